@@ -1,0 +1,33 @@
+# Helpers shared by the build files.
+
+# tessaran_library(NAME FOLDER [EXCLUDE SUBFOLDER...]): a static PIC library tessaran_NAME
+# (alias tessaran::NAME) of every .cpp below FOLDER. A folder without sources yet gets an
+# empty generated source, so the link group stays valid while the tree grows.
+function(tessaran_library name folder)
+  cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ex}/")
+  endforeach()
+  if(NOT srcs)
+    set(empty ${CMAKE_BINARY_DIR}/empty/${name}_empty.cpp)
+    file(WRITE ${empty} "// no sources in this folder yet\n")
+    set(srcs ${empty})
+  endif()
+  add_library(tessaran_${name} STATIC ${srcs})
+  target_include_directories(tessaran_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  add_library(tessaran::${name} ALIAS tessaran_${name})
+endfunction()
+
+# tessaran_test_suite(NAME FOLDER): one GoogleTest program test_NAME of every .cpp in FOLDER,
+# linked against all product libraries (never the plug-in's entry file).
+function(tessaran_test_suite name folder)
+  file(GLOB srcs CONFIGURE_DEPENDS ${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(test_${name} ${srcs})
+  target_link_libraries(test_${name} PRIVATE tessaran::all tessaran_testsupport GTest::gtest GTest::gtest_main)
+  add_dependencies(test_${name} TESSARAN vsthost)
+  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+endfunction()
