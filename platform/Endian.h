@@ -1,0 +1,206 @@
+// Bounds-checked little- and big-endian reading and writing over byte spans.
+//
+// Stored formats mix byte orders (.fxp/.fxb headers are big-endian, the chunks inside them and
+// most other files little-endian), so every access says its order and never depends on the
+// host's. Every access checks its bounds: an access that does not fit reads or writes nothing
+// and reports false. Header-only, allocation-free, usable on any thread.
+//
+//   uint32_t magic;
+//   if (!platform::LoadBE(bytes, 0, magic)) ...              // random access by offset
+//   platform::ByteReader in(bytes);                           // sequential, sticky failure
+//   uint16_t w = 0; in.ReadLE(w); in.ReadBE(magic);
+//   if (!in.Ok()) ...                                         // any read past the end so far
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <type_traits>
+
+namespace platform {
+
+template <class T>
+concept EndianValue = std::is_arithmetic_v<T> && !std::is_same_v<T, bool> &&
+                      (sizeof(T) == 1 || sizeof(T) == 2 || sizeof(T) == 4 || sizeof(T) == 8);
+
+namespace detail {
+
+template <class T>
+using UnsignedOf = std::conditional_t<sizeof(T) == 1, uint8_t,
+                   std::conditional_t<sizeof(T) == 2, uint16_t,
+                   std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+
+inline bool Fits(size_t size, size_t offset, size_t count)
+{
+    return offset <= size && count <= size - offset;
+}
+
+template <class T, bool Little>
+T Decode(const uint8_t* p)
+{
+    using U = UnsignedOf<T>;
+    U u = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        const size_t shift = Little ? i : sizeof(T) - 1 - i;
+        u |= static_cast<U>(static_cast<U>(p[i]) << (8 * shift));
+    }
+    return std::bit_cast<T>(u);
+}
+
+template <class T, bool Little>
+void Encode(uint8_t* p, T value)
+{
+    using U = UnsignedOf<T>;
+    const U u = std::bit_cast<U>(value);
+    for (size_t i = 0; i < sizeof(T); ++i) {
+        const size_t shift = Little ? i : sizeof(T) - 1 - i;
+        p[i] = static_cast<uint8_t>(u >> (8 * shift));
+    }
+}
+
+} // namespace detail
+
+// Random access at a byte offset. False (out unchanged, nothing written) when it does not fit.
+template <EndianValue T>
+bool LoadLE(std::span<const uint8_t> bytes, size_t offset, T& out)
+{
+    if (!detail::Fits(bytes.size(), offset, sizeof(T)))
+        return false;
+    out = detail::Decode<T, true>(bytes.data() + offset);
+    return true;
+}
+
+template <EndianValue T>
+bool LoadBE(std::span<const uint8_t> bytes, size_t offset, T& out)
+{
+    if (!detail::Fits(bytes.size(), offset, sizeof(T)))
+        return false;
+    out = detail::Decode<T, false>(bytes.data() + offset);
+    return true;
+}
+
+template <EndianValue T>
+bool StoreLE(std::span<uint8_t> bytes, size_t offset, T value)
+{
+    if (!detail::Fits(bytes.size(), offset, sizeof(T)))
+        return false;
+    detail::Encode<T, true>(bytes.data() + offset, value);
+    return true;
+}
+
+template <EndianValue T>
+bool StoreBE(std::span<uint8_t> bytes, size_t offset, T value)
+{
+    if (!detail::Fits(bytes.size(), offset, sizeof(T)))
+        return false;
+    detail::Encode<T, false>(bytes.data() + offset, value);
+    return true;
+}
+
+// A read cursor. A read that does not fit reads nothing, leaves its output unchanged, keeps the
+// position, returns false and marks the reader failed (Ok() stays false from then on).
+class ByteReader
+{
+public:
+    explicit ByteReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+    ByteReader(const void* data, size_t size)
+        : m_bytes(static_cast<const uint8_t*>(data), data ? size : 0) {}
+
+    template <EndianValue T>
+    bool ReadLE(T& out) { return Take(LoadLE(m_bytes, m_pos, out), sizeof(T)); }
+    template <EndianValue T>
+    bool ReadBE(T& out) { return Take(LoadBE(m_bytes, m_pos, out), sizeof(T)); }
+
+    // Copies out.size() bytes as they are.
+    bool ReadBytes(std::span<uint8_t> out)
+    {
+        const bool fits = detail::Fits(m_bytes.size(), m_pos, out.size());
+        if (fits && !out.empty())
+            std::memcpy(out.data(), m_bytes.data() + m_pos, out.size());
+        return Take(fits, out.size());
+    }
+
+    bool Skip(size_t count) { return Take(detail::Fits(m_bytes.size(), m_pos, count), count); }
+
+    // Moves to an absolute position (at most the size); false and failed beyond it.
+    bool Seek(size_t position)
+    {
+        if (position > m_bytes.size())
+            return Take(false, 0);
+        m_pos = position;
+        return true;
+    }
+
+    size_t Position() const { return m_pos; }
+    size_t Size() const { return m_bytes.size(); }
+    size_t Remaining() const { return m_bytes.size() - m_pos; }
+    bool Ok() const { return m_ok; }
+
+private:
+    bool Take(bool fits, size_t count)
+    {
+        if (fits)
+            m_pos += count;
+        else
+            m_ok = false;
+        return fits;
+    }
+
+    std::span<const uint8_t> m_bytes;
+    size_t m_pos = 0;
+    bool m_ok = true;
+};
+
+// A write cursor over a fixed buffer; the same failure rules as ByteReader.
+class ByteWriter
+{
+public:
+    explicit ByteWriter(std::span<uint8_t> bytes) : m_bytes(bytes) {}
+    ByteWriter(void* data, size_t size)
+        : m_bytes(static_cast<uint8_t*>(data), data ? size : 0) {}
+
+    template <EndianValue T>
+    bool WriteLE(T value) { return Take(StoreLE(m_bytes, m_pos, value), sizeof(T)); }
+    template <EndianValue T>
+    bool WriteBE(T value) { return Take(StoreBE(m_bytes, m_pos, value), sizeof(T)); }
+
+    bool WriteBytes(std::span<const uint8_t> in)
+    {
+        const bool fits = detail::Fits(m_bytes.size(), m_pos, in.size());
+        if (fits && !in.empty())
+            std::memcpy(m_bytes.data() + m_pos, in.data(), in.size());
+        return Take(fits, in.size());
+    }
+
+    // Writes count copies of value (zeros by default).
+    bool Fill(size_t count, uint8_t value = 0)
+    {
+        const bool fits = detail::Fits(m_bytes.size(), m_pos, count);
+        if (fits && count)
+            std::memset(m_bytes.data() + m_pos, value, count);
+        return Take(fits, count);
+    }
+
+    size_t Position() const { return m_pos; }
+    size_t Size() const { return m_bytes.size(); }
+    size_t Remaining() const { return m_bytes.size() - m_pos; }
+    bool Ok() const { return m_ok; }
+
+private:
+    bool Take(bool fits, size_t count)
+    {
+        if (fits)
+            m_pos += count;
+        else
+            m_ok = false;
+        return fits;
+    }
+
+    std::span<uint8_t> m_bytes;
+    size_t m_pos = 0;
+    bool m_ok = true;
+};
+
+} // namespace platform
