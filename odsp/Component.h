@@ -1,0 +1,53 @@
+// Root of every value of the DSP framework and the framework's scalar type names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ODSP {
+
+// Samples, magnitudes, frequencies, control values.
+using TData = float;
+// Sizes and counts.
+using TSize = std::int32_t;
+// Indices.
+using TIndex = std::int32_t;
+// Times in seconds.
+using TTime = double;
+
+class Storage;
+
+// A path. Behaves as a string; read back from a storage as the whole remaining text.
+class Filename : public std::string {
+public:
+    using std::string::string;
+    Filename() = default;
+    Filename(const std::string& s) : std::string(s) {}
+    Filename& operator=(const std::string& s) { std::string::operator=(s); return *this; }
+    Filename& operator=(const char* s) { std::string::operator=(s); return *this; }
+};
+
+// A free text. Behaves as a string; read back from a storage as the whole remaining text.
+class Text : public std::string {
+public:
+    using std::string::string;
+    Text() = default;
+    Text(const std::string& s) : std::string(s) {}
+    Text& operator=(const std::string& s) { std::string::operator=(s); return *this; }
+    Text& operator=(const char* s) { std::string::operator=(s); return *this; }
+};
+
+// Abstract base of framework values. Copies made by ShallowCopy and DeepCopy are heap objects
+// owned by the caller; classes that are copied by assignment only answer null there.
+class Component {
+public:
+    virtual ~Component() = default;
+    virtual void WriteTo(Storage& storage) const = 0;
+    virtual void ReadFrom(Storage& storage) = 0;
+    virtual Component* ShallowCopy() const { return nullptr; }
+    virtual Component* DeepCopy() const { return nullptr; }
+    // The class name without namespace, or null for classes that have none.
+    virtual const char* GetClassName() const = 0;
+};
+
+} // namespace ODSP

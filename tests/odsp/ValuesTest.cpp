@@ -1,0 +1,112 @@
+// Complex, polar and point values: polar arithmetic and text forms.
+#include "odsp/Point.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+namespace {
+
+using ODSP::Complex;
+using ODSP::Point;
+using ODSP::Polar;
+
+TEST(Polar, SumAndDifference)
+{
+    // Sums and differences go through Cartesian form; negative magnitudes count as absolute.
+    const float pi = std::numbers::pi_v<float>;
+    struct Case {
+        Polar a, b;
+        bool sum;
+        float mag, ang;
+    } cases[] = {
+        {{2, 0}, {-1, 0}, true, 3, 0},
+        {{1, 0}, {1, 0}, false, 0, 0},
+        {{1, 0}, {1, pi / 2}, true, std::sqrt(2.0f), pi / 4},
+        {{1, 0}, {1, pi}, false, 2, 0},
+        {{3, pi / 2}, {4, 0}, true, 5, std::atan2(3.0f, 4.0f)},
+    };
+    for (const Case& c : cases) {
+        const Polar r = c.sum ? c.a + c.b : c.a - c.b;
+        EXPECT_NEAR(r.Mag(), c.mag, 1e-6f);
+        EXPECT_NEAR(r.Ang(), c.ang, 1e-6f);
+    }
+}
+
+TEST(Values, TextFormsWritten)
+{
+    // Values are written in braces with six significant digits.
+    std::ostringstream os;
+    os << Complex(1, 2) << Polar(2, 0.5f) << Point(0.1f, 1234567.0f) << Complex(-0.5f, 0);
+    EXPECT_EQ(os.str(), "{1 2i}{2 0.5}{0.1 1.23457e+06}{-0.5 0i}");
+}
+
+TEST(Complex, TextReadAcceptsOnlyTheFullForm)
+{
+    // Well-formed texts set the value; malformed ones leave it as it was.
+    struct Case {
+        const char* text;
+        bool changes;
+        std::string rest; // what a later string read finds
+    } cases[] = {
+        {"{1 2i}", true, ""},
+        {" { 1 2 i } tail", true, "tail"},
+        {"{1 2}", false, ""},
+        {"1 2i", false, "1"},
+        {"{1 2i", false, ""},
+        {"{a 2i}", false, ""},
+    };
+    for (const Case& c : cases) {
+        std::istringstream is(c.text);
+        Complex v(7, 8);
+        is >> v;
+        if (c.changes)
+            EXPECT_EQ(v, Complex(1, 2)) << c.text;
+        else
+            EXPECT_EQ(v, Complex(7, 8)) << c.text;
+        if (!c.rest.empty()) {
+            std::string rest;
+            is.clear();
+            is >> rest;
+            EXPECT_EQ(rest, c.rest) << c.text;
+        }
+    }
+}
+
+TEST(Polar, TextReadAcceptsOnlyTheFullForm)
+{
+    // Polar and point values read "{a b}"; an unclosed or foreign text changes nothing.
+    struct Case {
+        const char* text;
+        bool changes;
+    } cases[] = {{"{3 4}", true}, {" {  3   4 } ", true}, {"{3 4", false}, {"3 4}", false},
+                 {"{3 4i}", false}, {"", false}};
+    for (const Case& c : cases) {
+        std::istringstream is(c.text);
+        Polar p(9, 9);
+        is >> p;
+        EXPECT_EQ(p, c.changes ? Polar(3, 4) : Polar(9, 9)) << c.text;
+        std::istringstream is2(c.text);
+        Point q(9, 9);
+        is2 >> q;
+        EXPECT_EQ(q, c.changes ? Point(3, 4) : Point(9, 9)) << c.text;
+    }
+}
+
+TEST(Values, RoundTripThroughText)
+{
+    // What is written reads back equal (for values exact in six digits).
+    std::stringstream s;
+    s << Complex(-1.5f, 2.25f) << ' ' << Polar(0.125f, -3) << ' ' << Point(440, -60);
+    Complex c;
+    Polar p;
+    Point q;
+    s >> c >> p >> q;
+    EXPECT_EQ(c, Complex(-1.5f, 2.25f));
+    EXPECT_EQ(p, Polar(0.125f, -3));
+    EXPECT_EQ(q, Point(440, -60));
+}
+
+} // namespace
