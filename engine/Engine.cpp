@@ -1,0 +1,385 @@
+// The engine frame: construction, initialisation, reset, voice initialisation and the render chain.
+#include "engine/Engine.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+namespace
+{
+// Mixing matrix of the reverb's six feedback lines: row i gives the weights of the line outputs
+// y1..y6 that feed line i.
+constexpr float kA = 0.666f;
+constexpr float kB = -0.333f;
+constexpr float kReverbMatrix[36] = {
+    0, kA, 0, kB, 0, kA,
+    kA, 0, kB, 0, kA, 0,
+    0, kA, 0, kA, 0, kB,
+    0, kB, 0, kA, 0, kA,
+    kA, 0, kA, 0, kB, 0,
+    kB, 0, kA, 0, kA, 0,
+};
+
+void SetLanes(KernelLane& lane, float value)
+{
+    for (float& x : lane.v)
+        x = value;
+}
+
+bool ValidPart(int part)
+{
+    return part >= 0 && part < kEngineParts;
+}
+
+// The voice count as a loop bound: whatever a conversion stored, never past the voice slots.
+int VoiceLimit(int32_t count)
+{
+    if (count < 0)
+        return 0;
+    return count > kEngineVoices ? kEngineVoices : count;
+}
+}  // namespace
+
+CEngine::CEngine()
+{
+    // Data, filters, data sets, FFT object, partial LFOs and limiter are built as members.
+    FillLookupTables();
+
+    SamplesPerTick = 229.6875f;
+    TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / SamplesPerTick);
+    TempoRatio = 1.0f;
+    for (int p = 0; p < kEngineParts; ++p)
+    {
+        PartBusy[p].store(0);
+        PartActive[p] = 0;
+        PartMeter[p] = 0.0f;
+    }
+    Limiter.setThresh(-1.0);
+
+    std::memset(PartMix, 0, sizeof(PartMix));
+    MasterUsed = 0;
+    Master[0] = Master[1] = 0.0f;
+    ReverbInput[0] = ReverbInput[1] = 0.0f;
+    EffectPair[0] = EffectPair[1] = 0.0f;
+    std::memset(ReverbPredelayLine, 0, sizeof(ReverbPredelayLine));
+    std::memset(ReverbLines, 0, sizeof(ReverbLines));
+    std::memset(ReverbDiffusionLines, 0, sizeof(ReverbDiffusionLines));
+    std::memset(ModLines, 0, sizeof(ModLines));
+    std::memset(DelayLines, 0, sizeof(DelayLines));
+    std::memset(ReverbDamping, 0, sizeof(ReverbDamping));
+    std::memcpy(ReverbMatrix, kReverbMatrix, sizeof(ReverbMatrix));
+    OscillatorCount = 0;
+
+    std::memset(static_cast<void*>(&Kernel), 0, sizeof(Kernel));
+    SetLanes(Kernel.HalfBlock, kEngineBlockSize / 2);
+    SetLanes(Kernel.Pi, 3.14159265f);
+    SetLanes(Kernel.ThreePiHalf, 4.71238898f);
+    SetLanes(Kernel.TwoPi, 6.28318531f);
+    SetLanes(Kernel.PiHalf, 1.57079633f);
+    SetLanes(Kernel.Two, 2.0f);
+    SetLanes(Kernel.MinusTwo, -2.0f);
+    const float cosCoef[6] = {-2.605e-7f, 2.47609e-5f, 0.0013888397f, 0.04166664f, 0.5f, 1.0f};
+    for (int i = 0; i < 6; ++i)
+        SetLanes(Kernel.CosCoef[i], cosCoef[i]);
+    SetLanes(Kernel.MinusPiHalf, -1.57079633f);
+    SetLanes(Kernel.MinusPi, -3.14159265f);
+    const float sinCoef[5] = {-2.39e-8f, 2.7526e-6f, 1.98409e-4f, 0.008333332f, 0.16666667f};
+    for (int i = 0; i < 5; ++i)
+        SetLanes(Kernel.SinCoef[i], sinCoef[i]);
+
+    for (int i = 0; i < kNoiseBins; ++i)
+        BinPitch[i] = static_cast<float>(std::log2((i + 1) * 256.0) / 16.0);
+
+    std::memset(PartAccumulator, 0, sizeof(PartAccumulator));
+    ForwardPlan = nullptr;
+    BackwardPlan = nullptr;
+    std::memset(NoiseWindow, 0, sizeof(NoiseWindow));
+    std::memset(TransformBuffer, 0, sizeof(TransformBuffer));
+    std::memset(TransformInput, 0, sizeof(TransformInput));
+    for (uint32_t& state : NoiseGenerator)
+        state = 37913u;
+    std::memset(NoiseOut, 0, sizeof(NoiseOut));
+    std::memset(NoiseReadPos, 0, sizeof(NoiseReadPos));
+    std::memset(LevelMemory, 0, sizeof(LevelMemory));
+    std::memset(PitchMemory, 0, sizeof(PitchMemory));
+    std::memset(NoiseMemory, 0, sizeof(NoiseMemory));
+    DisplayVoice = -1;
+    std::memset(&FilterDisplay, 0, sizeof(FilterDisplay));
+}
+
+CEngine::~CEngine()
+{
+    ReleaseAnalysisTables();
+}
+
+void CEngine::Init()
+{
+    Data.Reset();
+    InitAnalysisTables();
+    Limiter.initRuntime();
+}
+
+void CEngine::InitVoice(int v)
+{
+    if (v < 0 || v >= kEngineVoices)
+        return;
+    VoiceRecord& voice = Data.Voices[v];
+    std::memset(static_cast<void*>(&voice), 0, sizeof(voice));
+    for (float& level : voice.PartialLevel)
+        level = -1.0f;
+
+    OscillatorRecord* bank = Data.OscillatorBank[v];
+    std::memset(static_cast<void*>(bank), 0, sizeof(Data.OscillatorBank[v]));
+    NoiseReadPos[v] = 0;
+    std::memset(NoiseOut[v], 0, sizeof(NoiseOut[v]));
+
+    for (int i = 0; i < kOscillatorsPerVoice; ++i)
+        bank[i].Phase = static_cast<float>(Random.Next()) / static_cast<float>(kRandomMax);
+}
+
+void CEngine::Reset(int part)
+{
+    // One part only: part 0 is reset for -1 and for 0 alike.
+    const int p = 0;
+    (void)part;
+
+    PartState& state = Data.PartStates[p];
+    state.PhaserOutput = 0.0f;
+    for (float& s : state.PhaserState)
+        s = 0.0f;
+    state.DampingState[0] = state.DampingState[1] = 0.0f;
+    for (auto& channel : state.ToneMemory)
+        for (float& m : channel)
+            m = 0.0f;
+    state.DcEstimate[0] = state.DcEstimate[1] = 0.0f;
+
+    std::memset(ModLines[p], 0, sizeof(ModLines[p]));
+    std::memset(DelayLines[p], 0, sizeof(DelayLines[p]));
+    std::memset(PartMix[p], 0, sizeof(PartMix[p]));
+    for (CBiQuad& filter : Equaliser)
+        filter.Clear();
+    Limiter.initRuntime();
+
+    std::memset(ReverbPredelayLine, 0, sizeof(ReverbPredelayLine));
+    std::memset(ReverbLines, 0, sizeof(ReverbLines));
+    std::memset(ReverbDiffusionLines, 0, sizeof(ReverbDiffusionLines));
+    std::memset(ReverbDamping, 0, sizeof(ReverbDamping));
+
+    const int voices = VoiceLimit(Data.VoiceCount);
+    for (int v = 0; v < voices; ++v)
+    {
+        if (part == -1 || Data.VoicePart[v] == part)
+        {
+            Data.VoiceState[v] = kVoiceFree;
+            InitVoice(v);
+        }
+    }
+
+    Data.SmoothingCoefficient() = 1.0f;
+    DisplayVoice = -1;
+    std::memset(FilterDisplay.PoleFreq, 0, sizeof(FilterDisplay.PoleFreq));
+    std::memset(FilterDisplay.ZeroFreq, 0, sizeof(FilterDisplay.ZeroFreq));
+    std::memset(FilterDisplay.PoleRadius, 0, sizeof(FilterDisplay.PoleRadius));
+    std::memset(FilterDisplay.ZeroRadius, 0, sizeof(FilterDisplay.ZeroRadius));
+}
+
+EngineWord CEngine::GetPartValue(int part, int slot) const
+{
+    if (!ValidPart(part) || slot < 0 || slot >= kPartParamCount)
+        return EngineWord{.i = 0};
+    return Data.ValueRow[part][slot];
+}
+
+void CEngine::SyncLfos(int part)
+{
+    if (!ValidPart(part))
+        return;
+    const bool sync1 = Data.ValueRow[part][106].i == 1;
+    const bool sync2 = Data.ValueRow[part][110].i == 1;
+    const int voices = VoiceLimit(Data.VoiceCount);
+    for (int v = 0; v < voices; ++v)
+    {
+        if (Data.VoicePart[v] != part)
+            continue;
+        if (sync1)
+            Data.Voices[v].LfoPhase[0] = 1 << 24;
+        if (sync2)
+            Data.Voices[v].LfoPhase[1] = 1 << 24;
+    }
+}
+
+bool CEngine::BeginDataSetChange(int part)
+{
+    if (!ValidPart(part))
+        return false;
+    PartBusy[part].store(1, std::memory_order_seq_cst);
+    // A block that entered before the flag was visible may still read the data set: wait until
+    // it has left. Blocks that enter later see the flag and skip the part.
+    const uint32_t seen = m_blockSequence.load(std::memory_order_seq_cst);
+    if ((seen & 1u) == 0)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (m_blockSequence.load(std::memory_order_seq_cst) == seen)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void CEngine::EndDataSetChange(int part)
+{
+    if (ValidPart(part))
+        PartBusy[part].store(0, std::memory_order_seq_cst);
+}
+
+bool CEngine::AppendOscillator(OscillatorRecord* rec, int voice, int part)
+{
+    if (m_listFill >= kOscillatorListLimit)
+        return false;
+    Data.OscillatorList[m_listFill] = rec;
+    Data.OscillatorVoice[m_listFill] = voice;
+    Data.OscillatorPart[m_listFill] = part;
+    ++m_listFill;
+    return true;
+}
+
+void CEngine::PadOscillatorGroup()
+{
+    if (m_listFill == 0)
+        return;
+    const int voice = Data.OscillatorVoice[m_listFill - 1];
+    const int part = Data.OscillatorPart[m_listFill - 1];
+    // kOscillatorListLimit is a multiple of four, so the padding always fits.
+    while ((m_listFill & 3) != 0)
+    {
+        Data.OscillatorList[m_listFill] = &Data.SilentOscillator;
+        Data.OscillatorVoice[m_listFill] = voice;
+        Data.OscillatorPart[m_listFill] = part;
+        ++m_listFill;
+    }
+}
+
+void CEngine::EndOscillatorList()
+{
+    PadOscillatorGroup();
+    Data.OscillatorList[m_listFill] = nullptr;
+    OscillatorCount = m_listFill;
+}
+
+void CEngine::UpdatePartActivity()
+{
+    for (int p = 0; p < kEngineParts; ++p)
+    {
+        if (Data.PartSlot[p] != p || PartActive[p] != 1)
+            continue;
+        bool keep = PartMeter[p] > 1e-7f || Data.PartStates[p].SustainPedal == 1;
+        const int voices = VoiceLimit(Data.VoiceCount);
+        for (int v = 0; v < voices && !keep; ++v)
+            keep = Data.VoicePart[v] == p && Data.Voices[v].KeyHeld != 0;
+        PartActive[p] = keep ? 1 : 0;
+    }
+}
+
+void CEngine::Render(float* out)
+{
+    constexpr int n = kEngineBlockSize;
+
+    // 1. Part activity; clear the buffers of every part handled.
+    UpdatePartActivity();
+    for (int p = 0; p < kEngineParts; ++p)
+    {
+        if (Data.PartSlot[p] != p)
+            continue;
+        std::memset(PartMix[p], 0, sizeof(PartMix[p]));
+        std::memset(PartAccumulator[p], 0, sizeof(PartAccumulator[p]));
+    }
+    if (m_testSource != nullptr && Data.PartSlot[0] == 0)
+    {
+        m_testSource(m_testContext, PartMix[0], n);
+        PartActive[0] = 1;
+    }
+
+    // 2. Oscillators, four list entries at a time until the null entry (or the list's end).
+    for (int i = 0; i + 3 < kOscillatorListSize && Data.OscillatorList[i] != nullptr; i += 4)
+    {
+        const int q = Data.OscillatorPart[i];
+        if (!ValidPart(q))
+            continue;
+        PartActive[q] = 1;
+        RenderOscillatorQuad(Data.OscillatorList, i, Kernel, PartAccumulator[q]);
+    }
+
+    // 3. Noise of every sounding voice, centred, under the master level.
+    const int voices = VoiceLimit(Data.VoiceCount);
+    for (int v = 0; v < voices; ++v)
+    {
+        const int q = Data.VoicePart[v];
+        if (!ValidPart(q) || PartActive[q] != 1 || PartBusy[q].load(std::memory_order_relaxed) != 0 ||
+            Data.VoiceState[v] >= kVoiceFree)
+            continue;
+        VoiceRecord& voice = Data.Voices[v];
+        float* mix = PartMix[q];
+        for (int f = 0; f < n; ++f)
+        {
+            const float g = Data.GlobalValues[2].f * voice.Amplitude * voice.NoiseGain;
+            const float s = NoiseOut[v][NoiseReadPos[v] & 511];
+            mix[2 * f] += 0.5f * g * s;
+            mix[2 * f + 1] += 0.5f * g * s;
+            voice.Amplitude += voice.AmplitudeIncrement;
+            if (voice.Amplitude > 1.0f)
+                voice.Amplitude = 1.0f;
+            NoiseReadPos[v] += 1;
+        }
+    }
+
+    // 4. Per frame: lanes summed, equaliser, insert effects, volume and pan, reverb, limiter.
+    for (int f = 0; f < n; ++f)
+    {
+        Master[0] = Master[1] = 0.0f;
+        MasterUsed = 0;
+        ReverbInput[0] = ReverbInput[1] = 0.0f;
+
+        for (int p = 0; p < kEngineParts; ++p)
+        {
+            if (Data.PartSlot[p] != p || PartActive[p] != 1 || PartBusy[p].load(std::memory_order_relaxed) != 0)
+                continue;
+            const float* lanes = PartAccumulator[p][f];
+            float left = PartMix[p][2 * f] + ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
+            float right = PartMix[p][2 * f + 1] + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+            left = Equaliser[2].Process(Equaliser[0].Process(left));
+            right = Equaliser[3].Process(Equaliser[1].Process(right));
+
+            EffectPair[0] = left + 1e-7f;
+            EffectPair[1] = right + 1e-7f;
+            ProcessDistortion();
+            ProcessDelay(p);
+            ProcessModEffect(p);
+
+            const EngineWord* mix = Data.MixValues[p];
+            const float oL = mix[3].f * mix[2].f * EffectPair[0];
+            const float oR = (1.0f - mix[3].f) * mix[2].f * EffectPair[1];
+            float& peak = Data.ValueRow[p][152].f;
+            if (oL * oL > peak)
+                peak = oL * oL;
+            if (oR * oR > peak)
+                peak = oR * oR;
+
+            // Only the master pair exists: every output selection ("Out 2" .. "Out 8" and any
+            // stray value) is mixed into it, so a part never falls silent or indexes past it.
+            Master[0] += oL;
+            Master[1] += oR;
+            MasterUsed = 1;
+            ReverbInput[0] += mix[0].f * oL;
+            ReverbInput[1] += mix[0].f * oR;
+        }
+
+        ProcessReverb();
+        if (MasterUsed != 0)
+            Limiter.process(Master[0], Master[1]);
+        out[2 * f] = Master[0];
+        out[2 * f + 1] = Master[1];
+    }
+}

@@ -1,0 +1,195 @@
+// The synthesis engine: voices, oscillator bank, noise, equaliser, effects, reverb and limiter.
+//
+// Threads: ControlUpdate, Render and the voice operations run on the audio thread. Parameter
+// conversion writes TargetRow/ValueRow from either thread. PartBusy is set by the user-interface
+// thread around a data-set replacement (BeginDataSetChange / EndDataSetChange); nothing here
+// allocates, locks or waits on the audio thread. The engine is over 10 MiB: heap only.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include <fftw3.h>
+
+#include "common/func/SimpleLimit.h"
+#include "engine/BiQuad.h"
+#include "engine/EngineData.h"
+#include "engine/FFT.h"
+#include "engine/MultiLFO.h"
+#include "engine/Resynator.h"
+#include "platform/Random.h"
+
+// One four-lane float vector of the oscillator kernel.
+struct alignas(16) KernelLane
+{
+    float v[4];
+};
+
+// The oscillator kernel's work area and constants, each constant repeated in all four lanes.
+struct alignas(16) KernelBlock
+{
+    KernelLane Phase, LeftGain, RightGain, LeftIncrement, RightIncrement, TwoCos, Omega, StartPhase,
+        History;
+    KernelLane HalfBlock;     // EngineBlockSize / 2
+    KernelLane Pi, ThreePiHalf, TwoPi, PiHalf, Two, MinusTwo;
+    KernelLane CosCoef[6];    // -2.605e-7, 2.47609e-5, 0.0013888397, 0.04166664, 0.5, 1
+    KernelLane MinusPiHalf, MinusPi;
+    KernelLane SinCoef[5];    // -2.39e-8, 2.7526e-6, 1.98409e-4, 0.008333332, 0.16666667
+};
+
+// What the pole-zero view of the editor reads: the display voice's filter.
+struct FilterDisplayData
+{
+    float CutoffScale;
+    float PoleFreq[8];
+    float ZeroFreq[8];
+    float PoleRadius[8];
+    float ZeroRadius[8];
+};
+
+// Output selections of a part: only the master pair exists.
+inline constexpr int kOutputMaster = 0;
+
+class CEngine
+{
+public:
+    CEngine();
+    virtual ~CEngine();
+
+    CEngine(const CEngine&) = delete;
+    CEngine& operator=(const CEngine&) = delete;
+
+    // Once, after construction (user-interface thread): data reset, noise tables, limiter.
+    void Init();
+    // Resets part `part` (or every part for -1): effect memories and lines, equaliser, limiter,
+    // its voices, smoothing; the display voice.
+    void Reset(int part);
+    // One block of control-rate work (advances the block counter).
+    void ControlUpdate();
+    // Renders one engine block: kEngineBlockSize interleaved stereo frames into out.
+    void Render(float* out);
+    // Returns voice v to its idle contents (partial levels -1, random oscillator phases).
+    void InitVoice(int v);
+    // ValueRow slot of a part as a 32-bit value; 0 for an index outside the row.
+    EngineWord GetPartValue(int part, int slot) const;
+    // Restarts LFO 1 / LFO 2 of the part's voices whose sync mode is "MIDI".
+    void SyncLfos(int part);
+
+    // Data-set hand-over (user-interface thread): sets PartBusy and waits, bounded, until no
+    // block that started before the flag was set is still rendering. Returns false when the wait
+    // timed out (the caller still owns the busy flag and must call EndDataSetChange).
+    bool BeginDataSetChange(int part);
+    void EndDataSetChange(int part);
+    // The render loop brackets every engine block (ControlUpdate + Render) with these (audio
+    // thread), so that BeginDataSetChange knows when a block that may read a data set has ended.
+    void EnterAudioBlock() { m_blockSequence.fetch_add(1, std::memory_order_seq_cst); }
+    void LeaveAudioBlock() { m_blockSequence.fetch_add(1, std::memory_order_seq_cst); }
+
+    // Oscillator list building (audio thread, inside BuildOscillatorList). AppendOscillator lists
+    // one record unless the list is full (kOscillatorListLimit), then it answers false and the
+    // builder stops adding for this block; PadOscillatorGroup fills the last group of four with
+    // SilentOscillator; EndOscillatorList writes the terminating null and OscillatorCount.
+    void BeginOscillatorList() { m_listFill = 0; }
+    bool AppendOscillator(OscillatorRecord* rec, int voice, int part);
+    void PadOscillatorGroup();
+    void EndOscillatorList();
+    int OscillatorListFill() const { return m_listFill; }
+
+    // Control-rate stages of ControlUpdate, in this order.
+    void SmoothParameters();
+    void UpdateLFOs();
+    void UpdateVoices();
+    void UpdateEnvelopes();
+    void RenderResynthVoices();
+    void BuildOscillatorList();
+    void UpdateEffects();
+    void UpdateMeters();
+    // Noise synthesis.
+    void InitAnalysisTables();
+    void ReleaseAnalysisTables();   // destroys the plans (engine destructor)
+    void SynthesizeResidual(int v);
+    // Per-sample effect stages on EffectPair.
+    void ProcessDistortion();
+    void ProcessDelay(int part);
+    void ProcessModEffect(int part);
+    void ProcessReverb();
+    void ClearEffects();
+
+    // Test hook: a deterministic source added into PartMix of part 0 at the start of every render,
+    // so that tests can follow a known signal through the whole chain. Null in the product.
+    using TestSource = void (*)(void* context, float* partMixInterleaved, int frames);
+    void SetTestSource(TestSource source, void* context)
+    {
+        m_testSource = source;
+        m_testContext = context;
+    }
+
+    // ---- state, in declaration order ----
+    float SamplesPerTick;        // clock tick length in samples (96 ticks per quarter note)
+    float TempoLfoFactor;        // 2^24 * EngineBlockSize / samples per tick
+    float TempoRatio;
+    std::atomic<int32_t> PartBusy[kEngineParts];   // 1 while the part's data set is replaced
+    int32_t PartActive[kEngineParts];
+    alignas(16) float PartMix[kEngineParts][512];  // interleaved L/R, 256 floats used
+    int32_t MasterUsed;
+    float Master[2];
+    float ReverbInput[2];
+    float EffectPair[2];
+    float PartMeter[kEngineParts];
+    float ReverbMatrix[36];      // row i: weights of the six line outputs feeding line i
+    float ReverbDamping[24];     // four damping memories per line
+
+    CEngineData Data;
+
+    // Effect lines.
+    float ReverbPredelayLine[16384];
+    float ReverbLines[6][16384];
+    float ReverbDiffusionLines[12][4096];   // six left, six right
+    float ModLines[kEngineParts][4][4096];
+    float DelayLines[kEngineParts][2][32768];
+
+    int32_t OscillatorCount;
+    CBiQuad Equaliser[4];        // low shelf L, low shelf R, high shelf L, high shelf R
+    KernelBlock Kernel;
+    alignas(16) float PartAccumulator[kEngineParts][kEngineBlockSize][8];   // 4 left, 4 right lanes
+    CResynator DataSets[4];      // data set k belongs to part k; only 0 is played
+    CFFT Fft;                    // built and destroyed with the engine, not used by it
+
+    // Noise synthesis tables.
+    fftwf_plan ForwardPlan;
+    fftwf_plan BackwardPlan;
+    float NoiseWindow[512];
+    alignas(16) float TransformBuffer[512];
+    alignas(16) float TransformInput[512];
+    uint32_t NoiseGenerator[kEngineParts];
+    float NoiseOut[kEngineVoices][512];
+    int32_t NoiseReadPos[kEngineVoices];
+    float LevelMemory[kEngineVoices][kEnginePartials];
+    float PitchMemory[kEngineVoices][kEnginePartials];
+    float BinPitch[kNoiseBins];
+    float NoiseMemory[kEngineVoices][kNoiseBins];
+    CMultiLFO PartialLfos[kEngineVoices];
+    SimpleLimit Limiter;
+    int32_t DisplayVoice;
+    FilterDisplayData FilterDisplay;
+
+    // The voice-phase generator (0..32767), one per engine.
+    CRandom Random;
+
+private:
+    void UpdatePartActivity();
+    void FillLookupTables();
+
+    int m_listFill = 0;
+    std::atomic<uint32_t> m_blockSequence{0};   // odd while a block runs
+    TestSource m_testSource = nullptr;
+    void* m_testContext = nullptr;
+};
+
+// Meter value -> display value 0..1 (0 at -64 dB and below, 1 at 0 dB).
+float MeterToDisplay(float m);
+
+// Renders list entries i..i+3 for one block into a part's accumulator (four left and four right
+// lanes per sample).
+void RenderOscillatorQuad(OscillatorRecord* const* list, int i, KernelBlock& block,
+                          float (*accumulator)[8]);
