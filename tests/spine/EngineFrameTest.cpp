@@ -1,0 +1,339 @@
+// The engine frame: construction and reset values, voice initialisation, the render chain's
+// silence and routing, and the bound of the oscillator list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "engine/Engine.h"
+
+namespace
+{
+std::unique_ptr<CEngine> MakeEngine()
+{
+    auto engine = std::make_unique<CEngine>();
+    engine->Init();
+    engine->Reset(-1);
+    return engine;
+}
+
+// Adds a constant pair into the part mix of every rendered block.
+struct ConstantSource
+{
+    float left = 0.25f;
+    float right = -0.5f;
+    static void Fill(void* context, float* mix, int frames)
+    {
+        auto* self = static_cast<ConstantSource*>(context);
+        for (int f = 0; f < frames; ++f)
+        {
+            mix[2 * f] += self->left;
+            mix[2 * f + 1] += self->right;
+        }
+    }
+};
+}  // namespace
+
+TEST(EngineFrame, IsLargeEnoughToLiveOnTheHeapOnly)
+{
+    // The engine embeds its banks by value; the plug-in object relies on it being one allocation.
+    EXPECT_GT(sizeof(CEngine), 10u * 1024u * 1024u);
+}
+
+TEST(EngineFrame, ConstructionLeavesVoicesFreeAndPartialsSilent)
+{
+    auto engine = std::make_unique<CEngine>();
+    for (int v = 0; v < kEngineVoices; ++v)
+    {
+        EXPECT_EQ(engine->Data.VoiceState[v], kVoiceFree);
+        EXPECT_EQ(engine->Data.Voices[v].PartialLevel[0], -1.0f);
+        EXPECT_EQ(engine->Data.Voices[v].PartialLevel[511], -1.0f);
+    }
+    EXPECT_EQ(engine->PartActive[0], 0);
+    EXPECT_EQ(engine->PartBusy[0].load(), 0);
+    EXPECT_FLOAT_EQ(engine->SamplesPerTick, 229.6875f);
+    EXPECT_FLOAT_EQ(engine->TempoRatio, 1.0f);
+    EXPECT_FLOAT_EQ(engine->TempoLfoFactor, static_cast<float>(16777216.0 * 128 / 229.6875));
+    EXPECT_EQ(engine->OscillatorCount, 0);
+    // Noise bin pitches: log2((i + 1) * 256) / 16.
+    EXPECT_FLOAT_EQ(engine->BinPitch[0], 0.5f);
+    EXPECT_FLOAT_EQ(engine->BinPitch[255], static_cast<float>(std::log2(65536.0) / 16.0));
+    // Reverb matrix: row 1 feeds from y2, y4, y6.
+    EXPECT_FLOAT_EQ(engine->ReverbMatrix[1], 0.666f);
+    EXPECT_FLOAT_EQ(engine->ReverbMatrix[3], -0.333f);
+    EXPECT_FLOAT_EQ(engine->ReverbMatrix[30], -0.333f);
+    // Kernel constants in all four lanes.
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        EXPECT_EQ(engine->Kernel.HalfBlock.v[lane], 64.0f);
+        EXPECT_EQ(engine->Kernel.MinusTwo.v[lane], -2.0f);
+        EXPECT_EQ(engine->Kernel.CosCoef[0].v[lane], -2.605e-7f);
+        EXPECT_EQ(engine->Kernel.SinCoef[4].v[lane], 0.16666667f);
+    }
+}
+
+TEST(EngineFrame, DataResetSetsTheStartValues)
+{
+    auto engine = MakeEngine();
+    const CEngineData& d = engine->Data;
+    EXPECT_EQ(d.BlockCounter, 0);
+    EXPECT_EQ(d.VoiceCount, 1);
+    EXPECT_EQ(d.PartSlot[0], 0);
+    EXPECT_FLOAT_EQ(d.GlobalTargets[2], 1.0f);
+    EXPECT_FLOAT_EQ(d.GlobalTargets[3], 0.5f);
+    EXPECT_FLOAT_EQ(d.GlobalTargets[4], 0.78f);
+    EXPECT_FLOAT_EQ(d.GlobalValues[1].f, 1.0f);
+    EXPECT_FLOAT_EQ(d.MixTargets[0][2], 1.0f);
+    EXPECT_FLOAT_EQ(d.MixTargets[0][3], 0.5f);
+    EXPECT_EQ(d.MixValues[0][4].i, 0);
+    EXPECT_EQ(d.MixValues[0][10].i, 4);
+    EXPECT_EQ(d.OscillatorList[0], nullptr);
+    EXPECT_FLOAT_EQ(d.SilentOscillator.Frequency, 0.1f);
+    EXPECT_EQ(d.SilentOscillator.LeftGain, 0.0f);
+    for (int v = 0; v < kEngineVoices; ++v)
+        EXPECT_EQ(d.VoicePart[v], 0);
+}
+
+TEST(EngineFrame, InitVoiceGivesUniformPhasesAndSilentPartials)
+{
+    auto engine = MakeEngine();
+    engine->Data.Voices[3].Key = 60;
+    engine->NoiseOut[3][10] = 1.0f;
+    engine->NoiseReadPos[3] = 128;
+    engine->InitVoice(3);
+    EXPECT_EQ(engine->Data.Voices[3].Key, 0);
+    EXPECT_EQ(engine->Data.Voices[3].PartialLevel[7], -1.0f);
+    EXPECT_EQ(engine->NoiseOut[3][10], 0.0f);
+    EXPECT_EQ(engine->NoiseReadPos[3], 0);
+    double sum = 0.0;
+    for (int i = 0; i < kOscillatorsPerVoice; ++i)
+    {
+        const float phase = engine->Data.OscillatorBank[3][i].Phase;
+        ASSERT_GE(phase, 0.0f);
+        ASSERT_LE(phase, 1.0f);
+        EXPECT_EQ(engine->Data.OscillatorBank[3][i].LeftGain, 0.0f);
+        sum += phase;
+    }
+    EXPECT_NEAR(sum / kOscillatorsPerVoice, 0.5, 0.03);
+    // Out-of-range voices are ignored.
+    engine->InitVoice(-1);
+    engine->InitVoice(kEngineVoices);
+}
+
+TEST(EngineFrame, ResetFreesTheVoicesBelowTheCountAndKeepsTheEffectSettings)
+{
+    // Reset(-1) and Reset(0) do the same with one part; effect memories go, settings stay.
+    for (int part : {-1, 0})
+    {
+        auto engine = MakeEngine();
+        engine->Data.VoiceCount = 4;
+        for (int v = 0; v < 4; ++v)
+            engine->Data.VoiceState[v] = 1;
+        engine->Data.VoiceState[10] = 1;   // above the count: untouched
+        PartState& s = engine->Data.PartStates[0];
+        s.PhaserState[3] = 0.5f;
+        s.DampingState[1] = 0.5f;
+        s.ToneMemory[1][2] = 0.5f;
+        s.DcEstimate[0] = 0.5f;
+        s.Drive = 2.0f;
+        s.SustainPedal = 1;
+        engine->DelayLines[0][1][100] = 1.0f;
+        engine->ReverbLines[5][7] = 1.0f;
+        engine->DisplayVoice = 2;
+        engine->Data.SmoothingCoefficient() = 0.05f;
+
+        engine->Reset(part);
+        for (int v = 0; v < 4; ++v)
+            EXPECT_EQ(engine->Data.VoiceState[v], kVoiceFree);
+        EXPECT_EQ(engine->Data.VoiceState[10], 1);
+        EXPECT_EQ(s.PhaserState[3], 0.0f);
+        EXPECT_EQ(s.DampingState[1], 0.0f);
+        EXPECT_EQ(s.ToneMemory[1][2], 0.0f);
+        EXPECT_EQ(s.DcEstimate[0], 0.0f);
+        EXPECT_EQ(s.Drive, 2.0f);
+        EXPECT_EQ(s.SustainPedal, 1);
+        EXPECT_EQ(engine->DelayLines[0][1][100], 0.0f);
+        EXPECT_EQ(engine->ReverbLines[5][7], 0.0f);
+        EXPECT_EQ(engine->DisplayVoice, -1);
+        EXPECT_EQ(engine->Data.SmoothingCoefficient(), 1.0f);
+    }
+}
+
+TEST(EngineFrame, GetPartValueReadsTheRowAndRefusesForeignIndexes)
+{
+    auto engine = MakeEngine();
+    engine->Data.ValueRow[0][99].i = 3;
+    engine->Data.ValueRow[0][263].f = 1.5f;
+    EXPECT_EQ(engine->GetPartValue(0, 99).i, 3);
+    EXPECT_EQ(engine->GetPartValue(0, 263).f, 1.5f);
+    const int bad[][2] = {{0, -1}, {0, 264}, {1, 0}, {-1, 0}};
+    for (const auto& c : bad)
+        EXPECT_EQ(engine->GetPartValue(c[0], c[1]).i, 0) << c[0] << "," << c[1];
+}
+
+TEST(EngineFrame, SyncLfosRestartsOnlyMidiSyncedLfos)
+{
+    struct Case
+    {
+        int sync1, sync2;
+        int32_t phase1, phase2;
+    };
+    const Case cases[] = {{1, 1, 1 << 24, 1 << 24}, {1, 0, 1 << 24, 77}, {0, 1, 77, 1 << 24}, {4, 2, 77, 77}};
+    for (const Case& c : cases)
+    {
+        auto engine = MakeEngine();
+        engine->Data.VoiceCount = 2;
+        engine->Data.ValueRow[0][106].i = c.sync1;
+        engine->Data.ValueRow[0][110].i = c.sync2;
+        for (int v = 0; v < 3; ++v)
+            engine->Data.Voices[v].LfoPhase[0] = engine->Data.Voices[v].LfoPhase[1] = 77;
+        engine->SyncLfos(0);
+        for (int v = 0; v < 2; ++v)
+        {
+            EXPECT_EQ(engine->Data.Voices[v].LfoPhase[0], c.phase1);
+            EXPECT_EQ(engine->Data.Voices[v].LfoPhase[1], c.phase2);
+        }
+        EXPECT_EQ(engine->Data.Voices[2].LfoPhase[0], 77);   // beyond the voice count
+    }
+}
+
+TEST(EngineFrame, ABlockWithoutVoicesIsExactlySilent)
+{
+    auto engine = MakeEngine();
+    std::vector<float> out(2 * kEngineBlockSize, 123.0f);
+    for (int block = 0; block < 4; ++block)
+    {
+        engine->ControlUpdate();
+        engine->Render(out.data());
+        for (float x : out)
+            ASSERT_EQ(x, 0.0f);
+    }
+    EXPECT_EQ(engine->Data.BlockCounter, 4);
+}
+
+TEST(EngineFrame, PartOutputFollowsLevelAndLinearPanOnEveryOutputSelection)
+{
+    // The engine has only the master pair: every output selection mixes into it.
+    for (int selection : {0, 1, 7, 8, -3, 1000})
+    {
+        auto engine = MakeEngine();
+        ConstantSource source;
+        engine->SetTestSource(&ConstantSource::Fill, &source);
+        engine->Data.MixValues[0][2].f = 0.5f;   // level
+        engine->Data.MixValues[0][3].f = 0.25f;  // stored pan: left weight
+        engine->Data.MixValues[0][14].i = selection;
+        std::vector<float> out(2 * kEngineBlockSize);
+        engine->Render(out.data());
+        const float left = 0.25f * 0.5f * (0.25f + 1e-7f);
+        const float right = 0.75f * 0.5f * (-0.5f + 1e-7f);
+        EXPECT_FLOAT_EQ(out[0], left) << selection;
+        EXPECT_FLOAT_EQ(out[255], right) << selection;
+        EXPECT_FLOAT_EQ(engine->Data.ValueRow[0][152].f, right * right);
+    }
+}
+
+TEST(EngineFrame, ABusyPartIsNotRendered)
+{
+    auto engine = MakeEngine();
+    ConstantSource source;
+    engine->SetTestSource(&ConstantSource::Fill, &source);
+    engine->Data.MixValues[0][2].f = 1.0f;
+    engine->Data.MixValues[0][3].f = 0.5f;
+    ASSERT_TRUE(engine->BeginDataSetChange(0));
+    std::vector<float> out(2 * kEngineBlockSize, 1.0f);
+    engine->Render(out.data());
+    for (float x : out)
+        ASSERT_EQ(x, 0.0f);
+    engine->EndDataSetChange(0);
+    engine->Render(out.data());
+    EXPECT_NE(out[0], 0.0f);
+}
+
+TEST(EngineFrame, PartActivityKeepsAPartWithMeterPedalOrHeldKey)
+{
+    struct Case
+    {
+        float meter;
+        int pedal;
+        int keyHeld;
+        int keyVoice;
+        int expected;
+    };
+    const Case cases[] = {
+        {0.0f, 0, 0, 0, 0},
+        {2e-7f, 0, 0, 0, 1},
+        {1e-7f, 0, 0, 0, 0},
+        {0.0f, 1, 0, 0, 1},
+        {0.0f, 0, 1, 0, 1},
+        {0.0f, 0, 1, 5, 0},   // a held key beyond the voice count does not count
+    };
+    for (const Case& c : cases)
+    {
+        auto engine = MakeEngine();
+        engine->Data.VoiceCount = 2;
+        engine->PartActive[0] = 1;
+        engine->PartMeter[0] = c.meter;
+        engine->Data.PartStates[0].SustainPedal = c.pedal;
+        engine->Data.Voices[c.keyVoice].KeyHeld = c.keyHeld;
+        std::vector<float> out(2 * kEngineBlockSize);
+        engine->Render(out.data());
+        EXPECT_EQ(engine->PartActive[0], c.expected) << c.meter << " " << c.pedal << " " << c.keyVoice;
+    }
+}
+
+TEST(EngineFrame, TheOscillatorListStopsAtItsBoundAndKeepsTheTerminator)
+{
+    // 64 voices x 4080 oscillators would exceed the list: the builder stops adding for the block.
+    auto engine = MakeEngine();
+    engine->BeginOscillatorList();
+    int refused = 0;
+    for (int v = 0; v < kEngineVoices; ++v)
+    {
+        for (int k = 0; k < 4083; ++k)
+        {
+            if (!engine->AppendOscillator(&engine->Data.OscillatorBank[v][k], v, 0))
+                ++refused;
+        }
+        engine->PadOscillatorGroup();
+    }
+    engine->EndOscillatorList();
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(engine->OscillatorCount, kOscillatorListLimit);
+    EXPECT_LT(engine->OscillatorCount, kOscillatorListSize);
+    EXPECT_EQ(engine->Data.OscillatorList[engine->OscillatorCount], nullptr);
+    EXPECT_EQ(engine->OscillatorCount % 4, 0);
+}
+
+TEST(EngineFrame, OscillatorGroupsArePaddedPerVoiceWithTheSilentOscillator)
+{
+    auto engine = MakeEngine();
+    engine->BeginOscillatorList();
+    for (int k = 0; k < 5; ++k)
+        ASSERT_TRUE(engine->AppendOscillator(&engine->Data.OscillatorBank[2][k], 2, 0));
+    engine->PadOscillatorGroup();
+    ASSERT_TRUE(engine->AppendOscillator(&engine->Data.OscillatorBank[3][0], 3, 0));
+    engine->EndOscillatorList();
+    ASSERT_EQ(engine->OscillatorCount, 12);
+    for (int i = 5; i < 8; ++i)
+    {
+        EXPECT_EQ(engine->Data.OscillatorList[i], &engine->Data.SilentOscillator);
+        EXPECT_EQ(engine->Data.OscillatorVoice[i], 2);
+    }
+    EXPECT_EQ(engine->Data.OscillatorVoice[8], 3);
+    EXPECT_EQ(engine->Data.OscillatorList[9], &engine->Data.SilentOscillator);
+    EXPECT_EQ(engine->Data.OscillatorList[12], nullptr);
+}
+
+TEST(EngineFrame, ModulationSourcesAreWordOffsetsIntoTheVoice)
+{
+    VoiceRecord voice{};
+    voice.ModWheel = 0.75f;
+    voice.Env[1].Value = 0.5f;
+    EXPECT_EQ(VoiceSource(voice, 0), 0.0f);
+    EXPECT_EQ(VoiceSource(voice, VoiceSourceOffset(ModWheel)), 0.75f);
+    EXPECT_EQ(VoiceSource(voice, VoiceSourceOffset(Env[1].Value)), 0.5f);
+    // A stray offset reads the zero field instead of memory past the record.
+    EXPECT_EQ(VoiceSource(voice, -4), 0.0f);
+    EXPECT_EQ(VoiceSource(voice, 1 << 20), 0.0f);
+}
