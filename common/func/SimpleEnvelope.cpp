@@ -1,0 +1,34 @@
+// One-pole envelope follower coefficient.
+#include "common/func/SimpleEnvelope.h"
+
+#include "platform/Assert.h"
+
+#include <cmath>
+
+EnvelopeDetector::EnvelopeDetector(double ms, double sampleRate)
+    : sampleRate_(sampleRate), ms_(ms), coef_(0.0)
+{
+    TS_ASSERT(sampleRate > 0.0);
+    TS_ASSERT(ms > 0.0);
+    // During construction this is always the plain exponential form, also for derived classes.
+    EnvelopeDetector::setCoef();
+}
+
+void EnvelopeDetector::setTc(double ms)
+{
+    TS_ASSERT(ms > 0.0);
+    ms_ = ms;
+    setCoef();
+}
+
+void EnvelopeDetector::setSampleRate(double sampleRate)
+{
+    TS_ASSERT(sampleRate > 0.0);
+    sampleRate_ = sampleRate;
+    setCoef();
+}
+
+void EnvelopeDetector::setCoef()
+{
+    coef_ = std::exp(-1000.0 / (ms_ * sampleRate_));
+}

@@ -1,0 +1,44 @@
+// Lookup tables of the parameter curves that depend on the sample rate: pitch to phase step,
+// modulation rate, level and envelope rate; and the log-frequency to Hz conversion.
+//
+// One process-wide object, TLParameter. Every engine construction fills it, and a change of
+// sample rate refills it (Init, user-interface thread). The audio thread only evaluates it.
+#pragma once
+
+#include "engine/TLBase.h"
+
+class CTLParameter : public CTLBase
+{
+public:
+    static constexpr int kPitchSegments = 4096;
+    static constexpr int kRateSegments = 4096;
+    static constexpr int kLevelSegments = 1024;
+    static constexpr int kEnvelopeRateSegments = 128;
+
+    // Builds the four tables for a sample rate in Hz; an engine block lasts
+    // 128 * 1000 / sampleRate milliseconds. Segment 0 of the pitch and rate tables is zeroed,
+    // so inputs below one grid step give 0.
+    void Init(double sampleRate = 44100.0);
+
+    // Pitch (log-frequency 0..1) to the phase step per sample relative to the Nyquist frequency.
+    float Pitch(float x) const { return Evaluate(PitchTable, kPitchSegments, x * 4096.0f); }
+    // Level unit (0..1) to a linear gain, 10^(-5 * (1 - x)).
+    float Level(float x) const { return Evaluate(LevelTable, kLevelSegments, x * 1024.0f); }
+    // Modulation rate (0..1) to a 24-bit LFO phase increment per block.
+    float Rate(float r) const { return Evaluate(RateTable, kRateSegments, r * 4096.0f); }
+    // Envelope time parameter (0..1) to the fraction of the remaining distance covered per block.
+    float EnvelopeRate(float x) const
+    {
+        return Evaluate(EnvelopeRateTable, kEnvelopeRateSegments, x * 128.0f);
+    }
+
+    TLSegment PitchTable[kPitchSegments] = {};
+    TLSegment RateTable[kRateSegments] = {};
+    TLSegment LevelTable[kLevelSegments] = {};
+    TLSegment EnvelopeRateTable[kEnvelopeRateSegments] = {};
+};
+
+extern CTLParameter TLParameter;
+
+// A pitch in the log-frequency unit to Hz: 2^(16x) * 44100 / 131072, formed in double precision.
+float LogFreqToHz(float x);
