@@ -1,0 +1,110 @@
+// Fast sine, cosine and logarithm: exact points and the error bound their coefficients allow.
+#include "engine/FastMath.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace
+{
+constexpr double kPi = std::numbers::pi;
+
+// The polynomials in double precision on the folded angle: their own approximation error,
+// which the float versions may exceed only by float rounding.
+double SinPolynomial(double x)
+{
+    const double y = x * x;
+    return x * (((((-2.39e-8 * y + 2.7526e-6) * y - 1.98409e-4) * y + 0.008333332) * y -
+                 0.16666667) * y + 1.0);
+}
+double CosPolynomial(double a)
+{
+    const double y = a * a;
+    return (((((-2.605e-7 * y + 2.47609e-5) * y - 0.0013888397) * y + 0.04166664) * y - 0.5) *
+                y + 1.0);
+}
+
+constexpr float kRounding = 4e-7f; // a few float ulps of results below 1
+} // namespace
+
+// Over -3pi/2..3pi/2 the fast sine stays within the polynomial's error of the true sine.
+TEST(FastMath, SineWithinPolynomialErrorOverItsRange)
+{
+    double polyError = 0.0;
+    for (int i = 0; i <= 100000; ++i)
+    {
+        const double x = -kPi / 2 + kPi * i / 100000.0;
+        polyError = std::max(polyError, std::fabs(SinPolynomial(x) - std::sin(x)));
+    }
+    ASSERT_LT(polyError, 1e-6); // the coefficients are good to about 20 bits
+
+    float worst = 0.0f;
+    for (int i = 0; i <= 300000; ++i)
+    {
+        const float x = static_cast<float>(-1.5 * kPi + 3.0 * kPi * i / 300000.0);
+        worst = std::max(worst,
+                         static_cast<float>(std::fabs(FastSin(x) - std::sin(static_cast<double>(x)))));
+    }
+    EXPECT_LE(worst, polyError + kRounding);
+    EXPECT_EQ(FastSin(0.0f), 0.0f);
+    EXPECT_NEAR(FastSin(static_cast<float>(kPi / 2)), 1.0f, 1e-6f);
+    EXPECT_NEAR(FastSin(static_cast<float>(-kPi / 2)), -1.0f, 1e-6f);
+}
+
+// Over -pi/2..5pi/2 the fast cosine stays within the polynomial's error of the true cosine.
+TEST(FastMath, CosineWithinPolynomialErrorOverItsRange)
+{
+    double polyError = 0.0;
+    for (int i = 0; i <= 100000; ++i)
+    {
+        const double a = -kPi / 2 + kPi * i / 100000.0;
+        polyError = std::max(polyError, std::fabs(CosPolynomial(a) - std::cos(a)));
+    }
+    ASSERT_LT(polyError, 1e-6);
+
+    float worst = 0.0f;
+    for (int i = 0; i <= 300000; ++i)
+    {
+        const float x = static_cast<float>(-0.5 * kPi + 3.0 * kPi * i / 300000.0);
+        worst = std::max(worst,
+                         static_cast<float>(std::fabs(FastCos(x) - std::cos(static_cast<double>(x)))));
+    }
+    EXPECT_LE(worst, polyError + kRounding);
+    EXPECT_NEAR(FastCos(0.0f), 1.0f, 1e-6f);
+    EXPECT_NEAR(FastCos(static_cast<float>(kPi)), -1.0f, 1e-6f);
+    EXPECT_NEAR(FastCos(static_cast<float>(2 * kPi)), 1.0f, 1e-6f);
+}
+
+// The logarithm at its documented points: exponent * 0.30103 plus the mantissa table.
+TEST(FastMath, Log10AtKnownPoints)
+{
+    EXPECT_EQ(FastLog10(1.0f), 0.0f);
+    EXPECT_NEAR(FastLog10(10.0f), 1.0f, 1e-6f);
+    EXPECT_NEAR(FastLog10(100.0f), 2.0f, 0.007f);
+    EXPECT_NEAR(FastLog10(0.0f), -127.0f * 0.30103f, 1e-4f);
+    EXPECT_NEAR(FastLog10(0.0f), -38.23f, 0.01f);
+    EXPECT_EQ(FastLog10(-10.0f), FastLog10(10.0f));
+    EXPECT_EQ(kFastLog10Table[0], 0.0f);
+    EXPECT_FLOAT_EQ(kFastLog10Table[1], 0.006733383f);
+    EXPECT_FLOAT_EQ(kFastLog10Table[63], 0.297623754f);
+    for (int i = 0; i < 64; ++i)
+        EXPECT_NEAR(kFastLog10Table[i], std::log10(1.0 + i / 64.0), 3e-8) << i;
+}
+
+// Across many decades the logarithm errs only by the truncated mantissa: at most log10(1 + 1/64)
+// below the true value, never above it (beyond float rounding and the 0.30103 of log10 2).
+TEST(FastMath, Log10ErrorIsTheMantissaTruncation)
+{
+    const double maxBelow = std::log10(1.0 + 1.0 / 64.0);
+    for (double x = 1e-30; x < 1e30; x *= 1.0137)
+    {
+        const float xf = static_cast<float>(x);
+        const double error = FastLog10(xf) - std::log10(static_cast<double>(xf));
+        const double e = std::fabs(std::floor(std::log2(static_cast<double>(xf))));
+        const double log2Slack = e * 1e-6 + 1e-5; // 0.30103 versus log10(2)
+        ASSERT_LE(error, log2Slack) << x;
+        ASSERT_GE(error, -maxBelow - log2Slack) << x;
+    }
+}
