@@ -378,7 +378,7 @@ void CEngine::Render(float* out)
 
         ProcessReverb();
         if (MasterUsed != 0)
-            Limiter.process(Master[0], Master[1]);
+            Limiter.Process(Master[0], Master[1]);
         out[2 * f] = Master[0];
         out[2 * f + 1] = Master[1];
     }

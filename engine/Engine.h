@@ -14,6 +14,7 @@
 #include "common/func/SimpleLimit.h"
 #include "engine/BiQuad.h"
 #include "engine/EngineData.h"
+#include "engine/FastMath.h"
 #include "engine/FFT.h"
 #include "engine/MultiLFO.h"
 #include "engine/Resynator.h"
@@ -94,6 +95,10 @@ public:
     void PadOscillatorGroup();
     void EndOscillatorList();
     int OscillatorListFill() const { return m_listFill; }
+
+    // The fast sine and cosine of the per-block loops (the same formulas as FastSin, FastCos).
+    static float FastSinF(float x) { return FastSin(x); }
+    static float FastCosF(float x) { return FastCos(x); }
 
     // Control-rate stages of ControlUpdate, in this order.
     void SmoothParameters();

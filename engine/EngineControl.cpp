@@ -4,6 +4,10 @@
 // until the control-rate voice update lands.
 #include "engine/Engine.h"
 
+#include "engine/TLLFOWaves.h"
+#include "engine/TLParameter.h"
+#include "engine/TLShapes.h"
+
 void CEngine::ControlUpdate()
 {
     Data.BlockCounter = static_cast<int32_t>(static_cast<uint32_t>(Data.BlockCounter) + 1u);
@@ -31,4 +35,9 @@ float MeterToDisplay(float /*m*/)
 }
 
 // The process-wide lookup tables are filled by every engine constructor.
-void CEngine::FillLookupTables() {}
+void CEngine::FillLookupTables()
+{
+    TLLFOWaves.Init();
+    TLParameter.Init();
+    buildShaperTables();
+}

@@ -15,8 +15,16 @@ std::unique_ptr<CEngine> MakeEngine()
     auto engine = std::make_unique<CEngine>();
     engine->Init();
     engine->Reset(-1);
+    // Flat equaliser shelves, as the parameter conversion designs them for 0 dB.
+    engine->Equaliser[0].Design(CBiQuad::kLowShelf, 0.0f, 200.0f, 44100.0f, 1.0f);
+    engine->Equaliser[2].Design(CBiQuad::kHighShelf, 0.0f, 5000.0f, 44100.0f, 1.0f);
+    engine->Equaliser[1].CopyCoefficients(engine->Equaliser[0]);
+    engine->Equaliser[3].CopyCoefficients(engine->Equaliser[2]);
     return engine;
 }
+
+// The output limiter delays the master pair by its look-ahead.
+constexpr int kLimiterLatency = 44;
 
 // Adds a constant pair into the part mix of every rendered block.
 struct ConstantSource
@@ -227,9 +235,12 @@ TEST(EngineFrame, PartOutputFollowsLevelAndLinearPanOnEveryOutputSelection)
         engine->Render(out.data());
         const float left = 0.25f * 0.5f * (0.25f + 1e-7f);
         const float right = 0.75f * 0.5f * (-0.5f + 1e-7f);
-        EXPECT_FLOAT_EQ(out[0], left) << selection;
-        EXPECT_FLOAT_EQ(out[255], right) << selection;
-        EXPECT_FLOAT_EQ(engine->Data.ValueRow[0][152].f, right * right);
+        // Below the limiter's threshold the pair passes late, with a gain a hair below 1.
+        for (int f = 0; f < kLimiterLatency; ++f)
+            EXPECT_EQ(out[2 * f], 0.0f) << selection;
+        EXPECT_NEAR(out[2 * kLimiterLatency], left, 1e-5f * std::fabs(left)) << selection;
+        EXPECT_NEAR(out[255], right, 1e-5f * std::fabs(right)) << selection;
+        EXPECT_NEAR(engine->Data.ValueRow[0][152].f, right * right, 1e-5f * right * right);
     }
 }
 
@@ -247,7 +258,7 @@ TEST(EngineFrame, ABusyPartIsNotRendered)
         ASSERT_EQ(x, 0.0f);
     engine->EndDataSetChange(0);
     engine->Render(out.data());
-    EXPECT_NE(out[0], 0.0f);
+    EXPECT_NE(out[2 * kEngineBlockSize - 2], 0.0f);   // after the limiter's latency
 }
 
 TEST(EngineFrame, PartActivityKeepsAPartWithMeterPedalOrHeldKey)
