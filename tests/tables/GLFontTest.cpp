@@ -1,0 +1,74 @@
+// Text measurement of the bitmap fonts.
+#include <gtest/gtest.h>
+
+#include "gui/GLFont.h"
+
+// Proves widths in quarter pixels: the advances plus a quarter of the total spacing.
+TEST(GLFont, TextWidthInQuarterPixels)
+{
+    CGLFont font;
+    EXPECT_EQ(font.GetFont(), 0);
+    EXPECT_EQ(font.GetSpacing(), 2);
+    struct Case
+    {
+        const char* text;
+        int32_t width;
+    };
+    const Case cases[] = {
+        {nullptr, 0},
+        {"", 0},
+        {"AB", (24 + 2) + (24 + 2) + 2 * 2 / 4},
+        {"A", 24 + 2 + 0},
+        {"@EFG", (32 + 2) + (22 + 2) + (20 + 2) + (26 + 2) + 4 * 2 / 4},
+        {"ABCD", 4 * 26 + 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(font.GetTextWidth(c.text), c.width) << (c.text ? c.text : "(null)");
+
+    // Codes without a glyph measure as a space.
+    EXPECT_EQ(font.GetTextWidth("\t"), font.GetTextWidth(" "));
+    EXPECT_EQ(font.GetTextWidth("a\nb"), font.GetTextWidth("a b"));
+    EXPECT_EQ(font.GetTextWidth("\x7f\xe9"), font.GetTextWidth("  "));
+
+    font.SetSpacing(0);
+    EXPECT_EQ(font.GetTextWidth("AB"), 48);
+}
+
+// Proves every printable glyph has a width that fits its 10-pixel cell, in every font.
+TEST(GLFont, GlyphWidthsFitTheCell)
+{
+    for (int32_t f = 0; f < CGLFont::kFontCount; ++f)
+    {
+        CGLFont font;
+        font.SelectFont(f);
+        EXPECT_GT(font.GetHeight(), 0);
+        for (int32_t c = 32; c <= 126; ++c)
+        {
+            const int32_t width = CGLFont::GetCharWidth(f, c);
+            EXPECT_GT(width, 0) << f << ":" << c;
+            EXPECT_LE(width, 4 * 10) << f << ":" << c;
+            EXPECT_EQ(font.GetAdvance(c), width + 2);
+        }
+    }
+    EXPECT_EQ(CGLFont::GetCharWidth(4, 'A'), 0);
+    EXPECT_EQ(CGLFont::GetCharWidth(-1, 'A'), 0);
+}
+
+// Proves font selection, spacing and glyph cells.
+TEST(GLFont, SelectionSpacingAndCells)
+{
+    CGLFont font;
+    EXPECT_EQ(font.GetHeight(), 11);
+    EXPECT_EQ(font.GetCellWidth(), 10);
+    EXPECT_EQ(font.SelectFont(2), 0);
+    EXPECT_EQ(font.SelectFont(7), 2); // out of range selects font 0
+    EXPECT_EQ(font.GetFont(), 0);
+    EXPECT_EQ(font.SelectFont(-1), 0);
+    EXPECT_EQ(font.GetFont(), 0);
+    EXPECT_EQ(font.SetSpacing(5), 2);
+    EXPECT_EQ(font.GetAdvance('A'), 24 + 5);
+    EXPECT_EQ(font.GetGlyphX(' '), 0);
+    EXPECT_EQ(font.GetGlyphX('A'), 10 * ('A' - 32));
+    EXPECT_EQ(font.GetGlyphX('\t'), 0);
+    EXPECT_EQ(font.GetGlyphX(200), 0);
+}
