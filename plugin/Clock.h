@@ -1,0 +1,41 @@
+// A stopwatch on a high-resolution performance counter.
+//
+// The counter is injectable so that tests can drive time; by default it is the system's monotonic
+// clock. Start, Stop and Elapsed neither allocate nor block: the render loop calls them.
+#pragma once
+
+// The counter a stopwatch reads: counts per second and the current count.
+class IPerformanceCounter
+{
+public:
+    virtual ~IPerformanceCounter() = default;
+    virtual double Frequency() const = 0;
+    virtual double Count() const = 0;
+};
+
+// The system's monotonic clock as a performance counter (nanoseconds).
+const IPerformanceCounter& SystemPerformanceCounter();
+
+class CClock
+{
+public:
+    // counter: null for the system counter; otherwise it must outlive the stopwatch.
+    explicit CClock(const IPerformanceCounter* counter = nullptr);
+    virtual ~CClock();
+
+    // start = the count now; answers it in seconds (0 without a counter frequency).
+    double Start();
+    // stop = the count now; answers it in seconds (0 without a counter frequency).
+    double Stop();
+    // Seconds between the last Start and Stop.
+    double Elapsed();
+    // Reads another counter from now on (null: the system counter).
+    void SetCounter(const IPerformanceCounter* counter);
+
+protected:
+    const IPerformanceCounter* m_counter;
+    double m_frequency;
+    double m_start = 0.0;
+    double m_stop = 0.0;
+    double m_elapsed = 0.0;
+};

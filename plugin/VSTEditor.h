@@ -1,0 +1,26 @@
+// The editor host: the editor window and the value bridge between editor and synthesizer.
+// Minimal stand-in until the editor host lands: it owns the wave recorder and registers no
+// editor with the effect (so the host sees no editor yet).
+#pragma once
+
+#include "platform/vst/AEffEditor.h"
+#include "plugin/WaveIO.h"
+
+class CVSTSynth;
+
+class CVSTEditor : public AEffEditor
+{
+public:
+    explicit CVSTEditor(CVSTSynth* synth) : m_synth(synth) {}
+    ~CVSTEditor() override = default;
+
+    CWaveIO& GetWaveRecorder() { return m_recorder; }
+    // A full redraw at the next idle tick.
+    void Refresh() {}
+    // A host value changed: redraw at the next idle tick.
+    void NotifyValueChanged() {}
+
+private:
+    CVSTSynth* m_synth;
+    CWaveIO m_recorder;
+};

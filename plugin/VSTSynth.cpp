@@ -1,0 +1,520 @@
+// The VST 2.4 instrument object: construction, host calls and program changes.
+#include "plugin/VSTSynth.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "engine/Arpeggiator.h"
+#include "engine/MIDI.h"
+#include "plugin/VSTEditor.h"
+
+namespace
+{
+constexpr VstInt32 FourCC(char a, char b, char c, char d)
+{
+    return (static_cast<VstInt32>(a) << 24) | (static_cast<VstInt32>(b) << 16) | (static_cast<VstInt32>(c) << 8) |
+           static_cast<VstInt32>(d);
+}
+
+constexpr VstInt32 kUniqueId = FourCC('O', 'T', 'S', 'R');
+constexpr int kPartParamCountStored = 264;
+
+void CopyText(char* dst, const char* src, std::size_t maxLen)
+{
+    VstCopyText(dst, src, maxLen);
+}
+}  // namespace
+
+AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
+{
+    return new (std::nothrow) CVSTSynth(audioMaster);
+}
+
+CVSTSynth::CVSTSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams)
+{
+    std::memset(m_fifo, 0, sizeof(m_fifo));
+    std::memset(m_carry, 0, sizeof(m_carry));
+
+    if (audioMaster != nullptr)
+    {
+        setNumInputs(0);
+        setNumOutputs(2);
+        canProcessReplacing(true);
+        isSynth(true);
+        setUniqueID(kUniqueId);
+        programsAreChunks(true);
+
+        char vendor[65] = {};
+        char product[65] = {};
+        getHostVendorString(vendor);
+        getHostProductString(product);   // read and not used
+        vendor[64] = 0;
+        if (std::strcmp(vendor, "Emagic") == 0)
+            m_hostKind = kHostEmagic;
+        else if (std::strcmp(vendor, "Steinberg") == 0)
+            m_hostKind = kHostSteinberg;
+        else
+            m_hostKind = kHostOther;
+        m_hostVersion = static_cast<int32_t>(CallHost(audioMasterVersion));
+
+        m_muted.store(1);
+        m_renderRunning.store(0);
+        m_carryCount = 0;
+
+        m_editorHost = new CVSTEditor(this);
+        m_parameters.SetEngine(&m_engine);
+        m_parameters.SetProgramBank(&m_programs);
+        m_engine.Init();
+        m_midi = new CMIDI(&m_engine, this);
+        m_arpeggiator = new CArpeggiator(this);
+    }
+
+    m_heldFrame[0] = m_heldFrame[1] = 0.0f;
+    m_muted.store(1);
+    m_fadeGain = 1.0f;
+    m_engine.Reset(-1);
+    if (m_midi != nullptr)
+        m_midi->AllNotesOff();
+}
+
+CVSTSynth::~CVSTSynth()
+{
+    delete m_midi;
+    m_midi = nullptr;
+    delete m_arpeggiator;
+    m_arpeggiator = nullptr;
+    // An editor host that registered itself with the base is deleted by the base.
+    if (m_editorHost != nullptr && getEditor() != m_editorHost)
+        delete m_editorHost;
+    m_editorHost = nullptr;
+}
+
+// ---- Muting ----
+
+void CVSTSynth::Mute()
+{
+    m_muted.store(1, std::memory_order_seq_cst);
+    // A render call that tested the flag before it was set may still be running the engine; the
+    // caller is about to reset voices or replace data, so wait until it has left.
+    const uint32_t seen = m_renderSequence.load(std::memory_order_seq_cst);
+    if ((seen & 1u) == 0)
+        return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    while (m_renderSequence.load(std::memory_order_seq_cst) == seen && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+}
+
+void CVSTSynth::Unmute()
+{
+    m_muted.store(0, std::memory_order_seq_cst);
+}
+
+// ---- State ----
+
+void CVSTSynth::open()
+{
+    m_parameters.PrepareTables();
+    if (m_editorHost != nullptr)
+        loadFactoryBank();
+    setProgram(0);
+    m_programChanged[0] = 1;
+    m_inProgramBracket = 0;
+}
+
+void CVSTSynth::close() {}
+
+void CVSTSynth::suspend()
+{
+    Mute();
+    m_engine.Reset(-1);
+    if (m_midi != nullptr)
+        m_midi->AllNotesOff();
+}
+
+void CVSTSynth::resume()
+{
+    AudioEffectX::resume();
+    Unmute();
+}
+
+void CVSTSynth::setSampleRate(float rate)
+{
+    // A rate that is not a positive, finite number of a sensible size would make the integer
+    // process rate undefined: keep the current one.
+    if (!(rate >= 1.0f && rate <= 1.0e7f))
+        return;
+    AudioEffectX::setSampleRate(rate);
+    m_processRate = static_cast<int>(rate);
+    if (m_arpeggiator != nullptr)
+    {
+        const float tempo = m_arpeggiator->GetTempo();
+        m_parameters.SetSampleRate(m_processRate);
+        m_arpeggiator->SetTempo(tempo);
+    }
+    else
+    {
+        m_parameters.SetSampleRate(m_processRate);
+    }
+}
+
+float CVSTSynth::getSampleRate()
+{
+    return static_cast<float>(m_processRate);
+}
+
+void CVSTSynth::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
+{
+    renderBlock(inputs, outputs, sampleFrames);
+}
+
+void CVSTSynth::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames, VstInt32 /*extra*/)
+{
+    renderBlock(inputs, outputs, sampleFrames);
+}
+
+VstInt32 CVSTSynth::processEvents(VstEvents* events)
+{
+    if (events == nullptr || m_midi == nullptr)
+        return 1;
+    CMIDIQueue& queue = m_midi->GetQueue();
+    const int32_t block = m_engine.Data.BlockCounter;
+    for (VstInt32 i = 0; i < events->numEvents; ++i)
+    {
+        const VstEvent* event = events->events[i];
+        if (event == nullptr || event->type != kVstMidiType)
+            continue;
+        const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
+        const int32_t message = static_cast<int32_t>(static_cast<uint8_t>(midi->midiData[0]) |
+                                                     (static_cast<uint8_t>(midi->midiData[1]) << 8) |
+                                                     (static_cast<uint8_t>(midi->midiData[2]) << 16));
+        queue.Push(block, message, midi->deltaFrames, -1, 0, 0);
+    }
+    return 1;
+}
+
+// ---- Parameters ----
+
+void CVSTSynth::setParameter(VstInt32 index, float value)
+{
+    if (index < 0 || index >= kPartParamCountStored)
+        return;
+    const int part = m_programs.GetCurrentPart();
+    float* block = m_programs.GetParams(part);
+    m_parameters.SetPartParameter(block, value, part, index, false);
+    if (m_settingProgram == 0 && m_inProgramBracket == 0 && m_editorHost != nullptr)
+        m_editorHost->NotifyValueChanged();
+}
+
+float CVSTSynth::getParameter(VstInt32 index)
+{
+    if (index < 0 || index >= kPartParamCountStored)
+        return 0.0f;
+    const int part = m_programs.GetCurrentPart();
+    return m_parameters.GetPartNormalized(m_programs.GetParams(part), part, index);
+}
+
+void CVSTSynth::getParameterName(VstInt32 index, char* text)
+{
+    CopyText(text, m_parameters.GetParameterName(0, index & 1023), kVstMaxParamStrLen);
+}
+
+void CVSTSynth::getParameterDisplay(VstInt32 index, char* text)
+{
+    if (index < 0 || index >= kPartParamCountStored)
+    {
+        text[0] = 0;
+        return;
+    }
+    char display[64] = {};
+    const int part = m_programs.GetCurrentPart();
+    m_parameters.GetParameterDisplay(m_programs.GetParams(part), part, index, display);
+    display[63] = 0;
+    CopyText(text, display, kVstMaxParamStrLen);
+}
+
+void CVSTSynth::getParameterLabel(VstInt32 /*index*/, char* /*label*/)
+{
+    // Nothing is written into the host's buffer.
+}
+
+void CVSTSynth::setPartValue(int part, int skip, int index, float value)
+{
+    if (skip != 0 || part != 0 || index < 0 || index >= kPartParamCountStored)
+        return;
+    m_parameters.SetPartParameter(m_programs.GetParams(part), value, part, index, false);
+    if (m_editorHost != nullptr)
+        m_editorHost->NotifyValueChanged();
+}
+
+// ---- Programs ----
+
+void CVSTSynth::VoiceCountCheck(int part)
+{
+    const float* block = m_programs.GetParams(part);
+    const int v = static_cast<int>(block[104]);
+    const int current = static_cast<int>(m_parameters.GetMixNormalized(10, part) * 128.0f);
+    if (v != current)
+    {
+        m_engine.Reset(-1);
+        m_parameters.SetMixParameter(10, static_cast<float>(v) / 128.0f, part);
+        if (m_midi != nullptr)
+            m_midi->AllNotesOff();
+    }
+}
+
+void CVSTSynth::setProgram(VstInt32 program)
+{
+    if (program < 0 || program >= kNumPrograms)
+        return;
+    const int part = m_programs.GetCurrentPart();
+    curProgram = program;
+    Mute();
+    m_engine.BeginDataSetChange(part);
+
+    m_programs.SetCurrentProgram(program);
+    if (m_midi != nullptr)
+        m_midi->ResetPart(part);
+    m_engine.Reset(part);
+
+    m_settingProgram = 1;
+    if (m_inProgramBracket == 0)
+    {
+        for (int i = 0; i < kPartParamCountStored; ++i)
+            setParameter(i, getParameter(i));
+        m_parameters.ReloadSample(part);
+        if (m_editorHost != nullptr)
+            m_editorHost->Refresh();
+    }
+    m_parameters.SetMixParameter(15, static_cast<float>(program), part);
+    m_settingProgram = 0;
+
+    VoiceCountCheck(part);
+    m_engine.EndDataSetChange(part);
+    Unmute();
+}
+
+void CVSTSynth::setPartProgram(int part, int program)
+{
+    if (part != 0)
+        return;
+    curProgram = program;
+    Mute();
+    m_engine.BeginDataSetChange(part);
+
+    m_programs.SetPartProgram(part, program);
+    if (m_midi != nullptr)
+        m_midi->ResetPart(part);
+    m_engine.Reset(part);
+    applyProgram(part);
+    if (part == m_programs.GetCurrentPart() && m_editorHost != nullptr)
+        m_editorHost->Refresh();
+    m_parameters.SetMixParameter(15, static_cast<float>(program), part);
+
+    m_engine.EndDataSetChange(part);
+    Unmute();
+}
+
+void CVSTSynth::applyProgram(int part)
+{
+    if (part != 0)
+        return;
+    float* block = m_programs.GetParams(part);
+    for (int i = 0; i < kPartParamCountStored; ++i)
+        m_parameters.SetPartParameter(block, m_parameters.GetPartNormalized(block, part, i), part, i, true);
+    m_parameters.ReloadSample(part);
+    VoiceCountCheck(part);
+}
+
+void CVSTSynth::setProgramName(char* name)
+{
+    m_programs.SetProgramName(name);
+    if (m_editorHost != nullptr && m_editorHost->isOpen())
+        m_programs.UpdateProgramMenu(curProgram);
+}
+
+void CVSTSynth::getProgramName(char* name)
+{
+    char text[64] = {};
+    m_programs.CopyProgramName(curProgram, text);
+    CopyText(name, text, kVstMaxProgNameLen);
+}
+
+bool CVSTSynth::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text)
+{
+    if (index < 0 || index >= kNumPrograms)
+        return false;
+    char name[64] = {};
+    m_programs.CopyProgramName(index, name);
+    CopyText(text, name, kVstMaxProgNameLen);
+    return true;
+}
+
+bool CVSTSynth::beginSetProgram()
+{
+    m_inProgramBracket = 1;
+    return false;
+}
+
+bool CVSTSynth::endSetProgram()
+{
+    m_inProgramBracket = 0;
+    if (m_editorHost != nullptr)
+        m_editorHost->Refresh();
+    return false;
+}
+
+VstInt32 CVSTSynth::getChunk(void** data, bool isPreset)
+{
+    if (data == nullptr)
+        return 0;
+    return isPreset ? m_programs.GetProgramChunk(data) : m_programs.GetBankChunk(data);
+}
+
+VstInt32 CVSTSynth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
+{
+    if (data == nullptr || byteSize <= 0)
+        return byteSize;
+    const int part = m_programs.GetCurrentPart();
+    if (isPreset)
+    {
+        m_programs.SetProgramChunk(data, byteSize);
+        setPartProgram(part, curProgram);
+        m_programChanged[0] = 1;
+    }
+    else
+    {
+        m_programs.SetBankChunk(data, byteSize);
+        setPartProgram(part, curProgram);
+        m_programChanged[0] = 1;
+        m_parameters.ReapplyMixValues(part);
+    }
+    updateDisplay();
+    return byteSize;
+}
+
+bool CVSTSynth::loadFactoryBank()
+{
+    // Without a factory bank file the bank stays as built and the program that mix value 15
+    // names is applied.
+    const int part = 0;
+    setPartProgram(part, static_cast<int>(m_parameters.GetMixNormalized(15, part)));
+    m_parameters.ReapplyMixValues(part);
+    setProgram(static_cast<int>(m_parameters.GetMixNormalized(15, m_programs.GetCurrentPart())));
+    return false;
+}
+
+bool CVSTSynth::loadAnalysisFile(const char* /*name*/)
+{
+    Mute();
+    m_engine.BeginDataSetChange(0);
+    // The data set is loaded by the program bank once it can read analysed-spectrum files.
+    m_engine.EndDataSetChange(0);
+    Unmute();
+    return false;
+}
+
+bool CVSTSynth::isArpeggiatorActive(int part)
+{
+    return m_arpeggiator != nullptr && m_arpeggiator->IsActive(part);
+}
+
+VstInt32 CVSTSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* record)
+{
+    if (record == nullptr)
+        return 0;
+    const VstInt32 i = record->thisProgramIndex;
+    if (i >= 0 && i < kNumPrograms)
+    {
+        char name[64] = {};
+        m_programs.CopyProgramName(i, name);
+        CopyText(record->name, name, kVstMaxNameLen - 1);
+        record->midiProgram = static_cast<char>(i);
+        record->midiBankMsb = 0;
+        record->midiBankLsb = 0;
+        record->parentCategoryIndex = -1;
+        record->flags = 0;
+    }
+    return kNumPrograms;
+}
+
+VstInt32 CVSTSynth::getCurrentMidiProgram(VstInt32 channel, MidiProgramName* record)
+{
+    // Only part 0 exists; other channels have no program.
+    if (channel != 0 || record == nullptr)
+        return -1;
+    const int program = m_programs.GetCurrentProgram();
+    char name[64] = {};
+    m_programs.CopyProgramName(program, name);
+    CopyText(record->name, name, kVstMaxNameLen - 1);
+    record->midiProgram = static_cast<char>(program);
+    record->midiBankMsb = 0;
+    record->midiBankLsb = 0;
+    record->parentCategoryIndex = -1;
+    record->flags = 0;
+    return program;
+}
+
+bool CVSTSynth::hasMidiProgramsChanged(VstInt32 channel)
+{
+    if (channel != 0)
+        return false;
+    const bool changed = m_programChanged[0] != 0;
+    m_programChanged[0] = 0;
+    return changed;
+}
+
+// ---- Properties ----
+
+bool CVSTSynth::getOutputProperties(VstInt32 index, VstPinProperties* properties)
+{
+    if (index < 0 || index >= 2 || properties == nullptr)
+        return false;
+    char label[kVstMaxLabelLen] = {};
+    label[0] = 0;
+    std::memcpy(label, "TESSARAN ", 9);
+    label[9] = static_cast<char>('0' + (index / 2 + 1));
+    label[10] = 0;
+    CopyText(properties->label, label, kVstMaxLabelLen - 1);
+    properties->flags = kVstPinIsActive | kVstPinIsStereo;
+    return true;
+}
+
+bool CVSTSynth::getEffectName(char* name)
+{
+    CopyText(name, "TESSARAN", kVstMaxEffectNameLen);
+    return true;
+}
+
+bool CVSTSynth::getVendorString(char* text)
+{
+    CopyText(text, "Ombrel", kVstMaxVendorStrLen);
+    return true;
+}
+
+bool CVSTSynth::getProductString(char* text)
+{
+    CopyText(text, "Ombrel TESSARAN", kVstMaxProductStrLen);
+    return true;
+}
+
+VstInt32 CVSTSynth::getVendorVersion()
+{
+    return 1;
+}
+
+VstInt32 CVSTSynth::canDo(char* text)
+{
+    if (text == nullptr)
+        return -1;
+    if (std::strcmp(text, "receiveVstEvents") == 0 || std::strcmp(text, "receiveVstMidiEvent") == 0)
+        return 1;
+    return -1;
+}
+
+void CVSTSynth::SetPerfCounter(const IPerformanceCounter* counter)
+{
+    m_perfMeter.SetCounter(counter);
+}

@@ -1,0 +1,152 @@
+// The VST 2.4 instrument object: one per plug-in instance. It declares the plug-in to the host,
+// answers every host call, owns the engine, parameter interface, program bank and CPU meter by
+// value, and renders the host's blocks in fixed engine blocks.
+//
+// Threads: processReplacing and processEvents come on the host's audio thread, setParameter on
+// any thread, everything else on the user-interface thread. The muted and render-running flags
+// are atomics; operations that mute the plug-in wait (bounded) until a render call that may have
+// missed the mute has left before they touch engine state. The object embeds the engine (over
+// 10 MiB): it is only ever allocated on the heap (createEffectInstance).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "engine/Engine.h"
+#include "engine/PIBase.h"
+#include "platform/vst/AudioEffectX.h"
+#include "plugin/PerfMeter.h"
+#include "plugin/VSTProgram.h"
+
+class CArpeggiator;
+class CMIDI;
+class CVSTEditor;
+
+// Host kinds: only recognised hosts have their render calls measured.
+enum EHostKind : int32_t
+{
+    kHostOther = 0,
+    kHostSteinberg = 1,
+    kHostEmagic = 2,
+};
+
+class CVSTSynth : public AudioEffectX
+{
+public:
+    static constexpr VstInt32 kNumPrograms = 128;
+    static constexpr VstInt32 kNumParams = 200;
+    static constexpr int kFifoFrames = 16386;
+    static constexpr int kMaxRenderFrames = 16384;   // frames rendered per piece of a host block
+    static constexpr int kCarryFrames = 512;
+
+    // audioMaster may be null: then only the members are built and the object stays muted.
+    explicit CVSTSynth(audioMasterCallback audioMaster);
+    ~CVSTSynth() override;
+
+    // ---- Host calls ----
+    void open() override;
+    void close() override;
+    void suspend() override;
+    void resume() override;
+    void setSampleRate(float sampleRate) override;
+    void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    void setParameter(VstInt32 index, float value) override;
+    float getParameter(VstInt32 index) override;
+    void setProgram(VstInt32 program) override;
+    void setProgramName(char* name) override;
+    void getProgramName(char* name) override;
+    void getParameterLabel(VstInt32 index, char* label) override;
+    void getParameterDisplay(VstInt32 index, char* text) override;
+    void getParameterName(VstInt32 index, char* text) override;
+    VstInt32 getChunk(void** data, bool isPreset) override;
+    VstInt32 setChunk(void* data, VstInt32 byteSize, bool isPreset) override;
+    float getSampleRate() override;
+    bool getProgramNameIndexed(VstInt32 category, VstInt32 index, char* text) override;
+    bool beginSetProgram() override;
+    bool endSetProgram() override;
+    bool getOutputProperties(VstInt32 index, VstPinProperties* properties) override;
+    VstInt32 processEvents(VstEvents* events) override;
+    bool getEffectName(char* name) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    VstInt32 getVendorVersion() override;
+    VstInt32 canDo(char* text) override;
+    VstInt32 getMidiProgramName(VstInt32 channel, MidiProgramName* record) override;
+    VstInt32 getCurrentMidiProgram(VstInt32 channel, MidiProgramName* record) override;
+    bool hasMidiProgramsChanged(VstInt32 channel) override;
+
+    // ---- Own virtual operations ----
+    // The render call with an extra count; forwards to renderBlock (nothing calls it).
+    virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames, VstInt32 extra);
+    // Fills sampleFrames frames of both outputs (audio thread).
+    virtual void renderBlock(float** inputs, float** outputs, VstInt32 sampleFrames);
+    virtual bool reservedFalse() { return false; }
+
+    // ---- Internal operations ----
+    void setPartProgram(int part, int program);
+    void applyProgram(int part);
+    void setPartValue(int part, int skip, int index, float value);
+    bool loadAnalysisFile(const char* name);
+    bool isArpeggiatorActive(int part);
+    bool loadFactoryBank();
+    // Writes m interleaved frames (a multiple of the engine block) into the FIFO from its start.
+    void renderEngineBlocks(int m);
+
+    // Mutes the plug-in and returns once no render call that may have missed the mute is still
+    // running (user-interface thread; bounded wait). Unmute clears it.
+    void Mute();
+    void Unmute();
+
+    // ---- Accessors for the editor host, the command table and tests ----
+    CEngine& GetEngine() { return m_engine; }
+    CPIBase& GetParameterInterface() { return m_parameters; }
+    CVSTProgram& GetProgramBank() { return m_programs; }
+    CMIDI* GetMIDI() { return m_midi; }
+    CArpeggiator* GetArpeggiator() { return m_arpeggiator; }
+    CVSTEditor* GetEditorHost() { return m_editorHost; }
+    CPerfMeter& GetPerfMeter() { return m_perfMeter; }
+    int32_t GetHostKind() const { return m_hostKind; }
+    int32_t GetHostVersion() const { return m_hostVersion; }
+    bool IsMuted() const { return m_muted.load() != 0; }
+    int GetCarryCount() const { return m_carryCount; }
+    const VstTimeInfo* GetTimeInfo() const { return m_timeInfo; }
+    // The process-wide sample rate as the engine uses it (an integer).
+    int GetProcessSampleRate() const { return m_processRate; }
+    // Replaces the performance meter's counter (tests; before any render call).
+    void SetPerfCounter(const IPerformanceCounter* counter);
+
+private:
+    void ServeHostBlock(float* left, float* right, int n);
+    void ApplyTimeInfo(const VstTimeInfo* info);
+    void VoiceCountCheck(int part);
+
+    // ---- Members, in construction order ----
+    CEngine m_engine;
+    CPIBase m_parameters;
+    CVSTProgram m_programs;
+    CMIDI* m_midi = nullptr;
+    CArpeggiator* m_arpeggiator = nullptr;
+    CVSTEditor* m_editorHost = nullptr;
+
+    std::atomic<uint8_t> m_muted{1};
+    std::atomic<uint8_t> m_renderRunning{0};
+    std::atomic<uint32_t> m_renderSequence{0};   // odd while renderEngineBlocks runs
+    VstTimeInfo* m_timeInfo = nullptr;
+    uint8_t m_programChanged[1] = {0};
+    uint8_t m_inProgramBracket = 0;
+    uint8_t m_settingProgram = 0;
+
+    alignas(16) float m_fifo[kFifoFrames * 2];
+    int32_t m_carryAtStart = 0;
+    int32_t m_carryCount = 0;
+    float m_carry[kCarryFrames * 2];
+    float m_heldFrame[2] = {0.0f, 0.0f};
+    float m_fadeGain = 1.0f;
+    bool m_fadeRunning = false;   // audio thread: the muted output has begun its fade
+
+    CPerfMeter m_perfMeter;
+    int32_t m_hostKind = kHostOther;
+    int32_t m_hostVersion = 0;
+    int m_processRate = 44100;
+};
