@@ -484,19 +484,19 @@ bool CVSTSynth::getOutputProperties(VstInt32 index, VstPinProperties* properties
 
 bool CVSTSynth::getEffectName(char* name)
 {
-    CopyText(name, "TESSARAN", kVstMaxEffectNameLen);
+    CopyText(name, "TESSARAN", kVstMaxEffectNameLen - 1);
     return true;
 }
 
 bool CVSTSynth::getVendorString(char* text)
 {
-    CopyText(text, "Ombrel", kVstMaxVendorStrLen);
+    CopyText(text, "Ombrel", kVstMaxVendorStrLen - 1);
     return true;
 }
 
 bool CVSTSynth::getProductString(char* text)
 {
-    CopyText(text, "Ombrel TESSARAN", kVstMaxProductStrLen);
+    CopyText(text, "Ombrel TESSARAN", kVstMaxProductStrLen - 1);
     return true;
 }
 
