@@ -1,0 +1,40 @@
+// Reader state of a wave file that is read in sliding windows: the open file, its format, the
+// "data" chunk still to read, and the window buffer with its position and countdown.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "plugin/RiffReader.h"
+
+// The format record of a wave file ("fmt " chunk): the 16 bytes every format has, and for a
+// format other than PCM the size and bytes of its extra part.
+struct WaveFormat
+{
+    uint16_t formatTag = 0;
+    uint16_t channels = 0;
+    uint32_t samplesPerSec = 0;
+    uint32_t avgBytesPerSec = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bitsPerSample = 0;
+    uint16_t extraSize = 0;
+};
+
+// Plain state, owned and driven by CWaveFile. No virtual operations.
+class CWaveBase
+{
+protected:
+    CRiffReader m_riff;                 // the open import file
+    uint32_t m_dataRemaining = 0;       // bytes of the "data" chunk not yet read
+    bool m_hasFormat = false;           // a format record has been read
+    WaveFormat m_format;
+    std::vector<uint8_t> m_formatExtra; // extra bytes of a non-PCM format
+    std::unique_ptr<uint8_t[]> m_window; // window frames x block align bytes, used as a ring
+    int32_t m_windowFrames = 0;
+    int32_t m_hopFrames = 0;
+    int32_t m_countdown = 0;            // windows still to deliver
+    int32_t m_readFrame = 0;            // ring position of the oldest frame, in frames
+    double* m_left = nullptr;           // caller's output arrays, one window long each
+    double* m_right = nullptr;
+};
