@@ -1,12 +1,83 @@
-// The control-rate update of one engine block.
+// The control-rate update of one engine block: parameter smoothing, voice LFOs, voice
+// controllers, glide and bend, the four envelopes, freeing of finished voices and the part meter.
 //
-// Minimal stand-in for the stages: the order of ControlUpdate is in place, the stages do nothing
-// until the control-rate voice update lands.
+// Audio thread only, once per block before the render; no allocation. Parameter conversion may
+// write the rows from the user-interface thread meanwhile: every slot is read once where it is
+// used.
 #include "engine/Engine.h"
 
 #include "engine/TLLFOWaves.h"
 #include "engine/TLParameter.h"
 #include "engine/TLShapes.h"
+
+#include <cmath>
+
+namespace
+{
+// ValueRow slots read here.
+constexpr int kSlotModWheel = 30;
+constexpr int kSlotPitchbend = 31;
+constexpr int kSlotGlide = 40;
+constexpr int kSlotBendRange = 41;
+constexpr int kSlotTune = 42;          // semitone + fine, formed by the smoothing
+constexpr int kSlotSemitone = 43;
+constexpr int kSlotFine = 44;
+constexpr int kSlotGlideMode = 47;     // 0 normal, 1 fingered
+constexpr int kSlotLfo = 105;          // wave, sync, rate, fade for LFO 1; LFO 2 four slots on
+constexpr int kSlotEnvelope = 117;     // delay, attack, decay, sustain, release, forced, trigger
+constexpr int kSlotStageAfterAttack = 145;
+constexpr int kSlotPeak = 152;
+
+// Slots glided per part after the first 31 (effects and R-Sync).
+constexpr int kPartSmoothedSlots[] = {72, 69, 70, 71, 77, 76, 85, 84, 83, 55};
+
+// One LFO cycle is 2^24 phase units.
+constexpr int32_t kLfoPhaseMask = 0xFFFFFF;
+constexpr float kInversePhaseCycle = 5.9604645e-8f;   // 2^-24
+
+constexpr float kVoiceFreeLevel = 0.00001f;
+
+enum ELfoWave
+{
+    kWaveSampleHold = 5,
+    kWaveRandom = 6
+};
+
+enum ELfoSync
+{
+    kSyncMidi = 1,
+    kSyncMidiRestart = 4
+};
+
+int VoiceBound(int32_t count)
+{
+    if (count < 0)
+        return 0;
+    return count > kEngineVoices ? kEngineVoices : count;
+}
+
+bool ValidPart(int p)
+{
+    return p >= 0 && p < kEngineParts;
+}
+
+// x glides to t with coefficient c.
+inline void Glide(float& x, float t, float c)
+{
+    x = x + (t - x) * c;
+}
+
+// A float increment as an integer phase step; trunc, with values far outside any cycle clamped
+// so that the conversion is always defined.
+inline int32_t PhaseIncrement(float x)
+{
+    if (!(x > -1073741824.0f))
+        return x != x ? 0 : -1073741824;
+    if (x >= 1073741824.0f)
+        return 1073741824;
+    return static_cast<int32_t>(x);
+}
+}  // namespace
 
 void CEngine::ControlUpdate()
 {
@@ -23,15 +94,243 @@ void CEngine::ControlUpdate()
         UpdateMeters();
 }
 
-void CEngine::SmoothParameters() {}
-void CEngine::UpdateLFOs() {}
-void CEngine::UpdateVoices() {}
-void CEngine::UpdateEnvelopes() {}
-void CEngine::UpdateMeters() {}
-
-float MeterToDisplay(float /*m*/)
+void CEngine::SmoothParameters()
 {
-    return 0.0f;
+    const float c = Data.SmoothingCoefficient();
+    Data.GlobalValues[4].f = 0.78f;
+    Glide(Data.GlobalValues[2].f, Data.GlobalTargets[2], c);
+    Glide(Data.GlobalValues[3].f, Data.GlobalTargets[3], c);
+
+    for (int p = 0; p < kEngineParts; ++p)
+    {
+        if (Data.PartSlot[p] != p || PartActive[p] != 1)
+            continue;
+        Glide(Data.MixValues[p][2].f, Data.MixTargets[p][2], c);
+        Glide(Data.MixValues[p][0].f, Data.MixTargets[p][0], c);
+        Glide(Data.MixValues[p][3].f, Data.MixTargets[p][3], c);
+    }
+
+    EngineWord* value = Data.ValueRow[0];
+    const EngineWord* target = Data.TargetRow[0];
+    for (int k = 1; k <= 31; ++k)
+        Glide(value[k].f, target[k].f, c);
+
+    for (int p = 0; p < kEngineParts; ++p)
+    {
+        if (Data.PartSlot[p] != p || PartActive[p] != 1)
+            continue;
+        EngineWord* row = Data.ValueRow[p];
+        const EngineWord* targets = Data.TargetRow[p];
+        row[kSlotTune].f = row[kSlotFine].f + row[kSlotSemitone].f;
+        for (int k : kPartSmoothedSlots)
+            Glide(row[k].f, targets[k].f, c);
+    }
+}
+
+void CEngine::UpdateLFOs()
+{
+    const int voices = VoiceBound(Data.VoiceCount);
+    for (int v = 0; v < voices; ++v)
+    {
+        const int p = Data.VoicePart[v];
+        if (!ValidPart(p) || PartActive[p] != 1 ||
+            PartBusy[p].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
+            continue;
+        VoiceRecord& voice = Data.Voices[v];
+        const EngineWord* row = Data.ValueRow[p];
+        for (int l = 0; l < 2; ++l)
+        {
+            const int32_t wave = row[kSlotLfo + 4 * l].i;
+            const int32_t sync = row[kSlotLfo + 4 * l + 1].i;
+            const float rate = voice.LfoRate[l].f;
+
+            // A tempo-synchronised rate is the reciprocal of the note length in ticks, so one
+            // cycle lasts the note; a free rate goes through the rate curve.
+            const int32_t inc = (sync == kSyncMidi || sync == kSyncMidiRestart)
+                                    ? PhaseIncrement(TempoLfoFactor * rate)
+                                    : PhaseIncrement(TLParameter.Rate(rate));
+            voice.LfoRate[l].i = inc;
+
+            const int32_t phase = static_cast<int32_t>(
+                (static_cast<uint32_t>(voice.LfoPhase[l]) + static_cast<uint32_t>(inc)) &
+                static_cast<uint32_t>(kLfoPhaseMask));
+            voice.LfoPhase[l] = phase;
+            const bool wrapped = phase < inc;
+
+            if (wave == kWaveRandom)
+            {
+                // Heads for the random value drawn now, reaching it after one cycle.
+                if (wrapped)
+                    voice.LfoSlope[l] = (voice.RandomValue - voice.LfoRaw[l]) *
+                                        static_cast<float>(inc) * kInversePhaseCycle;
+                voice.LfoRaw[l] += voice.LfoSlope[l];
+            }
+            else if (wave == kWaveSampleHold)
+            {
+                // Holds the voice's random value of the block in which the cycle wrapped.
+                if (wrapped)
+                    voice.LfoRaw[l] = voice.RandomValue;
+            }
+            else if (wave >= 0 && wave < CTLLFOWaves::kWaveCount)
+            {
+                voice.LfoRaw[l] = TLLFOWaves.Wave(wave, phase);
+            }
+        }
+    }
+}
+
+void CEngine::UpdateVoices()
+{
+    const float c = Data.SmoothingCoefficient();
+    const int voices = VoiceBound(Data.VoiceCount);
+    for (int v = 0; v < voices; ++v)
+    {
+        const int p = Data.VoicePart[v];
+        if (!ValidPart(p))
+            continue;
+        VoiceRecord& voice = Data.Voices[v];
+        const EngineWord* row = Data.ValueRow[p];
+
+        voice.ModWheel = row[kSlotModWheel].f;
+        voice.OneMinusModWheel = 1.0f - voice.ModWheel;
+        Glide(voice.Breath, voice.BreathTarget, c);
+        voice.OneMinusBreath = 1.0f - voice.Breath;
+        voice.BipolarBreath = 2.0f * voice.Breath - 1.0f;
+        Glide(voice.Expression, voice.ExpressionTarget, c);
+        voice.OneMinusExpression = 1.0f - voice.Expression;
+        voice.BipolarExpression = 2.0f * voice.Expression - 1.0f;
+
+        if (PartActive[p] != 1 || PartBusy[p].load(std::memory_order_relaxed) != 0 ||
+            Data.VoiceState[v] >= kVoiceFree)
+            continue;
+
+        for (int k = 0; k < 4; ++k)
+        {
+            voice.EnvRates[k][2] = row[kSlotEnvelope + 7 * k + 3].f;
+            voice.EnvRates[k][4] = row[kSlotEnvelope + 7 * k + 5].f;
+        }
+        voice.LfoRate[0].f = row[kSlotLfo + 2].f;
+        voice.LfoRate[1].f = row[kSlotLfo + 6].f;
+
+        if (voice.Env[0].Value < kVoiceFreeLevel && voice.KeyHeld == 0 &&
+            Data.PartStates[p].SustainPedal != 1)
+            Data.VoiceState[v] = kVoiceFree;
+
+        float x = row[kSlotBendRange].f * row[kSlotPitchbend].f + voice.NotePitch;
+        // Glide mode "normal" glides every note, "fingered" only notes started legato.
+        if (voice.Legato != 0 || row[kSlotGlideMode].i == 0)
+            x = voice.GlidePitch + (x - voice.GlidePitch) * row[kSlotGlide].f;
+        voice.GlidePitch = x;
+        voice.Pitch = x + row[kSlotTune].f;
+    }
+}
+
+void CEngine::UpdateEnvelopes()
+{
+    const int voices = VoiceBound(Data.VoiceCount);
+    for (int v = 0; v < voices; ++v)
+    {
+        const int p = Data.VoicePart[v];
+        if (!ValidPart(p) || Data.VoiceState[v] >= kVoiceFree)
+            continue;
+        VoiceRecord& voice = Data.Voices[v];
+        const EngineWord* row = Data.ValueRow[p];
+
+        for (int l = 0; l < 2; ++l)
+        {
+            float& raw = voice.LfoRaw[l];
+            if (raw > 1.0f)
+                raw = 1.0f;
+            else if (raw < -1.0f)
+                raw = -1.0f;
+            voice.LfoOutput[l] = voice.LfoFade[l] * raw;
+            // The fade is stored as the per-block increment that reaches 1 after its time.
+            voice.LfoFade[l] += row[kSlotLfo + 4 * l + 3].f;
+            if (voice.LfoFade[l] > 1.0f)
+                voice.LfoFade[l] = 1.0f;
+        }
+
+        voice.RandomValue = static_cast<float>(Random.Next()) / static_cast<float>(kRandomMax) *
+                                2.0f -
+                            1.0f;
+        PartActive[p] = 1;
+
+        for (int k = 0; k < 4; ++k)
+        {
+            EnvelopeOutput& env = voice.Env[k];
+            EnvelopeStage& st = voice.EnvStage[k];
+            float* rates = voice.EnvRates[k];
+
+            if (st.Stage == kEnvDelay)
+            {
+                Data.VoiceState[v] = 0;
+                const int32_t n = st.DelayCounter;
+                st.DelayCounter = n - 1;
+                // A counter already at or below 0 has run out (a negative one would otherwise
+                // hold the envelope for billions of blocks).
+                if (n > 0)
+                    continue;
+                const int base = kSlotEnvelope + 7 * k;
+                rates[0] = TLParameter.EnvelopeRate(row[base + 1].f);
+                rates[1] = TLParameter.EnvelopeRate(row[base + 2].f);
+                rates[3] = TLParameter.EnvelopeRate(row[base + 4].f);
+                st.Stage = kEnvAttack;
+            }
+            else if (st.Stage == kEnvHold)
+            {
+                const int32_t n = voice.HoldCounter[k];
+                voice.HoldCounter[k] = n - 1;
+                if (n > 0)
+                    continue;
+                st.Stage = kEnvDecay;
+            }
+
+            // Stages index their rate; stage 2 (never entered) would read the sustain level.
+            if (st.Stage >= 0 && st.Stage <= 4)
+                env.Value += (st.Target - env.Value) * rates[st.Stage];
+
+            if (env.Value > 1.0f)
+            {
+                env.Value = 1.0f;
+                st.Stage = row[kSlotStageAfterAttack + k].i;
+                st.Target = rates[2];
+            }
+            env.ValueMinusSustain = env.Value - rates[2];
+        }
+
+        // Modulation products: LFO 1, LFO 2, EG 1, EG 2 each times mod wheel, velocity and
+        // aftertouch.
+        const float sources[4] = {voice.LfoOutput[0], voice.LfoOutput[1], voice.Env[1].Value,
+                                  voice.Env[2].Value};
+        for (int s = 0; s < 4; ++s)
+        {
+            voice.ModProduct[s][0] = sources[s] * voice.ModWheel;
+            voice.ModProduct[s][1] = sources[s] * voice.Velocity;
+            voice.ModProduct[s][2] = sources[s] * voice.Aftertouch;
+        }
+    }
+}
+
+void CEngine::UpdateMeters()
+{
+    PartMeter[0] = PartMeter[0] * 0.3f + 1e-7f;
+    const float m = std::sqrt(Data.ValueRow[0][kSlotPeak].f);
+    if (m > PartMeter[0])
+        PartMeter[0] = m;
+    Data.ValueRow[0][kSlotPeak].f = 0.0f;
+}
+
+float MeterToDisplay(float m)
+{
+    if (!(m > 0.001f))
+        return 0.0f;
+    const float y = static_cast<float>((20.0 * std::log10(static_cast<double>(m)) + 64.0) / 64.0);
+    float display = y * y;
+    if (display < 0.0f)
+        display = 0.0f;
+    if (display > 1.0f)
+        display = 1.0f;
+    return display;
 }
 
 // The process-wide lookup tables are filled by every engine constructor.
