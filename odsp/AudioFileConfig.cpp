@@ -1,0 +1,12 @@
+// Default attributes of AudioFileConfig.
+#include "odsp/AudioFileConfig.h"
+
+namespace ODSP {
+
+void AudioFileConfig::InitDefaults()
+{
+    AddAllAttributes();
+    UpdateLayout();
+}
+
+} // namespace ODSP

@@ -1,0 +1,10 @@
+// Default attributes of BinaryAudioOpConfig.
+#include "odsp/BinaryAudioOpConfig.h"
+
+namespace ODSP {
+
+void BinaryAudioOpConfig::InitDefaults()
+{
+}
+
+} // namespace ODSP

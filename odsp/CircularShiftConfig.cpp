@@ -1,0 +1,12 @@
+// Default attributes of CircularShiftConfig.
+#include "odsp/CircularShiftConfig.h"
+
+namespace ODSP {
+
+void CircularShiftConfig::InitDefaults()
+{
+    AddAllAttributes();
+    UpdateLayout();
+}
+
+} // namespace ODSP

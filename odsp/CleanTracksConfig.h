@@ -1,0 +1,17 @@
+// Record class CleanTracksConfig and its attributes.
+#pragma once
+
+#include "odsp/ProcessingData.h"
+
+namespace ODSP {
+
+class CleanTracksConfig : public ProcessingConfig {
+    ODSP_DYNAMIC_TYPE(CleanTracksConfig, 5, ProcessingConfig)
+    ODSP_DYN_ATTRIBUTE(0, TSize, MaxDropOut)
+    ODSP_DYN_ATTRIBUTE(1, TSize, MinLength)
+    ODSP_DYN_ATTRIBUTE(2, TData, FreqDev)
+    ODSP_DYN_ATTRIBUTE(3, TData, SamplingRate)
+    ODSP_DYN_ATTRIBUTE(4, int, SpecSize)
+};
+
+} // namespace ODSP

@@ -1,0 +1,12 @@
+// Default attributes of OverlapAddConfig.
+#include "odsp/OverlapAddConfig.h"
+
+namespace ODSP {
+
+void OverlapAddConfig::InitDefaults()
+{
+    AddAllAttributes();
+    UpdateLayout();
+}
+
+} // namespace ODSP

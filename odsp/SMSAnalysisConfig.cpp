@@ -1,0 +1,12 @@
+// Default attributes of SMSAnalysisConfig.
+#include "odsp/SMSAnalysisConfig.h"
+
+namespace ODSP {
+
+void SMSAnalysisConfig::InitDefaults()
+{
+    AddAllAttributes();
+    UpdateLayout();
+}
+
+} // namespace ODSP

@@ -1,0 +1,12 @@
+// Default attributes of SMSSynthesisConfig.
+#include "odsp/SMSSynthesisConfig.h"
+
+namespace ODSP {
+
+void SMSSynthesisConfig::InitDefaults()
+{
+    AddAllAttributes();
+    UpdateLayout();
+}
+
+} // namespace ODSP

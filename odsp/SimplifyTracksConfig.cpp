@@ -1,0 +1,12 @@
+// Default attributes of SimplifyTracksConfig.
+#include "odsp/SimplifyTracksConfig.h"
+
+namespace ODSP {
+
+void SimplifyTracksConfig::InitDefaults()
+{
+    AddAllAttributes();
+    UpdateLayout();
+}
+
+} // namespace ODSP

@@ -1,0 +1,12 @@
+// Default attributes of SinTrackingConfig.
+#include "odsp/SinTrackingConfig.h"
+
+namespace ODSP {
+
+void SinTrackingConfig::InitDefaults()
+{
+    AddAllAttributes();
+    UpdateLayout();
+}
+
+} // namespace ODSP

@@ -1,0 +1,16 @@
+// Default attributes of Spectrum.
+#include "odsp/Spectrum.h"
+
+namespace ODSP {
+
+void Spectrum::InitDefaults()
+{
+    AddScale();
+    AddSpectralRange();
+    AddprSize();
+    AddMagBuffer();
+    AddPhaseBuffer();
+    UpdateLayout();
+}
+
+} // namespace ODSP

@@ -1,0 +1,12 @@
+// Default attributes of SynthSineSpectrumConfig.
+#include "odsp/SynthSineSpectrumConfig.h"
+
+namespace ODSP {
+
+void SynthSineSpectrumConfig::InitDefaults()
+{
+    AddAllAttributes();
+    UpdateLayout();
+}
+
+} // namespace ODSP

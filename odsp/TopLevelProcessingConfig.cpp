@@ -1,0 +1,10 @@
+// Default attributes of TopLevelProcessingConfig.
+#include "odsp/TopLevelProcessingConfig.h"
+
+namespace ODSP {
+
+void TopLevelProcessingConfig::InitDefaults()
+{
+}
+
+} // namespace ODSP
