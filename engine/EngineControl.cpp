@@ -6,6 +6,7 @@
 // used.
 #include "engine/Engine.h"
 
+#include "engine/Constants.h"
 #include "engine/TLLFOWaves.h"
 #include "engine/TLParameter.h"
 #include "engine/TLShapes.h"
@@ -33,7 +34,6 @@ constexpr int kPartSmoothedSlots[] = {72, 69, 70, 71, 77, 76, 85, 84, 83, 55};
 
 // One LFO cycle is 2^24 phase units.
 constexpr int32_t kLfoPhaseMask = 0xFFFFFF;
-constexpr float kInversePhaseCycle = 5.9604645e-8f;   // 2^-24
 
 constexpr float kVoiceFreeLevel = 0.00001f;
 
@@ -162,7 +162,7 @@ void CEngine::UpdateLFOs()
                 // Heads for the random value drawn now, reaching it after one cycle.
                 if (wrapped)
                     voice.LfoSlope[l] = (voice.RandomValue - voice.LfoRaw[l]) *
-                                        static_cast<float>(inc) * kInversePhaseCycle;
+                                        static_cast<float>(inc) * Constants.InversePhaseCycle;
                 voice.LfoRaw[l] += voice.LfoSlope[l];
             }
             else if (wave == kWaveSampleHold)

@@ -1,0 +1,4 @@
+// The process-wide constant table.
+#include "engine/Constants.h"
+
+const CConstants Constants;
