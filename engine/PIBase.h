@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "engine/UIMenuResource.h"
+
 class CEngine;
 class CVSTProgram;
 class CResynator;
@@ -16,7 +18,10 @@ public:
 
     void SetEngine(CEngine* engine) { m_engine = engine; }
     void SetProgramBank(CVSTProgram* bank) { m_bank = bank; }
-    // Called when the host opens the plug-in: tables, menus and menu-linked maxima.
+    // This instance's menu table; the plug-in's open call fills it (CUIMenuResource::BuildMenus).
+    CUIMenuResource& GetMenuResource() { return m_menus; }
+    const CUIMenuResource& GetMenuResource() const { return m_menus; }
+    // Called when the host opens the plug-in, after the menus are built: menu-linked maxima.
     void PrepareTables() {}
     void SetSampleRate(int /*rate*/) {}
 
@@ -34,4 +39,5 @@ public:
 private:
     CEngine* m_engine = nullptr;
     CVSTProgram* m_bank = nullptr;
+    CUIMenuResource m_menus;
 };

@@ -10,6 +10,7 @@
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
 #include "plugin/VSTEditor.h"
+#include "tables/ParameterTable.h"
 
 namespace
 {
@@ -116,6 +117,10 @@ void CVSTSynth::Unmute()
 
 void CVSTSynth::open()
 {
+    // The descriptor table is shared by every instance and built by the first open in the
+    // process; the menus belong to this instance.
+    BuildParameterTable();
+    m_parameters.GetMenuResource().BuildMenus();
     m_parameters.PrepareTables();
     if (m_editorHost != nullptr)
         loadFactoryBank();
