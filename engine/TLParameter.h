@@ -15,10 +15,16 @@ public:
     static constexpr int kLevelSegments = 1024;
     static constexpr int kEnvelopeRateSegments = 128;
 
-    // Builds the four tables for a sample rate in Hz; an engine block lasts
-    // 128 * 1000 / sampleRate milliseconds. Segment 0 of the pitch and rate tables is zeroed,
-    // so inputs below one grid step give 0.
-    void Init(double sampleRate = 44100.0);
+    // Builds the four tables for a sample rate in Hz (the sample-rate change of the parameter
+    // conversion calls this with the host's rate); an engine block lasts 128 * 1000 / sampleRate
+    // milliseconds. Segment 0 of the pitch and rate tables is zeroed, so inputs below one grid
+    // step give 0.
+    void Init(double sampleRate);
+    // Rebuilds the tables at the rate they were last built for (44,100 Hz at first). Engine
+    // construction calls this, so a new instance never resets the curves of instances already
+    // running at another rate.
+    void Init() { Init(m_sampleRate); }
+    double SampleRate() const { return m_sampleRate; }
 
     // Pitch (log-frequency 0..1) to the phase step per sample relative to the Nyquist frequency.
     float Pitch(float x) const { return Evaluate(PitchTable, kPitchSegments, x * 4096.0f); }
@@ -36,6 +42,9 @@ public:
     TLSegment RateTable[kRateSegments] = {};
     TLSegment LevelTable[kLevelSegments] = {};
     TLSegment EnvelopeRateTable[kEnvelopeRateSegments] = {};
+
+private:
+    double m_sampleRate = 44100.0;
 };
 
 extern CTLParameter TLParameter;

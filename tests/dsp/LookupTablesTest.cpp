@@ -1,4 +1,5 @@
 // Lookup tables: grid values, end segments, edge points and the refill at another sample rate.
+#include "engine/Engine.h"
 #include "engine/TLLFOWaves.h"
 #include "engine/TLParameter.h"
 #include "engine/TLShapes.h"
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 
 namespace
@@ -143,6 +145,13 @@ TEST_F(LookupTables, RefillAtDoubleRateHalvesPitchAndRate)
     for (int i = 0; i < CTLParameter::kLevelSegments; ++i)
         EXPECT_EQ(TLParameter.Level(i / 1024.0f), before.Level(i / 1024.0f));
     EXPECT_LT(TLParameter.EnvelopeRate(0.5f), before.EnvelopeRate(0.5f));
+
+    // A new engine (a rebuild without a rate) keeps 88.2 kHz; a rate of 0 is ignored.
+    auto engine = std::make_unique<CEngine>();
+    EXPECT_FLOAT_EQ(TLParameter.Pitch(1.0f), 0.5f);
+    TLParameter.Init(0.0);
+    EXPECT_EQ(TLParameter.SampleRate(), 88200.0);
+    EXPECT_FLOAT_EQ(TLParameter.Pitch(1.0f), 0.5f);
 }
 
 // The log-frequency unit converts to Hz around the A4 reference.
