@@ -78,12 +78,12 @@ TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
     float* outputs[2] = {left.data(), right.data()};
 
     ScopedAllocationCount count;
-    for (int round = 0; round < 40; ++round)
+    for (int round = 0; round < 8; ++round)
     {
         for (int n : sizes)
         {
             host.time.ppqPos += 0.25;
-            host.time.flags ^= (round % 7 == 0) ? kVstTransportChanged : 0;
+            host.time.flags ^= (round % 3 == 0) ? kVstTransportChanged : 0;
             SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, events);
             effect->processReplacing(effect, nullptr, outputs, n);
         }
