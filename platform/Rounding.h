@@ -30,8 +30,8 @@ private:
     int m_saved;
 };
 
-// Round to a whole number in the current mode (lrint). Values outside the range of long give an
-// unspecified result, as the hardware conversion does.
+// Round to a whole number in the current mode (lrint). Values outside the range of long give
+// whatever the hardware conversion gives.
 long RoundCurrentMode(double value);
 long RoundCurrentMode(float value);
 

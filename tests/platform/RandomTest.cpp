@@ -24,14 +24,18 @@ TEST(Random, ValuesCoverWholeRangeAndNoMore)
     int lo = kRandomMax, hi = 0;
     std::vector<int> histogram(8, 0);
     const int n = 1 << 20;
+    int outside = 0;
     for (int i = 0; i < n; ++i) {
         const int v = r.Next();
-        ASSERT_GE(v, 0);
-        ASSERT_LE(v, kRandomMax);
+        if (v < 0 || v > kRandomMax) {
+            ++outside;
+            continue;
+        }
         lo = std::min(lo, v);
         hi = std::max(hi, v);
         ++histogram[v >> 12];
     }
+    EXPECT_EQ(outside, 0);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, kRandomMax);
     // Eight equal bins stay within 2 % of their share: no bits of the range are stuck.

@@ -1,0 +1,111 @@
+// Process-wide settings: sample rate and engine block size, the data folder and its sub-folders,
+// and the user settings kept in the per-user registry store.
+//
+// The one instance is built on first use of GlobalData() (call it early from the plug-in's
+// entry so the order never depends on other static objects). Construction reads the data folder
+// from the environment, creates the missing sub-folders and reads the stored settings; a
+// missing, corrupt or unreadable store leaves the defaults. The settings are written by
+// SaveSettings(), which the plug-in reaches through DetachInstance() when its last instance
+// closes; nothing is written at process exit.
+//
+// Threads: the audio thread reads the sample rate, block size and block duration (atomics);
+// everything else, including SetSampleRate, runs on the user-interface thread.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+class CGlobalData
+{
+public:
+    static constexpr int32_t kDefaultSampleRate = 44100;
+    static constexpr int32_t EngineBlockSize = 128;  // frames per engine block
+    static constexpr float ReciprocalBlockSize = 1.0f / EngineBlockSize;
+    static constexpr size_t kPathSize = 512;
+    static constexpr size_t kDeviceNameSize = 64;
+    static constexpr const char* kRegistryKeyPath =
+        "SOFTWARE\\Ombrel Software Synthesizer\\TESSARAN\\Settings";
+
+    CGlobalData();
+    CGlobalData(const CGlobalData&) = delete;
+    CGlobalData& operator=(const CGlobalData&) = delete;
+
+    // Audio thread and user-interface thread.
+    int32_t GetSampleRate() const { return m_sampleRate.load(std::memory_order_relaxed); }
+    float GetMsPerBlock() const { return m_msPerBlock.load(std::memory_order_relaxed); }
+
+    // Stores the host's rate and recomputes the block duration; a rate <= 0 is ignored.
+    void SetSampleRate(int32_t rate);
+
+    // The data folder with its trailing '/', or "" when no usable folder could be determined
+    // (then every path below it is "" too and nothing is read or written).
+    const char* GetDataFolder() const { return m_dataFolder; }
+    const char* GetProjectPath() const { return m_projectPath; }    // data folder + "Project"
+    const char* GetWavefilePath() const { return m_wavefilePath; }  // last wave/record folder
+    const char* GetPresetPath() const { return m_presetPath; }      // data folder + "Presets"
+    const char* GetDataPath() const { return m_dataPath; }          // data folder + "Data"
+
+    // The folder of the last chosen wave or record file (with its trailing '/'). A folder that
+    // does not fit the 512-byte field leaves the old one and answers false.
+    bool SetWavefilePath(std::string_view folder);
+
+    const char* GetMidiDeviceIn() const { return m_midiDeviceIn; }
+    const char* GetMidiDeviceOut() const { return m_midiDeviceOut; }
+    const char* GetSoundDeviceOut() const { return m_soundDeviceOut; }
+    int32_t GetDirectXDelay() const { return m_directXDelay; }
+
+    int32_t GetColorEffect() const { return m_colorEffect; }
+    void SetColorEffect(int32_t value) { m_colorEffect = value; }
+    int32_t GetBackground() const { return m_background; }
+    void SetBackground(int32_t value) { m_background = value; }
+    bool GetKnobAnimation() const { return m_knobAnimation != 0; }
+    void SetKnobAnimation(bool on) { m_knobAnimation = on ? 1 : 0; }
+    bool GetParameterLabel() const { return m_parameterLabel != 0; }
+    void SetParameterLabel(bool on) { m_parameterLabel = on ? 1 : 0; }
+
+    // Not stored: cleared at start and whenever the editor opens.
+    bool GetShowMidiController() const { return m_showMidiController != 0; }
+    void SetShowMidiController(bool on) { m_showMidiController = on ? 1 : 0; }
+
+    // Writes every stored setting now (whole file, atomically). False when nothing could be
+    // written; the old store is then left as it was.
+    bool SaveSettings() const;
+
+    // Every plug-in instance attaches when built and detaches when destroyed; the detach of the
+    // last one saves the settings. Safe to call from any thread.
+    void AttachInstance();
+    void DetachInstance();
+    int InstanceCount() const { return m_instances.load(); }
+
+    // Back to the defaults, then the data folder and the stored settings from the current
+    // environment, as at load. For tests that point XDG_DATA_HOME / XDG_CONFIG_HOME elsewhere.
+    // With createFolders false the missing sub-folders are not created.
+    void ReloadFromEnvironment(bool createFolders = true);
+
+private:
+    void ResetToDefaults();
+    void ReadSettings();
+
+    std::atomic<int32_t> m_sampleRate{kDefaultSampleRate};
+    std::atomic<float> m_msPerBlock{EngineBlockSize * 1000.0f / kDefaultSampleRate};
+    std::atomic<int> m_instances{0};
+    char m_dataFolder[kPathSize] = {};
+    char m_projectPath[kPathSize] = {};
+    char m_wavefilePath[kPathSize] = {};
+    char m_presetPath[kPathSize] = {};
+    char m_dataPath[kPathSize] = {};
+    char m_midiDeviceIn[kDeviceNameSize] = {};
+    char m_midiDeviceOut[kDeviceNameSize] = {};
+    char m_soundDeviceOut[kDeviceNameSize] = {};
+    int32_t m_directXDelay = 0;
+    int32_t m_colorEffect = 0;
+    int32_t m_background = 0;
+    uint8_t m_knobAnimation = 1;
+    uint8_t m_parameterLabel = 0;
+    uint8_t m_showMidiController = 0;
+};
+
+// The process-wide settings object, built on first use.
+CGlobalData& GlobalData();

@@ -1,0 +1,67 @@
+// Files with 16-bit little-endian words.
+#include "plugin/OSFile.h"
+
+#include "plugin/OSystem.h"
+
+#include <cstring>
+
+OSFile::~OSFile()
+{
+    Close();
+}
+
+bool OSFile::Open(std::string path, const char* mode)
+{
+    Close();
+    m_path = std::move(path);
+    if (m_path.empty() || !mode || !*mode)
+        return false;
+    // "e" (close-on-exec) keeps the file from leaking into programs started from the plug-in.
+    std::string modeText = mode;
+    if (modeText.find('e') == std::string::npos)
+        modeText += 'e';
+    m_file = std::fopen(m_path.c_str(), modeText.c_str());
+    return m_file != nullptr;
+}
+
+bool OSFile::OpenInDataFolder(const char* name, const char* mode)
+{
+    COSystem system;
+    return Open(system.MakePath(name), mode);
+}
+
+size_t OSFile::Read(void* buffer, size_t count, size_t elementSize)
+{
+    if (!m_file || !buffer || count == 0 || elementSize == 0)
+        return 0;
+    return std::fread(buffer, elementSize, count, m_file);
+}
+
+size_t OSFile::Write(const void* buffer, size_t count, size_t elementSize)
+{
+    if (!m_file || !buffer || count == 0 || elementSize == 0)
+        return 0;
+    return std::fwrite(buffer, elementSize, count, m_file);
+}
+
+uint16_t OSFile::ReadWord()
+{
+    uint8_t bytes[2];
+    if (Read(bytes, 2, 1) != 2)
+        return 0;
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+void OSFile::WriteWord(uint16_t value)
+{
+    const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    Write(bytes, 2, 1);
+}
+
+void OSFile::Close()
+{
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+}

@@ -1,0 +1,57 @@
+// Data-folder file names and the shell's open action.
+#include "plugin/OSystem.h"
+
+#include "platform/Directory.h"
+#include "platform/MessageSink.h"
+#include "platform/Paths.h"
+#include "platform/Shell.h"
+#include "plugin/GlobalData.h"
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+namespace {
+
+// The message is formatted into a 128-byte buffer with a bound: a long path is cut, never
+// written past the end.
+int ShowNotFound(const char* format, const char* what)
+{
+    char message[128];
+    std::snprintf(message, sizeof message, format, what ? what : "");
+    return platform::ShowMessage(message, "Error", platform::MessageIcon::Error);
+}
+
+} // namespace
+
+const char* COSystem::MakePath(const char* name)
+{
+    m_path[0] = '\0';
+    if (!name)
+        return m_path;
+    const std::optional<std::string> path = platform::PathInFolder(GlobalData().GetDataFolder(), name);
+    if (path && path->size() < kPathSize)
+        std::memcpy(m_path, path->c_str(), path->size() + 1);
+    return m_path;
+}
+
+int COSystem::OpenDocument(const char* path)
+{
+    if (path && *path && platform::StatPath(path) != platform::PathKind::Missing &&
+        platform::OpenWithAssociatedProgram(path))
+        return kOpenSucceeded;
+    return ShowNotFound("Document >%s< not found", path);
+}
+
+int COSystem::OpenWebPage(const char* address)
+{
+    if (address && *address && platform::OpenWithAssociatedProgram(address))
+        return kOpenSucceeded;
+    return ShowNotFound("Web page >%s< not found", address);
+}
+
+bool IsDirectory(const char* path)
+{
+    return path && platform::IsFolder(path);
+}

@@ -1,0 +1,82 @@
+// Test helpers that stand in for the user: scripted file dialogs, a recording message sink and
+// a recording shell. Each installs itself on construction and restores what was installed
+// before on destruction.
+#pragma once
+
+#include "platform/Dialogs.h"
+#include "platform/MessageSink.h"
+#include "platform/Shell.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Answers file dialogs from a queue (a path, or cancel) and records every request it was shown.
+// With the queue empty it answers cancelled.
+class ScriptedFileDialogs final : public platform::IFileDialogProvider
+{
+public:
+    ScriptedFileDialogs();
+    ~ScriptedFileDialogs() override;
+    ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
+    ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
+
+    void QueueChoice(std::string path) { m_answers.emplace_back(std::move(path)); }
+    void QueueCancel() { m_answers.emplace_back(std::nullopt); }
+
+    // Called while a dialog is "open", before it answers (to try a second dialog, say).
+    std::function<void(const platform::FileDialogRequest&)> whileOpen;
+
+    const std::vector<platform::FileDialogRequest>& Requests() const { return m_requests; }
+    size_t Pending() const { return m_answers.size(); }
+
+    bool Show(const platform::FileDialogRequest& request, std::string& chosenPath) override;
+
+private:
+    std::deque<std::optional<std::string>> m_answers;
+    std::vector<platform::FileDialogRequest> m_requests;
+    platform::IFileDialogProvider* m_previous = nullptr;
+};
+
+// Records every message and answers with `answer`.
+class RecordingMessageSink final : public platform::IMessageSink
+{
+public:
+    struct Message
+    {
+        std::string text;
+        std::string caption;
+        platform::MessageIcon icon;
+    };
+
+    RecordingMessageSink();
+    ~RecordingMessageSink() override;
+    RecordingMessageSink(const RecordingMessageSink&) = delete;
+    RecordingMessageSink& operator=(const RecordingMessageSink&) = delete;
+
+    int answer = platform::kMessageAnswerOk;
+    std::vector<Message> messages;
+
+    int Show(std::string_view text, std::string_view caption, platform::MessageIcon icon) override;
+
+private:
+    platform::IMessageSink* m_previous = nullptr;
+};
+
+// Replaces the xdg-open launch: records each target and answers `succeeds`.
+class RecordingShell
+{
+public:
+    RecordingShell();
+    ~RecordingShell();
+    RecordingShell(const RecordingShell&) = delete;
+    RecordingShell& operator=(const RecordingShell&) = delete;
+
+    bool succeeds = true;
+    std::vector<std::string> targets;
+
+private:
+    platform::ShellOpenHandler m_previous;
+};
