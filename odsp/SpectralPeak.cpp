@@ -1,14 +1,15 @@
-// Default attributes of SpectralPeak.
+// A single spectral peak: frequency, magnitude and scale by default.
 #include "odsp/SpectralPeak.h"
 
 namespace ODSP {
 
 void SpectralPeak::InitDefaults()
 {
-    AddScale();
     AddFreq();
     AddMag();
+    AddScale();
     UpdateLayout();
+    GetScale().SetValue(EScale::eLinear);
 }
 
 } // namespace ODSP

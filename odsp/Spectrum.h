@@ -1,13 +1,20 @@
-// Record class Spectrum and its attributes.
+// Spectrum of one frame in up to four representations: magnitude and phase arrays, complex
+// values, polar values, and magnitude and phase break-point functions over frequency.
 #pragma once
 
 #include "odsp/Array.h"
 #include "odsp/BPF.h"
 #include "odsp/Enumerations.h"
+#include "odsp/Flags.h"
 #include "odsp/ProcessingData.h"
+#include "odsp/SpectrumConfig.h"
 
 namespace ODSP {
 
+// Bin i lies at i * SpectralRange / (prSize - 1) Hz. Every present array representation holds
+// prSize elements; each break-point function holds prBPFSize points when that attribute is
+// present, prSize otherwise. The record reserves its full layout, so switching
+// representations does not reallocate its data block.
 class Spectrum : public ProcessingData {
     ODSP_DYNAMIC_TYPE(Spectrum, 10, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, EScale, Scale)
@@ -20,6 +27,44 @@ class Spectrum : public ProcessingData {
     ODSP_DYN_ATTRIBUTE(7, Array<Polar>, PolarArray)
     ODSP_DYN_ATTRIBUTE(8, BPF, MagBPF)
     ODSP_DYN_ATTRIBUTE(9, BPF, PhaseBPF)
+
+public:
+    explicit Spectrum(const SpectrumConfig& config) : Spectrum() { Configure(config); }
+    void Configure(const SpectrumConfig& config);
+
+    void GetType(SpecTypeFlags& flags) const;
+    SpecTypeFlags GetType() const;
+    void SetType(const SpecTypeFlags& flags);
+    void SetTypeSized(const SpecTypeFlags& flags, TSize size, TSize bpfSize);
+    // Adds the new representations filled from the current ones, then drops the others.
+    void SetTypeSynchronize(const SpecTypeFlags& flags);
+
+    TSize GetSize() const { return GetprSize(); }
+    void SetSize(TSize n);
+    TSize GetBPFSize() const { return HasprBPFSize() ? GetprBPFSize() : GetprSize(); }
+    void SetBPFSize(TSize n);
+
+    // Fills the other present representations from this one's representation named by flags.
+    void Synchronize(const SpecTypeFlags& flags);
+    // Fills the present representations from the other's first present representation.
+    void SynchronizeTo(const Spectrum& other);
+
+    void ToDB();
+    void ToLinear();
+
+    // Bin lookups by frequency; the bin is rounded in the current rounding mode. 0 without a
+    // representation or outside the bins.
+    TData GetMag(TData freq);
+    TData GetPhase(TData freq);
+    TIndex BinOf(TData freq) const;
+
+private:
+    bool HasMagPhase() const { return HasMagBuffer() && HasPhaseBuffer(); }
+    bool HasBPFs() const { return HasMagBPF() && HasPhaseBPF(); }
+    void Fill(const SpecTypeFlags& flags, const Spectrum& source);
+    void AddTemporaryMagPhase();
+    void RemoveTemporaryMagPhase();
+    void MagPhaseToBPF(const DataArray& mag, const DataArray& ph);
 };
 
 } // namespace ODSP

@@ -1,4 +1,4 @@
-// Default attributes of SpectrumConfig.
+// Default spectrum settings: linear MagPhase spectrum of size 0 over 22050 Hz.
 #include "odsp/SpectrumConfig.h"
 
 namespace ODSP {
@@ -7,9 +7,13 @@ void SpectrumConfig::InitDefaults()
 {
     AddScale();
     AddSpectralRange();
-    AddSize();
     AddType();
+    AddSize();
     UpdateLayout();
+    SetType(SpecTypeFlags());
+    SetScale(EScale(EScale::eLinear));
+    SetSize(0);
+    SetSpectralRange(22050);
 }
 
 } // namespace ODSP

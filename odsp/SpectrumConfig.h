@@ -1,4 +1,4 @@
-// Record class SpectrumConfig and its attributes.
+// Settings from which a spectrum is configured.
 #pragma once
 
 #include "odsp/Enumerations.h"

@@ -1,6 +1,7 @@
 // Error classes: message formats, truncation, copies.
 #include "odsp/Err.h"
 #include "odsp/Processing.h"
+#include "odsp/TopLevelProcessingConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,14 @@ namespace {
 class NamedProcessing : public ODSP::Processing {
 public:
     const char* GetClassName() const override { return "SMSAnalysis"; }
+    bool Do() override { return true; }
+    const ODSP::ProcessingConfig& GetConfig() const override { return mConfig; }
+
+protected:
+    bool ConcreteConfigure(const ODSP::ProcessingConfig&) override { return true; }
+
+private:
+    ODSP::TopLevelProcessingConfig mConfig;
 };
 
 TEST(Err, MessageFormatsAndFallbacks)
