@@ -3,6 +3,7 @@
 #include "engine/Resynator.h"
 
 #include "platform/Endian.h"
+#include "platform/Paths.h"
 
 #include <algorithm>
 #include <bit>
@@ -1159,6 +1160,15 @@ void CResynator::ResetUndo()
   m_UndoNext = 0;
 }
 
+// Removes "Undo\<name><nn>" for nn = 00..99 below the data folder; missing files are ignored and
+// a name that would leave the folder removes nothing.
 void CResynator::DeleteUndoFiles()
 {
+  const std::string folder = platform::DataFolderFromEnvironment();
+  const std::string base = std::string("Undo\\") + m_Name;
+  for (int i = 0; i < 100; ++i) {
+    char index[4];
+    std::snprintf(index, sizeof index, "%02d", i);
+    if (const auto path = platform::PathInFolder(folder, base + index)) std::remove(path->c_str());
+  }
 }
