@@ -447,6 +447,11 @@ TEST_F(SpectrumFile, HostileNamesReadAndWriteNothing)
   EXPECT_EQ(ReadAll(outside).size(), 1u);
   EXPECT_FALSE(fs::exists(folder.Root() + "/Escape.ord"));
   EXPECT_FALSE(fs::exists(folder.DataHome() + "/Escape.ord"));
+  // A folder in place of the file reads as a foreign file.
+  fs::create_directories(DataDir() + "Folder.ord");
+  auto r = Marked();
+  EXPECT_FALSE(LoadSpectrumFile(*r, "Folder.ord"));
+  ExpectMarked(*r);
   EXPECT_EQ(SpectrumFilePath("User\\Pad.ord"), DataDir() + "User/Pad.ord");
   EXPECT_EQ(SpectrumFilePath(nullptr), "");
 }
