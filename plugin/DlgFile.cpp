@@ -69,6 +69,12 @@ bool CDlgFile::Run(Kind kind, const Request& r, std::string& chosen)
 
 bool CDlgFile::OpenSpectrum(std::string& title)
 {
+    std::string path;
+    return OpenSpectrum(title, path);
+}
+
+bool CDlgFile::OpenSpectrum(std::string& title, std::string& chosenPath)
+{
     if (s_busy.exchange(true))
         return false;
     BusyScope busy(s_busy);
@@ -81,9 +87,11 @@ bool CDlgFile::OpenSpectrum(std::string& title)
     std::string path;
     if (!Run(Spectrum, r, path)) {
         title.clear();
+        chosenPath.clear();
         return false;
     }
     title = TitleWithoutExtension(platform::FileNamePart(path));
+    chosenPath = path;
     return true;
 }
 

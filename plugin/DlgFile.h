@@ -22,6 +22,8 @@ public:
 
     // Title: the chosen file's name without its extension. Open only.
     bool OpenSpectrum(std::string& title);
+    // The same, also giving the chosen file's full path (to name it relative to the Data folder).
+    bool OpenSpectrum(std::string& title, std::string& chosenPath);
     // The full path; when loading, GetBankTitle() then gives the name without its extension.
     bool ChooseBank(bool save, std::string& path);
     bool ChoosePreset(bool save, std::string& path);
