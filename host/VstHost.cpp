@@ -1,0 +1,553 @@
+// The VST 2.4 host: library loading, the host callback with its call log, events, time and the
+// block loop.
+#include "host/VstHost.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace {
+
+using EntryProc = AEffect* (*)(audioMasterCallback);
+
+// The host whose plug-in is being built: during the entry call the plug-in has no effect record
+// the host knows yet (the version query even comes with a null record).
+thread_local CVstHost* t_loadingHost = nullptr;
+
+// Hosts alive in this process; a record's user field is trusted only when it names one of them.
+std::set<const CVstHost*>& LiveHosts()
+{
+    static std::set<const CVstHost*> hosts;
+    return hosts;
+}
+
+void CopyOut(void* ptr, const std::string& text, size_t capacity)
+{
+    if (!ptr) {
+        return;
+    }
+    char* dst = static_cast<char*>(ptr);
+    const size_t n = std::min(text.size(), capacity - 1);
+    std::memcpy(dst, text.data(), n);
+    dst[n] = 0;
+}
+
+// Reads a text the plug-in wrote into a host buffer, tolerating a missing terminator.
+std::string FromBuffer(const char* buffer, size_t capacity)
+{
+    size_t n = 0;
+    while (n < capacity && buffer[n] != 0) {
+        ++n;
+    }
+    return std::string(buffer, n);
+}
+
+// Host text buffers are larger than the interface's limits: plug-ins often write more than they
+// should, and a generous buffer keeps that from corrupting the host.
+constexpr size_t kTextBuffer = 512;
+
+} // namespace
+
+CVstHost::CVstHost()
+{
+    LiveHosts().insert(this);
+    m_midiEvents.resize(kMaxEventsPerBlock);
+    m_eventsBlock.resize(sizeof(VstEvents) + sizeof(VstEvent*) * kMaxEventsPerBlock);
+    m_calls.reserve(kCallLogCapacity);
+}
+
+CVstHost::~CVstHost()
+{
+    Close();
+    if (m_library) {
+        dlclose(m_library);
+        m_library = nullptr;
+    }
+    LiveHosts().erase(this);
+}
+
+VstIntPtr CVstHost::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                 float opt)
+{
+    CVstHost* host = nullptr;
+    if (effect && effect->user && LiveHosts().count(static_cast<const CVstHost*>(effect->user))) {
+        host = static_cast<CVstHost*>(effect->user);
+    } else {
+        host = t_loadingHost;
+    }
+    if (!host) {
+        // A call from a plug-in whose host is gone: answer like a host that knows nothing.
+        return opcode == audioMasterVersion ? kVstVersion : 0;
+    }
+    return host->Answer(effect, opcode, index, value, ptr, opt);
+}
+
+VstIntPtr CVstHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    if (m_calls.size() < m_calls.capacity()) {
+        HostCallRecord record;
+        record.opcode = opcode;
+        record.index = index;
+        record.value = value;
+        record.opt = opt;
+        record.duringProcess = m_inProcess;
+        record.withEffect = effect != nullptr;
+        if (opcode == audioMasterCanDo && ptr) {
+            std::strncpy(record.text, static_cast<const char*>(ptr), sizeof(record.text) - 1);
+        }
+        m_calls.push_back(record);
+    } else {
+        ++m_droppedCalls;
+    }
+
+    switch (opcode) {
+    case audioMasterAutomate:
+        return 1;
+    case audioMasterVersion:
+        return m_vstVersion;
+    case audioMasterCurrentId:
+        return 0;
+    case audioMasterIdle:
+        return 1;
+    case audioMasterWantMidi:
+        return 1;
+    case audioMasterGetTime:
+        return m_timeEnabled && m_timeValid ? reinterpret_cast<VstIntPtr>(&m_time) : 0;
+    case audioMasterProcessEvents:
+        return 0;                          // the host takes no events from plug-ins
+    case audioMasterIOChanged:
+        return 1;
+    case audioMasterSizeWindow:
+        return 0;                          // no window to resize
+    case audioMasterGetSampleRate:
+        return static_cast<VstIntPtr>(m_sampleRate);
+    case audioMasterGetBlockSize:
+        return m_blockSize;
+    case audioMasterGetInputLatency:
+    case audioMasterGetOutputLatency:
+        return 0;
+    case audioMasterGetCurrentProcessLevel:
+        return m_inProcess ? 2 : 1;        // 2: real-time audio, 1: user interface
+    case audioMasterGetAutomationState:
+        return 1;                          // automation off
+    case audioMasterGetVendorString:
+        CopyOut(ptr, m_vendor, kVstMaxVendorStrLen);
+        return 1;
+    case audioMasterGetProductString:
+        CopyOut(ptr, m_product, kVstMaxProductStrLen);
+        return 1;
+    case audioMasterGetVendorVersion:
+        return m_vendorVersion;
+    case audioMasterCanDo: {
+        if (!ptr) {
+            return 0;
+        }
+        const char* text = static_cast<const char*>(ptr);
+        for (const char* can : {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "supplyIdle"}) {
+            if (std::strcmp(text, can) == 0) {
+                return 1;
+            }
+        }
+        return 0;
+    }
+    case audioMasterGetLanguage:
+        return 1;                          // English
+    case audioMasterUpdateDisplay:
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool CVstHost::Load(const std::string& path, std::string& error)
+{
+    if (m_library || m_effect) {
+        error = "a plug-in is already loaded";
+        return false;
+    }
+    dlerror();
+    m_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!m_library) {
+        const char* why = dlerror();
+        error = "cannot load plug-in '" + path + "': " + (why ? why : "unknown error");
+        return false;
+    }
+    auto entry = reinterpret_cast<EntryProc>(dlsym(m_library, "VSTPluginMain"));
+    if (!entry) {
+        entry = reinterpret_cast<EntryProc>(dlsym(m_library, "main"));
+    }
+    if (!entry) {
+        error = "'" + path + "' has no VST entry point (VSTPluginMain or main)";
+        dlclose(m_library);
+        m_library = nullptr;
+        return false;
+    }
+    CVstHost* previous = t_loadingHost;
+    t_loadingHost = this;
+    AEffect* effect = entry(HostCallback);
+    t_loadingHost = previous;
+    if (!effect) {
+        error = m_vstVersion == 0 ? "the plug-in's entry returned no effect (the host answered the version query with 0)"
+                                  : "the plug-in's entry returned no effect";
+        return false;
+    }
+    if (effect->magic != kEffectMagic) {
+        error = "the plug-in's entry returned a record without the VST magic";
+        return false;
+    }
+    if (!effect->dispatcher || (!effect->processReplacing && !effect->process)) {
+        error = "the plug-in's effect record lacks its dispatcher or process call";
+        return false;
+    }
+    effect->user = this;
+    m_effect = effect;
+    return true;
+}
+
+VstIntPtr CVstHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+{
+    if (!m_effect) {
+        return 0;
+    }
+    return m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
+}
+
+void CVstHost::Open()
+{
+    if (!m_effect || m_opened) {
+        return;
+    }
+    Dispatch(effOpen);
+    m_opened = true;
+    Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(m_sampleRate));
+    Dispatch(effSetBlockSize, 0, m_blockSize);
+    EnsureScratch(m_blockSize);
+}
+
+void CVstHost::Resume()
+{
+    if (m_effect && !m_resumed) {
+        Dispatch(effMainsChanged, 0, 1);
+        m_resumed = true;
+    }
+}
+
+void CVstHost::Suspend()
+{
+    if (m_effect && m_resumed) {
+        Dispatch(effMainsChanged, 0, 0);
+        m_resumed = false;
+    }
+}
+
+void CVstHost::Close()
+{
+    if (!m_effect) {
+        return;
+    }
+    Suspend();
+    Dispatch(effClose);
+    m_effect = nullptr;
+    m_opened = false;
+}
+
+std::string CVstHost::TextQuery(VstInt32 opcode, VstInt32 index)
+{
+    char buffer[kTextBuffer] = {};
+    Dispatch(opcode, index, 0, buffer);
+    return FromBuffer(buffer, sizeof(buffer));
+}
+
+std::string CVstHost::EffectName()
+{
+    return TextQuery(effGetEffectName, 0);
+}
+
+std::string CVstHost::VendorString()
+{
+    return TextQuery(effGetVendorString, 0);
+}
+
+std::string CVstHost::ProductString()
+{
+    return TextQuery(effGetProductString, 0);
+}
+
+VstInt32 CVstHost::VendorVersion()
+{
+    return static_cast<VstInt32>(Dispatch(effGetVendorVersion));
+}
+
+VstIntPtr CVstHost::CanDo(const std::string& text)
+{
+    std::vector<char> buffer(text.begin(), text.end());
+    buffer.push_back(0);
+    return Dispatch(effCanDo, 0, 0, buffer.data());
+}
+
+bool CVstHost::OutputProperties(VstInt32 index, VstPinProperties& properties)
+{
+    properties = VstPinProperties{};
+    return Dispatch(effGetOutputProperties, index, 0, &properties) != 0;
+}
+
+float CVstHost::GetParameter(VstInt32 index)
+{
+    return m_effect && m_effect->getParameter ? m_effect->getParameter(m_effect, index) : 0.0f;
+}
+
+void CVstHost::SetParameter(VstInt32 index, float value)
+{
+    if (m_effect && m_effect->setParameter) {
+        m_effect->setParameter(m_effect, index, value);
+    }
+}
+
+std::string CVstHost::ParameterName(VstInt32 index)
+{
+    return TextQuery(effGetParamName, index);
+}
+
+std::string CVstHost::ParameterLabel(VstInt32 index)
+{
+    return TextQuery(effGetParamLabel, index);
+}
+
+std::string CVstHost::ParameterDisplay(VstInt32 index)
+{
+    return TextQuery(effGetParamDisplay, index);
+}
+
+void CVstHost::SetProgram(VstInt32 program)
+{
+    Dispatch(effSetProgram, 0, program);
+}
+
+VstInt32 CVstHost::GetProgram()
+{
+    return static_cast<VstInt32>(Dispatch(effGetProgram));
+}
+
+std::string CVstHost::ProgramName()
+{
+    return TextQuery(effGetProgramName, 0);
+}
+
+bool CVstHost::ProgramNameIndexed(VstInt32 index, std::string& name)
+{
+    char buffer[kTextBuffer] = {};
+    const bool given = Dispatch(effGetProgramNameIndexed, index, -1, buffer) != 0;
+    name = given ? FromBuffer(buffer, sizeof(buffer)) : std::string();
+    return given;
+}
+
+std::vector<uint8_t> CVstHost::GetChunk(bool preset)
+{
+    void* data = nullptr;
+    const VstIntPtr size = Dispatch(effGetChunk, preset ? 1 : 0, 0, &data);
+    if (size <= 0 || !data) {
+        return {};
+    }
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    return std::vector<uint8_t>(bytes, bytes + size);
+}
+
+VstIntPtr CVstHost::SetChunk(const std::vector<uint8_t>& data, bool preset)
+{
+    // The plug-in may keep reading while it applies the chunk, so it gets its own copy.
+    std::vector<uint8_t> copy(data);
+    return Dispatch(effSetChunk, preset ? 1 : 0, static_cast<VstIntPtr>(copy.size()),
+                    copy.empty() ? nullptr : copy.data());
+}
+
+void CVstHost::ScheduleMidi(int64_t frame, uint8_t status, uint8_t data1, uint8_t data2)
+{
+    HostMidiEvent event;
+    event.frame = std::max(frame, m_position);
+    event.data[0] = status;
+    event.data[1] = data1;
+    event.data[2] = data2;
+    event.sequence = m_sequence++;
+    // Keep the pending part sorted by frame; among equal frames the scheduling order holds.
+    auto first = m_schedule.begin() + static_cast<std::ptrdiff_t>(m_nextEvent);
+    auto at = std::upper_bound(first, m_schedule.end(), event, [](const HostMidiEvent& a, const HostMidiEvent& b) {
+        return a.frame < b.frame;
+    });
+    m_schedule.insert(at, event);
+}
+
+int CVstHost::CountCalls(VstInt32 opcode) const
+{
+    return static_cast<int>(std::count_if(m_calls.begin(), m_calls.end(),
+                                          [opcode](const HostCallRecord& r) { return r.opcode == opcode; }));
+}
+
+void CVstHost::PrepareTime(VstInt32 frames)
+{
+    HostBlockInfo block;
+    block.blockIndex = m_blockIndex;
+    block.samplePos = m_position;
+    block.frames = frames;
+    block.sampleRate = m_sampleRate;
+
+    VstTimeInfo time{};
+    time.samplePos = static_cast<double>(m_position);
+    time.sampleRate = m_sampleRate;
+    if (m_timeScript) {
+        m_timeValid = m_timeScript(block, time);
+    } else {
+        const double seconds = static_cast<double>(m_position) / m_sampleRate;
+        time.tempo = m_tempo;
+        time.ppqPos = seconds * m_tempo / 60.0;
+        time.barStartPos = std::floor(time.ppqPos / 4.0) * 4.0;
+        time.timeSigNumerator = 4;
+        time.timeSigDenominator = 4;
+        time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
+        if (m_playing) {
+            time.flags |= kVstTransportPlaying;
+        }
+        if (m_blockIndex == 0 || m_playing != m_lastPlaying) {
+            time.flags |= kVstTransportChanged;
+        }
+        m_lastPlaying = m_playing;
+        m_timeValid = true;
+    }
+    m_time = time;
+}
+
+void CVstHost::EnsureScratch(VstInt32 frames)
+{
+    if (!m_effect) {
+        return;
+    }
+    const size_t channels = static_cast<size_t>(std::max(0, m_effect->numInputs)) +
+                            static_cast<size_t>(std::max(0, m_effect->numOutputs));
+    const size_t need = channels * static_cast<size_t>(std::max(frames, m_blockSize));
+    if (m_scratch.size() < need) {
+        m_scratch.assign(need, 0.0f);
+    }
+    m_inputPointers.resize(static_cast<size_t>(std::max(0, m_effect->numInputs)) + 1, nullptr);
+    m_outputPointers.resize(static_cast<size_t>(std::max(2, m_effect->numOutputs)), nullptr);
+}
+
+void CVstHost::Process(float* const* outputs, VstInt32 frames)
+{
+    if (!m_effect || frames < 0) {
+        return;
+    }
+    EnsureScratch(frames);
+    const size_t capacity = m_scratch.size() /
+                            std::max<size_t>(1, static_cast<size_t>(std::max(0, m_effect->numInputs)) +
+                                                    static_cast<size_t>(std::max(0, m_effect->numOutputs)));
+    // Silent inputs first, then scratch for outputs the caller did not supply.
+    float* scratch = m_scratch.data();
+    const int inputs = std::max(0, m_effect->numInputs);
+    for (int i = 0; i < inputs; ++i) {
+        std::fill(scratch, scratch + frames, 0.0f);
+        m_inputPointers[static_cast<size_t>(i)] = scratch;
+        scratch += capacity;
+    }
+    const int outs = std::max(0, m_effect->numOutputs);
+    for (int o = 0; o < static_cast<int>(m_outputPointers.size()); ++o) {
+        float* given = o < 2 ? outputs[o] : nullptr;
+        if (!given && o < outs) {
+            given = scratch;
+            scratch += capacity;
+        }
+        m_outputPointers[static_cast<size_t>(o)] = given;
+    }
+
+    PrepareTime(frames);
+
+    // Events due in this block, with their offsets into it.
+    auto* events = reinterpret_cast<VstEvents*>(m_eventsBlock.data());
+    int count = 0;
+    const int64_t end = m_position + frames;
+    while (m_nextEvent < m_schedule.size() && (m_schedule[m_nextEvent].frame < end || frames == 0)) {
+        const HostMidiEvent& e = m_schedule[m_nextEvent];
+        if (frames == 0 && e.frame > m_position) {
+            break;
+        }
+        if (count < kMaxEventsPerBlock) {
+            VstMidiEvent& midi = m_midiEvents[static_cast<size_t>(count)];
+            midi = VstMidiEvent{};
+            midi.type = kVstMidiType;
+            midi.byteSize = sizeof(VstMidiEvent);
+            midi.deltaFrames = static_cast<VstInt32>(std::max<int64_t>(0, e.frame - m_position));
+            midi.midiData[0] = static_cast<char>(e.data[0]);
+            midi.midiData[1] = static_cast<char>(e.data[1]);
+            midi.midiData[2] = static_cast<char>(e.data[2]);
+            events->events[count] = reinterpret_cast<VstEvent*>(&midi);
+            ++count;
+        } else {
+            ++m_droppedEvents;
+        }
+        ++m_nextEvent;
+    }
+    if (m_nextEvent == m_schedule.size() && m_nextEvent > 0) {
+        // Everything scheduled went out: start over without growing the array.
+        m_schedule.clear();
+        m_nextEvent = 0;
+    }
+    events->numEvents = count;
+    events->reserved = 0;
+
+    m_inProcess = true;
+    if (count > 0 || m_alwaysSendEvents) {
+        Dispatch(effProcessEvents, 0, 0, events);
+    }
+    float** in = m_inputPointers.data();
+    float** out = m_outputPointers.data();
+    if (m_effect->processReplacing) {
+        m_effect->processReplacing(m_effect, in, out, frames);
+    } else {
+        // An old plug-in that only accumulates: clear first, then let it add.
+        for (int o = 0; o < outs; ++o) {
+            std::fill(out[o], out[o] + frames, 0.0f);
+        }
+        m_effect->process(m_effect, in, out, frames);
+    }
+    m_inProcess = false;
+
+    m_position = end;
+    ++m_blockIndex;
+}
+
+void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes, std::vector<float>& left,
+                      std::vector<float>& right)
+{
+    left.assign(static_cast<size_t>(std::max<int64_t>(0, frames)), 0.0f);
+    right.assign(left.size(), 0.0f);
+    if (!m_effect || frames <= 0) {
+        return;
+    }
+    std::vector<VstInt32> sizes;
+    for (VstInt32 s : blockSizes) {
+        if (s > 0) {
+            sizes.push_back(s);
+        }
+    }
+    if (sizes.empty()) {
+        sizes.push_back(m_blockSize > 0 ? m_blockSize : 512);
+    }
+    const VstInt32 largest = *std::max_element(sizes.begin(), sizes.end());
+    EnsureScratch(largest);
+    const bool mono = m_effect->numOutputs == 1;
+    int64_t done = 0;
+    size_t next = 0;
+    while (done < frames) {
+        const VstInt32 n = static_cast<VstInt32>(std::min<int64_t>(sizes[next], frames - done));
+        next = (next + 1) % sizes.size();
+        float* outs[2] = {left.data() + done, mono ? nullptr : right.data() + done};
+        Process(outs, n);
+        if (mono) {
+            std::copy(left.begin() + done, left.begin() + done + n, right.begin() + done);
+        }
+        done += n;
+    }
+}

@@ -1,0 +1,199 @@
+// A small VST 2.4 host for tests, benchmarks and the demo: loads a Linux plug-in library, answers
+// its callback (version, vendor and product, time information, automation, display updates),
+// records every callback, sends it time-stamped MIDI events and renders blocks of any size.
+//
+// Single-threaded: every call, including the render, comes from the thread that owns the host.
+// Process() does not allocate: the event array, the call log and the time record are sized when
+// the host is built, so allocation-counting tests may wrap it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/vst/VstInterface.h"
+
+// One callback from the plug-in, as it arrived.
+struct HostCallRecord {
+    VstInt32 opcode = 0;
+    VstInt32 index = 0;
+    VstIntPtr value = 0;
+    float opt = 0.0f;
+    bool duringProcess = false;          // made from inside processReplacing
+    bool withEffect = false;             // the plug-in passed an effect record (not during entry)
+    char text[40] = {};                  // the text of a canDo question, cut to 39 characters
+};
+
+// One MIDI message at an absolute frame of the rendered stream.
+struct HostMidiEvent {
+    int64_t frame = 0;
+    uint8_t data[3] = {};
+    uint32_t sequence = 0;               // keeps the scheduling order among events of one frame
+};
+
+// What the host knows about the block it is about to render; handed to the time script.
+struct HostBlockInfo {
+    int64_t blockIndex = 0;
+    int64_t samplePos = 0;
+    VstInt32 frames = 0;
+    double sampleRate = 44100.0;
+};
+
+class CVstHost {
+public:
+    // Fills time for one block; answering false makes the host answer "no time information".
+    using TimeScript = std::function<bool(const HostBlockInfo& block, VstTimeInfo& time)>;
+
+    static constexpr int kMaxEventsPerBlock = 4096;
+    static constexpr size_t kCallLogCapacity = 1u << 18;
+
+    CVstHost();
+    ~CVstHost();                          // closes the plug-in and unloads the library
+
+    CVstHost(const CVstHost&) = delete;
+    CVstHost& operator=(const CVstHost&) = delete;
+
+    // ---- What the host answers (set before Load to affect the plug-in's constructor) ----
+    void SetVendorString(const std::string& text) { m_vendor = text; }
+    void SetProductString(const std::string& text) { m_product = text; }
+    void SetVendorVersion(VstInt32 version) { m_vendorVersion = version; }
+    // The answer to the version query; 0 plays an old host, which the plug-in may refuse.
+    void SetVstVersion(VstInt32 version) { m_vstVersion = version; }
+    void SetSampleRate(double rate) { m_sampleRate = rate; }
+    void SetBlockSize(VstInt32 frames) { m_blockSize = frames; }
+
+    // ---- Loading ----
+    // dlopen, then VSTPluginMain (else main). False with a message in error when the file does
+    // not load, has no entry, or the entry gives no valid effect record.
+    bool Load(const std::string& path, std::string& error);
+    bool IsLoaded() const { return m_effect != nullptr; }
+    AEffect* Effect() { return m_effect; }
+
+    // ---- Life cycle ----
+    // effOpen, then sample rate and block size.
+    void Open();
+    void Resume();                        // effMainsChanged 1
+    void Suspend();                       // effMainsChanged 0
+    // effMainsChanged 0 when resumed, then effClose; the effect record is gone afterwards.
+    void Close();
+    bool IsResumed() const { return m_resumed; }
+
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
+                       float opt = 0.0f);
+
+    // ---- Questions ----
+    std::string EffectName();
+    std::string VendorString();
+    std::string ProductString();
+    VstInt32 VendorVersion();
+    VstIntPtr CanDo(const std::string& text);
+    // Output pin properties; false when the plug-in refuses the index.
+    bool OutputProperties(VstInt32 index, VstPinProperties& properties);
+
+    // ---- Parameters ----
+    VstInt32 NumParams() const { return m_effect ? m_effect->numParams : 0; }
+    float GetParameter(VstInt32 index);
+    void SetParameter(VstInt32 index, float value);
+    std::string ParameterName(VstInt32 index);
+    std::string ParameterLabel(VstInt32 index);
+    std::string ParameterDisplay(VstInt32 index);
+
+    // ---- Programs and chunks ----
+    VstInt32 NumPrograms() const { return m_effect ? m_effect->numPrograms : 0; }
+    void SetProgram(VstInt32 program);
+    VstInt32 GetProgram();
+    std::string ProgramName();
+    // The name of program index without selecting it; false when the plug-in refuses.
+    bool ProgramNameIndexed(VstInt32 index, std::string& name);
+    // A copy of the plug-in's bank (preset false) or program (preset true) chunk; empty when the
+    // plug-in gives none.
+    std::vector<uint8_t> GetChunk(bool preset);
+    VstIntPtr SetChunk(const std::vector<uint8_t>& data, bool preset);
+
+    // ---- Events ----
+    // Schedules a MIDI message at an absolute frame of the rendered stream. An event whose frame
+    // has already been rendered goes out at the start of the next block.
+    void ScheduleMidi(int64_t frame, uint8_t status, uint8_t data1, uint8_t data2);
+    // Schedules a message at the start of the next block.
+    void SendMidiNow(uint8_t status, uint8_t data1, uint8_t data2) { ScheduleMidi(m_position, status, data1, data2); }
+    size_t PendingEvents() const { return m_schedule.size() - m_nextEvent; }
+    // Send the events call before every process call even when no event is due (default on,
+    // as real hosts do).
+    void SetAlwaysSendEvents(bool always) { m_alwaysSendEvents = always; }
+    int64_t DroppedEvents() const { return m_droppedEvents; }
+
+    // ---- Time ----
+    // Without time information the host answers the time query with null.
+    void SetTimeInfoEnabled(bool enabled) { m_timeEnabled = enabled; }
+    void SetTempo(double bpm) { m_tempo = bpm; }
+    void SetPlaying(bool playing) { m_playing = playing; }
+    // Replaces the built-in time (tempo, position from the sample count, 4/4, playing flag,
+    // transport-changed on the first block and on a play-state change). Null restores it.
+    void SetTimeScript(TimeScript script) { m_timeScript = std::move(script); }
+    // The record the host answers with (valid after the block's time was prepared).
+    const VstTimeInfo& CurrentTimeInfo() const { return m_time; }
+
+    // ---- Rendering ----
+    // One host block: prepares time, sends the due events, calls processReplacing with
+    // numOutputs arrays of at least `frames` floats (extra outputs beyond two may be null:
+    // the host then supplies scratch arrays up to its block size). Inputs are silent.
+    void Process(float* const* outputs, VstInt32 frames);
+    // Renders `frames` frames in blocks cycling through blockSizes into left and right (the
+    // first two outputs; a mono plug-in is copied to both).
+    void Render(int64_t frames, const std::vector<VstInt32>& blockSizes, std::vector<float>& left,
+                std::vector<float>& right);
+    int64_t Position() const { return m_position; }
+
+    // ---- Call log ----
+    const std::vector<HostCallRecord>& Calls() const { return m_calls; }
+    void ClearCalls() { m_calls.clear(); }
+    int CountCalls(VstInt32 opcode) const;
+    size_t DroppedCalls() const { return m_droppedCalls; }
+
+private:
+    static VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                  void* ptr, float opt);
+    VstIntPtr Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+    void PrepareTime(VstInt32 frames);
+    void EnsureScratch(VstInt32 frames);
+    std::string TextQuery(VstInt32 opcode, VstInt32 index);
+
+    void* m_library = nullptr;
+    AEffect* m_effect = nullptr;
+    bool m_opened = false;
+    bool m_resumed = false;
+    bool m_inProcess = false;
+
+    std::string m_vendor = "TESSARAN";
+    std::string m_product = "vsthost";
+    VstInt32 m_vendorVersion = 1;
+    VstInt32 m_vstVersion = kVstVersion;
+    double m_sampleRate = 44100.0;
+    VstInt32 m_blockSize = 512;
+
+    bool m_timeEnabled = true;
+    bool m_timeValid = false;
+    double m_tempo = 120.0;
+    bool m_playing = false;
+    bool m_lastPlaying = false;
+    int64_t m_blockIndex = 0;
+    TimeScript m_timeScript;
+    VstTimeInfo m_time{};
+
+    int64_t m_position = 0;
+    std::vector<HostMidiEvent> m_schedule;  // sorted by frame, then sequence
+    size_t m_nextEvent = 0;
+    uint32_t m_sequence = 0;
+    bool m_alwaysSendEvents = true;
+    int64_t m_droppedEvents = 0;
+    std::vector<VstMidiEvent> m_midiEvents;
+    std::vector<char> m_eventsBlock;       // a VstEvents record with kMaxEventsPerBlock pointers
+
+    std::vector<float> m_scratch;          // silent inputs and unused outputs
+    std::vector<float*> m_inputPointers;
+    std::vector<float*> m_outputPointers;
+
+    std::vector<HostCallRecord> m_calls;
+    size_t m_droppedCalls = 0;
+};
