@@ -186,6 +186,9 @@ void PrintInfo(CVstHost& host, const std::string& path, std::ostream& out)
     const bool indexed = e->numPrograms > 0 && host.ProgramNameIndexed(0, name);
     out << "Program names: " << (indexed ? "by index" : "by selection (the indexed query was refused)") << "\n";
     const VstInt32 current = host.GetProgram();
+    // Selecting programs replaces the current sound; the bank chunk brings it back afterwards.
+    const std::vector<uint8_t> state =
+        !indexed && (e->flags & effFlagsProgramChunks) ? host.GetChunk(false) : std::vector<uint8_t>();
     for (int p = 0; p < e->numPrograms; ++p) {
         if (indexed) {
             if (host.ProgramNameIndexed(p, name)) {
@@ -200,6 +203,9 @@ void PrintInfo(CVstHost& host, const std::string& path, std::ostream& out)
     }
     if (!indexed && e->numPrograms > 0) {
         host.SetProgram(current);
+        if (!state.empty()) {
+            host.SetChunk(state, false);
+        }
     }
 }
 

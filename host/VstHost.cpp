@@ -11,8 +11,6 @@
 
 namespace {
 
-using EntryProc = AEffect* (*)(audioMasterCallback);
-
 // The host whose plug-in is being built: during the entry call the plug-in has no effect record
 // the host knows yet (the version query even comes with a null record).
 thread_local CVstHost* t_loadingHost = nullptr;
@@ -171,7 +169,13 @@ bool CVstHost::Load(const std::string& path, std::string& error)
         return false;
     }
     dlerror();
-    m_library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    int mode = RTLD_NOW | RTLD_LOCAL;
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the leak checker a library must stay mapped until exit, or its leaks cannot be
+    // attributed to it (and suppressed by its name).
+    mode |= RTLD_NODELETE;
+#endif
+    m_library = dlopen(path.c_str(), mode);
     if (!m_library) {
         const char* why = dlerror();
         error = "cannot load plug-in '" + path + "': " + (why ? why : "unknown error");
@@ -187,6 +191,24 @@ bool CVstHost::Load(const std::string& path, std::string& error)
         m_library = nullptr;
         return false;
     }
+    return CallEntry(entry, error);
+}
+
+bool CVstHost::LoadEntry(EntryProc entry, std::string& error)
+{
+    if (m_library || m_effect) {
+        error = "a plug-in is already loaded";
+        return false;
+    }
+    if (!entry) {
+        error = "no entry function";
+        return false;
+    }
+    return CallEntry(entry, error);
+}
+
+bool CVstHost::CallEntry(EntryProc entry, std::string& error)
+{
     CVstHost* previous = t_loadingHost;
     t_loadingHost = this;
     AEffect* effect = entry(HostCallback);
@@ -551,3 +573,14 @@ void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes, s
         done += n;
     }
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker's built-in suppressions for programs that host foreign plug-ins: allocations
+// made inside a plug-in library we did not write and never freed by it are that library's
+// business (Debian's amsynth keeps 41 small objects from its parameter queries). Our own code
+// and our plug-in are not listed, so their leaks are still reported.
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions()
+{
+    return "leak:amsynth_vst.so\n";
+}
+#endif

@@ -67,6 +67,10 @@ public:
     // dlopen, then VSTPluginMain (else main). False with a message in error when the file does
     // not load, has no entry, or the entry gives no valid effect record.
     bool Load(const std::string& path, std::string& error);
+    // The same with an entry function of this program instead of a library, so tests can drive
+    // a plug-in object built in-process through exactly the calls a loaded one gets.
+    using EntryProc = AEffect* (*)(audioMasterCallback audioMaster);
+    bool LoadEntry(EntryProc entry, std::string& error);
     bool IsLoaded() const { return m_effect != nullptr; }
     AEffect* Effect() { return m_effect; }
 
@@ -158,6 +162,7 @@ private:
     void PrepareTime(VstInt32 frames);
     void EnsureScratch(VstInt32 frames);
     std::string TextQuery(VstInt32 opcode, VstInt32 index);
+    bool CallEntry(EntryProc entry, std::string& error);
 
     void* m_library = nullptr;
     AEffect* m_effect = nullptr;

@@ -1,0 +1,338 @@
+// The host library against an in-process probe plug-in: what the host answers, what it logs,
+// how it delivers events and time for regular and irregular block sizes, and how it handles a
+// plug-in that refuses to be built.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/VstHost.h"
+#include "platform/vst/AudioEffectX.h"
+#include "platform/vst/VstEntry.h"
+
+namespace {
+
+// A probe instrument: asks the host what a synth asks, records the events and time it gets,
+// and outputs a ramp so the host's placement of frames can be checked.
+class ProbeSynth : public AudioEffectX {
+public:
+    struct Received {
+        int64_t blockStart;                // frames rendered before this block
+        VstInt32 delta;
+        uint8_t status, data1, data2;
+    };
+    static inline ProbeSynth* last = nullptr;
+    static inline int destroyed = 0;
+
+    explicit ProbeSynth(audioMasterCallback host) : AudioEffectX(host, 2, 3)
+    {
+        setNumInputs(0);
+        setNumOutputs(2);
+        canProcessReplacing();
+        isSynth();
+        setUniqueID(VstFourCC('P', 'r', 'b', 'e'));
+        getHostVendorString(vendor);
+        getHostProductString(product);
+        hostVersion = getMasterVersion();
+        last = this;
+    }
+    ~ProbeSynth() override { ++destroyed; }
+
+    VstInt32 processEvents(VstEvents* events) override
+    {
+        ++eventCalls;
+        for (VstInt32 i = 0; i < events->numEvents; ++i) {
+            const auto* m = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
+            received.push_back({rendered, m->deltaFrames, uint8_t(m->midiData[0]), uint8_t(m->midiData[1]),
+                                uint8_t(m->midiData[2])});
+        }
+        return 1;
+    }
+    void processReplacing(float** /*in*/, float** out, VstInt32 frames) override
+    {
+        VstTimeInfo* time = getTimeInfo(kVstPpqPosValid | kVstTempoValid | kVstTransportPlaying);
+        times.push_back(time ? *time : VstTimeInfo{});
+        timeGiven.push_back(time != nullptr);
+        blockSizes.push_back(frames);
+        for (VstInt32 i = 0; i < frames; ++i) {
+            out[0][i] = static_cast<float>(rendered + i);
+            out[1][i] = -static_cast<float>(rendered + i);
+        }
+        rendered += frames;
+        if (automateInProcess) {
+            setParameterAutomated(1, 0.75f);
+        }
+    }
+    void setParameter(VstInt32 index, float value) override { params[index] = value; }
+    float getParameter(VstInt32 index) override { return params[index]; }
+    void getParameterName(VstInt32 index, char* text) override
+    {
+        VstCopyText(text, index == 0 ? "Cutoff" : "Other", kVstMaxParamStrLen);
+    }
+    VstInt32 getChunk(void** data, bool isPreset) override
+    {
+        *data = chunk;
+        return isPreset ? 2 : static_cast<VstInt32>(sizeof(chunk));
+    }
+    VstInt32 setChunk(void* data, VstInt32 size, bool /*isPreset*/) override
+    {
+        loaded.assign(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        return size;
+    }
+
+    char vendor[64] = {};
+    char product[64] = {};
+    VstInt32 hostVersion = 0;
+    int64_t rendered = 0;
+    int eventCalls = 0;
+    bool automateInProcess = false;
+    std::vector<Received> received;
+    std::vector<VstTimeInfo> times;
+    std::vector<bool> timeGiven;
+    std::vector<VstInt32> blockSizes;
+    float params[3] = {0.1f, 0.2f, 0.3f};
+    uint8_t chunk[6] = {9, 8, 7, 6, 5, 4};
+    std::vector<uint8_t> loaded;
+};
+
+AudioEffect* MakeProbe(audioMasterCallback host)
+{
+    return new ProbeSynth(host);
+}
+
+AEffect* ProbeEntry(audioMasterCallback host)
+{
+    return VstPluginEntry(host, MakeProbe);
+}
+
+class HostWithProbe : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        host.SetVendorString("Steinberg");
+        host.SetProductString("Cubase VST");
+        ASSERT_TRUE(host.LoadEntry(ProbeEntry, error)) << error;
+        probe = ProbeSynth::last;
+        host.Open();
+        host.Resume();
+    }
+    CVstHost host;
+    ProbeSynth* probe = nullptr;
+};
+
+} // namespace
+
+TEST_F(HostWithProbe, AnswersVersionVendorAndProductDuringConstruction)
+{
+    // The plug-in's constructor already reaches the host, before the host knows its record.
+    EXPECT_STREQ(probe->vendor, "Steinberg");
+    EXPECT_STREQ(probe->product, "Cubase VST");
+    EXPECT_EQ(probe->hostVersion, 2400);
+    ASSERT_FALSE(host.Calls().empty());
+    EXPECT_EQ(host.Calls()[0].opcode, audioMasterVersion);
+    EXPECT_FALSE(host.Calls()[0].withEffect);  // the entry's query comes without a record
+    EXPECT_EQ(host.CountCalls(audioMasterGetVendorString), 1);
+    EXPECT_EQ(host.CountCalls(audioMasterWantMidi), 1);  // resume of a synth
+}
+
+TEST_F(HostWithProbe, DeliversEventsWithOffsetsForAnyBlockSizes)
+{
+    // Each event arrives once, in the block that holds its frame, at its offset in that block.
+    const std::vector<int64_t> frames = {0, 1, 6, 7, 127, 128, 129, 1000, 4095, 4096, 5000};
+    for (size_t i = 0; i < frames.size(); ++i) {
+        host.ScheduleMidi(frames[i], 0x90, uint8_t(40 + i), 100);
+    }
+    std::vector<float> left, right;
+    host.Render(6000, {1, 7, 128, 4096, 3}, left, right);
+    ASSERT_EQ(probe->received.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const auto& r = probe->received[i];
+        EXPECT_EQ(r.blockStart + r.delta, frames[i]) << i;
+        EXPECT_EQ(r.data1, 40 + i);
+    }
+    // One events call before every process call, even for blocks without events.
+    EXPECT_EQ(probe->eventCalls, static_cast<int>(probe->blockSizes.size()));
+    // The blocks cycle through the sizes given; the last one is cut to the length.
+    ASSERT_GE(probe->blockSizes.size(), 6u);
+    const std::vector<VstInt32> first(probe->blockSizes.begin(), probe->blockSizes.begin() + 6);
+    EXPECT_EQ(first, (std::vector<VstInt32>{1, 7, 128, 4096, 3, 1}));
+    // Every frame lands where it belongs.
+    ASSERT_EQ(left.size(), 6000u);
+    for (size_t i = 0; i < left.size(); ++i) {
+        ASSERT_EQ(left[i], static_cast<float>(i));
+        ASSERT_EQ(right[i], -static_cast<float>(i));
+    }
+}
+
+TEST_F(HostWithProbe, EventsAtTheSameFrameKeepTheirOrder)
+{
+    // Events scheduled for one frame arrive in the order they were scheduled, also when
+    // scheduled out of time order; a frame already rendered goes out at the next block.
+    host.ScheduleMidi(10, 0x90, 1, 1);
+    host.ScheduleMidi(5, 0x90, 2, 1);
+    host.ScheduleMidi(10, 0x80, 3, 0);
+    host.ScheduleMidi(10, 0x90, 4, 1);
+    std::vector<float> l, r;
+    host.Render(64, {64}, l, r);
+    host.ScheduleMidi(3, 0xB0, 5, 0);  // in the past
+    host.Render(64, {64}, l, r);
+    ASSERT_EQ(probe->received.size(), 5u);
+    const uint8_t order[] = {2, 1, 3, 4, 5};
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(probe->received[i].data1, order[i]);
+    }
+    EXPECT_EQ(probe->received[4].blockStart, 64);
+    EXPECT_EQ(probe->received[4].delta, 0);
+}
+
+TEST_F(HostWithProbe, TimeFollowsTempoPositionAndTransport)
+{
+    // The built-in time: sample position, quarter notes at the tempo, playing and
+    // transport-changed flags on the first block and on a change of the play state.
+    host.SetTempo(90.0);
+    host.SetPlaying(true);
+    std::vector<float> l, r;
+    host.Render(44100, {11025}, l, r);
+    host.SetPlaying(false);
+    host.Render(11025, {11025}, l, r);
+    ASSERT_EQ(probe->times.size(), 5u);
+    for (size_t b = 0; b < 5; ++b) {
+        const VstTimeInfo& t = probe->times[b];
+        EXPECT_TRUE(probe->timeGiven[b]);
+        EXPECT_DOUBLE_EQ(t.samplePos, 11025.0 * double(b));
+        EXPECT_DOUBLE_EQ(t.tempo, 90.0);
+        EXPECT_DOUBLE_EQ(t.ppqPos, 0.25 * double(b) * 1.5);
+        EXPECT_DOUBLE_EQ(t.sampleRate, 44100.0);
+        EXPECT_EQ(t.flags & (kVstPpqPosValid | kVstTempoValid), kVstPpqPosValid | kVstTempoValid);
+        EXPECT_EQ((t.flags & kVstTransportPlaying) != 0, b < 4) << b;
+        EXPECT_EQ((t.flags & kVstTransportChanged) != 0, b == 0 || b == 4) << b;
+    }
+}
+
+TEST_F(HostWithProbe, TimeScriptAndNoTime)
+{
+    // A script decides the time per block, including "none"; with time switched off the host
+    // answers null.
+    host.SetTimeScript([](const HostBlockInfo& block, VstTimeInfo& time) {
+        if (block.blockIndex == 1) {
+            return false;
+        }
+        time.tempo = 100.0 + double(block.blockIndex);
+        time.flags = kVstTempoValid;
+        return true;
+    });
+    std::vector<float> l, r;
+    host.Render(300, {100}, l, r);
+    ASSERT_EQ(probe->times.size(), 3u);
+    EXPECT_TRUE(probe->timeGiven[0]);
+    EXPECT_FALSE(probe->timeGiven[1]);
+    EXPECT_TRUE(probe->timeGiven[2]);
+    EXPECT_DOUBLE_EQ(probe->times[2].tempo, 102.0);
+    EXPECT_DOUBLE_EQ(probe->times[2].samplePos, 200.0);
+
+    host.SetTimeScript(nullptr);
+    host.SetTimeInfoEnabled(false);
+    host.Render(100, {100}, l, r);
+    EXPECT_FALSE(probe->timeGiven.back());
+}
+
+TEST_F(HostWithProbe, LogsAutomationAndProcessContext)
+{
+    // Automation from inside the render is logged with index, value and the audio context.
+    probe->automateInProcess = true;
+    host.ClearCalls();
+    std::vector<float> l, r;
+    host.Render(10, {10}, l, r);
+    EXPECT_EQ(host.CountCalls(audioMasterAutomate), 1);
+    const HostCallRecord* automate = nullptr;
+    for (const auto& c : host.Calls()) {
+        if (c.opcode == audioMasterAutomate) {
+            automate = &c;
+        }
+    }
+    ASSERT_NE(automate, nullptr);
+    EXPECT_EQ(automate->index, 1);
+    EXPECT_FLOAT_EQ(automate->opt, 0.75f);
+    EXPECT_TRUE(automate->duringProcess);
+    EXPECT_FLOAT_EQ(host.GetParameter(1), 0.75f);
+}
+
+TEST_F(HostWithProbe, ParametersAndChunksRoundTrip)
+{
+    // Parameter writes, names and chunks pass through the host unchanged.
+    host.SetParameter(2, 0.625f);
+    EXPECT_FLOAT_EQ(host.GetParameter(2), 0.625f);
+    EXPECT_EQ(host.ParameterName(0), "Cutoff");
+    EXPECT_EQ(host.GetChunk(false), (std::vector<uint8_t>{9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(host.GetChunk(true), (std::vector<uint8_t>{9, 8}));
+    EXPECT_EQ(host.SetChunk({1, 2, 3}, false), 3);
+    EXPECT_EQ(probe->loaded, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(host.SetChunk({}, false), 0);  // the base refuses an empty chunk
+}
+
+TEST(VstHost, CloseDestroysThePlugin)
+{
+    // Closing (also by the host's destruction) ends the plug-in object exactly once.
+    ProbeSynth::destroyed = 0;
+    {
+        CVstHost host;
+        std::string error;
+        ASSERT_TRUE(host.LoadEntry(ProbeEntry, error));
+        host.Open();
+        host.Resume();
+        host.Close();
+        EXPECT_FALSE(host.IsLoaded());
+        EXPECT_EQ(ProbeSynth::destroyed, 1);
+    }
+    {
+        CVstHost host;
+        std::string error;
+        ASSERT_TRUE(host.LoadEntry(ProbeEntry, error));
+    }
+    EXPECT_EQ(ProbeSynth::destroyed, 2);
+}
+
+TEST(VstHost, VersionZeroHostGetsNoPlugin)
+{
+    // A host answering the version query with 0 is refused by the entry.
+    CVstHost host;
+    host.SetVstVersion(0);
+    std::string error;
+    EXPECT_FALSE(host.LoadEntry(ProbeEntry, error));
+    EXPECT_NE(error.find("version query"), std::string::npos) << error;
+    EXPECT_FALSE(host.IsLoaded());
+}
+
+TEST(VstHost, SeveralInstancesAnswerTheirOwnPlugins)
+{
+    // Two hosts in one process: each plug-in hears its own host's vendor string.
+    CVstHost a, b;
+    a.SetVendorString("Emagic");
+    b.SetVendorString("Steinberg");
+    std::string error;
+    ASSERT_TRUE(a.LoadEntry(ProbeEntry, error));
+    ProbeSynth* first = ProbeSynth::last;
+    ASSERT_TRUE(b.LoadEntry(ProbeEntry, error));
+    ProbeSynth* second = ProbeSynth::last;
+    EXPECT_STREQ(first->vendor, "Emagic");
+    EXPECT_STREQ(second->vendor, "Steinberg");
+    a.ClearCalls();
+    b.ClearCalls();
+    first->updateDisplay();
+    EXPECT_EQ(a.CountCalls(audioMasterUpdateDisplay), 1);
+    EXPECT_EQ(b.CountCalls(audioMasterUpdateDisplay), 0);
+}
+
+TEST(VstHost, LoadFailuresExplainThemselves)
+{
+    // A missing file and a library without an entry give an error naming the cause.
+    CVstHost host;
+    std::string error;
+    EXPECT_FALSE(host.Load("no-such-plugin.so", error));
+    EXPECT_NE(error.find("no-such-plugin.so"), std::string::npos);
+    CVstHost other;
+    EXPECT_FALSE(other.Load("libm.so.6", error));
+    EXPECT_NE(error.find("no VST entry point"), std::string::npos) << error;
+}

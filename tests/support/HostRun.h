@@ -1,0 +1,41 @@
+// Running build/vsthost from tests, finding a foreign plug-in, and a scratch folder per test.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct HostRunResult {
+    int exitCode = -1;                   // the program's exit code; 128 + signal when it died
+    std::string out;
+    std::string err;
+};
+
+// Runs the vsthost program of this build with the arguments (no shell), with the environment
+// of the test plus the given variables, and captures its output.
+HostRunResult RunVstHost(const std::vector<std::string>& args,
+                         const std::vector<std::pair<std::string, std::string>>& env = {});
+
+// Runs any program the same way (argv[0] is the program path).
+HostRunResult RunProgram(const std::vector<std::string>& argv,
+                         const std::vector<std::pair<std::string, std::string>>& env = {});
+
+// Path of Debian's amsynth VST plug-in from the package's file list; empty when not installed.
+std::string FindAmsynthPlugin();
+
+// A fresh folder under the system's temporary folder, removed with its content at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    // HOME, XDG_DATA_HOME and XDG_CONFIG_HOME inside this folder (created), for a child program.
+    std::vector<std::pair<std::string, std::string>> IsolatedEnvironment() const;
+
+private:
+    std::string m_path;
+};
