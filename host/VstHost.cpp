@@ -381,10 +381,12 @@ std::vector<uint8_t> CVstHost::GetChunk(bool preset)
 
 VstIntPtr CVstHost::SetChunk(const std::vector<uint8_t>& data, bool preset)
 {
-    // The plug-in may keep reading while it applies the chunk, so it gets its own copy.
+    // The plug-in gets its own copy followed by zero bytes that are not part of the chunk:
+    // amsynth reads its text chunk with strlen, past the size it declared itself.
     std::vector<uint8_t> copy(data);
-    return Dispatch(effSetChunk, preset ? 1 : 0, static_cast<VstIntPtr>(copy.size()),
-                    copy.empty() ? nullptr : copy.data());
+    copy.resize(data.size() + 16, 0);
+    return Dispatch(effSetChunk, preset ? 1 : 0, static_cast<VstIntPtr>(data.size()),
+                    data.empty() ? nullptr : copy.data());
 }
 
 void CVstHost::ScheduleMidi(int64_t frame, uint8_t status, uint8_t data1, uint8_t data2)

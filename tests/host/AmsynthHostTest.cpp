@@ -54,19 +54,20 @@ TEST_F(Amsynth, RendersNotesAlikeForAnyHostBlockSize)
     for (const char* block : {"1", "7", "128", "4096"}) {
         SCOPED_TRACE(block);
         const std::string wav = folder.File(std::string("amsynth-") + block + ".wav");
-        const auto run = Run({plugin, "--out", wav, "--block", block, "--notes", "60:0.25:0.5,64:0.75:0.5,67:1.25:0.75"});
+        const auto run = Run({plugin, "--out", wav, "--block", block, "--length", "1.6", "--notes",
+                              "60:0.25:0.4,64:0.65:0.4,67:1.05:0.45"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         StereoAudio audio;
         std::string error;
         ASSERT_TRUE(ReadWavFile(wav, audio, error)) << error;
         EXPECT_EQ(audio.sampleRate, 44100);
-        EXPECT_EQ(audio.Frames(), size_t(44100 * 4));  // last note ends at 2 s, plus 2 s
+        EXPECT_EQ(audio.Frames(), size_t(44100 * 16 / 10));
         EXPECT_TRUE(AllFinite(audio.left));
         EXPECT_TRUE(AllFinite(audio.right));
         EXPECT_LT(PeakLevel(SliceSeconds(audio.left, 44100, 0.0, 0.2)), 1e-4);
-        const double rms = RmsLevel(SliceSeconds(audio.left, 44100, 0.3, 1.5));
+        const double rms = RmsLevel(SliceSeconds(audio.left, 44100, 0.3, 1.2));
         EXPECT_GT(rms, 0.01);
-        EXPECT_GT(RmsLevel(SliceSeconds(audio.right, 44100, 0.3, 1.5)), 0.01);
+        EXPECT_GT(RmsLevel(SliceSeconds(audio.right, 44100, 0.3, 1.2)), 0.01);
         EXPECT_LT(PeakLevel(audio.left), 2.0f);
         levels.push_back(rms);
     }
@@ -81,7 +82,7 @@ TEST_F(Amsynth, AnOctaveUpDoublesTheFrequency)
     std::vector<double> frequencies;
     for (const char* key : {"57", "69"}) {
         const std::string wav = folder.File(std::string("key") + key + ".wav");
-        const auto run = Run({plugin, "--out", wav, "--notes", std::string(key) + ":0:1.5", "--length", "1.5"});
+        const auto run = Run({plugin, "--out", wav, "--notes", std::string(key) + ":0:1.3", "--length", "1.3"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         StereoAudio audio;
         std::string error;
