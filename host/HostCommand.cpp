@@ -538,7 +538,8 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
         } else {
             out << "Rendered " << frames << " frames (" << seconds << " s) at " << o.rate << " Hz, "
                 << timed.size() << " events, to " << o.out << "\n";
-            out << "Peak: " << peak << " RMS: " << rms << (finite ? "" : " (not finite values!)") << "\n";
+            out << "Peak: " << peak << " RMS: " << rms << (peak == 0.0f ? " (exact silence)" : "")
+                << (finite ? "" : " (not finite values!)") << "\n";
         }
         if (host.DroppedEvents() > 0) {
             err << "vsthost: " << host.DroppedEvents() << " events dropped (more than "
