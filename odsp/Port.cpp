@@ -1,7 +1,9 @@
 // Port bases: registration with the owning processing.
-#include "odsp/InPort.h"
-#include "odsp/OutPort.h"
+#include "odsp/Port.h"
+
 #include "odsp/Processing.h"
+
+#include <algorithm>
 
 namespace ODSP {
 
@@ -15,6 +17,11 @@ OutPortBase::OutPortBase(const std::string& name, Processing* owner) : mName(nam
 {
     if (owner)
         owner->RegisterOutPort(this);
+}
+
+bool OutPortBase::IsConnectedTo(const InPortBase& in) const
+{
+    return std::find(mConnections.begin(), mConnections.end(), &in) != mConnections.end();
 }
 
 } // namespace ODSP

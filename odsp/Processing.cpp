@@ -2,8 +2,7 @@
 #include "odsp/Processing.h"
 
 #include "odsp/Err.h"
-#include "odsp/InPort.h"
-#include "odsp/OutPort.h"
+#include "odsp/Port.h"
 #include "odsp/ProcessingComposite.h"
 #include "odsp/TopLevelProcessing.h"
 
