@@ -1,13 +1,105 @@
-// The wave recorder and wave importer.
-// Minimal stand-in until the recorder lands: it records nothing.
+// The wave recorder (the plug-in's output into a 16-bit stereo wave file) and the wave import
+// that reads a chosen file in overlapping windows after a scan for its peak.
+//
+// Threads: WriteBlock runs on the audio thread and only converts into the preallocated ring (no
+// allocation, lock, wait or I/O). Everything else runs on the user-interface thread: the
+// commands, Flush (the editor's idle tick writes the ring to the file), the texts and the import.
+// The ring is shared without a lock: the audio thread advances only the write index, the
+// user-interface thread only the flush index; a full ring drops the newest frames and keeps the
+// ones queued for the disk.
+//
+// States: closed (no file; the path names "record.wav" in the data folder), open (a file was
+// chosen), recording, paused. Stop finishes the file and keeps the path, so the next start
+// records over the same file.
 #pragma once
 
-class CWaveIO
+#include <atomic>
+#include <cstdint>
+#include <span>
+
+#include "plugin/WaveFile.h"
+
+class CWaveIO : public CWaveFile
 {
 public:
-    CWaveIO() = default;
-    virtual ~CWaveIO() = default;
+    static constexpr int kRingSamples = 65536; // interleaved left/right 16-bit samples
+    static constexpr int kPathSize = 512;
+    static constexpr int kTitleSize = 64;
+    static constexpr int kShownTitle = 32;     // characters of the title shown by the editor
+    static constexpr const char* kDefaultRecordName = "record.wav"; // in the data folder
 
-    // Audio thread: offers one rendered block (interleaved stereo frames) to the recorder.
-    void WriteBlock(const float* /*interleaved*/, int /*frames*/) {}
+    CWaveIO();
+    ~CWaveIO() override;
+
+    // --- Recorder (user-interface thread) ---
+    // "Record to file...": a chosen file is opened at the engine's sample rate (the recorder is
+    // then open but not recording). A file already open is finished first.
+    bool ChooseRecordFile();
+    // Creates the record file at path; the recorder is then open, not recording, with the
+    // counts at 0. A file already open is finished first. False (recorder closed) when the
+    // path is longer than 511 characters or the file cannot be created.
+    bool OpenRecordFile(const char* path, int sampleRate);
+    // Open: records (a pause ends). Closed: opens the current path at the engine's sample rate
+    // and records. False when no file could be opened.
+    bool StartRecording();
+    // Open only: paused <-> recording.
+    void TogglePause();
+    // Writes what the ring holds, then rewrites the header and closes the file; the path stays.
+    // False when no file was open or a write to the file failed (WriteFailed() tells which).
+    bool StopRecording();
+    // Writes every sample the ring holds to the open file (recording or paused).
+    void Flush();
+
+    bool IsRecording() const { return m_recording.load(std::memory_order_relaxed); }
+    bool IsPaused() const { return m_paused; }
+    bool IsOpen() const { return m_open; }
+    // The first 32 characters of the file's title.
+    const char* GetFileTitle();
+    // "hh:mm:ss.mmm" of the frames recorded since the file was opened, while recording or
+    // paused; "not recording" otherwise. Valid until the next call.
+    const char* GetTimeText();
+    const char* GetPath() const { return m_path; }
+    // Frames offered to the recorder since the file was opened, and of those the ones a full
+    // ring had to drop.
+    int64_t RecordedFrames() const;
+    int64_t DroppedFrames() const;
+
+    // --- Recorder (audio thread) ---
+    // Takes frames interleaved stereo frames while recording: each value x 32,767 truncated
+    // towards zero and saturated to +-32,767 (NaN gives 0). Real-time safe.
+    void WriteBlock(const float* interleaved, int frames) noexcept;
+
+    // --- Import (user-interface thread) ---
+    // "Import wave file...": on a choice, ImportWaveFile with it.
+    bool ImportWave(int windowFrames, int hopFrames, std::span<double> left, std::span<double> right,
+                    bool& stereo, int& sampleRate, int& windowCount, double& peak);
+    // Opens the file, counts its windows and finds its peak |sample|, then opens it again so that
+    // ReadImportBlock starts from the beginning. False when either open fails.
+    bool ImportWaveFile(const char* path, int windowFrames, int hopFrames, std::span<double> left,
+                        std::span<double> right, bool& stereo, int& sampleRate, int& windowCount,
+                        double& peak);
+    bool ReadImportBlock() { return ReadBlock(); }
+    void CloseImport() { Close(); }
+
+private:
+    void SetPath(const char* path, int titleLimit);
+    bool FinishOpenFile();
+
+    // User-interface thread state.
+    bool m_open = false;
+    bool m_paused = false;
+    char m_path[kPathSize] = {};
+    char m_title[kTitleSize] = {};
+    char m_shownTitle[kShownTitle + 1] = {};
+    char m_timeText[48] = {};
+    int64_t m_offeredAtOpen = 0;
+    int64_t m_droppedAtOpen = 0;
+
+    // Shared with the audio thread. The indexes run freely; a slot is index & (kRingSamples - 1).
+    std::atomic<bool> m_recording{false};
+    std::atomic<uint32_t> m_writeIndex{0};  // advanced by the audio thread only
+    std::atomic<uint32_t> m_flushIndex{0};  // advanced by the user-interface thread only
+    std::atomic<int64_t> m_framesOffered{0}; // written by the audio thread only
+    std::atomic<int64_t> m_framesDropped{0}; // written by the audio thread only
+    int16_t m_ring[kRingSamples] = {};
 };
