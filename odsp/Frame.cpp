@@ -1,4 +1,4 @@
-// Default attributes of Frame.
+// Default attributes of an analysis frame: centre time and duration, both -1.
 #include "odsp/Frame.h"
 
 namespace ODSP {
@@ -8,6 +8,8 @@ void Frame::InitDefaults()
     AddCenterTime();
     AddDuration();
     UpdateLayout();
+    SetCenterTime(-1);
+    SetDuration(-1);
 }
 
 } // namespace ODSP

@@ -1,4 +1,4 @@
-// Record class Frame and its attributes.
+// One analysis frame: its time, spectra, peaks, fundamental and audio.
 #pragma once
 
 #include "odsp/Audio.h"
@@ -25,6 +25,11 @@ class Frame : public ProcessingData {
     ODSP_DYN_ATTRIBUTE(11, Audio, ResidualAudioFrame)
     ODSP_DYN_ATTRIBUTE(12, Audio, SynthAudioFrame)
     ODSP_DYN_ATTRIBUTE(13, bool, IsHarmonic)
+
+public:
+    // Frames are ordered by centre time (single-precision comparisons).
+    bool operator<=(const Frame& other) const { return GetCenterTime() <= other.GetCenterTime(); }
+    bool operator>(const Frame& other) const { return GetCenterTime() > other.GetCenterTime(); }
 };
 
 } // namespace ODSP

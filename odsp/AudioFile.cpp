@@ -1,0 +1,75 @@
+// Sound-file descriptions: codec resolution and header refresh.
+#include "odsp/AudioFile.h"
+
+#include "odsp/AudioCodecs.h"
+
+#include <cstdio>
+
+namespace ODSP {
+
+void AudioFile::ResolveCodec()
+{
+    mCodec = nullptr;
+    bool exists = false;
+    if (!mLocation.empty()) {
+        if (std::FILE* f = std::fopen(mLocation.c_str(), "rb")) {
+            exists = true;
+            std::fclose(f);
+        }
+    }
+    if (exists && AudioCodecs::PCMCodec::Instance().IsReadable(mLocation)) {
+        mKind.SetValue(EAudioFileKind::ePCM);
+        mCodec = &AudioCodecs::PCMCodec::Instance();
+    } else {
+        mKind.SetValue(EAudioFileKind::eUnknown);
+    }
+}
+
+void AudioFile::Refresh()
+{
+    ResolveCodec();
+    if (mCodec) {
+        mCodec->RetrieveHeaderData(mLocation, mHeader);
+        if (mKind.GetValue() == EAudioFileKind::eOggVorbis || mKind.GetValue() == EAudioFileKind::eMpeg)
+            mCodec->RetrieveTextDescriptors(mLocation, mDescriptors);
+    }
+    if (mKind.GetValue() == EAudioFileKind::eUnknown) {
+        for (unsigned i = 0; i < mHeader.GetNAttributes(); ++i)
+            mHeader.RemoveAttribute(i);
+        mHeader.UpdateLayout();
+    }
+}
+
+void AudioFile::OpenExisting(const Filename& location)
+{
+    mLocation = location;
+    Refresh();
+}
+
+void AudioFile::CreateNew(const Filename& location, const AudioFileHeader& header)
+{
+    mLocation = location;
+    mHeader = header;
+    mCodec = nullptr;
+    mKind.SetValue(EAudioFileKind::eUnknown);
+    if (!location.empty() && AudioCodecs::PCMCodec::Instance().IsWritable(location, header)) {
+        mKind.SetValue(EAudioFileKind::ePCM);
+        mCodec = &AudioCodecs::PCMCodec::Instance();
+    }
+}
+
+bool AudioFile::IsReadable() const { return mCodec && mCodec->IsReadable(mLocation); }
+
+bool AudioFile::IsWritable() const { return mCodec && mCodec->IsWritable(mLocation, mHeader); }
+
+AudioCodecs::Stream* AudioFile::GetStream() const { return mCodec ? mCodec->GetStreamFor(*this) : nullptr; }
+
+} // namespace ODSP
+
+namespace ODSP {
+
+// The stored form is filled in with the storage adapters.
+void AudioFile::WriteTo(Storage&) const {}
+void AudioFile::ReadFrom(Storage&) {}
+
+} // namespace ODSP
