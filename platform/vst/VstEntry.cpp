@@ -1,8 +1,6 @@
 // The plug-in's entry: version query, then one plug-in object.
 #include "platform/vst/VstEntry.h"
 
-#include <new>
-
 AEffect* VstPluginEntry(audioMasterCallback audioMaster, EffectFactory factory)
 {
     if (!audioMaster || !factory) {
@@ -14,8 +12,9 @@ AEffect* VstPluginEntry(audioMasterCallback audioMaster, EffectFactory factory)
     AudioEffect* effect = nullptr;
     try {
         effect = factory(audioMaster);
-    } catch (const std::bad_alloc&) {
-        // An exception must not cross into the host; an object that cannot be built is no object.
+    } catch (...) {
+        // No exception may cross into the host (it would end the host's process); an object that
+        // cannot be built is no object.
         effect = nullptr;
     }
     return effect ? effect->getAeffect() : nullptr;

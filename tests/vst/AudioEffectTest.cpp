@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -654,6 +655,11 @@ AudioEffect* MakeNothing(audioMasterCallback)
     ++factoryCalls;
     return nullptr;
 }
+AudioEffect* MakeThrowing(audioMasterCallback)
+{
+    ++factoryCalls;
+    throw std::bad_alloc();
+}
 } // namespace
 
 TEST(VstEntry, VersionZeroGivesNoEffect)
@@ -678,6 +684,8 @@ TEST(VstEntry, VersionZeroGivesNoEffect)
     }
     EXPECT_EQ(factoryCalls, 2);
     EXPECT_EQ(VstPluginEntry(FakeHost::Callback, MakeNothing), nullptr);
+    EXPECT_EQ(VstPluginEntry(FakeHost::Callback, MakeThrowing), nullptr);
+    EXPECT_EQ(factoryCalls, 4);
 }
 
 TEST(VstCopyText, CopiesAtMostTheLimitAndTerminates)
