@@ -230,11 +230,14 @@ std::string HostUsage()
            "                [--length SECONDS] [--notes NOTE:START:DUR[:VEL[:CH]],...] [--midi FILE.mid]\n"
            "                [--cc CH:CC:VAL:TIME]... [--bend VAL:TIME[:CH]]... [--program N]\n"
            "                [--param INDEX=VALUE]... [--vendor TEXT] [--product TEXT] [--vst-version N]\n"
-           "                [--tempo BPM] [--playing] [--no-time] [--save-chunk FILE] [--load-chunk FILE]\n"
+           "                [--tempo BPM] [--playing] [--stop-at SECONDS] [--no-time]\n"
+           "                [--save-chunk FILE] [--load-chunk FILE]\n"
            "                [--save-program-chunk FILE] [--load-program-chunk FILE] [--print-params]\n"
            "                [--print-calls] [--pcm16]\n"
            "Output is a stereo WAV, 32-bit float unless --pcm16. Defaults: 44100 Hz, blocks of 512,\n"
-           "length = last event + 2 seconds. --bend VAL is -8192..8191 (0 = centre).\n";
+           "length = last event + 2 seconds. --bend VAL is -8192..8191 (0 = centre). --stop-at plays\n"
+           "the transport until then, then stops it and sends sustain off, all notes off and reset\n"
+           "controllers on all 16 channels.\n";
 }
 
 bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std::string& error)
@@ -365,6 +368,13 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
                 error = "bad --tempo '" + v + "'";
                 return false;
             }
+        } else if (arg == "--stop-at") {
+            if (!need(v)) return false;
+            if (!ToDouble(v, 0.0, 1e6, o.stopAt)) {
+                error = "bad --stop-at '" + v + "' (seconds)";
+                return false;
+            }
+            o.playing = true;
         } else if (arg == "--playing") {
             o.playing = true;
         } else if (arg == "--no-time") {
@@ -500,6 +510,17 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
             timed.push_back({frameOf(n.start), 2, uint8_t(0x90 | ch), uint8_t(n.key), uint8_t(n.velocity)});
             timed.push_back({frameOf(n.start + n.duration), 1, uint8_t(0x80 | ch), uint8_t(n.key), 0});
             last = std::max(last, n.start + n.duration);
+        }
+        if (o.stopAt >= 0.0) {
+            // What hosts were seen sending at a transport stop: sustain off, all notes off and
+            // reset controllers on all 16 channels.
+            for (int ch = 0; ch < 16; ++ch) {
+                for (uint8_t cc : {uint8_t(64), uint8_t(123), uint8_t(121)}) {
+                    timed.push_back({frameOf(o.stopAt), 0, uint8_t(0xB0 | ch), cc, 0});
+                }
+            }
+            last = std::max(last, o.stopAt);
+            host.SetStopFrame(frameOf(o.stopAt));
         }
         for (const MidiFileEvent& m : midi.Events()) {
             timed.push_back({frameOf(m.seconds), 0, m.status, m.data1, m.data2});

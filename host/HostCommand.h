@@ -54,6 +54,7 @@ struct HostOptions {
     int vstVersion = 2400;
     double tempo = 120.0;
     bool playing = false;
+    double stopAt = -1.0;                // seconds; the transport stops as real hosts stop it
     bool noTime = false;
     std::string saveChunk;               // bank chunk
     std::string loadChunk;

@@ -432,13 +432,14 @@ void CVstHost::PrepareTime(VstInt32 frames)
         time.timeSigNumerator = 4;
         time.timeSigDenominator = 4;
         time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
-        if (m_playing) {
+        const bool playing = m_playing && (m_stopFrame < 0 || m_position < m_stopFrame);
+        if (playing) {
             time.flags |= kVstTransportPlaying;
         }
-        if (m_blockIndex == 0 || m_playing != m_lastPlaying) {
+        if (m_blockIndex == 0 || playing != m_lastPlaying) {
             time.flags |= kVstTransportChanged;
         }
-        m_lastPlaying = m_playing;
+        m_lastPlaying = playing;
         m_timeValid = true;
     }
     m_time = time;

@@ -132,6 +132,9 @@ public:
     void SetTimeInfoEnabled(bool enabled) { m_timeEnabled = enabled; }
     void SetTempo(double bpm) { m_tempo = bpm; }
     void SetPlaying(bool playing) { m_playing = playing; }
+    // The built-in transport stops at this frame (the first block starting there or later is
+    // not playing, and says the transport changed); below 0: never.
+    void SetStopFrame(int64_t frame) { m_stopFrame = frame; }
     // Replaces the built-in time (tempo, position from the sample count, 4/4, playing flag,
     // transport-changed on the first block and on a play-state change). Null restores it.
     void SetTimeScript(TimeScript script) { m_timeScript = std::move(script); }
@@ -182,6 +185,7 @@ private:
     double m_tempo = 120.0;
     bool m_playing = false;
     bool m_lastPlaying = false;
+    int64_t m_stopFrame = -1;
     int64_t m_blockIndex = 0;
     TimeScript m_timeScript;
     VstTimeInfo m_time{};

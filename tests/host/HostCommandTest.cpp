@@ -31,7 +31,7 @@ TEST(HostCommandLine, ParsesEveryOption)
                        "--notes", "60:0:1,64:0.5:0.25:90:2", "--midi", "m.mid", "--cc", "1:74:100:0.5",
                        "--bend=-8192:1.0", "--program", "3", "--param", "5=0.25", "--param", "6=1",
                        "--vendor", "Emagic", "--product", "Logic", "--vst-version", "0", "--tempo", "90",
-                       "--playing", "--no-time", "--save-chunk", "s", "--load-chunk", "l",
+                       "--playing", "--stop-at", "2.5", "--no-time", "--save-chunk", "s", "--load-chunk", "l",
                        "--save-program-chunk", "sp", "--load-program-chunk", "lp", "--print-params",
                        "--print-calls", "--pcm16"},
                       o, error))
@@ -59,6 +59,7 @@ TEST(HostCommandLine, ParsesEveryOption)
     EXPECT_EQ(o.product, "Logic");
     EXPECT_EQ(o.vstVersion, 0);
     EXPECT_EQ(o.tempo, 90.0);
+    EXPECT_EQ(o.stopAt, 2.5);
     EXPECT_TRUE(o.playing && o.noTime && o.printParams && o.printCalls && o.pcm16);
     EXPECT_EQ(o.loadProgramChunk, "lp");
 }
@@ -86,6 +87,7 @@ TEST(HostCommandLine, RefusesBadOptions)
         {{"p.so", "--out", "o.wav", "--cc", "17:1:1:0"}, "--cc"},
         {{"p.so", "--out", "o.wav", "--bend", "9000:0"}, "--bend"},
         {{"p.so", "--out", "o.wav", "--length", "-1"}, "--length"},
+        {{"p.so", "--out", "o.wav", "--stop-at", "soon"}, "--stop-at"},
         {{"p.so", "q.so", "--info"}, "unexpected argument"},
     };
     for (const auto& c : cases) {
@@ -166,6 +168,7 @@ TEST(HostProgram, DefaultLengthCoversTheLastNotePlusTwoSeconds)
         {{}, "Rendered 88200 frames"},
         {{"--notes", "60:1:0.5,72:0.25:2"}, "Rendered 187425 frames"},
         {{"--cc", "1:7:100:3"}, "Rendered 220500 frames"},
+        {{"--stop-at", "1", "--notes", "60:0:0.5"}, "Rendered 132300 frames (3 s) at 44100 Hz, 50 events"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{TESSARAN_PLUGIN_PATH, "--out", folder.File("l.wav")};

@@ -211,6 +211,23 @@ TEST_F(HostWithProbe, TimeFollowsTempoPositionAndTransport)
     }
 }
 
+TEST_F(HostWithProbe, TransportStopsAtTheStopFrame)
+{
+    // With a stop frame, blocks from there on are not playing, and the first of them says the
+    // transport changed.
+    host.SetPlaying(true);
+    host.SetStopFrame(250);
+    std::vector<float> l, r;
+    host.Render(500, {100}, l, r);
+    ASSERT_EQ(probe->times.size(), 5u);
+    const bool playing[] = {true, true, true, false, false};
+    const bool changed[] = {true, false, false, true, false};
+    for (size_t b = 0; b < 5; ++b) {
+        EXPECT_EQ((probe->times[b].flags & kVstTransportPlaying) != 0, playing[b]) << b;
+        EXPECT_EQ((probe->times[b].flags & kVstTransportChanged) != 0, changed[b]) << b;
+    }
+}
+
 TEST_F(HostWithProbe, TimeScriptAndNoTime)
 {
     // A script decides the time per block, including "none"; with time switched off the host
