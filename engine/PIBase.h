@@ -1,7 +1,22 @@
-// The parameter interface: descriptors, conversion into engine units, value texts.
-// Minimal stand-in until the parameter interface lands: it stores and converts nothing.
+// The parameter interface of one plug-in instance: the descriptors of the part, mix, global and
+// system parameters, the conversion of stored values into engine units, and the value texts.
+//
+// Threads: descriptors are written by the constructor and by PrepareTables (user-interface thread,
+// at open) and only read afterwards. Conversions run on the audio thread (host automation, MIDI
+// learn) and on the user-interface thread (editor, program changes) without locks; each engine
+// slot they write is one aligned 32-bit word. Value texts share one buffer and run on the
+// user-interface thread: a returned text is valid until the next value-text call. Nothing here
+// allocates.
+//
+// Every index that arrives from outside is range-checked: part parameters 0..263, mix types
+// 0..15, global parameters 0..15, system parameters 0..255 and part 0 only. Out of range, a
+// conversion stores and converts nothing and a lookup answers its marker ("n/a", "error", 0).
+// Stored values may be any float (they come from chunks): texts are bounded to 60 characters and
+// every conversion to an integer saturates.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/UIMenuResource.h"
@@ -9,35 +24,162 @@
 class CEngine;
 class CVSTProgram;
 class CResynator;
+class GUIHead;
+
+// One parameter's descriptor.
+struct ParamInfo
+{
+    int32_t index = 0;          // the parameter's own number
+    int32_t minimum = 0;        // always 0
+    float scale = 1.0f;         // stored value = normalised value x scale
+    float maximum = 0.0f;       // upper clamp of the stored value when above 0 (part family only)
+    float defaultValue = 0.0f;  // normalised
+    float step = 0.1f;
+    int32_t valueMenu = 0;      // menu naming the values; 0 none
+    int32_t contextMenu = 0;    // right-click menu of a bound control; 0 none
+    int32_t reserved = 0;
+    const char* name = "n/a";   // never null
+    uint8_t bipolar = 0;
+};
+
+// Value types of the editor's value addresses (the first half of an (EParamType, index) pair).
+enum EParamType : uint32_t
+{
+    kParamTypePart = 0,
+    kParamTypeMix = 1,
+    kParamTypeGlobal = 2,
+    kParamTypeSampleTune = 3,
+    kParamTypeSystem = 9,
+    kParamTypeTempo = 13,
+    kParamTypeKeyHeld = 24,
+    kParamTypeShuffle = 37,
+    kParamTypeExternalSync = 42,
+    kParamTypePage = 50,
+    kParamTypeRecorder = 54,
+};
 
 class CPIBase
 {
 public:
-    CPIBase() = default;
-    virtual ~CPIBase() = default;
+    static constexpr int kPartParams = 264;
+    static constexpr int kSystemParams = 256;
+    static constexpr int kMixParams = 16;
+    static constexpr int kGlobalParams = 16;
+    static constexpr int kValueTextSize = 61;   // 60 characters and the terminator
+    static constexpr float kEpsilon = 1e-7f;
 
+    CPIBase();
+    virtual ~CPIBase();
+
+    CPIBase(const CPIBase&) = delete;
+    CPIBase& operator=(const CPIBase&) = delete;
+
+    // ---- Wiring ----
     void SetEngine(CEngine* engine) { m_engine = engine; }
     void SetProgramBank(CVSTProgram* bank) { m_bank = bank; }
+    // The open editor's view manager; null while the editor is closed.
+    void SetGUIHead(GUIHead* head) { m_guiHead = head; }
+    CEngine* GetEngine() const { return m_engine; }
+    CVSTProgram* GetProgramBank() const { return m_bank; }
+
     // This instance's menu table; the plug-in's open call fills it (CUIMenuResource::BuildMenus).
     CUIMenuResource& GetMenuResource() { return m_menus; }
     const CUIMenuResource& GetMenuResource() const { return m_menus; }
-    // Called when the host opens the plug-in, after the menus are built: menu-linked maxima.
-    void PrepareTables() {}
-    void SetSampleRate(int /*rate*/) {}
+    // Called when the host opens the plug-in, after the menus are built: every descriptor with a
+    // value menu takes the menu's largest value as its maximum.
+    void PrepareTables();
 
-    float GetPartNormalized(const float* /*block*/, int /*part*/, int /*index*/) const { return 0.0f; }
-    void SetPartParameter(float* /*block*/, float /*value*/, int /*part*/, int /*index*/, bool /*fromProgram*/) {}
-    const char* GetParameterName(uint32_t /*type*/, int32_t /*index*/) const { return ""; }
-    // The host form of a part parameter's value text (at most 63 characters).
-    void GetParameterDisplay(const float* /*block*/, int /*part*/, int /*index*/, char* text) const { text[0] = 0; }
+    // ---- Descriptors ----
+    void DefineMixParam(int index, const char* name, bool bipolar, float scale, float defaultValue,
+                        float step, int32_t valueMenu);
+    void DefineSystemParam(int index, const char* name, bool bipolar, float scale, float defaultValue,
+                           float step, int32_t valueMenu);
+    // The descriptors, or null for an index out of range (mix: the low 10 bits of the index).
+    const ParamInfo* GetPartInfo(int index) const;
+    const ParamInfo* GetMixInfo(int index) const;
+    const ParamInfo* GetGlobalInfo(int index) const;
+    const ParamInfo* GetSystemInfo(int index) const;
+    // The parameter's name (constant text, never null).
+    const char* GetParameterName(uint32_t type, int32_t index) const;
+    int32_t GetContextMenuId(uint32_t type, int32_t index) const;
+
+    // ---- Conversion into engine units ----
+    // Stores scale x value (snapped and clamped as the parameter requires) into values[index] and
+    // converts it into the engine's rows. immediate: a program is being applied (smoothed slots
+    // jump to their targets).
+    void SetPartParameter(float* values, float value, int part, int index, bool immediate);
+    // Stores and converts a mix value; true when the change needs all notes off. The type may
+    // carry the part in its bits above 10 (type + part x 1024).
+    bool SetMixParameter(uint32_t type, int part, float value);
+    void SetGlobalParameter(uint32_t index, float value);
+    // Converts the 16 stored mix values of part 0 again.
+    void ReapplyMixValues();
+    float GetPartNormalized(const float* values, int part, int index) const;
+    float GetMixNormalized(uint32_t type, int part) const;
+    float GetGlobalNormalized(uint32_t index) const;
+    // The process sample rate changed: the rate-dependent rows are converted again.
+    void SetSampleRate(uint32_t rate);
+    float GetSampleRate() const { return m_sampleRate.load(std::memory_order_relaxed); }
+    float GetMsPerBlock() const { return m_msPerBlock.load(std::memory_order_relaxed); }
+    void AllocateVoices();
+    void ResetLfoPhases(int part, int index, int value);
+    // Stored fine-tune value (0..100) -> log-frequency units, quadratic curve (+-50 cents).
+    static float FineDetune(float v);
+
+    // ---- Effect designs (bodies in PIBaseEffects.cpp) ----
+    void UpdateDelayDamping(int part);
+    void UpdateDistortionFilters(int part);
+    void UpdateReverb();
+
+    // ---- Value texts (the shared buffer; valid until the next value-text call) ----
+    // withLabels: the editor form (menu-linked parameters by their label); off: the host form.
+    const char* GetParameterDisplay(const float* values, int part, int index, bool withLabels);
+    const char* GetMixDisplay(uint32_t type, int part);
+    const char* GetGlobalDisplay(uint32_t index);
+    // 1: the sample key's note name, 2: the fine tune in cents; writes into text (size bytes).
+    void GetSampleTuneText(int which, char* text, size_t size) const;
+    static void FormatCents(float v, char* text, size_t size);
+    // Note value index trunc(x + 0.4): its text into text and its length in clock ticks; an index
+    // outside 0..23 gives "1/16   " and 24. text may be null.
+    static float FormatNoteValue(float x, char* text, size_t size);
+    // Note name of a MIDI note number 0..127 ("C-2" .. "G8").
+    static void FormatNoteName(int note, char* text, size_t size);
+    const char* GetValueText() const { return m_valueText; }
+
+    // ---- Resynthesis controls (the data set of a part) ----
     void ReloadSample(int /*part*/) {}
-    void SetMixParameter(int /*type*/, float /*value*/, int /*part*/) {}
-    float GetMixNormalized(int /*type*/, int /*part*/) const { return 0.0f; }
-    void ReapplyMixValues(int /*part*/) {}
     CResynator* GetResynator(int /*part*/) const { return nullptr; }
 
+    // trunc(x) as a 32-bit integer that saturates: NaN gives 0, values beyond the range give the
+    // nearest end. Stored values may be any float.
+    static int32_t TruncSaturate(double x);
+
 private:
+    void BuildDescriptors();
+    void SetEntry(ParamInfo& info, int index, const char* name, float scale, float defaultValue,
+                  float step, int32_t valueMenu, int32_t contextMenu, bool bipolar);
+    void ConvertPart(float* values, float v, int part, int k, bool immediate);
+    void DesignShelf(bool high);
+    void RequestRedraw();
+    float* BankMixValues();
+    float* BankGlobalValues();
+    const float* BankMixValues() const;
+    const float* BankGlobalValues() const;
+    const char* Format(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    const char* SetText(const char* text);
+    const char* TimeText(double t);
+    const char* MenuText(int32_t menu, int32_t value, bool withLabels);
+
     CEngine* m_engine = nullptr;
+    GUIHead* m_guiHead = nullptr;
     CVSTProgram* m_bank = nullptr;
+    char m_valueText[kValueTextSize] = "n/a";
     CUIMenuResource m_menus;
+    ParamInfo m_part[kPartParams];
+    ParamInfo m_system[kSystemParams];
+    ParamInfo m_mix[kMixParams];
+    ParamInfo m_global[kGlobalParams];
+    // The rate the conversions use, with the engine block's duration in milliseconds.
+    std::atomic<float> m_sampleRate{44100.0f};
+    std::atomic<float> m_msPerBlock{128.0f * 1000.0f / 44100.0f};
 };

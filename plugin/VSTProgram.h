@@ -21,6 +21,10 @@ public:
             m_current = p;
     }
     void SetPartProgram(int /*part*/, int p) { SetCurrentProgram(p); }
+    // The part's 16 mix values and the 16 global values in stored units; the parameter interface
+    // reads and writes them by index.
+    float* GetMixValues(int /*part*/) { return m_mix; }
+    float* GetGlobalValues() { return m_global; }
     // The stored parameter block of the part's current program.
     float* GetParams(int /*part*/) { return m_params; }
     void SetProgramName(const char* /*name*/) {}
@@ -50,4 +54,6 @@ public:
 private:
     int m_current = 0;
     float m_params[kParams] = {};
+    float m_mix[16] = {0, 0, 100, 64, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0};
+    float m_global[16] = {0, 0, 127, 64, 100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 };

@@ -223,21 +223,17 @@ float CVSTSynth::getParameter(VstInt32 index)
 
 void CVSTSynth::getParameterName(VstInt32 index, char* text)
 {
-    CopyText(text, m_parameters.GetParameterName(0, index & 1023), kVstMaxParamStrLen);
+    // The host index is taken modulo 1024; indexes without a descriptor (264..1023) answer "n/a".
+    // The host's buffer is only promised kVstMaxParamStrLen characters: longer names are cut.
+    CopyText(text, m_parameters.GetParameterName(kParamTypePart, index & 1023), kVstMaxParamStrLen);
 }
 
 void CVSTSynth::getParameterDisplay(VstInt32 index, char* text)
 {
-    if (index < 0 || index >= kPartParamCountStored)
-    {
-        text[0] = 0;
-        return;
-    }
-    char display[64] = {};
+    // The host form: menu-linked parameters as plain numbers.
     const int part = m_programs.GetCurrentPart();
-    m_parameters.GetParameterDisplay(m_programs.GetParams(part), part, index, display);
-    display[63] = 0;
-    CopyText(text, display, kVstMaxParamStrLen);
+    CopyText(text, m_parameters.GetParameterDisplay(m_programs.GetParams(part), part, index, false),
+             kVstMaxParamStrLen);
 }
 
 void CVSTSynth::getParameterLabel(VstInt32 /*index*/, char* /*label*/)
@@ -259,12 +255,13 @@ void CVSTSynth::setPartValue(int part, int skip, int index, float value)
 void CVSTSynth::VoiceCountCheck(int part)
 {
     const float* block = m_programs.GetParams(part);
-    const int v = static_cast<int>(block[104]);
-    const int current = static_cast<int>(m_parameters.GetMixNormalized(10, part) * 128.0f);
+    // Stored values may be any float: the conversions to integers saturate.
+    const int v = CPIBase::TruncSaturate(block[104]);
+    const int current = CPIBase::TruncSaturate(m_parameters.GetMixNormalized(10, part) * 128.0f);
     if (v != current)
     {
         m_engine.Reset(-1);
-        m_parameters.SetMixParameter(10, static_cast<float>(v) / 128.0f, part);
+        m_parameters.SetMixParameter(10, part, static_cast<float>(v) / 128.0f);
         if (m_midi != nullptr)
             m_midi->AllNotesOff();
     }
@@ -293,7 +290,7 @@ void CVSTSynth::setProgram(VstInt32 program)
         if (m_editorHost != nullptr)
             m_editorHost->Refresh();
     }
-    m_parameters.SetMixParameter(15, static_cast<float>(program), part);
+    m_parameters.SetMixParameter(15, part, static_cast<float>(program));
     m_settingProgram = 0;
 
     VoiceCountCheck(part);
@@ -316,7 +313,7 @@ void CVSTSynth::setPartProgram(int part, int program)
     applyProgram(part);
     if (part == m_programs.GetCurrentPart() && m_editorHost != nullptr)
         m_editorHost->Refresh();
-    m_parameters.SetMixParameter(15, static_cast<float>(program), part);
+    m_parameters.SetMixParameter(15, part, static_cast<float>(program));
 
     m_engine.EndDataSetChange(part);
     Unmute();
@@ -394,7 +391,7 @@ VstInt32 CVSTSynth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
         m_programs.SetBankChunk(data, byteSize);
         setPartProgram(part, curProgram);
         m_programChanged[0] = 1;
-        m_parameters.ReapplyMixValues(part);
+        m_parameters.ReapplyMixValues();
     }
     updateDisplay();
     return byteSize;
@@ -405,9 +402,9 @@ bool CVSTSynth::loadFactoryBank()
     // Without a factory bank file the bank stays as built and the program that mix value 15
     // names is applied.
     const int part = 0;
-    setPartProgram(part, static_cast<int>(m_parameters.GetMixNormalized(15, part)));
-    m_parameters.ReapplyMixValues(part);
-    setProgram(static_cast<int>(m_parameters.GetMixNormalized(15, m_programs.GetCurrentPart())));
+    setPartProgram(part, CPIBase::TruncSaturate(m_parameters.GetMixNormalized(15, part)));
+    m_parameters.ReapplyMixValues();
+    setProgram(CPIBase::TruncSaturate(m_parameters.GetMixNormalized(15, m_programs.GetCurrentPart())));
     return false;
 }
 
