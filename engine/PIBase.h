@@ -15,7 +15,6 @@
 // every conversion to an integer saturates.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -119,8 +118,9 @@ public:
     float GetGlobalNormalized(uint32_t index) const;
     // The process sample rate changed: the rate-dependent rows are converted again.
     void SetSampleRate(uint32_t rate);
-    float GetSampleRate() const { return m_sampleRate.load(std::memory_order_relaxed); }
-    float GetMsPerBlock() const { return m_msPerBlock.load(std::memory_order_relaxed); }
+    // The process-wide rate (CGlobalData) and the engine block's duration in milliseconds.
+    static float GetSampleRate();
+    static float GetMsPerBlock();
     void AllocateVoices();
     void ResetLfoPhases(int part, int index, int value);
     // Stored fine-tune value (0..100) -> log-frequency units, quadratic curve (+-50 cents).
@@ -179,7 +179,4 @@ private:
     ParamInfo m_system[kSystemParams];
     ParamInfo m_mix[kMixParams];
     ParamInfo m_global[kGlobalParams];
-    // The rate the conversions use, with the engine block's duration in milliseconds.
-    std::atomic<float> m_sampleRate{44100.0f};
-    std::atomic<float> m_msPerBlock{128.0f * 1000.0f / 44100.0f};
 };

@@ -7,6 +7,7 @@
 
 #include "engine/Engine.h"
 #include "engine/TLParameter.h"
+#include "plugin/GlobalData.h"
 #include "plugin/VSTProgram.h"
 
 namespace
@@ -716,13 +717,21 @@ float CPIBase::GetGlobalNormalized(uint32_t index) const
 
 // ---- Sample rate and voices ----
 
+float CPIBase::GetSampleRate()
+{
+    return static_cast<float>(GlobalData().GetSampleRate());
+}
+
+float CPIBase::GetMsPerBlock()
+{
+    return GlobalData().GetMsPerBlock();
+}
+
 void CPIBase::SetSampleRate(uint32_t rate)
 {
     if (rate == 0 || rate > 10000000u)
         return;
-    m_sampleRate.store(static_cast<float>(rate), std::memory_order_relaxed);
-    m_msPerBlock.store(static_cast<float>(kEngineBlockSize) * 1000.0f / static_cast<float>(rate),
-                       std::memory_order_relaxed);
+    GlobalData().SetSampleRate(static_cast<int32_t>(rate));
     if (m_bank != nullptr)
     {
         float* values = m_bank->GetParams(0);
