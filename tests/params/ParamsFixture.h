@@ -1,0 +1,85 @@
+// A plug-in instance built through its entry with a scripted host, opened at 44.1 kHz, in a fresh
+// data folder; helpers for the host's parameter calls.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/vst/VstEntry.h"
+#include "plugin/GlobalData.h"
+#include "plugin/VSTSynth.h"
+#include "support/SpineTestHost.h"
+#include "support/TempDataFolder.h"
+
+class ParamsFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.MakeCurrent();
+        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(effect, nullptr);
+        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
+        ASSERT_NE(synth, nullptr);
+        SpineTestHost::Dispatch(effect, effOpen);
+        SetRate(44100.0f);
+        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+    }
+    void TearDown() override
+    {
+        if (effect != nullptr)
+        {
+            // Close ends the instance: the object and its record are gone afterwards.
+            SpineTestHost::Dispatch(effect, effClose);
+            effect = nullptr;
+            synth = nullptr;
+        }
+        // The sample rate is process-wide: leave it as the next test expects it.
+        GlobalData().SetSampleRate(44100);
+    }
+
+    void SetRate(float rate) { SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate); }
+    void Set(int index, float value) { effect->setParameter(effect, index, value); }
+    float Get(int index) { return effect->getParameter(effect, index); }
+    std::string Name(int index)
+    {
+        char text[256];
+        std::fill(std::begin(text), std::end(text), '\x7f');
+        SpineTestHost::Dispatch(effect, effGetParamName, index, 0, text);
+        return text;
+    }
+    std::string Display(int index)
+    {
+        char text[256];
+        std::fill(std::begin(text), std::end(text), '\x7f');
+        SpineTestHost::Dispatch(effect, effGetParamDisplay, index, 0, text);
+        return text;
+    }
+    // The object's own calls, for indexes the SDK dispatcher does not pass on (200 and above).
+    std::string NameDirect(int index)
+    {
+        char text[256];
+        std::fill(std::begin(text), std::end(text), '\x7f');
+        synth->getParameterName(index, text);
+        return text;
+    }
+    std::string DisplayDirect(int index)
+    {
+        char text[256];
+        std::fill(std::begin(text), std::end(text), '\x7f');
+        synth->getParameterDisplay(index, text);
+        return text;
+    }
+    CPIBase& Params() { return synth->GetParameterInterface(); }
+    CEngineData& Data() { return synth->GetEngine().Data; }
+    float* Stored() { return synth->GetProgramBank().GetParams(0); }
+    float* StoredMix() { return synth->GetProgramBank().GetMixValues(0); }
+    float* StoredGlobal() { return synth->GetProgramBank().GetGlobalValues(); }
+
+    TempDataFolder folder;
+    SpineTestHost host;
+    AEffect* effect = nullptr;
+    CVSTSynth* synth = nullptr;
+};
