@@ -1,8 +1,27 @@
-// The MIDI handler: queue, keyboard state, voice allocation.
-// Minimal stand-in until the MIDI input lands: it owns the queue and does nothing else.
+// The MIDI handler of one plug-in instance: the event rings, the keyboard state, voice allocation
+// and release, controllers, pitch bend, program changes, the MIDI clock follower and the tempo.
+// It is the only code that starts and releases voices in the engine.
+//
+// Threads:
+// - Audio thread: CVSTSynth::processEvents pushes into the host ring (GetQueue); the render loop
+//   calls DispatchEvents once per engine block; the arpeggiator calls ProcessEvent directly; the
+//   render loop and the arpeggiator set the tempo.
+// - User-interface thread: PostEvent (the editor's notes, into a ring of its own, so the two
+//   producers never write the same ring), SetModWheel, SetExternalSync, GetActivity, and
+//   AllNotesOff, which only raises a request that the audio thread carries out at the start of
+//   its next dispatch. ResetPart writes voice records directly: its callers mute the plug-in and
+//   wait until no render runs before they call it.
+// Nothing on the audio path allocates, locks or waits.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "engine/Keyboard.h"
 #include "engine/MIDIQueue.h"
+#include "engine/Tuning.h"
+#include "platform/Random.h"
 
 class CEngine;
 class CVSTSynth;
@@ -10,24 +29,98 @@ class CVSTSynth;
 class CMIDI
 {
 public:
-    CMIDI(CEngine* engine, CVSTSynth* synth) : m_engine(engine), m_synth(synth) {}
-    virtual ~CMIDI() = default;
+    // synth may be null (no parameter writes, no arpeggiator, no program-change ring).
+    CMIDI(CEngine* engine, CVSTSynth* synth);
+    virtual ~CMIDI();
 
+    CMIDI(const CMIDI&) = delete;
+    CMIDI& operator=(const CMIDI&) = delete;
+
+    // The host's ring (audio thread producer) and the editor's ring (user-interface producer).
     CMIDIQueue& GetQueue() { return m_queue; }
+    CMIDIQueue& GetEditorQueue() { return m_editorQueue; }
+    CKeyboard& GetKeyboard() { return *m_keyboard; }
+    const CKeyboard& GetKeyboard() const { return *m_keyboard; }
 
-    // Once per engine block on the audio thread: applies the queued events that are due.
-    void DispatchEvents() {}
-    void AllNotesOff() {}
-    void ResetPart(int /*part*/) {}
-    // Length of one clock tick (96 per quarter note) in samples.
-    void SetTempo(float /*samplesPerTick*/) {}
+    // Editor: queues a message, due through the posting reference (time 0 = the current block).
+    bool PostEvent(int32_t message, int32_t time);
+    // 0x90 | part's channel | key << 8 | velocity << 16.
+    int32_t MakeNoteMessage(int part, int key, int velocity) const;
+
+    // Once per engine block (audio thread): a requested all-notes-off, then every due event of
+    // both rings, the look-ahead over all of them first.
+    void DispatchEvents();
+    // One event for part p (audio thread): from the event filter and from the arpeggiator.
+    void ProcessEvent(int part, int status, int data1, int data2, int32_t time, int32_t auxiliary,
+                      uint8_t option1, uint8_t option2);
+    void StartVoice(int v, int key, int velocity, bool legato, int32_t auxiliary, uint8_t option);
+    void ReleaseVoice(int v);
+    void ReleaseSustainedVoices(int part);
+
+    // Any thread: all notes off at the start of the next dispatch (keyboard cleared, every voice
+    // released through its release stage, the pedal up).
+    void AllNotesOff();
+    bool AllNotesOffPending() const { return m_allNotesOffRequest.load(std::memory_order_acquire); }
+    // Frees the voices of a part (-1: every voice) at once. Only while no render runs.
+    void ResetPart(int part);
+
+    // Tempo as the length of one clock tick (96 per quarter note) in samples.
+    void SetTempo(float samplesPerTick);        // ignored unless 10 < x < 1000
+    void SetEngineTempo(float samplesPerTick);  // no range check (the arpeggiator's host lock)
+
     // Once a host block brings time information, MIDI start messages no longer reset the clock.
-    void ClearNoHostTransport() { m_noHostTransport = false; }
-    bool HasNoHostTransport() const { return m_noHostTransport; }
+    void ClearNoHostTransport() { m_noHostTransport.store(false, std::memory_order_relaxed); }
+    bool HasNoHostTransport() const { return m_noHostTransport.load(std::memory_order_relaxed); }
+    void SetExternalSync(bool on) { m_externalSync.store(on, std::memory_order_relaxed); }
+    bool GetExternalSync() const { return m_externalSync.load(std::memory_order_relaxed); }
+
+    // The MIDI light of the editor: on for 30 polls after a note message on part 0's channel.
+    uint8_t GetActivity();
+    // The editor's modulation wheel: takes effect at the next voice start.
+    void SetModWheel(int part, int value);
+
+    // Held key for a monophonic part: lowest ("Low key") or highest held key.
+    bool FindMonoKey(int part, int& key, int& velocity) const;
+
+    int32_t GetLastVoice() const { return m_lastVoice; }
+    int32_t GetModWheel() const { return m_modWheel.load(std::memory_order_relaxed); }
+    int32_t GetChannelPressure() const { return m_channelPressure; }
+    int32_t GetClockCount() const { return m_clockCount; }
+    CTuning& GetTuning() { return m_tuning; }
 
 private:
+    void PrepareEvent(int32_t message);
+    void FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1, uint8_t option2);
+    void TakeEvent(const MIDIQueueEvent& event);
+    void ReplayOverflow(const MIDIOverflowRecord& record);
+    void NoteOff(int part, int key, bool firstOnly);
+    void NoteOn(int part, int key, int velocity);
+    void Controller(int part, int controller, int value);
+    void ApplyLearnedController(int part, int controller, int value);
+    void DoAllNotesOff();
+    void EnterRelease(int v);
+    void OnClock(int32_t time);
+    void OnStart();
+    bool IsMono(int part) const;
+    int VoiceLimit() const;
+    bool ValidVoice(int v) const { return v >= 0 && v < 64; }
+
     CEngine* m_engine;
     CVSTSynth* m_synth;
+    std::unique_ptr<CKeyboard> m_keyboard;
     CMIDIQueue m_queue;
-    bool m_noHostTransport = true;
+    CMIDIQueue m_editorQueue;
+    int32_t m_lastVoice = -1;
+    std::atomic<int32_t> m_modWheel{0};
+    int32_t m_channelPressure = 127;
+    std::atomic<uint8_t> m_activity[16];
+    std::atomic<int32_t> m_activityHold{0};
+    std::atomic<bool> m_externalSync{true};
+    std::atomic<bool> m_noHostTransport{true};
+    std::atomic<bool> m_allNotesOffRequest{false};
+    int32_t m_clockCount = 0;
+    int32_t m_lastClockTime = 0;
+    float m_clockIntervalSum = 0.0f;
+    CTuning m_tuning;
+    CRandom m_random;   // LFO phases of "Voice" sync
 };

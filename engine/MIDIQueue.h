@@ -1,21 +1,97 @@
 // The ring of time-stamped MIDI events, drained once per engine block.
-// Minimal stand-in until the MIDI input lands: it accepts nothing and holds nothing.
+//
+// Threads: one producer and one consumer per ring. The host's events are pushed on the audio
+// thread; the editor's notes go into a ring of their own from the user-interface thread; the MIDI
+// dispatch (audio thread) is the only consumer. The write index is published after the entry is
+// written and the read index after the entry was read (release/acquire), so the consumer never
+// sees a half-written entry and the producer never overwrites an unread one.
+//
+// A ring holds at most 255 undispatched events. A push into a full ring is refused and the newest
+// event is dropped; the queued events stay. So that a dropped release never leaves a note hanging,
+// the ring then enters overflow: until the consumer has drained every queued event, every push is
+// refused, and the releases among the refused messages (note-offs, velocity-0 note-ons, sustain
+// pedal up, all-notes-off) are kept in a fixed per-channel record that the consumer takes over once
+// the ring is empty (TakeOverflow). Nothing here allocates, locks or waits.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+// One entry of the ring, as Pop hands it out.
+struct MIDIQueueEvent
+{
+    int32_t Message = 0;     // status | data 1 << 8 | data 2 << 16
+    int32_t Auxiliary = -1;  // carried to the event filter, not acted on
+    int32_t DueBlock = 0;    // engine block at which the event is dispatched
+    int32_t Time = 0;        // milliseconds (read by the MIDI clock follower)
+    uint8_t Option[2] = {0, 0};
+};
+
+// The releases refused while a ring was in overflow, per MIDI channel.
+struct MIDIOverflowRecord
+{
+    uint32_t NoteOff[16][4] = {};   // bit k of word k/32: a release of key k
+    uint16_t SustainUp = 0;         // bit c: controller 64 below 64 on channel c
+    uint16_t AllNotesOff = 0;       // bit c: controller 123 on channel c
+    bool Any() const;
+};
 
 class CMIDIQueue
 {
 public:
-    CMIDIQueue() = default;
+    static constexpr int kSize = 256;
+    static constexpr int kCapacity = kSize - 1;
+
+    CMIDIQueue();
     virtual ~CMIDIQueue() = default;
 
-    // Host events (audio thread): due block, message word, delta frames, auxiliary value (-1),
-    // two option bytes. False when the event was not queued.
-    bool Push(int32_t /*block*/, int32_t /*message*/, int32_t /*deltaFrames*/, int32_t /*auxiliary*/,
-              uint8_t /*option1*/, uint8_t /*option2*/)
-    {
-        return false;
-    }
-    bool HasEvents() const { return false; }
+    CMIDIQueue(const CMIDIQueue&) = delete;
+    CMIDIQueue& operator=(const CMIDIQueue&) = delete;
+
+    // Host events (producer): due block = block + delta frames / engine block size; the time
+    // is the due block in milliseconds. A negative delta counts as 0. False when refused.
+    bool Push(int32_t block, int32_t message, int32_t deltaFrames, int32_t auxiliary, uint8_t option1,
+              uint8_t option2);
+    // Posted events (producer): the millisecond time is mapped onto blocks through the posting
+    // reference; time 0 from the editor makes a note due in the current block (the next block for
+    // the first note ever posted). False when refused.
+    bool PushTimed(int32_t block, int32_t message, int32_t time);
+
+    // Consumer side.
+    bool HasEvents() const;
+    int Count() const;
+    // The entry at the read index when it is due at block b (the read index advances).
+    bool Pop(int32_t block, MIDIQueueEvent& event);
+    // The same through the look-ahead index, which never passes the write index.
+    bool PeekDue(int32_t block, int32_t& message);
+    // When the ring is empty and releases were kept during an overflow, moves them into record
+    // and ends the overflow: the producer may queue again.
+    bool TakeOverflow(MIDIOverflowRecord& record);
+    bool InOverflow() const { return m_overflow.load(std::memory_order_acquire); }
+    // Every entry, index and the overflow record back to the constructed state. Only while
+    // neither side runs (construction, tests).
+    void Clear();
+
+private:
+    bool Store(int32_t message, int32_t auxiliary, int32_t due, int32_t time, uint8_t option1, uint8_t option2);
+    void KeepRelease(int32_t message);
+    static bool IsDue(int32_t due, int32_t block) { return static_cast<int32_t>(static_cast<uint32_t>(due) - static_cast<uint32_t>(block)) <= 0; }
+
+    int32_t m_message[kSize];
+    int32_t m_auxiliary[kSize];
+    int32_t m_due[kSize];
+    int32_t m_time[kSize];
+    uint8_t m_option[kSize][2];
+
+    // Posting reference of PushTimed (producer only).
+    int32_t m_refBlock = 0;
+    int32_t m_refTime = 0;
+
+    std::atomic<int32_t> m_write{0};
+    std::atomic<int32_t> m_read{0};
+    int32_t m_lookAhead = 0;   // consumer only
+
+    std::atomic<bool> m_overflow{false};
+    std::atomic<uint32_t> m_keptNoteOff[16][4];
+    std::atomic<uint32_t> m_keptChannel{0};   // bits 0..15 sustain up, 16..31 all notes off
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/vst/AEffEditor.h"
+#include "plugin/ProgMsgQueue.h"
 #include "plugin/WaveIO.h"
 
 class CVSTSynth;
@@ -15,6 +16,8 @@ public:
     ~CVSTEditor() override = default;
 
     CWaveIO& GetWaveRecorder() { return m_recorder; }
+    // Program changes received over MIDI, applied by the idle tick.
+    CProgMsgQueue& GetProgramMessages() { return m_programMessages; }
     // A full redraw at the next idle tick.
     void Refresh() {}
     // A host value changed: redraw at the next idle tick.
@@ -22,5 +25,6 @@ public:
 
 private:
     CVSTSynth* m_synth;
+    CProgMsgQueue m_programMessages;
     CWaveIO m_recorder;
 };

@@ -1,0 +1,149 @@
+// The key states of the parts.
+#include "engine/Keyboard.h"
+
+#include <cstring>
+
+#include "engine/Engine.h"
+
+CKeyboard::CKeyboard(CEngine* engine) : m_engine(engine)
+{
+    Reset();
+}
+
+void CKeyboard::Reset()
+{
+    std::memset(m_keyState, 0, sizeof(m_keyState));
+    std::memset(m_velocity, 0, sizeof(m_velocity));
+    std::memset(m_sustain, 0, sizeof(m_sustain));
+}
+
+bool CKeyboard::Accepts(int channel, int key) const
+{
+    if (m_engine == nullptr || key < 0 || key >= 128)
+        return false;
+    return channel == m_engine->Data.MixValues[0][4].i && InKeyRange(0, key);
+}
+
+void CKeyboard::NoteOn(int channel, int key, int velocity)
+{
+    if (!Accepts(channel, key))
+        return;
+    // The first key pressed after every key was let go clears the kept keys.
+    if (CountHeld(0) == 0)
+        ClearReleased(0);
+    m_keyState[0][key] = kKeyHeld;
+    m_velocity[0][key] = velocity;
+}
+
+void CKeyboard::NoteOff(int channel, int key)
+{
+    if (!Accepts(channel, key))
+        return;
+    m_keyState[0][key] = kKeyReleased;
+}
+
+bool CKeyboard::IsHeld(int row, int key) const
+{
+    return ValidRow(row) && ValidSlot(key) && m_keyState[row][key] == kKeyHeld;
+}
+
+bool CKeyboard::IsKeyDown(int row, int key) const
+{
+    return IsHeld(row, key) || IsHeld(row, key + 128);
+}
+
+int32_t CKeyboard::GetVelocity(int row, int key) const
+{
+    return ValidRow(row) && ValidSlot(key) ? m_velocity[row][key] : 0;
+}
+
+int32_t CKeyboard::GetKeyState(int row, int key) const
+{
+    return ValidRow(row) && ValidSlot(key) ? m_keyState[row][key] : kKeyUp;
+}
+
+int32_t CKeyboard::CountHeld(int row) const
+{
+    if (!ValidRow(row))
+        return 0;
+    int32_t n = 0;
+    for (int k = 0; k < 128; ++k)
+        n += m_keyState[row][k] == kKeyHeld ? 1 : 0;
+    return n;
+}
+
+int32_t CKeyboard::CountSounding(int row) const
+{
+    if (!ValidRow(row))
+        return 0;
+    int32_t n = 0;
+    for (int k = 0; k < 128; ++k)
+        n += (m_keyState[row][k] == kKeyHeld || m_keyState[row][k] == kKeyReleased) ? 1 : 0;
+    return n;
+}
+
+bool CKeyboard::GetHeldKey(int row, int n, int& key, int& velocity) const
+{
+    if (!ValidRow(row) || n < 1)
+        return false;
+    int count = 0;
+    for (int k = 0; k < 128; ++k)
+    {
+        if (m_keyState[row][k] == kKeyHeld && ++count == n)
+        {
+            key = k;
+            velocity = m_velocity[row][k];
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CKeyboard::GetSoundingKey(int row, int n, int& key, int& velocity) const
+{
+    if (!ValidRow(row) || n < 1)
+        return false;
+    int count = 0;
+    for (int k = 0; k < 128; ++k)
+    {
+        const int32_t s = m_keyState[row][k];
+        if ((s == kKeyHeld || s == kKeyReleased) && ++count == n)
+        {
+            key = k;
+            velocity = m_velocity[row][k];
+            return true;
+        }
+    }
+    return false;
+}
+
+void CKeyboard::ClearReleased(int row)
+{
+    if (!ValidRow(row))
+        return;
+    for (int k = 0; k < 128; ++k)
+        if (m_keyState[row][k] == kKeyReleased)
+            m_keyState[row][k] = kKeyUp;
+}
+
+bool CKeyboard::InKeyRange(int part, int key) const
+{
+    if (m_engine == nullptr || part < 0 || part >= kEngineParts)
+        return false;
+    const int32_t low = m_engine->Data.MixValues[part][5].i;
+    const int32_t high = m_engine->Data.MixValues[part][6].i;
+    if (low >= high)
+        return true;
+    return low < key && key <= high;
+}
+
+uint8_t CKeyboard::GetSustain(int row) const
+{
+    return ValidRow(row) ? m_sustain[row] : 0;
+}
+
+void CKeyboard::SetSustain(int row, uint8_t value)
+{
+    if (ValidRow(row))
+        m_sustain[row] = value;
+}

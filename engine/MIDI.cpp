@@ -1,0 +1,686 @@
+// The MIDI handler: dispatch, voice allocation, controllers, clock and tempo.
+#include "engine/MIDI.h"
+
+#include <cmath>
+
+#include "engine/Arpeggiator.h"
+#include "engine/Engine.h"
+#include "engine/MIDILearnMap.h"
+#include "plugin/GlobalData.h"
+#include "plugin/ProgMsgQueue.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+
+namespace
+{
+constexpr int kSlotPhaseSync = 46;
+constexpr int kSlotPriority = 49;
+constexpr int kSlotPlayMode = 56;
+constexpr int kSlotArpeggio = 99;
+constexpr int kSlotLfoSync[2] = {106, 110};
+constexpr int kSlotPartialLfo = 113;
+constexpr int kSlotEnvelopeDelay = 117;
+constexpr int kSlotEnvelopeTrigger = 123;
+constexpr int kSlotUnison = 151;
+
+enum EKeyPriority
+{
+    kPriorityLast = 0,
+    kPriorityLow = 1,
+    kPriorityHigh = 2,
+};
+
+constexpr float kDetune[8] = {-0.9f, 0.81f, -0.63f, 0.53f, -0.37f, 0.31f, -0.13f, 0.17f};
+constexpr float kSemitone = 0.0052083302f;   // one semitone in log-frequency units (1/192)
+
+float SampleRate()
+{
+    return static_cast<float>(GlobalData().GetSampleRate());
+}
+}  // namespace
+
+CMIDI::CMIDI(CEngine* engine, CVSTSynth* synth) : m_engine(engine), m_synth(synth)
+{
+    m_keyboard = std::make_unique<CKeyboard>(engine);
+    for (auto& a : m_activity)
+        a.store(0, std::memory_order_relaxed);
+    m_tuning.Load();
+    SetTempo(static_cast<float>(static_cast<double>(SampleRate()) * 60.0 / (120.0 * 96.0)));
+}
+
+CMIDI::~CMIDI() = default;
+
+// ---- Queueing ----
+
+bool CMIDI::PostEvent(int32_t message, int32_t time)
+{
+    const int32_t block = std::atomic_ref<int32_t>(m_engine->Data.BlockCounter).load(std::memory_order_relaxed);
+    return m_editorQueue.PushTimed(block, message, time);
+}
+
+int32_t CMIDI::MakeNoteMessage(int part, int key, int velocity) const
+{
+    int32_t channel = 0;
+    if (part >= 0 && part < kEngineParts)
+        channel = m_engine->Data.MixValues[part][4].i & 0x0F;
+    return 0x90 | channel | ((key & 0xFF) << 8) | ((velocity & 0x7F) << 16);
+}
+
+// ---- Dispatch ----
+
+void CMIDI::DispatchEvents()
+{
+    if (m_allNotesOffRequest.exchange(false, std::memory_order_acq_rel))
+        DoAllNotesOff();
+
+    CMIDIQueue* rings[2] = {&m_queue, &m_editorQueue};
+    const int32_t block = m_engine->Data.BlockCounter;
+
+    // The look-ahead judges every due note-on against the voices as they are at the start of the
+    // block, before any event of the block is processed.
+    for (CMIDIQueue* ring : rings)
+    {
+        int32_t message = 0;
+        while (ring->PeekDue(block, message))
+            PrepareEvent(message);
+    }
+    for (CMIDIQueue* ring : rings)
+    {
+        MIDIQueueEvent event;
+        while (ring->Pop(block, event))
+            TakeEvent(event);
+        // Releases kept while the ring overflowed come after every event queued before them.
+        MIDIOverflowRecord kept;
+        if (ring->TakeOverflow(kept))
+            ReplayOverflow(kept);
+    }
+}
+
+void CMIDI::TakeEvent(const MIDIQueueEvent& event)
+{
+    const int status = event.Message & 0xFF;
+    const int data1 = (event.Message >> 8) & 0xFF;
+    const int data2 = (event.Message >> 16) & 0xFF;
+    if (status >= 0x80 && status <= 0x8F)
+        m_keyboard->NoteOff(status & 0x0F, data1);
+    else if (status >= 0x90 && status <= 0x9F)
+    {
+        if (data2 > 0)
+            m_keyboard->NoteOn(status & 0x0F, data1, data2);
+        else
+            m_keyboard->NoteOff(status & 0x0F, data1);
+    }
+    FilterEvent(event.Message, event.Auxiliary, event.Time, event.Option[0], event.Option[1]);
+}
+
+void CMIDI::ReplayOverflow(const MIDIOverflowRecord& record)
+{
+    MIDIQueueEvent event;
+    event.Time = 0;
+    for (int c = 0; c < 16; ++c)
+        for (int key = 0; key < 128; ++key)
+            if ((record.NoteOff[c][key >> 5] >> (key & 31)) & 1u)
+            {
+                event.Message = 0x80 | c | (key << 8) | (64 << 16);
+                TakeEvent(event);
+            }
+    for (int c = 0; c < 16; ++c)
+    {
+        if ((record.SustainUp >> c) & 1u)
+        {
+            event.Message = 0xB0 | c | (64 << 8);
+            TakeEvent(event);
+        }
+        if ((record.AllNotesOff >> c) & 1u)
+        {
+            event.Message = 0xB0 | c | (123 << 8);
+            TakeEvent(event);
+        }
+    }
+}
+
+void CMIDI::PrepareEvent(int32_t message)
+{
+    const int status = message & 0xFF;
+    const int data1 = (message >> 8) & 0xFF;
+    const int data2 = (message >> 16) & 0xFF;
+    if (status < 0x80 || status > 0x9F)
+        return;
+    m_activity[status & 0x0F].store(1, std::memory_order_relaxed);
+    m_activityHold.store(30, std::memory_order_relaxed);
+
+    // A note-on of a polyphonic part whose voices are all held releases the voice the allocation
+    // takes next, so that the note-on starts it afresh instead of taking it over.
+    const CEngineData& d = m_engine->Data;
+    if (status < 0x90 || data2 == 0 || (status & 0x0F) != d.MixValues[0][4].i || IsMono(0))
+        return;
+    const int key = data1 & 0x7F;
+    const int n = VoiceLimit();
+    int first = -1;
+    for (int v = 0; v < n; ++v)
+    {
+        if (d.VoicePart[v] != 0)
+            continue;
+        const VoiceRecord& voice = d.Voices[v];
+        if (voice.KeyHeld != 1)
+            return;
+        if (voice.Key == key)
+            return;
+    }
+    for (int i = 0; i < n && first < 0; ++i)
+    {
+        const int v = ((m_lastVoice + 1 + i) % n + n) % n;
+        if (d.VoicePart[v] == 0)
+            first = v;
+    }
+    if (first >= 0)
+        ReleaseVoice(first);
+}
+
+void CMIDI::FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1, uint8_t option2)
+{
+    const int status = message & 0xFF;
+    int data1 = (message >> 8) & 0xFF;
+    const int data2 = (message >> 16) & 0xFF;
+    if (status >= 0xF0)
+    {
+        ProcessEvent(0, status, data1, data2, time, 0, 0, 0);
+        return;
+    }
+    const bool note = status >= 0x80 && status <= 0x9F;
+    if (m_synth != nullptr && m_synth->isArpeggiatorActive(0) && note)
+        return;   // the arpeggiator plays from the keyboard state instead
+    if (note)
+    {
+        data1 &= 0x7F;
+        if (!m_keyboard->InKeyRange(0, data1))
+            return;
+    }
+    if ((status & 0x0F) != m_engine->Data.MixValues[0][4].i)
+        return;
+    ProcessEvent(0, status, data1, data2, time, auxiliary, option1, option2);
+}
+
+// ---- Event processing ----
+
+bool CMIDI::IsMono(int part) const
+{
+    return m_engine->Data.MixValues[part][10].i == 1;
+}
+
+int CMIDI::VoiceLimit() const
+{
+    const int32_t n = m_engine->Data.VoiceCount;
+    return n < 0 ? 0 : (n > kEngineVoices ? kEngineVoices : n);
+}
+
+void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t time, int32_t /*auxiliary*/,
+                         uint8_t /*option1*/, uint8_t /*option2*/)
+{
+    if (part < 0 || part >= kEngineParts)
+        return;
+    data1 &= 0x7F;
+    data2 &= 0x7F;
+    CEngineData& d = m_engine->Data;
+    const int n = VoiceLimit();
+
+    switch (status & 0xF0)
+    {
+    case 0x80:
+        NoteOff(part, data1, false);
+        break;
+    case 0x90:
+        if (data2 == 0)
+            NoteOff(part, data1, true);
+        else
+            NoteOn(part, data1, data2);
+        break;
+    case 0xA0:
+        // Poly pressure reaches the voices of the key, held or released, and is not remembered.
+        for (int v = 0; v < n; ++v)
+        {
+            if (d.VoicePart[v] != part || d.Voices[v].Key != data1)
+                continue;
+            VoiceRecord& voice = d.Voices[v];
+            voice.Aftertouch = static_cast<float>(data2 / 127.0);
+            voice.OneMinusAftertouch = 1.0f - voice.Aftertouch;
+            voice.BipolarAftertouch = 2.0f * voice.Aftertouch - 1.0f;
+        }
+        break;
+    case 0xB0:
+        Controller(part, data1, data2);
+        break;
+    case 0xC0:
+        if (m_synth != nullptr && m_synth->GetEditorHost() != nullptr)
+            m_synth->GetEditorHost()->GetProgramMessages().Push(part, data1);
+        break;
+    case 0xD0:
+        for (int v = 0; v < n; ++v)
+        {
+            if (d.VoicePart[v] != part)
+                continue;
+            VoiceRecord& voice = d.Voices[v];
+            voice.Aftertouch = static_cast<float>(data1 / 127.0);
+            voice.OneMinusAftertouch = 1.0f - voice.Aftertouch;
+            voice.BipolarAftertouch = 2.0f * voice.Aftertouch - 1.0f;
+        }
+        m_channelPressure = data1;
+        break;
+    case 0xE0:
+    {
+        const float bend = static_cast<float>(data1) * (1.0f / 16384.0f) + static_cast<float>(data2) * (1.0f / 128.0f) + 1e-7f;
+        d.TargetRow[part][31].f = bend;
+        if (m_synth != nullptr)
+            m_synth->setPartValue(part, 0, 31, bend);
+        break;
+    }
+    case 0xF0:
+        if (status == 0xF8)
+            OnClock(time);
+        else if (status == 0xFA && HasNoHostTransport())
+            OnStart();
+        break;
+    default:
+        break;
+    }
+}
+
+void CMIDI::NoteOff(int part, int key, bool firstOnly)
+{
+    CEngineData& d = m_engine->Data;
+    const int n = VoiceLimit();
+    const bool mono = IsMono(part);
+    for (int v = 0; v < n; ++v)
+    {
+        VoiceRecord& voice = d.Voices[v];
+        if (d.VoicePart[v] != part || voice.Key != key || voice.KeyHeld != 1)
+            continue;
+        int monoKey = 0;
+        int monoVelocity = 0;
+        if (mono && FindMonoKey(part, monoKey, monoVelocity))
+        {
+            // A monophonic part returns to a key that is still held.
+            StartVoice(v, monoKey, monoVelocity, true, -1, 0);
+            m_lastVoice = v;
+            continue;
+        }
+        ReleaseVoice(v);
+        if (firstOnly && !mono)
+            return;
+    }
+}
+
+void CMIDI::NoteOn(int part, int key, int velocity)
+{
+    CEngineData& d = m_engine->Data;
+    const int n = VoiceLimit();
+    if (n <= 0)
+        return;
+    int firstOfPart = -1;
+    for (int i = 0; i < n; ++i)
+    {
+        const int v = ((m_lastVoice + 1 + i) % n + n) % n;
+        if (d.VoicePart[v] != part)
+            continue;
+        if (firstOfPart < 0)
+            firstOfPart = v;
+        if (d.Voices[v].KeyHeld == 0)
+        {
+            StartVoice(v, key, velocity, false, -1, 0);
+            m_lastVoice = v;
+            return;
+        }
+    }
+    if (firstOfPart < 0)
+        return;   // the part has no voice
+
+    const int v = firstOfPart;
+    if (IsMono(part))
+    {
+        const int32_t priority = d.ValueRow[part][kSlotPriority].i;
+        const int32_t held = d.Voices[v].Key;
+        const bool take = priority == kPriorityLast || (priority == kPriorityLow && key < held) ||
+                          (priority == kPriorityHigh && key > held);
+        if (!take)
+            return;
+    }
+    StartVoice(v, key, velocity, true, -1, 0);
+    m_lastVoice = v;
+}
+
+void CMIDI::Controller(int part, int controller, int value)
+{
+    CEngineData& d = m_engine->Data;
+    if (controller == 32)
+        return;   // bank select LSB
+    if (controller >= 122)
+    {
+        if (controller == 123)
+            DoAllNotesOff();
+        return;   // 122 and 124..127: channel-mode messages without effect
+    }
+    const int n = VoiceLimit();
+    const float level = static_cast<float>(value) / 127.0f + 1e-7f;
+    switch (controller)
+    {
+    case 1:
+        m_modWheel.store(value, std::memory_order_relaxed);
+        d.TargetRow[part][30].f = level;
+        if (m_synth != nullptr)
+            m_synth->setPartValue(part, 0, 30, level);
+        break;
+    case 2:
+        for (int v = 0; v < n; ++v)
+            if (d.VoicePart[v] == part)
+                d.Voices[v].BreathTarget = level;
+        break;
+    case 11:
+        for (int v = 0; v < n; ++v)
+            if (d.VoicePart[v] == part)
+                d.Voices[v].ExpressionTarget = level;
+        break;
+    case 64:
+        if (value >= 64)
+        {
+            m_keyboard->SetSustain(part, 1);
+            d.PartStates[part].SustainPedal = 1;
+        }
+        else
+        {
+            m_keyboard->SetSustain(part, 0);
+            ReleaseSustainedVoices(part);
+            d.PartStates[part].SustainPedal = 0;
+        }
+        break;
+    default:
+        break;
+    }
+    ApplyLearnedController(part, controller, value);
+}
+
+void CMIDI::ApplyLearnedController(int part, int controller, int value)
+{
+    int group = -1;
+    int index = 0;
+    if (!CMIDILearnMap::Instance().Lookup(controller, group, index) || group < 0)
+        return;
+    if (m_synth != nullptr)
+        m_synth->setPartValue(part, group, index, static_cast<float>(value) / 127.0f);
+}
+
+// ---- Voices ----
+
+void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxiliary*/, uint8_t /*option*/)
+{
+    if (!ValidVoice(v))
+        return;
+    CEngineData& d = m_engine->Data;
+    const int p = d.VoicePart[v];
+    if (p < 0 || p >= kEngineParts)
+        return;
+    key &= 0x7F;
+    VoiceRecord& voice = d.Voices[v];
+    const EngineWord* row = d.ValueRow[p];
+
+    if (row[kSlotPhaseSync].f != 0.0f && !legato)
+    {
+        for (OscillatorRecord& osc : d.OscillatorBank[v])
+            osc.Phase = 0.0f;
+        voice.Env[0].Value = 0.0f;
+        voice.FrameIndex = 0;
+        voice.PlayPosition = 0.0f;
+    }
+
+    voice.Key = key;
+    voice.KeyHeld = 1;
+    voice.NewNote = 1;
+    voice.Legato = legato ? 1 : 0;
+    voice.NotePitch = m_tuning.IsLoaded() ? m_tuning.GetPitch(key) : static_cast<float>(key - 69) * kSemitone;
+
+    voice.Velocity = static_cast<float>(velocity / 127.0);
+    voice.OneMinusVelocity = 1.0f - voice.Velocity;
+    voice.BipolarVelocity = 2.0f * voice.Velocity - 1.0f;
+
+    m_engine->DisplayVoice = v;
+    d.TargetRow[p][30].f = static_cast<float>(m_modWheel.load(std::memory_order_relaxed)) / 127.0f + 1e-7f;
+
+    voice.Aftertouch = static_cast<float>(m_channelPressure / 127.0);
+    voice.OneMinusAftertouch = 1.0f - voice.Aftertouch;
+    voice.BipolarAftertouch = 2.0f * voice.Aftertouch - 1.0f;
+
+    float track = static_cast<float>(key - 69) / 48.0f;
+    track = track < -1.0f ? -1.0f : (track > 1.0f ? 1.0f : track);
+    voice.KeyTrack = track;
+    voice.MinusKeyTrack = -track;
+
+    // LFO restarts by sync mode: "MIDI" and "Key" restart, "Voice" takes a random phase.
+    int32_t sync[2];
+    for (int l = 0; l < 2; ++l)
+    {
+        sync[l] = row[kSlotLfoSync[l]].i;
+        if (sync[l] == 1 || sync[l] == 3)
+            voice.LfoPhase[l] = 1 << 24;
+        else if (sync[l] == 2)
+            voice.LfoPhase[l] = m_random.Next() * 256;
+    }
+    // "Part" and "MIDI R" voices share one running phase: that of the highest other sounding
+    // voice of the part.
+    int shared = -1;
+    for (int s = kEngineVoices - 1; s >= 0 && shared < 0; --s)
+        if (s != v && d.VoicePart[s] == p && d.VoiceState[s] < kVoiceFree)
+            shared = s;
+    if (shared >= 0)
+        for (int l = 0; l < 2; ++l)
+            if (sync[l] == 0 || sync[l] == 4)
+                voice.LfoPhase[l] = d.Voices[shared].LfoPhase[l];
+
+    if (!legato)
+    {
+        voice.LfoFade[0] = voice.LfoFade[1] = 0.0f;
+        voice.PlayPosition = 0.0f;
+        m_engine->PartialLfos[v].Randomize(row[kSlotPartialLfo].f, row[kSlotPartialLfo + 1].f,
+                                           row[kSlotPartialLfo + 2].f);
+        if (row[kSlotUnison].i > 1)
+            for (int c = 0; c < kEngineUnison; ++c)
+                voice.DetuneFactor[c] = kDetune[c];
+    }
+    if (row[kSlotPlayMode].i == 0)
+        voice.PlayPosition = 0.0f;   // one shot: from the start, for legato starts as well
+
+    for (int k = 0; k < 4; ++k)
+    {
+        const int32_t trigger = row[kSlotEnvelopeTrigger + 7 * k].i;
+        if (trigger == 1)
+            voice.Env[k].Value = 0.0f;   // "Key reset"
+        if (trigger >= 3 || (trigger == 2 && legato))
+            continue;                    // "Key single" keeps running through legato starts
+        voice.EnvStage[k].Stage = kEnvDelay;
+        voice.EnvStage[k].Target = 1.2f;
+        voice.EnvStage[k].DelayCounter = row[kSlotEnvelopeDelay + 7 * k].i;
+        voice.HoldCounter[k] = 30;
+    }
+
+    d.VoiceState[v] = 0;
+    m_engine->PartActive[p] = 1;
+    d.SmoothingCoefficient() = 1.0f;
+}
+
+void CMIDI::EnterRelease(int v)
+{
+    CEngineData& d = m_engine->Data;
+    VoiceRecord& voice = d.Voices[v];
+    const int p = d.VoicePart[v];
+    for (int k = 0; k < 4; ++k)
+    {
+        if (d.ValueRow[p][kSlotEnvelopeTrigger + 7 * k].i < 3)
+        {
+            voice.EnvStage[k].Stage = kEnvRelease;
+            voice.EnvStage[k].Target = 1e-7f;
+        }
+    }
+}
+
+void CMIDI::ReleaseVoice(int v)
+{
+    if (!ValidVoice(v))
+        return;
+    CEngineData& d = m_engine->Data;
+    const int p = d.VoicePart[v];
+    if (p < 0 || p >= kEngineParts)
+        return;
+    VoiceRecord& voice = d.Voices[v];
+    voice.KeyHeld = 0;
+    if (m_keyboard->GetSustain(p) != 0)
+        return;   // sounds on until the pedal is released
+    if (voice.EnvStage[2].Stage == kEnvForcedRelease)
+        return;
+    EnterRelease(v);
+}
+
+void CMIDI::ReleaseSustainedVoices(int part)
+{
+    CEngineData& d = m_engine->Data;
+    for (int v = 0; v < kEngineVoices; ++v)
+        if (d.VoicePart[v] == part && d.Voices[v].KeyHeld == 0 && d.Voices[v].EnvStage[2].Stage != kEnvForcedRelease)
+            EnterRelease(v);
+}
+
+void CMIDI::AllNotesOff()
+{
+    m_allNotesOffRequest.store(true, std::memory_order_release);
+}
+
+void CMIDI::DoAllNotesOff()
+{
+    m_keyboard->Reset();
+    CEngineData& d = m_engine->Data;
+    // The pedal is up after the reset; the engine's pedal word follows, so that the released
+    // voices are freed once they have faded.
+    for (int p = 0; p < kEngineParts; ++p)
+        d.PartStates[p].SustainPedal = 0;
+    for (int v = 0; v < kEngineVoices; ++v)
+        if (d.VoicePart[v] >= 0)
+            ReleaseVoice(v);
+}
+
+void CMIDI::ResetPart(int part)
+{
+    CEngineData& d = m_engine->Data;
+    for (int v = 0; v < kEngineVoices; ++v)
+    {
+        if (part != -1 && d.VoicePart[v] != part)
+            continue;
+        ReleaseVoice(v);
+        VoiceRecord& voice = d.Voices[v];
+        for (int k = 0; k < 4; ++k)
+        {
+            voice.EnvStage[k].Stage = kEnvForcedRelease;
+            voice.EnvStage[k].Target = 1e-7f;
+            voice.Env[k].Value = 1e-7f;
+        }
+        d.VoiceState[v] = kVoiceFree;
+    }
+}
+
+bool CMIDI::FindMonoKey(int part, int& key, int& velocity) const
+{
+    if (part < 0 || part >= kEngineParts || !IsMono(part) || m_engine->Data.ValueRow[part][kSlotArpeggio].i != 0)
+        return false;
+    if (m_engine->Data.ValueRow[part][kSlotPriority].i == kPriorityLow)
+    {
+        for (int k = 0; k < 128; ++k)
+            if (m_keyboard->IsHeld(part, k))
+            {
+                key = k;
+                velocity = m_keyboard->GetVelocity(part, k);
+                return true;
+            }
+        return false;
+    }
+    for (int k = 127; k >= 0; --k)
+        if (m_keyboard->IsHeld(part, k))
+        {
+            key = k;
+            velocity = m_keyboard->GetVelocity(part, k);
+            return true;
+        }
+    return false;
+}
+
+// ---- Tempo and clock ----
+
+void CMIDI::SetTempo(float x)
+{
+    if (!(x > 10.0f && x < 1000.0f))
+        return;
+    SetEngineTempo(x);
+}
+
+void CMIDI::SetEngineTempo(float x)
+{
+    m_engine->SamplesPerTick = x;
+    if (x == 0.0f)
+        return;
+    m_engine->TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / x);
+    m_engine->TempoRatio = static_cast<float>(120.0 / (static_cast<double>(SampleRate()) * 60.0 / (x * 96.0)));
+}
+
+void CMIDI::OnClock(int32_t t)
+{
+    if (!m_externalSync.load(std::memory_order_relaxed))
+        return;
+    const double rate = SampleRate();
+    if (m_clockCount > 0)
+    {
+        // 24 clocks per quarter note: interval x rate / 4000 is one 96-per-quarter tick in samples.
+        const uint32_t interval = static_cast<uint32_t>(t - m_lastClockTime);
+        const uint32_t product = interval * static_cast<uint32_t>(rate);
+        m_clockIntervalSum += static_cast<float>(static_cast<double>(product) / 4000.0);
+        if (m_clockCount % 16 == 0)
+        {
+            const float mean = m_clockIntervalSum * 0.0625f;
+            if (std::fabs(mean - m_engine->SamplesPerTick) > 5.0f)
+            {
+                m_engine->SamplesPerTick = mean;
+                const double bpm = rate * 60.0 / (static_cast<double>(mean) * 96.0);
+                if (m_synth != nullptr && m_synth->GetArpeggiator() != nullptr)
+                    m_synth->GetArpeggiator()->SetTempo(static_cast<float>(bpm));
+                m_engine->TempoRatio = static_cast<float>(120.0 / bpm);
+            }
+            m_clockIntervalSum = 0.0f;
+            if (m_engine->SamplesPerTick != 0.0f)
+                m_engine->TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / m_engine->SamplesPerTick);
+        }
+    }
+    ++m_clockCount;
+    m_lastClockTime = t;
+}
+
+void CMIDI::OnStart()
+{
+    if (!m_externalSync.load(std::memory_order_relaxed))
+        return;
+    m_clockCount = 0;
+    m_clockIntervalSum = 0.0f;
+}
+
+// ---- Editor ----
+
+uint8_t CMIDI::GetActivity()
+{
+    const int32_t c = m_engine->Data.MixValues[0][4].i;
+    if (c < 0 || c > 15)
+        return 0;
+    const uint8_t a = m_activity[c].load(std::memory_order_relaxed);
+    const int32_t hold = m_activityHold.load(std::memory_order_relaxed);
+    if (hold > 0)
+        m_activityHold.store(hold - 1, std::memory_order_relaxed);
+    else
+        m_activity[c].store(0, std::memory_order_relaxed);
+    return a;
+}
+
+void CMIDI::SetModWheel(int /*part*/, int value)
+{
+    m_modWheel.store(value, std::memory_order_relaxed);
+}
