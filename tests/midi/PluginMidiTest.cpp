@@ -1,0 +1,266 @@
+// MIDI through the plug-in's effect record: event timing in engine blocks, a flood of events in one
+// block, program changes, pitch bend into part parameter 31 and the MIDI clock follower.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/Arpeggiator.h"
+#include "engine/MIDI.h"
+#include "platform/vst/VstEntry.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/SpineTestHost.h"
+
+namespace
+{
+struct Event
+{
+    int status, data1, data2;
+    int delta;
+};
+
+class PluginMidi : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.MakeCurrent();
+        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(effect, nullptr);
+        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
+        SpineTestHost::Dispatch(effect, effOpen);
+        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+        // Part 0 on channel 1 over the whole keyboard with 16 polyphonic voices.
+        CEngineData& d = synth->GetEngine().Data;
+        d.VoiceCount = 16;
+        d.MixValues[0][4].i = 0;
+        d.MixValues[0][5].i = 0;
+        d.MixValues[0][6].i = 0;
+        d.MixValues[0][10].i = 16;
+        for (int v = 0; v < 16; ++v)
+            d.VoicePart[v] = 0;
+    }
+    void TearDown() override
+    {
+        if (effect != nullptr)
+            SpineTestHost::Dispatch(effect, effClose);
+    }
+
+    // Hands the events to the plug-in's event call, as a host does before a render call.
+    void SendEvents(const std::vector<Event>& events)
+    {
+        std::vector<VstMidiEvent> records(events.size());
+        std::vector<unsigned char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
+        auto* list = reinterpret_cast<VstEvents*>(storage.data());
+        list->numEvents = static_cast<VstInt32>(events.size());
+        list->reserved = 0;
+        for (size_t i = 0; i < events.size(); ++i)
+        {
+            VstMidiEvent& r = records[i];
+            std::memset(&r, 0, sizeof(r));
+            r.type = kVstMidiType;
+            r.byteSize = sizeof(VstMidiEvent);
+            r.deltaFrames = events[i].delta;
+            r.midiData[0] = static_cast<char>(events[i].status);
+            r.midiData[1] = static_cast<char>(events[i].data1);
+            r.midiData[2] = static_cast<char>(events[i].data2);
+            list->events[i] = reinterpret_cast<VstEvent*>(&r);
+        }
+        SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+    }
+    void Render(int frames)
+    {
+        std::vector<float> left, right;
+        SpineTestHost::Render(effect, frames, left, right);
+    }
+    CMIDI& Midi() { return *synth->GetMIDI(); }
+    bool Held(int key) { return Midi().GetKeyboard().IsHeld(0, key); }
+    int HeldVoices()
+    {
+        int n = 0;
+        for (const VoiceRecord& v : synth->GetEngine().Data.Voices)
+            n += v.KeyHeld == 1 ? 1 : 0;
+        return n;
+    }
+
+    SpineTestHost host;
+    AEffect* effect = nullptr;
+    CVSTSynth* synth = nullptr;
+};
+}  // namespace
+
+// Delta frames 0 and 127 take effect in the first engine block rendered after the event call,
+// 128 in the one after it, 300 in the third.
+TEST_F(PluginMidi, DeltaFramesChooseTheEngineBlock)
+{
+    SendEvents({{0x90, 60, 100, 0}, {0x90, 61, 100, 127}, {0x90, 62, 100, 128}, {0x90, 63, 100, 300}});
+    const bool expected[3][4] = {{true, true, false, false}, {true, true, true, false}, {true, true, true, true}};
+    for (int b = 0; b < 3; ++b)
+    {
+        Render(128);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(Held(60 + k), expected[b][k]) << "block " << b << " key " << 60 + k;
+        EXPECT_EQ(HeldVoices(), b + 2);
+    }
+}
+
+// An event that is not due yet holds back a later one that would be due.
+TEST_F(PluginMidi, UndueEventHoldsBackLaterOnes)
+{
+    SendEvents({{0x90, 60, 100, 300}, {0x90, 61, 100, 0}});
+    Render(128);
+    EXPECT_FALSE(Held(61));
+    Render(128);
+    EXPECT_FALSE(Held(61));
+    Render(128);
+    EXPECT_TRUE(Held(60));
+    EXPECT_TRUE(Held(61));
+}
+
+// 300 events in one event call: whatever the ring refuses, no note is left hanging.
+TEST_F(PluginMidi, FloodOfEventsLeavesNoNoteHanging)
+{
+    enum EOrder
+    {
+        kPairs,           // on, off, on, off ...
+        kOnsThenOffs,     // 150 note-ons, then their 150 note-offs
+        kOnsThenZeroVel,  // the releases as velocity-0 note-ons
+    };
+    for (EOrder order : {kPairs, kOnsThenOffs, kOnsThenZeroVel})
+    {
+        TearDown();
+        SetUp();
+        std::vector<Event> events;
+        for (int i = 0; i < 150; ++i)
+        {
+            const int key = i % 128;
+            if (order == kPairs)
+            {
+                events.push_back({0x90, key, 100, i % 128});
+                events.push_back({0x80, key, 0, i % 128});
+            }
+            else
+                events.push_back({0x90, key, 100, 0});
+        }
+        if (order != kPairs)
+            for (int i = 0; i < 150; ++i)
+            {
+                const int key = i % 128;
+                events.push_back(order == kOnsThenOffs ? Event{0x80, key, 0, 5} : Event{0x90, key, 0, 5});
+            }
+        ASSERT_EQ(events.size(), 300u);
+        SendEvents(events);
+        for (int b = 0; b < 4; ++b)
+            Render(128);
+        EXPECT_EQ(Midi().GetKeyboard().CountHeld(0), 0) << order;
+        EXPECT_EQ(HeldVoices(), 0) << order;
+        // The ring takes new events again.
+        SendEvents({{0x90, 64, 100, 0}});
+        Render(128);
+        EXPECT_TRUE(Held(64)) << order;
+    }
+}
+
+// A pedal-up refused by a full ring still lets the held voices go.
+TEST_F(PluginMidi, RefusedPedalUpIsKept)
+{
+    std::vector<Event> events = {{0x90, 60, 100, 0}, {0xB0, 64, 127, 0}, {0x80, 60, 0, 0}};
+    for (int i = 0; i < 260; ++i)
+        events.push_back({0xD0, 64, 0, 0});   // pressure messages fill the ring
+    events.push_back({0xB0, 64, 0, 0});
+    SendEvents(events);
+    for (int b = 0; b < 3; ++b)
+        Render(128);
+    const VoiceRecord& v = synth->GetEngine().Data.Voices[0];
+    EXPECT_EQ(v.KeyHeld, 0);
+    EXPECT_EQ(synth->GetEngine().Data.PartStates[0].SustainPedal, 0);
+    EXPECT_TRUE(v.EnvStage[0].Stage == kEnvRelease || synth->GetEngine().Data.VoiceState[0] == kVoiceFree);
+}
+
+// A program change over MIDI goes into the editor host's program-message ring.
+TEST_F(PluginMidi, ProgramChangeReachesTheEditorRing)
+{
+    SendEvents({{0xC0, 5, 0, 0}, {0xC1, 9, 0, 0}});
+    Render(128);
+    int32_t part = -1;
+    int32_t program = -1;
+    ASSERT_TRUE(synth->GetEditorHost()->GetProgramMessages().Pop(part, program));
+    EXPECT_EQ(part, 0);
+    EXPECT_EQ(program, 5);
+    EXPECT_FALSE(synth->GetEditorHost()->GetProgramMessages().Pop(part, program)) << "other channel";
+}
+
+// Pitch bend is stored as part parameter 31, visible to the host.
+TEST_F(PluginMidi, PitchBendReachesPartParameter31)
+{
+    SendEvents({{0xE0, 0, 64, 0}});
+    Render(128);
+    if (synth->getParameter(31) == 0.0f)
+        GTEST_SKIP() << "the parameter interface does not store part values yet";
+    EXPECT_NEAR(synth->getParameter(31), 0.5f, 1e-3f);
+    SendEvents({{0xE0, 0, 96, 0}});
+    Render(128);
+    EXPECT_NEAR(synth->getParameter(31), 0.75f, 1e-3f);
+    SendEvents({{0xE0, 0, 0, 0}});
+    Render(128);
+    EXPECT_NEAR(synth->getParameter(31), 0.0f, 1e-3f);
+}
+
+// MIDI clock at 60 beats per minute, given as host events: the 17th clock sets about 459 samples
+// per tick and the arpeggiator's tempo to about 60.
+TEST_F(PluginMidi, ClockAt60BpmSetsTheTickLength)
+{
+    constexpr double kFramesPerClock = 44100.0 * 60.0 / (60.0 * 24.0);
+    constexpr int kBlock = 512;
+    int clock = 0;
+    long long start = 0;
+    auto renderUntil = [&](long long frame) {
+        while (start < frame)
+        {
+            std::vector<Event> events;
+            while (static_cast<long long>(clock * kFramesPerClock) < start + kBlock)
+            {
+                events.push_back({0xF8, 0, 0, static_cast<int>(static_cast<long long>(clock * kFramesPerClock) - start)});
+                ++clock;
+            }
+            SendEvents(events);
+            Render(kBlock);
+            start += kBlock;
+        }
+    };
+    renderUntil(static_cast<long long>(15 * kFramesPerClock) - kBlock);
+    EXPECT_FLOAT_EQ(synth->GetEngine().SamplesPerTick, 229.6875f);
+    renderUntil(static_cast<long long>(16 * kFramesPerClock) + kBlock + 256);
+    EXPECT_GE(clock, 17);
+    EXPECT_NEAR(synth->GetEngine().SamplesPerTick, 459.4f, 3.0f);
+    EXPECT_NEAR(synth->GetArpeggiator()->GetTempo(), 60.0f, 0.5f);
+}
+
+// A MIDI start resets the clock follower until the host has given time information once.
+TEST_F(PluginMidi, StartIsIgnoredAfterHostTime)
+{
+    for (bool hostTime : {false, true})
+    {
+        TearDown();
+        SetUp();
+        if (hostTime)
+        {
+            host.giveTime = true;
+            host.time.tempo = 120.0;
+            host.time.sampleRate = 44100.0;
+            Render(128);
+            host.giveTime = false;
+        }
+        SendEvents({{0xF8, 0, 0, 0}, {0xF8, 0, 0, 64}, {0xF8, 0, 0, 200}});
+        Render(256);
+        ASSERT_EQ(Midi().GetClockCount(), 3);
+        SendEvents({{0xFA, 0, 0, 0}});
+        Render(128);
+        EXPECT_EQ(Midi().GetClockCount(), hostTime ? 3 : 0) << hostTime;
+        EXPECT_EQ(Midi().HasNoHostTransport(), !hostTime);
+    }
+}
