@@ -1,25 +1,21 @@
 // A stopwatch on a high-resolution performance counter.
 #include "plugin/Clock.h"
 
-#include <chrono>
+#include "platform/Clock.h"
 
 namespace
 {
-class SteadyCounter final : public IPerformanceCounter
+class SystemCounter final : public IPerformanceCounter
 {
 public:
-    double Frequency() const override { return 1e9; }
-    double Count() const override
-    {
-        const auto now = std::chrono::steady_clock::now().time_since_epoch();
-        return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
-    }
+    double Frequency() const override { return static_cast<double>(platform::PerformanceFrequency()); }
+    double Count() const override { return static_cast<double>(platform::PerformanceCounter()); }
 };
 }  // namespace
 
 const IPerformanceCounter& SystemPerformanceCounter()
 {
-    static const SteadyCounter counter;
+    static const SystemCounter counter;
     return counter;
 }
 

@@ -13,7 +13,7 @@ public:
     virtual double Count() const = 0;
 };
 
-// The system's monotonic clock as a performance counter (nanoseconds).
+// The system's performance counter (platform/Clock.h).
 const IPerformanceCounter& SystemPerformanceCounter();
 
 class CClock

@@ -36,6 +36,8 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 
 CVSTSynth::CVSTSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams)
 {
+    // The settings are read when the first instance is built and written when the last one goes.
+    GlobalData().AttachInstance();
     std::memset(m_fifo, 0, sizeof(m_fifo));
     std::memset(m_carry, 0, sizeof(m_carry));
 
@@ -91,6 +93,7 @@ CVSTSynth::~CVSTSynth()
     if (m_editorHost != nullptr && getEditor() != m_editorHost)
         delete m_editorHost;
     m_editorHost = nullptr;
+    GlobalData().DetachInstance();
 }
 
 // ---- Muting ----
@@ -152,22 +155,22 @@ void CVSTSynth::setSampleRate(float rate)
     if (!(rate >= 1.0f && rate <= 1.0e7f))
         return;
     AudioEffectX::setSampleRate(rate);
-    m_processRate = static_cast<int>(rate);
+    const int processRate = static_cast<int>(rate);
     if (m_arpeggiator != nullptr)
     {
         const float tempo = m_arpeggiator->GetTempo();
-        m_parameters.SetSampleRate(m_processRate);
+        m_parameters.SetSampleRate(processRate);
         m_arpeggiator->SetTempo(tempo);
     }
     else
     {
-        m_parameters.SetSampleRate(m_processRate);
+        m_parameters.SetSampleRate(processRate);
     }
 }
 
 float CVSTSynth::getSampleRate()
 {
-    return static_cast<float>(m_processRate);
+    return static_cast<float>(GlobalData().GetSampleRate());
 }
 
 void CVSTSynth::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)

@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
 #include "platform/vst/AudioEffectX.h"
+#include "plugin/GlobalData.h"
 #include "plugin/PerfMeter.h"
 #include "plugin/VSTProgram.h"
 
@@ -30,6 +31,8 @@ enum EHostKind : int32_t
     kHostSteinberg = 1,
     kHostEmagic = 2,
 };
+
+static_assert(CGlobalData::EngineBlockSize == kEngineBlockSize);
 
 class CVSTSynth : public AudioEffectX
 {
@@ -111,8 +114,6 @@ public:
     bool IsMuted() const { return m_muted.load() != 0; }
     int GetCarryCount() const { return m_carryCount; }
     const VstTimeInfo* GetTimeInfo() const { return m_timeInfo; }
-    // The process-wide sample rate as the engine uses it (an integer).
-    int GetProcessSampleRate() const { return m_processRate; }
     // Replaces the performance meter's counter (tests; before any render call).
     void SetPerfCounter(const IPerformanceCounter* counter);
 
@@ -148,5 +149,4 @@ private:
     CPerfMeter m_perfMeter;
     int32_t m_hostKind = kHostOther;
     int32_t m_hostVersion = 0;
-    int m_processRate = 44100;
 };

@@ -424,6 +424,8 @@ TEST_F(SynthFixture, SampleRateIsTakenAsAnIntegerAndNonsenseIsRefused)
         SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, bad);
         EXPECT_EQ(synth->getSampleRate(), 48000.0f);
     }
+    // The rate is process-wide: leave it as the other tests expect it.
+    SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
 }
 
 TEST_F(SynthFixture, ProgramQueriesAnswerForTheDeclaredProgramsOnly)
