@@ -630,9 +630,10 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
 
 float CPIBase::GetMixNormalized(uint32_t type, int part) const
 {
+    // As for the write: the part in the bits above 10 must be 0 too.
     const uint32_t t = type & 1023u;
     const float* mix = BankMixValues();
-    if (mix == nullptr || part != 0 || t >= static_cast<uint32_t>(kMixParams))
+    if (mix == nullptr || part != 0 || (type >> 10) != 0 || t >= static_cast<uint32_t>(kMixParams))
         return 0.0f;
     return mix[t] / m_mix[t].scale;
 }
