@@ -275,7 +275,11 @@ void CEngine::UpdatePartActivity()
     {
         if (Data.PartSlot[p] != p || PartActive[p] != 1)
             continue;
-        bool keep = PartMeter[p] > 1e-7f || Data.PartStates[p].SustainPedal == 1;
+        // A delay or modulation effect that is switched on keeps the part: its tail sounds after
+        // the last voice has gone, also before the meter has run twice after construction.
+        const EngineWord* V = Data.ValueRow[p];
+        bool keep = PartMeter[p] > 1e-7f || Data.PartStates[p].SustainPedal == 1 || V[88].i != 0 ||
+                    V[89].i != 0;
         const int voices = VoiceLimit(Data.VoiceCount);
         for (int v = 0; v < voices && !keep; ++v)
             keep = Data.VoicePart[v] == p && Data.Voices[v].KeyHeld != 0;

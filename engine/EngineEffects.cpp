@@ -22,11 +22,16 @@ constexpr int kReverbLineMask = 0x3FFF;
 constexpr int kDiffusionMask = 0xFFF;
 constexpr float kRampScale = 1.0f / kEngineBlockSize;
 
-// The modulated taps read two neighbouring samples: (p - n + 1) and (p - n). Below 2 samples the
-// first of them would be the slot about to be overwritten (the oldest sample in the line), and
-// beyond the line's length the read would wrap to an unrelated short delay; at sample rates above
-// 44.1 kHz the rate-scaled Delay reaches past the line. The tap is therefore held inside it.
-constexpr float kTapMin = 2.0f;
+// Reading a modulation line at a fractional delay t interpolates linearly between the samples
+// n - 1 and n behind the write position, n being t rounded to the nearest integer, so that both
+// weights (n + 0.5 - t and t + 0.5 - n) lie in 0..1 and the read never amplifies: with truncation
+// one weight would reach -0.5 and the other 1.5, and feedback near +-0.99 would make the flanger
+// and chorus grow without bound. The effective delay is t - 0.5 samples.
+//
+// n must be at least 2 (n = 1 would read the slot about to be overwritten, the oldest sample in
+// the line) and at most the line's length; at sample rates above 44.1 kHz the rate-scaled Delay
+// reaches past the line, and the tap is held at its end instead of wrapping to a short delay.
+constexpr float kTapMin = 1.5f;
 constexpr float kTapMax = 4095.0f;
 
 // The largest phaser coefficient the all-pass chain takes (the value its sweep reaches at
@@ -44,7 +49,7 @@ inline float ClampTap(float t)
 inline float ReadTap(const float* line, int p, float t)
 {
     t = ClampTap(t);
-    const int n = static_cast<int>(t);
+    const int n = static_cast<int>(t + 0.5f);
     const float nf = static_cast<float>(n);
     return (nf + 0.5f - t) * line[(p - n + 1) & kModMask] + (t + 0.5f - nf) * line[(p - n) & kModMask];
 }

@@ -1,0 +1,201 @@
+// The delay: echo positions of the three types, damping, tempo-synchronised lengths and the types
+// that do nothing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+#include "FxRig.h"
+
+namespace
+{
+// The non-zero samples of a signal, by position.
+std::map<size_t, float> Echoes(const std::vector<float>& x)
+{
+    std::map<size_t, float> found;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i] != 0.0f)
+            found[i] = x[i];
+    return found;
+}
+
+// A delay with no damping, the given type, Delay 1 and Delay 2 and feedback as stored values.
+void SetUpDelay(FxRig& rig, int type, float delay1, float delay2, float feedback)
+{
+    rig.Set(88, 1);
+    rig.Set(73, static_cast<float>(type));
+    rig.Set(74, delay1);
+    rig.Set(75, delay2);
+    rig.Set(76, feedback);
+    rig.Set(77, 128);   // level 1
+    rig.Set(78, 128);   // cutoff above 22 kHz: no damping
+}
+
+size_t FreeLength(float d)
+{
+    return static_cast<size_t>(d * 32768.0f + 1.0f);
+}
+}  // namespace
+
+TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
+{
+    // An impulse on the left input: each type's echoes fall exactly at the line lengths
+    // trunc(D x 32768 + 1), with the feedback and cross-feeding the type gives.
+    struct Case
+    {
+        int type;
+        const char* name;
+    };
+    for (const Case c : {Case{0, "stereo"}, Case{1, "mono"}, Case{2, "cross"}})
+    {
+        FxRig rig;
+        SetUpDelay(rig, c.type, 40, 24, 64);
+        const float d1 = rig.Value(74).f;
+        const float d2 = rig.Value(75).f;
+        const size_t L1 = FreeLength(d1);
+        const size_t L2 = FreeLength(d2);
+        ASSERT_EQ(rig.State().DelayLength[0], 0) << "lengths are set by the block preparation";
+        const float fb = rig.Value(76).f;
+        const float lvl = rig.Value(77).f;
+
+        const size_t n = 3 * L1 + 2 * L2 + 16;
+        std::vector<float> inL(n, 0.0f), inR(n, 0.0f), outL, outR;
+        inL[0] = 1.0f;
+        rig.Run(inL, inR, outL, outR);
+        EXPECT_EQ(static_cast<size_t>(rig.State().DelayLength[0]), L1);
+        EXPECT_EQ(static_cast<size_t>(rig.State().DelayLength[1]), L2);
+
+        std::map<size_t, float> left, right;
+        left[0] = 1.0f;
+        if (c.type == 0)
+        {
+            for (int k = 1; k <= 3; ++k)
+                left[k * L1] = lvl * std::pow(fb, static_cast<float>(k - 1));
+        }
+        else if (c.type == 1)
+        {
+            // Both lines take the summed input; both outputs take the summed lines.
+            for (size_t t = L1; t < n; t += L1)
+                left[t] += lvl * std::pow(fb, static_cast<float>(t / L1 - 1));
+            for (size_t t = L2; t < n; t += L2)
+                left[t] += lvl * std::pow(fb, static_cast<float>(t / L2 - 1));
+            right = left;
+            right.erase(0);
+        }
+        else
+        {
+            // Left line -> right line (no gain) -> back into the left line with feedback.
+            left[L1] = lvl;
+            right[L1 + L2] = lvl;
+            left[2 * L1 + L2] = lvl * fb;
+            right[2 * L1 + 2 * L2] = lvl * fb;
+            left[3 * L1 + 2 * L2] = lvl * fb * fb;
+        }
+        const auto gotL = Echoes(outL);
+        const auto gotR = Echoes(outR);
+        ASSERT_EQ(gotL.size(), left.size()) << c.name;
+        ASSERT_EQ(gotR.size(), right.size()) << c.name;
+        for (const auto& [pos, value] : left)
+        {
+            ASSERT_EQ(gotL.count(pos), 1u) << c.name << " left echo at " << pos;
+            EXPECT_NEAR(gotL.at(pos), value, 1e-5f) << c.name << " at " << pos;
+        }
+        for (const auto& [pos, value] : right)
+        {
+            ASSERT_EQ(gotR.count(pos), 1u) << c.name << " right echo at " << pos;
+            EXPECT_NEAR(gotR.at(pos), value, 1e-5f) << c.name << " at " << pos;
+        }
+    }
+}
+
+TEST(Delay, ShortestFreeRunningDelayIsOneSample)
+{
+    FxRig rig;
+    SetUpDelay(rig, 0, 0, 0, 0);
+    std::vector<float> inL(8, 0.0f), inR(8, 0.0f), outL, outR;
+    inL[0] = 1.0f;
+    rig.Run(inL, inR, outL, outR);
+    EXPECT_EQ(rig.State().DelayLength[0], 1);
+    EXPECT_EQ(outL[0], 1.0f);
+    EXPECT_NEAR(outL[1], rig.Value(77).f, 1e-6f);
+}
+
+TEST(Delay, DampingLowPassesTheEchoWithUnityGainAtDc)
+{
+    // A cutoff of 2,760 Hz spreads the echo over a decaying tail whose sum is the undamped echo.
+    FxRig rig;
+    SetUpDelay(rig, 0, 40, 24, 0);
+    rig.Set(78, 64);
+    EXPECT_NEAR(rig.Value(78).f, 2760.0f, 0.01f);
+    ASSERT_LT(rig.State().DampingGain, 1.0f);
+    const size_t L1 = FreeLength(rig.Value(74).f);
+    std::vector<float> inL(L1 + 400, 0.0f), inR(L1 + 400, 0.0f), outL, outR;
+    inL[0] = 1.0f;
+    rig.Run(inL, inR, outL, outR);
+    for (size_t i = 1; i < L1; ++i)
+        ASSERT_EQ(outL[i], 0.0f) << i;
+    const float lvl = rig.Value(77).f;
+    EXPECT_GT(outL[L1], 0.0f);
+    EXPECT_LT(outL[L1], 0.6f * lvl);
+    EXPECT_GT(outL[L1 + 1], 0.0f);
+    EXPECT_LT(outL[L1 + 1], outL[L1]);
+    double sum = 0.0;
+    for (size_t i = L1; i < outL.size(); ++i)
+        sum += outL[i];
+    EXPECT_NEAR(sum, lvl, 1e-3);
+}
+
+TEST(Delay, TempoSynchronisedLengthsFollowTheTickAndStopAtTheLine)
+{
+    // In ticks times samples per tick; a note longer than the line takes the whole line instead of
+    // wrapping to an unrelated short delay.
+    struct Case
+    {
+        float samplesPerTick;
+        float storedDelay;
+    };
+    for (const Case c : {Case{229.6875f, 40}, Case{229.6875f, 100}, Case{459.375f, 128}, Case{459.375f, 90}})
+    {
+        FxRig rig;
+        SetUpDelay(rig, 0, c.storedDelay, c.storedDelay, 0);
+        rig.Set(79, 1);
+        rig.engine->SamplesPerTick = c.samplesPerTick;
+        const double ticks = rig.Value(74).f;
+        ASSERT_GT(ticks, 0.0);
+        const double exact = std::trunc(static_cast<double>(rig.Value(74).f * c.samplesPerTick));
+        const size_t expected = exact > 32767.0 ? 32767 : static_cast<size_t>(exact);
+
+        std::vector<float> inL(expected + 8, 0.0f), inR(expected + 8, 0.0f), outL, outR;
+        inL[0] = 1.0f;
+        rig.Run(inL, inR, outL, outR);
+        EXPECT_EQ(static_cast<size_t>(rig.State().DelayLength[0]), expected) << ticks;
+        const auto echoes = Echoes(outL);
+        ASSERT_EQ(echoes.size(), 2u) << ticks;
+        EXPECT_EQ(echoes.rbegin()->first, expected) << ticks;
+    }
+}
+
+TEST(Delay, OtherTypesAndSwitchedOffLeaveTheSignalAndPositionUntouched)
+{
+    const auto in = Noise(3000, 0.5f, 7);
+    const auto inR = Noise(3000, 0.5f, 8);
+    for (int type : {3, 4, 7, 200})
+    {
+        FxRig rig;
+        SetUpDelay(rig, type, 40, 24, 64);
+        EXPECT_EQ(rig.Value(73).i, type);
+        std::vector<float> outL, outR;
+        rig.Run(in, inR, outL, outR);
+        EXPECT_EQ(outL, in) << type;
+        EXPECT_EQ(outR, inR) << type;
+        EXPECT_EQ(rig.State().DelayWritePos, 0) << type;
+    }
+    FxRig rig;
+    SetUpDelay(rig, 0, 40, 24, 64);
+    rig.Set(88, 0);
+    std::vector<float> outL, outR;
+    rig.Run(in, inR, outL, outR);
+    EXPECT_EQ(outL, in);
+    EXPECT_EQ(rig.State().DelayWritePos, 0);
+}
