@@ -2,6 +2,7 @@
 #include "odsp/AudioFile.h"
 
 #include "odsp/AudioCodecs.h"
+#include "odsp/Storage.h"
 
 #include <cstdio>
 
@@ -68,8 +69,25 @@ AudioCodecs::Stream* AudioFile::GetStream() const { return mCodec ? mCodec->GetS
 
 namespace ODSP {
 
-// The stored form is filled in with the storage adapters.
-void AudioFile::WriteTo(Storage&) const {}
-void AudioFile::ReadFrom(Storage&) {}
+// Location, header and text descriptors.
+void AudioFile::WriteTo(Storage& storage) const
+{
+    Filename location = mLocation;
+    storage.Store(XMLAdapter<Filename>(location, "URI", true));
+    storage.Store(XMLComponentAdapter(const_cast<AudioFileHeader&>(mHeader), "Header"));
+    storage.Store(XMLComponentAdapter(const_cast<AudioTextDescriptors&>(mDescriptors), "TextualDescriptors"));
+}
+
+// The file itself describes the header first; stored values then replace what it gave.
+void AudioFile::ReadFrom(Storage& storage)
+{
+    XMLAdapter<Filename> uri(mLocation, "URI", true);
+    storage.Load(uri);
+    Refresh();
+    XMLComponentAdapter header(mHeader, "Header");
+    storage.Load(header);
+    XMLComponentAdapter descriptors(mDescriptors, "TextualDescriptors");
+    storage.Load(descriptors);
+}
 
 } // namespace ODSP

@@ -1,6 +1,8 @@
 // Break-point function evaluation and search.
 #include "odsp/BPF.h"
 
+#include "odsp/Storage.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -247,8 +249,20 @@ TData BPF::GetValue(TData x)
     }
 }
 
-// The stored form is filled in with the storage adapters.
-void BPF::WriteTo(Storage&) const {}
-void BPF::ReadFrom(Storage&) {}
+// The interpolation, then the points.
+void BPF::WriteTo(Storage& storage) const
+{
+    storage.Store(XMLComponentAdapter(const_cast<EInterpolation&>(mInterpolation), "Interpolation"));
+    storage.Store(XMLComponentAdapter(const_cast<Array<Point>&>(mPoints), "Points"));
+}
+
+void BPF::ReadFrom(Storage& storage)
+{
+    XMLComponentAdapter interpolation(mInterpolation, "Interpolation");
+    storage.Load(interpolation);
+    XMLComponentAdapter points(mPoints, "Points");
+    storage.Load(points);
+    ResetSearch();
+}
 
 } // namespace ODSP

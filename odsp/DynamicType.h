@@ -70,8 +70,10 @@ public:
                                    const char* typeName, bool isPointer, ConstructFn construct,
                                    CopyConstructFn copyConstruct, DestroyFn destroy);
     virtual DynamicType* Clone(bool shareData = false, bool deep = true) const = 0;
+    // Every present attribute as an element named after it, in attribute order.
     virtual void WriteAttributes(Storage&) const {}
-    virtual void ReadAttributes(Storage&) {}
+    // Leaves the record holding exactly the attributes whose elements the storage supplied.
+    virtual bool ReadAttributes(Storage&) { return UpdateLayout(); }
 
     void AddAttribute(unsigned index, TSize size);
     void RemoveAttribute(unsigned index);
@@ -171,6 +173,31 @@ template <class T> struct AttributeTraits {
     }
 };
 
+namespace StoredForm {
+
+template <class T>
+void ReadAttribute(Storage& storage, const char* name, const char*, DynamicType& record, unsigned index)
+{
+    if constexpr (std::is_base_of_v<Component, T> || kHasTextForm<T>) {
+        T temporary{};
+        bool loaded;
+        if constexpr (std::is_base_of_v<Component, T>) {
+            XMLComponentAdapter item(temporary, name, true);
+            loaded = storage.Load(item);
+        } else {
+            XMLAdapter<T> item(temporary, name, true);
+            loaded = storage.Load(item);
+        }
+        if (!loaded) {
+            record.RemoveAttribute(index);
+            return;
+        }
+        AttributeTraits<T>::Set(record.AttributeData(index), temporary);
+    }
+    // Values without a stored form stay as they are.
+}
+
+} // namespace StoredForm
 } // namespace ODSP
 
 // The members every record class declares: table, construction, copies, registration chain.
@@ -192,10 +219,12 @@ public:                                                                         
     {                                                                                              \
         WriteStep(storage, ::ODSP::AttrIndex<0>{});                                                \
     }                                                                                              \
-    void ReadAttributes(::ODSP::Storage& storage) override                                         \
+    bool ReadAttributes(::ODSP::Storage& storage) override                                         \
     {                                                                                              \
-        ReadStep(storage, ::ODSP::AttrIndex<0>{});                                                 \
+        AddAllAttributes();                                                                        \
         UpdateLayout();                                                                            \
+        ReadStep(storage, ::ODSP::AttrIndex<0>{});                                                 \
+        return UpdateLayout();                                                                     \
     }                                                                                              \
                                                                                                    \
 protected:                                                                                         \

@@ -1,6 +1,8 @@
 // Enumeration value with its table of (value, literal) pairs.
 #include "odsp/Enum.h"
 
+#include "odsp/Storage.h"
+
 #include <cstring>
 
 namespace ODSP {
@@ -39,8 +41,20 @@ Enum* Enum::Copy() const
     return copy;
 }
 
-// The stored form is the literal as text; filled in with the storage adapters.
-void Enum::WriteTo(Storage&) const {}
-void Enum::ReadFrom(Storage&) {}
+// The literal as one text item.
+void Enum::WriteTo(Storage& storage) const
+{
+    std::string literal = GetString();
+    storage.Store(XMLAdapter<std::string>(literal));
+}
+
+// The whole text of the element; anything but an exact literal throws IllegalValue.
+void Enum::ReadFrom(Storage& storage)
+{
+    Text literal;
+    XMLAdapter<Text> item(literal);
+    storage.Load(item);
+    SetFromString(literal.c_str());
+}
 
 } // namespace ODSP

@@ -1,6 +1,8 @@
 // Sets of named flags.
 #include "odsp/Flags.h"
 
+#include "odsp/Storage.h"
+
 #include <cstring>
 
 namespace ODSP {
@@ -24,9 +26,30 @@ const char* FlagsBase::GetFlagName(unsigned bit) const
     throw IllegalValue("Name not defined for an active flag");
 }
 
-// The stored form is filled in with the storage adapters.
-void FlagsBase::WriteTo(Storage&) const {}
-void FlagsBase::ReadFrom(Storage&) {}
+// The name of every set flag, one text item each.
+void FlagsBase::WriteTo(Storage& storage) const
+{
+    for (unsigned bit = 0; bit < GetNFlags(); ++bit) {
+        if (!IsSet(bit))
+            continue;
+        std::string name = GetFlagName(bit);
+        storage.Store(XMLAdapter<std::string>(name));
+    }
+}
+
+// Clears every flag, then sets the flag of each name read.
+void FlagsBase::ReadFrom(Storage& storage)
+{
+    for (unsigned bit = 0; bit < GetNFlags(); ++bit)
+        SetFlag(bit, false);
+    for (;;) {
+        std::string name;
+        XMLAdapter<std::string> item(name);
+        if (!storage.Load(item))
+            break;
+        SetFlag(GetFlagByName(name.c_str()), true);
+    }
+}
 
 SpecTypeFlags& DefaultSpecTypeFlags()
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "odsp/Component.h"
+#include "odsp/Storage.h"
 
 #include <functional>
 
@@ -151,11 +152,45 @@ public:
     Node* Last() const { return mLast; }
     TIndex CurrentIndex() const { return mCursorIndex; }
 
-    void WriteTo(Storage&) const override {}
-    void ReadFrom(Storage&) override {}
+    // Records: one element per element, named by its class. Lists of plain structures store
+    // nothing and keep their elements.
+    void WriteTo(Storage& storage) const override
+    {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            List& self = const_cast<List&>(*this); // walking by index moves the cursor
+            for (TIndex i = 0; i < mCount; ++i) {
+                T& element = self[i];
+                storage.Store(XMLComponentAdapter(element, ElementName(element)));
+            }
+        } else {
+            static_cast<void>(storage);
+        }
+    }
+    // Appends every stored element after the ones held.
+    void ReadFrom(Storage& storage) override
+    {
+        if constexpr (std::is_base_of_v<Component, T>) {
+            for (;;) {
+                Append(T());
+                T& element = GoTo(mCount - 1)->value;
+                XMLComponentAdapter item(element, ElementName(element));
+                if (!storage.Load(item)) {
+                    Remove(GoTo(mCount - 1));
+                    break;
+                }
+            }
+        } else {
+            static_cast<void>(storage);
+        }
+    }
     const char* GetClassName() const override { return nullptr; }
 
 private:
+    static const char* ElementName(const T& element)
+    {
+        const char* name = element.GetClassName();
+        return name ? name : "Element";
+    }
     static Node* NewNode(const T& value)
     {
         Node* node = new Node();

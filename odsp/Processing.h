@@ -24,6 +24,7 @@ class OutPortBase;
 template <class T> class NamedRegistry {
 public:
     void Add(T* item) { mItems.push_back(item); }
+    void Clear() { mItems.clear(); }
     // The first entry whose name equals the given one byte for byte; null when none.
     T* Get(const std::string& name) const
     {

@@ -1,4 +1,5 @@
 // The processing classes registered in the factory, in the order the library builds them.
+#include "odsp/AudioFileProcessings.h"
 #include "odsp/BinaryAudioOp.h"
 #include "odsp/ProcessingFactory.h"
 
@@ -8,6 +9,10 @@ void RegisterProcessings(ProcessingFactory& factory)
 {
     factory.AddCreator("AudioAdder", &CreateProcessing<AudioAdder>);
     factory.AddCreator("AudioMultiplier", &CreateProcessing<AudioMultiplier>);
+    factory.AddCreator("MonoAudioFileReader", &CreateProcessing<MonoAudioFileReader>);
+    factory.AddCreator("MonoAudioFileWriter", &CreateProcessing<MonoAudioFileWriter>);
+    factory.AddCreator("MultiChannelAudioFileReader", &CreateProcessing<MultiChannelAudioFileReader>);
+    factory.AddCreator("MultiChannelAudioFileWriter", &CreateProcessing<MultiChannelAudioFileWriter>);
 }
 
 } // namespace ODSP
