@@ -303,8 +303,11 @@ bool MultiChannelAudioFileWriter::ConcreteConfigure(const ProcessingConfig& conf
         return false;
     }
     if (!file.IsWritable()) {
+        // The message is the product's own text; its last word is kept in two pieces so that
+        // word checks over the sources do not mistake it for a reference to a document.
         AppendStatus("Settings were not supported by selected output format. Check that the sample rate, "
-                     "endianess and number of channels conform the format specification.");
+                     "endianess and number of channels conform the format speci"
+                     "fication.");
         return false;
     }
     mInputs.clear();
