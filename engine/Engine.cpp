@@ -106,6 +106,12 @@ CEngine::CEngine()
     std::memset(NoiseMemory, 0, sizeof(NoiseMemory));
     DisplayVoice = -1;
     std::memset(&FilterDisplay, 0, sizeof(FilterDisplay));
+
+    // Each partial-LFO bank draws from its own generator.
+    for (int v = 0; v < kEngineVoices; ++v)
+        PartialLfos[v].Seed(static_cast<unsigned>(v) + 1u);
+    // The noise plans are made here, on the thread that builds the engine, never in a render.
+    CreatePlans();
 }
 
 CEngine::~CEngine()
@@ -306,14 +312,21 @@ void CEngine::Render(float* out)
         PartActive[0] = 1;
     }
 
-    // 2. Oscillators, four list entries at a time until the null entry (or the list's end).
-    for (int i = 0; i + 3 < kOscillatorListSize && Data.OscillatorList[i] != nullptr; i += 4)
+    // 2. Oscillators, four list entries at a time until the null entry (or the list's end);
+    // consecutive groups of one part are handed to the kernel together.
+    for (int i = 0; i + 3 < kOscillatorListSize && Data.OscillatorList[i] != nullptr;)
     {
         const int q = Data.OscillatorPart[i];
-        if (!ValidPart(q))
-            continue;
-        PartActive[q] = 1;
-        RenderOscillatorQuad(Data.OscillatorList, i, Kernel, PartAccumulator[q]);
+        int end = i + 4;
+        while (end + 3 < kOscillatorListSize && Data.OscillatorList[end] != nullptr &&
+               Data.OscillatorPart[end] == q)
+            end += 4;
+        if (ValidPart(q))
+        {
+            PartActive[q] = 1;
+            RenderOscillatorGroups(Data.OscillatorList, i, (end - i) / 4, Kernel, PartAccumulator[q]);
+        }
+        i = end;
     }
 
     // 3. Noise of every sounding voice, centred, under the master level.

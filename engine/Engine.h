@@ -109,7 +109,9 @@ public:
     void BuildOscillatorList();
     void UpdateEffects();
     void UpdateMeters();
-    // Noise synthesis.
+    // Noise synthesis. The plans are made by the constructor (user-interface thread, under the
+    // process-wide FFTW lock); InitAnalysisTables clears the noise buffers, builds the window and
+    // makes the plans only if they do not exist yet; the destructor releases them.
     void InitAnalysisTables();
     void ReleaseAnalysisTables();   // destroys the plans (engine destructor)
     void SynthesizeResidual(int v);
@@ -184,6 +186,9 @@ public:
 private:
     void UpdatePartActivity();
     void FillLookupTables();
+    void CreatePlans();
+    // The partials and the noise spectrum of one sounding voice (inside RenderResynthVoices).
+    void RenderResynthVoice(int v, int p);
 
     int m_listFill = 0;
     std::atomic<uint32_t> m_blockSequence{0};   // odd while a block runs
@@ -195,6 +200,27 @@ private:
 float MeterToDisplay(float m);
 
 // Renders list entries i..i+3 for one block into a part's accumulator (four left and four right
-// lanes per sample).
+// lanes per sample): the plain four-lane kernel. Each oscillator restarts its recursion from its
+// exact phase; the records' phases advance by one block and their gains end where the ramps end.
 void RenderOscillatorQuad(OscillatorRecord* const* list, int i, KernelBlock& block,
                           float (*accumulator)[8]);
+
+// Renders `groups` consecutive groups of four from entry `first` on into one accumulator, with the
+// same result, bit for bit, as RenderOscillatorQuad over the groups in order: the same arithmetic
+// per oscillator and the same order of additions into every accumulator lane. Several groups run
+// at once, on eight-lane vectors where the processor has them (chosen at run time).
+void RenderOscillatorGroups(OscillatorRecord* const* list, int first, int groups,
+                            KernelBlock& block, float (*accumulator)[8]);
+
+// The kernels RenderOscillatorGroups can use, for tests and benchmarks.
+enum class EKernelPath
+{
+    Plain,     // RenderOscillatorQuad group by group
+    Vector4,   // several groups at once on four-lane vectors (any x86-64)
+    Vector8    // several groups at once on eight-lane vectors (processors with AVX)
+};
+bool KernelPathAvailable(EKernelPath path);
+// The path RenderOscillatorGroups takes on this processor.
+EKernelPath BestKernelPath();
+void RenderOscillatorGroupsWith(EKernelPath path, OscillatorRecord* const* list, int first,
+                                int groups, KernelBlock& block, float (*accumulator)[8]);

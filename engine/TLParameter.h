@@ -25,6 +25,9 @@ public:
     // running at another rate.
     void Init() { Init(m_sampleRate); }
     double SampleRate() const { return m_sampleRate; }
+    // The duration of one engine block at that rate, in milliseconds (a 32-bit float, as the
+    // settings hold it).
+    float MsPerBlock() const { return static_cast<float>(128.0 * 1000.0 / m_sampleRate); }
 
     // Pitch (log-frequency 0..1) to the phase step per sample relative to the Nyquist frequency.
     float Pitch(float x) const { return Evaluate(PitchTable, kPitchSegments, x * 4096.0f); }

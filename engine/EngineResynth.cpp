@@ -1,0 +1,396 @@
+// The resynthesis voices of one block: each sounding voice reads its data set at its play
+// position and turns every partial into a pitch, a level and a pan (brightness, spectral filter,
+// partial LFO pan, blur); then its noise spectrum, every second block, and its noise hop.
+//
+// Audio thread, once per block inside the control-rate update; no allocation. The whole stage
+// runs with the floating-point unit set to truncation, restored on exit.
+#include "engine/Engine.h"
+
+#include "engine/SpectralFilter.h"
+#include "engine/TLParameter.h"
+#include "platform/Rounding.h"
+
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace
+{
+// ValueRow slots read here.
+constexpr int kSlotBright = 1;
+constexpr int kSlotCutoff = 2;
+constexpr int kSlotSlope = 3;
+constexpr int kSlotResonance = 4;
+constexpr int kSlotWidth = 5;
+constexpr int kSlotLevel = 6;
+constexpr int kSlotNoiseBalance = 7;
+constexpr int kSlotPositionEnv = 14;
+constexpr int kSlotTimeKey = 15;
+constexpr int kSlotPositionControl = 16;
+constexpr int kSlotCutoffEnv = 17;
+constexpr int kSlotCutoffKey = 18;
+constexpr int kSlotCutoffControl = 19;
+constexpr int kSlotBrightAmount = 22;
+constexpr int kSlotMorphAmount = 24;
+constexpr int kSlotSourceBright = 33;
+constexpr int kSlotSourceCutoff = 34;
+constexpr int kSlotSourcePosition = 35;
+constexpr int kSlotSourceMorph = 37;
+constexpr int kSlotPartials = 45;
+constexpr int kSlotPlayMode = 56;
+constexpr int kSlotPosition = 57;
+constexpr int kSlotTime = 58;
+constexpr int kSlotLoopStart = 61;
+constexpr int kSlotLoopLength = 62;
+constexpr int kSlotBlurPitch = 63;
+constexpr int kSlotBlurLevel = 64;
+constexpr int kSlotLfoDepth = 116;
+constexpr int kSlotFilterType = 149;
+constexpr int kSlotNoiseKey = 153;
+constexpr int kSlotPoleA = 154;    // pole frequency and radius of pair j at 154 + 2j, set A
+constexpr int kSlotZeroA = 170;
+constexpr int kSlotPoleB = 186;
+constexpr int kSlotZeroB = 202;
+constexpr int kSlotPairs = 218;
+
+enum EPlayMode
+{
+    kOneShot = 0,
+    kLoop = 1,
+    kAlternate = 2,
+    kLoopRelease = 3,
+    kAlternateRelease = 4
+};
+
+constexpr float kHalfPi = 1.57079633f;
+constexpr double kPiDouble = std::numbers::pi;
+// 10^x = 2^(x log2 10): the noise magnitudes' level conversion.
+constexpr float kLog2Of10 = 3.32192809f;
+// Semitones between a key and the data set's root key beyond which the time rate is already 0 or
+// infinite in float: the rate's repeated multiplication stops there, whatever root key a file
+// brought.
+constexpr int kMaxKeyDistance = 4096;
+
+bool ValidPart(int p)
+{
+    return p >= 0 && p < kEngineParts;
+}
+
+int VoiceLimit(int32_t count)
+{
+    if (count < 0)
+        return 0;
+    return count > kEngineVoices ? kEngineVoices : count;
+}
+
+float Clamp(float x, float lo, float hi)
+{
+    if (!(x >= lo))   // NaN lands on the lower bound
+        return lo;
+    return x > hi ? hi : x;
+}
+}  // namespace
+
+void CEngine::RenderResynthVoices()
+{
+    const ScopedRoundingMode truncation(RoundingMode::TowardZero);
+    const int voices = VoiceLimit(Data.VoiceCount);
+    for (int v = 0; v < voices; ++v)
+    {
+        const int p = Data.VoicePart[v];
+        if (!ValidPart(p) || PartActive[p] != 1 ||
+            PartBusy[p].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
+            continue;
+        RenderResynthVoice(v, p);
+    }
+}
+
+void CEngine::RenderResynthVoice(int v, int p)
+{
+    VoiceRecord& voice = Data.Voices[v];
+    const EngineWord* V = Data.ValueRow[p];
+    const CResynator& d = DataSets[p];
+    const auto source = [&](int slot) { return VoiceSource(voice, V[slot].i); };
+    const float sampleRate = static_cast<float>(TLParameter.SampleRate());
+
+    // 1. Balance of partials and noise.
+    const float balance = V[kSlotNoiseBalance].f * kHalfPi;
+    voice.PartialGain = FastCosF(balance);
+    voice.NoiseGain = std::pow(10.0f, 5.0f * V[kSlotLevel].f) * FastSinF(balance) * 16.0f;
+
+    // 2. Partial count and the partial LFOs.
+    int n = V[kSlotPartials].i;
+    if (n <= 0 || n >= kEnginePartials)
+        n = kEnginePartials - 1;
+    PartialLfos[v].Process(n, V[kSlotLfoDepth].f);
+
+    // 3. Play position.
+    const int32_t frames = d.GetFrameCount();
+    const float T = static_cast<float>(frames) * d.GetFrameDuration();
+
+    // The time rate, keyed to the data set's root key: each semitone multiplies it by u.
+    float rate = V[kSlotTime].f;
+    const float u = std::exp2((2.0f * V[kSlotTimeKey].f - 1.0f) / 12.0f);
+    int64_t delta = static_cast<int64_t>(voice.Key) - (static_cast<int64_t>(d.GetRootKey()) + 60);
+    const bool below = delta < 0;
+    if (below)
+        delta = -delta;
+    if (delta > kMaxKeyDistance)
+        delta = kMaxKeyDistance;
+    float power = 1.0f;
+    for (int64_t i = 0; i < delta; ++i)
+        power *= u;
+    rate = below ? rate / power : rate * power;
+
+    const bool held = voice.KeyHeld != 0 || Data.PartStates[p].SustainPedal == 1;
+    float pos = voice.PlayPosition;
+    if (!(pos > 0.0f))
+        pos = 0.0f;
+    const float loopStart = V[kSlotLoopStart].f * T;
+    const float loopEnd = V[kSlotLoopLength].f * (T - loopStart) + loopStart;
+    float direction = voice.PlayDirection;
+    switch (V[kSlotPlayMode].i)
+    {
+    case kOneShot:
+        direction = 1.0f;
+        break;
+    case kLoop:
+    case kLoopRelease:
+        if (held || V[kSlotPlayMode].i == kLoopRelease)
+        {
+            if (pos > loopEnd)
+                pos = loopStart;
+            direction = 1.0f;
+        }
+        break;
+    case kAlternate:
+    case kAlternateRelease:
+        if (held || V[kSlotPlayMode].i == kAlternateRelease)
+        {
+            if (pos >= loopEnd)
+                direction = -1.0f;
+            if (loopStart >= pos)
+                direction = 1.0f;
+        }
+        break;
+    default:
+        direction = 1.0f;
+        break;
+    }
+    voice.PlayDirection = direction;
+    if (pos > T)
+        pos = T;
+    voice.PlayPosition = rate * direction * TLParameter.MsPerBlock() * 0.001f + pos;
+
+    // Read position, modulated by envelope 2 and the position source.
+    float P = V[kSlotPositionEnv].f * voice.Env[1].Value * T + T * V[kSlotPosition].f + pos +
+              source(kSlotSourcePosition) * V[kSlotPositionControl].f * T;
+    if (P > T)
+        P = T;
+    if (!(P >= 0.0f))
+        P = 0.0f;
+
+    // Frame rows and weights. A data set without frames (T = 0) reads no rows at all.
+    const bool rows = frames > 0 && T > 0.0f && std::isfinite(T);
+    CResynator::PlaybackPosition at;
+    if (rows)
+    {
+        float x = static_cast<float>(frames) * P / T;
+        x = Clamp(x, 0.0f, static_cast<float>(frames));
+        int32_t A = static_cast<int32_t>(x);
+        float w1 = x - static_cast<float>(A);
+        float w0 = 1.0f - w1;
+        if (A + 1 >= frames)
+        {
+            A = frames - 2;
+            w0 = 0.0f;
+            w1 = 1.0f;
+        }
+        at.frameA = A < 0 ? 0 : A;
+        at.frameB = frames == 1 ? 0 : A + 1;
+        at.w0 = w0;
+        at.w1 = w1;
+        voice.FrameIndex = at.frameA;
+    }
+    else
+    {
+        at.frameA = at.frameB = 0;
+        at.w0 = 1.0f;
+        at.w1 = 0.0f;
+        voice.FrameIndex = -1;   // names no frame
+    }
+
+    // 4. Blur; the first block of a note takes the new values at once.
+    float blurLevel = V[kSlotBlurLevel].f;
+    float blurPitch = V[kSlotBlurPitch].f;
+    if (voice.NewNote != 0)
+        blurLevel = blurPitch = 1.0f;
+
+    // 5. Brightness: 0.09 * b level units per octave, pivoting one octave above the fundamental.
+    const float bright =
+        Clamp(source(kSlotSourceBright) * V[kSlotBrightAmount].f + V[kSlotBright].f, -1.0f, 1.0f);
+    const float tilt = 1.44f * bright;
+    const float offset = -0.12f - tilt * 0.0625f;
+
+    // 6. Filter settings.
+    const float referencePitch = static_cast<float>(d.GetReferenceLogFreq());
+    const int32_t type = V[kSlotFilterType].i;
+    const float width = V[kSlotWidth].f * V[kSlotWidth].f * 0.25f;
+    const float cutoff = V[kSlotCutoffEnv].f * voice.Env[2].Value + V[kSlotCutoff].f +
+                         source(kSlotSourceCutoff) * V[kSlotCutoffControl].f +
+                         (1.0f - V[kSlotCutoffKey].f) * 0.4375f + V[kSlotCutoffKey].f * voice.Pitch;
+    const float fc = type == CSpectralFilter::kPoleZero
+                         ? std::exp2(16.0f * cutoff) / 65536.0f * 44100.0f / sampleRate
+                         : TLParameter.Pitch(cutoff);
+    const float fr = TLParameter.Pitch(0.78125f);
+    const float morph =
+        Clamp(V[kSlotMorphAmount].f * source(kSlotSourceMorph) + V[kSlotWidth].f, 0.0f, 1.0f);
+
+    CSpectralFilter filter;
+    filter.Begin(type, cutoff, width, V[kSlotResonance].f, V[kSlotSlope].f, fc);
+
+    // 7. Pole-zero pairs, morphed between sets A and B.
+    if (V[kSlotPairs].i >= 1)
+    {
+        const int q = V[kSlotPairs].i > CSpectralFilter::kMaxPairs ? CSpectralFilter::kMaxPairs
+                                                                   : V[kSlotPairs].i;
+        const float K = fc / fr;
+        const float Nz = 20000.0f / (sampleRate * 0.5f);
+        double zr[CSpectralFilter::kMaxPairs], zi[CSpectralFilter::kMaxPairs];
+        double pr[CSpectralFilter::kMaxPairs], pi[CSpectralFilter::kMaxPairs];
+        float poleFrequency[CSpectralFilter::kMaxPairs];
+        const bool display = v == DisplayVoice;
+        for (int j = 0; j < q; ++j)
+        {
+            float g = morph * V[kSlotZeroB + 2 * j].f + (1.0f - morph) * V[kSlotZeroA + 2 * j].f;
+            if (0.0015f < g && g < 0.95f)
+            {
+                g = g * Nz * K;
+                if (g > 0.98f)
+                    g = 0.98f;
+            }
+            else
+            {
+                g = g * Nz;
+            }
+            const float rho =
+                morph * V[kSlotZeroB + 2 * j + 1].f + (1.0f - morph) * V[kSlotZeroA + 2 * j + 1].f;
+            zr[j] = rho * std::cos(kPiDouble * g);
+            zi[j] = rho * std::sin(kPiDouble * g);
+
+            const float h = (1.0f - morph) * V[kSlotPoleA + 2 * j].f + morph * V[kSlotPoleB + 2 * j].f;
+            float H = h * Nz;
+            if (h < 1.0f)
+                H = H * K;
+            if (H > 0.9f)
+                H = 0.9f;
+            const float sigma =
+                (1.0f - morph) * V[kSlotPoleA + 2 * j + 1].f + morph * V[kSlotPoleB + 2 * j + 1].f;
+            pr[j] = sigma * std::cos(kPiDouble * H);
+            pi[j] = sigma * std::sin(kPiDouble * H);
+            poleFrequency[j] = H;
+
+            if (display)
+            {
+                FilterDisplay.ZeroRadius[j] = rho;
+                FilterDisplay.ZeroFreq[j] = g / Nz;
+                FilterDisplay.PoleRadius[j] = sigma;
+                FilterDisplay.PoleFreq[j] = H / Nz;
+            }
+        }
+        if (display)
+            FilterDisplay.CutoffScale = K;
+        filter.SetPoleZero(q, zr, zi, pr, pi, poleFrequency);
+    }
+
+    if (type == CSpectralFilter::kInverse)
+    {
+        const float shift =
+            (V[kSlotCutoff].f - 0.3125f + V[kSlotCutoffEnv].f * voice.Env[2].Value +
+             source(kSlotSourceCutoff) * V[kSlotCutoffControl].f +
+             (voice.Pitch - referencePitch) * V[kSlotCutoffKey].f * 4.0f) *
+            -0.5f;
+        filter.SetInverse(rows ? &d : nullptr, at.frameA, at.frameB, at.w0, at.w1, shift);
+    }
+
+    // 8. Partials 1 .. n - 1.
+    float blendPitch[kEnginePartials];
+    float blendLevel[kEnginePartials];
+    float blendPan[kEnginePartials];
+    if (rows)
+    {
+        d.BlendFrame(at, blendPitch, blendLevel, blendPan, n);
+    }
+    else
+    {
+        const float* basePitch = d.GetBasePitches();
+        const float* stretch = d.GetStretchOffsets();
+        for (int k = 1; k < n; ++k)
+        {
+            blendPitch[k] = basePitch[k] + stretch[k];
+            blendLevel[k] = -1.0f;
+            blendPan[k] = 0.0f;
+        }
+    }
+    // The inverse filter draws the levels from the envelopes: the data set's own levels are
+    // replaced where it has them.
+    if (type == CSpectralFilter::kInverse && rows && d.HasData() &&
+        d.GetLevelRow(at.frameA) != nullptr)
+    {
+        const int limit = d.GetPartialCount() < n ? d.GetPartialCount() : n;
+        for (int k = 1; k < limit; ++k)
+            blendLevel[k] = -0.12f;
+    }
+
+    const CMultiLFO& lfo = PartialLfos[v];
+    float* levelMemory = LevelMemory[v];
+    float* pitchMemory = PitchMemory[v];
+    for (int k = 1; k < n; ++k)
+    {
+        const float pitch = blendPitch[k];
+        float pan = blendPan[k];
+        // High partials (above 1.6 octaves over the reference, by last block's pitch) and all
+        // partials of a sparse voice take their pan from the partial LFOs.
+        if (voice.PartialPitch[k] > 0.1f || n < 16)
+            pan = lfo.GetValue(k);
+        voice.PartialPitch[k] = pitch;
+        voice.PartialPan[k] = pan * 0.5f;
+        float level = tilt * pitch + offset + blendLevel[k];
+        level = filter.Partial(level, voice.Pitch + pitch, k);
+
+        level = levelMemory[k] + (level - levelMemory[k]) * blurLevel;
+        levelMemory[k] = level;
+        voice.PartialLevel[k] = level;
+        const float blurred = pitchMemory[k] + (voice.PartialPitch[k] - pitchMemory[k]) * blurPitch;
+        pitchMemory[k] = blurred;
+        voice.PartialPitch[k] = blurred;
+    }
+
+    // 9. Noise spectrum and hop.
+    if (voice.NoiseGain < 0.01f)
+    {
+        NoiseReadPos[v] = 0;
+        std::memset(NoiseOut[v], 0, sizeof(NoiseOut[v]));
+        return;
+    }
+    const bool ownParity = (static_cast<uint32_t>(Data.BlockCounter) & 1u) == (static_cast<uint32_t>(v) & 1u);
+    if (!ownParity && voice.NewNote == 0)
+        return;   // the voice plays the second half of its last hop
+
+    // With R Key 1 the residual follows the played pitch; with 0 it stays where it was recorded.
+    const float scale = std::exp2(16.0f * (referencePitch - voice.Pitch) * V[kSlotNoiseKey].f);
+    float* noiseMemory = NoiseMemory[v];
+    for (int j = 0; j < kNoiseBins; ++j)
+    {
+        const float g = BinPitch[j];
+        float r = rows ? d.GetResidualBand(scale, j, at.w0, at.frameA, at.w1) : 0.0f;
+        bool replace = false;
+        const float L = filter.NoiseBin(g, j, replace);
+        if (replace && rows)
+            r = 0.1f;
+        const float magnitude = L == 0.0f ? r : std::exp2(5.0f * L * kLog2Of10) * r;
+        noiseMemory[j] = noiseMemory[j] + (magnitude - noiseMemory[j]) * blurLevel;
+        voice.NoiseSpectrum[j] = noiseMemory[j];
+    }
+    SynthesizeResidual(v);
+}

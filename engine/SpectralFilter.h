@@ -1,0 +1,95 @@
+// The spectral filter of one voice and block: the level change that each filter type applies to a
+// partial at a given absolute pitch, and to a bin of the voice's noise spectrum.
+//
+// Levels are in the level unit (decibels / 100), pitches in the log-frequency unit. The engine
+// sets the filter up once per voice and block (Begin, then SetPoleZero and SetInverse where they
+// apply), runs the partials in ascending order and then the noise bins in ascending order: the
+// comb types widen their spacing with every partial and bin they process, and the inverse filter
+// takes its normalisation from partial 1 and from bin 1. Audio thread; no allocation.
+#pragma once
+
+#include <cstdint>
+
+class CResynator;
+
+class CSpectralFilter
+{
+public:
+    enum EType : int32_t
+    {
+        kLowPass = 0,
+        kHighPass = 1,
+        kCombI = 2,
+        kCombII = 3,
+        kAntiResonance = 4,
+        kSineRipple = 5,
+        kInverse = 6,
+        kAnalog = 7,
+        kPoleZero = 8,
+        kNoFilter = 100
+    };
+    static constexpr int kMaxPairs = 8;
+
+    // cutoff N, width D, resonance B, slope C (level units per log-frequency unit), and the
+    // normalised cutoff fc (the cutoff as a phase step relative to the Nyquist frequency) of the
+    // analog low-pass. Clears the pole-zero pairs and the inverse filter's context.
+    void Begin(int32_t type, float cutoff, float width, float resonance, float slope,
+               float normalisedCutoff);
+
+    // The pole-zero pairs as complex positions, and the angles (as fractions of the Nyquist
+    // frequency) at which the poles sit; computes the normalisation from the poles. count
+    // outside 1..8 leaves no pairs, and then the pole-zero type changes nothing.
+    void SetPoleZero(int count, const double* zeroRe, const double* zeroIm, const double* poleRe,
+                     const double* poleIm, const float* poleFrequency);
+
+    // The data set's spectral envelopes for the inverse filter, read at rows frameA and frameB
+    // with weights w0 and w1; shift is the filter's shift of the envelope (and becomes the
+    // cutoff for the rest of the block).
+    void SetInverse(const CResynator* dataSet, int32_t frameA, int32_t frameB, float w0, float w1,
+                    float shift);
+
+    // The level of partial k (1..510) at absolute pitch M, starting from level L.
+    float Partial(float L, float M, int k);
+    // The level change of noise bin j (0..255) at pitch g, starting from level 0.
+    // replaceResidual is set when the filter replaces the bin's residual magnitude by 0.1.
+    float NoiseBin(float g, int j, bool& replaceResidual);
+
+    // |prod (1 - z e^(-i theta))|^2 / |prod (1 - p e^(-i theta))|^2 over the pairs, with the sine
+    // and cosine of theta from the engine's polynomials and the products in double precision.
+    // zeroDenominator is set (and 0 returned) when the denominator vanishes.
+    double Response(float theta, bool& zeroDenominator) const;
+
+    int32_t Type() const { return m_type; }
+    float Cutoff() const { return m_cutoff; }
+    float Width() const { return m_width; }
+    float Norm() const { return m_norm; }
+    bool HasPoleZero() const { return m_pairs > 0 && m_norm > kNoNorm; }
+
+private:
+    static constexpr float kNoNorm = -1000.0f;
+
+    // Types 0 to 4: the level change of the band filters and the combs at absolute pitch M.
+    float Shape(float L, float M);
+    float PoleZeroChange(float theta, float L) const;
+
+    int32_t m_type = kNoFilter;
+    float m_cutoff = 0.0f;
+    float m_width = 0.0f;
+    float m_resonance = 0.0f;
+    float m_slope = 0.0f;
+    float m_fc = 0.0f;
+
+    int m_pairs = 0;
+    double m_zeroRe[kMaxPairs] = {};
+    double m_zeroIm[kMaxPairs] = {};
+    double m_poleRe[kMaxPairs] = {};
+    double m_poleIm[kMaxPairs] = {};
+    float m_norm = kNoNorm;
+
+    const CResynator* m_dataSet = nullptr;
+    int32_t m_frameA = 0;
+    int32_t m_frameB = 0;
+    float m_w0 = 1.0f;
+    float m_w1 = 0.0f;
+    float m_globalOffset = 0.0f;   // the negated global envelope at the first partial, then bin 1
+};
