@@ -208,7 +208,7 @@ void RenderOscillatorQuad(OscillatorRecord* const* list, int i, KernelBlock& blo
 // Renders `groups` consecutive groups of four from entry `first` on into one accumulator, with the
 // same result, bit for bit, as RenderOscillatorQuad over the groups in order: the same arithmetic
 // per oscillator and the same order of additions into every accumulator lane. Several groups run
-// at once, on eight-lane vectors where the processor has them (chosen at run time).
+// at once, on the widest vectors the processor has (chosen at run time).
 void RenderOscillatorGroups(OscillatorRecord* const* list, int first, int groups,
                             KernelBlock& block, float (*accumulator)[8]);
 
@@ -217,7 +217,8 @@ enum class EKernelPath
 {
     Plain,     // RenderOscillatorQuad group by group
     Vector4,   // several groups at once on four-lane vectors (any x86-64)
-    Vector8    // several groups at once on eight-lane vectors (processors with AVX)
+    Vector8,   // several groups at once on eight-lane vectors (processors with AVX)
+    Vector16   // pairs of groups on sixteen-lane vectors (processors with AVX-512)
 };
 bool KernelPathAvailable(EKernelPath path);
 // The path RenderOscillatorGroups takes on this processor.

@@ -298,6 +298,8 @@ void RenderBatch4(OscillatorRecord* const* list, int first, const KernelBlock& b
     {
         Lanes4 left = Load4(acc[n]);
         Lanes4 right = Load4(acc[n] + 4);
+        // Unrolled, so that every group's state stays in registers.
+#pragma GCC unroll 8
         for (int g = 0; g < G; ++g)
         {
             const Lanes4 y = k[g] * y1[g] - y2[g];
@@ -382,6 +384,8 @@ void RenderBatch8(OscillatorRecord* const* list, int first, const KernelBlock& b
     for (int n = 0; n < kEngineBlockSize; ++n)
     {
         Lanes8 sum = Load8(acc[n]);
+        // Unrolled, so that every group's state stays in registers.
+#pragma GCC unroll 8
         for (int g = 0; g < G; ++g)
         {
             const Lanes8 y = k[g] * y1[g] - y2[g];
@@ -411,6 +415,142 @@ void RenderGroupsVector8(OscillatorRecord* const* list, int first, int groups, c
     case 3: RenderBatch8<3>(list, first + 4 * g, b, acc); break;
     case 2: RenderBatch8<2>(list, first + 4 * g, b, acc); break;
     case 1: RenderBatch8<1>(list, first + 4 * g, b, acc); break;
+    default: break;
+    }
+}
+
+#pragma GCC pop_options
+
+#define TESSARAN_KERNEL_AVX512 1
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+
+// Sixteen lanes: two groups at once, each as the eight accumulator lanes of a sample. The two
+// groups' products are added into the accumulator one after the other, in list order.
+typedef float Lanes16 __attribute__((vector_size(64)));
+typedef float Half16 __attribute__((vector_size(32)));
+
+inline Lanes16 Quad16(const float* a, const float* b, const float* c, const float* d)
+{
+    Lanes16 v;
+    char* p = reinterpret_cast<char*>(&v);
+    __builtin_memcpy(p, a, 16);
+    __builtin_memcpy(p + 16, b, 16);
+    __builtin_memcpy(p + 32, c, 16);
+    __builtin_memcpy(p + 48, d, 16);
+    return v;
+}
+
+inline Half16 Load8x(const float* p)
+{
+    Half16 v;
+    __builtin_memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void Store8x(float* p, Half16 v)
+{
+    __builtin_memcpy(p, &v, sizeof(v));
+}
+
+// G groups: G / 2 pairs on sixteen lanes, and an odd last group on eight.
+template <int G>
+void RenderBatch16(OscillatorRecord* const* list, int first, const KernelBlock& b,
+                   float (*acc)[8])
+{
+    constexpr int P = G / 2;
+    constexpr bool odd = (G & 1) != 0;
+    Lanes16 k[P > 0 ? P : 1], y1[P > 0 ? P : 1], y2[P > 0 ? P : 1], gain[P > 0 ? P : 1],
+        increment[P > 0 ? P : 1];
+    Half16 kLast = {}, y1Last = {}, y2Last = {}, gainLast = {}, incrementLast = {};
+    for (int q = 0; q < P; ++q)
+    {
+        GroupStart s, t;
+        StartGroup(list, first + 8 * q, b, s);
+        StartGroup(list, first + 8 * q + 4, b, t);
+        k[q] = Quad16(s.k, s.k, t.k, t.k);
+        y1[q] = Quad16(s.y1, s.y1, t.y1, t.y1);
+        y2[q] = Quad16(s.y2, s.y2, t.y2, t.y2);
+        gain[q] = Quad16(s.leftGain, s.rightGain, t.leftGain, t.rightGain);
+        increment[q] = Quad16(s.leftIncrement, s.rightIncrement, t.leftIncrement, t.rightIncrement);
+    }
+    if (odd)
+    {
+        GroupStart s;
+        StartGroup(list, first + 8 * P, b, s);
+        float lanes[8];
+        __builtin_memcpy(lanes, s.k, 16);
+        __builtin_memcpy(lanes + 4, s.k, 16);
+        kLast = Load8x(lanes);
+        __builtin_memcpy(lanes, s.y1, 16);
+        __builtin_memcpy(lanes + 4, s.y1, 16);
+        y1Last = Load8x(lanes);
+        __builtin_memcpy(lanes, s.y2, 16);
+        __builtin_memcpy(lanes + 4, s.y2, 16);
+        y2Last = Load8x(lanes);
+        __builtin_memcpy(lanes, s.leftGain, 16);
+        __builtin_memcpy(lanes + 4, s.rightGain, 16);
+        gainLast = Load8x(lanes);
+        __builtin_memcpy(lanes, s.leftIncrement, 16);
+        __builtin_memcpy(lanes + 4, s.rightIncrement, 16);
+        incrementLast = Load8x(lanes);
+    }
+    for (int n = 0; n < kEngineBlockSize; ++n)
+    {
+        Half16 sum = Load8x(acc[n]);
+#pragma GCC unroll 8
+        for (int q = 0; q < P; ++q)
+        {
+            const Lanes16 y = k[q] * y1[q] - y2[q];
+            y2[q] = y1[q];
+            y1[q] = y;
+            const Lanes16 product = y * gain[q];
+            gain[q] = gain[q] + increment[q];
+            sum = sum + __builtin_shufflevector(product, product, 0, 1, 2, 3, 4, 5, 6, 7);
+            sum = sum + __builtin_shufflevector(product, product, 8, 9, 10, 11, 12, 13, 14, 15);
+        }
+        if (odd)
+        {
+            const Half16 y = kLast * y1Last - y2Last;
+            y2Last = y1Last;
+            y1Last = y;
+            sum = sum + y * gainLast;
+            gainLast = gainLast + incrementLast;
+        }
+        Store8x(acc[n], sum);
+    }
+    for (int q = 0; q < P; ++q)
+    {
+        float lr[16];
+        __builtin_memcpy(lr, &gain[q], sizeof(lr));
+        FinishGroup(list, first + 8 * q, lr, lr + 4);
+        FinishGroup(list, first + 8 * q + 4, lr + 8, lr + 12);
+    }
+    if (odd)
+    {
+        float lr[8];
+        Store8x(lr, gainLast);
+        FinishGroup(list, first + 8 * P, lr, lr + 4);
+    }
+}
+
+constexpr int kBatch16 = 8;
+
+void RenderGroupsVector16(OscillatorRecord* const* list, int first, int groups,
+                          const KernelBlock& b, float (*acc)[8])
+{
+    int g = 0;
+    for (; g + kBatch16 <= groups; g += kBatch16)
+        RenderBatch16<kBatch16>(list, first + 4 * g, b, acc);
+    switch (groups - g)
+    {
+    case 7: RenderBatch16<7>(list, first + 4 * g, b, acc); break;
+    case 6: RenderBatch16<6>(list, first + 4 * g, b, acc); break;
+    case 5: RenderBatch16<5>(list, first + 4 * g, b, acc); break;
+    case 4: RenderBatch16<4>(list, first + 4 * g, b, acc); break;
+    case 3: RenderBatch16<3>(list, first + 4 * g, b, acc); break;
+    case 2: RenderBatch16<2>(list, first + 4 * g, b, acc); break;
+    case 1: RenderBatch16<1>(list, first + 4 * g, b, acc); break;
     default: break;
     }
 }
@@ -473,12 +613,21 @@ bool KernelPathAvailable(EKernelPath path)
 #else
         return false;
 #endif
+    case EKernelPath::Vector16:
+#if defined(TESSARAN_KERNEL_AVX512)
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f");
+#else
+        return false;
+#endif
     }
     return false;
 }
 
 EKernelPath BestKernelPath()
 {
+    if (KernelPathAvailable(EKernelPath::Vector16))
+        return EKernelPath::Vector16;
     return KernelPathAvailable(EKernelPath::Vector8) ? EKernelPath::Vector8 : EKernelPath::Vector4;
 }
 
@@ -489,6 +638,15 @@ void RenderOscillatorGroupsWith(EKernelPath path, OscillatorRecord* const* list,
         return;
     switch (path)
     {
+#if defined(TESSARAN_KERNEL_AVX512)
+    case EKernelPath::Vector16:
+        if (KernelPathAvailable(EKernelPath::Vector16))
+        {
+            RenderGroupsVector16(list, first, groups, block, accumulator);
+            return;
+        }
+        [[fallthrough]];
+#endif
 #if defined(TESSARAN_KERNEL_AVX)
     case EKernelPath::Vector8:
         if (KernelPathAvailable(EKernelPath::Vector8))

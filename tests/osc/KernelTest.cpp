@@ -164,7 +164,7 @@ TEST(OscillatorKernel, VectorKernelsMatchThePlainKernelExactly)
 {
     auto engine = std::make_unique<CEngine>();
     KernelBlock& block = engine->Kernel;
-    for (EKernelPath path : {EKernelPath::Vector4, EKernelPath::Vector8})
+    for (EKernelPath path : {EKernelPath::Vector4, EKernelPath::Vector8, EKernelPath::Vector16})
     {
         if (!KernelPathAvailable(path))
             continue;
