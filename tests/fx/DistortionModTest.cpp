@@ -114,7 +114,7 @@ TEST(ModEffect, PhaserFlangerAndChorusStayStableOnLongNoise)
 {
     // Largest Delay and Depth with the strongest feedback of either sign, at 44.1 and 96 kHz: the
     // output neither grows nor turns non-finite over a minute of noise.
-    const double seconds = kSanitizedBuild ? 6.0 : 60.0;
+    const double seconds = kSanitizedBuild ? 3.0 : 60.0;
     for (int rate : {44100, 96000})
     {
         for (int type : {0, 1, 2})

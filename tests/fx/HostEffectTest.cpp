@@ -1,0 +1,94 @@
+// The effects through the plug-in's host parameters: delay settings made by setParameter reach
+// the rendered output, and an effect switched off by the host leaves the signal dry.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "params/ParamsFixture.h"
+
+namespace
+{
+// One impulse into the part mix of the second rendered engine block (the first makes the part
+// active, so that the block preparation has run for the effects before the impulse arrives).
+struct Impulse
+{
+    int calls = 0;
+    static void Fill(void* context, float* mix, int /*frames*/)
+    {
+        auto* self = static_cast<Impulse*>(context);
+        if (++self->calls == 2)
+            mix[0] += 0.25f;
+    }
+};
+
+class HostEffects : public ParamsFixture
+{
+protected:
+    // Sets part parameter k to a stored value through the host's normalised call.
+    void SetStored(int k, float stored) { Set(k, stored / Params().GetPartInfo(k)->scale); }
+
+    // Renders frames of output (left channel) with the impulse routed through part 0.
+    std::vector<float> RenderImpulse(size_t frames)
+    {
+        CEngine& engine = synth->GetEngine();
+        engine.Data.MixTargets[0][2] = 1.0f;
+        engine.Data.MixTargets[0][3] = 0.5f;
+        engine.Data.MixValues[0][2].f = 1.0f;
+        engine.Data.MixValues[0][3].f = 0.5f;
+        engine.SetTestSource(&Impulse::Fill, &impulse);
+        std::vector<float> left, l(256), r(256);
+        float* outputs[2] = {l.data(), r.data()};
+        while (left.size() < frames)
+        {
+            effect->processReplacing(effect, nullptr, outputs, 256);
+            left.insert(left.end(), l.begin(), l.end());
+        }
+        engine.SetTestSource(nullptr, nullptr);
+        return left;
+    }
+
+    Impulse impulse;
+};
+
+// Positions of the samples above a threshold, each local run counted once.
+std::vector<size_t> Peaks(const std::vector<float>& x, float threshold)
+{
+    std::vector<size_t> peaks;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (std::fabs(x[i]) > threshold && (peaks.empty() || i > peaks.back() + 64))
+            peaks.push_back(i);
+    return peaks;
+}
+}  // namespace
+
+TEST_F(HostEffects, DelaySetThroughTheHostEchoesAtItsLength)
+{
+    for (int k : {87, 89, 90})
+        SetStored(k, 0);             // distortion, modulation and reverb off
+    SetStored(8, 64);                // flat equaliser
+    SetStored(10, 64);
+    SetStored(88, 1);
+    SetStored(73, 0);                // stereo
+    SetStored(79, 0);                // free-running
+    SetStored(74, 40);
+    SetStored(75, 40);
+    SetStored(76, 0);
+    SetStored(77, 128);
+    SetStored(78, 128);
+    const size_t length = static_cast<size_t>(Data().ValueRow[0][74].f * 32768.0f + 1.0f);
+    const auto left = RenderImpulse(length + 4096);
+    const auto peaks = Peaks(left, 0.05f);
+    ASSERT_EQ(peaks.size(), 2u);
+    EXPECT_EQ(peaks[1] - peaks[0], length);
+}
+
+TEST_F(HostEffects, SwitchedOffDelayLeavesOneImpulse)
+{
+    for (int k : {87, 88, 89, 90})
+        SetStored(k, 0);
+    SetStored(8, 64);
+    SetStored(10, 64);
+    const auto left = RenderImpulse(20000);
+    EXPECT_EQ(Peaks(left, 0.05f).size(), 1u);
+}
