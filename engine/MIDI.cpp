@@ -2,17 +2,22 @@
 #include "engine/MIDI.h"
 
 #include <cmath>
+#include <cstdio>
 
 #include "engine/Arpeggiator.h"
 #include "engine/Engine.h"
 #include "engine/MIDILearnMap.h"
 #include "plugin/GlobalData.h"
+#include "plugin/OSFile.h"
+#include "plugin/OSystem.h"
 #include "plugin/ProgMsgQueue.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 
 namespace
 {
+constexpr const char* kControllerMapName = "OBMIDI.obm";
+
 constexpr int kSlotPhaseSync = 46;
 constexpr int kSlotPriority = 49;
 constexpr int kSlotPlayMode = 56;
@@ -44,11 +49,84 @@ CMIDI::CMIDI(CEngine* engine, CVSTSynth* synth) : m_engine(engine), m_synth(synt
     m_keyboard = std::make_unique<CKeyboard>(engine);
     for (auto& a : m_activity)
         a.store(0, std::memory_order_relaxed);
-    m_tuning.Load();
+    LoadControllerMap();
     SetTempo(static_cast<float>(static_cast<double>(SampleRate()) * 60.0 / (120.0 * 96.0)));
 }
 
-CMIDI::~CMIDI() = default;
+CMIDI::~CMIDI()
+{
+    m_keyboard.reset();
+    SaveControllerMap();
+}
+
+// ---- Learn map and tuning files ----
+
+void CMIDI::Learn(int group, int index)
+{
+    m_learnGroup.store(group, std::memory_order_relaxed);
+    m_learnIndex.store(index, std::memory_order_relaxed);
+    m_learnArmed.store(true, std::memory_order_release);
+}
+
+void CMIDI::Forget(int group, int index)
+{
+    CMIDILearnMap::Instance().Forget(group, index);
+}
+
+int32_t CMIDI::FindController(int group, int index) const
+{
+    return CMIDILearnMap::Instance().Find(group, index);
+}
+
+bool CMIDI::AssignController(int group, int index, int controller)
+{
+    return CMIDILearnMap::Instance().AssignController(group, index, controller);
+}
+
+void CMIDI::LoadControllerMap()
+{
+    OSFile file;
+    if (file.OpenInDataFolder(kControllerMapName, "rb"))
+    {
+        uint8_t bytes[CMIDILearnMap::kFileSize];
+        const size_t got = file.Read(bytes, sizeof(bytes), 1);
+        file.Close();
+        CMIDILearnMap::Instance().FromBytes(bytes, got);
+    }
+    char name[32];
+    std::snprintf(name, sizeof(name), "part%d.scl", 1);
+    LoadTuning(0, name);
+    std::snprintf(name, sizeof(name), "part%d.tun", 1);
+    LoadTuning(0, name);
+}
+
+void CMIDI::SaveControllerMap()
+{
+    OSFile file;
+    if (!file.OpenInDataFolder(kControllerMapName, "wb"))
+        return;
+    const auto bytes = CMIDILearnMap::Instance().ToBytes();
+    file.Write(bytes.data(), bytes.size(), 1);
+    file.Close();
+}
+
+void CMIDI::LoadTuning(int part, const char* name)
+{
+    if (part != 0 || name == nullptr)
+        return;
+    char stored[COSystem::kPathSize];
+    if (std::snprintf(stored, sizeof(stored), "Tuning\\%s", name) >= static_cast<int>(sizeof(stored)))
+        return;
+    COSystem system;
+    const char* path = system.MakePath(stored);
+    if (path == nullptr || path[0] == '\0')
+        return;
+    std::FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return;
+    m_tuning.Read(file);
+    std::fclose(file);
+}
 
 // ---- Queueing ----
 
@@ -400,9 +478,13 @@ void CMIDI::Controller(int part, int controller, int value)
 
 void CMIDI::ApplyLearnedController(int part, int controller, int value)
 {
+    CMIDILearnMap& map = CMIDILearnMap::Instance();
+    if (m_learnArmed.exchange(false, std::memory_order_acq_rel))
+        map.Assign(controller, m_learnGroup.load(std::memory_order_relaxed),
+                   m_learnIndex.load(std::memory_order_relaxed));
     int group = -1;
     int index = 0;
-    if (!CMIDILearnMap::Instance().Lookup(controller, group, index) || group < 0)
+    if (!map.Lookup(controller, group, index))
         return;
     if (m_synth != nullptr)
         m_synth->setPartValue(part, group, index, static_cast<float>(value) / 127.0f);

@@ -10,7 +10,10 @@
 //   producers never write the same ring), SetModWheel, SetExternalSync, GetActivity, and
 //   AllNotesOff, which only raises a request that the audio thread carries out at the start of
 //   its next dispatch. ResetPart writes voice records directly: its callers mute the plug-in and
-//   wait until no render runs before they call it.
+//   wait until no render runs before they call it. The learn-map operations (Learn, Forget,
+//   FindController, AssignController) work on the process-wide map without a lock.
+// - The thread that builds and destroys the plug-in: the constructor reads "OBMIDI.obm" and the
+//   tuning files of the data folder, the destructor writes "OBMIDI.obm".
 // Nothing on the audio path allocates, locks or waits.
 #pragma once
 
@@ -88,6 +91,27 @@ public:
     int32_t GetClockCount() const { return m_clockCount; }
     CTuning& GetTuning() { return m_tuning; }
 
+    // MIDI learn (user-interface thread). Learn arms the handler: the next controller 0..121
+    // (not 32) on part 0's channel is mapped to (group, index) and drives it at once.
+    void Learn(int group, int index);
+    bool IsLearnArmed() const { return m_learnArmed.load(std::memory_order_acquire); }
+    // Every controller mapped to (group, index) is unmapped.
+    void Forget(int group, int index);
+    // The lowest controller mapped to (group, index); -1 when none.
+    int32_t FindController(int group, int index) const;
+    // Controller 0..127: the parameter's other mappings are removed and the controller drives it;
+    // -1: every mapping of the parameter is removed; true for both. Other values: false.
+    bool AssignController(int group, int index, int controller);
+
+    // "OBMIDI.obm" of the data folder into the process-wide map (a missing file changes nothing,
+    // a short one fills as far as it goes), then the tuning files "part1.scl" and "part1.tun".
+    void LoadControllerMap();
+    // The process-wide map into "OBMIDI.obm"; a file that does not open is left alone.
+    void SaveControllerMap();
+    // Reads "Tuning\<name>" of the data folder into the tuning table; a file that does not open
+    // (or a name that would leave the folder) changes nothing. Only part 0 has a table.
+    void LoadTuning(int part, const char* name);
+
 private:
     void PrepareEvent(int32_t message);
     void FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1, uint8_t option2);
@@ -122,5 +146,8 @@ private:
     int32_t m_lastClockTime = 0;
     float m_clockIntervalSum = 0.0f;
     CTuning m_tuning;
+    std::atomic<bool> m_learnArmed{false};
+    std::atomic<int32_t> m_learnGroup{0};
+    std::atomic<int32_t> m_learnIndex{0};
     CRandom m_random;   // LFO phases of "Voice" sync
 };
