@@ -1,5 +1,5 @@
-// Every test of this program runs with its own temporary data and settings folders, so that the plug-ins these
-// tests open never write the learn map or settings into the user's folders.
+// Every test of this program runs with its own temporary data and settings folders, so that the
+// plug-ins these tests open never write the learn map or settings into the user's folders.
 #include <gtest/gtest.h>
 
 #include <memory>
