@@ -1,6 +1,7 @@
 // The learn map and the tuning files through our host program: the map file a session leaves,
 // controllers moving part parameters, a learned mapping carried to the next process, and a
 // tuned key heard at its new pitch.
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 
