@@ -264,7 +264,8 @@ TEST_F(LearnMap, ForeignMapEntriesDriveNothing)
         for (int i = 0; i < 200; ++i)
             EXPECT_EQ(plugin.Get(i), before[i]) << "group " << k.group << " index " << k.index << " parameter " << i;
         int group, index;
-        EXPECT_FALSE(CMIDILearnMap::Instance().Lookup(5, group, index)) << k.group << " " << k.index;
+        // Entries of other groups stay mapped and have no effect.
+        EXPECT_EQ(CMIDILearnMap::Instance().Lookup(5, group, index), k.group != 0) << k.group << " " << k.index;
         plugin.Close();
         // The entry is kept as the file gave it.
         StoredEntry(ReadBytes(MapPath()), 5, group, index);

@@ -72,7 +72,6 @@ TEST_F(TuningFiles, EqualScalesGiveEqualTemperament)
         {"cents, CR LF", EqualScale("\r\n")},
         {"ratios, period as whole number", ratios},
         {"text before the first comment", "junk line\n\n" + EqualScale()},
-        {"one step of a semitone", "!\nchromatic\n1\n100.0\n"},
     };
     for (const Case& c : cases)
     {
@@ -105,6 +104,14 @@ TEST_F(TuningFiles, ScalaDegreesAndPeriod)
     };
     for (const auto& e : expected)
         EXPECT_NEAR(t.GetPitch(e.key), e.pitch, 1e-6) << "key " << e.key;
+
+    // One degree: every key is an octave above the one below, whatever the degree says.
+    Clear();
+    Write("Tuning\\part1.scl", "!\none step\n1\n100.0\n");
+    Handler single;
+    ASSERT_TRUE(single.midi->GetTuning().IsLoaded());
+    for (int k : {0, 59, 60, 61, 69})
+        EXPECT_NEAR(single.midi->GetTuning().GetPitch(k), c60 + (k - 60) * 0.0625, 1e-5) << "key " << k;
 }
 
 // A cents table: 6900 cents puts A4 at 0, 6800 one semitone lower; keys it does not list keep
