@@ -332,6 +332,27 @@ TEST_F(Arpeggiator, NewRunRestartsPatternAndWalk)
     EXPECT_EQ(Steps(played), (std::vector<int>{48, 48, 24}));
 }
 
+// A new run restarts the LFOs synced to "MIDI" in every voice of the part, also in voices the run
+// does not start; LFOs with other sync modes run on.
+TEST_F(Arpeggiator, NewRunRestartsMidiSyncedLfos)
+{
+    Row(106).i = 1;   // LFO 1 "MIDI"
+    Row(110).i = 0;   // LFO 2 "Part"
+    VoiceRecord& other = engine->Data.Voices[kVoices - 1];
+    other.LfoPhase[0] = 12345;
+    other.LfoPhase[1] = 54321;
+    Configure(1, 1, 0, kUp);
+    Press(kC4);
+    Collect(1);
+    EXPECT_EQ(other.LfoPhase[0], 1 << 24);
+    EXPECT_EQ(other.LfoPhase[1], 54321);
+
+    // Within the run nothing restarts them again.
+    other.LfoPhase[0] = 777;
+    Collect(3);
+    EXPECT_EQ(other.LfoPhase[0], 777);
+}
+
 // Velocities of the keys travel with their notes.
 TEST_F(Arpeggiator, NotesCarryTheirKeysVelocities)
 {
@@ -378,6 +399,18 @@ TEST_F(Arpeggiator, HoldKeepsReleasedKeys)
     for (int b = 0; b < 100; ++b)
         arp->Process();
     EXPECT_EQ(HeldKey(), -1) << "without hold, letting go of every key ends the run";
+
+    // Without hold a let-go key is forgotten: switching hold on later does not bring it back.
+    SetUp();
+    Configure(1, 1, 0, kUp);
+    Press(kC4);
+    Press(kE4);
+    Collect(2);
+    Release(kC4);
+    Collect(2);
+    Configure(3, 1, 0, kUp);
+    keys = Keys(Collect(6));
+    EXPECT_EQ(std::vector<int>(keys.end() - 3, keys.end()), (std::vector<int>(3, kE4)));
 }
 
 // Switching the arpeggiator on releases the kept keys; while it is off it plays nothing and its
@@ -531,7 +564,7 @@ TEST_F(Arpeggiator, HostJumpsDoNotRushTheClock)
     EXPECT_LE(arp->GetTickCount() - before, static_cast<int>(1000 * 128 / 229.6875) + 2);
 
     const int atAbsurd = arp->GetTickCount();
-    for (double bad : {std::nan(""), 1e300, -1e300, INFINITY})
+    for (double bad : {std::nan(""), 1e300, -1e300, static_cast<double>(INFINITY)})
     {
         arp->SetHostPosition(bad);
         for (int b = 0; b < 10; ++b)
