@@ -1,0 +1,257 @@
+// The preset pool: scan of the preset folder, program-file reading and writing, user presets,
+// and the category vocabularies.
+#include "plugin/PresetPool.h"
+
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "platform/Directory.h"
+#include "platform/Endian.h"
+#include "platform/Paths.h"
+#include "plugin/GlobalData.h"
+
+namespace
+{
+constexpr size_t kUserNameLimit = 31;
+
+bool HasMagic(const uint8_t* header, size_t offset, const char* magic)
+{
+    return std::memcmp(header + offset, magic, 4) == 0;
+}
+
+// The preset's sub-folder below the preset folder, or the name of the folder holding it when
+// it lies elsewhere.
+std::string FolderTextOf(const std::string& path)
+{
+    std::string folder = platform::FolderPart(path);
+    if (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    std::string root = GlobalData().GetPresetPath();
+    while (!root.empty() && root.back() == '/')
+        root.pop_back();
+    if (!root.empty() && folder.compare(0, root.size(), root) == 0)
+    {
+        if (folder.size() == root.size())
+            return std::string();
+        if (folder[root.size()] == '/')
+            return folder.substr(root.size() + 1);
+    }
+    return platform::FileNamePart(folder);
+}
+
+// Unsigned byte order over the common length; a prefix sorts first.
+bool NameLess(const CPreset& a, const CPreset& b)
+{
+    const size_t n = a.name.size() < b.name.size() ? a.name.size() : b.name.size();
+    const int c = n == 0 ? 0 : std::memcmp(a.name.data(), b.name.data(), n);  // memcmp is unsigned
+    if (c != 0)
+        return c < 0;
+    return a.name.size() < b.name.size();
+}
+
+constexpr const char* kTypeNames[kCategoryTypes] = {"Category", "Source", "Timbre", "Expression", "Style"};
+
+constexpr const char* kCategoryNames[kCategoryTypes][kCategoryEntries] = {
+    {"Ambient", "Bass", "Brass", "Drums", "Flute", "Keys", "Mallet", "Organ", "Percussion", "Reed",
+     "Soundeffect", "String", "Synth", "Vocal", "Other", "", "", "Favourites"},
+    {"Acoustic", "Electric", "Analog", "Digital", "Synthetic", "Sampled", "FM", "Additive", "Spectral",
+     "Waveshape", "Physical model", "Solo", "Ensemble", "Dry", "Processed", "Layered", "Sequence"},
+    {"Bright", "Dark", "Warm", "Cold", "Fat", "Thin", "Hard", "Soft", "Distorted", "Clean", "Harmonic",
+     "Dissonant", "Noise", "Metallic", "Wooden"},
+    {"Natural", "Synthetic", "Slow attack", "Plucked", "Sustained", "Long release", "Struck", "Motion",
+     "Pad", "Solo", "Ensemble", "Sweep", "Arpeggio", "Expressive", "Random"},
+    {"Avantgarde", "Classical", "Film Music", "Electronica", "DnB", "House", "Techno", "Industrial",
+     "Dance", "HipHop", "Rock", "Pop", "Jazz", "World Music"},
+};
+}  // namespace
+
+const char* GetCategoryTypeName(int type)
+{
+    return (type >= 0 && type < kCategoryTypes) ? kTypeNames[type] : "";
+}
+
+const char* GetCategoryName(int type, int index)
+{
+    if (type < 0 || type >= kCategoryTypes || index < 0 || index >= kCategoryEntries)
+        return "";
+    const char* text = kCategoryNames[type][index];
+    return text != nullptr ? text : "";
+}
+
+// ---- CPreset ----
+
+bool CPreset::readPresetFile(const std::string& filePath)
+{
+    std::FILE* file = std::fopen(filePath.c_str(), "rbe");
+    if (file == nullptr)
+        return false;
+    uint8_t header[kPresetFileHeaderSize] = {};
+    const bool headerOk = std::fread(header, 1, sizeof(header), file) == sizeof(header) &&
+                          HasMagic(header, 0, "CcnK") && HasMagic(header, 8, "FPCh") &&
+                          HasMagic(header, 16, "OTSR");
+    if (!headerOk)
+    {
+        std::fclose(file);
+        return false;
+    }
+    std::memset(sound.chunk, 0, sizeof(sound.chunk));
+    (void)std::fread(sound.chunk, 1, sizeof(sound.chunk), file);
+    std::fclose(file);
+
+    const char* text = reinterpret_cast<const char*>(sound.chunk + kPresetNameOffset);
+    name.assign(text, strnlen(text, kPresetNameSize));
+    path = filePath;
+    folderText = FolderTextOf(filePath);
+    const size_t offset = header[15] == 1 ? kPresetOldAttributeOffset : kPresetAttributeOffset;
+    const std::span<const uint8_t> bytes(sound.chunk, sizeof(sound.chunk));
+    for (int k = 0; k < kCategoryTypes; ++k)
+    {
+        masks[k] = 0;
+        platform::LoadLE(bytes, offset + 4 * static_cast<size_t>(k), masks[k]);
+    }
+    return true;
+}
+
+bool CPreset::writePresetFile() const
+{
+    uint8_t header[kPresetFileHeaderSize] = {};
+    const std::span<uint8_t> h(header, sizeof(header));
+    std::memcpy(header + 0, "CcnK", 4);
+    std::memcpy(header + 8, "FPCh", 4);
+    platform::StoreBE(h, 12, static_cast<uint32_t>(3));
+    std::memcpy(header + 16, "OTSR", 4);
+    platform::StoreBE(h, 20, static_cast<uint32_t>(1));
+    platform::StoreBE(h, 24, static_cast<uint32_t>(1024));
+    platform::StoreBE(h, 56, static_cast<uint32_t>(kPresetFileHeaderSize + kPresetChunkSize));
+
+    std::FILE* file = std::fopen(path.c_str(), "wbe");
+    if (file == nullptr)
+        return false;
+    bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
+    ok = ok && std::fwrite(sound.chunk, 1, sizeof(sound.chunk), file) == sizeof(sound.chunk);
+    ok = (std::fclose(file) == 0) && ok;
+    if (!ok)
+        std::remove(path.c_str());
+    return ok;
+}
+
+bool CPreset::Matches(uint32_t f0, uint32_t f1, uint32_t f2, uint32_t f3, uint32_t f4) const
+{
+    const uint32_t f[kCategoryTypes] = {f0, f1, f2, f3, f4};
+    for (int k = 0; k < kCategoryTypes; ++k)
+        if (f[k] != 0 && (f[k] & masks[k]) == 0)
+            return false;
+    return true;
+}
+
+void CPreset::SetSound(const uint8_t* chunk)
+{
+    if (chunk != nullptr)
+        std::memcpy(sound.chunk, chunk, sizeof(sound.chunk));
+}
+
+void CPreset::SetUserPath(const std::string& text)
+{
+    name = text;
+    const std::string head = text.substr(0, kUserNameLimit);
+    size_t start = 0;
+    while (start < head.size() && head[start] == ' ')
+        ++start;
+    std::string fileName;
+    for (size_t i = start; i < head.size(); ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(head[i]);
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                          c == '(' || c == ')';
+        fileName.push_back(kept ? static_cast<char>(c) : ' ');
+    }
+    std::string folder = GlobalData().GetPresetPath();
+    if (!folder.empty() && folder.back() != '/')
+        folder.push_back('/');
+    path = folder + "User/" + fileName + ".fxp";
+    folderText = "User";
+}
+
+// ---- CPresetPool ----
+
+CPresetPool& PresetPool()
+{
+    static CPresetPool pool;
+    return pool;
+}
+
+void CPresetPool::ScanOnce()
+{
+    if (scanned != 0)
+        return;
+    scanPresetFolder(GlobalData().GetPresetPath());
+    scanned = 1;
+}
+
+void CPresetPool::Rescan()
+{
+    entries.clear();
+    ++generation;
+    scanPresetFolder(GlobalData().GetPresetPath());
+    scanned = 1;
+}
+
+void CPresetPool::scanPresetFolder(const std::string& folder)
+{
+    std::vector<platform::DirectoryEntry> listing;
+    if (folder.empty() || !platform::ListFolder(folder, listing))
+        return;
+    ScanFolderEntries(folder);
+    SortByName();
+}
+
+void CPresetPool::ScanFolderEntries(const std::string& folder)
+{
+    std::vector<platform::DirectoryEntry> listing;
+    if (!platform::ListFolder(folder, listing))
+        return;
+    std::string base = folder;
+    if (!base.empty() && base.back() != '/')
+        base.push_back('/');
+    for (const platform::DirectoryEntry& entry : listing)
+    {
+        if (entry.name == "." || entry.name == "..")
+            continue;
+        const std::string path = base + entry.name;
+        if (entry.isFolder)
+        {
+            ScanFolderEntries(path);
+            continue;
+        }
+        CPreset preset;
+        if (preset.readPresetFile(path))
+            entries.push_back(preset);
+    }
+}
+
+void CPresetPool::SortByName()
+{
+    entries.sort(NameLess);  // std::list::sort is stable
+}
+
+bool CPresetPool::storeUserPreset(const std::string& name, const uint8_t* chunk)
+{
+    if (chunk == nullptr)
+        return false;
+    for (CPreset& entry : entries)
+    {
+        if (entry.HasName(name))
+        {
+            entry.SetSound(chunk);
+            return entry.writePresetFile();
+        }
+    }
+    CPreset preset;
+    preset.SetUserPath(name);
+    preset.SetSound(chunk);
+    const bool written = preset.writePresetFile();
+    Rescan();
+    return written;
+}
