@@ -5,10 +5,17 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
+#include "engine/Resynator.h"
+#include "plugin/DlgFile.h"
+#include "plugin/GlobalData.h"
+#include "plugin/OSystem.h"
+#include "plugin/SpectrumFile.h"
 #include "plugin/VSTEditor.h"
 #include "tables/ParameterTable.h"
 
@@ -303,7 +310,8 @@ void CVSTSynth::setProgram(VstInt32 program)
 
 void CVSTSynth::setPartProgram(int part, int program)
 {
-    if (part != 0)
+    // Program numbers come from chunks, MIDI and stored mix values: only 0..127 select one.
+    if (part != 0 || program < 0 || program >= kNumPrograms)
         return;
     curProgram = program;
     Mute();
@@ -335,15 +343,18 @@ void CVSTSynth::applyProgram(int part)
 
 void CVSTSynth::setProgramName(char* name)
 {
-    m_programs.SetProgramName(name);
+    if (name == nullptr)
+        return;
+    const int program = m_programs.GetCurrentProgram();
+    m_programs.SetProgramName(program, name);
     if (m_editorHost != nullptr && m_editorHost->isOpen())
-        m_programs.UpdateProgramMenu(curProgram);
+        m_programs.UpdateProgramMenu(m_parameters.GetMenuResource(), program);
 }
 
 void CVSTSynth::getProgramName(char* name)
 {
     char text[64] = {};
-    m_programs.CopyProgramName(curProgram, text);
+    m_programs.CopyProgramName(m_programs.GetCurrentProgram(), text);
     CopyText(name, text, kVstMaxProgNameLen);
 }
 
@@ -380,30 +391,51 @@ VstInt32 CVSTSynth::getChunk(void** data, bool isPreset)
 
 VstInt32 CVSTSynth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 {
-    if (data == nullptr || byteSize <= 0)
-        return byteSize;
+    // The host always hears back the size it gave; a chunk shorter than its header and its
+    // version's records is refused and changes nothing.
+    if (byteSize > 0)
+        ApplyChunk(data, static_cast<size_t>(byteSize), isPreset);
+    return byteSize;
+}
+
+bool CVSTSynth::ApplyChunk(const void* data, size_t size, bool isPreset)
+{
+    if (data == nullptr)
+        return false;
     const int part = m_programs.GetCurrentPart();
     if (isPreset)
     {
-        m_programs.SetProgramChunk(data, byteSize);
+        if (!m_programs.SetProgramChunk(data, size))
+            return false;
         setPartProgram(part, curProgram);
         m_programChanged[0] = 1;
     }
     else
     {
-        m_programs.SetBankChunk(data, byteSize);
+        if (!m_programs.SetBankChunk(data, size))
+            return false;
         setPartProgram(part, curProgram);
         m_programChanged[0] = 1;
         m_parameters.ReapplyMixValues();
     }
     updateDisplay();
-    return byteSize;
+    return true;
 }
 
 bool CVSTSynth::loadFactoryBank()
 {
-    // Without a factory bank file the bank stays as built and the program that mix value 15
-    // names is applied.
+    std::vector<uint8_t> buffer(CVSTProgram::kBankChunkSize, 0);
+    COSystem system;
+    size_t read = 0;
+    // The factory bank's header is not checked: it is our own file.
+    if (ReadChunkFile(system.MakePath("FactoryBank.fxb"), EChunkFileKind::Bank, false, buffer.data(), read) &&
+        ApplyChunk(buffer.data(), read, false))
+    {
+        m_programs.SetBankName("FactoryBank");
+        return true;
+    }
+    // Without a usable factory bank the bank stays as built and the program that mix value 15 names is
+    // applied.
     const int part = 0;
     setPartProgram(part, CPIBase::TruncSaturate(m_parameters.GetMixNormalized(15, part)));
     m_parameters.ReapplyMixValues();
@@ -411,14 +443,70 @@ bool CVSTSynth::loadFactoryBank()
     return false;
 }
 
-bool CVSTSynth::loadAnalysisFile(const char* /*name*/)
+bool CVSTSynth::loadBankFile()
 {
+    CDlgFile dialog;
+    std::string path;
+    if (!dialog.ChooseBank(false, path))
+        return false;
+    std::vector<uint8_t> buffer(CVSTProgram::kBankChunkSize, 0);
+    size_t read = 0;
+    if (!ReadChunkFile(path.c_str(), EChunkFileKind::Bank, true, buffer.data(), read) ||
+        !ApplyChunk(buffer.data(), read, false))
+        return false;
+    m_programs.SetBankName(dialog.GetBankTitle().c_str());
+    return true;
+}
+
+bool CVSTSynth::loadPresetFile()
+{
+    CDlgFile dialog;
+    std::string path;
+    if (!dialog.ChoosePreset(false, path))
+        return false;
+    std::vector<uint8_t> buffer(CVSTProgram::kProgramChunkSize, 0);
+    size_t read = 0;
+    return ReadChunkFile(path.c_str(), EChunkFileKind::Program, true, buffer.data(), read) &&
+           ApplyChunk(buffer.data(), read, true);
+}
+
+bool CVSTSynth::saveBankFile()
+{
+    CDlgFile dialog;
+    std::string path;
+    if (!dialog.ChooseBank(true, path))
+        return false;
+    return m_programs.SaveBank(path.c_str());
+}
+
+bool CVSTSynth::savePresetFile()
+{
+    CDlgFile dialog;
+    std::string path;
+    if (!dialog.ChoosePreset(true, path))
+        return false;
+    return m_programs.SaveProgram(path.c_str());
+}
+
+bool CVSTSynth::loadAnalysisFile(const char* name)
+{
+    CResynator* dataSet = m_parameters.GetResynator(0);
+    if (dataSet == nullptr || name == nullptr)
+        return false;
     Mute();
     m_engine.BeginDataSetChange(0);
-    // The data set is loaded by the program bank once it can read analysed-spectrum files.
+    const bool loaded = LoadSpectrumFile(*dataSet, name);
+    if (loaded)
+    {
+        m_programs.SetSourceName(0, dataSet->GetName());
+        float* block = m_programs.GetParams(0);
+        block[52] = static_cast<float>(dataSet->GetRootKey() + 60);
+        block[53] = static_cast<float>(dataSet->GetFineTune() + 50);
+        dataSet->UpdatePartialBases();
+    }
     m_engine.EndDataSetChange(0);
     Unmute();
-    return false;
+    return loaded;
 }
 
 bool CVSTSynth::isArpeggiatorActive(int part)

@@ -92,7 +92,19 @@ public:
     void setPartValue(int part, int skip, int index, float value);
     bool loadAnalysisFile(const char* name);
     bool isArpeggiatorActive(int part);
+    // Loads "FactoryBank.fxb" from the data folder (the host's open call); without it the bank
+    // stays as built and program 0 is applied. True when the file was read.
     bool loadFactoryBank();
+    // The synth's file commands (user-interface thread): a file dialog, then the bank or the
+    // current program from or to the chosen file. True when done; a cancelled dialog, a file
+    // that does not open, a foreign header or a short chunk change nothing and answer false.
+    bool loadBankFile();
+    bool loadPresetFile();
+    bool saveBankFile();
+    bool savePresetFile();
+    // Whether the host asked for the program list since the last program change (tests).
+    bool ProgramChangedFlag() const { return m_programChanged[0] != 0; }
+    bool InProgramBracket() const { return m_inProgramBracket != 0; }
     // Writes m interleaved frames (a multiple of the engine block) into the FIFO from its start.
     void renderEngineBlocks(int m);
 
@@ -121,6 +133,9 @@ private:
     void ServeHostBlock(float* left, float* right, int n);
     void ApplyTimeInfo(const VstTimeInfo* info);
     void VoiceCountCheck(int part);
+    // Decodes a chunk of `size` bytes and applies it as setChunk does; false (nothing changed)
+    // when the bank refuses it. Internal callers pass the size they really hold.
+    bool ApplyChunk(const void* data, size_t size, bool isPreset);
 
     // ---- Members, in construction order ----
     CEngine m_engine;
