@@ -103,7 +103,7 @@ TEST(Paths, PathInFolderJoinsConfinedNames)
 // XDG variables win when absolute; unset, empty or relative ones fall back to HOME.
 TEST(Paths, FoldersFollowXdgRules)
 {
-    ScopedEnv home("HOME", "/home/tester");
+    ScopedEnv home("HOME", "/users/tester");
     {
         ScopedEnv data("XDG_DATA_HOME", "/xdg/data/");
         ScopedEnv config("XDG_CONFIG_HOME", "/xdg/config");
@@ -116,8 +116,8 @@ TEST(Paths, FoldersFollowXdgRules)
     for (const char* v : fallbacks) {
         ScopedEnv data("XDG_DATA_HOME", v);
         ScopedEnv config("XDG_CONFIG_HOME", v);
-        EXPECT_EQ(platform::DataHome(), "/home/tester/.local/share");
-        EXPECT_EQ(platform::ConfigHome(), "/home/tester/.config");
+        EXPECT_EQ(platform::DataHome(), "/users/tester/.local/share");
+        EXPECT_EQ(platform::ConfigHome(), "/users/tester/.config");
     }
 }
 
