@@ -146,9 +146,16 @@ public:
     static void FormatNoteName(int note, char* text, size_t size);
     const char* GetValueText() const { return m_valueText; }
 
-    // ---- Resynthesis controls (the data set of a part) ----
-    void ReloadSample(int /*part*/) {}
-    CResynator* GetResynator(int /*part*/) const { return nullptr; }
+    // ---- Resynthesis controls (the data set of a part; user-interface thread) ----
+    // After a program is applied: reads the file the program's source name 0 names when the data
+    // set holds another one (a file that does not open clears the data set), then applies the
+    // program's tuning (parameters 52 and 53) or, when the program has none (52 <= 0), gives the
+    // data set's tuning to the program; stretch from the converted parameter 51. Holds the part's
+    // busy flag while it works unless the caller already does.
+    void ReloadSample(int part);
+    // The part's data set inside the engine; null when flag is non-zero, for a part out of range
+    // or without an engine.
+    CResynator* GetResynator(int part, int flag = 0) const;
 
     // trunc(x) as a 32-bit integer that saturates: NaN gives 0, values beyond the range give the
     // nearest end. Stored values may be any float.

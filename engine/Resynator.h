@@ -101,6 +101,8 @@ public:
   void MakeWavetable(CResynator* target);
   // Marks the data set as holding frames (the imports call it when they are done).
   void SetHasData(bool on) { m_HasData = on ? 1 : 0; }
+  // Tells the view to redraw the data set (read and cleared by TakeChanged).
+  void SetChanged() { m_Changed = 1; }
   void SetHarmonic(bool on) { m_Harmonic = on ? 1 : 0; }
   void SetSampleRate(float rate) { m_SampleRate = rate; }
 

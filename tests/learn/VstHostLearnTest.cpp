@@ -8,6 +8,7 @@
 #include "LearnFiles.h"
 #include "support/AudioMeasure.h"
 #include "support/HostRun.h"
+#include "support/SteadySpectrum.h"
 
 using namespace learntest;
 
@@ -137,6 +138,10 @@ TEST(VstHostLearn, TunedKeySoundsAtItsPitch)
             WriteText(ChildDataFolder(env) + "Tuning/part1.scl", c.scala);
         if (c.cents != nullptr)
             WriteText(ChildDataFolder(env) + "Tuning/part1.tun", c.cents);
+        // The default program plays the spectrum "Other\_init.ord": a steady tone here, so that
+        // its pitch reads the same in every slice.
+        ASSERT_TRUE(WriteSteadySpectrumFile(ChildDataFolder(env) + "Data/Other/_init.ord", "Other\\_init.ord",
+                                            261.63f, 200));
         const std::string out = folder.File("tuned.wav");
         const HostRunResult run =
             RunVstHost({TESSARAN_PLUGIN_PATH, "--out", out, "--notes", "69:0:1.5", "--length", "1.5"}, env);
@@ -147,10 +152,7 @@ TEST(VstHostLearn, TunedKeySoundsAtItsPitch)
         const auto slice = SliceSeconds(audio.left, audio.sampleRate, 0.4, 1.0);
         if (untuned == 0.0)
         {
-            // The voice's pitch in the engine state is proven by the tuning-file tests; the sound
-            // needs the oscillators.
-            if (RmsDecibels(slice) < -80.0)
-                GTEST_SKIP() << "the default program renders no sound";
+            ASSERT_GT(RmsDecibels(slice), -80.0) << c.name << ": no sound";
             untuned = DominantFrequency(slice, audio.sampleRate);
             ASSERT_GT(untuned, 20.0);
             continue;
