@@ -1,17 +1,120 @@
-// The preset browser: the list of the preset pool under the chosen categories.
-// Minimal stand-in until the preset pool and its browser land: the list is empty, so a random
-// pick gives nothing.
+// The preset browser: the preset pool's entries that pass five category filters, as a flat list
+// for the editor's browser control; loads the selected preset into the current program and
+// supplies random presets to the random-sound command.
+//
+// Two modes: in browse mode the five category selectors set the filters and every change
+// rebuilds the list; in edit mode they read and set the current program's category masks and the
+// list keeps the rows of its last rebuild.
+//
+// Rows refer to entries of the process-wide pool, which any instance may rescan (destroying every
+// entry). Every operation that touches a row first compares the pool's generation with the one
+// the rows were built at; when it moved, the list is rebuilt (filters kept, no name wanted) and
+// the current item goes past the end, so no row ever reaches a destroyed entry.
+//
+// User-interface thread only: the editor's list control, the synth's commands and the plug-in
+// object's constructor. Rebuilding allocates.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
-class CPresetBrowser
+#include "common/base/tree_msvc.h"
+#include "platform/Random.h"
+#include "plugin/Browser.h"
+#include "plugin/PresetPool.h"
+
+class CVSTProgram;
+class CVSTSynth;
+
+// One row: the preset's name when the list was built and the pool entry it shows.
+class CPresetItem
 {
 public:
-    CPresetBrowser() = default;
-    virtual ~CPresetBrowser() = default;
+    CPresetItem() = default;
+    CPresetItem(std::string text, const CPreset* entry) : name(std::move(text)), preset(entry) {}
+    virtual ~CPresetItem() = default;
+    CPresetItem(const CPresetItem&) = default;
+    CPresetItem& operator=(const CPresetItem&) = default;
+    CPresetItem(CPresetItem&&) = default;
+    CPresetItem& operator=(CPresetItem&&) = default;
 
-    // The 1220-byte program chunk of a random entry of the filtered list; null when the list is
-    // empty. The chunk stays valid until the list changes.
-    const uint8_t* PickRandom() { return nullptr; }
+    std::string name;
+    const CPreset* preset = nullptr;
+};
+
+class CPresetBrowser : public CBrowser
+{
+public:
+    static constexpr int kFolderColumnWidth = 100;
+
+    CPresetBrowser() = default;
+    ~CPresetBrowser() override = default;
+
+    // Wires the browser to the pool, the program bank whose current program edit mode changes,
+    // and the plug-in object that loads a selected preset. Any of them may be null (then the list
+    // stays empty, nothing is loaded or edited).
+    void Attach(CPresetPool* pool, CVSTProgram* bank, CVSTSynth* synth);
+
+    // ---- CBrowser ----
+    void First() override;
+    void Next() override;
+    // Loads the preset of the selected row into the current program through the plug-in
+    // object's set-chunk call. False (changed untouched) with no row selected; false (changed
+    // set) when the index is past the last row.
+    bool SelectItem() override;
+    bool AtEnd() override;
+    void SetIndex(int row) override { m_selected = row; }
+    int GetIndex() override { return m_selected; }
+    int Depth() override;
+    int ItemCount() override;
+    int ChildCount() override;
+    int GetColumnWidth(int column) override { return column == 1 ? kFolderColumnWidth : 0; }
+    // Column 0 the preset's name, 1 its folder text, others "".
+    const char* GetName(int column) override;
+
+    // ---- The preset list ----
+    // Rebuilds the rows from the pool under the filters; the last row named exactly `name`
+    // becomes the selected row (found). Without such a row the selected index stays as it was.
+    void rebuildPresetList(const std::string& name);
+    // Browse mode on clears all five filters and rebuilds (even when it was already on); edit
+    // mode changes nothing else.
+    void SetBrowseMode(bool on);
+    bool IsBrowseMode() const { return m_browseMode != 0; }
+    // Browse mode: filter k becomes the mask and the list is rebuilt. Edit mode: the current
+    // program's attribute word k becomes the mask (24 bits) and the list stays. k outside 0..4:
+    // nothing.
+    void SetCategoryFilter(int k, uint32_t mask);
+    // Filter k in browse mode, the current program's attribute word k in edit mode; 0 for k
+    // outside 0..4.
+    uint32_t GetCategoryFilter(int k) const;
+    // Whether the last selection or rebuild found the wanted row.
+    bool Found() const { return m_found != 0; }
+
+    // The program chunk (1220 bytes) of a random row's preset, null when the list is empty. The
+    // current item stays on that row. The chunk stays valid until the pool is rescanned.
+    const uint8_t* PickRandom();
+    // Restarts this browser's generator (each browser has its own sequence).
+    void SeedRandom(uint32_t seed) { m_random.Seed(seed); }
+
+private:
+    using Tree = tree<CPresetItem>;
+
+    // Rebuilds when the pool was rescanned since the rows were made; true when it did (the
+    // current item is then past the end).
+    bool RefreshIfStale();
+    bool CurrentIsRow() const { return m_current.node != nullptr && m_current.node != m_items.Head(); }
+    // Current item = first row, stepped forward `rows` rows, stopping at the end.
+    void WalkTo(int rows);
+
+    Tree m_items;
+    CPresetPool* m_pool = nullptr;
+    CVSTProgram* m_bank = nullptr;
+    CVSTSynth* m_synth = nullptr;
+    Tree::pre_order_iterator m_current{m_items.End()};
+    uint8_t m_browseMode = 1;
+    uint8_t m_found = 0;
+    int32_t m_selected = -1;
+    uint32_t m_filters[kCategoryTypes] = {};
+    uint32_t m_generation = 0;   // the pool generation the rows were built at
+    CRandom m_random;
 };

@@ -101,7 +101,9 @@ bool CPreset::readPresetFile(const std::string& filePath)
     std::fclose(file);
 
     const char* text = reinterpret_cast<const char*>(sound.chunk + kPresetNameOffset);
-    name.assign(text, strnlen(text, kPresetNameSize));
+    // Read as the program bank reads the field: up to the terminator, at most 31 characters, so
+    // a stored sound finds its preset again by name.
+    name.assign(text, strnlen(text, kPresetNameSize - 1));
     path = filePath;
     folderText = FolderTextOf(filePath);
     const size_t offset = header[15] == 1 ? kPresetOldAttributeOffset : kPresetAttributeOffset;

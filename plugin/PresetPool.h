@@ -14,7 +14,7 @@
 inline constexpr size_t kPresetChunkSize = 1220;        // one program chunk
 inline constexpr size_t kPresetFileHeaderSize = 60;
 inline constexpr size_t kPresetNameOffset = 4;          // the record's name inside the chunk
-inline constexpr size_t kPresetNameSize = 24;
+inline constexpr size_t kPresetNameSize = 32;          // the record's name field: 31 characters
 inline constexpr size_t kPresetAttributeOffset = 1188;  // attribute words of the current record
 inline constexpr size_t kPresetOldAttributeOffset = 932; // ... of the older record (file version 1)
 inline constexpr int kCategoryTypes = 5;

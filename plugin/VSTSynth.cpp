@@ -80,6 +80,11 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster
         m_engine.Init();
         m_midi = new CMIDI(&m_engine, this);
         m_arpeggiator = new CArpeggiator(this);
+        // The pool is shared by the process: only the first instance scans the preset folder.
+        PresetPool().ScanOnce();
+        m_presetBrowser.Attach(&PresetPool(), &m_programs, this);
+        m_presetBrowser.rebuildPresetList(std::string());
+        m_analysisBrowser.SetSynth(this);
     }
 
     m_heldFrame[0] = m_heldFrame[1] = 0.0f;
@@ -486,6 +491,19 @@ bool CVSTSynth::savePresetFile()
     if (!dialog.ChoosePreset(true, path))
         return false;
     return m_programs.SaveProgram(path.c_str());
+}
+
+bool CVSTSynth::storeCurrentSound()
+{
+    void* chunk = nullptr;
+    m_programs.GetProgramChunk(&chunk);
+    char name[CVSTProgram::kNameSize] = {};
+    m_programs.GetCurrentName(name);
+    // A file that could not be written is reported; the list is rebuilt either way so it never
+    // shows rows of entries a rescan replaced.
+    const bool stored = PresetPool().storeUserPreset(name, static_cast<const uint8_t*>(chunk));
+    m_presetBrowser.rebuildPresetList(name);
+    return stored;
 }
 
 bool CVSTSynth::loadAnalysisFile(const char* name)

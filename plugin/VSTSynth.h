@@ -1,6 +1,6 @@
 // The VST 2.4 instrument object: one per plug-in instance. It declares the plug-in to the host,
-// answers every host call, owns the engine, parameter interface, program bank and CPU meter by
-// value, and renders the host's blocks in fixed engine blocks.
+// answers every host call, owns the engine, parameter interface, program bank, browsers and CPU
+// meter by value, and renders the host's blocks in fixed engine blocks.
 //
 // Threads: processReplacing and processEvents come on the host's audio thread, setParameter on
 // any thread, everything else on the user-interface thread. The muted and render-running flags
@@ -17,7 +17,9 @@
 #include "engine/PIBase.h"
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/GlobalData.h"
+#include "plugin/AnalysisBrowser.h"
 #include "plugin/PerfMeter.h"
+#include "plugin/PresetBrowser.h"
 #include "plugin/VSTProgram.h"
 
 class CArpeggiator;
@@ -102,6 +104,10 @@ public:
     bool loadPresetFile();
     bool saveBankFile();
     bool savePresetFile();
+    // "Save sound": stores the current program in the preset pool under its name (a user preset
+    // Presets/User/<name>.fxp, or the preset of that name where it lies) and rebuilds the preset
+    // list selecting it. False when the file could not be written.
+    bool storeCurrentSound();
     // Whether the host asked for the program list since the last program change (tests).
     bool ProgramChangedFlag() const { return m_programChanged[0] != 0; }
     bool InProgramBracket() const { return m_inProgramBracket != 0; }
@@ -121,6 +127,8 @@ public:
     CArpeggiator* GetArpeggiator() { return m_arpeggiator; }
     CVSTEditor* GetEditorHost() { return m_editorHost; }
     CPerfMeter& GetPerfMeter() { return m_perfMeter; }
+    ofile::CAnalysisBrowser& GetAnalysisBrowser() { return m_analysisBrowser; }
+    CPresetBrowser& GetPresetBrowser() { return m_presetBrowser; }
     int32_t GetHostKind() const { return m_hostKind; }
     int32_t GetHostVersion() const { return m_hostVersion; }
     bool IsMuted() const { return m_muted.load() != 0; }
@@ -141,6 +149,8 @@ private:
     CEngine m_engine;
     CPIBase m_parameters;
     CVSTProgram m_programs;
+    ofile::CAnalysisBrowser m_analysisBrowser;
+    CPresetBrowser m_presetBrowser;
     CMIDI* m_midi = nullptr;
     CArpeggiator* m_arpeggiator = nullptr;
     CVSTEditor* m_editorHost = nullptr;

@@ -8,132 +8,11 @@
 // bring in one part of the engine (unison, modulation effect, delay, reverb, distortion, slow
 // envelopes, LFO movement). Program 1 stays "Init sound".
 #include "plugin/VSTProgram.h"
+#include "StarterSounds.h"
 
 #include <cstdio>
 #include <memory>
 #include <string>
-
-namespace {
-
-// Amplitude envelope (envelope 1) in stored units, 0..128.
-struct Envelope {
-  float attack, decay, sustain, release;
-};
-
-struct Family {
-  const char* name;
-  const char* source;    // stored spectrum name below the Data folder
-  Envelope amp;
-  float bright;          // 1: brightness
-  float cutoff;          // 2: frequency-domain filter cutoff
-  float resonance;       // 4
-  float noise;           // 7: residual noise level
-  float semitone;        // 43: 48 = no transpose
-  float partials;        // 45
-};
-
-constexpr Family kFamilies[16] = {
-    {"Init", "Other\\_init.ord", {20, 0, 127, 20}, 64, 0, 0, 0, 48, 128},
-    {"Bright Lead", "Other\\Bright.ord", {4, 40, 110, 24}, 96, 0, 20, 0, 48, 128},
-    {"Bright Pluck", "Other\\Bright.ord", {1, 46, 0, 40}, 90, 0, 0, 0, 48, 96},
-    {"Warm Pad", "Pads\\WarmPad.ord", {70, 60, 110, 80}, 56, 0, 0, 10, 48, 128},
-    {"Warm Strings", "Pads\\WarmPad.ord", {45, 50, 120, 56}, 72, 0, 10, 0, 48, 128},
-    {"Glass Bell", "Bells\\GlassBell.ord", {1, 90, 0, 90}, 80, 0, 0, 0, 48, 128},
-    {"Glass Mallet", "Bells\\GlassBell.ord", {1, 50, 0, 46}, 70, 0, 0, 0, 48, 64},
-    {"Deep Bass", "Bass\\DeepBass.ord", {2, 50, 100, 16}, 60, 0, 30, 0, 36, 64},
-    {"Pluck Bass", "Bass\\DeepBass.ord", {1, 44, 20, 20}, 76, 0, 40, 0, 36, 48},
-    {"Wind", "Noise\\Wind.ord", {70, 40, 120, 90}, 64, 0, 0, 90, 48, 128},
-    {"Breath", "Noise\\Wind.ord", {30, 40, 100, 50}, 64, 0, 0, 60, 48, 64},
-    {"Soft Lead", "Other\\_init.ord", {12, 50, 100, 36}, 40, 0, 0, 0, 60, 32},
-    {"Organ", "Other\\Bright.ord", {2, 0, 127, 10}, 64, 0, 0, 0, 48, 16},
-    {"Bell Pad", "Bells\\GlassBell.ord", {80, 70, 90, 90}, 60, 0, 0, 6, 48, 128},
-    {"Noise Hit", "Noise\\Wind.ord", {1, 30, 0, 30}, 64, 0, 0, 110, 48, 32},
-    {"Dark Pad", "Pads\\WarmPad.ord", {60, 60, 100, 100}, 24, 0, 0, 20, 36, 128},
-};
-
-const char* const kVariations[8] = {"", "Wide", "Chorus", "Echo", "Hall", "Drive", "Slow", "Motion"};
-
-void ApplyFamily(float* v, const Family& f)
-{
-  v[1] = f.bright;
-  v[2] = f.cutoff;
-  v[4] = f.resonance;
-  v[7] = f.noise;
-  v[43] = f.semitone;
-  v[45] = f.partials;
-  v[118] = f.amp.attack;
-  v[119] = f.amp.decay;
-  v[120] = f.amp.sustain;
-  v[121] = f.amp.release;
-}
-
-void ApplyVariation(float* v, int variation)
-{
-  switch (variation) {
-  case 1:  // unison with ensemble detune and a little partial stretch
-    v[151] = 4;
-    v[50] = 70;
-    v[51] = 6;
-    break;
-  case 2:  // chorus (modulation-effect type 2)
-    v[89] = 1;
-    v[65] = 2;
-    v[67] = 30;
-    v[68] = 80;
-    v[69] = 40;
-    v[70] = 64;
-    v[71] = 64;
-    v[72] = 90;
-    break;
-  case 3:  // stereo delay
-    v[88] = 1;
-    v[73] = 1;
-    v[74] = 70;
-    v[75] = 84;
-    v[76] = 84;
-    v[77] = 60;
-    v[78] = 80;
-    break;
-  case 4:  // reverb hall
-    v[90] = 1;
-    v[92] = 20;
-    v[93] = 64;
-    v[94] = 100;
-    v[95] = 70;
-    v[96] = 80;
-    v[97] = 40;
-    v[98] = 100;
-    break;
-  case 5:  // distortion with its tone filter
-    v[87] = 1;
-    v[80] = 1;
-    v[82] = 90;
-    v[83] = 64;
-    v[84] = 56;
-    v[85] = 80;
-    break;
-  case 6:  // slow amplitude envelope and glide
-    v[118] = 96;
-    v[121] = 100;
-    v[40] = 40;
-    break;
-  case 7:  // LFO movement: LFO 1 as the first modulation source, the partial LFO deeper
-    v[105] = 1;
-    v[107] = 70;
-    v[108] = 30;
-    v[32] = 10;
-    v[22] = 100;
-    v[109] = 0;
-    v[111] = 40;
-    v[113] = 80;
-    v[116] = 40;
-    break;
-  default:
-    break;
-  }
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -149,22 +28,18 @@ int main(int argc, char** argv)
     for (int i = 0; i < CVSTProgram::kParams; ++i)
       defaults[i] = v[i];
   }
-  for (int f = 0; f < 16; ++f) {
-    for (int k = 0; k < 8; ++k) {
-      const int program = f * 8 + k;
+  for (int f = 0; f < starter::kFamilyCount; ++f) {
+    for (int k = 0; k < starter::kVariationCount; ++k) {
+      const int program = f * starter::kVariationCount + k;
       bank->SetCurrentProgram(program);
-      float* v = bank->GetParams(0);
-      for (int i = 0; i < CVSTProgram::kParams; ++i)
-        v[i] = defaults[i];
-      if (program == 0)
-        continue;  // program 1 stays the init sound
-      ApplyFamily(v, kFamilies[f]);
-      ApplyVariation(v, k);
-      std::string name = kFamilies[f].name;
-      if (k > 0)
-        name += std::string(" ") + kVariations[k];
-      bank->SetProgramName(program, name.c_str());
-      bank->SetSourceName(0, kFamilies[f].source);
+      if (program == 0) {
+        // Program 1 stays the init sound.
+        float* v = bank->GetParams(0);
+        for (int i = 0; i < CVSTProgram::kParams; ++i)
+          v[i] = defaults[i];
+        continue;
+      }
+      starter::SetSound(*bank, defaults, f, k);
     }
   }
   bank->SetCurrentProgram(0);

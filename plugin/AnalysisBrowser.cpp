@@ -1,0 +1,149 @@
+// The analysis-file browser: listing the analysis-data folder, opening and closing sub-folders,
+// loading a chosen file.
+#include "plugin/AnalysisBrowser.h"
+
+#include <optional>
+#include <vector>
+
+#include "platform/Directory.h"
+#include "platform/Paths.h"
+#include "plugin/GlobalData.h"
+#include "plugin/VSTSynth.h"
+
+namespace ofile {
+
+void CAnalysisBrowser::ScanFolder(const std::string& folder, const Tree::pre_order_iterator& target)
+{
+    std::vector<platform::DirectoryEntry> listing;
+    if (folder.empty() || !platform::ListFolder(folder, listing))
+        return;
+    const bool topLevel = target.node == m_items.Head();
+    for (platform::DirectoryEntry& entry : listing)
+    {
+        // Hidden entries (and "." and "..") are not shown.
+        if (entry.name.empty() || entry.name[0] == '.')
+            continue;
+        CAnalysisItem item(std::move(entry.name), entry.isFolder);
+        if (topLevel)
+            m_items.InsertBefore(m_items.End(), std::move(item));
+        else
+            m_items.AddChild(target, std::move(item));
+    }
+}
+
+void CAnalysisBrowser::Scan()
+{
+    m_items.Clear();
+    m_current = m_items.End();
+    ScanFolder(GlobalData().GetDataPath(), m_items.End());
+}
+
+void CAnalysisBrowser::First()
+{
+    m_current = m_items.Begin();
+}
+
+void CAnalysisBrowser::Next()
+{
+    // Past the end the walk stays there (stepping on from head would start over).
+    if (CurrentIsItem())
+        m_current.Next();
+}
+
+bool CAnalysisBrowser::AtEnd()
+{
+    return !CurrentIsItem();
+}
+
+bool CAnalysisBrowser::RelativePath(std::string& out) const
+{
+    out.clear();
+    if (!CurrentIsItem())
+        return false;
+    std::vector<const tree_node_base_*> chain;
+    for (const tree_node_base_* n = m_current.node; n != nullptr; n = n->parent)
+        chain.push_back(n);
+    std::string path;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+    {
+        const std::string& name = static_cast<const tree_node_<CAnalysisItem>*>(*it)->data.name;
+        if (name.find('\\') != std::string::npos)
+            return false;
+        if (!path.empty())
+            path.push_back('\\');
+        path += name;
+        if (path.size() > kMaxRelativePath)
+            return false;
+    }
+    out = std::move(path);
+    return true;
+}
+
+bool CAnalysisBrowser::SelectItem()
+{
+    m_current = m_items.Begin();
+    if (m_selected < 0)
+        m_current = m_items.End();
+    for (int i = 0; i < m_selected && CurrentIsItem(); ++i)
+        m_current.Next();
+    changed = 1;
+    if (!CurrentIsItem() || m_current->folder != 0)
+        return false;
+    std::string relative;
+    if (!RelativePath(relative))
+        return false;
+    if (m_synth != nullptr)
+        m_synth->loadAnalysisFile(relative.c_str());
+    return true;
+}
+
+void CAnalysisBrowser::Collapse()
+{
+    if (CurrentIsItem())
+        m_items.DeleteChildren(m_current);
+}
+
+int CAnalysisBrowser::Expand()
+{
+    if (!CurrentIsItem() || m_current->folder == 0)
+        return 0;
+    std::string relative;
+    if (!RelativePath(relative))
+        return 0;
+    const std::optional<std::string> folder = platform::PathInFolder(GlobalData().GetDataPath(), relative);
+    if (!folder)
+        return 0;
+    // Opening an open folder lists it afresh instead of adding its entries a second time.
+    m_items.DeleteChildren(m_current);
+    ScanFolder(*folder, m_current);
+    return 0;
+}
+
+int CAnalysisBrowser::Depth()
+{
+    return CurrentIsItem() ? m_items.Depth(m_current) : 0;
+}
+
+bool CAnalysisBrowser::IsFile()
+{
+    return CurrentIsItem() && m_current->folder == 0;
+}
+
+int CAnalysisBrowser::ItemCount()
+{
+    return m_items.Size();
+}
+
+int CAnalysisBrowser::ChildCount()
+{
+    return CurrentIsItem() ? m_items.ChildCount(m_current) : 0;
+}
+
+const char* CAnalysisBrowser::GetName(int column)
+{
+    if (column != 0 || !CurrentIsItem())
+        return "";
+    return m_current->name.c_str();
+}
+
+} // namespace ofile
