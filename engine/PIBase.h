@@ -156,6 +156,11 @@ public:
     // The part's data set inside the engine; null when flag is non-zero, for a part out of range
     // or without an engine.
     CResynator* GetResynator(int part, int flag = 0) const;
+    // The resynthesis view's image import into part 0's data set: the bitmap dialog, the import,
+    // the file "User\<title>.ord" written and read back, and the program's sample key and fine
+    // tune (values 52, 53) from the data set's root key + 60 and fine tune + 50. A cancelled
+    // dialog changes nothing. Body in PIBaseImage.cpp.
+    void ImportImage();
 
     // trunc(x) as a 32-bit integer that saturates: NaN gives 0, values beyond the range give the
     // nearest end. Stored values may be any float.

@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 
@@ -1160,15 +1161,43 @@ void CResynator::ResetUndo()
   m_UndoNext = 0;
 }
 
+namespace {
+
+// The snapshot "Undo\<name><nn>" below the data folder; nullopt when the data set's name could
+// leave its folder (absolute, a drive letter, a ".." component) or there is no data folder.
+std::optional<std::string> UndoFilePath(const char* name, int index)
+{
+  if (name[0] != '\0' && !platform::ConfineStoredName(name)) return std::nullopt;
+  const std::string folder = platform::DataFolderFromEnvironment();
+  char text[CResynator::kNameSize + 16];
+  std::snprintf(text, sizeof text, "Undo\\%s%02d", name, index);
+  return platform::PathInFolder(folder, text);
+}
+
+} // namespace
+
+// Writes the body of the current version (no header) to "Undo\<name><next>" and advances the
+// ring. Data set names are relative paths such as "User\Pad.ord", so the folders below "Undo"
+// are made as needed. A file that cannot be created is skipped; the ring advances all the same.
+void CResynator::SaveUndo()
+{
+  if (const auto path = UndoFilePath(m_Name, m_UndoNext)) {
+    platform::EnsureFolder(platform::FolderPart(*path));
+    if (std::FILE* file = std::fopen(path->c_str(), "wb")) {
+      std::vector<std::uint8_t> body;
+      WriteBody(body);
+      std::fwrite(body.data(), 1, body.size(), file);
+      std::fclose(file);
+    }
+  }
+  m_UndoNext = (m_UndoNext + 1) % 100;
+  if (m_UndoNext == 0 || m_UndoOldest > 0) m_UndoOldest = (m_UndoNext + 1) % 100;
+}
+
 // Removes "Undo\<name><nn>" for nn = 00..99 below the data folder; missing files are ignored and
 // a name that would leave the folder removes nothing.
 void CResynator::DeleteUndoFiles()
 {
-  const std::string folder = platform::DataFolderFromEnvironment();
-  const std::string base = std::string("Undo\\") + m_Name;
-  for (int i = 0; i < 100; ++i) {
-    char index[4];
-    std::snprintf(index, sizeof index, "%02d", i);
-    if (const auto path = platform::PathInFolder(folder, base + index)) std::remove(path->c_str());
-  }
+  for (int i = 0; i < 100; ++i)
+    if (const auto path = UndoFilePath(m_Name, i)) std::remove(path->c_str());
 }

@@ -24,6 +24,23 @@ constexpr double kLogFreqBaseHz = 0.336456298828125;
 // Level unit: decibels / 100; an amplitude at or below 0 is -1 (silence, -100 dB).
 float AmplitudeToLevel(double amplitude);
 
+class OSFile;
+
+// The pen's settings, passed with every stroke call: time radius (s), frequency radius (Hz),
+// amount (-1..1) and two values that are kept and not used.
+struct PenToolSettings {
+  float timeRadius = 0.08f;
+  float frequencyRadius = 500.0f;
+  float amount = 0.2f;
+  float reserved[2] = {};
+};
+
+// The pen's five switches; flag 1 not 0 selects the brushes' add mode (else set mode). The
+// others are kept and not used.
+struct PenToolFlags {
+  std::uint8_t flag[5] = {};
+};
+
 // Sequential little-endian reader over an open file. A read that finds fewer bytes than asked
 // fills the rest with zeros, so a cut file reads as zeros from the cut on.
 class CSpectrumFileReader {
@@ -183,14 +200,87 @@ public:
   bool ReadV100(CSpectrumFileReader& in, const char* name, std::int32_t quads,
                 std::int32_t partials);
 
-  // Undo snapshots "Undo\<name><nn>" of this data set: indices and file removal.
+  // --- Pen tools of the resynthesis view (user-interface thread) ---
+  // A stroke is BeginStroke, any number of ContinueStroke and one EndStroke, at times in seconds
+  // and frequencies in Hz. Each move applies the tool to the stretch between the previous and
+  // the new position, widened by the settings' radii; cells change in place while voices may
+  // read them. Layers: 2 partial levels (pitches for the time ramp), 3 residual, 4 pan. Tools:
+  // 1 brush in a band, 2 brush over the whole range, 3 time ramp, 4 cross ramp. Other codes
+  // edit nothing. The first pen-down after a load writes an undo snapshot.
+  static constexpr int kLayerPartials = 2;
+  static constexpr int kLayerResidual = 3;
+  static constexpr int kLayerPan = 4;
+  static constexpr int kToolBandBrush = 1;
+  static constexpr int kToolWideBrush = 2;
+  static constexpr int kToolTimeRamp = 3;
+  static constexpr int kToolCrossRamp = 4;
+  void BeginStroke(int layer, int tool, float time, float frequency,
+                   const PenToolSettings& settings, const PenToolFlags& flags);
+  void ContinueStroke(int layer, int tool, float time, float frequency,
+                      const PenToolSettings& settings, const PenToolFlags& flags);
+  void EndStroke(int layer, int tool, float time, float frequency,
+                 const PenToolSettings& settings, const PenToolFlags& flags);
+  // One tool pass over the current segment at a stroke phase (0 first move, 1 later moves,
+  // 2 pen-up). wholeRange: 0 for tool 1, 1 for tool 2.
+  void ApplyBrush(int layer, int phase, int wholeRange);
+  void ApplyTimeRamp(int layer, int phase);
+  void ApplyCrossRamp(int layer, int phase);
+
+  // --- Bitmap import (user-interface thread) ---
+  // The bitmap open dialog, then ImportBitmap of the chosen file under its title. True when a
+  // bitmap was imported; a cancelled dialog or an unreadable file leaves the data set as it was.
+  bool OpenBitmap();
+  // Rebuilds the data set from a .bmp read as a spectrogram (columns are frames, rows 0 Hz at
+  // the bottom to half the sample rate at the top, brightness is level) on a 40 Hz harmonic grid
+  // of 511 slots; the name becomes "User\<title>.ord". False, and nothing changed, when the file
+  // is not a readable bitmap.
+  bool ImportBitmap(const char* title, OSFile& file);
+
+  // Undo snapshots "Undo\<name><nn>" of this data set: indices, writing and file removal. A
+  // name that would leave the data folder writes and removes nothing.
   void ResetUndo();
+  void SaveUndo();
   void DeleteUndoFiles();
   std::int32_t GetUndoOldest() const { return m_UndoOldest; }
   std::int32_t GetUndoNext() const { return m_UndoNext; }
 
+  // The pen's working state, kept between strokes.
+  struct PenStroke {
+    std::int32_t phase = 2;  // 0 after pen-down, 1 after the first move, 2 after pen-up
+    float startFrequency = 0.0f, previousFrequency = 0.0f, currentFrequency = 0.0f;
+    float startTime = 0.0f, previousTime = 0.0f, currentTime = 0.0f;
+    float settings[5] = {};
+    float flags[5] = {};
+    std::uint8_t direction = 1;  // 1 when the current time is later than the previous one
+    float segmentStartTime = 0.0f, segmentEndTime = 0.0f;
+    float segmentStartFrequency = 0.0f, segmentEndFrequency = 0.0f;
+    std::int32_t beforePhase = 0, afterPhase = 0;
+    std::int32_t firstFrame = 0, lastFrame = -1;
+    std::int32_t firstInterior = 0, lastInterior = -1;
+    float centreFrequency = 0.0f, runningTime = 0.0f;
+    float frequencyStep = 0.0f, timeStep = 0.0f;
+  };
+  const PenStroke& GetStroke() const { return m_Stroke; }
+
 private:
   struct BodyCounts;
+  void StoreStrokeInput(float time, float frequency, const PenToolSettings& settings,
+                        const PenToolFlags& flags);
+  void RunTool(int layer, int tool, int phase);
+  bool PrepareSegment();
+  bool TakesPart(std::int32_t frame, int phase) const;
+  bool InBand(double frequency, double centre) const;
+  double BrushWeight(std::int32_t frame, double frequency, double centre, double running,
+                     bool pan) const;
+  void BrushLevel(int phase, int wholeRange);
+  void BrushResidual(int phase, int wholeRange);
+  void BrushPan(int phase, int wholeRange);
+  void TimeRampPitch(int phase);
+  void TimeRampResidual(int phase);
+  void TimeRampPan(int phase);
+  void CrossRampLevel(int phase);
+  void CrossRampResidual(int phase);
+  void CrossRampPan(int phase);
   bool ReadBody(CSpectrumFileReader& in, const char* name, const BodyCounts& counts);
   void InitSlotDefaults();
   void FreeLayers();
@@ -242,6 +332,8 @@ private:
   std::uint8_t m_Changed = 0;
   float m_CachedFundamental = -1.0f;  // invalid until Allocate, Clear or a frequency read
   float m_CachedFundamentalLf = 0.0f;
+
+  PenStroke m_Stroke;
 
   // Undo ring indices, 0..99.
   std::int32_t m_UndoOldest = 0;

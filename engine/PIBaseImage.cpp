@@ -1,0 +1,38 @@
+// The image import of the parameter interface: a bitmap becomes part 0's data set and its file.
+#include "engine/PIBase.h"
+
+#include "engine/Engine.h"
+#include "engine/Resynator.h"
+#include "plugin/SpectrumFile.h"
+#include "plugin/VSTProgram.h"
+
+void CPIBase::ImportImage()
+{
+    if (m_engine == nullptr)
+        return;
+    CResynator& dataSet = m_engine->DataSets[0];
+    // The renderer skips the part while its data set is rebuilt; when a block is still reading it
+    // after the bounded wait, nothing is replaced.
+    if (!m_engine->BeginDataSetChange(0))
+    {
+        m_engine->EndDataSetChange(0);
+        return;
+    }
+    // A cancelled dialog or an unreadable picture leaves the part, its file and its program as
+    // they were (nothing is written back).
+    const bool imported = dataSet.OpenBitmap();
+    if (imported)
+    {
+        // Saved under "User\<title>.ord" and read back, so the part plays exactly what the file
+        // holds.
+        WriteSpectrumFile(dataSet, false);
+        ReadSpectrumFile(dataSet, dataSet.GetName());
+    }
+    m_engine->EndDataSetChange(0);
+    if (!imported || m_bank == nullptr)
+        return;
+    // The program carries the picture's tuning (40 Hz); its source name stays as it was.
+    float* values = m_bank->GetParams(0);
+    values[52] = static_cast<float>(dataSet.GetRootKey() + 60);
+    values[53] = static_cast<float>(dataSet.GetFineTune() + 50);
+}
