@@ -8,9 +8,10 @@
 
 void CPIBase::ImportImage()
 {
-    if (m_engine == nullptr)
+    CResynator* part0 = GetResynator(0);
+    if (part0 == nullptr)
         return;
-    CResynator& dataSet = m_engine->DataSets[0];
+    CResynator& dataSet = *part0;
     // The renderer skips the part while its data set is rebuilt; when a block is still reading it
     // after the bounded wait, nothing is replaced.
     if (!m_engine->BeginDataSetChange(0))
