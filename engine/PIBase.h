@@ -161,6 +161,41 @@ public:
     // tune (values 52, 53) from the data set's root key + 60 and fine tune + 50. A cancelled
     // dialog changes nothing. Body in PIBaseImage.cpp.
     void ImportImage();
+    // The open dialog for analysed spectra, read into the part's data set under the part's busy
+    // flag. A file below the Data folder is read under its name relative to it ("User\Pad.ord"),
+    // which becomes the program's source name `slot`, and its tuning goes to parameters 52 and
+    // 53. Cancel, a file outside the Data folder and a file that is not a readable spectrum
+    // change nothing.
+    void OpenSpectrum(int part, int slot);
+    // The sample key (which 1: parameter 52 / 120) or fine tune (2: parameter 53 / 100) of the
+    // part the editor shows; 0.5 for any other which.
+    float GetSampleTuneValue(int which) const;
+    // Sets the sample key (1: k = trunc(x * 120 + 0.499), ignored when k <= 0) or fine tune (2:
+    // c = trunc(x * 100 + 0.499)) of the part the editor shows: the data set's tuning (ignored
+    // while it has no data) and the program's parameter 52 or 53.
+    void SetSampleTune(int which, float x);
+    // For the view's play markers: frame = -1, then the voice's frame in its data set when the
+    // voice plays the part, sounds and flag is 0. False only for a voice number outside the
+    // engine's voices.
+    bool GetVoiceFrame(int part, int voice, int flag, int32_t& frame) const;
+    // The display voice's pole-zero filter as the last engine block computed it.
+    struct FilterView
+    {
+        float ZeroFreq[8];
+        float ZeroRadius[8];
+        float PoleFreq[8];
+        float PoleRadius[8];
+        float CutoffScale;   // the normalised cutoff over the reference
+        bool Valid;          // there is a display voice and its VoiceState is 0
+    };
+    FilterView GetFilterViewData() const;
+    // After the editor sets a value: setting the part's filter type (149) to the pole-zero
+    // filter (exactly 8 / 128) switches the resynthesis view to its filter editor; any value of
+    // 149 requests a full redraw. Other types and indexes: nothing.
+    void CheckFilterView(uint32_t type, int32_t index, float x);
+    // Sets predelay and time, size, structure, fusion and damping (part parameters 92..97) of
+    // part 0's program from reverb preset p (0..23; others are ignored).
+    void ApplyReverbPreset(int p);
 
     // trunc(x) as a 32-bit integer that saturates: NaN gives 0, values beyond the range give the
     // nearest end. Stored values may be any float.
@@ -173,6 +208,8 @@ private:
     void ConvertPart(float* values, float v, int part, int k, bool immediate);
     void DesignShelf(bool high);
     void RequestRedraw();
+    // The part the editor shows (the view manager's current part; the bank's without an editor).
+    int EditorPart() const;
     float* BankMixValues();
     float* BankGlobalValues();
     const float* BankMixValues() const;

@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <type_traits>
 
+#include "editor/UIResynth.h"
 #include "engine/Engine.h"
 #include "engine/Resynator.h"
+#include "engine/ReverbPreset.h"
+#include "gui/GUIHead.h"
 #include "plugin/SpectrumFile.h"
 #include "plugin/VSTProgram.h"
 
@@ -88,4 +92,125 @@ void CPIBase::ReloadSample(int part)
 
     if (ownBusy)
         m_engine->EndDataSetChange(part);
+}
+
+void CPIBase::OpenSpectrum(int part, int slot)
+{
+    if (m_engine == nullptr || m_bank == nullptr || part < 0 || part >= kEngineParts)
+        return;
+    CResynator& dataSet = m_engine->DataSets[part];
+    m_engine->BeginDataSetChange(part);
+    if (OpenSpectrumFile(dataSet))
+    {
+        m_bank->SetSourceName(slot, dataSet.GetName());
+        float* values = m_bank->GetParams(part);
+        values[kSampleKeyParam] = static_cast<float>(dataSet.GetRootKey() + 60);
+        values[kFineTuneParam] = static_cast<float>(dataSet.GetFineTune() + 50);
+        dataSet.UpdatePartialBases();
+    }
+    m_engine->EndDataSetChange(part);
+}
+
+int CPIBase::EditorPart() const
+{
+    return m_guiHead != nullptr ? m_guiHead->GetCurrentPart() : (m_bank != nullptr ? m_bank->GetCurrentPart() : 0);
+}
+
+float CPIBase::GetSampleTuneValue(int which) const
+{
+    const int part = EditorPart();
+    if (m_bank == nullptr || part < 0 || part >= kEngineParts)
+        return 0.5f;
+    const float* values = m_bank->GetParams(part);
+    if (which == 1)
+        return values[kSampleKeyParam] / 120.0f;
+    if (which == 2)
+        return values[kFineTuneParam] / 100.0f;
+    return 0.5f;
+}
+
+void CPIBase::SetSampleTune(int which, float x)
+{
+    const int part = EditorPart();
+    if (m_engine == nullptr || m_bank == nullptr || part < 0 || part >= kEngineParts)
+        return;
+    CResynator& dataSet = m_engine->DataSets[part];
+    float* values = m_bank->GetParams(part);
+    if (which == 1)
+    {
+        const int32_t k = TruncSaturate(static_cast<double>(x * 120.0f + 0.499f));
+        if (k <= 0)
+            return;
+        dataSet.SetRootKey(k - 60);
+        values[kSampleKeyParam] = static_cast<float>(k);
+    }
+    else if (which == 2)
+    {
+        const int32_t c = TruncSaturate(static_cast<double>(x * 100.0f + 0.499f));
+        dataSet.SetFineTune(StoredMinus(static_cast<float>(c), 50));
+        values[kFineTuneParam] = static_cast<float>(c);
+    }
+}
+
+bool CPIBase::GetVoiceFrame(int part, int voice, int flag, int32_t& frame) const
+{
+    frame = -1;
+    if (m_engine == nullptr)
+        return false;
+    const CEngineData& data = m_engine->Data;
+    const int voices = std::clamp<int>(data.VoiceCount, 0, kEngineVoices);
+    if (voice < 0 || voice >= voices)
+        return false;
+    if (data.VoicePart[voice] == part && data.VoiceState[voice] < kVoiceFree && flag == 0)
+        frame = data.Voices[voice].FrameIndex;
+    return true;
+}
+
+CPIBase::FilterView CPIBase::GetFilterViewData() const
+{
+    FilterView view{};
+    if (m_engine == nullptr)
+        return view;
+    // Written by the audio thread at every block; the view only draws it, so a block's worth of
+    // lag or a mix of two blocks is harmless.
+    const FilterDisplayData& display = m_engine->FilterDisplay;
+    std::copy(std::begin(display.ZeroFreq), std::end(display.ZeroFreq), view.ZeroFreq);
+    std::copy(std::begin(display.ZeroRadius), std::end(display.ZeroRadius), view.ZeroRadius);
+    std::copy(std::begin(display.PoleFreq), std::end(display.PoleFreq), view.PoleFreq);
+    std::copy(std::begin(display.PoleRadius), std::end(display.PoleRadius), view.PoleRadius);
+    view.CutoffScale = display.CutoffScale;
+    const int v = m_engine->DisplayVoice;
+    view.Valid = v >= 0 && v < kEngineVoices && m_engine->Data.VoiceState[v] == 0;
+    return view;
+}
+
+void CPIBase::CheckFilterView(uint32_t type, int32_t index, float x)
+{
+    constexpr int32_t kFilterTypeParam = 149;
+    constexpr float kPoleZeroFilter = 8.0f / 128.0f;   // value 8 of the filter-type menu
+    if (type != kParamTypePart || index != kFilterTypeParam || m_guiHead == nullptr)
+        return;
+    if (x == kPoleZeroFilter)
+    {
+        if (auto* view = dynamic_cast<CUIResynth*>(m_guiHead->FindObjectByTag("RSYN")))
+            view->ShowPoleZeroEditor();
+    }
+    RequestRedraw();
+}
+
+void CPIBase::ApplyReverbPreset(int p)
+{
+    if (m_bank == nullptr || p < 0 || p >= kReverbPresetCount)
+        return;
+    // Predelay, time, size, structure, fusion, damping; the first value sets both predelay and
+    // time.
+    constexpr int kParams[6] = {92, 93, 94, 95, 96, 97};
+    constexpr int kValueOf[6] = {0, 0, 1, 2, 3, 4};
+    float* values = m_bank->GetParams(0);
+    for (int i = 0; i < 6; ++i)
+    {
+        const float x = static_cast<float>(ReverbPresets[p].Values[kValueOf[i]]) / 127.0f;
+        SetPartParameter(values, x, 0, kParams[i], false);
+    }
+    RequestRedraw();
 }

@@ -92,11 +92,13 @@ bool OpenSpectrumFile(CResynator& dataSet)
 {
   std::string title, path;
   if (!SharedDlgFile().OpenSpectrum(title, path)) return false;
-  // A file below the Data folder is read under its full relative name, the one programs store;
-  // any other choice goes by its bare title, which names a file directly in the Data folder.
+  // A file below the Data folder is read under its full relative name with its extension, the
+  // name programs store and reload by. A choice outside the Data folder has no such name: going
+  // by its bare title would read some other file (or none, clearing the data set), so it is
+  // refused. A chosen file that does not read as a spectrum leaves the data set as it was.
   const std::string name = SpectrumNameFromPath(path);
-  ReadSpectrumFile(dataSet, name.empty() ? title.c_str() : name.c_str());
-  return true;
+  if (name.empty()) return false;
+  return LoadSpectrumFile(dataSet, name.c_str());
 }
 
 void WriteSpectrumFile(CResynator& dataSet, bool /*flag*/)

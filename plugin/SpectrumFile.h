@@ -20,8 +20,10 @@ void ReadSpectrumFile(CResynator& dataSet, const char* name);
 // when the file was read into the data set.
 bool LoadSpectrumFile(CResynator& dataSet, const char* name);
 
-// Asks for a file with the open dialog for analysed spectra and reads it (ReadSpectrumFile) under
-// its name relative to the Data folder. True when a file was chosen.
+// Asks for a file with the open dialog for analysed spectra and reads it under its name relative
+// to the Data folder ("User\Pad.ord"). True when a file was chosen and read; cancel, a file
+// outside the Data folder and a file that does not read as a spectrum answer false and leave the
+// data set unchanged.
 bool OpenSpectrumFile(CResynator& dataSet);
 
 // Writes the data set (header and current body) to the file of its name, creating missing

@@ -88,6 +88,11 @@ public:
     virtual void renderBlock(float** inputs, float** outputs, VstInt32 sampleFrames);
     virtual bool reservedFalse() { return false; }
 
+    // ---- Synth commands (the editor's value type 9; user-interface thread) ----
+    // Wired so far: 100 applies reverb preset trunc(v x 128 + 0.1); 129 loads an analysed
+    // spectrum into the current part through the open dialog. Other numbers do nothing yet.
+    void setCommandValue(VstInt32 command, float value);
+
     // ---- Internal operations ----
     void setPartProgram(int part, int program);
     void applyProgram(int part);

@@ -1,0 +1,24 @@
+// The resynthesis view of the editor: the current part's data set in several displays and the
+// pole-zero filter editor.
+// Minimal stand-in until the editor lands: it holds its view mode.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/GUIObject.h"
+
+class CUIResynth : public GUIObject
+{
+public:
+    static constexpr int32_t kViewModeDefault = 10;
+    static constexpr int32_t kViewModePoleZero = 11;   // the pole-zero filter editor
+
+    CUIResynth() : GUIObject("RSYN") {}
+
+    // Switches the view to the pole-zero filter editor (user-interface thread); nothing else.
+    void ShowPoleZeroEditor() { m_viewMode = kViewModePoleZero; }
+    int32_t GetViewMode() const { return m_viewMode; }
+
+private:
+    int32_t m_viewMode = kViewModeDefault;
+};
