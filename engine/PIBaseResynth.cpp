@@ -64,7 +64,9 @@ void CPIBase::ReloadSample(int part)
 
     char source[CVSTProgram::kSourceField] = {};
     m_bank->CopySourceName(PartProgramOf(*m_bank), 0, source);
-    if (std::strcmp(dataSet.GetName(), source) != 0)
+    // A data set without data under the same name is read again: its file was missing or
+    // unreadable when the name was last applied and may be there now (re-reading loses nothing).
+    if (std::strcmp(dataSet.GetName(), source) != 0 || !dataSet.HasData())
     {
         dataSet.SetName(source);
         ReadSpectrumFile(dataSet, source);
@@ -77,9 +79,11 @@ void CPIBase::ReloadSample(int part)
         dataSet.SetRootKey(StoredMinus(values[kSampleKeyParam], 60));
         dataSet.SetFineTune(StoredMinus(values[kFineTuneParam], 50));
     }
-    else
+    else if (dataSet.HasData())
     {
-        // A program without tuning takes the data set's own.
+        // A program without tuning takes the data set's own. A data set left empty (its file
+        // missing or refused) has none to give: the program stays without tuning, so that the
+        // file's own tuning is taken once it can be read.
         values[kSampleKeyParam] = static_cast<float>(dataSet.GetRootKey() + 60);
         values[kFineTuneParam] = static_cast<float>(dataSet.GetFineTune() + 50);
     }

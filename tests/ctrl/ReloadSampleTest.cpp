@@ -112,12 +112,26 @@ TEST_F(ReloadSample, MissingOrOutsideNamesClearTheDataSet)
         ApplyProgram(name, 0.0f, 0.0f);
         EXPECT_FALSE(DataSet().HasData()) << name;
         EXPECT_EQ(FilesBelow(folder.Root()), before) << name;
-        // The cleared data set gives the reference tuning (A4, 0 cents) to the program.
+        // The cleared data set has no tuning to give: the program stays without.
         const std::vector<uint8_t> chunk = host.GetChunk(true);
-        EXPECT_EQ(ChunkParam(chunk, 52), 60.0f) << name;
-        EXPECT_EQ(ChunkParam(chunk, 53), 50.0f) << name;
+        EXPECT_EQ(ChunkParam(chunk, 52), 0.0f) << name;
+        EXPECT_EQ(ChunkParam(chunk, 53), 0.0f) << name;
     }
     EXPECT_EQ(ReadBytes(outside), outsideBytes);
+}
+
+// A program whose file was missing plays it once it is there, at the next program change to the
+// same program, and then takes the file's tuning.
+TEST_F(ReloadSample, FileThatAppearsLaterIsReadOnTheNextChange)
+{
+    ApplyProgram("User\\Late.ord", 0.0f, 0.0f);
+    EXPECT_FALSE(DataSet().HasData());
+    WriteSpectrum("User\\Late.ord", ReferenceHz(2, 0), 15);
+    host.SetProgram(host.GetProgram());
+    ASSERT_TRUE(DataSet().HasData());
+    EXPECT_EQ(DataSet().GetFrameCount(), 15);
+    EXPECT_EQ(DataSet().GetRootKey(), 2);
+    EXPECT_EQ(ChunkParam(host.GetChunk(true), 52), 62.0f);
 }
 
 // The data set of a part; null with the flag set or for a data set the engine does not hold.
