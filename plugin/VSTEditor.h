@@ -5,9 +5,11 @@
 
 #include "platform/vst/AEffEditor.h"
 #include "plugin/ProgMsgQueue.h"
+#include "plugin/VSTSynth.h"
 #include "plugin/WaveIO.h"
+#include "tables/IParameter.h"
 
-class CVSTSynth;
+class CBrowser;
 
 class CVSTEditor : public AEffEditor
 {
@@ -22,6 +24,18 @@ public:
     void Refresh() {}
     // A host value changed: redraw at the next idle tick.
     void NotifyValueChanged() {}
+    // The list model a browser control is bound to: for a synthesizer value (kind 0) of the
+    // browser group, index 1 the preset browser and 2 the analysis-file browser; null otherwise.
+    CBrowser* getBrowser(const CIParameter& parameter)
+    {
+        if (m_synth == nullptr || parameter.kind != 0 || parameter.group != kParamGroupBrowser)
+            return nullptr;
+        if (parameter.index == 1)
+            return &m_synth->GetPresetBrowser();
+        if (parameter.index == 2)
+            return &m_synth->GetAnalysisBrowser();
+        return nullptr;
+    }
 
 private:
     CVSTSynth* m_synth;

@@ -11,6 +11,8 @@
 #include "platform/Directory.h"
 #include "plugin/GlobalData.h"
 #include "plugin/PresetBrowser.h"
+#include "plugin/VSTEditor.h"
+#include "tables/IParameter.h"
 #include "presets/BrowserFixture.h"
 #include "support/TempDataFolder.h"
 
@@ -408,6 +410,29 @@ TEST(Browser, BaseModelAnswersTheDefaults)
     b.Mark();
     EXPECT_TRUE(b.TakeChanged());
     EXPECT_FALSE(b.TakeChanged());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PresetBrowserTest, EditorHostHandsOutTheModelOfABrowserControl)
+{
+    // A control bound to a synthesizer value of the browser group gets the preset browser for
+    // index 1 and the analysis-file browser for index 2; anything else gets none.
+    CVSTEditor* editor = Synth().GetEditorHost();
+    ASSERT_NE(editor, nullptr);
+    const struct { int32_t kind, group, index; CBrowser* want; } cases[] = {
+        {0, kParamGroupBrowser, 1, &Synth().GetPresetBrowser()},
+        {0, kParamGroupBrowser, 2, &Synth().GetAnalysisBrowser()},
+        {0, kParamGroupBrowser, 0, nullptr},
+        {0, kParamGroupBrowser, 3, nullptr},
+        {1, kParamGroupBrowser, 1, nullptr},
+        {0, kParamGroupSystem, 1, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(editor->getBrowser(CIParameter(c.kind, c.group, c.index, 0)), c.want)
+            << c.kind << " " << c.group << " " << c.index;
 }
 
 } // namespace
