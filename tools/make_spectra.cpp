@@ -100,16 +100,26 @@ void Build(const SpectrumSpec& s)
   WriteSpectrumFile(*r, false);
 }
 
-// The starter tone: a bowed-brass C4. The attack opens bright with a breathy burst, the upper
+// The starter tone: a bowed brass. The attack opens bright with a breathy burst, the upper
 // harmonics arrive later than the low ones, the sound settles into a warmer sustain with a
 // vibrato that grows and then fades again so that the held last frame is centred.
+//
+// The built-in default program ("Init sound") names this file and stores sample key 18 and fine
+// tune 98: root key -42 and +48 cents, the tuning of a 40 Hz reference. The tone is therefore
+// stored on a 40 Hz fundamental, so that the default program plays every key at its own pitch.
+// It is designed as heard on C4 (its colour, formants and noise in Hz of a C4) and scaled down
+// to the stored reference.
+constexpr double kStarterReference = 40.0;
+constexpr double kStarterDesign = 261.63;
+constexpr double kStarterScale = kStarterReference / kStarterDesign;
+
 SpectrumSpec StarterTone()
 {
   SpectrumSpec s;
   s.name = "Other\\_init.ord";
   s.frames = 160;
   s.partials = 61;
-  s.reference = 261.63;
+  s.reference = kStarterReference;
   s.frameSeconds = 0.01;
   s.harmonic = true;
   s.partial = [](int, double t, int k) {
@@ -125,12 +135,13 @@ SpectrumSpec StarterTone()
     const double body = Formant(hz, 1100.0, 0.9, 7.0) + Formant(hz, 2900.0, 0.6, 4.0);
     const double shimmer = 1.5 * std::sin(2.0 * kPi * (0.7 + 0.13 * k) * t + k);
     Point p;
-    p.hz = hz;
+    p.hz = hz * kStarterScale;
     p.db = tilt + body + shimmer + Db(attack);
     p.pan = 0.12 * std::sin(1.7 * k);
     return p;
   };
-  s.residual = [](int, double t, double hz) {
+  s.residual = [](int, double t, double storedHz) {
+    const double hz = storedHz / kStarterScale;
     const double burst = std::exp(-t / 0.05);
     const double breath = 0.06 + 0.02 * std::sin(2.0 * kPi * 3.1 * t);
     const double shape = std::pow(10.0, (Formant(hz, 2500.0, 1.2, 12.0) - 24.0) / 20.0);

@@ -94,20 +94,22 @@ TEST_F(StarterSpectra, EveryFileReadsBack)
   }
 }
 
-TEST_F(StarterSpectra, StarterToneIsAMovingHarmonicC4)
+TEST_F(StarterSpectra, StarterToneIsAMovingHarmonicToneOnTheDefaultTuning)
 {
-  // The default program's tone: C4 (root key -9), harmonic, with partial levels, pitches and
-  // the residual all changing over its frames, and a steady last frame.
+  // The default program's tone: harmonic, on the tuning the built-in default program stores
+  // (sample key 18 and fine tune 98: root key -42, +48 cents, a 40 Hz fundamental), so that
+  // program plays every key at its own pitch; partial levels, pitches and the residual all
+  // change over its frames, and the last frame is steady.
   CResynator r;
   ReadSpectrumFile(r, "Other\\_init.ord");
   ASSERT_TRUE(r.HasData());
-  EXPECT_EQ(r.GetRootKey(), -9);
-  EXPECT_EQ(r.GetFineTune(), 0);
+  EXPECT_EQ(r.GetRootKey(), -42);
+  EXPECT_EQ(r.GetFineTune(), 48);
   EXPECT_GE(r.GetPartialCount(), 40);
   const int last = r.GetFrameCount() - 1;
   for (int k = 2; k < 20; ++k)
     EXPECT_NEAR(r.GetPartialFrequency(k, last) / r.GetPartialFrequency(1, last), k, 0.01 * k) << k;
-  EXPECT_NEAR(r.GetPartialFrequency(1, last), 261.63, 1.0);
+  EXPECT_NEAR(r.GetPartialFrequency(1, last), 40.0, 0.15);
   // Many partials sound at once, and their balance changes over time.
   int sounding = 0;
   for (int k = 1; k < r.GetPartialCount(); ++k) sounding += r.GetLevelRow(last)[k] > -0.6f;
