@@ -4,6 +4,7 @@
 // preset and the bank program of the same name sound the same.
 #pragma once
 
+#include <algorithm>
 #include <string>
 
 #include "plugin/VSTProgram.h"
@@ -18,6 +19,8 @@ struct Envelope {
 struct Family {
   const char* name;
   const char* source;    // stored spectrum name below the Data folder
+  float sampleKey;       // 52: root key + 60 of the spectrum's reference
+  float fineTune;        // 53: fine tune + 50
   Envelope amp;
   float bright;          // 1: brightness
   float cutoff;          // 2: frequency-domain filter cutoff
@@ -25,50 +28,60 @@ struct Family {
   float noise;           // 7: residual noise level
   float semitone;        // 43: 48 = no transpose
   float partials;        // 45
+  float volume;          // 12: 0.625 dB a step, 96 = 0 dB; brings the families to one loudness
+  float position;        // 57: where in the spectrum a note starts, 0..128 of its length
 };
 
 inline constexpr Family kFamilies[16] = {
-    {"Init", "Other\\_init.ord", {20, 0, 127, 20}, 64, 0, 0, 0, 48, 128},
-    {"Bright Lead", "Other\\Bright.ord", {4, 40, 110, 24}, 96, 0, 20, 0, 48, 128},
-    {"Bright Pluck", "Other\\Bright.ord", {1, 46, 0, 40}, 90, 0, 0, 0, 48, 96},
-    {"Warm Pad", "Pads\\WarmPad.ord", {70, 60, 110, 80}, 56, 0, 0, 10, 48, 128},
-    {"Warm Strings", "Pads\\WarmPad.ord", {45, 50, 120, 56}, 72, 0, 10, 0, 48, 128},
-    {"Glass Bell", "Bells\\GlassBell.ord", {1, 90, 0, 90}, 80, 0, 0, 0, 48, 128},
-    {"Glass Mallet", "Bells\\GlassBell.ord", {1, 50, 0, 46}, 70, 0, 0, 0, 48, 64},
-    {"Deep Bass", "Bass\\DeepBass.ord", {2, 50, 100, 16}, 60, 0, 30, 0, 36, 64},
-    {"Pluck Bass", "Bass\\DeepBass.ord", {1, 44, 20, 20}, 76, 0, 40, 0, 36, 48},
-    {"Wind", "Noise\\Wind.ord", {70, 40, 120, 90}, 64, 0, 0, 90, 48, 128},
-    {"Breath", "Noise\\Wind.ord", {30, 40, 100, 50}, 64, 0, 0, 60, 48, 64},
-    {"Soft Lead", "Other\\_init.ord", {12, 50, 100, 36}, 40, 0, 0, 0, 60, 32},
-    {"Organ", "Other\\Bright.ord", {2, 0, 127, 10}, 64, 0, 0, 0, 48, 16},
-    {"Bell Pad", "Bells\\GlassBell.ord", {80, 70, 90, 90}, 60, 0, 0, 6, 48, 128},
-    {"Noise Hit", "Noise\\Wind.ord", {1, 30, 0, 30}, 64, 0, 0, 110, 48, 32},
-    {"Dark Pad", "Pads\\WarmPad.ord", {60, 60, 100, 100}, 24, 0, 0, 20, 36, 128},
+    {"Init", "Other\\_init.ord", 18, 98, {20, 0, 127, 20}, 64, 0, 0, 0, 48, 128, 97, 0},
+    {"Bright Lead", "Other\\Bright.ord", 39, 50, {4, 40, 110, 24}, 96, 0, 20, 0, 48, 128, 96, 0},
+    {"Bright Pluck", "Other\\Bright.ord", 39, 50, {1, 46, 0, 40}, 90, 0, 0, 0, 48, 96, 104, 0},
+    {"Warm Pad", "Pads\\WarmPad.ord", 48, 50, {70, 60, 110, 80}, 56, 0, 0, 10, 48, 128, 92, 0},
+    {"Warm Strings", "Pads\\WarmPad.ord", 48, 50, {45, 50, 120, 56}, 72, 0, 10, 0, 48, 128, 96, 0},
+    {"Glass Bell", "Bells\\GlassBell.ord", 63, 50, {1, 90, 0, 90}, 80, 0, 0, 0, 48, 128, 103, 0},
+    {"Glass Mallet", "Bells\\GlassBell.ord", 63, 50, {1, 50, 0, 46}, 70, 0, 0, 0, 48, 64, 111, 0},
+    {"Deep Bass", "Bass\\DeepBass.ord", 24, 50, {2, 50, 100, 16}, 60, 0, 30, 0, 36, 64, 114, 0},
+    {"Pluck Bass", "Bass\\DeepBass.ord", 24, 50, {1, 44, 20, 20}, 76, 0, 40, 0, 36, 48, 119, 0},
+    {"Wind", "Noise\\Wind.ord", 60, 50, {70, 40, 120, 90}, 64, 0, 0, 90, 48, 128, 85, 0},
+    {"Breath", "Noise\\Wind.ord", 60, 50, {30, 40, 100, 50}, 64, 0, 0, 60, 48, 64, 92, 0},
+    {"Soft Lead", "Other\\_init.ord", 18, 98, {12, 50, 100, 36}, 40, 0, 0, 0, 60, 32, 98, 0},
+    {"Organ", "Other\\Bright.ord", 39, 50, {2, 0, 127, 10}, 64, 0, 0, 0, 48, 16, 99, 0},
+    {"Bell Pad", "Bells\\GlassBell.ord", 63, 50, {80, 70, 90, 90}, 60, 0, 0, 6, 48, 128, 100, 0},
+    {"Noise Hit", "Noise\\Wind.ord", 60, 50, {1, 50, 0, 40}, 64, 0, 0, 110, 48, 32, 88, 64},
+    {"Dark Pad", "Pads\\WarmPad.ord", 48, 50, {60, 60, 100, 100}, 24, 0, 0, 20, 36, 128, 86, 0},
 };
 
 inline constexpr const char* kVariations[8] = {"", "Wide", "Chorus", "Echo", "Hall", "Drive", "Slow", "Motion"};
 
 inline void ApplyFamily(float* v, const Family& f)
 {
+  v[52] = f.sampleKey;
+  v[53] = f.fineTune;
   v[1] = f.bright;
   v[2] = f.cutoff;
   v[4] = f.resonance;
   v[7] = f.noise;
   v[43] = f.semitone;
   v[45] = f.partials;
+  v[12] = f.volume;
+  v[57] = f.position;
   v[118] = f.amp.attack;
   v[119] = f.amp.decay;
   v[120] = f.amp.sustain;
   v[121] = f.amp.release;
 }
 
+// What each variation adds to the family's volume (0.625 dB a step), so that unison copies,
+// effect returns and the distortion's gain do not make the variations louder than their family.
+inline constexpr float kVariationTrim[8] = {0, -10, -11, -8, -10, -26, 0, 0};
+
 inline void ApplyVariation(float* v, int variation)
 {
+  v[12] = std::clamp(v[12] + kVariationTrim[variation], 0.0f, 128.0f);
   switch (variation) {
-  case 1:  // unison with ensemble detune and a little partial stretch
+  case 1:  // four unison copies a few cents apart (ensemble 12: at most about 10 cents)
     v[151] = 4;
-    v[50] = 70;
-    v[51] = 6;
+    v[50] = 12;
     break;
   case 2:  // chorus (modulation-effect type 2)
     v[89] = 1;
