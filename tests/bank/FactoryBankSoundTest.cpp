@@ -1,0 +1,160 @@
+// Our factory bank as it sounds: with the generated data installed, a host stepping through the
+// 128 programs hears every one of them without clipping, the pitched families play their keys
+// in tune, and every program carries the tuning of the spectrum it names.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Resynator.h"
+#include "host/VstHost.h"
+#include "platform/vst/VstEntry.h"
+#include "plugin/SpectrumFile.h"
+#include "plugin/VSTProgram.h"
+#include "plugin/VSTSynth.h"
+#include "support/AudioMeasure.h"
+#include "support/BuiltData.h"
+#include "support/TempDataFolder.h"
+
+namespace
+{
+AEffect* Entry(audioMasterCallback audioMaster)
+{
+    return VstPluginEntry(audioMaster, createEffectInstance);
+}
+
+// Every sample costs many times more under the sanitizers: the sweep plays shorter notes there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kHeldSeconds = 0.5;
+#else
+constexpr double kHeldSeconds = 1.2;
+#endif
+constexpr double kTailSeconds = 0.3;
+constexpr double kRate = 44100.0;
+
+int64_t Frames(double seconds)
+{
+    return static_cast<int64_t>(std::llround(seconds * kRate));
+}
+
+double HzOfKey(int key)
+{
+    return 440.0 * std::pow(2.0, (key - 69) / 12.0);
+}
+
+// A plug-in opened in a data folder holding the data the build generated: the factory bank is
+// loaded at open and every program finds its spectrum.
+class FactoryBankSound : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
+        ASSERT_TRUE(host.LoadEntry(Entry, error)) << error;
+        host.Open();
+        host.Resume();
+    }
+    void TearDown() override
+    {
+        if (host.IsLoaded())
+            host.Close();
+    }
+
+    // Selects the program and plays the keys together for `held` seconds, then lets them go and
+    // renders the release; the rendered stereo signal lands in left and right.
+    void Play(int program, const std::vector<int>& keys, int velocity, double held)
+    {
+        host.SetProgram(program);
+        const int64_t start = host.Position();
+        for (int key : keys)
+        {
+            host.ScheduleMidi(start, 0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity));
+            host.ScheduleMidi(start + Frames(held), 0x80, static_cast<uint8_t>(key), 0);
+        }
+        left.clear();
+        right.clear();
+        host.Render(Frames(held + kTailSeconds), {512}, left, right);
+    }
+
+    TempDataFolder folder;
+    CVstHost host;
+    std::vector<float> left, right;
+};
+}  // namespace
+
+TEST_F(FactoryBankSound, EveryProgramSoundsWithoutClipping)
+{
+    // A four-note chord at a firm velocity on every program, as a host steps through the bank:
+    // finite samples, peaks below full scale, and a level well above silence. The failures are
+    // collected so one run names every program that needs attention.
+    std::ostringstream failures;
+    for (int p = 0; p < host.NumPrograms(); ++p)
+    {
+        Play(p, {60, 64, 67, 72}, 110, kHeldSeconds);
+        const float peak = std::max(PeakLevel(left), PeakLevel(right));
+        const double rms = std::max(RmsDecibels(left), RmsDecibels(right));
+        std::string name;
+        host.ProgramNameIndexed(p, name);
+        if (!AllFinite(left) || !AllFinite(right))
+            failures << "  " << p << " \"" << name << "\": not finite\n";
+        else if (peak >= 0.95f)
+            failures << "  " << p << " \"" << name << "\": peak " << peak << "\n";
+        else if (rms < -60.0)
+            failures << "  " << p << " \"" << name << "\": RMS " << rms << " dB\n";
+    }
+    EXPECT_TRUE(failures.str().empty()) << "programs out of range:\n" << failures.str();
+}
+
+TEST_F(FactoryBankSound, PitchedFamiliesPlayTheirKeysInTune)
+{
+    // One held A3 (or A4) on the plain program of each pitched family: the strongest spectral
+    // line of the sustained part is the note's fundamental (the bass and dark-pad families sound
+    // an octave lower, "Soft Lead" an octave higher, as they are set). Init sound is the built-in
+    // default program on the starter tone.
+    struct Case
+    {
+        int program;
+        const char* name;
+        int key;
+        double expectedHz;
+        double from;       // seconds into the note where the measurement starts
+    };
+    const Case cases[] = {
+        {0, "Init sound", 57, HzOfKey(57), 0.3},       {8, "Bright Lead", 57, HzOfKey(57), 0.3},
+        {24, "Warm Pad", 57, HzOfKey(57), 0.6},
+        {56, "Deep Bass", 57, HzOfKey(45), 0.2},       {88, "Soft Lead", 57, HzOfKey(69), 0.3},
+        {96, "Organ", 57, HzOfKey(57), 0.3},           {120, "Dark Pad", 57, HzOfKey(45), 0.6},
+    };
+    for (const Case& c : cases)
+    {
+        Play(c.program, {c.key}, 100, 1.2);
+        ASSERT_EQ(host.ProgramName(), c.name);
+        const auto slice = SliceSeconds(left, kRate, c.from, 1.2 - c.from);
+        ASSERT_GT(RmsDecibels(slice), -60.0) << c.name;
+        // 1 %: about a sixth of a semitone, far below a wrong key or a wrong sample tuning.
+        EXPECT_NEAR(DominantFrequency(slice, kRate) / c.expectedHz, 1.0, 0.01) << c.name;
+    }
+}
+
+TEST_F(FactoryBankSound, ProgramsCarryTheTuningOfTheirSpectrum)
+{
+    // Parameters 52 and 53 of each program are the root key + 60 and fine tune + 50 of the
+    // spectrum the program names, so reloading a program never re-tunes its data set.
+    auto& bank = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()))->GetProgramBank();
+    ASSERT_STREQ(bank.GetBankName(), "FactoryBank");
+    for (int p = 0; p < CVSTProgram::kPrograms; ++p)
+    {
+        char source[CVSTProgram::kSourceField] = {};
+        bank.CopySourceName(p, 0, source);
+        auto spectrum = std::make_unique<CResynator>();
+        ReadSpectrumFile(*spectrum, source);
+        ASSERT_TRUE(spectrum->HasData()) << p << " " << source;
+        const float* v = bank.GetProgramParams(p);
+        EXPECT_EQ(v[52], static_cast<float>(spectrum->GetRootKey() + 60)) << p << " " << source;
+        EXPECT_EQ(v[53], static_cast<float>(spectrum->GetFineTune() + 50)) << p << " " << source;
+    }
+}
