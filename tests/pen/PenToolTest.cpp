@@ -199,6 +199,23 @@ TEST_F(PenTool, EachFrameOfAStrokeIsDrawnOnceAndTheEndsAreTapered)
     for (float v : Cells(*d)) ASSERT_TRUE(std::isfinite(v));
   }
 
+  // With a time radius of 0.15 s the first move also draws the frames before its interior,
+  // fading in; the second move draws only its interior frames, so no frame gets more than one
+  // full pass.
+  {
+    auto d = Grid(12, 8);
+    Pen pen;
+    pen.Radii(0.15f, 50.0f).Amount(0.1f).Add(true);
+    Stroke(*d, pen, {{0.33f, 300.0f}, {0.53f, 300.0f}, {0.73f, 300.0f}});
+    for (int f = 0; f < 12; ++f) EXPECT_LE(d->GetPartialLevel(3, f), -0.8f + 1e-6f) << f;
+    for (int f = 4; f <= 7; ++f) EXPECT_NEAR(d->GetPartialLevel(3, f), -0.8f, 1e-5) << f;
+    for (int f : {2, 3}) {
+      EXPECT_GT(d->GetPartialLevel(3, f), -0.9f + 1e-3f) << f;
+      EXPECT_LT(d->GetPartialLevel(3, f), -0.8f - 1e-3f) << f;
+    }
+    for (int f : {0, 1, 8, 9, 10, 11}) EXPECT_NEAR(d->GetPartialLevel(3, f), -0.9f, 1e-4) << f;
+  }
+
   // A pen-down and pen-up at 0.25 s without a move: one pass at pen-up draws only the frames
   // after the pen's frame, within 0.22 s and fading out (half weight at frame 3, none at 4).
   auto d = Grid(10, 8);
