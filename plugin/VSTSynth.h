@@ -90,7 +90,9 @@ public:
 
     // ---- Synth commands (the editor's value type 9; user-interface thread) ----
     // Wired so far: 100 applies reverb preset trunc(v x 128 + 0.1); 129 loads an analysed
-    // spectrum into the current part through the open dialog. Other numbers do nothing yet.
+    // spectrum into the current part through the open dialog; 106 "Save sound"; 128 a random
+    // sound from the preset browser's presets; 166..170 the preset browser's category selectors
+    // (v truncated is the mask); 172 browse mode, 173 edit mode. Other numbers do nothing yet.
     void setCommandValue(VstInt32 command, float value);
 
     // ---- Internal operations ----

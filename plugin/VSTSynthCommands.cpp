@@ -24,6 +24,31 @@ void CVSTSynth::setCommandValue(VstInt32 command, float value)
         if (m_editorHost != nullptr)
             m_editorHost->Refresh();
         break;
+    case 106:   // "Save sound"
+        storeCurrentSound();
+        break;
+    case 128:   // "Randomize": parameter groups of random presets of the browser's list
+        m_programs.MergeProgram(&m_presetBrowser);
+        setProgram(m_programs.GetCurrentProgram());
+        if (m_editorHost != nullptr)
+            m_editorHost->Refresh();
+        break;
+    case 166:   // the category selectors take the raw bit mask, not a 0..1 value
+    case 167:
+    case 168:
+    case 169:
+    case 170:
+        m_presetBrowser.SetCategoryFilter(command - 166,
+                                          static_cast<uint32_t>(CPIBase::TruncSaturate(static_cast<double>(value))));
+        if (m_editorHost != nullptr)
+            m_editorHost->Refresh();
+        break;
+    case 172:   // "Browse sounds"
+    case 173:   // "Set categories"
+        m_presetBrowser.SetBrowseMode(command == 172);
+        if (m_editorHost != nullptr)
+            m_editorHost->Refresh();
+        break;
     default:
         break;
     }
