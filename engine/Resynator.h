@@ -281,6 +281,7 @@ private:
   void CrossRampLevel(int phase);
   void CrossRampResidual(int phase);
   void CrossRampPan(int phase);
+  void RampPartialCellsAlongStroke(int phase, float* layer, bool clampToPan);
   bool ReadBody(CSpectrumFileReader& in, const char* name, const BodyCounts& counts);
   void InitSlotDefaults();
   void FreeLayers();

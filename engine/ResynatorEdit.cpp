@@ -366,26 +366,14 @@ void CResynator::TimeRampResidual(int phase)
   }
 }
 
-void CResynator::TimeRampPan(int phase)
-{
-  const double amount = m_Stroke.settings[2];
-  std::vector<std::int32_t> frames;
-  std::vector<double> values;
-  for (int k = 1; k < m_PartialCount; ++k) {
-    frames.clear();
-    values.clear();
-    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
-      if (!TakesPart(i, phase) || !InBand(GetPartialFrequency(k, i), centre)) return;
-      frames.push_back(i);
-      values.push_back(m_Pan[Cell(i, k)]);
-    });
-    Ramp(values, amount);
-    for (std::size_t j = 0; j < frames.size(); ++j)
-      m_Pan[Cell(frames[j], k)] = static_cast<float>(Clamp(values[j], -1.0, 1.0));
-  }
-}
+void CResynator::TimeRampPan(int phase) { RampPartialCellsAlongStroke(phase, m_Pan.get(), true); }
 
-void CResynator::CrossRampLevel(int phase)
+// Not clamped: the level getters limit what playback and the view read.
+void CResynator::CrossRampLevel(int phase) { RampPartialCellsAlongStroke(phase, m_Level.get(), false); }
+
+// Per partial, the cells of one layer that the stroke passes, ramped in frame order; pan values
+// stay inside -1..1.
+void CResynator::RampPartialCellsAlongStroke(int phase, float* layer, bool clampToPan)
 {
   const double amount = m_Stroke.settings[2];
   std::vector<std::int32_t> frames;
@@ -396,12 +384,13 @@ void CResynator::CrossRampLevel(int phase)
     WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
       if (!TakesPart(i, phase) || !InBand(GetPartialFrequency(k, i), centre)) return;
       frames.push_back(i);
-      values.push_back(m_Level[Cell(i, k)]);
+      values.push_back(layer[Cell(i, k)]);
     });
     Ramp(values, amount);
-    // Not clamped: the level getters limit what playback and the view read.
-    for (std::size_t j = 0; j < frames.size(); ++j)
-      m_Level[Cell(frames[j], k)] = static_cast<float>(values[j]);
+    for (std::size_t j = 0; j < frames.size(); ++j) {
+      const double v = clampToPan ? Clamp(values[j], -1.0, 1.0) : values[j];
+      layer[Cell(frames[j], k)] = static_cast<float>(v);
+    }
   }
 }
 
