@@ -7,6 +7,7 @@ void OverlapAddConfig::InitDefaults()
 {
     AddAllAttributes();
     UpdateLayout();
+    SetFrameSize(512);
 }
 
 } // namespace ODSP

@@ -7,6 +7,9 @@ void PhaseManagementConfig::InitDefaults()
 {
     AddAllAttributes();
     UpdateLayout();
+    SetMaxSines(100);
+    SetSamplingRate(44100);
+    GetType().SetValue(EPhaseGeneration::eContinuation);
 }
 
 } // namespace ODSP

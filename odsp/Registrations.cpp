@@ -1,4 +1,5 @@
 // The processing classes registered in the factory, in the order the library builds them.
+#include "analysis/IFFT_rfftw.h"
 #include "odsp/AudioFileProcessings.h"
 #include "odsp/BinaryAudioOp.h"
 #include "odsp/ProcessingFactory.h"
@@ -9,6 +10,7 @@ void RegisterProcessings(ProcessingFactory& factory)
 {
     factory.AddCreator("AudioAdder", &CreateProcessing<AudioAdder>);
     factory.AddCreator("AudioMultiplier", &CreateProcessing<AudioMultiplier>);
+    factory.AddCreator("IFFT_rfftw", &CreateProcessing<IFFT_rfftw>);
     factory.AddCreator("MonoAudioFileReader", &CreateProcessing<MonoAudioFileReader>);
     factory.AddCreator("MonoAudioFileWriter", &CreateProcessing<MonoAudioFileWriter>);
     factory.AddCreator("MultiChannelAudioFileReader", &CreateProcessing<MultiChannelAudioFileReader>);
