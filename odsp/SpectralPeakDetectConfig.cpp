@@ -7,6 +7,9 @@ void SpectralPeakDetectConfig::InitDefaults()
 {
     AddAllAttributes();
     UpdateLayout();
+    SetMaxPeaks(500);
+    SetMagThreshold(-80);
+    SetMaxFreq(8000);
 }
 
 } // namespace ODSP

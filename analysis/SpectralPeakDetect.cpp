@@ -1,0 +1,194 @@
+// Peak picking with parabolic interpolation on dB magnitudes and a frequency-dependent floor.
+#include "analysis/SpectralPeakDetect.h"
+
+#include <cmath>
+
+namespace ODSP {
+
+namespace {
+
+constexpr float kPi = 3.14159265358979f;
+constexpr float kTwoPi = 6.28318530717959f;
+
+// Acceptance floor in dB: -74 dB at 0 Hz falling to about -105.8 dB at 20 kHz, so weak high
+// partials still count while low-frequency noise does not.
+float Threshold(float freq)
+{
+    return 32.0f * std::pow(0.0075f, freq / 20000.0f) - 56.0f - 50.0f;
+}
+
+// Bin positions and frequencies: the divisor is the number of bins N, not N - 1. The stored
+// frequencies of every analysis file depend on this exact single-precision form.
+struct BinScale {
+    float twoRange;
+    float bins;
+    float twoBins;
+
+    float FreqOf(float binPos) const { return binPos * twoRange * 0.5f / bins; }
+    int BinOf(float freq) const { return static_cast<int>(freq * twoBins / twoRange); }
+};
+
+bool HasPeakBuffers(const SpectralPeakArray& a)
+{
+    return a.HasMagBuffer() && a.HasFreqBuffer() && a.HasPhaseBuffer() && a.HasBinPosBuffer() &&
+           a.HasBinWidthBuffer();
+}
+
+} // namespace
+
+SpectralPeakDetect::SpectralPeakDetect()
+{
+    mInput.SetSize(1);
+    mInput.SetHop(1);
+    mOutput.SetSize(1);
+    mOutput.SetHop(1);
+    Configure(SpectralPeakDetectConfig());
+}
+
+bool SpectralPeakDetect::ConcreteConfigure(const ProcessingConfig& config)
+{
+    CopyConfigAs(config, mConfig);
+    return true;
+}
+
+bool SpectralPeakDetect::Do()
+{
+    Spectrum& input = mInput.GetData();
+    SpectralPeakArray& output = mOutput.GetData();
+    output.GetScale().SetValue(EScale::eLog);
+    bool result;
+    if (input.GetScale().GetValue() == EScale::eLog) {
+        result = Do(input, output);
+    } else {
+        Spectrum inDB(input);
+        inDB.ToDB();
+        result = Do(inDB, output);
+    }
+    mInput.Consume();
+    mOutput.Produce();
+    return result;
+}
+
+bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
+{
+    const TSize maxPeaks = mConfig.GetMaxPeaks();
+    const float maxFreq = mConfig.GetMaxFreq();
+
+    // The five buffers are written in step; a caller's array that lacks one gets it back.
+    if (!HasPeakBuffers(output)) {
+        output.AddMagBuffer();
+        output.AddFreqBuffer();
+        output.AddPhaseBuffer();
+        output.AddBinPosBuffer();
+        output.AddBinWidthBuffer();
+        output.UpdateLayout();
+    }
+    if (output.GetnMaxPeaks() != maxPeaks)
+        output.SetnMaxPeaks(maxPeaks);
+    output.SetPeakCount(0);
+
+    const TSize n = input.HasprSize() ? input.GetprSize() : 0;
+    if (n - 2 <= 0)
+        return true;
+    // A spectrum without magnitudes and phases for all its bins has nothing to search.
+    if (!input.HasMagBuffer() || !input.HasPhaseBuffer() || input.GetMagBuffer().Size() < n ||
+        input.GetPhaseBuffer().Size() < n)
+        return true;
+
+    const float range = input.GetSpectralRange();
+    const BinScale scale{2.0f * range, static_cast<float>(n), static_cast<float>(2 * n)};
+    const DataArray& mag = input.GetMagBuffer();
+    const DataArray& phase = input.GetPhaseBuffer();
+    DataArray& outMag = output.GetMagBuffer();
+    DataArray& outFreq = output.GetFreqBuffer();
+    DataArray& outPhase = output.GetPhaseBuffer();
+    DataArray& outPos = output.GetBinPosBuffer();
+    DataArray& outWidth = output.GetBinWidthBuffer();
+
+    TSize nPeaks = 0;
+    int count = 0; // bins walked since the last valley, the width of a peak still open
+    auto lastOpen = [&]() { return nPeaks > 0 && outWidth[nPeaks - 1] == 0; };
+
+    TIndex j = 0;
+    for (; j <= n - 3; ++j) {
+        const TIndex k = j + 1;
+        const float g = mag[j];
+        const float h = mag[k];
+        const float m = mag[k + 1];
+        if (nPeaks >= maxPeaks)
+            break;
+        if (g == h && h == m) {
+            if (lastOpen())
+                outWidth[nPeaks - 1] = static_cast<float>(count);
+            count = 1;
+            continue;
+        }
+        if (g >= h && m >= h) {
+            if (lastOpen())
+                outWidth[nPeaks - 1] = static_cast<float>(count);
+            count = 0;
+        }
+        if (h >= g && h >= m && h > Threshold(scale.FreqOf(static_cast<float>(j)))) {
+            if (lastOpen()) {
+                // No valley since the previous peak: it gets the bins up to half-way to this one.
+                const int lastBin = scale.BinOf(outFreq[nPeaks - 1]);
+                const int d = static_cast<int>(0.5 * (k - lastBin));
+                outWidth[nPeaks - 1] = static_cast<float>(count - d);
+                count = d;
+            }
+            if (g == h && h > m && nPeaks > 0) {
+                // End of a plateau: the peak made at its start moves to the plateau's middle.
+                const TIndex last = nPeaks - 1;
+                const float lastPos = outPos[last];
+                const float pos = static_cast<float>(lastPos + 0.5 * (k - static_cast<double>(lastPos)));
+                const float f = scale.FreqOf(pos);
+                outFreq[last] = f;
+                outMag[last] = input.GetMag(f);
+                outPhase[last] = input.GetPhase(f);
+                outWidth[last] = static_cast<float>(static_cast<int>(static_cast<float>(k) - lastPos));
+                outPos[last] = pos;
+            } else {
+                const float p = 0.5f * (g - m) / (g - 2.0f * h + m);
+                const float pos = static_cast<float>(k) + p;
+                const float amp = h - 0.25f * (g - m) * p;
+                const float f = scale.FreqOf(pos);
+                float phi0;
+                float phi1;
+                float t;
+                if (p >= 0) {
+                    phi0 = phase[k];
+                    phi1 = phase[k + 1];
+                    t = p;
+                } else {
+                    phi0 = phase[k - 1];
+                    phi1 = phase[k];
+                    t = p + 1.0f;
+                }
+                if (std::fabs(phi1 - phi0) > kPi) {
+                    if (phi1 > 0)
+                        phi0 += kTwoPi;
+                    else
+                        phi1 += kTwoPi;
+                }
+                const float ph = phi0 + t * (phi1 - phi0);
+                if (f > maxFreq)
+                    break;
+                outMag.Append(amp);
+                outFreq.Append(f);
+                outPhase.Append(ph);
+                outPos.Append(pos);
+                outWidth.Append(0.0f);
+                ++nPeaks;
+            }
+        }
+        ++count;
+    }
+
+    if (lastOpen()) {
+        const int lastBin = scale.BinOf(outFreq[nPeaks - 1]);
+        outWidth[nPeaks - 1] = static_cast<float>(count - static_cast<int>(0.5 * (j - lastBin)));
+    }
+    return true;
+}
+
+} // namespace ODSP

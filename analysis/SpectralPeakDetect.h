@@ -1,0 +1,44 @@
+// Picks the sinusoidal peaks of one magnitude-and-phase spectrum into a spectral peak array.
+#pragma once
+
+#include "odsp/InPort.h"
+#include "odsp/OutPort.h"
+#include "odsp/Processing.h"
+#include "odsp/SpectralPeakArray.h"
+#include "odsp/SpectralPeakDetectConfig.h"
+#include "odsp/Spectrum.h"
+
+namespace ODSP {
+
+// Runs on the analysis thread, one frame per Do. The output array keeps the capacity MaxPeaks
+// between frames, so steady-state detection does not grow it; a spectrum in linear scale costs
+// one copy and one dB conversion per frame.
+class SpectralPeakDetect : public Processing {
+public:
+    SpectralPeakDetect();
+
+    const char* GetClassName() const override { return "SpectralPeakDetect"; }
+    const ProcessingConfig& GetConfig() const override { return mConfig; }
+
+    // One spectrum from the input port, one peak array (scale "Log") to the output port.
+    // The spectrum in the port is never changed.
+    bool Do() override;
+    // Detection on a spectrum whose magnitudes are in dB; peaks in ascending frequency with
+    // magnitude, frequency, phase, bin position and width in bins. Always true. The spectrum is
+    // only read (its bin lookups need a mutable record).
+    bool Do(Spectrum& input, SpectralPeakArray& output);
+
+    InPort<Spectrum>& GetInput() { return mInput; }
+    OutPort<SpectralPeakArray>& GetOutput() { return mOutput; }
+
+protected:
+    // A configuration of another class is ignored; both cases succeed.
+    bool ConcreteConfigure(const ProcessingConfig& config) override;
+
+private:
+    InPort<Spectrum> mInput{"Input spectrum", this};
+    OutPort<SpectralPeakArray> mOutput{"Output spectral peak array", this};
+    SpectralPeakDetectConfig mConfig;
+};
+
+} // namespace ODSP
