@@ -1,4 +1,4 @@
-// Default attributes of CircularShiftConfig.
+// Default attributes of CircularShiftConfig: no shift.
 #include "odsp/CircularShiftConfig.h"
 
 namespace ODSP {
@@ -7,6 +7,7 @@ void CircularShiftConfig::InitDefaults()
 {
     AddAllAttributes();
     UpdateLayout();
+    SetAmount(0);
 }
 
 } // namespace ODSP

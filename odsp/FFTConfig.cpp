@@ -1,4 +1,4 @@
-// Default attributes of FFTConfig.
+// Default attributes of FFTConfig: length 0, which a transform refuses until it is given one.
 #include "odsp/FFTConfig.h"
 
 namespace ODSP {
@@ -7,6 +7,7 @@ void FFTConfig::InitDefaults()
 {
     AddAllAttributes();
     UpdateLayout();
+    SetAudioSize(0);
 }
 
 } // namespace ODSP
