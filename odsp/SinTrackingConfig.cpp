@@ -1,4 +1,4 @@
-// Default attributes of SinTrackingConfig.
+// Default attributes of SinTrackingConfig: a 20 % match distance, 200 guides, free tracking.
 #include "odsp/SinTrackingConfig.h"
 
 namespace ODSP {
@@ -7,6 +7,9 @@ void SinTrackingConfig::InitDefaults()
 {
     AddAllAttributes();
     UpdateLayout();
+    SetThreshold(20);
+    SetnMaxSines(200);
+    SetIsHarmonic(false);
 }
 
 } // namespace ODSP

@@ -1,0 +1,235 @@
+// Sinusoidal tracking in harmonic and inharmonic mode.
+#include "analysis/SinTracking.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ODSP {
+
+namespace {
+
+// Copies peak j of in into position p of out: every property both arrays hold, and the index.
+void CopyPeak(const SpectralPeakArray& in, TIndex j, SpectralPeakArray& out, TIndex p, TIndex index)
+{
+    if (in.HasMagBuffer() && out.HasMagBuffer())
+        out.GetMagBuffer()[p] = in.GetMagBuffer()[j];
+    if (in.HasFreqBuffer() && out.HasFreqBuffer())
+        out.GetFreqBuffer()[p] = in.GetFreqBuffer()[j];
+    if (in.HasPhaseBuffer() && out.HasPhaseBuffer())
+        out.GetPhaseBuffer()[p] = in.GetPhaseBuffer()[j];
+    if (in.HasBinWidthBuffer() && out.HasBinWidthBuffer())
+        out.GetBinWidthBuffer()[p] = in.GetBinWidthBuffer()[j];
+    if (in.HasBinPosBuffer() && out.HasBinPosBuffer())
+        out.GetBinPosBuffer()[p] = in.GetBinPosBuffer()[j];
+    if (out.HasIndexArray())
+        out.GetIndexArray()[p] = index;
+}
+
+TData PeakMag(const SpectralPeakArray& a, TIndex j) { return a.HasMagBuffer() ? a.GetMagBuffer()[j] : 0; }
+
+TData PeakFreq(const SpectralPeakArray& a, TIndex j) { return a.HasFreqBuffer() ? a.GetFreqBuffer()[j] : 0; }
+
+} // namespace
+
+SinTracking::SinTracking() { Configure(SinTrackingConfig()); }
+
+bool SinTracking::ConcreteConfigure(const ProcessingConfig& config)
+{
+    CopyConfigAs(config, mConfig);
+    mThreshold = mConfig.GetThreshold();
+    mMaxSines = mConfig.GetnMaxSines();
+    mIsHarmonic = mConfig.GetIsHarmonic();
+    mNextTrackId = 0;
+    mInitialised = false;
+    mWasHarmonic = false;
+    mGuides.Resize(mMaxSines);
+    mGuides.SetSize(std::max<TSize>(mMaxSines, 0));
+    for (TIndex i = 0; i < mGuides.Size(); ++i)
+        mGuides[i] = SGuide{0, 0, 0, true};
+    return true;
+}
+
+bool SinTracking::Do()
+{
+    const bool result = Do(mInput.GetData(), mOutput.GetData());
+    mInput.Consume();
+    mOutput.Produce();
+    return result;
+}
+
+bool SinTracking::Do(const SpectralPeakArray& in, SpectralPeakArray& out)
+{
+    const bool lacksIndex = !out.HasIndexArray();
+    const bool lacksPhase = !out.HasPhaseBuffer();
+    const bool lacksWidth = !out.HasBinWidthBuffer();
+    const bool lacksPos = !out.HasBinPosBuffer();
+    if (lacksIndex)
+        out.AddIndexArray();
+    if (lacksPhase)
+        out.AddPhaseBuffer();
+    if (lacksWidth)
+        out.AddBinWidthBuffer();
+    if (lacksPos)
+        out.AddBinPosBuffer();
+    if (lacksIndex || lacksPhase || lacksWidth || lacksPos)
+        out.UpdateLayout();
+
+    const TData f0 = mFundFreq.GetLastValue();
+    if (mIsHarmonic && f0 > 0) {
+        mWasHarmonic = true;
+        TrackHarmonic(in, out, f0);
+    } else {
+        if (mWasHarmonic)
+            for (TIndex g = 0; g < mGuides.Size(); ++g)
+                mGuides[g].isFree = true;
+        mWasHarmonic = false;
+        TrackInharmonic(in, out);
+    }
+    return true;
+}
+
+SinTracking::Match SinTracking::FindClosestPeak(const SpectralPeakArray& in, TData freq) const
+{
+    Match best{-1, -1};
+    if (!in.HasFreqBuffer())
+        return best;
+    const DataArray& freqs = in.GetFreqBuffer();
+    const TData scale = 100 / freq;
+    const TSize count = in.GetPeakCount();
+    for (TIndex j = 0; j < count; ++j) {
+        const TData d = std::fabs(freqs[j] - freq) * scale;
+        if (d < mThreshold && (best.peak < 0 || d < best.distance))
+            best = Match{j, d};
+    }
+    return best;
+}
+
+void SinTracking::TrackHarmonic(const SpectralPeakArray& in, SpectralPeakArray& out, TData f0)
+{
+    const TSize count = std::max<TSize>(mMaxSines, 0);
+    out.SetPeakCount(count);
+    out.FillIndexArray();
+    out.GetScale().SetValue(EScale::eLog);
+
+    DataArray& mag = out.GetMagBuffer();
+    DataArray& freq = out.GetFreqBuffer();
+    DataArray& phase = out.GetPhaseBuffer();
+    TData h = 0;
+    for (TIndex k = 0; k < count; ++k) {
+        h += f0;
+        freq[k] = h;
+        mag[k] = -99;
+    }
+    const bool inPhase = in.HasPhaseBuffer();
+    for (TIndex k = 0; k < count; ++k) {
+        const Match m = FindClosestPeak(in, freq[k]);
+        // The distance is in percent, the bound in hertz: both are compared as they stand.
+        if (m.peak >= 0 && m.distance < 0.5f * f0) {
+            mag[k] = PeakMag(in, m.peak);
+            freq[k] = PeakFreq(in, m.peak);
+            if (inPhase)
+                phase[k] = in.GetPhaseBuffer()[m.peak];
+        }
+    }
+    KeepAsPrevious(out);
+}
+
+void SinTracking::TrackInharmonic(const SpectralPeakArray& in, SpectralPeakArray& out)
+{
+    const TSize n = std::max<TSize>(std::min(mMaxSines, in.GetPeakCount()), 0);
+    out.SetPeakCount(n);
+    out.FillIndexArray();
+    out.ResetIndexArray();
+    out.GetScale().SetValue(EScale::eLog);
+
+    if (!mInitialised) {
+        for (TIndex p = 0; p < n; ++p)
+            Birth(in, out, p);
+        KeepAsPrevious(out);
+        mInitialised = true;
+        return;
+    }
+
+    out.SetIndexUpToDate(true);
+    const TSize previousCount = mPrevious.HasIndexArray() ? mPrevious.GetPeakCount() : 0;
+    for (TIndex i = 0; i < previousCount; ++i)
+        ContinueTrack(in, out, i, n);
+    const IndexArray& indices = out.GetIndexArray();
+    for (TIndex p = 0; p < n; ++p)
+        if (indices[p] == -1)
+            Birth(in, out, p);
+    KeepAsPrevious(out);
+}
+
+void SinTracking::ContinueTrack(const SpectralPeakArray& in, SpectralPeakArray& out, TIndex i, TSize n)
+{
+    const TData x = PeakFreq(mPrevious, i);
+    const TIndex id = mPrevious.GetIndexArray()[i];
+    const IndexArray& taken = out.GetIndexArray();
+
+    // Is any unclaimed peak within the threshold? The distance is cut to whole percents. A
+    // distance that is not finite (a previous peak at 0 Hz) is never a candidate.
+    bool candidate = false;
+    const TData scale = 100 / x;
+    for (TIndex j = 0; j < n && !candidate; ++j) {
+        const TData d = std::trunc(std::fabs(PeakFreq(in, j) - x) * scale);
+        candidate = std::isfinite(d) && d < mThreshold && taken[j] == -1;
+    }
+    if (!candidate) {
+        EndTrack(id);
+        return;
+    }
+
+    const Match m = FindClosestPeak(in, x);
+    if (m.peak == -1)
+        return; // only with a fractional threshold: the track is neither continued nor ended
+
+    bool continues = m.peak < n && taken[m.peak] == -1;
+    if (continues) {
+        const TData target = PeakFreq(in, m.peak);
+        const TData own = std::fabs(x - target);
+        const TSize previousCount = mPrevious.GetPeakCount();
+        for (TIndex k = 0; k < previousCount; ++k)
+            if (own > std::fabs(PeakFreq(mPrevious, k) - target)) {
+                continues = false;
+                break;
+            }
+    }
+    if (continues)
+        CopyPeak(in, m.peak, out, m.peak, id);
+    else
+        EndTrack(id);
+}
+
+void SinTracking::Birth(const SpectralPeakArray& in, SpectralPeakArray& out, TIndex p)
+{
+    for (TIndex g = 0; g < mGuides.Size(); ++g) {
+        SGuide& guide = mGuides[g];
+        if (!guide.isFree)
+            continue;
+        guide.isFree = false;
+        guide.trackId = mNextTrackId;
+        guide.freq = PeakFreq(in, p);
+        guide.mag = PeakMag(in, p);
+        CopyPeak(in, p, out, p, mNextTrackId);
+        ++mNextTrackId;
+        return;
+    }
+}
+
+void SinTracking::EndTrack(TIndex id)
+{
+    for (TIndex g = 0; g < mGuides.Size(); ++g)
+        if (mGuides[g].trackId == id) {
+            mGuides[g].isFree = true;
+            return;
+        }
+}
+
+void SinTracking::KeepAsPrevious(const SpectralPeakArray& out)
+{
+    mPrevious = out;
+    mPrevious.SetIndexUpToDate(out.IsIndexUpToDate());
+}
+
+} // namespace ODSP
