@@ -1,0 +1,164 @@
+// Sine spectrum synthesis from the window-transform lobe table.
+#include "analysis/SynthSineSpectrum.h"
+
+#include "platform/Rounding.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace ODSP {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double Sinc(double u) { return u == 0 ? 1.0 : std::sin(kPi * u) / (kPi * u); }
+
+// The four-term Blackman-Harris 92 dB window's transform at x bins, normalised to 1 at 0.
+double LobeFunction(double x)
+{
+    const double a[4] = {0.35875, 0.48829, 0.14128, 0.01168};
+    double w = a[0] * Sinc(x);
+    for (int k = 1; k <= 3; ++k)
+        w += a[k] / 2 * (Sinc(x - k) + Sinc(x + k));
+    return w / a[0];
+}
+
+const std::array<double, SynthSineSpectrum::kLobeTableSize>& LobeTable()
+{
+    static const std::array<double, SynthSineSpectrum::kLobeTableSize> table = [] {
+        // Built once under round-to-nearest whatever mode the first caller runs in, so the
+        // stored digits never depend on when the table was first needed.
+        ScopedRoundingMode nearest(RoundingMode::Nearest);
+        std::array<double, SynthSineSpectrum::kLobeTableSize> t{};
+        for (int i = 0; i < SynthSineSpectrum::kLobeTableSize; ++i) {
+            const double x = (i - 2048) / double(SynthSineSpectrum::kLobePointsPerBin);
+            char text[32];
+            std::snprintf(text, sizeof text, "%.6e", LobeFunction(x));
+            t[i] = std::strtod(text, nullptr);
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+double SynthSineSpectrum::LobeValue(int i) { return i >= 0 && i < kLobeTableSize ? LobeTable()[i] : 0.0; }
+
+SynthSineSpectrum::SynthSineSpectrum() { Configure(SynthSineSpectrumConfig()); }
+
+bool SynthSineSpectrum::ConcreteConfigure(const ProcessingConfig& config)
+{
+    CopyConfigAs(config, mConfig);
+    WindowGeneratorConfig window;
+    window.SetType(EWindowType(EWindowType::eBlackmanHarris92));
+    window.SetSize(kLobeTableSize);
+    window.SetMaxSize(kLobeTableSize);
+    window.SetNormalize(EWindowNormalize(EWindowNormalize::eNone));
+    window.SetInvert(false);
+    mWindow.Configure(window); // the lobe table is constant data: the result is not needed
+    LobeTable();
+    return true;
+}
+
+bool SynthSineSpectrum::Do()
+{
+    const bool result = Do(mInput.GetData(), mOutput.GetData());
+    mInput.Consume();
+    mOutput.Produce();
+    return result;
+}
+
+bool SynthSineSpectrum::Do(const SpectralPeakArray& peaks, Spectrum& spectrum)
+{
+    const TSize n = std::max<TSize>(mConfig.GetSpectrumSize(), 0);
+    if (mAccumulation.GetCapacity() != n)
+        mAccumulation.Resize(n);
+    mAccumulation.SetSize(n);
+    for (TIndex i = 0; i < n; ++i)
+        mAccumulation[i] = Complex(0, 0);
+
+    RenderPeaks(peaks, n);
+
+    SpectrumConfig shape;
+    SpecTypeFlags complexOnly;
+    complexOnly.bComplex = true;
+    complexOnly.bPolar = false;
+    complexOnly.bMagPhase = false;
+    complexOnly.bMagPhaseBPF = false;
+    shape.SetType(complexOnly);
+    shape.SetScale(EScale(EScale::eLinear));
+    shape.SetSize(n);
+    shape.SetSpectralRange(spectrum.HasSpectralRange() ? spectrum.GetSpectralRange() : shape.GetSpectralRange());
+    spectrum.Configure(shape);
+
+    // An empty owning array first, so that a spectrum viewing a foreign buffer gets its own.
+    Array<Complex>& values = spectrum.GetComplexArray();
+    values.Resize(0);
+    values.SetStep(1);
+    values = mAccumulation;
+    return true;
+}
+
+void SynthSineSpectrum::RenderPeaks(const SpectralPeakArray& peaks, TSize n)
+{
+    const TSize count = peaks.GetPeakCount();
+    if (n <= 0 || count == 0 || !peaks.HasFreqBuffer() || !peaks.HasMagBuffer())
+        return;
+
+    // Zero padding widens the lobe to 8 * 2^Z bins read every 512 / 2^Z table points; the
+    // first bin lies 4 * 2^Z - 1 bins below the peak's bin, as it does without padding.
+    const int z = std::isfinite(mConfig.GetZeroPadding())
+                      ? std::clamp(static_cast<int>(mConfig.GetZeroPadding()), 0, 9)
+                      : 0;
+    const int widen = 1 << z;
+    const int lobeBins = 8 * widen;
+    const int step = kLobePointsPerBin / widen;
+    const int below = 4 * widen - 1;
+
+    const TData binsPerHertz = static_cast<TData>(2 * n - 2) / mConfig.GetSamplingRate();
+    const bool log = peaks.GetScale().GetValue() == EScale::eLog;
+    const DataArray& mags = peaks.GetMagBuffer();
+    const DataArray& freqs = peaks.GetFreqBuffer();
+    const bool hasPhase = peaks.HasPhaseBuffer();
+    const auto& table = LobeTable();
+
+    for (TIndex i = 0; i < count; ++i) {
+        const double amplitude = log ? std::pow(10.0, mags[i] / 20.0) : static_cast<double>(mags[i]);
+        const double phi = hasPhase ? peaks.GetPhaseBuffer()[i] : 0.0;
+        const double c = std::cos(phi), s = std::sin(phi);
+        const double b = static_cast<double>(freqs[i]) * static_cast<double>(binsPerHertz);
+        // A lobe wholly outside the folded range adds nothing; checking first keeps the bin
+        // number within an int.
+        if (!(b > -double(n + lobeBins)) || !(b < double(2 * n + lobeBins)))
+            continue;
+        const double f = b - std::floor(b);
+        const long k0 = static_cast<long>(std::trunc(b)) - below;
+        const int e = static_cast<int>(std::trunc(step * (1 - f) + 0.5));
+        for (int j = 0; j < lobeBins; ++j) {
+            const int at = e + step * j;
+            const double g = at < kLobeTableSize ? amplitude * table[at] : 0.0;
+            const TData re = static_cast<TData>(g * c);
+            const TData im = static_cast<TData>(g * s);
+            const long k = k0 + j;
+            if (k > 0 && k < n - 1) {
+                mAccumulation[k] = Complex(mAccumulation[k].Real() + re, mAccumulation[k].Imag() + im);
+            } else if (k == 0 || k == n - 1) {
+                mAccumulation[k].SetReal(mAccumulation[k].Real() + 2 * re);
+            } else if (k < 0) {
+                // Folds onto bin -k; a spectrum too small to hold that bin drops it.
+                if (-k <= n - 1)
+                    mAccumulation[-k] = Complex(mAccumulation[-k].Real() + re, mAccumulation[-k].Imag() - im);
+            } else if (k < 2 * n - 1) {
+                const long m = 2 * n - 2 - k;
+                mAccumulation[m] = Complex(mAccumulation[m].Real() + re, mAccumulation[m].Imag() - im);
+            }
+        }
+    }
+}
+
+} // namespace ODSP
