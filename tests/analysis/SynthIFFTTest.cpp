@@ -1,4 +1,5 @@
 // Inverse transform: values against a direct transform, scaling, conversions, configuration.
+#include "analysis/FFT_rfftw.h"
 #include "analysis/IFFT_rfftw.h"
 #include "odsp/ProcessingFactory.h"
 
@@ -73,6 +74,35 @@ TEST(IFFT, UndoesTheForwardTransformForEvenAndOddLengths)
         ASSERT_TRUE(ifft.Do(spec, out));
         for (TSize i = 0; i < n; ++i)
             ASSERT_NEAR(out.GetBuffer()[i], x[i], 2e-5 * std::max<double>(1, std::log2(n))) << n << " " << i;
+    }
+}
+
+TEST(IFFT, ForwardThenInverseReturnsTheSamples)
+{
+    // The forward transform followed by this one, both of length N, gives the input back, for
+    // even and odd N and for a spectrum held as magnitudes and phases.
+    for (TSize n : {5, 8, 9, 512, 1024}) {
+        FFT_rfftw fft;
+        FFTConfig fftCfg;
+        fftCfg.SetAudioSize(n);
+        ASSERT_TRUE(fft.Configure(fftCfg)) << n;
+        IFFT_rfftw ifft;
+        ASSERT_TRUE(ifft.Configure(SizeConfig(n))) << n;
+        const std::vector<double> x = TestSignal(n);
+        Audio in, out;
+        in.SetSize(n);
+        out.SetSize(n);
+        for (TSize i = 0; i < n; ++i)
+            in.GetBuffer()[i] = float(x[i]);
+        for (bool polar : {false, true}) {
+            Spectrum spec = MakeSpectrum(n / 2 + 1, polar ? SpecTypeFlags() : OnlyComplex());
+            fft.SelectConversion(in, spec);
+            ASSERT_TRUE(fft.Do(in, spec));
+            ASSERT_TRUE(ifft.Do(spec, out));
+            for (TSize i = 0; i < n; ++i)
+                ASSERT_NEAR(out.GetBuffer()[i], in.GetBuffer()[i], 1e-5 * std::max<double>(1, std::log2(n)))
+                    << n << " " << polar << " " << i;
+        }
     }
 }
 
