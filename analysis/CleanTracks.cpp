@@ -1,0 +1,255 @@
+// Track cleaning: gather tracks from the peaks' indices, drop the short ones, renumber.
+#include "analysis/CleanTracks.h"
+
+#include "odsp/SimplifyTracksConfig.h"
+#include "odsp/SpectralPeak.h"
+
+namespace ODSP {
+
+namespace {
+
+// Peaks of a frame that carry a track index: the index entries other than -1, within the
+// peak count.
+TSize IndexLimit(const SpectralPeakArray& peaks)
+{
+    if (!peaks.HasIndexArray())
+        return 0;
+    const TSize n = peaks.GetIndexArray().Size();
+    const TSize count = peaks.GetPeakCount();
+    return n < count ? n : count;
+}
+
+} // namespace
+
+CleanTracks::CleanTracks()
+{
+    mTrajectories.Resize(100);
+    mTrajectories.SetStep(100);
+    Configure(CleanTracksConfig());
+}
+
+bool CleanTracks::ConcreteConfigure(const ProcessingConfig& config)
+{
+    if (!CopyConfigAs(config, mConfig)) {
+        if (const auto* simplify = dynamic_cast<const SimplifyTracksConfig*>(&config)) {
+            mConfig.SetMaxDropOut(simplify->GetMaxDropOut());
+            mConfig.SetMinLength(simplify->GetMinLength());
+            mConfig.SetFreqDev(simplify->GetFreqDev());
+            mConfig.SetSamplingRate(simplify->GetSamplingRate());
+            mConfig.SetSpecSize(simplify->GetSpecSize());
+        }
+    }
+    mSamplingRate = mConfig.GetSamplingRate();
+    mSpecSize = static_cast<float>(mConfig.GetSpecSize());
+    mMaxDropOut = mConfig.GetMaxDropOut();
+    mMinLength = mConfig.GetMinLength();
+    mInverseFreqDev = static_cast<float>(1.0 / static_cast<double>(mConfig.GetFreqDev()));
+    return true;
+}
+
+bool CleanTracks::Do(Segment& segment)
+{
+    mFrames.clear();
+    const TSize frames = segment.GetFrameCount();
+    for (TIndex j = 0; j < frames; ++j) {
+        Frame& frame = segment.GetFrame(j);
+        mFrames.push_back(frame.HasSpectralPeakArray() ? &frame.GetSpectralPeakArray() : nullptr);
+    }
+    GatherTracks();
+    LinkGaps();
+    for (TIndex k = 0; k < mTrajectories.Size(); ++k) {
+        // A join removes the continuing trajectory; guard against a link naming a track that
+        // is gone or the track itself.
+        while (mTrajectories[k].link != -1) {
+            const TIndex before = mTrajectories.Size();
+            JoinTracks(k);
+            if (mTrajectories.Size() == before)
+                break;
+        }
+    }
+    DeleteShortTracks();
+    RenumberTracks();
+    mFrames.clear();
+    return true;
+}
+
+// The trajectories are gathered in order of first appearance, which for the tracker's
+// identifiers (counting up from 0) is ascending: the binary search finds them. Identifiers out
+// of order would make it miss a track and gather it twice, so a miss falls back to a scan.
+TIndex CleanTracks::FindTrack(TIndex id) const
+{
+    const TSize n = mTrajectories.Size();
+    if (n == 0)
+        return -1;
+    if (mTrajectories[0].id == id)
+        return 0;
+    if (mTrajectories[n - 1].id == id)
+        return n - 1;
+    const bool ascending = mTrajectories[0].id <= mTrajectories[n - 1].id;
+    TIndex low = 0;
+    TIndex high = n - 1;
+    while (low < high) {
+        const TIndex mid = low + (high - low + 1) / 2;
+        const TIndex value = mTrajectories[mid].id;
+        const bool notBeyond = ascending ? value <= id : value >= id;
+        if (notBeyond)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    if (mTrajectories[low].id == id)
+        return low;
+    for (TIndex i = 0; i < n; ++i)
+        if (mTrajectories[i].id == id)
+            return i;
+    return -1;
+}
+
+void CleanTracks::GatherTracks()
+{
+    for (std::size_t j = 0; j < mFrames.size(); ++j) {
+        SpectralPeakArray* peaks = mFrames[j];
+        if (!peaks)
+            continue;
+        const TSize limit = IndexLimit(*peaks);
+        const IndexArray& index = peaks->GetIndexArray();
+        for (TIndex i = 0; i < limit; ++i) {
+            const TIndex id = index[i];
+            if (id == -1)
+                continue;
+            const float f = peaks->GetFreqBuffer()[i];
+            const float m = peaks->GetMagBuffer()[i];
+            const TIndex t = FindTrack(id);
+            if (t >= 0) {
+                STrajectory& track = mTrajectories[t];
+                ++track.length;
+                track.lastFreq = f;
+                track.lastMag = m;
+            } else {
+                STrajectory track;
+                track.id = id;
+                track.firstFrame = static_cast<TIndex>(j);
+                track.length = 1;
+                track.firstFreq = track.lastFreq = f;
+                track.firstMag = track.lastMag = m;
+                track.link = -1;
+                mTrajectories.Append(track);
+            }
+        }
+    }
+}
+
+// The tracker's own link search never found a candidate, so analysed tracks always kept their
+// gaps; analyses made before and after must give the same data, so no links are set here.
+// A subclass may set links; JoinTracks then fills the gaps.
+void CleanTracks::LinkGaps()
+{
+}
+
+void CleanTracks::JoinTracks(TIndex k)
+{
+    STrajectory& first = mTrajectories[k];
+    const TIndex s = FindTrack(first.link);
+    if (s < 0 || s == k) {
+        first.link = -1;
+        return;
+    }
+    const STrajectory next = mTrajectories[s];
+    const TIndex end = first.End();
+    const int gap = next.firstFrame - end;
+    const float df = (next.firstFreq - first.lastFreq) / static_cast<float>(gap + 1);
+    const float dm = (next.firstMag - first.lastMag) / static_cast<float>(gap + 1);
+    float f = first.lastFreq;
+    float m = first.lastMag;
+    float previousBin = 0;
+    for (TIndex i = end; i < next.firstFrame; ++i) {
+        f += df;
+        m += dm;
+        const float bin = f * 2.0f * mSpecSize / mSamplingRate;
+        if (i < 0 || i >= static_cast<TIndex>(mFrames.size()) || !mFrames[static_cast<std::size_t>(i)])
+            continue;
+        SpectralPeakArray& peaks = *mFrames[static_cast<std::size_t>(i)];
+        SpectralPeak peak;
+        peak.AddScale();
+        peak.AddFreq();
+        peak.AddMag();
+        peak.AddBinPos();
+        peak.AddBinWidth();
+        peak.AddPhase();
+        peak.UpdateLayout();
+        peak.GetScale().SetValue(EScale::eLog);
+        peak.SetFreq(f);
+        peak.SetMag(m);
+        peak.SetBinPos(bin);
+        peak.SetBinWidth(static_cast<int>(bin - previousBin));
+        previousBin = bin;
+        peaks.AddPeak(peak, true, first.id);
+    }
+    for (TIndex i = next.firstFrame; i < next.firstFrame + next.length; ++i) {
+        if (i < 0 || i >= static_cast<TIndex>(mFrames.size()) || !mFrames[static_cast<std::size_t>(i)])
+            continue;
+        SpectralPeakArray& peaks = *mFrames[static_cast<std::size_t>(i)];
+        const TIndex at = peaks.FindIndexPosition(next.id);
+        if (at >= 0)
+            peaks.GetIndexArray()[at] = first.id;
+    }
+    first.length += gap + next.length;
+    first.link = next.link;
+    first.lastFreq = next.lastFreq;
+    first.lastMag = next.lastMag;
+    RemoveTrajectory(s);
+}
+
+void CleanTracks::RemoveTrajectory(TIndex position)
+{
+    const TSize n = mTrajectories.Size();
+    if (position < 0 || position >= n)
+        return;
+    for (TIndex i = position; i < n - 1; ++i)
+        mTrajectories[i] = mTrajectories[i + 1];
+    mTrajectories.SetSize(n - 1);
+}
+
+void CleanTracks::DeleteShortTracks()
+{
+    for (SpectralPeakArray* peaks : mFrames) {
+        if (!peaks)
+            continue;
+        TIndex p = 0;
+        while (p < IndexLimit(*peaks)) {
+            const TIndex id = peaks->GetIndexArray()[p];
+            const TIndex t = id == -1 ? -1 : FindTrack(id);
+            if (t < 0 || mTrajectories[t].length >= mMinLength) {
+                ++p;
+                continue;
+            }
+            // The peak that moves into position p is examined next.
+            peaks->RemovePeak(p, false);
+            peaks->RemoveIndex(id);
+            peaks->SetIndexUpToDate(true);
+            if (--mTrajectories[t].length == 0)
+                RemoveTrajectory(t);
+        }
+    }
+}
+
+void CleanTracks::RenumberTracks()
+{
+    for (SpectralPeakArray* peaks : mFrames) {
+        if (!peaks)
+            continue;
+        const TSize limit = IndexLimit(*peaks);
+        IndexArray& index = peaks->GetIndexArray();
+        for (TIndex i = 0; i < limit; ++i) {
+            if (index[i] == -1)
+                continue;
+            const TIndex position = FindTrack(index[i]);
+            if (position != index[i]) {
+                index[i] = position;
+                peaks->SetIndexUpToDate(true);
+            }
+        }
+    }
+}
+
+} // namespace ODSP
