@@ -18,6 +18,10 @@ class SMSSynthesisConfig : public ProcessingConfig {
     ODSP_DYN_ATTRIBUTE(4, OverlapAddConfig, OverlapAddRes)
     ODSP_DYN_ATTRIBUTE(5, OverlapAddConfig, OverlapAddGlobal)
     ODSP_DYN_ATTRIBUTE(6, int, prSamplingRate)
+
+public:
+    // The hop of the spectral synthesis: the samples each frame adds to the signals.
+    TSize GetHopSize() const { return GetSpectralSynth().GetHopSize(); }
 };
 
 } // namespace ODSP
