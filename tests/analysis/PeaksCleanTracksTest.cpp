@@ -17,11 +17,11 @@ struct P {
     float freq;
 };
 
-using FrameSpec = std::vector<P>;
+using FrameDef = std::vector<P>;
 
-// A segment with one frame per spec; each peak's magnitude is -10 - frame, its bin position
+// A segment with one frame per description; each peak's magnitude is -10 - frame, its bin position
 // its frequency / 10.
-Segment MakeSegment(const std::vector<FrameSpec>& frames)
+Segment MakeSegment(const std::vector<FrameDef>& frames)
 {
     Segment segment;
     for (std::size_t j = 0; j < frames.size(); ++j) {
@@ -49,12 +49,12 @@ Segment MakeSegment(const std::vector<FrameSpec>& frames)
 }
 
 // The (index, frequency) pairs of every frame.
-std::vector<FrameSpec> Contents(Segment& segment)
+std::vector<FrameDef> Contents(Segment& segment)
 {
-    std::vector<FrameSpec> out;
+    std::vector<FrameDef> out;
     for (TIndex j = 0; j < segment.GetFrameCount(); ++j) {
         SpectralPeakArray& peaks = segment.GetFrame(j).GetSpectralPeakArray();
-        FrameSpec frame;
+        FrameDef frame;
         for (TIndex i = 0; i < peaks.GetPeakCount(); ++i)
             frame.push_back({peaks.HasIndexArray() ? peaks.GetIndexArray()[i] : -2, peaks.GetFreqBuffer()[i]});
         out.push_back(frame);
@@ -62,9 +62,9 @@ std::vector<FrameSpec> Contents(Segment& segment)
     return out;
 }
 
-void ExpectContents(Segment& segment, const std::vector<FrameSpec>& expected, const char* name)
+void ExpectContents(Segment& segment, const std::vector<FrameDef>& expected, const char* name)
 {
-    const std::vector<FrameSpec> got = Contents(segment);
+    const std::vector<FrameDef> got = Contents(segment);
     ASSERT_EQ(got.size(), expected.size()) << name;
     for (std::size_t j = 0; j < got.size(); ++j) {
         ASSERT_EQ(got[j].size(), expected[j].size()) << name << " frame " << j;
@@ -123,8 +123,8 @@ TEST(CleanTracks, CleansSegments)
     // in order of first appearance; untracked peaks (-1) stay as they are.
     struct Case {
         const char* name;
-        std::vector<FrameSpec> input;
-        std::vector<FrameSpec> expected;
+        std::vector<FrameDef> input;
+        std::vector<FrameDef> expected;
     };
     const Case cases[] = {
         {"nothing tracked",

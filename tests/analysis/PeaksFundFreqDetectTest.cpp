@@ -16,18 +16,18 @@ using namespace ODSP;
 // Bin spacing of the analysis spectrum: 8193 bins over 22050 Hz.
 constexpr float kBinHz = 22050.0f / 8193.0f;
 
-struct PeakSpec {
+struct PeakDef {
     float freq;
     float mag; // dB
 };
 
 // A peak array of the given peaks (ascending frequency) as the peak detector writes them.
-SpectralPeakArray MakePeaks(const std::vector<PeakSpec>& specs)
+SpectralPeakArray MakePeaks(const std::vector<PeakDef>& defs)
 {
     SpectralPeakArray peaks;
     peaks.SetnMaxPeaks(500);
     peaks.GetScale().SetValue(EScale::eLog);
-    for (const PeakSpec& s : specs) {
+    for (const PeakDef& s : defs) {
         peaks.GetMagBuffer().Append(s.mag);
         peaks.GetFreqBuffer().Append(s.freq);
         peaks.GetPhaseBuffer().Append(0.0f);
@@ -37,12 +37,12 @@ SpectralPeakArray MakePeaks(const std::vector<PeakSpec>& specs)
     return peaks;
 }
 
-std::vector<PeakSpec> Harmonics(float fundamental, int first, int last, float mag = -10)
+std::vector<PeakDef> Harmonics(float fundamental, int first, int last, float mag = -10)
 {
-    std::vector<PeakSpec> specs;
+    std::vector<PeakDef> defs;
     for (int n = first; n <= last; ++n)
-        specs.push_back({fundamental * static_cast<float>(n), mag});
-    return specs;
+        defs.push_back({fundamental * static_cast<float>(n), mag});
+    return defs;
 }
 
 FundFreqDetectConfig Config(float reference, float lowest, float highest)
@@ -135,11 +135,11 @@ TEST(FundFreqDetect, FirstFrameEstimates)
     // toward zero, where the analysis runs.
     struct Case {
         const char* name;
-        std::vector<PeakSpec> peaks;
+        std::vector<PeakDef> peaks;
         FundFreqDetectConfig config;
         float expected;
     };
-    std::vector<PeakSpec> thirdStrong = Harmonics(220, 1, 8, -20);
+    std::vector<PeakDef> thirdStrong = Harmonics(220, 1, 8, -20);
     thirdStrong[2].mag = -5;
     const Case cases[] = {
         {"ten equal partials", Harmonics(100, 1, 10), FundFreqDetectConfig(), 100},
@@ -169,6 +169,30 @@ TEST(FundFreqDetect, FirstFrameEstimates)
     }
 }
 
+TEST(FundFreqDetect, HarmonicRatiosRoundInTheCurrentMode)
+{
+    // A weak peak at 0.49 of the strongest (512 Hz): with divisor 2 its ratio is 0.98. Rounded
+    // to nearest that deviates by 0.02, so divisor 2 wins and the estimate snaps to the weak
+    // peak; under rounding toward zero, as during the analysis, it deviates by 0.98 and the
+    // strongest peak itself is the fundamental.
+    const std::vector<PeakDef> defs = {{250.88f, -6}, {512, 0}};
+    struct Case {
+        RoundingMode mode;
+        float expected;
+    };
+    const Case cases[] = {{RoundingMode::Nearest, 250.88f}, {RoundingMode::TowardZero, 512.0f}};
+    for (const Case& c : cases) {
+        FundFreqDetect detector;
+        SpectralPeakArray peaks = MakePeaks(defs);
+        Fundamental out;
+        {
+            ScopedRoundingMode rounding(c.mode);
+            ASSERT_TRUE(detector.Detect(peaks, out));
+        }
+        EXPECT_EQ(out.GetFreq(0), c.expected);
+    }
+}
+
 TEST(FundFreqDetect, UnconsultedAttributesChangeNothing)
 {
     // Setting every attribute the detection does not read to odd values gives the same results.
@@ -187,7 +211,7 @@ TEST(FundFreqDetect, UnconsultedAttributesChangeNothing)
     odd.SetMPCont(0);
     odd.SetNInt(0);
     odd.SetNMaxCandidates(1);
-    const std::vector<std::vector<PeakSpec>> inputs = {Harmonics(100, 1, 10), Harmonics(150, 2, 10),
+    const std::vector<std::vector<PeakDef>> inputs = {Harmonics(100, 1, 10), Harmonics(150, 2, 10),
                                                        {{440, -10}, {700, -15}, {1320, -12}}};
     FundFreqDetect plain, changed;
     changed.Configure(odd);
@@ -208,7 +232,7 @@ TEST(FundFreqDetect, CandidatesLeftInTheIndexArray)
     // in peak order, and the peaks themselves are kept.
     struct Case {
         const char* name;
-        std::vector<PeakSpec> peaks;
+        std::vector<PeakDef> peaks;
         std::vector<TIndex> expected;
     };
     const Case cases[] = {
@@ -300,10 +324,10 @@ TEST(FundFreqDetect, SteadyHarmonicToneIsFollowed)
     detector.Configure(Config(200, 120, 500));
     for (int frame = 0; frame < 12; ++frame) {
         const float f0 = 196.0f * std::pow(2.0f, static_cast<float>(frame) / 48.0f);
-        std::vector<PeakSpec> specs;
+        std::vector<PeakDef> defs;
         for (int n = 1; n <= 12; ++n)
-            specs.push_back({f0 * static_cast<float>(n), n == 2 ? 3.0f : -20.0f * std::log10(static_cast<float>(n))});
-        SpectralPeakArray peaks = MakePeaks(specs);
+            defs.push_back({f0 * static_cast<float>(n), n == 2 ? 3.0f : -20.0f * std::log10(static_cast<float>(n))});
+        SpectralPeakArray peaks = MakePeaks(defs);
         Fundamental out;
         ASSERT_TRUE(detector.Detect(peaks, out));
         EXPECT_NEAR(out.GetFreq(0), f0, 1e-3) << "frame " << frame;
@@ -324,7 +348,7 @@ TEST(FundFreqDetect, FramesWithoutCandidatesChangeNothing)
     EXPECT_EQ(sink.count, 1);
     EXPECT_EQ(sink.GetLastValue(), 100.0f);
 
-    const std::vector<std::vector<PeakSpec>> failures = {{}, {{10, 0}, {20, -3}, {30, -1}}};
+    const std::vector<std::vector<PeakDef>> failures = {{}, {{10, 0}, {20, -3}, {30, -1}}};
     for (const auto& input : failures) {
         SpectralPeakArray peaks = MakePeaks(input);
         out.AddElem(123, 4);
@@ -350,8 +374,8 @@ TEST(FundFreqDetect, PortFormPublishesRecordAndControl)
     detector.GetFundFreqControl().AddLink(&control);
     const float fundamentals[] = {100, 150, 220};
     for (int frame = 0; frame < 3; ++frame) {
-        std::vector<PeakSpec> specs = Harmonics(fundamentals[frame], 2, 10);
-        feed.GetData() = MakePeaks(specs);
+        std::vector<PeakDef> defs = Harmonics(fundamentals[frame], 2, 10);
+        feed.GetData() = MakePeaks(defs);
         feed.Produce();
         EXPECT_TRUE(detector.Do());
         ASSERT_TRUE(sink.CanConsume());
