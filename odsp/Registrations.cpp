@@ -1,6 +1,7 @@
 // The processing classes registered in the factory, in the order the library builds them.
 #include "analysis/FFT_rfftw.h"
 #include "analysis/IFFT_rfftw.h"
+#include "analysis/SMSAnalysisCore.h"
 #include "analysis/SMSSynthesis.h"
 #include "odsp/AudioFileProcessings.h"
 #include "odsp/BinaryAudioOp.h"
@@ -18,6 +19,7 @@ void RegisterProcessings(ProcessingFactory& factory)
     factory.AddCreator("MonoAudioFileWriter", &CreateProcessing<MonoAudioFileWriter>);
     factory.AddCreator("MultiChannelAudioFileReader", &CreateProcessing<MultiChannelAudioFileReader>);
     factory.AddCreator("MultiChannelAudioFileWriter", &CreateProcessing<MultiChannelAudioFileWriter>);
+    factory.AddCreator("SMSAnalysisCore", &CreateProcessing<SMSAnalysisCore>);
     factory.AddCreator("SMSSynthesis", &CreateProcessing<SMSSynthesis>);
 }
 

@@ -21,6 +21,25 @@ class SMSAnalysisConfig : public ProcessingConfig {
     ODSP_DYN_ATTRIBUTE(6, int, prFFTSize)
     ODSP_DYN_ATTRIBUTE(7, SynthSineSpectrumConfig, SynthSineSpectrum)
     ODSP_DYN_ATTRIBUTE(8, int, NoiseAnalysis)
+
+public:
+    // The hop of the sinusoidal analysis, which both analyses share.
+    int GetHopSize() const { return GetSinSpectralAnalysis().GetprHopSize(); }
+    int GetSinWindowSize() const { return GetSinSpectralAnalysis().GetWindowSize(); }
+    int GetResWindowSize() const { return GetResSpectralAnalysis().GetWindowSize(); }
+    float GetSamplingRate() const { return static_cast<float>(GetprSamplingRate()); }
+
+    // Sets the hop of both analyses.
+    void SetHopSize(int h);
+    void SetSinWindowSize(int n);
+    // Also sizes the synthesised sine spectrum to the residual transform's bins.
+    void SetResWindowSize(int n);
+    void SetSinWindowType(const EWindowType& type);
+    void SetResWindowType(const EWindowType& type);
+    void SetSinZeroPadding(int z);
+    // Kept truncated to whole hertz here; handed on unchanged to both analyses and the sine
+    // spectrum synthesis.
+    void SetSamplingRate(float rate);
 };
 
 } // namespace ODSP
