@@ -24,6 +24,7 @@ class CEngine;
 class CVSTProgram;
 class CResynator;
 class GUIHead;
+namespace ODSP { class Segment; }
 
 // One parameter's descriptor.
 struct ParamInfo
@@ -197,6 +198,24 @@ public:
     // part 0's program from reverb preset p (0..23; others are ignored).
     void ApplyReverbPreset(int p);
 
+    // ---- Analysis imports (user-interface thread; bodies in PIBaseAnalysis.cpp) ----
+    // Each rebuilds the part's data set from an analysed segment under the part's busy flag,
+    // writes it to the file of its name (frameDuration: seconds per frame; name: "User\<file>.ord"),
+    // gives its name to source 0 of the current program and its tuning to parameters 52
+    // (root key + 60) and 53 (fine tune + 50). A segment without frames or a part out of range
+    // changes nothing.
+    // Harmonic sound types 1, 5 and 6: harmonic k from tracked peak k of each frame, with octave
+    // jumps of the fundamental corrected; 5 and 6 are rebuilt as strictly harmonic or as a
+    // wavetable and read back from their file.
+    void ImportAnalysis(int soundType, ODSP::Segment& segment, int part, float frameDuration,
+                        const char* name);
+    // Sound types 2 and 3: peaks linked into partials by frequency continuity across frames.
+    void ImportComplexAnalysis(ODSP::Segment& segment, int part, float frameDuration,
+                               const char* name);
+    // Writes the data set to its file and records its name as source `slot` (0..3; others do
+    // nothing) of the current program. The flag is handed to the file writer.
+    void StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag);
+
     // trunc(x) as a 32-bit integer that saturates: NaN gives 0, values beyond the range give the
     // nearest end. Stored values may be any float.
     static int32_t TruncSaturate(double x);
@@ -208,6 +227,8 @@ private:
     void ConvertPart(float* values, float v, int part, int k, bool immediate);
     void DesignShelf(bool high);
     void RequestRedraw();
+    // Last steps of both analysis imports: source name 0, parameters 52 and 53, busy flag off.
+    void FinishImport(CResynator& dataSet, int part);
     // The part the editor shows (the view manager's current part; the bank's without an editor).
     int EditorPart() const;
     float* BankMixValues();
