@@ -202,8 +202,8 @@ public:
     // Each rebuilds the part's data set from an analysed segment under the part's busy flag,
     // writes it to the file of its name (frameDuration: seconds per frame; name: "User\<file>.ord"),
     // gives its name to source 0 of the current program and its tuning to parameters 52
-    // (root key + 60) and 53 (fine tune + 50). A segment without frames or a part out of range
-    // changes nothing.
+    // (root key + 60) and 53 (fine tune + 50). A segment without frames, or a part without a
+    // busy flag in the engine (only part 0 has one), changes nothing.
     // Harmonic sound types 1, 5 and 6: harmonic k from tracked peak k of each frame, with octave
     // jumps of the fundamental corrected; 5 and 6 are rebuilt as strictly harmonic or as a
     // wavetable and read back from their file.

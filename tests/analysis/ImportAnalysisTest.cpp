@@ -88,6 +88,8 @@ protected:
     {
         GlobalData().SetSampleRate(44100);
         engine = std::make_unique<CEngine>();
+        engine->Init();
+        engine->Reset(-1);
         bank = std::make_unique<CVSTProgram>();
         pi = std::make_unique<CPIBase>();
         pi->SetEngine(engine.get());
@@ -111,10 +113,13 @@ protected:
     }
     std::string OrdPath(const char* file) const { return folder.DataFolder() + "Data/User/" + file; }
 
-    // Frequency of slot i in frame j, or 0 when the cell is absent (level -1).
+    // Frequency of slot i in frame j, or 0 when the cell is absent. Absent cells are imported
+    // at -1; the normalisation then shifts them with every other level, so that they lie near
+    // -0.8 after a quiet import, far below any imported peak of these tests.
+    static constexpr float kSilentBelow = -0.5f;
     float Heard(int i, int j)
     {
-        return Set().GetPartialLevel(i, j) <= -1.0f ? 0.0f : Set().GetPartialFrequency(i, j);
+        return Set().GetPartialLevel(i, j) < kSilentBelow ? 0.0f : Set().GetPartialFrequency(i, j);
     }
 
     TempDataFolder folder;
@@ -152,6 +157,9 @@ TEST_F(AnalysisImport, HarmonicImportOfASteadyTone)
     EXPECT_EQ(set.GetPartialCount(), 111);   // 44100 / 400 = 110 harmonics
     EXPECT_FLOAT_EQ(set.GetReference(), 200.0f);
     EXPECT_FLOAT_EQ(set.GetFrameDuration(), 256.0f / 44100.0f);
+    // The silence floor after normalisation: slot 100 is never filled.
+    const float silence = set.GetPartialLevel(100, 0);
+    EXPECT_LT(silence, kSilentBelow);
     for (int j = 0; j < 5; ++j)
     {
         SCOPED_TRACE(j);
@@ -168,11 +176,11 @@ TEST_F(AnalysisImport, HarmonicImportOfASteadyTone)
             {
                 // The mean of the three frames before: 200 i Hz, silent.
                 EXPECT_NEAR(set.GetPartialFrequency(i, j), 200.0f * i, 0.01f * i) << i;
-                EXPECT_EQ(set.GetPartialLevel(i, j), -1.0f) << i;
+                EXPECT_EQ(set.GetPartialLevel(i, j), silence) << i;
             }
         }
         for (int i : {7, 50, 110})
-            EXPECT_EQ(set.GetPartialLevel(i, j), -1.0f) << i;
+            EXPECT_EQ(set.GetPartialLevel(i, j), silence) << i;
         EXPECT_LE(set.GetPartialLevel(1, j), 0.0f);
         EXPECT_GT(set.GetPartialLevel(1, j), -1.0f);
         // -20 dB becomes 0.1; the linear frame keeps its 0.5.
@@ -226,7 +234,9 @@ TEST_F(AnalysisImport, HarmonicCountFollowsTheMiddleFundamental)
         EXPECT_FLOAT_EQ(Set().GetReference(), c.reference);
         const int filled = std::min(c.partials - 1, 510);
         if (filled > 0)
+        {
             EXPECT_NEAR(Heard(filled, 1), c.reference * filled, 1e-3f * c.reference * filled);
+        }
         // The residual is imported even without harmonics.
         EXPECT_NEAR(Set().GetResidualValue(100, 2), 0.1f, 1e-6f);
     }
@@ -429,7 +439,8 @@ TEST_F(AnalysisImport, ComplexImportTrackCounts)
 }
 
 // Nothing to import or nowhere to put it changes nothing: a segment without frames, a part out
-// of range.
+// of range or one the engine does not play (it holds part 0 only, the only part with a busy
+// flag).
 TEST_F(AnalysisImport, EmptySegmentOrBadPartChangesNothing)
 {
     bank->SetSourceName(0, "User\\old.ord");
@@ -442,7 +453,7 @@ TEST_F(AnalysisImport, EmptySegmentOrBadPartChangesNothing)
 
     pi->ImportAnalysis(1, *empty, 0, 0.01f, "User\\a.ord");
     pi->ImportComplexAnalysis(*empty, 0, 0.01f, "User\\b.ord");
-    for (int part : {-1, 4, 1000})
+    for (int part : {-1, 1, 3, 4, 1000})
     {
         pi->ImportAnalysis(1, *segment, part, 0.01f, "User\\c.ord");
         pi->ImportComplexAnalysis(*segment, part, 0.01f, "User\\d.ord");
@@ -452,8 +463,7 @@ TEST_F(AnalysisImport, EmptySegmentOrBadPartChangesNothing)
     EXPECT_EQ(bank->GetParams(0)[52], 61.0f);
     EXPECT_FALSE(fs::exists(folder.DataFolder() + "Data/User/a.ord"));
     EXPECT_FALSE(fs::exists(folder.DataFolder() + "Data/User/c.ord"));
-    for (int p = 0; p < 4; ++p)
-        EXPECT_EQ(engine->PartBusy[p].load(), 0);
+    EXPECT_EQ(engine->PartBusy[0].load(), 0);
 }
 
 // Frames missing their peaks, fundamental or residual are imported as silence and a zero
