@@ -392,15 +392,20 @@ int32_t CVSTProgram::GetBankChunk(void** data)
     return static_cast<int32_t>(kBankChunkSize);
 }
 
-bool CVSTProgram::SetProgramChunk(const void* data, size_t size)
+const uint8_t* CVSTProgram::CheckedProgramChunk(const void* data, size_t size)
 {
     if (data == nullptr || size < kHeaderSize)
-        return false;
+        return nullptr;
     const auto* bytes = static_cast<const uint8_t*>(data);
-    const uint8_t version = bytes[0];
-    if (size < ProgramChunkSizeFor(version))
+    return size < ProgramChunkSizeFor(bytes[0]) ? nullptr : bytes;
+}
+
+bool CVSTProgram::SetProgramChunk(const void* data, size_t size)
+{
+    const uint8_t* bytes = CheckedProgramChunk(data, size);
+    if (bytes == nullptr)
         return false;
-    DecodeRecord(bytes + kHeaderSize, version, ProgramTarget(PartProgram(m_currentPart)));
+    DecodeRecord(bytes + kHeaderSize, bytes[0], ProgramTarget(PartProgram(m_currentPart)));
     return true;
 }
 
@@ -420,13 +425,10 @@ bool CVSTProgram::SetBankChunk(const void* data, size_t size)
 
 bool CVSTProgram::ImportProgram(const void* data, size_t size)
 {
-    if (data == nullptr || size < kHeaderSize)
+    const uint8_t* bytes = CheckedProgramChunk(data, size);
+    if (bytes == nullptr)
         return false;
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    const uint8_t version = bytes[0];
-    if (size < ProgramChunkSizeFor(version))
-        return false;
-    DecodeRecord(bytes + kHeaderSize, version,
+    DecodeRecord(bytes + kHeaderSize, bytes[0],
                  Target{m_scratch.name, m_scratch.params, m_scratch.source, m_scratch.attributes});
     return true;
 }

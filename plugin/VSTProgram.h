@@ -132,6 +132,8 @@ public:
     const Record& GetScratchRecord() const { return m_scratch; }
     // The size a chunk of this version byte needs.
     static size_t ProgramChunkSizeFor(uint8_t version);
+    // The bytes of a program chunk that holds its version's full record; null otherwise.
+    static const uint8_t* CheckedProgramChunk(const void* data, size_t size);
     static size_t BankChunkSizeFor(uint8_t version);
 
     // ---- Sound commands ----
