@@ -1,0 +1,127 @@
+// The sample analyser: a sound file the user picks, analysed into frames of tracked peaks, a
+// fundamental and a residual spectrum, cleaned, and imported into a part's data set.
+//
+// User-interface thread only (the resynthesis view's menu commands and idle ticks, or a tool).
+// The analysis runs in slices: Start reads the whole file and starts the analysis, each
+// ProcessSlice feeds a few hops of it (one in the first slice, then frames-per-slice), the last
+// slice cleans the tracks. Sound types 5 and 6 then run a second pass tuned to the first pass's
+// fundamental (StartSecondPass). ImportResult hands the finished frames to the part's import.
+// Every call may allocate; none touches the engine except ImportResult, which goes through the
+// parameter interface's imports (they hold the part's busy flag while they rebuild it).
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+#include "odsp/SMSAnalysisConfig.h"
+#include "odsp/Segment.h"
+#include "plugin/DlgFile.h"
+
+class CPIBase;
+
+namespace ODSP
+{
+class SMSAnalysis;
+}
+
+class CSMSAnalyzer
+{
+public:
+    // Menu 315 "Sound type:" values.
+    enum SoundType
+    {
+        kHarmonicI = 1,    // "Harmonic I": harmonic tracking, harmonic import
+        kComplex = 2,      // "Complex": free tracking, complex import
+        kNoise = 3,        // free tracking with noise analysis, no track cleaning
+        kPartialTracks = 4,// the own FFT partial tracker
+        kHarmonicII = 5,   // "Harmonic II": two passes, harmonic rebuild
+        kWavetable = 6     // "Wavetable": two passes, wavetable rebuild
+    };
+
+    // "User\" + at most 31 characters of the file name + ".ord" and the terminator.
+    static constexpr size_t kNameTail = 31;
+    static constexpr size_t kAnalysisNameSize = 5 + kNameTail + 4 + 1;
+
+    CSMSAnalyzer();
+    virtual ~CSMSAnalyzer();
+    CSMSAnalyzer(const CSMSAnalyzer&) = delete;
+    CSMSAnalyzer& operator=(const CSMSAnalyzer&) = delete;
+
+    // Asks for a sound file ("Import wave file..."), reads its first channel whole and starts
+    // the analysis; frames per slice below 1 count as 1. False, with the part, the frames found
+    // before and the running and finished flags cleared, when the dialog is cancelled or the
+    // file cannot be opened, read, or has no frames.
+    bool Start(int framesPerSlice);
+    // One slice of the running analysis; true while it goes on. The slice that reaches the end
+    // stops the analysis and cleans the tracks (not for sound type 3) and answers false, as does
+    // every later call (repeating the stop and the cleaning).
+    bool ProcessSlice();
+    // Sound types 5 and 6: restarts the analysis of the same sound from an empty frame list,
+    // its fundamental searched between 0.6 and 1.6 times the first pass's middle-frame
+    // fundamental. False for every other type or before any analysis was started.
+    bool StartSecondPass(int framesPerSlice);
+    // Hands the finished analysis to the part's import by sound type; before the analysis has
+    // finished, nothing.
+    void ImportResult(CPIBase& pi, int part);
+    // Menu 314 "Window size:": 1 -> 256, 2 -> 512, 3 -> 1024, 4 -> 2048, 6 -> 8192, others ->
+    // 4096 samples; reaches the analysis at the next start.
+    void SetWindowSize(int windowSizeType);
+
+    // What the view draws: the frames found so far.
+    int GetFrameCount();
+    // The frame's peak frequencies (Hz) and magnitudes (dB); null beyond the frames.
+    float* GetFramePeakFreqs(int frame);
+    float* GetFramePeakMags(int frame);
+    int GetFramePeakCount(int frame);
+    // Percent done of the own partial tracker's file; 0 for the other sound types.
+    float GetProgress() const;
+
+    bool IsRunning() const { return m_running; }
+    bool IsFinished() const { return m_finished; }
+    int GetSoundType() const { return m_soundType; }
+    // The view writes the sound type directly (menu 315).
+    void SetSoundType(int soundType) { m_soundType = soundType; }
+    int GetWindowSizeType() const { return m_windowSizeType; }
+    int GetSinWindowSize() const { return m_sinWindowSize; }
+    int GetFramesPerSlice() const { return m_framesPerSlice; }
+    int GetSliceCounter() const { return m_sliceCounter; }
+    // "User\<file name>.ord"; empty before the first file was chosen.
+    const char* GetAnalysisName() const { return m_analysisName; }
+    const ODSP::SMSAnalysisConfig& GetConfig() const { return m_config; }
+    ODSP::Segment& GetSegment() { return m_segment; }
+
+    // The analysis name of a chosen path: the characters after its last '/', ':' or '\' (the
+    // whole text when it has none), at most the last 31 of them, as "User\%s.ord".
+    static void MakeAnalysisName(const char* path, char (&name)[kAnalysisNameSize]);
+
+private:
+    // Fills the configuration for the sound type; f <= 0 means no fundamental is known.
+    void SetupConfig(float fundamental);
+    // The dialog and the whole first channel into the segment; false leaves the segment as it is.
+    bool ImportWave(ODSP::Segment& segment);
+    void ClearSegment(ODSP::Segment& segment);
+    void CleanTracks();
+    ODSP::SpectralPeakArray* FramePeaks(int frame);
+
+    // Dispatch points of the own FFT partial tracker (sound type 4); until it exists the start
+    // answers false and the slice does nothing.
+    bool StartHQ(int framesPerSlice);
+    bool ProcessSliceHQ();
+
+    int m_sliceCounter = 0;
+    bool m_running = false;
+    bool m_finished = false;
+    int m_framesPerSlice = 1;
+    int m_windowSizeType = 5;
+    int m_soundType = kHarmonicII;
+    int m_sinWindowSize = 4096;
+    int m_resWindowSize = 512;
+    int m_hopSize = 256;
+    int m_zeroPadding = 2;
+    ODSP::SMSAnalysisConfig m_config;
+    std::unique_ptr<ODSP::SMSAnalysis> m_analysis;
+    ODSP::Segment m_segment;
+    CDlgFile m_dlgFile;
+    char m_analysisName[kAnalysisNameSize] = {};
+    int m_hqBlockCount = 0;  // blocks of the own tracker's file, for the progress
+};

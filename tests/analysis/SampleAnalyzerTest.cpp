@@ -1,0 +1,602 @@
+// The sample analyser: a chosen sound file analysed in slices, cleaned, analysed again for the
+// two-pass sound types, imported into part 0, written and played; the analysis names, and the
+// files it refuses without touching the part.
+#include "analysis/SMSAnalyzer.h"
+#include "ctrl/CtrlFixtures.h"
+#include "engine/Engine.h"
+#include "engine/PIBase.h"
+#include "engine/Resynator.h"
+#include "plugin/GlobalData.h"
+#include "plugin/SpectrumFile.h"
+#include "plugin/VSTProgram.h"
+#include "support/AudioMeasure.h"
+#include "support/HostRun.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDataFolder.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace ODSP;
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kRate = 44100;
+constexpr int kSlice = 10;
+
+// Writes a 16-bit WAV of `channels` interleaved channels; frames = samples / channels.
+void WriteWav(const std::string& path, const std::vector<float>& samples, int channels = 1, int rate = kRate)
+{
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    if (!samples.empty())
+        sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels)));
+    sf_close(file);
+}
+
+// A harmonic tone: eight harmonics of f0 at 1/k amplitude, so the fundamental is the strongest.
+std::vector<float> HarmonicTone(double f0, double seconds)
+{
+    std::vector<float> out(static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        double v = 0;
+        for (int k = 1; k <= 8; ++k)
+            v += 0.35 / k * std::sin(2 * kPi * k * f0 * static_cast<double>(i) / kRate);
+        out[i] = static_cast<float>(v);
+    }
+    return out;
+}
+
+std::vector<float> Sine(double hz, double seconds)
+{
+    std::vector<float> out(static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<float>(0.5 * std::sin(2 * kPi * hz * static_cast<double>(i) / kRate));
+    return out;
+}
+
+// Every file below a folder (relative paths) with its size.
+std::map<std::string, uintmax_t> FilesBelow(const std::string& root)
+{
+    std::map<std::string, uintmax_t> files;
+    if (!fs::exists(root))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), root).string()] = entry.file_size();
+    return files;
+}
+
+// Runs slices until the analyser answers false; returns the number of slices that answered true.
+int RunPass(CSMSAnalyzer& analyzer, int limit = 100000)
+{
+    int slices = 0;
+    while (slices < limit && analyzer.ProcessSlice())
+        ++slices;
+    return slices;
+}
+
+// The middle frame's first fundamental candidate.
+float MiddleFundamental(CSMSAnalyzer& analyzer)
+{
+    Segment& s = analyzer.GetSegment();
+    return s.GetFrame(s.GetFrameCount() / 2).GetFundamental().GetFreq(0);
+}
+
+// Track index -> number of frames in which it appears.
+std::map<int, int> TrackLengths(CSMSAnalyzer& analyzer)
+{
+    std::map<int, int> lengths;
+    Segment& s = analyzer.GetSegment();
+    for (TIndex f = 0; f < s.GetFrameCount(); ++f)
+    {
+        SpectralPeakArray& peaks = s.GetFrame(f).GetSpectralPeakArray();
+        if (!peaks.HasIndexArray())
+            continue;
+        for (TIndex p = 0; p < peaks.GetPeakCount(); ++p)
+            if (peaks.GetIndexArray()[p] >= 0)
+                ++lengths[peaks.GetIndexArray()[p]];
+    }
+    return lengths;
+}
+
+// A data folder, an engine with part 0, a program bank, the parameter interface, scripted
+// dialogs and the sound-file fixtures beside the data folder.
+class SampleAnalyzer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        GlobalData().SetSampleRate(44100);
+        engine = std::make_unique<CEngine>();
+        engine->Init();
+        engine->Reset(-1);
+        bank = std::make_unique<CVSTProgram>();
+        pi = std::make_unique<CPIBase>();
+        pi->SetEngine(engine.get());
+        pi->SetProgramBank(bank.get());
+        sounds = folder.Root() + "/sounds/";
+        fs::create_directories(sounds);
+    }
+
+    std::string Sound(const std::string& name) const { return sounds + name; }
+    std::string Tone() const
+    {
+        const std::string path = Sound("tone220.wav");
+        if (!fs::exists(path))
+            WriteWav(path, HarmonicTone(220.0, 0.5));
+        return path;
+    }
+    std::string UserOrd(const std::string& file) const { return folder.DataFolder() + "Data/User/" + file; }
+    CResynator& Part() { return engine->DataSets[0]; }
+    std::string SourceName() const
+    {
+        char text[CVSTProgram::kSourceSize] = {};
+        bank->GetSourceName(0, text);
+        return text;
+    }
+
+    // Starts the analyser on a file through the scripted dialog.
+    bool StartOn(const std::string& path)
+    {
+        dialogs.QueueChoice(path);
+        return analyzer->Start(kSlice);
+    }
+
+    // The whole analysis of a sound type, second pass included; true when it finished.
+    bool AnalyseAll(int soundType, const std::string& path)
+    {
+        analyzer->SetSoundType(soundType);
+        if (!StartOn(path))
+            return false;
+        RunPass(*analyzer);
+        if (analyzer->StartSecondPass(kSlice))
+            RunPass(*analyzer);
+        return analyzer->IsFinished();
+    }
+
+    TempDataFolder folder;
+    ScriptedFileDialogs dialogs;
+    std::string sounds;
+    std::unique_ptr<CEngine> engine;
+    std::unique_ptr<CVSTProgram> bank;
+    std::unique_ptr<CPIBase> pi;
+    std::unique_ptr<CSMSAnalyzer> analyzer = std::make_unique<CSMSAnalyzer>();
+};
+}  // namespace
+
+// The first slice after a start runs one hop and every later one ten; the slice that reaches the
+// end answers false, and so does every later call, with the frames unchanged.
+TEST_F(SampleAnalyzer, FirstSliceOneHopThenTenUntilTheEnd)
+{
+    analyzer->SetSoundType(CSMSAnalyzer::kHarmonicI);
+    ASSERT_TRUE(StartOn(Tone()));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    EXPECT_EQ(dialogs.Requests()[0].title, "Import wave file...");
+    EXPECT_TRUE(analyzer->IsRunning());
+    EXPECT_FALSE(analyzer->IsFinished());
+
+    ASSERT_TRUE(analyzer->ProcessSlice());
+    EXPECT_EQ(analyzer->GetSliceCounter(), 1);
+    int expected = 1;
+    while (analyzer->ProcessSlice())
+    {
+        expected += kSlice;
+        ASSERT_EQ(analyzer->GetSliceCounter(), expected);
+    }
+    EXPECT_GT(analyzer->GetSliceCounter(), expected - kSlice);
+    EXPECT_LE(analyzer->GetSliceCounter(), expected + kSlice);
+    EXPECT_TRUE(analyzer->IsFinished());
+    EXPECT_TRUE(analyzer->IsRunning());
+
+    // 0.5 s at hop 256: frames 0 .. 86; seven steps fill the window before the first frame.
+    const int frames = analyzer->GetFrameCount();
+    EXPECT_EQ(frames, 22050 / 256 + 1);
+    EXPECT_EQ(analyzer->GetSliceCounter(), frames + 7);
+    for (int again = 0; again < 3; ++again)
+    {
+        EXPECT_FALSE(analyzer->ProcessSlice());
+        EXPECT_EQ(analyzer->GetFrameCount(), frames);
+        EXPECT_TRUE(analyzer->IsFinished());
+    }
+    EXPECT_NEAR(MiddleFundamental(*analyzer), 220.0f, 2.0f);
+}
+
+// Each sound type with an import produces it: the part's data set, its file under the analysis
+// name, source name 0 and the tuning; 5 and 6 after a second pass whose fundamentals all lie
+// within 0.6 .. 1.6 times the first pass's middle-frame fundamental.
+TEST_F(SampleAnalyzer, EachSoundTypeProducesItsImport)
+{
+    struct Case
+    {
+        int type;
+        bool secondPass;
+        bool harmonic;
+    } cases[] = {{1, false, true}, {2, false, false}, {3, false, false}, {5, true, true}, {6, true, true}};
+    const std::string tone = Tone();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        fs::remove_all(folder.DataFolder() + "Data/User");
+        Part().Clear();
+        analyzer->SetSoundType(c.type);
+        ASSERT_TRUE(StartOn(tone));
+        RunPass(*analyzer);
+        ASSERT_TRUE(analyzer->IsFinished());
+        const float firstF0 = MiddleFundamental(*analyzer);
+        EXPECT_NEAR(firstF0, 220.0f, 2.0f);
+        const int firstFrames = analyzer->GetFrameCount();
+
+        ASSERT_EQ(analyzer->StartSecondPass(kSlice), c.secondPass);
+        if (c.secondPass)
+        {
+            EXPECT_FALSE(analyzer->IsFinished());
+            EXPECT_EQ(analyzer->GetFrameCount(), 0) << "the second pass starts from no frames";
+            const FundFreqDetectConfig& fund = analyzer->GetConfig().GetFundFreqDetect();
+            EXPECT_EQ(fund.GetReferenceFundFreq(), firstF0);
+            EXPECT_EQ(fund.GetLowestFundFreq(), 0.6f * firstF0);
+            EXPECT_EQ(fund.GetHighestFundFreq(), 1.6f * firstF0);
+            ASSERT_TRUE(analyzer->ProcessSlice());
+            EXPECT_EQ(analyzer->GetSliceCounter(), 1);
+            RunPass(*analyzer);
+            ASSERT_TRUE(analyzer->IsFinished());
+            EXPECT_EQ(analyzer->GetFrameCount(), firstFrames) << "the same audio again";
+            Segment& s = analyzer->GetSegment();
+            int harmonicFrames = 0;
+            for (TIndex f = 0; f < s.GetFrameCount(); ++f)
+            {
+                const float f0 = s.GetFrame(f).GetFundamental().GetFreq(0);
+                if (f0 <= 0)
+                    continue;
+                ++harmonicFrames;
+                EXPECT_GE(f0, 0.6f * firstF0) << f;
+                EXPECT_LE(f0, 1.6f * firstF0) << f;
+            }
+            EXPECT_GT(harmonicFrames, firstFrames / 2);
+        }
+
+        analyzer->ImportResult(*pi, 0);
+        ASSERT_TRUE(Part().HasData());
+        EXPECT_STREQ(Part().GetName(), "User\\tone220.wav.ord");
+        EXPECT_TRUE(fs::exists(UserOrd("tone220.wav.ord")));
+        EXPECT_EQ(SourceName(), "User\\tone220.wav.ord");
+        EXPECT_EQ(Part().GetRootKey(), -12) << "220 Hz is A3";
+        if (c.harmonic)
+        {
+            // Harmonic slot k holds harmonic k.
+            const int mid = Part().GetFrameCount() / 2;
+            EXPECT_NEAR(Part().GetPartialFrequency(1, mid), 220.0f, 2.2f);
+            EXPECT_NEAR(Part().GetPartialFrequency(2, mid), 440.0f, 4.4f);
+            EXPECT_NEAR(Part().GetPartialFrequency(3, mid), 660.0f, 6.6f);
+        }
+        else
+        {
+            EXPECT_GT(Part().GetPartialCount(), 8);
+        }
+    }
+}
+
+// Sound type 3 ends without the cleaning: tracks shorter than four frames stay, while the
+// cleaned complex analysis of the same sound has none.
+TEST_F(SampleAnalyzer, NoiseTypeKeepsShortTracks)
+{
+    // A tone under noise gives short-lived spurious tracks.
+    std::vector<float> sound = HarmonicTone(220.0, 0.4);
+    uint32_t seed = 12345;
+    for (float& v : sound)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        v += 0.05f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
+    }
+    const std::string path = Sound("noisy.wav");
+    WriteWav(path, sound);
+
+    auto shortest = [](const std::map<int, int>& lengths) {
+        int m = 1 << 30;
+        for (const auto& [track, length] : lengths)
+            m = std::min(m, length);
+        return m;
+    };
+    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kComplex, path));
+    const std::map<int, int> cleaned = TrackLengths(*analyzer);
+    ASSERT_FALSE(cleaned.empty());
+    EXPECT_GE(shortest(cleaned), 4);
+
+    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kNoise, path));
+    EXPECT_EQ(analyzer->GetConfig().GetNoiseAnalysis(), 1);
+    const std::map<int, int> raw = TrackLengths(*analyzer);
+    EXPECT_LT(shortest(raw), 4);
+    EXPECT_GT(raw.size(), cleaned.size());
+}
+
+// The analysis name of a chosen path: the text after its last separator, at most its last 31
+// characters, as "User\%s.ord".
+TEST(SampleAnalyzerName, NameTable)
+{
+    const struct
+    {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/home/u/voice.wav", "User\\voice.wav.ord"},
+        {"C:\\Samples\\voice.wav", "User\\voice.wav.ord"},
+        {"D:voice.wav", "User\\voice.wav.ord"},
+        {"dir/sub\\a:b.wav", "User\\b.wav.ord"},
+        {"voice.wav", "User\\voice.wav.ord"},
+        {"", "User\\.ord"},
+        {"/x/a_very_long_sample_name_recorded_in_2024_take_03.wav", "User\\me_recorded_in_2024_take_03.wav.ord"},
+        {"exactly_thirty_one_characters.w", "User\\exactly_thirty_one_characters.w.ord"},
+        {"no_separator_but_far_more_than_thirty_one_characters.aif",
+         "User\\_than_thirty_one_characters.aif.ord"},
+    };
+    for (const auto& c : cases)
+    {
+        char name[CSMSAnalyzer::kAnalysisNameSize];
+        std::memset(name, 'x', sizeof name);
+        CSMSAnalyzer::MakeAnalysisName(c.path, name);
+        EXPECT_STREQ(name, c.name) << c.path;
+    }
+}
+
+// A long file name keeps its tail and extension through the whole chain: the data set's name,
+// the file written and the program's source name, which finds the file again.
+TEST_F(SampleAnalyzer, LongFileNameReachesFileAndProgram)
+{
+    const std::string file = "a_very_long_sample_name_recorded_in_2024_take_03.wav";
+    const std::string path = Sound(file);
+    WriteWav(path, Sine(330.0, 0.2));
+    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, path));
+    analyzer->ImportResult(*pi, 0);
+    const std::string name = "User\\" + file.substr(file.size() - 31) + ".ord";
+    EXPECT_EQ(analyzer->GetAnalysisName(), name);
+    EXPECT_EQ(Part().GetName(), name);
+    EXPECT_EQ(SourceName(), name);
+    EXPECT_TRUE(fs::exists(UserOrd(file.substr(file.size() - 31) + ".ord")));
+    CResynator back;
+    EXPECT_TRUE(LoadSpectrumFile(back, SourceName().c_str()));
+    EXPECT_EQ(back.GetFrameCount(), Part().GetFrameCount());
+}
+
+// A cancelled dialog answers false and keeps the frames of the earlier analysis; running and
+// finished are cleared, so nothing is imported.
+TEST_F(SampleAnalyzer, CancelKeepsTheEarlierFrames)
+{
+    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, Tone()));
+    const int frames = analyzer->GetFrameCount();
+    const int peaks = analyzer->GetFramePeakCount(frames / 2);
+    ASSERT_GT(peaks, 0);
+
+    dialogs.QueueCancel();
+    EXPECT_FALSE(analyzer->Start(kSlice));
+    EXPECT_EQ(analyzer->GetFrameCount(), frames);
+    EXPECT_EQ(analyzer->GetFramePeakCount(frames / 2), peaks);
+    EXPECT_FALSE(analyzer->IsRunning());
+    EXPECT_FALSE(analyzer->IsFinished());
+    EXPECT_FALSE(analyzer->ProcessSlice());
+    analyzer->ImportResult(*pi, 0);
+    EXPECT_FALSE(Part().HasData());
+    EXPECT_TRUE(FilesBelow(folder.DataFolder() + "Data/User").empty());
+}
+
+// Files that cannot be analysed (silence aside, which is a real sound) answer false and leave
+// the part, its program, its files and the earlier frames untouched.
+TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
+{
+    // A sine first, imported: the part, program and file that must survive.
+    const std::string sine = Sound("sine.wav");
+    WriteWav(sine, Sine(440.0, 0.3));
+    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, sine));
+    analyzer->ImportResult(*pi, 0);
+    ASSERT_TRUE(Part().HasData());
+    const int frames = analyzer->GetFrameCount();
+    const int partFrames = Part().GetFrameCount();
+    const float reference = Part().GetReference();
+    const std::string source = SourceName();
+    const auto files = FilesBelow(folder.DataFolder());
+
+    const std::string empty = Sound("empty.wav");
+    WriteWav(empty, {});
+    const std::string six = Sound("six.wav");
+    WriteWav(six, std::vector<float>(6 * 4410, 0.25f), 6);
+    const std::string text = Sound("notes.wav");
+    std::ofstream(text) << "This is a text file, not a sound.\n";
+    const std::string missing = Sound("missing.wav");
+    const std::string folderPath = sounds;
+
+    for (const std::string& bad : {empty, six, text, missing, folderPath})
+    {
+        SCOPED_TRACE(bad);
+        for (int type : {1, 2, 5})
+        {
+            analyzer->SetSoundType(type);
+            EXPECT_FALSE(StartOn(bad));
+            EXPECT_FALSE(analyzer->IsRunning());
+            EXPECT_FALSE(analyzer->ProcessSlice());
+            analyzer->ImportResult(*pi, 0);
+            EXPECT_EQ(Part().GetFrameCount(), partFrames);
+            EXPECT_EQ(Part().GetReference(), reference);
+            EXPECT_EQ(SourceName(), source);
+            EXPECT_EQ(FilesBelow(folder.DataFolder()), files);
+        }
+    }
+    EXPECT_EQ(dialogs.Pending(), 0u);
+
+    // Silence is a sound: it is analysed (no fundamental anywhere) and finishes.
+    const std::string silence = Sound("silence.wav");
+    WriteWav(silence, std::vector<float>(8820, 0.0f));
+    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, silence));
+    EXPECT_EQ(analyzer->GetFrameCount(), 8820 / 256 + 1);
+    EXPECT_EQ(MiddleFundamental(*analyzer), 0.0f);
+    (void)frames;
+}
+
+// The import before the analysis has finished changes nothing: not the part, not the program,
+// no file; the same for a sound type without an import.
+TEST_F(SampleAnalyzer, ImportBeforeTheEndChangesNothing)
+{
+    analyzer->SetSoundType(CSMSAnalyzer::kHarmonicI);
+    ASSERT_TRUE(StartOn(Tone()));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(analyzer->ProcessSlice());
+    const std::string source = SourceName();
+    analyzer->ImportResult(*pi, 0);
+    EXPECT_FALSE(Part().HasData());
+    EXPECT_EQ(SourceName(), source);
+    EXPECT_TRUE(FilesBelow(folder.DataFolder() + "Data/User").empty());
+
+    // Type 5 between its passes: the second pass clears the finished flag.
+    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, Tone()));
+    analyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
+    ASSERT_TRUE(analyzer->StartSecondPass(kSlice));
+    analyzer->ProcessSlice();
+    analyzer->ImportResult(*pi, 0);
+    EXPECT_FALSE(Part().HasData());
+
+    // A sound type outside 1 .. 6 is analysed with the free settings and imports nothing.
+    ASSERT_TRUE(AnalyseAll(9, Tone()));
+    EXPECT_EQ(analyzer->GetConfig().GetSinTracking().GetnMaxSines(), 2500);
+    analyzer->ImportResult(*pi, 0);
+    EXPECT_FALSE(Part().HasData());
+    EXPECT_TRUE(FilesBelow(folder.DataFolder() + "Data/User").empty());
+
+    // The own partial tracker's type is not started here.
+    analyzer->SetSoundType(CSMSAnalyzer::kPartialTracks);
+    dialogs.QueueChoice(Tone());
+    EXPECT_FALSE(analyzer->Start(kSlice));
+    EXPECT_FALSE(analyzer->ProcessSlice());
+    EXPECT_EQ(analyzer->GetProgress(), 0.0f);
+}
+
+// The window-size types, made odd only at the next start; the peak accessors answer null and 0
+// outside the frames.
+TEST_F(SampleAnalyzer, WindowSizesAndAccessors)
+{
+    const int table[][2] = {{1, 256}, {2, 512}, {3, 1024}, {4, 2048}, {5, 4096}, {6, 8192}, {0, 4096}, {7, 4096}};
+    for (const auto& row : table)
+    {
+        analyzer->SetWindowSize(row[0]);
+        EXPECT_EQ(analyzer->GetWindowSizeType(), row[0]);
+        EXPECT_EQ(analyzer->GetSinWindowSize(), row[1]);
+    }
+    analyzer->SetWindowSize(3);
+    analyzer->SetSoundType(CSMSAnalyzer::kHarmonicI);
+    ASSERT_TRUE(StartOn(Tone()));
+    EXPECT_EQ(analyzer->GetSinWindowSize(), 1025);
+    EXPECT_EQ(analyzer->GetConfig().GetSinWindowSize(), 1025);
+    EXPECT_EQ(analyzer->GetConfig().GetResWindowSize(), 513);
+    EXPECT_EQ(analyzer->GetConfig().GetHopSize(), 256);
+    EXPECT_EQ(analyzer->GetConfig().GetPeakDetect().GetMagThreshold(), -100.0f);
+    EXPECT_EQ(analyzer->GetConfig().GetPeakDetect().GetMaxFreq(), 20000.0f);
+    EXPECT_EQ(analyzer->GetConfig().GetSinTracking().GetnMaxSines(), 512);
+    RunPass(*analyzer);
+
+    const int n = analyzer->GetFrameCount();
+    ASSERT_GT(n, 0);
+    EXPECT_NE(analyzer->GetFramePeakFreqs(n - 1), nullptr);
+    for (int bad : {n, n + 1, -1})
+    {
+        EXPECT_EQ(analyzer->GetFramePeakFreqs(bad), nullptr) << bad;
+        EXPECT_EQ(analyzer->GetFramePeakMags(bad), nullptr) << bad;
+        EXPECT_EQ(analyzer->GetFramePeakCount(bad), 0) << bad;
+    }
+    const int mid = n / 2;
+    ASSERT_GT(analyzer->GetFramePeakCount(mid), 2);
+    EXPECT_NEAR(analyzer->GetFramePeakFreqs(mid)[0], 220.0f, 3.0f);
+    EXPECT_NEAR(analyzer->GetFramePeakFreqs(mid)[1], 440.0f, 6.0f);
+    EXPECT_GT(analyzer->GetFramePeakMags(mid)[0], analyzer->GetFramePeakMags(mid)[1]);
+}
+
+// The analysis of a 220 Hz tone in the plug-in's own data folder: the written file is read back,
+// and the plug-in, loaded by our host with that file as its program's source, plays key 69 +
+// the stored root key at the tone's pitch.
+class SampleAnalyzerInHost : public ctrltest::PluginInDataFolder
+{
+};
+
+TEST_F(SampleAnalyzerInHost, AnalysedToneIsWrittenReadBackAndPlayed)
+{
+    ScriptedFileDialogs dialogs;
+    const std::string tone = folder.Root() + "/tone220.wav";
+    WriteWav(tone, HarmonicTone(220.0, 1.0));
+
+    CSMSAnalyzer analyzer;  // the default sound type 5, window type 5
+    dialogs.QueueChoice(tone);
+    ASSERT_TRUE(analyzer.Start(kSlice));
+    RunPass(analyzer);
+    ASSERT_TRUE(analyzer.StartSecondPass(kSlice));
+    RunPass(analyzer);
+    analyzer.ImportResult(Synth().GetParameterInterface(), 0);
+
+    const std::string file = folder.DataFolder() + "Data/User/tone220.wav.ord";
+    ASSERT_TRUE(fs::exists(file));
+    CResynator back;
+    ASSERT_TRUE(LoadSpectrumFile(back, "User\\tone220.wav.ord"));
+    EXPECT_EQ(back.GetFrameCount(), DataSet().GetFrameCount());
+    EXPECT_EQ(back.GetRootKey(), -12);
+    const int rootKey = back.GetRootKey();
+
+    // Away to another source and back: the part is read from the file alone.
+    const std::vector<uint8_t> chunk = host.GetChunk(true);
+    EXPECT_EQ(ctrltest::ChunkSource(chunk), "User\\tone220.wav.ord");
+    EXPECT_EQ(ctrltest::ChunkParam(chunk, 52), static_cast<float>(rootKey + 60));
+    ApplyProgram("User\\Missing.ord", 0.0f, 0.0f);
+    EXPECT_FALSE(DataSet().HasData());
+    host.SetChunk(chunk, true);
+    ASSERT_TRUE(DataSet().HasData());
+    EXPECT_EQ(DataSet().GetFrameCount(), back.GetFrameCount());
+
+    const int key = 69 + rootKey;
+    host.SendMidiNow(0x90, static_cast<uint8_t>(key), 100);
+    std::vector<float> left, right;
+    host.Render(kRate, {512}, left, right);
+    const auto slice = SliceSeconds(left, kRate, 0.3, 0.5);
+    EXPECT_GT(RmsDecibels(slice), -60.0);
+    EXPECT_NEAR(DominantFrequency(slice, kRate), 220.0, 2.2);
+}
+
+// The tool drives the analyser without the editor: the sound file in, the part's file out in
+// the data folder (and copied where asked); a file it cannot analyse writes nothing.
+TEST(SampleAnalyzerTool, WritesThePartsFile)
+{
+    ScratchFolder scratch;
+    const auto env = scratch.IsolatedEnvironment();
+    const std::string tone = scratch.File("tone220.wav");
+    WriteWav(tone, HarmonicTone(220.0, 0.4));
+    const std::string tool = std::string(TESSARAN_BUILD_DIR) + "/tool_analyse_sample";
+    const std::string copy = scratch.File("copy.ord");
+    const HostRunResult run = RunProgram({tool, "--type", "1", tone, copy}, env);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    std::string dataHome;
+    for (const auto& [name, value] : env)
+        if (name == "XDG_DATA_HOME")
+            dataHome = value;
+    const std::string written = dataHome + "/Ombrel Software Synthesizer/TESSARAN/Data/User/tone220.wav.ord";
+    ASSERT_TRUE(fs::exists(written)) << run.out;
+    EXPECT_NE(run.out.find("root key -12"), std::string::npos) << run.out;
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(fs::file_size(copy), fs::file_size(written));
+
+    const std::string text = scratch.File("text.wav");
+    std::ofstream(text) << "not a sound";
+    const HostRunResult bad = RunProgram({tool, text}, env);
+    EXPECT_EQ(bad.exitCode, 1);
+    EXPECT_FALSE(fs::exists(dataHome + "/Ombrel Software Synthesizer/TESSARAN/Data/User/text.wav.ord"));
+    EXPECT_EQ(RunProgram({tool}, env).exitCode, 2);
+}

@@ -1,0 +1,153 @@
+// Analyses a sound file into part 0's data set without the editor, the way the resynthesis view
+// does it: the sample analyser's dialog answered with the file, the analysis run in slices of
+// ten hops (a second pass for sound types 5 and 6), and the import, which writes the
+// analysed-spectrum file "Data/User/<file name>.ord" in the program's data folder.
+//
+// Usage: tool_analyse_sample [--type N] [--window N] SOUND_FILE [OUTPUT.ord]
+//   --type    sound type of menu 315 (1 Harmonic I, 2 Complex, 3, 5 Harmonic II, 6 Wavetable;
+//             default 5)
+//   --window  window-size type of menu 314 (1..6; default 5, 4096 samples)
+// With OUTPUT.ord the written file is also copied there. Prints the written file's path, its
+// frames and partials, and the root key and fine tune the part took. Exit code 0 on success,
+// 1 when the file could not be analysed, 2 on a usage error.
+#include "analysis/SMSAnalyzer.h"
+#include "engine/Engine.h"
+#include "engine/PIBase.h"
+#include "engine/Resynator.h"
+#include "platform/Dialogs.h"
+#include "plugin/GlobalData.h"
+#include "plugin/SpectrumFile.h"
+#include "plugin/VSTProgram.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace
+{
+// Answers the analyser's file dialog with the given file, once.
+class OneFileDialog final : public platform::IFileDialogProvider
+{
+public:
+    explicit OneFileDialog(std::string path) : m_path(std::move(path)) {}
+    bool Show(const platform::FileDialogRequest&, std::string& chosenPath) override
+    {
+        if (m_used)
+            return false;
+        m_used = true;
+        chosenPath = m_path;
+        return true;
+    }
+
+private:
+    std::string m_path;
+    bool m_used = false;
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: tool_analyse_sample [--type N] [--window N] SOUND_FILE [OUTPUT.ord]\n");
+    return 2;
+}
+
+bool ParseInt(const char* text, int low, int high, int& value)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < low || v > high)
+        return false;
+    value = static_cast<int>(v);
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int soundType = CSMSAnalyzer::kHarmonicII;
+    int windowType = 5;
+    std::string input;
+    std::string output;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string arg = argv[i];
+        if (arg == "--type" && i + 1 < argc)
+        {
+            if (!ParseInt(argv[++i], 1, 6, soundType))
+                return Usage();
+        }
+        else if (arg == "--window" && i + 1 < argc)
+        {
+            if (!ParseInt(argv[++i], 1, 6, windowType))
+                return Usage();
+        }
+        else if (!arg.empty() && arg[0] == '-')
+            return Usage();
+        else if (input.empty())
+            input = arg;
+        else if (output.empty())
+            output = arg;
+        else
+            return Usage();
+    }
+    if (input.empty())
+        return Usage();
+    std::error_code ec;
+    const std::string absolute = std::filesystem::absolute(input, ec).string();
+
+    GlobalData().SetSampleRate(44100);
+    auto engine = std::make_unique<CEngine>();
+    engine->Init();
+    engine->Reset(-1);
+    auto bank = std::make_unique<CVSTProgram>();
+    auto pi = std::make_unique<CPIBase>();
+    pi->SetEngine(engine.get());
+    pi->SetProgramBank(bank.get());
+
+    OneFileDialog dialog(ec ? input : absolute);
+    platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&dialog);
+    auto analyzer = std::make_unique<CSMSAnalyzer>();
+    analyzer->SetSoundType(soundType);
+    analyzer->SetWindowSize(windowType);
+    constexpr int kFramesPerSlice = 10;
+    bool ok = analyzer->Start(kFramesPerSlice);
+    if (ok)
+    {
+        while (analyzer->ProcessSlice())
+        {
+        }
+        if (analyzer->StartSecondPass(kFramesPerSlice))
+            while (analyzer->ProcessSlice())
+            {
+            }
+        analyzer->ImportResult(*pi, 0);
+        ok = analyzer->IsFinished();
+    }
+    platform::SetFileDialogProvider(previous);
+    if (!ok)
+    {
+        std::fprintf(stderr, "tool_analyse_sample: %s could not be analysed\n", input.c_str());
+        return 1;
+    }
+
+    const CResynator& part = engine->DataSets[0];
+    const std::string written = SpectrumFilePath(part.GetName());
+    if (written.empty() || !std::filesystem::exists(written))
+    {
+        std::fprintf(stderr, "tool_analyse_sample: nothing written for %s\n", input.c_str());
+        return 1;
+    }
+    if (!output.empty())
+    {
+        std::filesystem::copy_file(written, output, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+        {
+            std::fprintf(stderr, "tool_analyse_sample: cannot write %s: %s\n", output.c_str(), ec.message().c_str());
+            return 1;
+        }
+    }
+    std::printf("%s\nframes %d partials %d root key %d fine tune %d\n", written.c_str(), part.GetFrameCount(),
+                part.GetPartialCount(), part.GetRootKey(), part.GetFineTune());
+    return 0;
+}
