@@ -6,12 +6,15 @@
 #include <cmath>
 
 #include "engine/Engine.h"
+#include "engine/ParamCurves.h"
+#include "engine/ParamNames.h"
 #include "engine/TLParameter.h"
 #include "plugin/GlobalData.h"
 #include "plugin/VSTProgram.h"
 
 namespace
 {
+using namespace ParamCurves;
 constexpr float kEps = CPIBase::kEpsilon;
 constexpr float kSemitone = 0.00520833f;   // one semitone in log-frequency units (1/192)
 constexpr float kReferencePitch = 0.6470571f;   // A4 in log-frequency units
@@ -44,12 +47,6 @@ int32_t ModulationSourceOffset(int32_t e)
     return 0;
 }
 
-// A time in seconds from a stored time value: 10^(v / 25) / divisor, or 1e-7 s for 0.
-double StoredTime(float v, int32_t e, double divisor)
-{
-    return e == 0 ? 1e-7 : std::pow(10.0, static_cast<double>(v) / 25.0) / divisor;
-}
-
 // Ticks of a tempo-synced note value.
 float Ticks(float x)
 {
@@ -79,8 +76,7 @@ const float* CPIBase::BankGlobalValues() const
 
 float CPIBase::FineDetune(float v)
 {
-    const double d = static_cast<double>(v) - 50.0;
-    const float c = static_cast<float>(d * d / 50.0) * 0.0000520833f;
+    const float c = FineCents(v) * 0.0000520833f;
     return v < 50.0f ? kEps - c : c + kEps;
 }
 
@@ -103,7 +99,7 @@ void CPIBase::SetPartParameter(float* values, float x, int part, int k, bool imm
 
 void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediate)
 {
-    const float n = v * 0.0078125f;
+    const float n = Fraction(v);
     const int32_t e = TruncSaturate(static_cast<double>(v + 0.4999f));
     const float fe = static_cast<float>(e);
 
@@ -125,102 +121,102 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
 
     switch (k)
     {
-    case 1:
-    case 14:
-    case 16:
-        t = 2.0f * n - 1.0f + kEps;
+    case kParamBright:
+    case kParamADSR1:
+    case kParamControl1:
+        t = Bipolar(n) + kEps;
         break;
-    case 2:
+    case kParamCutoff:
         t = (n + kEps) * 0.625f;
         break;
-    case 3:
-        t = v * v * 12.0f / 16384.0f + kEps;
+    case kParamSlope:
+        t = Square128(v) * 12.0f + kEps;
         break;
-    case 4:
-        t = v * v / 16384.0f + kEps;
+    case kParamResonance:
+        t = Square128(v) + kEps;
         break;
-    case 5:
-    case 7:
-    case 15:
-    case 18:
-    case 30:
-    case 55:
-    case 72:
-    case 77:
-    case 83:
+    case kParamBandwidth:
+    case kParamRNoise:
+    case kParamKey1:
+    case kParamKey2:
+    case kParamModWheel:
+    case kParamRSync:
+    case kParamMFxLevel:
+    case kParamDelayLevel:
+    case kParamDistTone:
         t = n + kEps;
         break;
-    case 6:
+    case kParamLevel:
         values[k] = fe;
         t = static_cast<float>((static_cast<double>(e) - 40.0) / 100.0) + kEps;
         break;
-    case 8:
-    case 10:
-        t = ((v - 64.0f) / 64.0f + kEps) * 40.0f;
+    case kParamEQLow:
+    case kParamEQHigh:
+        t = ShelfGainDb(v);
         copy = false;
         break;
-    case 9:
-        t = (n + kEps) * 180.0f + 20.0f;
+    case kParamEQLowFreq:
+        t = LowShelfHz(n);
         copy = false;
         break;
-    case 11:
-        t = (n + kEps) * 12000.0f + 4000.0f;
+    case kParamEQHighFreq:
+        t = HighShelfHz(n);
         copy = false;
         break;
-    case 12:
+    case kParamVolume:
         t = e == 0 ? kEps
                    : static_cast<float>(std::pow(10.0, static_cast<double>((0.625f * v - 60.0f) / 20.0f))) + kEps;
         break;
-    case 13:
-        t = 1.0f - n + kEps;
+    case kParamPan:
+        t = PanShare(n);
         break;
-    case 17:
-    case 19:
+    case kParamADSR2:
+    case kParamControl2:
     {
-        const float u = 2.0f * n - 1.0f;
+        const float u = Bipolar(n);
         t = 0.625f * u * std::fabs(u);
         break;
     }
-    case 20:
-    case 22:
-    case 24:
-        t = (v - 64.0f) / 64.0f + kEps;
+    case kParamVelocity:
+    case kParamAmountBright:
+    case kParamAmountMorph:
+        t = Centred(v) + kEps;
         break;
-    case 21:
+    case kParamDepth:
         t = n + kEps;
         copy = false;
         break;
-    case 23:
+    case kParamAmountPitch:
     {
         const float u = (n - 0.5f) * 2.0f;
         t = u * std::fabs(u) + kEps;
         break;
     }
-    case 31:
+    case kParamPitchbend:
         t = 2.0f * std::clamp((v - 64.0f) / 126.0f + kEps, -0.5f, 0.5f);
         break;
-    case 69:
+    case kParamMFxDelay:
     {
         const float a = n + kEps;
         t = a * a * (rate / 44100.0f) + 0.00002f;
         break;
     }
-    case 70:
+    case kParamMFxDepth:
     {
         const float a = n + kEps;
         t = a * a * a;
         break;
     }
-    case 71:
+    case kParamMFxFeedback:
         t = (v - 64.0f) * 0.99f / 64.0f + kEps;
         break;
-    case 76:
+    case kParamDelayFeedback:
         t = 0.99f * n + kEps;
         break;
-    case 84:
+    case kParamDistLevel:
         t = static_cast<float>(std::pow(10.0, static_cast<double>((0.15625f * v - 20.0f) / 20.0f))) + kEps;
         break;
-    case 85:
+    case kParamDistDrive:
         t = 0.03125f * static_cast<float>(std::pow(10.0, static_cast<double>((0.5625f * v - 12.0f) / 20.0f))) +
             kEps;
         break;
@@ -234,42 +230,42 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         T[k].f = t;
         if (immediate && copy)
             V[k].f = t;
-        if (k >= 8 && k <= 11)
-            DesignShelf(k >= 10);
+        if (k >= kParamEQLow && k <= kParamEQHighFreq)
+            DesignShelf(k >= kParamEQHigh);
         return;
     }
 
     switch (k)
     {
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
+    case kParamSourceVelocity:
+    case kParamSourceBright:
+    case kParamSourceCutoff:
+    case kParamSourcePosition:
+    case kParamSourcePitch:
+    case kParamSourceMorph:
     {
         const int32_t offset = ModulationSourceOffset(e);
         V[k].i = offset;
         values[k] = offset != 0 ? fe : 0.0f;
         break;
     }
-    case 40:
+    case kParamGlide:
     {
         const double b = StoredTime(v, e, 1000.0) * 1000.0 / static_cast<double>(msPerBlock);
         V[k].f = static_cast<float>(1.0 - std::exp(std::log(0.2) / b));
         break;
     }
-    case 41:
+    case kParamBend:
         V[k].f = fe * kSemitone;
         break;
-    case 43:
+    case kParamSemitone:
         values[k] = fe;
         V[k].f = static_cast<float>(static_cast<double>(e) - 48.0) * kSemitone + kReferencePitch + kEps;
         break;
-    case 44:
+    case kParamFine:
         V[k].f = FineDetune(v);
         break;
-    case 45:
+    case kParamPartials:
     {
         const int32_t count = std::min(e, 128);
         values[k] = static_cast<float>(count);
@@ -277,70 +273,70 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         V[k].i = 4 * std::max(count, 0);
         break;
     }
-    case 46:
-    case 150:
+    case kParamPhase:
+    case kParamLock:
         values[k] = fe;
         V[k].f = e != 0 ? 1.0f : 0.0f;
         break;
-    case 47:
-    case 48:
-    case 49:
-    case 56:
-    case 65:
-    case 66:
-    case 73:
-    case 80:
-    case 81:
-    case 87:
-    case 88:
-    case 89:
-    case 99:
-    case 100:
-    case 101:
-    case 102:
-    case 149:
+    case kParamGlideMode:
+    case kParamGlideType:
+    case kParamPriority:
+    case kParamPlayMode:
+    case kParamMFxType:
+    case kParamMFxDual:
+    case kParamDelayType:
+    case kParamDistType:
+    case kParamDistPoly:
+    case kParamDistOn:
+    case kParamDelayOn:
+    case kParamMFxOn:
+    case kParamArpeggio:
+    case kParamArpRange:
+    case kParamArpClock:
+    case kParamArpMode:
+    case kParamFilterType:
         values[k] = fe;
         V[k].i = e;
         break;
-    case 50:
+    case kParamEnsemble:
     {
         const float a = n + kEps;
         V[k].f = a * 0.0625f * a;
         break;
     }
-    case 51:
+    case kParamSpread:
         V[k].f = n + kEps;
         m_engine->DataSets[part].ApplyStretch(n + kEps);
         break;
-    case 57:
-    case 59:
-    case 60:
-    case 61:
-    case 62:
-    case 103:
-    case 114:
-    case 115:
-    case 116:
-    case 120:
-    case 127:
-    case 134:
-    case 141:
-    case 153:
+    case kParamPosition:
+    case kParamStartPos:
+    case kParamEndPos:
+    case kParamLoopStart:
+    case kParamLoopLength:
+    case kParamEGTime:
+    case kParamPartialFreqVar:
+    case kParamPartialPhaseVar:
+    case kParamPartialDepth:
+    case kParamEG1Sustain:
+    case kParamEG2Sustain:
+    case kParamEG3Sustain:
+    case kParamEG4Sustain:
+    case kParamRKey:
         V[k].f = n + kEps;
         break;
-    case 58:
-        V[k].f = e == 0 ? 0.0f : static_cast<float>(std::pow(10.0, static_cast<double>((n - 0.5f) * 2.0f)));
+    case kParamTime:
+        V[k].f = e == 0 ? 0.0f : static_cast<float>(StretchRate(n));
         break;
-    case 63:
-    case 64:
+    case kParamBlurF:
+    case kParamBlurA:
         V[k].f = std::exp(-6.0f * n);
         break;
-    case 67:
-        V[k].f = values[86] >= 0.5f ? 1.0f / Ticks(n * 23.0f) : (n + kEps) * 0.8f;
+    case kParamMFxRate:
+        V[k].f = values[kParamMFxSync] >= 0.5f ? 1.0f / Ticks(n * 23.0f) : (n + kEps) * 0.8f;
         break;
-    case 74:
-    case 75:
-        if (values[79] == 0.0f)
+    case kParamDelay1:
+    case kParamDelay2:
+        if (values[kParamDelayMIDI] == 0.0f)
         {
             const float a = 0.99f * n + kEps;
             V[k].f = std::min(a * a * (rate / 44100.0f), 0.99f);
@@ -350,97 +346,95 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
             V[k].f = Ticks((n + kEps) * 10.0f);
         }
         break;
-    case 78:
+    case kParamDelayCutoff:
         V[k].f = static_cast<float>(345.0 * std::pow(2.0, 6.0 * static_cast<double>(n)));
         UpdateDelayDamping(part);
         break;
-    case 79:
+    case kParamDelayMIDI:
         values[k] = fe;
         V[k].i = e;
-        SetPartParameter(values, GetPartNormalized(values, part, 74), part, 74, immediate);
-        SetPartParameter(values, GetPartNormalized(values, part, 75), part, 75, immediate);
+        SetPartParameter(values, GetPartNormalized(values, part, kParamDelay1), part, kParamDelay1, immediate);
+        SetPartParameter(values, GetPartNormalized(values, part, kParamDelay2), part, kParamDelay2, immediate);
         RequestRedraw();
         break;
-    case 82:
+    case kParamDistCutoff:
         V[k].f = static_cast<float>(40.0 * std::pow(2.0, static_cast<double>(8.0f * v / 127.0f)));
         UpdateDistortionFilters(part);
         break;
-    case 86:
+    case kParamMFxSync:
         values[k] = fe;
         V[k].i = e;
-        SetPartParameter(values, GetPartNormalized(values, part, 67), part, 67, immediate);
+        SetPartParameter(values, GetPartNormalized(values, part, kParamMFxRate), part, kParamMFxRate, immediate);
         RequestRedraw();
         break;
-    case 90:
+    case kParamReverbOn:
         values[k] = fe;
         V[k].i = e;
-        data.GlobalValues[12].i = e;
+        data.GlobalValues[kGlobalReverbOn].i = e;
         if (float* global = BankGlobalValues())
-            global[12] = fe;
+            global[kGlobalReverbOn] = fe;
         break;
-    case 91:
+    case kParamReverbPreset:
         V[k].i = e;
-        data.GlobalValues[5].i = e;
+        data.GlobalValues[kGlobalReverbPreset].i = e;
         break;
-    case 92:
+    case kParamReverbPredelay:
     {
-        const int32_t samples = TruncSaturate(static_cast<double>(n * 4410.0f + 1.0f));
+        const int32_t samples = TruncSaturate(static_cast<double>(ReverbPredelay(n)));
         V[k].i = samples;
-        data.GlobalValues[6].i = samples;
+        data.GlobalValues[kGlobalReverbPredelay].i = samples;
         UpdateReverb();
         break;
     }
-    case 93:
+    case kParamReverbTime:
     {
-        const float seconds =
-            e == 127 ? 999999.0f : static_cast<float>(0.05 * std::pow(2.0, static_cast<double>(v) / 10.0));
+        const float seconds = e == kReverbEndless ? kReverbEndlessSeconds : static_cast<float>(ReverbSeconds(v));
         V[k].f = seconds;
-        data.GlobalValues[7].f = seconds;
+        data.GlobalValues[kGlobalReverbTime].f = seconds;
         UpdateReverb();
         break;
     }
-    case 94:
+    case kParamReverbSize:
     {
-        const float metres = (n + kEps) * 99.0f + 1.0f;
+        const float metres = ReverbMetres(n);
         V[k].f = metres;
-        data.GlobalValues[8].f = metres;
+        data.GlobalValues[kGlobalReverbSize].f = metres;
         UpdateReverb();
         break;
     }
-    case 95:
-    case 96:
-    case 97:
+    case kParamReverbStructure:
+    case kParamReverbFusion:
+    case kParamReverbDamping:
         V[k].f = n + kEps;
-        data.GlobalValues[k - 86].f = n + kEps;
+        data.GlobalValues[k - kParamReverbStructure + kGlobalReverbStructure].f = n + kEps;
         UpdateReverb();
         break;
-    case 98:
-        data.MixTargets[part][0] =
-            static_cast<float>(std::pow(10.0, static_cast<double>((0.40625f * v - 40.0f) / 20.0f))) + kEps;
+    case kParamReverbLevel:
+        data.MixTargets[part][kMixReverb] = ReverbSendGain(v);
         if (float* mix = BankMixValues())
-            mix[0] = fe;
+            mix[kMixReverb] = fe;
         break;
-    case 104:
+    case kParamVoices:
     {
         const int32_t voices = (e >= 1 && e <= 32) ? e : 8;
         values[k] = static_cast<float>(voices);
-        if (voices != data.MixValues[part][10].i)
+        if (voices != data.MixValues[part][kMixVoices].i)
         {
             if (float* mix = BankMixValues())
-                mix[10] = static_cast<float>(voices);
-            data.MixValues[part][10].i = voices;
+                mix[kMixVoices] = static_cast<float>(voices);
+            data.MixValues[part][kMixVoices].i = voices;
             AllocateVoices();
         }
         break;
     }
-    case 105:
-    case 109:
+    case kParamLFO1Wave:
+    case kParamLFO2Wave:
         values[k] = fe;
         if (e >= 0 && e <= 6)
             V[k].i = e;
         break;
-    case 106:
-    case 110:
+    case kParamLFO1Sync:
+    case kParamLFO2Sync:
         values[k] = fe;
         if (V[k].i != e)
         {
@@ -448,62 +442,62 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
             ResetLfoPhases(part, k, e);
         }
         break;
-    case 107:
-    case 111:
+    case kParamLFO1Rate:
+    case kParamLFO2Rate:
     {
-        const float sync = values[k - 1];
-        V[k].f = (sync == 1.0f || sync == 4.0f) ? 1.0f / Ticks(n * 23.0f) : n + kEps;
+        const float sync = values[k - 1];   // the LFO's sync mode
+        V[k].f = LfoRateSynced(sync) ? 1.0f / Ticks(n * 23.0f) : n + kEps;
         break;
     }
-    case 108:
-    case 112:
-        V[k].f = v < 0.2f ? 1.0f : msPerBlock * 0.001f / (v * 20.0f / 128.0f);
+    case kParamLFO1Level:
+    case kParamLFO2Level:
+        V[k].f = v < 0.2f ? 1.0f : msPerBlock * 0.001f / LfoFadeSeconds(v);
         break;
-    case 113:
-        V[k].f = 0.01f * std::exp(std::log(5000.0f) * n);
+    case kParamPartialFreq:
+        V[k].f = PartialLfoRate(n);
         break;
-    case 117:
-    case 124:
-    case 131:
-    case 138:
+    case kParamEG1Delay:
+    case kParamEG2Delay:
+    case kParamEG3Delay:
+    case kParamEG4Delay:
         V[k].i = TruncSaturate(StoredTime(v, e, 1000.0) * 1000.0 / static_cast<double>(msPerBlock));
         break;
-    case 118:
-    case 119:
-    case 121:
-    case 125:
-    case 126:
-    case 128:
-    case 132:
-    case 133:
-    case 135:
-    case 139:
-    case 140:
-    case 142:
+    case kParamEG1Attack:
+    case kParamEG1Decay:
+    case kParamEG1Release:
+    case kParamEG2Attack:
+    case kParamEG2Decay:
+    case kParamEG2Release:
+    case kParamEG3Attack:
+    case kParamEG3Decay:
+    case kParamEG3Release:
+    case kParamEG4Attack:
+    case kParamEG4Decay:
+    case kParamEG4Release:
         V[k].f = n;
         break;
-    case 123:
-    case 130:
-    case 137:
-    case 144:
+    case kParamEG1Trigger:
+    case kParamEG2Trigger:
+    case kParamEG3Trigger:
+    case kParamEG4Trigger:
         values[k] = fe;
         // Stages 0..2 only: a negative stored trigger would address no stage.
         V[k].i = (e >= 0 && e < 3) ? e : 1;
         break;
-    case 145:
-    case 146:
-    case 147:
-    case 148:
+    case kParamEG1AfterAttack:
+    case kParamEG2AfterAttack:
+    case kParamEG3AfterAttack:
+    case kParamEG4AfterAttack:
         V[k].i = e != 0 ? 5 : 1;
         break;
-    case 151:
+    case kParamUnisono:
     {
         const int32_t unison = (e >= 1 && e <= 40) ? e : 1;
         values[k] = static_cast<float>(unison);
         V[k].i = unison;
         break;
     }
-    case 218:
+    case kParamPZCount:
     {
         const int32_t pairs = (e >= 1 && e <= 8) ? e : 1;
         values[k] = static_cast<float>(pairs);
@@ -525,12 +519,12 @@ void CPIBase::DesignShelf(bool high)
     const float rate = GetSampleRate();
     if (high)
     {
-        engine.Equaliser[2].Design(CBiQuad::kHighShelf, T[10].f, T[11].f, rate, 0.0f);
+        engine.Equaliser[2].Design(CBiQuad::kHighShelf, T[kParamEQHigh].f, T[kParamEQHighFreq].f, rate, 0.0f);
         engine.Equaliser[3].CopyCoefficients(engine.Equaliser[2]);
     }
     else
     {
-        engine.Equaliser[0].Design(CBiQuad::kLowShelf, T[8].f, T[9].f, rate, 0.0f);
+        engine.Equaliser[0].Design(CBiQuad::kLowShelf, T[kParamEQLow].f, T[kParamEQLowFreq].f, rate, 0.0f);
         engine.Equaliser[1].CopyCoefficients(engine.Equaliser[0]);
     }
 }
@@ -558,7 +552,7 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
     const float v = m_mix[t].scale * x;
     mix[t] = v;
     const int32_t d = TruncSaturate(static_cast<double>(v + 0.1f));
-    const float n = v * 0.0078125f;
+    const float n = Fraction(v);
     if (m_engine == nullptr)
         return false;
     CEngineData& data = m_engine->Data;
@@ -567,59 +561,54 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
 
     switch (t)
     {
-    case 0:
-        targets[0] = d == 0 ? kEps
-                            : static_cast<float>(std::pow(10.0, static_cast<double>((0.40625f * v - 40.0f) / 20.0f))) +
-                                  kEps;
+    case kMixReverb:
+        targets[kMixReverb] = d == 0 ? kEps : ReverbSendGain(v);
         return false;
-    case 1:
-        targets[1] = n + kEps;
+    case kMixChorus:
+        targets[kMixChorus] = n + kEps;
         return false;
-    case 2:
-        targets[2] = d == 0 ? kEps
-                            : static_cast<float>(std::pow(
-                                  10.0, (76.0 * static_cast<double>(std::sqrt(n)) - 64.0) / 20.0)) +
-                                  kEps;
+    case kMixLevel:
+        targets[kMixLevel] = d == 0 ? kEps : LevelGain(n);
         return false;
-    case 3:
-        targets[3] = 1.0f - n + kEps;
+    case kMixPan:
+        targets[kMixPan] = PanShare(n);
         return false;
-    case 4:
-    case 14:
+    case kMixChannel:
+    case kMixOutput:
         values[t].i = d;
         return true;
-    case 5:
-    case 6:
+    case kMixKeyLow:
+    case kMixKeyHigh:
         if (d != 0)
         {
             values[t].i = d;
         }
         else
         {
-            values[5].i = 0;
-            values[6].i = 0;
+            values[kMixKeyLow].i = 0;
+            values[kMixKeyHigh].i = 0;
         }
         RequestRedraw();
         return true;
-    case 9:
-        values[9].i = d;
+    case kMixMute:
+        values[kMixMute].i = d;
         return false;
-    case 10:
+    case kMixVoices:
     {
         m_engine->Reset(-1);
-        values[10].i = d;
+        values[kMixVoices].i = d;
         AllocateVoices();
         if (m_bank != nullptr)
-            m_bank->GetParams(part)[104] = static_cast<float>(d);
+            m_bank->GetParams(part)[kParamVoices] = static_cast<float>(d);
         return true;
     }
-    case 11:
+    case kMixSolo:
         // One part may be solo: clear the solo of part 0 first.
-        data.MixValues[0][11].i = 0;
-        mix[11] = 0.0f;
-        values[11].i = d;
-        mix[11] = static_cast<float>(d);
-        values[12].i = d;
+        data.MixValues[0][kMixSolo].i = 0;
+        mix[kMixSolo] = 0.0f;
+        values[kMixSolo].i = d;
+        mix[kMixSolo] = static_cast<float>(d);
+        values[kMixSoloActive].i = d;
         RequestRedraw();
         return false;
     default:
@@ -661,45 +650,42 @@ void CPIBase::SetGlobalParameter(uint32_t index, float x)
     const float v = m_global[index].scale * x;
     const int32_t a = TruncSaturate(static_cast<double>(v + 0.1f));
     global[index] = static_cast<float>(a);
-    const float n = v * 0.0078125f;
+    const float n = Fraction(v);
     if (m_engine == nullptr)
         return;
     CEngineData& data = m_engine->Data;
 
     switch (index)
     {
-    case 2:
-        data.GlobalTargets[2] =
-            a == 0 ? kEps
-                   : static_cast<float>(std::pow(10.0, (76.0 * static_cast<double>(std::sqrt(n)) - 64.0) / 20.0)) +
-                         kEps;
+    case kGlobalMaster:
+        data.GlobalTargets[kGlobalMaster] = a == 0 ? kEps : LevelGain(n);
         break;
-    case 3:
-        data.GlobalTargets[3] = 1.0f - n + kEps;
+    case kGlobalPan:
+        data.GlobalTargets[kGlobalPan] = PanShare(n);
         break;
-    case 4:
-        data.GlobalTargets[4] = 1.0f;
+    case kGlobalReverb:
+        data.GlobalTargets[kGlobalReverb] = 1.0f;
         break;
-    case 5:
-    case 12:
+    case kGlobalReverbPreset:
+    case kGlobalReverbOn:
         data.GlobalValues[index].i = a;
         break;
-    case 6:
-        data.GlobalValues[6].i = TruncSaturate(static_cast<double>(n * 4410.0f + 1.0f));
+    case kGlobalReverbPredelay:
+        data.GlobalValues[kGlobalReverbPredelay].i = TruncSaturate(static_cast<double>(ReverbPredelay(n)));
         UpdateReverb();
         break;
-    case 7:
-        data.GlobalValues[7].f =
-            a == 127 ? 999999.0f : static_cast<float>(0.05 * std::pow(2.0, static_cast<double>(v) / 10.0));
+    case kGlobalReverbTime:
+        data.GlobalValues[kGlobalReverbTime].f =
+            a == kReverbEndless ? kReverbEndlessSeconds : static_cast<float>(ReverbSeconds(v));
         UpdateReverb();
         break;
-    case 8:
-        data.GlobalValues[8].f = (n + kEps) * 99.0f + 1.0f;
+    case kGlobalReverbSize:
+        data.GlobalValues[kGlobalReverbSize].f = ReverbMetres(n);
         UpdateReverb();
         break;
-    case 9:
-    case 10:
-    case 11:
+    case kGlobalReverbStructure:
+    case kGlobalReverbFusion:
+    case kGlobalReverbDamping:
         data.GlobalValues[index].f = n + kEps;
         UpdateReverb();
         break;
@@ -736,7 +722,7 @@ void CPIBase::SetSampleRate(uint32_t rate)
     if (m_bank != nullptr)
     {
         float* values = m_bank->GetParams(0);
-        for (int k : {69, 74, 75})
+        for (int k : {kParamMFxDelay, kParamDelay1, kParamDelay2})
             SetPartParameter(values, GetPartNormalized(values, 0, k), 0, k, true);
     }
     UpdateReverb();
@@ -748,7 +734,7 @@ void CPIBase::AllocateVoices()
     if (m_engine == nullptr)
         return;
     CEngineData& data = m_engine->Data;
-    const int32_t n = data.MixValues[0][10].i;
+    const int32_t n = data.MixValues[0][kMixVoices].i;
     const int32_t count = n <= 0 ? 0 : std::min(n, kEngineVoices);
     data.PartSlot[0] = n > 0 ? 0 : -1;
     for (int v = 0; v < count; ++v)
@@ -758,9 +744,9 @@ void CPIBase::AllocateVoices()
 
 void CPIBase::ResetLfoPhases(int part, int k, int value)
 {
-    if (m_engine == nullptr || value != 0 || (k != 106 && k != 110))
+    if (m_engine == nullptr || value != 0 || (k != kParamLFO1Sync && k != kParamLFO2Sync))
         return;
-    const int lfo = k == 106 ? 0 : 1;
+    const int lfo = k == kParamLFO1Sync ? 0 : 1;
     CEngineData& data = m_engine->Data;
     for (int v = 0; v < kEngineVoices; ++v)
         if (data.VoicePart[v] == part)

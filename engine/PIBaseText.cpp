@@ -9,11 +9,14 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/ParamCurves.h"
+#include "engine/ParamNames.h"
 #include "engine/TLParameter.h"
 #include "plugin/VSTProgram.h"
 
 namespace
 {
+using namespace ParamCurves;
 constexpr float kEps = CPIBase::kEpsilon;
 
 struct NoteValue
@@ -102,8 +105,7 @@ void CPIBase::FormatCents(float v, char* text, size_t size)
 {
     if (text == nullptr || size == 0)
         return;
-    const double d = static_cast<double>(v) - 50.0;
-    float c = static_cast<float>(d * d / 50.0);
+    float c = FineCents(v);
     if (v < 50.0f)
         c = -c;
     std::snprintf(text, size, std::fabs(c) < 10.0f ? "%+5.2f c" : "%+5.1f c", static_cast<double>(c));
@@ -116,12 +118,12 @@ void CPIBase::GetSampleTuneText(int which, char* text, size_t size) const
     const float* values = m_bank->GetParams(0);
     if (which == 1)
     {
-        const int64_t note = static_cast<int64_t>(TruncSaturate(static_cast<double>(values[52] - 60.0f + 69.0f)));
+        const int64_t note = static_cast<int64_t>(TruncSaturate(static_cast<double>(values[kParamSampleKey] - 60.0f + 69.0f)));
         FormatNoteName(static_cast<int>(note < 0 ? 0 : note > 127 ? 127 : note), text, size);
     }
     else if (which == 2)
     {
-        const int64_t cents = static_cast<int64_t>(TruncSaturate(static_cast<double>(values[53]))) - 50;
+        const int64_t cents = static_cast<int64_t>(TruncSaturate(static_cast<double>(values[kParamSampleFine]))) - 50;
         std::snprintf(text, size, "%+4lld cnt", static_cast<long long>(cents));
     }
 }
@@ -132,7 +134,7 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
         return SetText("n/a");
     const float v = values[k];
     const double vd = static_cast<double>(v);
-    const float n = v / 128.0f;
+    const float n = Fraction(v);
     const int32_t e = TruncSaturate(static_cast<double>(v + 0.4999f));
     const int64_t e64 = e;
     const ParamInfo& info = m_part[k];
@@ -148,141 +150,141 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
 
     switch (k)
     {
-    case 1:
+    case kParamBright:
         return Format("%+3.2f dB", static_cast<double>((n - 0.5f) * 18.0f));
-    case 2:
+    case kParamCutoff:
         return Format("%5.2f", static_cast<double>(n * 10.0f));
-    case 3:
-        return Format("%4.2f dB", static_cast<double>(v * v / 16384.0f * 72.0f));
-    case 4:
-        return Format("%4.2f", static_cast<double>(v * v / 16384.0f));
-    case 5:
-    case 18:
-    case 63:
-    case 64:
-    case 153:
+    case kParamSlope:
+        return Format("%4.2f dB", static_cast<double>(Square128(v) * 72.0f));
+    case kParamResonance:
+        return Format("%4.2f", static_cast<double>(Square128(v)));
+    case kParamBandwidth:
+    case kParamKey2:
+    case kParamBlurF:
+    case kParamBlurA:
+    case kParamRKey:
         return Format("%4.2f", static_cast<double>(n));
-    case 57:
-    case 59:
-    case 60:
-    case 61:
-    case 62:
-    case 114:
-    case 115:
-    case 116:
+    case kParamPosition:
+    case kParamStartPos:
+    case kParamEndPos:
+    case kParamLoopStart:
+    case kParamLoopLength:
+    case kParamPartialFreqVar:
+    case kParamPartialPhaseVar:
+    case kParamPartialDepth:
         return Format("%4.3f", static_cast<double>(n));
-    case 6:
+    case kParamLevel:
         return Format("%+3d dB", TruncSaturate(vd - 40.0));
-    case 7:
+    case kParamRNoise:
         return Format("%+3.2f", static_cast<double>((n - 0.5f) * 2.0f));
-    case 8:
-    case 10:
-        return Format("%+0.1f dB", static_cast<double>(((v - 64.0f) / 64.0f + kEps) * 40.0f));
-    case 9:
-        return Format("%0.1f", static_cast<double>((n + kEps) * 180.0f + 20.0f));
-    case 11:
-        return Format("%0.1f k", static_cast<double>(((n + kEps) * 12000.0f + 4000.0f) / 1000.0f));
-    case 12:
+    case kParamEQLow:
+    case kParamEQHigh:
+        return Format("%+0.1f dB", static_cast<double>(ShelfGainDb(v)));
+    case kParamEQLowFreq:
+        return Format("%0.1f", static_cast<double>(LowShelfHz(n)));
+    case kParamEQHighFreq:
+        return Format("%0.1f k", static_cast<double>(HighShelfHz(n) / 1000.0f));
+    case kParamVolume:
         if (e == 0)
             return SetText("-100 dB");
         return Format("%+3lld dB", static_cast<long long>((e64 * 80) / 127 - 60));
-    case 13:
-        return Format("%+2.0f", std::floor(static_cast<double>((n + kEps - 0.5f) * 128.0f)));
-    case 14:
-    case 16:
-    case 22:
-        return Format("%4.3f", static_cast<double>(2.0f * n - 1.0f));
-    case 15:
+    case kParamPan:
+        return Format("%+2.0f", PanSteps(n));
+    case kParamADSR1:
+    case kParamControl1:
+    case kParamAmountBright:
+        return Format("%4.3f", static_cast<double>(Bipolar(n)));
+    case kParamKey1:
         return Format("%4.3f", static_cast<double>((n - 0.5f) * 2.0f));
-    case 17:
-    case 19:
+    case kParamADSR2:
+    case kParamControl2:
     {
-        const float t = 2.0f * n - 1.0f;
+        const float t = Bipolar(n);
         return Format("%5.2f", static_cast<double>(10.0f * t * std::fabs(t)));
     }
-    case 20:
-        return Format("%0.1fdB", static_cast<double>(((v - 64.0f) / 64.0f + kEps) * 40.0f));
-    case 21:
+    case kParamVelocity:
+        return Format("%0.1fdB", static_cast<double>(ShelfGainDb(v)));
+    case kParamDepth:
         return Format("%6.2f", static_cast<double>(v / 1.27f));
-    case 23:
+    case kParamAmountPitch:
     {
         const float u = (n - 0.5f) * 2.0f;
         return Format("%+5.0f", static_cast<double>(2400.0f * u * std::fabs(u)));
     }
-    case 32:
-    case 33:
-    case 34:
-    case 35:
-    case 36:
-    case 37:
-    case 47:
-    case 48:
-    case 49:
-    case 56:
-    case 65:
-    case 73:
-    case 80:
-    case 99:
-    case 100:
-    case 101:
-    case 102:
-    case 104:
-    case 105:
-    case 106:
-    case 109:
-    case 110:
-    case 123:
-    case 130:
-    case 137:
-    case 144:
-    case 149:
-    case 151:
+    case kParamSourceVelocity:
+    case kParamSourceBright:
+    case kParamSourceCutoff:
+    case kParamSourcePosition:
+    case kParamSourcePitch:
+    case kParamSourceMorph:
+    case kParamGlideMode:
+    case kParamGlideType:
+    case kParamPriority:
+    case kParamPlayMode:
+    case kParamMFxType:
+    case kParamDelayType:
+    case kParamDistType:
+    case kParamArpeggio:
+    case kParamArpRange:
+    case kParamArpClock:
+    case kParamArpMode:
+    case kParamVoices:
+    case kParamLFO1Wave:
+    case kParamLFO1Sync:
+    case kParamLFO2Wave:
+    case kParamLFO2Sync:
+    case kParamEG1Trigger:
+    case kParamEG2Trigger:
+    case kParamEG3Trigger:
+    case kParamEG4Trigger:
+    case kParamFilterType:
+    case kParamUnisono:
         return MenuText(info.valueMenu, e, withLabels);
-    case 40:
-        return TimeText(e == 0 ? 1e-7 : std::pow(10.0, vd / 25.0) / 1320.0);
-    case 41:
+    case kParamGlide:
+        return TimeText(StoredTime(v, e, 1320.0));
+    case kParamBend:
         return Format("+/-%d", e);
-    case 43:
+    case kParamSemitone:
         return Format("%+3lld", static_cast<long long>(e64 - 48));
-    case 44:
+    case kParamFine:
         FormatCents(v, m_valueText, sizeof(m_valueText));
         return m_valueText;
-    case 45:
+    case kParamPartials:
         return Format("%lld", static_cast<long long>(e > 128 ? 512 : e == 0 ? 1 : 4 * e64));
-    case 50:
-        return Format("%5.3f", V(50) * 12.0 * 16.0);
-    case 51:
+    case kParamEnsemble:
+        return Format("%5.3f", V(kParamEnsemble) * 12.0 * 16.0);
+    case kParamSpread:
         return Format("%6.2f", static_cast<double>(v / 1.28f));
-    case 55:
+    case kParamRSync:
         return Format("%3.0f %%", static_cast<double>(v / 1.28f));
-    case 58:
+    case kParamTime:
         if (e == 0)
             return SetText("0");
-        return Format("%5.2f", std::pow(10.0, static_cast<double>((n - 0.5f) * 2.0f)));
-    case 67:
-        if (values[86] >= 0.5f)
+        return Format("%5.2f", StretchRate(n));
+    case kParamMFxRate:
+        if (values[kParamMFxSync] >= 0.5f)
         {
             FormatNoteValue(n * 23.0f, m_valueText, sizeof(m_valueText));
             return m_valueText;
         }
-        return Format("%5.3f", static_cast<double>(LogFreqToHz(static_cast<float>(V(67)))) / kEngineBlockSize);
-    case 68:
+        return Format("%5.3f", static_cast<double>(LogFreqToHz(static_cast<float>(V(kParamMFxRate)))) / kEngineBlockSize);
+    case kParamMFxSpread:
         return Format(" %5.1f", static_cast<double>(n * 100.0f));
-    case 69:
+    case kParamMFxDelay:
     {
-        const double r = T(69) * 4095000.0 / rate;
+        const double r = T(kParamMFxDelay) * 4095000.0 / rate;
         return Format(r <= 9.9 ? "%3.1f ms" : "%3.0f ms", r);
     }
-    case 70:
+    case kParamMFxDepth:
         return Format("%5.3f", static_cast<double>(n + kEps));
-    case 71:
-    case 72:
-    case 76:
-    case 77:
+    case kParamMFxFeedback:
+    case kParamMFxLevel:
+    case kParamDelayFeedback:
+    case kParamDelayLevel:
         return Format("%3.2f", T(k));
-    case 74:
-    case 75:
-        if (values[79] != 0.0f)
+    case kParamDelay1:
+    case kParamDelay2:
+        if (values[kParamDelayMIDI] != 0.0f)
         {
             FormatNoteValue(n * 10.0f, m_valueText, sizeof(m_valueText));
             return m_valueText;
@@ -291,76 +293,76 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
             const double a = vd * 0.99 / 128.0;
             return Format("%4.0f ms", a * a * 32767000.0 / rate);
         }
-    case 78:
-    case 82:
+    case kParamDelayCutoff:
+    case kParamDistCutoff:
     {
         const double hz = V(k);
         if (hz < 1000.0)
             return Format("%3.0f Hz", hz);
         return Format("%4.1f k", hz / 1000.0);
     }
-    case 83:
-        return Format("%5.3f", T(83));
-    case 84:
+    case kParamDistTone:
+        return Format("%5.3f", T(kParamDistTone));
+    case kParamDistLevel:
         return Format("%+3.0f dB", static_cast<double>((e64 * 20) / 127 - 20));
-    case 85:
+    case kParamDistDrive:
         return Format("%+3.0f dB", static_cast<double>((e64 * 60) / 127 - 12));
-    case 92:
-        return Format(" %4.3f s", static_cast<double>(n * 4410.0f + 1.0f) / rate);
-    case 93:
+    case kParamReverbPredelay:
+        return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) / rate);
+    case kParamReverbTime:
     {
-        if (e == 127)
+        if (e == kReverbEndless)
             return SetText("endless");
-        const double s = 0.05 * std::pow(2.0, vd / 10.0);
+        const double s = ReverbSeconds(v);
         return Format(s < 100.0 ? " %4.2f s" : " %5.1f s", s);
     }
-    case 94:
-        return Format(" %4.1f m", static_cast<double>((n + kEps) * 99.0f + 1.0f));
-    case 95:
-    case 96:
-    case 97:
+    case kParamReverbSize:
+        return Format(" %4.1f m", static_cast<double>(ReverbMetres(n)));
+    case kParamReverbStructure:
+    case kParamReverbFusion:
+    case kParamReverbDamping:
         return Format(" %3.2f", static_cast<double>(n + kEps));
-    case 98:
+    case kParamReverbLevel:
         return Format("%+3.0f dB", static_cast<double>(n * 52.0f - 40.0f));
-    case 103:
-        return Format("%5.1f %%", V(103) * 100.0);
-    case 107:
-    case 111:
+    case kParamEGTime:
+        return Format("%5.1f %%", V(kParamEGTime) * 100.0);
+    case kParamLFO1Rate:
+    case kParamLFO2Rate:
     {
-        const float sync = values[k - 1];
-        if (sync == 1.0f || sync == 4.0f)
+        const float sync = values[k - 1];   // the LFO's sync mode
+        if (LfoRateSynced(sync))
         {
             FormatNoteValue(n * 23.0f, m_valueText, sizeof(m_valueText));
             return m_valueText;
         }
         return Format("%5.2f", static_cast<double>(LogFreqToHz(n + kEps)) / kEngineBlockSize);
     }
-    case 108:
-    case 112:
-        return Format("%4.3f s", v < 0.2f ? 0.0 : static_cast<double>(v * 20.0f / 128.0f));
-    case 113:
-        return Format("%6.2f", 0.01 * std::exp(std::log(5000.0) * static_cast<double>(n)));
-    case 117:
-    case 118:
-    case 119:
-    case 121:
-    case 124:
-    case 125:
-    case 126:
-    case 128:
-    case 131:
-    case 132:
-    case 133:
-    case 135:
-    case 138:
-    case 139:
-    case 140:
-    case 142:
+    case kParamLFO1Level:
+    case kParamLFO2Level:
+        return Format("%4.3f s", static_cast<double>(LfoFadeSeconds(v)));
+    case kParamPartialFreq:
+        return Format("%6.2f", PartialLfoRate(static_cast<double>(n)));
+    case kParamEG1Delay:
+    case kParamEG1Attack:
+    case kParamEG1Decay:
+    case kParamEG1Release:
+    case kParamEG2Delay:
+    case kParamEG2Attack:
+    case kParamEG2Decay:
+    case kParamEG2Release:
+    case kParamEG3Delay:
+    case kParamEG3Attack:
+    case kParamEG3Decay:
+    case kParamEG3Release:
+    case kParamEG4Delay:
+    case kParamEG4Attack:
+    case kParamEG4Decay:
+    case kParamEG4Release:
         return TimeText(e == 0 ? vd * 0.0017 : std::pow(10.0, vd / 25.0) / 660.0);
-    case 120:
-    case 127:
-    case 134:
-    case 141:
+    case kParamEG1Sustain:
+    case kParamEG2Sustain:
+    case kParamEG3Sustain:
+    case kParamEG4Sustain:
         return Format("%5.3f", V(k));
     default:
         return Format("%d", e);
@@ -374,22 +376,22 @@ const char* CPIBase::GetMixDisplay(uint32_t type, int part)
     if (mix == nullptr || part != 0 || (type >> 10) != 0 || t >= static_cast<uint32_t>(kMixParams))
         return SetText("n/a");
     const float v = mix[t];
-    const float n = v / 128.0f;
+    const float n = Fraction(v);
     const int32_t d = TruncSaturate(static_cast<double>(v));
     switch (t)
     {
-    case 0:
+    case kMixReverb:
         return Format("   %5.3f", static_cast<double>(v));
-    case 1:
+    case kMixChorus:
         return Format("   %5.3f", static_cast<double>(n + kEps));
-    case 2:
+    case kMixLevel:
         if (d == 0)
             return SetText(" off");
-        return Format(" %+3.0f dB", 76.0 * static_cast<double>(std::sqrt(n)) - 64.0);
-    case 3:
-        return Format("%+2.0f", std::floor(static_cast<double>((n + kEps - 0.5f) * 128.0f)));
-    case 9:
-    case 11:
+        return Format(" %+3.0f dB", LevelDb(n));
+    case kMixPan:
+        return Format("%+2.0f", PanSteps(n));
+    case kMixMute:
+    case kMixSolo:
         // Mute and solo have no text: the buffer keeps its previous content.
         return m_valueText;
     default:
@@ -404,32 +406,32 @@ const char* CPIBase::GetGlobalDisplay(uint32_t index)
         return SetText("n/a");
     const float v = global[index];
     const double vd = static_cast<double>(v);
-    const float n = v / 128.0f;
+    const float n = Fraction(v);
     const int32_t d = TruncSaturate(vd);
     switch (index)
     {
-    case 2:
+    case kGlobalMaster:
         if (d == 0)
             return SetText(" off");
-        return Format(" %+3.0f dB", 76.0 * static_cast<double>(std::sqrt(n)) - 64.0);
-    case 3:
+        return Format(" %+3.0f dB", LevelDb(n));
+    case kGlobalPan:
         return Format("%+3lld", static_cast<long long>(static_cast<int64_t>(d) - 64));
-    case 4:
+    case kGlobalReverb:
         return Format("   %5.3f", static_cast<double>(n + kEps));
-    case 6:
-        return Format(" %4.3f s", static_cast<double>(n * 4410.0f + 1.0f) / static_cast<double>(GetSampleRate()));
-    case 7:
+    case kGlobalReverbPredelay:
+        return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) / static_cast<double>(GetSampleRate()));
+    case kGlobalReverbTime:
     {
-        if (d == 127)
+        if (d == kReverbEndless)
             return SetText("endless");
-        const double s = 0.05 * std::pow(2.0, vd / 10.0);
+        const double s = ReverbSeconds(v);
         return Format(s < 100.0 ? " %4.2f s" : " %5.1f s", s);
     }
-    case 8:
-        return Format(" %4.1f m", static_cast<double>((n + kEps) * 99.0f + 1.0f));
-    case 9:
-    case 10:
-    case 11:
+    case kGlobalReverbSize:
+        return Format(" %4.1f m", static_cast<double>(ReverbMetres(n)));
+    case kGlobalReverbStructure:
+    case kGlobalReverbFusion:
+    case kGlobalReverbDamping:
         return Format(" %3.2f", static_cast<double>(n + kEps));
     default:
         return MenuText(m_global[index].valueMenu, d, true);
