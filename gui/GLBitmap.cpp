@@ -1,143 +1,310 @@
-// Reading uncompressed .bmp files and sampling their brightness.
+// Making, reading, writing and addressing the editor's bitmaps.
 #include "gui/GLBitmap.h"
 
-#include "platform/Endian.h"
+#include "gui/BitmapResources.h"
 #include "plugin/OSFile.h"
 
 #include <algorithm>
 #include <cmath>
-#include <span>
+#include <cstring>
+#include <functional>
+#include <utility>
 
 namespace {
 
 constexpr uint32_t kCompressionNone = 0;
 constexpr uint32_t kCompressionBitFields = 3;
 
-// Reads exactly `count` bytes into `out` in bounded steps, so that a header that promises more
-// than the file holds costs no more memory than the file really has. False when the file ends
-// first.
-bool ReadExactly(OSFile& file, std::vector<uint8_t>& out, uint64_t count)
+bool SupportedBitCount(int32_t bitCount)
 {
-    constexpr size_t kStep = 64 * 1024;
-    out.clear();
-    while (out.size() < count) {
-        const size_t want = static_cast<size_t>(std::min<uint64_t>(kStep, count - out.size()));
-        const size_t at = out.size();
-        out.resize(at + want);
-        const size_t got = file.Read(out.data() + at, want, 1);
-        if (got != want) {
-            out.clear();
-            return false;
-        }
-    }
-    return true;
+    return bitCount == 8 || bitCount == 24 || bitCount == 32;
+}
+
+uint64_t StrideOf(int32_t width, int32_t bitCount)
+{
+    return ((uint64_t(width) * uint64_t(bitCount) + 31) / 32) * 4;
 }
 
 } // namespace
 
-void CGLBitmap::Release()
+// Where Parse takes its bytes from: a file or the built-in artwork.
+struct CGLBitmap::ByteSource
 {
-    m_info.clear();
-    m_info.shrink_to_fit();
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
-    m_width = 0;
-    m_height = 0;
-    m_bitCount = 0;
-    m_bytesPerPixel = 0;
-    m_stride = 0;
-}
+    std::function<bool(uint8_t* out, size_t count)> read;
 
-bool CGLBitmap::ReadBMP(OSFile& file)
+    // Reads exactly `count` bytes into `out` in bounded steps, so that a header that promises
+    // more than the source holds costs no more memory than the source really has.
+    bool ReadInto(std::vector<uint8_t>& out, uint64_t count)
+    {
+        constexpr size_t kStep = 64 * 1024;
+        out.clear();
+        while (out.size() < count) {
+            const size_t want = static_cast<size_t>(std::min<uint64_t>(kStep, count - out.size()));
+            const size_t at = out.size();
+            out.resize(at + want);
+            if (!read(out.data() + at, want)) {
+                out.clear();
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+CGLBitmap::~CGLBitmap()
 {
     Release();
+}
 
-    uint8_t fileHeader[kFileHeaderSize];
-    if (file.Read(fileHeader, sizeof fileHeader, 1) != sizeof fileHeader)
-        return false;
-    const std::span<const uint8_t> fh(fileHeader, sizeof fileHeader);
-    uint16_t magic = 0;
-    uint32_t pixelOffset = 0;
-    platform::LoadLE(fh, 0, magic);
-    platform::LoadLE(fh, 10, pixelOffset);
-    if (magic != kMagic)
-        return false;
-    // The info header and colour table fill the bytes up to the pixel data.
-    if (pixelOffset < kFileHeaderSize + kMinInfoHeaderSize ||
-        pixelOffset - kFileHeaderSize > kMaxInfoBytes)
-        return false;
+void CGLBitmap::Swap(CGLBitmap& other) noexcept
+{
+    std::swap(m_info, other.m_info);
+    m_colorTable.swap(other.m_colorTable);
+    m_pixels.swap(other.m_pixels);
+    std::swap(m_hasHeader, other.m_hasHeader);
+    std::swap(m_windowImage, other.m_windowImage);
+    std::swap(m_entries, other.m_entries);
+    std::swap(m_bytesPerPixel, other.m_bytesPerPixel);
+    std::swap(m_stride, other.m_stride);
+    std::swap(m_imageSize, other.m_imageSize);
+}
 
-    std::vector<uint8_t> info;
-    if (!ReadExactly(file, info, pixelOffset - kFileHeaderSize))
-        return false;
-    const std::span<const uint8_t> ih(info);
-    uint32_t infoSize = 0;
-    int32_t width = 0;
-    int32_t height = 0;
-    uint16_t bitCount = 0;
-    uint32_t compression = 0;
-    platform::LoadLE(ih, 0, infoSize);
-    platform::LoadLE(ih, 4, width);
-    platform::LoadLE(ih, 8, height);
-    platform::LoadLE(ih, 14, bitCount);
-    platform::LoadLE(ih, 16, compression);
-    // The pixel-data offset must not point into the info header.
-    if (infoSize < kMinInfoHeaderSize || infoSize > info.size())
-        return false;
-    // A negative height would mean rows stored top-down; only bottom-up pictures are read.
-    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension)
-        return false;
-    if (bitCount != 24 && bitCount != 32)
-        return false;
-    if (compression == kCompressionBitFields && bitCount == 32) {
-        // The three masks follow the 40-byte header (and sit at the same place in the longer
-        // headers); only the plain byte order blue, green, red is sampled correctly.
-        uint32_t red = 0, green = 0, blue = 0;
-        if (!platform::LoadLE(ih, 40, red) || !platform::LoadLE(ih, 44, green) ||
-            !platform::LoadLE(ih, 48, blue))
-            return false;
-        if (red != 0x00ff0000u || green != 0x0000ff00u || blue != 0x000000ffu)
-            return false;
-    } else if (compression != kCompressionNone) {
-        return false;
-    }
+void CGLBitmap::Release()
+{
+    m_info = BMPInfoHeader{};
+    m_colorTable.clear();
+    m_colorTable.shrink_to_fit();
+    m_pixels.clear();
+    m_pixels.shrink_to_fit();
+    m_hasHeader = false;
+    m_windowImage = false;
+    m_entries = 0;
+    m_bytesPerPixel = 0;
+    m_stride = 0;
+    m_imageSize = 0;
+}
 
-    // Rows are padded to whole 32-bit words. Computed in 64 bits: the factors are bounded above,
-    // so nothing overflows.
-    const uint64_t stride = ((uint64_t(width) * bitCount - 1) / 32 + 1) * 4;
-    const uint64_t pixelBytes = stride * uint64_t(height);
-    if (pixelBytes > kMaxPixelBytes)
+bool CGLBitmap::MakeHeader(int32_t width, int32_t height, int32_t bitCount, uint32_t entries)
+{
+    Release();
+    if (width < 1 || height < 1 || width > kMaxDimension || height > kMaxDimension ||
+        !SupportedBitCount(bitCount))
         return false;
-    std::vector<uint8_t> pixels;
-    if (!ReadExactly(file, pixels, pixelBytes))
+    if (StrideOf(width, bitCount) * uint64_t(height) > kMaxPixelBytes)
         return false;
-
-    m_info = std::move(info);
-    m_pixels = std::move(pixels);
-    m_width = width;
-    m_height = height;
-    m_bitCount = bitCount;
-    m_bytesPerPixel = bitCount / 8;
-    m_stride = static_cast<int32_t>(stride);
+    m_info.size = BMPInfoHeader::kSize;
+    m_info.width = width;
+    m_info.height = height;
+    m_info.planes = 1;
+    m_info.bitCount = static_cast<uint16_t>(bitCount);
+    m_info.compression = kCompressionNone;
+    m_info.sizeImage = 0;
+    m_info.clrUsed = entries;
+    m_info.clrImportant = entries;
+    m_entries = static_cast<int32_t>(entries);
+    m_colorTable.assign(size_t(entries) * 4, 0);
+    m_hasHeader = true;
+    ComputeStride();
     return true;
+}
+
+bool CGLBitmap::CreateHeader(int32_t width, int32_t height, int32_t bitCount)
+{
+    return MakeHeader(width, height, bitCount, bitCount == 8 ? 256 : 0);
+}
+
+bool CGLBitmap::Create(int32_t width, int32_t height, int32_t bitCount)
+{
+    if (!CreateHeader(width, height, bitCount))
+        return false;
+    m_pixels.assign(m_imageSize, 0);
+    return true;
+}
+
+uint8_t* CGLBitmap::CreateDIBSection(const CBaseWnd* /*window*/)
+{
+    if (!m_hasHeader || !m_pixels.empty())
+        return nullptr;
+    ComputeStride();
+    m_pixels.assign(m_imageSize, 0);
+    m_windowImage = true;
+    return m_pixels.data();
+}
+
+bool CGLBitmap::LoadResource(int32_t id)
+{
+    Release();
+    const std::span<const uint8_t> bytes = gui::FindBitmapResource(id);
+    if (bytes.empty())
+        return false;
+    size_t at = 0;
+    ByteSource source{[&](uint8_t* out, size_t count) {
+        if (count > bytes.size() - at)
+            return false;
+        std::memcpy(out, bytes.data() + at, count);
+        at += count;
+        return true;
+    }};
+    // The artwork carries its own file length, so an offset beyond it is caught like a file's.
+    return Parse(source);
+}
+
+void CGLBitmap::Clear()
+{
+    std::fill(m_pixels.begin(), m_pixels.end(), uint8_t(0));
 }
 
 void CGLBitmap::GetSize(int32_t& width, int32_t& height) const
 {
-    width = m_width;
-    height = m_height;
+    width = m_hasHeader ? m_info.width : 0;
+    height = m_hasHeader ? m_info.height : 0;
+}
+
+const uint8_t* CGLBitmap::PixelAddress(int32_t x, int32_t y) const
+{
+    if (m_pixels.empty() || x < 0 || y < 0 || x >= m_info.width || y >= m_info.height)
+        return nullptr;
+    const size_t at = size_t(m_info.height - 1 - y) * size_t(m_stride) +
+                      size_t(x) * size_t(m_bytesPerPixel);
+    if (at + size_t(m_bytesPerPixel) > m_pixels.size())
+        return nullptr;
+    return m_pixels.data() + at;
+}
+
+uint8_t* CGLBitmap::PixelAddress(int32_t x, int32_t y)
+{
+    return const_cast<uint8_t*>(std::as_const(*this).PixelAddress(x, y));
+}
+
+bool CGLBitmap::CreatePalette()
+{
+    return m_entries > 0;
+}
+
+void CGLBitmap::ComputeStride()
+{
+    if (!m_hasHeader)
+        return;
+    m_bytesPerPixel = m_info.bitCount / 8;
+    m_stride = static_cast<int32_t>(StrideOf(m_info.width, m_info.bitCount));
+    m_imageSize = static_cast<uint32_t>(uint64_t(m_stride) * uint64_t(m_info.height));
+}
+
+bool CGLBitmap::ReadBMP(OSFile& file)
+{
+    ByteSource source{[&](uint8_t* out, size_t count) { return file.Read(out, count, 1) == count; }};
+    return Parse(source);
+}
+
+bool CGLBitmap::Parse(ByteSource& source)
+{
+    Release();
+
+    uint8_t fileBytes[BMPFileHeader::kSize];
+    if (!source.read(fileBytes, sizeof fileBytes))
+        return false;
+    BMPFileHeader fileHeader;
+    fileHeader.Load(fileBytes);
+    if (fileHeader.type != kMagic)
+        return false;
+    // The info header and colour table fill the bytes up to the pixel data. An offset beyond
+    // the file fails below when those bytes do not arrive.
+    const uint32_t offset = fileHeader.offBits;
+    if (offset < kFileHeaderSize + kMinInfoHeaderSize || offset - kFileHeaderSize > kMaxInfoBytes)
+        return false;
+
+    std::vector<uint8_t> infoBytes;
+    if (!source.ReadInto(infoBytes, offset - kFileHeaderSize))
+        return false;
+    BMPInfoHeader info;
+    info.Load(infoBytes);
+    // The pixel-data offset must not point into the info header.
+    if (info.size < kMinInfoHeaderSize || info.size > infoBytes.size())
+        return false;
+    // A negative height would mean rows stored top-down; only bottom-up pictures are read.
+    if (info.width <= 0 || info.height <= 0 || info.width > kMaxDimension ||
+        info.height > kMaxDimension)
+        return false;
+    if (!SupportedBitCount(info.bitCount))
+        return false;
+    if (info.compression == kCompressionBitFields && info.bitCount == 32) {
+        // The three masks follow the 40-byte header (and sit at the same place in the longer
+        // headers); only the plain byte order blue, green, red is addressed correctly, and it
+        // is the same as no compression.
+        uint32_t red = 0, green = 0, blue = 0;
+        if (!platform::LoadLE(std::span<const uint8_t>(infoBytes), 40, red) ||
+            !platform::LoadLE(std::span<const uint8_t>(infoBytes), 44, green) ||
+            !platform::LoadLE(std::span<const uint8_t>(infoBytes), 48, blue))
+            return false;
+        if (red != 0x00ff0000u || green != 0x0000ff00u || blue != 0x000000ffu)
+            return false;
+    } else if (info.compression != kCompressionNone) {
+        return false;
+    }
+
+    // Colour table: an 8-bit picture has up to 256 entries right after its header; true-colour
+    // pixels do not use one, so none is kept for them (a count no bit count allows still
+    // marks the header as not sane).
+    uint32_t entries = 0;
+    if (info.bitCount == 8) {
+        if (info.clrUsed > 256)
+            return false;
+        entries = info.clrUsed != 0 ? info.clrUsed : 256;
+        if (uint64_t(info.size) + uint64_t(entries) * 4 > infoBytes.size())
+            return false;
+    } else if (info.bitCount == 24 && info.clrUsed > (1u << 24)) {
+        return false;
+    }
+
+    const uint64_t stride = StrideOf(info.width, info.bitCount);
+    const uint64_t pixelBytes = stride * uint64_t(info.height);
+    if (pixelBytes > kMaxPixelBytes)
+        return false;
+    std::vector<uint8_t> pixels;
+    if (!source.ReadInto(pixels, pixelBytes))
+        return false;
+
+    if (!MakeHeader(info.width, info.height, info.bitCount, entries))
+        return false;
+    // Keep what the picture says of itself; the layout stays the plain 40-byte one.
+    m_info.sizeImage = info.sizeImage;
+    m_info.xPelsPerMeter = info.xPelsPerMeter;
+    m_info.yPelsPerMeter = info.yPelsPerMeter;
+    m_info.clrImportant = std::min(info.clrImportant, entries);
+    if (entries != 0)
+        std::memcpy(m_colorTable.data(), infoBytes.data() + info.size, size_t(entries) * 4);
+    m_pixels = std::move(pixels);
+    return true;
+}
+
+bool CGLBitmap::WriteBMP(OSFile& file) const
+{
+    if (!m_hasHeader || m_pixels.size() < m_imageSize)
+        return false;
+    const uint32_t tableBytes = uint32_t(m_entries) * 4;
+    BMPFileHeader fileHeader;
+    fileHeader.type = kMagic;
+    fileHeader.offBits = uint32_t(kFileHeaderSize + kMinInfoHeaderSize + tableBytes);
+    uint8_t head[BMPFileHeader::kSize + BMPInfoHeader::kSize];
+    fileHeader.Store(std::span<uint8_t>(head, BMPFileHeader::kSize));
+    m_info.Store(std::span<uint8_t>(head + BMPFileHeader::kSize, BMPInfoHeader::kSize));
+    if (file.Write(head, sizeof head, 1) != sizeof head)
+        return false;
+    if (tableBytes != 0 && file.Write(m_colorTable.data(), tableBytes, 1) != tableBytes)
+        return false;
+    return m_imageSize == 0 || file.Write(m_pixels.data(), m_imageSize, 1) == m_imageSize;
 }
 
 float CGLBitmap::GetBrightness(float u, float v) const
 {
     if (m_pixels.empty() || !std::isfinite(u) || !std::isfinite(v))
         return 0.0f;
-    const double x = std::trunc(double(m_width - 1) * u);
-    const double y = std::trunc(double(m_height - 1) * v);
-    if (x < 0.0 || x >= m_width || y < 0.0 || y >= m_height)
+    const double x = std::trunc(double(m_info.width - 1) * u);
+    const double y = std::trunc(double(m_info.height - 1) * v);
+    if (x < 0.0 || x >= m_info.width || y < 0.0 || y >= m_info.height)
         return 0.0f;
     // Row y is counted from the top; the file stores the bottom row first.
-    const size_t row = static_cast<size_t>(m_height - 1 - static_cast<int32_t>(y));
+    const size_t row = static_cast<size_t>(m_info.height - 1 - static_cast<int32_t>(y));
     const size_t at = row * static_cast<size_t>(m_stride) +
                       static_cast<size_t>(x) * static_cast<size_t>(m_bytesPerPixel);
     if (at + 3 > m_pixels.size())

@@ -1,5 +1,6 @@
 // The .bmp reader: pixel layout (bottom-up rows, padding, 24 and 32 bits, longer headers), the
-// brightness lookup, and the refusal of files whose header fields are not sane.
+// brightness lookup, and the refusal of files whose header fields are not sane (clean under the
+// sanitizers).
 #include "BmpBytes.h"
 
 #include "gui/GLBitmap.h"
@@ -136,12 +137,15 @@ TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveNothingBehind)
         {"negative height (top-down rows)", [](auto& b) { Patch(b, 22, -3); }},
         {"huge width", [](auto& b) { Patch(b, 18, 0x7fffffff); }},
         {"huge height", [](auto& b) { Patch(b, 22, 1 << 20); }},
+        {"one above the largest width", [](auto& b) { Patch(b, 18, CGLBitmap::kMaxDimension + 1); }},
+        {"negative huge size", [](auto& b) { Patch(b, 18, INT32_MIN); Patch(b, 22, INT32_MIN); }},
         {"pixel buffer beyond the limit", [](auto& b) {
              Patch(b, 18, CGLBitmap::kMaxDimension);
              Patch(b, 22, CGLBitmap::kMaxDimension);
              Patch(b, 28, 32, 2);
          }},
         {"size overflowing 32 bits", [](auto& b) { Patch(b, 18, 0x40000001); Patch(b, 22, 4); }},
+        {"offset 0", [](auto& b) { Patch(b, 10, 0); }},
         {"offset inside the file header", [](auto& b) { Patch(b, 10, 10); }},
         {"offset inside the info header", [](auto& b) { Patch(b, 10, 14 + 20); }},
         {"info header longer than the offset allows", [](auto& b) { Patch(b, 14, 108); }},
@@ -151,7 +155,8 @@ TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveNothingBehind)
         {"pixel data one byte short", [](auto& b) { b.pop_back(); }},
         {"pixel data missing", [](auto& b) { b.resize(54); }},
         {"1 bit", [](auto& b) { Patch(b, 28, 1, 2); }},
-        {"8 bits", [](auto& b) { Patch(b, 28, 8, 2); }},
+        {"8 bits without room for a colour table", [](auto& b) { Patch(b, 28, 8, 2); }},
+        {"8 bits naming more colours than 256", [](auto& b) { Patch(b, 28, 8, 2); Patch(b, 46, 300); }},
         {"16 bits", [](auto& b) { Patch(b, 28, 16, 2); }},
         {"0 bits", [](auto& b) { Patch(b, 28, 0, 2); }},
         {"64 bits", [](auto& b) { Patch(b, 28, 64, 2); }},
