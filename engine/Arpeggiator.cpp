@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Keyboard.h"
 #include "engine/MIDI.h"
+#include "engine/ParamNames.h"
 #include "plugin/GlobalData.h"
 #include "plugin/VSTSynth.h"
 
@@ -13,10 +14,6 @@ namespace
 {
 constexpr int kPart = 0;
 constexpr int kRow = 0;   // the keyboard row of part 0
-constexpr int kSlotArpeggio = 99;   // bit 0 on, bit 1 hold
-constexpr int kSlotRange = 100;     // octaves 1..8
-constexpr int kSlotClock = 101;     // 0..17 note values, 18..25 rhythm patterns
-constexpr int kSlotMode = 102;      // 0 up, 1 down, 2 alt, 3 rand
 constexpr int kModeUp = 0;
 constexpr int kModeDown = 1;
 constexpr int kModeAlt = 2;
@@ -125,7 +122,7 @@ bool CArpeggiator::IsActive(int part)
 {
     if (part != kPart)
         return false;
-    const bool on = (PartValue(kSlotArpeggio) & 1) != 0;
+    const bool on = (PartValue(kParamArpeggio) & 1) != 0;
     if (on && !m_wasOn)
         ReleaseKept();
     if (!m_hold)
@@ -136,7 +133,7 @@ bool CArpeggiator::IsActive(int part)
 
 int32_t CArpeggiator::KeyCount()
 {
-    m_hold = (PartValue(kSlotArpeggio) & 2) != 0;
+    m_hold = (PartValue(kParamArpeggio) & 2) != 0;
     const CKeyboard* keyboard = Keyboard();
     if (keyboard == nullptr)
         return 0;
@@ -226,9 +223,9 @@ void CArpeggiator::AdvanceStep()
         m_velocity = velocity;
     }
 
-    const int32_t mode = PartValue(kSlotMode);
+    const int32_t mode = PartValue(kParamArpMode);
     // The stored range is 1..8; anything else would walk octaves below the key.
-    int32_t range = PartValue(kSlotRange);
+    int32_t range = PartValue(kParamArpRange);
     if (range < 1)
         range = 1;
     else if (range > kMaxOctaves)
@@ -287,7 +284,7 @@ void CArpeggiator::AdvanceStep()
     if (mode == kModeRandom)
         m_upward = m_random.Next() < 16383;
 
-    const int32_t step = StepTicks(PartValue(kSlotClock));
+    const int32_t step = StepTicks(PartValue(kParamArpClock));
     m_nextStep = m_tickCount + step;
     m_noteOff = m_tickCount + static_cast<int32_t>(0.75 * step);
 }

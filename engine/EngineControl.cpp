@@ -7,6 +7,7 @@
 #include "engine/Engine.h"
 
 #include "engine/Constants.h"
+#include "engine/ParamNames.h"
 #include "engine/TLLFOWaves.h"
 #include "engine/TLParameter.h"
 #include "engine/TLShapes.h"
@@ -15,22 +16,10 @@
 
 namespace
 {
-// ValueRow slots read here.
-constexpr int kSlotModWheel = 30;
-constexpr int kSlotPitchbend = 31;
-constexpr int kSlotGlide = 40;
-constexpr int kSlotBendRange = 41;
-constexpr int kSlotTune = 42;          // semitone + fine, formed by the smoothing
-constexpr int kSlotSemitone = 43;
-constexpr int kSlotFine = 44;
-constexpr int kSlotGlideMode = 47;     // 0 normal, 1 fingered
-constexpr int kSlotLfo = 105;          // wave, sync, rate, fade for LFO 1; LFO 2 four slots on
-constexpr int kSlotEnvelope = 117;     // delay, attack, decay, sustain, release, forced, trigger
-constexpr int kSlotStageAfterAttack = 145;
-constexpr int kSlotPeak = 152;
-
 // Slots glided per part after the first 31 (effects and R-Sync).
-constexpr int kPartSmoothedSlots[] = {72, 69, 70, 71, 77, 76, 85, 84, 83, 55};
+constexpr int kPartSmoothedSlots[] = {kParamMFxLevel,   kParamMFxDelay,      kParamMFxDepth,  kParamMFxFeedback,
+                                      kParamDelayLevel, kParamDelayFeedback, kParamDistDrive, kParamDistLevel,
+                                      kParamDistTone,   kParamRSync};
 
 // One LFO cycle is 2^24 phase units.
 constexpr int32_t kLfoPhaseMask = 0xFFFFFF;
@@ -97,22 +86,22 @@ void CEngine::ControlUpdate()
 void CEngine::SmoothParameters()
 {
     const float c = Data.SmoothingCoefficient();
-    Data.GlobalValues[4].f = 0.78f;
-    Glide(Data.GlobalValues[2].f, Data.GlobalTargets[2], c);
-    Glide(Data.GlobalValues[3].f, Data.GlobalTargets[3], c);
+    Data.GlobalValues[kGlobalReverb].f = 0.78f;
+    Glide(Data.GlobalValues[kGlobalMaster].f, Data.GlobalTargets[kGlobalMaster], c);
+    Glide(Data.GlobalValues[kGlobalPan].f, Data.GlobalTargets[kGlobalPan], c);
 
     for (int p = 0; p < kEngineParts; ++p)
     {
         if (Data.PartSlot[p] != p || PartActive[p] != 1)
             continue;
-        Glide(Data.MixValues[p][2].f, Data.MixTargets[p][2], c);
-        Glide(Data.MixValues[p][0].f, Data.MixTargets[p][0], c);
-        Glide(Data.MixValues[p][3].f, Data.MixTargets[p][3], c);
+        Glide(Data.MixValues[p][kMixLevel].f, Data.MixTargets[p][kMixLevel], c);
+        Glide(Data.MixValues[p][kMixReverb].f, Data.MixTargets[p][kMixReverb], c);
+        Glide(Data.MixValues[p][kMixPan].f, Data.MixTargets[p][kMixPan], c);
     }
 
     EngineWord* value = Data.ValueRow[0];
     const EngineWord* target = Data.TargetRow[0];
-    for (int k = 1; k <= 31; ++k)
+    for (int k = kParamBright; k <= kParamPitchbend; ++k)
         Glide(value[k].f, target[k].f, c);
 
     for (int p = 0; p < kEngineParts; ++p)
@@ -121,7 +110,7 @@ void CEngine::SmoothParameters()
             continue;
         EngineWord* row = Data.ValueRow[p];
         const EngineWord* targets = Data.TargetRow[p];
-        row[kSlotTune].f = row[kSlotFine].f + row[kSlotSemitone].f;
+        row[kParamTune].f = row[kParamFine].f + row[kParamSemitone].f;
         for (int k : kPartSmoothedSlots)
             Glide(row[k].f, targets[k].f, c);
     }
@@ -140,8 +129,8 @@ void CEngine::UpdateLFOs()
         const EngineWord* row = Data.ValueRow[p];
         for (int l = 0; l < 2; ++l)
         {
-            const int32_t wave = row[kSlotLfo + 4 * l].i;
-            const int32_t sync = row[kSlotLfo + 4 * l + 1].i;
+            const int32_t wave = row[kParamLFO1Wave + kLfoParamStride * l].i;
+            const int32_t sync = row[kParamLFO1Sync + kLfoParamStride * l].i;
             const float rate = voice.LfoRate[l].f;
 
             // A tempo-synchronised rate is the reciprocal of the note length in ticks, so one
@@ -191,7 +180,7 @@ void CEngine::UpdateVoices()
         VoiceRecord& voice = Data.Voices[v];
         const EngineWord* row = Data.ValueRow[p];
 
-        voice.ModWheel = row[kSlotModWheel].f;
+        voice.ModWheel = row[kParamModWheel].f;
         voice.OneMinusModWheel = 1.0f - voice.ModWheel;
         Glide(voice.Breath, voice.BreathTarget, c);
         voice.OneMinusBreath = 1.0f - voice.Breath;
@@ -206,22 +195,22 @@ void CEngine::UpdateVoices()
 
         for (int k = 0; k < 4; ++k)
         {
-            voice.EnvRates[k][2] = row[kSlotEnvelope + 7 * k + 3].f;
-            voice.EnvRates[k][4] = row[kSlotEnvelope + 7 * k + 5].f;
+            voice.EnvRates[k][2] = row[kParamEG1Sustain + kEnvelopeParamStride * k].f;
+            voice.EnvRates[k][4] = row[kParamEG1Forced + kEnvelopeParamStride * k].f;
         }
-        voice.LfoRate[0].f = row[kSlotLfo + 2].f;
-        voice.LfoRate[1].f = row[kSlotLfo + 6].f;
+        voice.LfoRate[0].f = row[kParamLFO1Rate].f;
+        voice.LfoRate[1].f = row[kParamLFO2Rate].f;
 
         if (voice.Env[0].Value < kVoiceFreeLevel && voice.KeyHeld == 0 &&
             Data.PartStates[p].SustainPedal != 1)
             Data.VoiceState[v] = kVoiceFree;
 
-        float x = row[kSlotBendRange].f * row[kSlotPitchbend].f + voice.NotePitch;
+        float x = row[kParamBend].f * row[kParamPitchbend].f + voice.NotePitch;
         // Glide mode "normal" glides every note, "fingered" only notes started legato.
-        if (voice.Legato != 0 || row[kSlotGlideMode].i == 0)
-            x = voice.GlidePitch + (x - voice.GlidePitch) * row[kSlotGlide].f;
+        if (voice.Legato != 0 || row[kParamGlideMode].i == 0)
+            x = voice.GlidePitch + (x - voice.GlidePitch) * row[kParamGlide].f;
         voice.GlidePitch = x;
-        voice.Pitch = x + row[kSlotTune].f;
+        voice.Pitch = x + row[kParamTune].f;
     }
 }
 
@@ -245,7 +234,7 @@ void CEngine::UpdateEnvelopes()
                 raw = -1.0f;
             voice.LfoOutput[l] = voice.LfoFade[l] * raw;
             // The fade is stored as the per-block increment that reaches 1 after its time.
-            voice.LfoFade[l] += row[kSlotLfo + 4 * l + 3].f;
+            voice.LfoFade[l] += row[kParamLFO1Level + kLfoParamStride * l].f;
             if (voice.LfoFade[l] > 1.0f)
                 voice.LfoFade[l] = 1.0f;
         }
@@ -270,10 +259,10 @@ void CEngine::UpdateEnvelopes()
                 // hold the envelope for billions of blocks).
                 if (n > 0)
                     continue;
-                const int base = kSlotEnvelope + 7 * k;
-                rates[0] = TLParameter.EnvelopeRate(row[base + 1].f);
-                rates[1] = TLParameter.EnvelopeRate(row[base + 2].f);
-                rates[3] = TLParameter.EnvelopeRate(row[base + 4].f);
+                const int offset = kEnvelopeParamStride * k;
+                rates[0] = TLParameter.EnvelopeRate(row[kParamEG1Attack + offset].f);
+                rates[1] = TLParameter.EnvelopeRate(row[kParamEG1Decay + offset].f);
+                rates[3] = TLParameter.EnvelopeRate(row[kParamEG1Release + offset].f);
                 st.Stage = kEnvAttack;
             }
             else if (st.Stage == kEnvHold)
@@ -292,7 +281,7 @@ void CEngine::UpdateEnvelopes()
             if (env.Value > 1.0f)
             {
                 env.Value = 1.0f;
-                st.Stage = row[kSlotStageAfterAttack + k].i;
+                st.Stage = row[kParamEG1AfterAttack + k].i;
                 st.Target = rates[2];
             }
             env.ValueMinusSustain = env.Value - rates[2];
@@ -314,10 +303,10 @@ void CEngine::UpdateEnvelopes()
 void CEngine::UpdateMeters()
 {
     PartMeter[0] = PartMeter[0] * 0.3f + 1e-7f;
-    const float m = std::sqrt(Data.ValueRow[0][kSlotPeak].f);
+    const float m = std::sqrt(Data.ValueRow[0][kParamPeak].f);
     if (m > PartMeter[0])
         PartMeter[0] = m;
-    Data.ValueRow[0][kSlotPeak].f = 0.0f;
+    Data.ValueRow[0][kParamPeak].f = 0.0f;
 }
 
 float MeterToDisplay(float m)

@@ -6,6 +6,7 @@
 // history samples, and the 128 samples then cost one multiply and one subtraction each.
 #include "engine/Engine.h"
 
+#include "engine/ParamNames.h"
 #include "engine/TLParameter.h"
 
 #include <cmath>
@@ -13,20 +14,6 @@
 
 namespace
 {
-// ValueRow slots read here.
-constexpr int kSlotLevel = 6;
-constexpr int kSlotVolume = 12;
-constexpr int kSlotVelocity = 20;
-constexpr int kSlotPitchAmount = 23;
-constexpr int kSlotSourceVelocity = 32;
-constexpr int kSlotSourcePitch = 36;
-constexpr int kSlotPartials = 45;
-constexpr int kSlotPhaseReset = 46;
-constexpr int kSlotEnsemble = 50;
-constexpr int kSlotAttack = 118;
-constexpr int kSlotLock = 150;
-constexpr int kSlotUnison = 151;
-
 // Partials at or above this absolute pitch (about 19,750 Hz at 44.1 kHz) are not rendered.
 constexpr float kTopPitch = 0.99f;
 constexpr float kQuietGain = 0.00001f;
@@ -70,11 +57,11 @@ void CEngine::BuildOscillatorList()
 
         // 1. A new note jumps to its gains when the phases restart or the attack is immediate.
         const bool newNote = voice.NewNote != 0;
-        const bool jump = newNote && (V[kSlotPhaseReset].f != 0.0f || V[kSlotAttack].f < 1.0f / 128.0f);
+        const bool jump = newNote && (V[kParamPhase].f != 0.0f || V[kParamEG1Attack].f < 1.0f / 128.0f);
 
         // 2. Voice gain and its ramp.
-        voice.VelocityLevel = std::pow(10.0f, 2.0f * source(kSlotSourceVelocity) * V[kSlotVelocity].f);
-        voice.VoiceGain = V[kSlotVolume].f * voice.Env[0].Value * voice.VelocityLevel;
+        voice.VelocityLevel = std::pow(10.0f, 2.0f * source(kParamSourceVelocity) * V[kParamVelocity].f);
+        voice.VoiceGain = V[kParamVolume].f * voice.Env[0].Value * voice.VelocityLevel;
         voice.AmplitudeIncrement = (voice.VoiceGain - voice.Amplitude) * kInverseBlock;
         if (jump)
         {
@@ -83,12 +70,12 @@ void CEngine::BuildOscillatorList()
         }
 
         // 3. Pitch modulation.
-        voice.Pitch += V[kSlotPitchAmount].f * 0.125f * source(kSlotSourcePitch);
+        voice.Pitch += V[kParamAmountPitch].f * 0.125f * source(kParamSourcePitch);
 
         // 4. Unison copies: u & 15 of them, twice as many from 16 on, never more than the eight
         // records a partial has. Odd copies of 17..31 sound an octave lower, of 32..40 five
         // semitones higher.
-        const int32_t u = V[kSlotUnison].i;
+        const int32_t u = V[kParamUnisono].i;
         int copies = u < 0 ? 0 : (u & 15);
         if (u >= 16)
             copies *= 2;
@@ -98,7 +85,7 @@ void CEngine::BuildOscillatorList()
         float ratio[kEngineUnison];
         for (int c = 0; c < copies; ++c)
         {
-            float e = V[kSlotEnsemble].f * voice.DetuneFactor[c];
+            float e = V[kParamEnsemble].f * voice.DetuneFactor[c];
             if ((c & 1) != 0)
             {
                 if (u / 16 == 1)
@@ -111,14 +98,14 @@ void CEngine::BuildOscillatorList()
         }
 
         // 5. Partials 1 .. t - 2.
-        int t = V[kSlotPartials].i;
+        int t = V[kParamPartials].i;
         if (t <= 0)
             t = 3;
         if (t > kEnginePartials)
             t = kEnginePartials;
         OscillatorRecord* bank = Data.OscillatorBank[v];
-        const float levelOffset = V[kSlotLevel].f + 1.0f;
-        const bool lock = V[kSlotLock].f != 0.0f;
+        const float levelOffset = V[kParamLevel].f + 1.0f;
+        const bool lock = V[kParamLock].f != 0.0f;
         const float voiceGain = voice.VoiceGain;
         for (int k = 1; k <= t - 2 && !full; ++k)
         {

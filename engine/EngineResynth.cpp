@@ -6,6 +6,7 @@
 // runs with the floating-point unit set to truncation, restored on exit.
 #include "engine/Engine.h"
 
+#include "engine/ParamNames.h"
 #include "engine/SpectralFilter.h"
 #include "engine/TLParameter.h"
 #include "platform/Rounding.h"
@@ -16,43 +17,6 @@
 
 namespace
 {
-// ValueRow slots read here.
-constexpr int kSlotBright = 1;
-constexpr int kSlotCutoff = 2;
-constexpr int kSlotSlope = 3;
-constexpr int kSlotResonance = 4;
-constexpr int kSlotWidth = 5;
-constexpr int kSlotLevel = 6;
-constexpr int kSlotNoiseBalance = 7;
-constexpr int kSlotPositionEnv = 14;
-constexpr int kSlotTimeKey = 15;
-constexpr int kSlotPositionControl = 16;
-constexpr int kSlotCutoffEnv = 17;
-constexpr int kSlotCutoffKey = 18;
-constexpr int kSlotCutoffControl = 19;
-constexpr int kSlotBrightAmount = 22;
-constexpr int kSlotMorphAmount = 24;
-constexpr int kSlotSourceBright = 33;
-constexpr int kSlotSourceCutoff = 34;
-constexpr int kSlotSourcePosition = 35;
-constexpr int kSlotSourceMorph = 37;
-constexpr int kSlotPartials = 45;
-constexpr int kSlotPlayMode = 56;
-constexpr int kSlotPosition = 57;
-constexpr int kSlotTime = 58;
-constexpr int kSlotLoopStart = 61;
-constexpr int kSlotLoopLength = 62;
-constexpr int kSlotBlurPitch = 63;
-constexpr int kSlotBlurLevel = 64;
-constexpr int kSlotLfoDepth = 116;
-constexpr int kSlotFilterType = 149;
-constexpr int kSlotNoiseKey = 153;
-constexpr int kSlotPoleA = 154;    // pole frequency and radius of pair j at 154 + 2j, set A
-constexpr int kSlotZeroA = 170;
-constexpr int kSlotPoleB = 186;
-constexpr int kSlotZeroB = 202;
-constexpr int kSlotPairs = 218;
-
 enum EPlayMode
 {
     kOneShot = 0,
@@ -114,23 +78,23 @@ void CEngine::RenderResynthVoice(int v, int p)
     const float sampleRate = static_cast<float>(TLParameter.SampleRate());
 
     // 1. Balance of partials and noise.
-    const float balance = V[kSlotNoiseBalance].f * kHalfPi;
+    const float balance = V[kParamRNoise].f * kHalfPi;
     voice.PartialGain = FastCosF(balance);
-    voice.NoiseGain = std::pow(10.0f, 5.0f * V[kSlotLevel].f) * FastSinF(balance) * 16.0f;
+    voice.NoiseGain = std::pow(10.0f, 5.0f * V[kParamLevel].f) * FastSinF(balance) * 16.0f;
 
     // 2. Partial count and the partial LFOs.
-    int n = V[kSlotPartials].i;
+    int n = V[kParamPartials].i;
     if (n <= 0 || n >= kEnginePartials)
         n = kEnginePartials - 1;
-    PartialLfos[v].Process(n, V[kSlotLfoDepth].f);
+    PartialLfos[v].Process(n, V[kParamPartialDepth].f);
 
     // 3. Play position.
     const int32_t frames = d.GetFrameCount();
     const float T = static_cast<float>(frames) * d.GetFrameDuration();
 
     // The time rate, keyed to the data set's root key: each semitone multiplies it by u.
-    float rate = V[kSlotTime].f;
-    const float u = std::exp2((2.0f * V[kSlotTimeKey].f - 1.0f) / 12.0f);
+    float rate = V[kParamTime].f;
+    const float u = std::exp2((2.0f * V[kParamPositionKey].f - 1.0f) / 12.0f);
     int64_t delta = static_cast<int64_t>(voice.Key) - (static_cast<int64_t>(d.GetRootKey()) + 60);
     const bool below = delta < 0;
     if (below)
@@ -146,17 +110,17 @@ void CEngine::RenderResynthVoice(int v, int p)
     float pos = voice.PlayPosition;
     if (!(pos > 0.0f))
         pos = 0.0f;
-    const float loopStart = V[kSlotLoopStart].f * T;
-    const float loopEnd = V[kSlotLoopLength].f * (T - loopStart) + loopStart;
+    const float loopStart = V[kParamLoopStart].f * T;
+    const float loopEnd = V[kParamLoopLength].f * (T - loopStart) + loopStart;
     float direction = voice.PlayDirection;
-    switch (V[kSlotPlayMode].i)
+    switch (V[kParamPlayMode].i)
     {
     case kOneShot:
         direction = 1.0f;
         break;
     case kLoop:
     case kLoopRelease:
-        if (held || V[kSlotPlayMode].i == kLoopRelease)
+        if (held || V[kParamPlayMode].i == kLoopRelease)
         {
             if (pos > loopEnd)
                 pos = loopStart;
@@ -165,7 +129,7 @@ void CEngine::RenderResynthVoice(int v, int p)
         break;
     case kAlternate:
     case kAlternateRelease:
-        if (held || V[kSlotPlayMode].i == kAlternateRelease)
+        if (held || V[kParamPlayMode].i == kAlternateRelease)
         {
             if (pos >= loopEnd)
                 direction = -1.0f;
@@ -183,8 +147,8 @@ void CEngine::RenderResynthVoice(int v, int p)
     voice.PlayPosition = rate * direction * TLParameter.MsPerBlock() * 0.001f + pos;
 
     // Read position, modulated by envelope 2 and the position source.
-    float P = V[kSlotPositionEnv].f * voice.Env[1].Value * T + T * V[kSlotPosition].f + pos +
-              source(kSlotSourcePosition) * V[kSlotPositionControl].f * T;
+    float P = V[kParamPositionADSR].f * voice.Env[1].Value * T + T * V[kParamPosition].f + pos +
+              source(kParamSourcePosition) * V[kParamPositionControl].f * T;
     if (P > T)
         P = T;
     if (!(P >= 0.0f))
@@ -221,39 +185,39 @@ void CEngine::RenderResynthVoice(int v, int p)
     }
 
     // 4. Blur; the first block of a note takes the new values at once.
-    float blurLevel = V[kSlotBlurLevel].f;
-    float blurPitch = V[kSlotBlurPitch].f;
+    float blurLevel = V[kParamBlurA].f;
+    float blurPitch = V[kParamBlurF].f;
     if (voice.NewNote != 0)
         blurLevel = blurPitch = 1.0f;
 
     // 5. Brightness: 0.09 * b level units per octave, pivoting one octave above the fundamental.
     const float bright =
-        Clamp(source(kSlotSourceBright) * V[kSlotBrightAmount].f + V[kSlotBright].f, -1.0f, 1.0f);
+        Clamp(source(kParamSourceBright) * V[kParamAmountBright].f + V[kParamBright].f, -1.0f, 1.0f);
     const float tilt = 1.44f * bright;
     const float offset = -0.12f - tilt * 0.0625f;
 
     // 6. Filter settings.
     const float referencePitch = static_cast<float>(d.GetReferenceLogFreq());
-    const int32_t type = V[kSlotFilterType].i;
-    const float width = V[kSlotWidth].f * V[kSlotWidth].f * 0.25f;
-    const float cutoff = V[kSlotCutoffEnv].f * voice.Env[2].Value + V[kSlotCutoff].f +
-                         source(kSlotSourceCutoff) * V[kSlotCutoffControl].f +
-                         (1.0f - V[kSlotCutoffKey].f) * 0.4375f + V[kSlotCutoffKey].f * voice.Pitch;
+    const int32_t type = V[kParamFilterType].i;
+    const float width = V[kParamBandwidth].f * V[kParamBandwidth].f * 0.25f;
+    const float cutoff = V[kParamCutoffADSR].f * voice.Env[2].Value + V[kParamCutoff].f +
+                         source(kParamSourceCutoff) * V[kParamCutoffControl].f +
+                         (1.0f - V[kParamCutoffKey].f) * 0.4375f + V[kParamCutoffKey].f * voice.Pitch;
     const float fc = type == CSpectralFilter::kPoleZero
                          ? std::exp2(16.0f * cutoff) / 65536.0f * 44100.0f / sampleRate
                          : TLParameter.Pitch(cutoff);
     const float fr = TLParameter.Pitch(0.78125f);
     const float morph =
-        Clamp(V[kSlotMorphAmount].f * source(kSlotSourceMorph) + V[kSlotWidth].f, 0.0f, 1.0f);
+        Clamp(V[kParamAmountMorph].f * source(kParamSourceMorph) + V[kParamBandwidth].f, 0.0f, 1.0f);
 
     CSpectralFilter filter;
-    filter.Begin(type, cutoff, width, V[kSlotResonance].f, V[kSlotSlope].f, fc);
+    filter.Begin(type, cutoff, width, V[kParamResonance].f, V[kParamSlope].f, fc);
 
     // 7. Pole-zero pairs, morphed between sets A and B.
-    if (V[kSlotPairs].i >= 1)
+    if (V[kParamPZCount].i >= 1)
     {
-        const int q = V[kSlotPairs].i > CSpectralFilter::kMaxPairs ? CSpectralFilter::kMaxPairs
-                                                                   : V[kSlotPairs].i;
+        const int q = V[kParamPZCount].i > CSpectralFilter::kMaxPairs ? CSpectralFilter::kMaxPairs
+                                                                   : V[kParamPZCount].i;
         const float K = fc / fr;
         const float Nz = 20000.0f / (sampleRate * 0.5f);
         double zr[CSpectralFilter::kMaxPairs], zi[CSpectralFilter::kMaxPairs];
@@ -262,7 +226,7 @@ void CEngine::RenderResynthVoice(int v, int p)
         const bool display = v == DisplayVoice;
         for (int j = 0; j < q; ++j)
         {
-            float g = morph * V[kSlotZeroB + 2 * j].f + (1.0f - morph) * V[kSlotZeroA + 2 * j].f;
+            float g = morph * V[kParamZeroB + 2 * j].f + (1.0f - morph) * V[kParamZeroA + 2 * j].f;
             if (0.0015f < g && g < 0.95f)
             {
                 g = g * Nz * K;
@@ -274,18 +238,18 @@ void CEngine::RenderResynthVoice(int v, int p)
                 g = g * Nz;
             }
             const float rho =
-                morph * V[kSlotZeroB + 2 * j + 1].f + (1.0f - morph) * V[kSlotZeroA + 2 * j + 1].f;
+                morph * V[kParamZeroB + 2 * j + 1].f + (1.0f - morph) * V[kParamZeroA + 2 * j + 1].f;
             zr[j] = rho * std::cos(kPiDouble * g);
             zi[j] = rho * std::sin(kPiDouble * g);
 
-            const float h = (1.0f - morph) * V[kSlotPoleA + 2 * j].f + morph * V[kSlotPoleB + 2 * j].f;
+            const float h = (1.0f - morph) * V[kParamPoleA + 2 * j].f + morph * V[kParamPoleB + 2 * j].f;
             float H = h * Nz;
             if (h < 1.0f)
                 H = H * K;
             if (H > 0.9f)
                 H = 0.9f;
             const float sigma =
-                (1.0f - morph) * V[kSlotPoleA + 2 * j + 1].f + morph * V[kSlotPoleB + 2 * j + 1].f;
+                (1.0f - morph) * V[kParamPoleA + 2 * j + 1].f + morph * V[kParamPoleB + 2 * j + 1].f;
             pr[j] = sigma * std::cos(kPiDouble * H);
             pi[j] = sigma * std::sin(kPiDouble * H);
             poleFrequency[j] = H;
@@ -306,9 +270,9 @@ void CEngine::RenderResynthVoice(int v, int p)
     if (type == CSpectralFilter::kInverse)
     {
         const float shift =
-            (V[kSlotCutoff].f - 0.3125f + V[kSlotCutoffEnv].f * voice.Env[2].Value +
-             source(kSlotSourceCutoff) * V[kSlotCutoffControl].f +
-             (voice.Pitch - referencePitch) * V[kSlotCutoffKey].f * 4.0f) *
+            (V[kParamCutoff].f - 0.3125f + V[kParamCutoffADSR].f * voice.Env[2].Value +
+             source(kParamSourceCutoff) * V[kParamCutoffControl].f +
+             (voice.Pitch - referencePitch) * V[kParamCutoffKey].f * 4.0f) *
             -0.5f;
         filter.SetInverse(rows ? &d : nullptr, at.frameA, at.frameB, at.w0, at.w1, shift);
     }
@@ -378,7 +342,7 @@ void CEngine::RenderResynthVoice(int v, int p)
         return;   // the voice plays the second half of its last hop
 
     // With R Key 1 the residual follows the played pitch; with 0 it stays where it was recorded.
-    const float scale = std::exp2(16.0f * (referencePitch - voice.Pitch) * V[kSlotNoiseKey].f);
+    const float scale = std::exp2(16.0f * (referencePitch - voice.Pitch) * V[kParamRKey].f);
     float* noiseMemory = NoiseMemory[v];
     for (int j = 0; j < kNoiseBins; ++j)
     {

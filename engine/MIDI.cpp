@@ -7,6 +7,7 @@
 #include "engine/Arpeggiator.h"
 #include "engine/Engine.h"
 #include "engine/MIDILearnMap.h"
+#include "engine/ParamNames.h"
 #include "plugin/GlobalData.h"
 #include "plugin/OSFile.h"
 #include "plugin/OSystem.h"
@@ -17,16 +18,6 @@
 namespace
 {
 constexpr const char* kControllerMapName = "OBMIDI.obm";
-
-constexpr int kSlotPhaseSync = 46;
-constexpr int kSlotPriority = 49;
-constexpr int kSlotPlayMode = 56;
-constexpr int kSlotArpeggio = 99;
-constexpr int kSlotLfoSync[2] = {106, 110};
-constexpr int kSlotPartialLfo = 113;
-constexpr int kSlotEnvelopeDelay = 117;
-constexpr int kSlotEnvelopeTrigger = 123;
-constexpr int kSlotUnison = 151;
 
 enum EKeyPriority
 {
@@ -230,7 +221,7 @@ void CMIDI::PrepareEvent(int32_t message)
     // A note-on of a polyphonic part whose voices are all held releases the voice the allocation
     // takes next, so that the note-on starts it afresh instead of taking it over.
     const CEngineData& d = m_engine->Data;
-    if (status < 0x90 || data2 == 0 || (status & 0x0F) != d.MixValues[0][4].i || IsMono(0))
+    if (status < 0x90 || data2 == 0 || (status & 0x0F) != d.MixValues[0][kMixChannel].i || IsMono(0))
         return;
     const int key = data1 & 0x7F;
     const int n = VoiceLimit();
@@ -274,7 +265,7 @@ void CMIDI::FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_
         if (!m_keyboard->InKeyRange(0, data1))
             return;
     }
-    if ((status & 0x0F) != m_engine->Data.MixValues[0][4].i)
+    if ((status & 0x0F) != m_engine->Data.MixValues[0][kMixChannel].i)
         return;
     ProcessEvent(0, status, data1, data2, time, auxiliary, option1, option2);
 }
@@ -347,9 +338,9 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
     case 0xE0:
     {
         const float bend = static_cast<float>(data1) * (1.0f / 16384.0f) + static_cast<float>(data2) * (1.0f / 128.0f) + 1e-7f;
-        d.TargetRow[part][31].f = bend;
+        d.TargetRow[part][kParamPitchbend].f = bend;
         if (m_synth != nullptr)
-            m_synth->setPartValue(part, 0, 31, bend);
+            m_synth->setPartValue(part, 0, kParamPitchbend, bend);
         break;
     }
     case 0xF0:
@@ -415,7 +406,7 @@ void CMIDI::NoteOn(int part, int key, int velocity)
     const int v = firstOfPart;
     if (IsMono(part))
     {
-        const int32_t priority = d.ValueRow[part][kSlotPriority].i;
+        const int32_t priority = d.ValueRow[part][kParamPriority].i;
         const int32_t held = d.Voices[v].Key;
         const bool take = priority == kPriorityLast || (priority == kPriorityLow && key < held) ||
                           (priority == kPriorityHigh && key > held);
@@ -443,9 +434,9 @@ void CMIDI::Controller(int part, int controller, int value)
     {
     case 1:
         m_modWheel.store(value, std::memory_order_relaxed);
-        d.TargetRow[part][30].f = level;
+        d.TargetRow[part][kParamModWheel].f = level;
         if (m_synth != nullptr)
-            m_synth->setPartValue(part, 0, 30, level);
+            m_synth->setPartValue(part, 0, kParamModWheel, level);
         break;
     case 2:
         for (int v = 0; v < n; ++v)
@@ -504,7 +495,7 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     VoiceRecord& voice = d.Voices[v];
     const EngineWord* row = d.ValueRow[p];
 
-    if (row[kSlotPhaseSync].f != 0.0f && !legato)
+    if (row[kParamPhase].f != 0.0f && !legato)
     {
         for (OscillatorRecord& osc : d.OscillatorBank[v])
             osc.Phase = 0.0f;
@@ -524,7 +515,7 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     voice.BipolarVelocity = 2.0f * voice.Velocity - 1.0f;
 
     m_engine->DisplayVoice = v;
-    d.TargetRow[p][30].f = static_cast<float>(m_modWheel.load(std::memory_order_relaxed)) / 127.0f + 1e-7f;
+    d.TargetRow[p][kParamModWheel].f = static_cast<float>(m_modWheel.load(std::memory_order_relaxed)) / 127.0f + 1e-7f;
 
     voice.Aftertouch = static_cast<float>(m_channelPressure / 127.0);
     voice.OneMinusAftertouch = 1.0f - voice.Aftertouch;
@@ -539,7 +530,7 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     int32_t sync[2];
     for (int l = 0; l < 2; ++l)
     {
-        sync[l] = row[kSlotLfoSync[l]].i;
+        sync[l] = row[kParamLFO1Sync + kLfoParamStride * l].i;
         if (sync[l] == 1 || sync[l] == 3)
             voice.LfoPhase[l] = 1 << 24;
         else if (sync[l] == 2)
@@ -560,25 +551,25 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     {
         voice.LfoFade[0] = voice.LfoFade[1] = 0.0f;
         voice.PlayPosition = 0.0f;
-        m_engine->PartialLfos[v].Randomize(row[kSlotPartialLfo].f, row[kSlotPartialLfo + 1].f,
-                                           row[kSlotPartialLfo + 2].f);
-        if (row[kSlotUnison].i > 1)
+        m_engine->PartialLfos[v].Randomize(row[kParamPartialFreq].f, row[kParamPartialFreqVar].f,
+                                           row[kParamPartialPhaseVar].f);
+        if (row[kParamUnisono].i > 1)
             for (int c = 0; c < kEngineUnison; ++c)
                 voice.DetuneFactor[c] = kDetune[c];
     }
-    if (row[kSlotPlayMode].i == 0)
+    if (row[kParamPlayMode].i == 0)
         voice.PlayPosition = 0.0f;   // one shot: from the start, for legato starts as well
 
     for (int k = 0; k < 4; ++k)
     {
-        const int32_t trigger = row[kSlotEnvelopeTrigger + 7 * k].i;
+        const int32_t trigger = row[kParamEG1Trigger + kEnvelopeParamStride * k].i;
         if (trigger == 1)
             voice.Env[k].Value = 0.0f;   // "Key reset"
         if (trigger >= 3 || (trigger == 2 && legato))
             continue;                    // "Key single" keeps running through legato starts
         voice.EnvStage[k].Stage = kEnvDelay;
         voice.EnvStage[k].Target = 1.2f;
-        voice.EnvStage[k].DelayCounter = row[kSlotEnvelopeDelay + 7 * k].i;
+        voice.EnvStage[k].DelayCounter = row[kParamEG1Delay + kEnvelopeParamStride * k].i;
         voice.HoldCounter[k] = 30;
     }
 
@@ -594,7 +585,7 @@ void CMIDI::EnterRelease(int v)
     const int p = d.VoicePart[v];
     for (int k = 0; k < 4; ++k)
     {
-        if (d.ValueRow[p][kSlotEnvelopeTrigger + 7 * k].i < 3)
+        if (d.ValueRow[p][kParamEG1Trigger + kEnvelopeParamStride * k].i < 3)
         {
             voice.EnvStage[k].Stage = kEnvRelease;
             voice.EnvStage[k].Target = 1e-7f;
@@ -666,9 +657,9 @@ void CMIDI::ResetPart(int part)
 
 bool CMIDI::FindMonoKey(int part, int& key, int& velocity) const
 {
-    if (part < 0 || part >= kEngineParts || !IsMono(part) || m_engine->Data.ValueRow[part][kSlotArpeggio].i != 0)
+    if (part < 0 || part >= kEngineParts || !IsMono(part) || m_engine->Data.ValueRow[part][kParamArpeggio].i != 0)
         return false;
-    if (m_engine->Data.ValueRow[part][kSlotPriority].i == kPriorityLow)
+    if (m_engine->Data.ValueRow[part][kParamPriority].i == kPriorityLow)
     {
         for (int k = 0; k < 128; ++k)
             if (m_keyboard->IsHeld(part, k))
@@ -750,7 +741,7 @@ void CMIDI::OnStart()
 
 uint8_t CMIDI::GetActivity()
 {
-    const int32_t c = m_engine->Data.MixValues[0][4].i;
+    const int32_t c = m_engine->Data.MixValues[0][kMixChannel].i;
     if (c < 0 || c > 15)
         return 0;
     const uint8_t a = m_activity[c].load(std::memory_order_relaxed);

@@ -122,8 +122,8 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     switch (k)
     {
     case kParamBright:
-    case kParamADSR1:
-    case kParamControl1:
+    case kParamPositionADSR:
+    case kParamPositionControl:
         t = Bipolar(n) + kEps;
         break;
     case kParamCutoff:
@@ -137,8 +137,8 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         break;
     case kParamBandwidth:
     case kParamRNoise:
-    case kParamKey1:
-    case kParamKey2:
+    case kParamPositionKey:
+    case kParamCutoffKey:
     case kParamModWheel:
     case kParamRSync:
     case kParamMFxLevel:
@@ -170,8 +170,8 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamPan:
         t = PanShare(n);
         break;
-    case kParamADSR2:
-    case kParamControl2:
+    case kParamCutoffADSR:
+    case kParamCutoffControl:
     {
         const float u = Bipolar(n);
         t = 0.625f * u * std::fabs(u);

@@ -159,7 +159,7 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamResonance:
         return Format("%4.2f", static_cast<double>(Square128(v)));
     case kParamBandwidth:
-    case kParamKey2:
+    case kParamCutoffKey:
     case kParamBlurF:
     case kParamBlurA:
     case kParamRKey:
@@ -190,14 +190,14 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
         return Format("%+3lld dB", static_cast<long long>((e64 * 80) / 127 - 60));
     case kParamPan:
         return Format("%+2.0f", PanSteps(n));
-    case kParamADSR1:
-    case kParamControl1:
+    case kParamPositionADSR:
+    case kParamPositionControl:
     case kParamAmountBright:
         return Format("%4.3f", static_cast<double>(Bipolar(n)));
-    case kParamKey1:
+    case kParamPositionKey:
         return Format("%4.3f", static_cast<double>((n - 0.5f) * 2.0f));
-    case kParamADSR2:
-    case kParamControl2:
+    case kParamCutoffADSR:
+    case kParamCutoffControl:
     {
         const float t = Bipolar(n);
         return Format("%5.2f", static_cast<double>(10.0f * t * std::fabs(t)));

@@ -25,12 +25,12 @@ enum EPartParam : int32_t
     kParamVolume = 12,
     kParamPan = 13,
     // Modulation group 1 (the play position) and group 2 (the cutoff): envelope, key, control
-    kParamADSR1 = 14,
-    kParamKey1 = 15,
-    kParamControl1 = 16,
-    kParamADSR2 = 17,
-    kParamKey2 = 18,
-    kParamControl2 = 19,
+    kParamPositionADSR = 14,
+    kParamPositionKey = 15,
+    kParamPositionControl = 16,
+    kParamCutoffADSR = 17,
+    kParamCutoffKey = 18,
+    kParamCutoffControl = 19,
     kParamVelocity = 20,
     kParamDepth = 21,
     kParamAmountBright = 22,      // the three "Amount" knobs: brightness, pitch, morph
@@ -113,9 +113,9 @@ enum EPartParam : int32_t
     kParamReverbLevel = 98,       // the part's reverb send
     // Arpeggiator
     kParamArpeggio = 99,          // bit 0 on, bit 1 hold
-    kParamArpRange = 100,
-    kParamArpClock = 101,
-    kParamArpMode = 102,
+    kParamArpRange = 100,         // octaves 1..8
+    kParamArpClock = 101,         // 0..17 note values, 18..25 rhythm patterns
+    kParamArpMode = 102,          // 0 up, 1 down, 2 alternating, 3 random
     kParamEGTime = 103,           // all envelope times
     kParamVoices = 104,
     // LFO 1 and LFO 2 (LFO 2's four slots follow LFO 1's at kLfoParamStride)
