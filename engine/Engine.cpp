@@ -1,6 +1,8 @@
 // The engine frame: construction, initialisation, reset, voice initialisation and the render chain.
 #include "engine/Engine.h"
 
+#include "engine/ParamNames.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -201,8 +203,8 @@ void CEngine::SyncLfos(int part)
 {
     if (!ValidPart(part))
         return;
-    const bool sync1 = Data.ValueRow[part][106].i == 1;
-    const bool sync2 = Data.ValueRow[part][110].i == 1;
+    const bool sync1 = Data.ValueRow[part][kParamLFO1Sync].i == 1;
+    const bool sync2 = Data.ValueRow[part][kParamLFO2Sync].i == 1;
     const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v)
     {
@@ -284,8 +286,8 @@ void CEngine::UpdatePartActivity()
         // A delay or modulation effect that is switched on keeps the part: its tail sounds after
         // the last voice has gone, also before the meter has run twice after construction.
         const EngineWord* V = Data.ValueRow[p];
-        bool keep = PartMeter[p] > 1e-7f || Data.PartStates[p].SustainPedal == 1 || V[88].i != 0 ||
-                    V[89].i != 0;
+        bool keep = PartMeter[p] > 1e-7f || Data.PartStates[p].SustainPedal == 1 || V[kParamDelayOn].i != 0 ||
+                    V[kParamMFxOn].i != 0;
         const int voices = VoiceLimit(Data.VoiceCount);
         for (int v = 0; v < voices && !keep; ++v)
             keep = Data.VoicePart[v] == p && Data.Voices[v].KeyHeld != 0;
@@ -341,7 +343,7 @@ void CEngine::Render(float* out)
         float* mix = PartMix[q];
         for (int f = 0; f < n; ++f)
         {
-            const float g = Data.GlobalValues[2].f * voice.Amplitude * voice.NoiseGain;
+            const float g = Data.GlobalValues[kGlobalMaster].f * voice.Amplitude * voice.NoiseGain;
             const float s = NoiseOut[v][NoiseReadPos[v] & 511];
             mix[2 * f] += 0.5f * g * s;
             mix[2 * f + 1] += 0.5f * g * s;
@@ -376,9 +378,9 @@ void CEngine::Render(float* out)
             ProcessModEffect(p);
 
             const EngineWord* mix = Data.MixValues[p];
-            const float oL = mix[3].f * mix[2].f * EffectPair[0];
-            const float oR = (1.0f - mix[3].f) * mix[2].f * EffectPair[1];
-            float& peak = Data.ValueRow[p][152].f;
+            const float oL = mix[kMixPan].f * mix[kMixLevel].f * EffectPair[0];
+            const float oR = (1.0f - mix[kMixPan].f) * mix[kMixLevel].f * EffectPair[1];
+            float& peak = Data.ValueRow[p][kParamPeak].f;
             if (oL * oL > peak)
                 peak = oL * oL;
             if (oR * oR > peak)
@@ -389,8 +391,8 @@ void CEngine::Render(float* out)
             Master[0] += oL;
             Master[1] += oR;
             MasterUsed = 1;
-            ReverbInput[0] += mix[0].f * oL;
-            ReverbInput[1] += mix[0].f * oR;
+            ReverbInput[0] += mix[kMixReverb].f * oL;
+            ReverbInput[1] += mix[kMixReverb].f * oR;
         }
 
         ProcessReverb();

@@ -1,6 +1,8 @@
 // The engine state record: construction and reset.
 #include "engine/EngineData.h"
 
+#include "engine/ParamNames.h"
+
 #include <cstring>
 
 CEngineData::CEngineData()
@@ -26,9 +28,9 @@ void CEngineData::Reset()
         GlobalTargets[i] = 0.0f;
         GlobalValues[i].i = 0;
     }
-    GlobalTargets[2] = 1.0f;
-    GlobalTargets[3] = 0.5f;
-    GlobalTargets[4] = 0.78f;
+    GlobalTargets[kGlobalMaster] = 1.0f;
+    GlobalTargets[kGlobalPan] = 0.5f;
+    GlobalTargets[kGlobalReverb] = 0.78f;
 
     for (int p = 0; p < kEngineParts; ++p)
     {

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ParamNames.h"
+
 // Fixed limits of the engine.
 inline constexpr int kEngineBlockSize = 128;       // frames per engine block
 inline constexpr int kEngineParts = 1;             // the engine holds exactly one part (part 0)
@@ -211,7 +213,7 @@ public:
     void Reset();
 
     // GlobalValues[1]: 1.0 after a reset and every voice start, 0.05 after every control update.
-    float& SmoothingCoefficient() { return GlobalValues[1].f; }
+    float& SmoothingCoefficient() { return GlobalValues[kGlobalSmoothing].f; }
 
     int32_t VoiceCount;                          // voices 0 .. VoiceCount - 1 are in use
     int32_t BlockCounter;                        // engine blocks since the last reset (wraps)

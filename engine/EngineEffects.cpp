@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/Constants.h"
+#include "engine/ParamNames.h"
 #include "engine/TLLFOWaves.h"
 #include "engine/TLParameter.h"
 #include "engine/TLShapes.h"
@@ -88,10 +89,10 @@ void CEngine::UpdateEffects()
         PartState& s = Data.PartStates[p];
 
         // 1. Modulation effect.
-        if (V[89].i != 0)
+        if (V[kParamMFxOn].i != 0)
         {
-            const float rate = V[67].f;
-            if (V[86].i != 0)
+            const float rate = V[kParamMFxRate].f;
+            if (V[kParamMFxSync].i != 0)
             {
                 const int32_t inc = PhaseIncrement(rate * TempoLfoFactor);
                 for (int32_t& i : s.ModLfoIncrement)
@@ -100,7 +101,7 @@ void CEngine::UpdateEffects()
             else
             {
                 const float spread = Constants.ModRateSpread;
-                V[68].f = spread;
+                V[kParamMFxSpread].f = spread;
                 const float rates[4] = {rate, rate + spread, rate - spread, rate + 2.0f * spread};
                 for (int j = 0; j < 4; ++j)
                     s.ModLfoIncrement[j] = PhaseIncrement(TLParameter.Rate(rates[j]));
@@ -110,39 +111,39 @@ void CEngine::UpdateEffects()
                 s.ModLfoPhase[j] = (s.ModLfoPhase[j] + s.ModLfoIncrement[j]) & 0xFFFFFF;
                 s.ModLfoValue[j] = TLLFOWaves.Wave(CTLLFOWaves::kSine, s.ModLfoPhase[j]);
             }
-            float delay = V[69].f;
-            if (V[65].i == 0 && rateRatio < 1.0f)
+            float delay = V[kParamMFxDelay].f;
+            if (V[kParamMFxType].i == 0 && rateRatio < 1.0f)
                 delay *= rateRatio;
-            const float depth = V[70].f;
+            const float depth = V[kParamMFxDepth].f;
             for (int j = 0; j < 4; ++j)
             {
                 const float target = delay * (1.0f + s.ModLfoValue[j] * depth) * 2047.0f;
                 s.TapDelay[j][1] = (target - s.TapDelay[j][0]) * kRampScale;
             }
-            s.ModFeedbackRamp = (V[71].f - s.ModFeedback) * kRampScale;
+            s.ModFeedbackRamp = (V[kParamMFxFeedback].f - s.ModFeedback) * kRampScale;
         }
 
         // 2. Delay.
-        if (V[88].i != 0)
+        if (V[kParamDelayOn].i != 0)
         {
             for (int c = 0; c < 2; ++c)
             {
-                const float d = V[74 + c].f;
-                const double samples = V[79].i != 0 ? static_cast<double>(d * SamplesPerTick)
+                const float d = V[kParamDelay1 + c].f;
+                const double samples = V[kParamDelayMIDI].i != 0 ? static_cast<double>(d * SamplesPerTick)
                                                     : static_cast<double>(d * 32768.0f + 1.0f);
                 s.DelayLength[c] = DelayLength(samples);
             }
         }
 
         // 3. Distortion.
-        if (V[87].i != 0)
+        if (V[kParamDistOn].i != 0)
         {
-            const float level = V[84].f;
+            const float level = V[kParamDistLevel].f;
             const float targets[4] = {level * s.ToneDesign[0], s.ToneDesign[1], level * s.ToneDesign[2],
                                       s.ToneDesign[3]};
             for (int j = 0; j < 4; ++j)
                 s.ToneRamp[j] = (targets[j] - s.ToneCoefficient[j]) * kRampScale;
-            const float drive = V[85].f;
+            const float drive = V[kParamDistDrive].f;
             s.DriveRamp = (drive - s.Drive) * kRampScale;
             const float makeUp = drive < 1.0f ? 1.0f / (drive + 0.01f) : 1.0f;
             s.MakeUpRamp = (makeUp - s.MakeUpGain) * kRampScale;
@@ -154,7 +155,7 @@ void CEngine::ProcessDistortion()
 {
     constexpr int p = 0;
     const EngineWord* V = Data.ValueRow[p];
-    if (V[87].i == 0)
+    if (V[kParamDistOn].i == 0)
         return;
     PartState& s = Data.PartStates[p];
 
@@ -164,7 +165,7 @@ void CEngine::ProcessDistortion()
     s.MakeUpGain += s.MakeUpRamp;
 
     const float x = EffectPair[0] + EffectPair[1];
-    int type = V[80].i;
+    int type = V[kParamDistType].i;
     if (type < 0 || type > 2)
         type = 3;
     float shaped;
@@ -177,7 +178,7 @@ void CEngine::ProcessDistortion()
     const float lpTerm = s.ToneCoefficient[1];
     const float hpGain = s.ToneCoefficient[2];
     const float hpPole = s.ToneCoefficient[3];
-    const float tone = V[83].f;
+    const float tone = V[kParamDistTone].f;
     for (int c = 0; c < 2; ++c)
     {
         float* m = s.ToneMemory[c];   // low-pass, high-pass, previous shaped value
@@ -195,17 +196,17 @@ void CEngine::ProcessDelay(int part)
     if (part < 0 || part >= kEngineParts)
         return;
     const EngineWord* V = Data.ValueRow[part];
-    if (V[88].i == 0)
+    if (V[kParamDelayOn].i == 0)
         return;
-    const int type = V[73].i;
+    const int type = V[kParamDelayType].i;
     if (type < 0 || type > 2)
         return;
     PartState& s = Data.PartStates[part];
     float* left = DelayLines[part][0];
     float* right = DelayLines[part][1];
     const int pos = s.DelayWritePos & kDelayMask;
-    const float fb = V[76].f;
-    const float lvl = V[77].f;
+    const float fb = V[kParamDelayFeedback].f;
+    const float lvl = V[kParamDelayLevel].f;
     const float inL = EffectPair[0];
     const float inR = EffectPair[1];
 
@@ -248,16 +249,16 @@ void CEngine::ProcessModEffect(int part)
     if (part < 0 || part >= kEngineParts)
         return;
     const EngineWord* V = Data.ValueRow[part];
-    if (V[89].i == 0)
+    if (V[kParamMFxOn].i == 0)
         return;
     PartState& s = Data.PartStates[part];
-    const float lvl = V[72].f;
+    const float lvl = V[kParamMFxLevel].f;
     const float inL = EffectPair[0];
     const float inR = EffectPair[1];
     const int pos = s.ModWritePos & kModMask;
     float(&lines)[4][4096] = ModLines[part];
 
-    switch (V[65].i)
+    switch (V[kParamMFxType].i)
     {
     case 0:   // phaser: eight first-order all-pass stages swept by tap 1
     {
@@ -321,7 +322,7 @@ void CEngine::ProcessModEffect(int part)
 
 void CEngine::ProcessReverb()
 {
-    if (Data.GlobalValues[12].i == 0)
+    if (Data.GlobalValues[kGlobalReverbOn].i == 0)
         return;
     ReverbState& r = Data.Reverb;
     const int p = r.LinePosition & kReverbLineMask;
@@ -366,7 +367,7 @@ void CEngine::ProcessReverb()
     const float u = a + (y[0] + y[1] + y[2] + y[3] + y[4] + y[5]) * r.InputGain;
 
     // 5, 6. Two chains of six all-pass diffusers.
-    const float outputLevel = Data.GlobalValues[4].f;
+    const float outputLevel = Data.GlobalValues[kGlobalReverb].f;
     for (int side = 0; side < 2; ++side)
     {
         const int32_t* lengths = side == 0 ? r.DiffusionLengthLeft : r.DiffusionLengthRight;

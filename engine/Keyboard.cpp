@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "engine/Engine.h"
+#include "engine/ParamNames.h"
 
 CKeyboard::CKeyboard(CEngine* engine) : m_engine(engine)
 {
@@ -21,7 +22,7 @@ bool CKeyboard::Accepts(int channel, int key) const
 {
     if (m_engine == nullptr || key < 0 || key >= 128)
         return false;
-    return channel == m_engine->Data.MixValues[0][4].i && InKeyRange(0, key);
+    return channel == m_engine->Data.MixValues[0][kMixChannel].i && InKeyRange(0, key);
 }
 
 void CKeyboard::NoteOn(int channel, int key, int velocity)

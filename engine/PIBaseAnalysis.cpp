@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "odsp/Frame.h"
 #include "odsp/Segment.h"
@@ -406,8 +407,8 @@ void CPIBase::FinishImport(CResynator& dataSet, int part)
         float* values = m_bank->GetParams(part);
         if (values != nullptr)
         {
-            values[52] = static_cast<float>(dataSet.GetRootKey() + 60);
-            values[53] = static_cast<float>(dataSet.GetFineTune() + 50);
+            values[kParamSampleKey] = static_cast<float>(dataSet.GetRootKey() + 60);
+            values[kParamSampleFine] = static_cast<float>(dataSet.GetFineTune() + 50);
         }
     }
     m_engine->EndDataSetChange(part);

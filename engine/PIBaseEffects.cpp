@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
+#include "engine/ParamNames.h"
 
 namespace
 {
@@ -79,7 +80,7 @@ void CPIBase::UpdateDelayDamping(int part)
     if (m_engine == nullptr || part < 0 || part >= kEngineParts)
         return;
     PartState& s = m_engine->Data.PartStates[part];
-    const double f = m_engine->Data.ValueRow[part][78].f;
+    const double f = m_engine->Data.ValueRow[part][kParamDelayCutoff].f;
     if (f > 22000.0)
     {
         s.DampingGain = 1.0f;
@@ -98,7 +99,7 @@ void CPIBase::UpdateDistortionFilters(int part)
     if (m_engine == nullptr || part < 0 || part >= kEngineParts)
         return;
     PartState& s = m_engine->Data.PartStates[part];
-    const double f = m_engine->Data.ValueRow[part][82].f;
+    const double f = m_engine->Data.ValueRow[part][kParamDistCutoff].f;
     const double fs = GetSampleRate();
     const double d = 2.0 - std::cos(6.283185 * f / fs);
     const double r = std::sqrt(d * d - 1.0) - d;
@@ -116,13 +117,13 @@ void CPIBase::UpdateReverb()
     CEngineData& data = m_engine->Data;
     ReverbState& r = data.Reverb;
     const float fs = GetSampleRate();
-    const float decayTime = data.GlobalValues[7].f;
-    const float size = data.GlobalValues[8].f;
-    const float structure = data.GlobalValues[9].f;
-    const float fusion = data.GlobalValues[10].f;
-    const float damping = data.GlobalValues[11].f;
+    const float decayTime = data.GlobalValues[kGlobalReverbTime].f;
+    const float size = data.GlobalValues[kGlobalReverbSize].f;
+    const float structure = data.GlobalValues[kGlobalReverbStructure].f;
+    const float fusion = data.GlobalValues[kGlobalReverbFusion].f;
+    const float damping = data.GlobalValues[kGlobalReverbDamping].f;
 
-    r.PredelayLength = data.GlobalValues[6].i;
+    r.PredelayLength = data.GlobalValues[kGlobalReverbPredelay].i;
 
     const double b = static_cast<double>(fs * size) / 340.0;
     r.LineLength[0] = PrimeAtLeast(TruncTarget(b), kPrimeLimit);

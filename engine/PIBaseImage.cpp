@@ -2,6 +2,7 @@
 #include "engine/PIBase.h"
 
 #include "engine/Engine.h"
+#include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "plugin/SpectrumFile.h"
 #include "plugin/VSTProgram.h"
@@ -34,6 +35,6 @@ void CPIBase::ImportImage()
         return;
     // The program carries the picture's tuning (40 Hz); its source name stays as it was.
     float* values = m_bank->GetParams(0);
-    values[52] = static_cast<float>(dataSet.GetRootKey() + 60);
-    values[53] = static_cast<float>(dataSet.GetFineTune() + 50);
+    values[kParamSampleKey] = static_cast<float>(dataSet.GetRootKey() + 60);
+    values[kParamSampleFine] = static_cast<float>(dataSet.GetFineTune() + 50);
 }

@@ -10,6 +10,7 @@
 
 #include "editor/UIResynth.h"
 #include "engine/Engine.h"
+#include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "engine/ReverbPreset.h"
 #include "gui/GUIHead.h"
@@ -18,10 +19,6 @@
 
 namespace
 {
-// Stored tuning parameters of the program.
-constexpr int kSampleKeyParam = 52;
-constexpr int kFineTuneParam = 53;
-
 // trunc(stored) - offset as an int, saturating (stored values come from chunks and may be any
 // float).
 int StoredMinus(float stored, int offset)
@@ -74,25 +71,25 @@ void CPIBase::ReloadSample(int part)
     // The view redraws the data set.
     dataSet.SetChanged();
 
-    if (values[kSampleKeyParam] > 0.0f)
+    if (values[kParamSampleKey] > 0.0f)
     {
-        dataSet.SetRootKey(StoredMinus(values[kSampleKeyParam], 60));
-        dataSet.SetFineTune(StoredMinus(values[kFineTuneParam], 50));
+        dataSet.SetRootKey(StoredMinus(values[kParamSampleKey], 60));
+        dataSet.SetFineTune(StoredMinus(values[kParamSampleFine], 50));
     }
     else if (dataSet.HasData())
     {
         // A program without tuning takes the data set's own. A data set left empty (its file
         // missing or refused) has none to give: the program stays without tuning, so that the
         // file's own tuning is taken once it can be read.
-        values[kSampleKeyParam] = static_cast<float>(dataSet.GetRootKey() + 60);
-        values[kFineTuneParam] = static_cast<float>(dataSet.GetFineTune() + 50);
+        values[kParamSampleKey] = static_cast<float>(dataSet.GetRootKey() + 60);
+        values[kParamSampleFine] = static_cast<float>(dataSet.GetFineTune() + 50);
     }
 
     if (dataSet.HasData())
         dataSet.UpdatePartialBases();
     else
         dataSet.Clear();
-    dataSet.ApplyStretch(m_engine->Data.ValueRow[part][51].f);
+    dataSet.ApplyStretch(m_engine->Data.ValueRow[part][kParamSpread].f);
 
     if (ownBusy)
         m_engine->EndDataSetChange(part);
@@ -108,8 +105,8 @@ void CPIBase::OpenSpectrum(int part, int slot)
     {
         m_bank->SetSourceName(slot, dataSet.GetName());
         float* values = m_bank->GetParams(part);
-        values[kSampleKeyParam] = static_cast<float>(dataSet.GetRootKey() + 60);
-        values[kFineTuneParam] = static_cast<float>(dataSet.GetFineTune() + 50);
+        values[kParamSampleKey] = static_cast<float>(dataSet.GetRootKey() + 60);
+        values[kParamSampleFine] = static_cast<float>(dataSet.GetFineTune() + 50);
         dataSet.UpdatePartialBases();
     }
     m_engine->EndDataSetChange(part);
@@ -127,9 +124,9 @@ float CPIBase::GetSampleTuneValue(int which) const
         return 0.5f;
     const float* values = m_bank->GetParams(part);
     if (which == 1)
-        return values[kSampleKeyParam] / 120.0f;
+        return values[kParamSampleKey] / 120.0f;
     if (which == 2)
-        return values[kFineTuneParam] / 100.0f;
+        return values[kParamSampleFine] / 100.0f;
     return 0.5f;
 }
 
@@ -146,13 +143,13 @@ void CPIBase::SetSampleTune(int which, float x)
         if (k <= 0)
             return;
         dataSet.SetRootKey(k - 60);
-        values[kSampleKeyParam] = static_cast<float>(k);
+        values[kParamSampleKey] = static_cast<float>(k);
     }
     else if (which == 2)
     {
         const int32_t c = TruncSaturate(static_cast<double>(x * 100.0f + 0.499f));
         dataSet.SetFineTune(StoredMinus(static_cast<float>(c), 50));
-        values[kFineTuneParam] = static_cast<float>(c);
+        values[kParamSampleFine] = static_cast<float>(c);
     }
 }
 
@@ -190,9 +187,8 @@ CPIBase::FilterView CPIBase::GetFilterViewData() const
 
 void CPIBase::CheckFilterView(uint32_t type, int32_t index, float x)
 {
-    constexpr int32_t kFilterTypeParam = 149;
     constexpr float kPoleZeroFilter = 8.0f / 128.0f;   // value 8 of the filter-type menu
-    if (type != kParamTypePart || index != kFilterTypeParam || m_guiHead == nullptr)
+    if (type != kParamTypePart || index != kParamFilterType || m_guiHead == nullptr)
         return;
     if (x == kPoleZeroFilter)
     {
@@ -208,7 +204,8 @@ void CPIBase::ApplyReverbPreset(int p)
         return;
     // Predelay, time, size, structure, fusion, damping; the first value sets both predelay and
     // time.
-    constexpr int kParams[6] = {92, 93, 94, 95, 96, 97};
+    constexpr int kParams[6] = {kParamReverbPredelay,  kParamReverbTime,   kParamReverbSize,
+                                kParamReverbStructure, kParamReverbFusion, kParamReverbDamping};
     constexpr int kValueOf[6] = {0, 0, 1, 2, 3, 4};
     float* values = m_bank->GetParams(0);
     for (int i = 0; i < 6; ++i)
