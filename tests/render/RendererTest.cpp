@@ -189,6 +189,9 @@ TEST_F(RenderTest, BlitModeArithmetic)
         CGLBitmap source;
         MakeSolid(source, 4, 4, c.source);
         dc.DrawBitmap(c.mode, GUIRect{10, 10, 14, 14}, &source, 0, 0, c.opacity);
+        ASSERT_EQ(dc.PaintAll(&window), 1);
+        EXPECT_EQ(Screen(10, 10), c.result);
+        EXPECT_EQ(Screen(14, 14), c.dest);
         EXPECT_EQ(Surface(10, 10), c.result);
         EXPECT_EQ(Surface(13, 13), c.result);
         EXPECT_EQ(Surface(14, 14), c.dest);
@@ -281,6 +284,8 @@ TEST_F(RenderTest, FillRectAtOpacity)
     Paper({100, 100, 100});
     dc.SetColor(0xFFFFFF);
     dc.FillRect(GUIRect{0, 0, 10, 10}, 1.0f);
+    ASSERT_EQ(dc.PaintAll(&window), 1);
+    EXPECT_EQ(Screen(0, 0), (Bgr{254, 254, 254}));
     EXPECT_EQ(Surface(0, 0), (Bgr{254, 254, 254}));
     EXPECT_EQ(Surface(10, 10), (Bgr{100, 100, 100}));
     // o = 127: (255*127 + 100*128) >> 8 = 176; (0 + 12800) >> 8 = 50.
