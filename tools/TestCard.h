@@ -149,6 +149,7 @@ inline void DrawCard(CUnifiedDC& dc, Pictures& pics)
     dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{550, rowB, 660, rowB + 70}, &pics.pattern, 0, 0);
     dc.SetClipRect(GUIRect{0, 0, 10000, 10000});
     Label(dc, 552, rowB + 72, "clipped blit");
+    Label(dc, 682, rowB + 72, "cross-fade");  // the tile is painted by DrawAndPaint
 
     // Lines, wide lines, dots, arcs, pies and frames.
     const int32_t rowC = 290;
@@ -200,9 +201,10 @@ inline void DrawCard(CUnifiedDC& dc, Pictures& pics)
     dc.SetBackColor(0x803000);
     dc.SetShadowColor(0x000000);
     const char* sample = "Resynthesis 0123 @ABCDEFG";
-    for (int32_t f = 0; f < 4; ++f) {
-        dc.GetFont().SelectFont(f);
-        dc.DrawText(10, rowD + f * 18, sample, -1, CUnifiedDC::kTextTransparent, 2);
+    const int32_t flatFonts[3] = {0, 1, 3};  // font 2 is the upward font
+    for (int32_t k = 0; k < 3; ++k) {
+        dc.GetFont().SelectFont(flatFonts[k]);
+        dc.DrawText(10, rowD + k * 22, sample, -1, CUnifiedDC::kTextTransparent, 2);
     }
     dc.GetFont().SelectFont(0);
     dc.DrawText(250, rowD, "opaque", -1, 0, 2);
@@ -212,18 +214,23 @@ inline void DrawCard(CUnifiedDC& dc, Pictures& pics)
     dc.DrawText(250, rowD + 36, "shadow up", -1,
                 CUnifiedDC::kTextTransparent | CUnifiedDC::kTextShadowUp, 2);
     dc.SetShadowColor(0);
+    const uint32_t textColour = dc.SetColor(0x2060A0);
+    dc.FillRect(GUIRect{245, rowD + 52, 320, rowD + 68}, 1.0f);
+    dc.SetColor(textColour);
     dc.DrawText(250, rowD + 54, "restored", -1,
                 CUnifiedDC::kTextTransparent | CUnifiedDC::kTextRestoreBackground, 2);
-    dc.FrameRect(GUIRect{399, rowD - 2, 401, rowD + 70});
+    dc.FrameRect(GUIRect{399, rowD - 2, 401, rowD + 34});
     dc.DrawText(400, rowD, "centred", -1, CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent, 2);
     dc.DrawText(400, rowD + 18, "right", -1, CUnifiedDC::kTextRight | CUnifiedDC::kTextTransparent, 2);
-    dc.DrawText(400, rowD + 36, "wide spacing", -1, CUnifiedDC::kTextTransparent, 7);
-    dc.DrawText(460, rowD, "caret", 0, CUnifiedDC::kTextTransparent, 2);
-    dc.DrawText(460, rowD + 18, "caret", 2, CUnifiedDC::kTextTransparent, 2);
-    dc.DrawText(460, rowD + 36, "caret", 5, CUnifiedDC::kTextTransparent, 2);
-    dc.DrawText(460, rowD + 54, "", 0, CUnifiedDC::kTextTransparent, 2);
-    dc.DrawTextClipped(540, rowD, "a long label cut to 40 pixels", CUnifiedDC::kTextTransparent, 2, 40);
-    dc.DrawTextClipped(540, rowD + 18, "cut to 10", CUnifiedDC::kTextTransparent, 2, 10);
+    dc.DrawText(350, rowD + 36, "wide spacing", -1, CUnifiedDC::kTextTransparent, 7);
+    dc.DrawText(350, rowD + 54, "tight spacing", -1, CUnifiedDC::kTextTransparent, 0);
+    dc.DrawText(480, rowD, "caret", 0, CUnifiedDC::kTextTransparent, 2);
+    dc.DrawText(480, rowD + 18, "caret", 2, CUnifiedDC::kTextTransparent, 2);
+    dc.DrawText(480, rowD + 36, "caret", 5, CUnifiedDC::kTextTransparent, 2);
+    dc.DrawText(480, rowD + 54, "", 0, CUnifiedDC::kTextTransparent, 2);
+    dc.DrawTextClipped(550, rowD, "a long label cut to 40 pixels", CUnifiedDC::kTextTransparent, 2, 40);
+    dc.DrawTextClipped(550, rowD + 18, "cut to 10", CUnifiedDC::kTextTransparent, 2, 10);
+    dc.DrawTextClipped(550, rowD + 36, "not cut", CUnifiedDC::kTextTransparent, 2, 0);
     dc.DrawTextVertical(700, rowD + 100, "upward text", CUnifiedDC::kTextTransparent, 2, 0);
     dc.DrawTextVertical(720, rowD + 100, "upward opaque", 0, 2, 0);
     dc.DrawTextVertical(740, rowD + 100, "shadow", CUnifiedDC::kTextTransparent | CUnifiedDC::kTextShadowDown, 2, 0);
@@ -292,10 +299,24 @@ inline bool Render(CGLBitmap& out)
     return ReadScreen(window, out);
 }
 
+// Writes the bitmap as a .bmp and fills in the file-size field, which the bitmap writer leaves 0
+// (Windows does not need it, some picture viewers do).
 inline bool WriteBitmap(const std::string& path, const CGLBitmap& bitmap)
 {
-    OSFile file;
-    return file.Open(path, "wb") && bitmap.WriteBMP(file);
+    {
+        OSFile file;
+        if (!file.Open(path, "wb") || !bitmap.WriteBMP(file))
+            return false;
+    }
+    std::FILE* f = std::fopen(path.c_str(), "r+b");
+    if (f == nullptr)
+        return false;
+    bool ok = std::fseek(f, 0, SEEK_END) == 0;
+    const long size = ok ? std::ftell(f) : -1;
+    const uint8_t field[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
+                              uint8_t(size >> 24)};
+    ok = ok && size > 0 && std::fseek(f, 2, SEEK_SET) == 0 && std::fwrite(field, 1, 4, f) == 4;
+    return std::fclose(f) == 0 && ok;
 }
 
 inline bool ReadBitmap(const std::string& path, CGLBitmap& bitmap)
