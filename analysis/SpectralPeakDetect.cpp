@@ -59,6 +59,14 @@ bool SpectralPeakDetect::Do()
     bool result;
     if (input.GetScale().GetValue() == EScale::eLog) {
         result = Do(input, output);
+    } else if (input.HasMagBuffer() && input.HasPhaseBuffer() && !(input.HasMagBPF() && input.HasPhaseBPF()) &&
+               input.HasprSize() && input.HasSpectralRange()) {
+        // Detection reads only the size, the range, the magnitudes and the phases, so a kept
+        // copy of just those gives the same peaks as a deep copy of the whole record, without
+        // allocating the complex values at every frame.
+        Spectrum& inDB = DecibelCopy(input);
+        inDB.ToDB();
+        result = Do(inDB, output);
     } else {
         Spectrum inDB(input);
         inDB.ToDB();
@@ -67,6 +75,20 @@ bool SpectralPeakDetect::Do()
     mInput.Consume();
     mOutput.Produce();
     return result;
+}
+
+Spectrum& SpectralPeakDetect::DecibelCopy(const Spectrum& input)
+{
+    if (!mInDB.HasMagBuffer() || !mInDB.HasPhaseBuffer() || mInDB.HasComplexArray() || mInDB.HasPolarArray() ||
+        mInDB.HasMagBPF() || mInDB.HasPhaseBPF()) {
+        mInDB.SetType(SpecTypeFlags());  // magnitude and phase only
+    }
+    mInDB.SetprSize(input.GetprSize());
+    mInDB.SetSpectralRange(input.GetSpectralRange());
+    mInDB.SetScale(input.GetScale());
+    mInDB.GetMagBuffer() = input.GetMagBuffer();
+    mInDB.GetPhaseBuffer() = input.GetPhaseBuffer();
+    return mInDB;
 }
 
 bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)

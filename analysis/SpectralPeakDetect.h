@@ -38,7 +38,12 @@ protected:
 private:
     InPort<Spectrum> mInput{"Input spectrum", this};
     OutPort<SpectralPeakArray> mOutput{"Output spectral peak array", this};
+    // The magnitudes and phases of a linear input (with its size, range and scale), for the
+    // conversion to dB; kept from frame to frame.
+    Spectrum& DecibelCopy(const Spectrum& input);
+
     SpectralPeakDetectConfig mConfig;
+    Spectrum mInDB;
 };
 
 } // namespace ODSP

@@ -19,7 +19,19 @@ public:
     Array() = default;
     // A view onto size elements of a foreign buffer.
     Array(T* buffer, TSize size) : mItems(buffer), mCapacity(size), mSize(size), mStep(-1) {}
-    Array(const Array& other) { *this = other; }
+    // An owning copy of the other's elements (a copied view owns its copy). The buffer is
+    // filled by the copy alone: a frame's spectra are copied at every analysis step, and
+    // clearing their buffers first cost as much as the copy itself.
+    Array(const Array& other)
+    {
+        mStep = other.mStep < 0 ? 1 : other.mStep;
+        if (other.mSize > 0) {
+            mItems = new T[other.mSize];
+            mCapacity = other.mSize;
+            CopyConstructRange(0, other.mSize, other.mItems);
+            mSize = other.mSize;
+        }
+    }
     ~Array() override
     {
         if (OwnsBuffer())
