@@ -21,7 +21,7 @@ inline constexpr int kOscillatorListSize = 32768;  // entries of the oscillator 
 // Real entries the list may hold: a multiple of four, so that the padding of the last group and
 // the terminating null entry always fit.
 inline constexpr int kOscillatorListLimit = kOscillatorListSize - 4;
-inline constexpr int kPartParamCount = 264;        // slots of TargetRow and ValueRow
+inline constexpr int kPartParamCount = kParamCount;        // slots of TargetRow and ValueRow
 inline constexpr int kNoiseBins = 256;
 inline constexpr int kVoiceFree = 10;              // VoiceState of a free voice
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/ParamNames.h"
 #include "gui/GUIHead.h"
 
 namespace
@@ -25,113 +26,113 @@ struct PartDefinition
 };
 
 constexpr PartDefinition kPartDefinitions[] = {
-    {1, 1, 1, "Bright", 128, 1, 0, 2, 0},
-    {2, 2, 1, "Cutoff", 128, 1, 0, 2, 0},
-    {3, 3, 1, "Slope", 128, 1, 0, 2, 0},
-    {4, 4, 1, "Resonance", 128, 1, 0, 2, 0},
-    {5, 5, 1, "Bandwidth", 128, 1, 0, 2, 0},
-    {6, 6, 1, "Level", 80, 0.5f, 0, 2, 0},
-    {7, 7, 1, "RNoise", 128, 0, 0, 2, 0},
-    {8, 8, 1, "EQ Low", 128, 0.504f, 0, 2, 1},
-    {9, 9, 1, "", 128, 0.5f, 0, 2, 0},
-    {10, 10, 1, "EQ High", 128, 0.504f, 0, 2, 1},
-    {11, 11, 1, "", 128, 0.5f, 0, 2, 0},
-    {12, 12, 1, "Volume", 128, 0.5f, 0, 2, 0},
-    {13, 13, 1, "Pan", 128, 0.5f, 0, 2, 1},
-    {14, 14, 1, "ADSR", 128, 1, 0, 2, 0},
-    {15, 15, 1, "Key", 128, 1, 0, 2, 0},
-    {16, 16, 1, "Control", 128, 1, 0, 2, 0},
-    {17, 17, 1, "ADSR", 128, 1, 0, 2, 0},
-    {18, 18, 1, "Key", 128, 1, 0, 2, 0},
-    {19, 19, 1, "Control", 128, 1, 0, 2, 0},
-    {20, 20, 1, "Velocity", 128, 0, 0, 2, 0},
-    {21, 21, 1, "Depth", 128, 0, 0, 2, 0},
-    {22, 24, 1, "Amount", 128, 0.5f, 0, 2, 1},
-    {30, 30, 1, "", 128, 0.5f, 0, 0, 0},
-    {31, 31, 1, "Pitchbend", 128, 0.5f, 0, 0, 0},
-    {32, 37, 1, "", 128, 0, 110, 0, 0},
-    {40, 40, 1, "Glide", 128, 0, 0, 4, 0},
-    {41, 41, 1, "Bend", 48, 0, 0, 0, 0},
-    {43, 43, 1, "Semitone", 96, 0.5f, 0, 2, 1},
-    {44, 44, 1, "Fine", 100, 0.5f, 0, 2, 1},
-    {45, 45, 1, "Partials", 128, 0.5f, 0, 2, 0},
-    {46, 46, 1, "Phase", 1, 0, 0, 0, 0},
-    {47, 47, 1, "", 128, 0, 260, 0, 0},
-    {48, 48, 1, "Glide typ", 128, 0, 250, 0, 0},
-    {49, 49, 1, "Priority", 128, 0, 240, 0, 0},
-    {50, 50, 1, "Ensemble", 128, 0, 0, 2, 0},
-    {51, 51, 1, "Spread", 128, 0, 0, 2, 0},
-    {54, 54, 1, "Legato", 1, 0, 0, 0, 0},
-    {55, 55, 1, "R-Sync", 128, 0, 0, 2, 0},
-    {56, 56, 1, "", 128, 0, 316, 0, 0},
-    {57, 57, 1, "Position", 128, 1, 0, 2, 0},
-    {58, 58, 1, "Time", 128, 1, 0, 2, 0},
-    {59, 59, 1, "Start pos", 128, 1, 0, 2, 0},
-    {60, 60, 1, "End pos", 128, 1, 0, 2, 0},
-    {61, 61, 1, "Loop start", 128, 1, 0, 2, 0},
-    {62, 62, 1, "Loop length", 128, 1, 0, 2, 0},
-    {63, 63, 1, "Blur F", 128, 1, 0, 2, 0},
-    {64, 64, 1, "Blur A", 128, 1, 0, 2, 0},
-    {65, 65, 1, "Type", 128, 0, 200, 0, 0},
-    {67, 67, 1, "Rate", 128, 0, 0, 4, 0},
-    {68, 68, 1, "Spread", 128, 0.5f, 0, 4, 0},
-    {69, 69, 1, "Delay", 128, 0, 0, 4, 0},
-    {70, 70, 1, "Depth", 128, 0, 0, 4, 0},
-    {71, 71, 1, "Feedback", 128, 0.5f, 0, 4, 1},
-    {72, 72, 1, "Level", 128, 0.5f, 0, 4, 0},
-    {73, 73, 1, "", 128, 0, 210, 0, 0},
-    {74, 74, 1, "Delay 1", 128, 0.5f, 0, 4, 0},
-    {75, 75, 1, "Delay 2", 128, 0.5f, 0, 4, 0},
-    {76, 76, 1, "Feedback", 128, 0, 0, 4, 1},
-    {77, 77, 1, "Level", 128, 0, 0, 4, 0},
-    {78, 78, 1, "Cutoff", 128, 0, 0, 4, 0},
-    {79, 79, 1, "MIDI", 128, 0, 0, 0, 0},
-    {80, 80, 1, "", 128, 0, 220, 0, 0},
-    {81, 81, 1, "Poly", 1, 0, 0, 0, 0},
-    {82, 82, 1, "Cutoff", 128, 0, 0, 4, 0},
-    {83, 83, 1, "Tone", 128, 0.5f, 0, 4, 0},
-    {84, 84, 1, "Level", 128, 0, 0, 4, 0},
-    {85, 85, 1, "Drive", 128, 0, 0, 4, 0},
-    {87, 90, 1, "On", 128, 0, 0, 0, 0},
-    {91, 91, 1, "Presets", 128, 0, 0, 0, 0},
-    {92, 92, 1, "Predelay", 128, 0, 0, 0, 0},
-    {93, 93, 1, "Time", 128, 0, 0, 0, 0},
-    {94, 94, 1, "Size", 128, 0, 0, 0, 0},
-    {95, 95, 1, "Structure", 128, 0, 0, 0, 0},
-    {96, 96, 1, "Fusion", 128, 0, 0, 0, 0},
-    {97, 97, 1, "Damping", 128, 0, 0, 0, 0},
-    {98, 98, 1, "Level", 128, 0, 0, 0, 0},
-    {99, 99, 1, "Arpeggio", 128, 0, 310, 0, 0},
-    {100, 100, 1, "Range", 128, 0, 304, 0, 0},
-    {101, 101, 1, "Clock", 128, 0, 305, 0, 0},
-    {102, 102, 1, "Mode", 128, 0, 306, 0, 0},
-    {103, 103, 1, "Time", 128, 0.5f, 0, 2, 1},
-    {104, 104, 1, "Voices", 128, 0, 272, 0, 0},
-    {105, 109, 4, "Wave", 128, 0, 130, 0, 0},
-    {106, 110, 4, "Sync", 128, 0, 180, 0, 0},
-    {107, 111, 4, "Rate", 128, 0.5f, 0, 2, 0},
-    {108, 112, 4, "Level", 128, 0, 0, 0, 0},
-    {113, 113, 1, "Freq", 128, 1, 0, 2, 0},
-    {114, 114, 1, "Freq var", 128, 1, 0, 2, 0},
-    {115, 115, 1, "Phase var", 128, 1, 0, 2, 0},
-    {116, 116, 1, "Depth", 128, 1, 0, 2, 0},
-    {117, 138, 7, "Delay", 128, 0, 0, 4, 0},
-    {118, 139, 7, "Attack", 128, 0, 0, 4, 0},
-    {119, 140, 7, "Decay", 128, 0, 0, 4, 0},
-    {120, 141, 7, "Sustain", 128, 0, 0, 4, 0},
-    {121, 142, 7, "Release", 128, 0, 0, 4, 0},
-    {123, 144, 7, "Trigger", 128, 0, 150, 0, 0},
-    {149, 149, 1, "", 128, 0, 140, 0, 0},
-    {150, 150, 1, "Lock", 1, 0, 0, 0, 0},
-    {151, 151, 1, "Unisono", 128, 0, 317, 0, 0},
-    {153, 153, 1, "R Key", 128, 1, 0, 2, 0},
-    {218, 218, 1, "pz count", 128, 0, 0, 0, 0},
+    {kParamBright, kParamBright, 1, "Bright", 128, 1, 0, 2, 0},
+    {kParamCutoff, kParamCutoff, 1, "Cutoff", 128, 1, 0, 2, 0},
+    {kParamSlope, kParamSlope, 1, "Slope", 128, 1, 0, 2, 0},
+    {kParamResonance, kParamResonance, 1, "Resonance", 128, 1, 0, 2, 0},
+    {kParamBandwidth, kParamBandwidth, 1, "Bandwidth", 128, 1, 0, 2, 0},
+    {kParamLevel, kParamLevel, 1, "Level", 80, 0.5f, 0, 2, 0},
+    {kParamRNoise, kParamRNoise, 1, "RNoise", 128, 0, 0, 2, 0},
+    {kParamEQLow, kParamEQLow, 1, "EQ Low", 128, 0.504f, 0, 2, 1},
+    {kParamEQLowFreq, kParamEQLowFreq, 1, "", 128, 0.5f, 0, 2, 0},
+    {kParamEQHigh, kParamEQHigh, 1, "EQ High", 128, 0.504f, 0, 2, 1},
+    {kParamEQHighFreq, kParamEQHighFreq, 1, "", 128, 0.5f, 0, 2, 0},
+    {kParamVolume, kParamVolume, 1, "Volume", 128, 0.5f, 0, 2, 0},
+    {kParamPan, kParamPan, 1, "Pan", 128, 0.5f, 0, 2, 1},
+    {kParamPositionADSR, kParamPositionADSR, 1, "ADSR", 128, 1, 0, 2, 0},
+    {kParamPositionKey, kParamPositionKey, 1, "Key", 128, 1, 0, 2, 0},
+    {kParamPositionControl, kParamPositionControl, 1, "Control", 128, 1, 0, 2, 0},
+    {kParamCutoffADSR, kParamCutoffADSR, 1, "ADSR", 128, 1, 0, 2, 0},
+    {kParamCutoffKey, kParamCutoffKey, 1, "Key", 128, 1, 0, 2, 0},
+    {kParamCutoffControl, kParamCutoffControl, 1, "Control", 128, 1, 0, 2, 0},
+    {kParamVelocity, kParamVelocity, 1, "Velocity", 128, 0, 0, 2, 0},
+    {kParamDepth, kParamDepth, 1, "Depth", 128, 0, 0, 2, 0},
+    {kParamAmountBright, kParamAmountMorph, 1, "Amount", 128, 0.5f, 0, 2, 1},
+    {kParamModWheel, kParamModWheel, 1, "", 128, 0.5f, 0, 0, 0},
+    {kParamPitchbend, kParamPitchbend, 1, "Pitchbend", 128, 0.5f, 0, 0, 0},
+    {kParamSourceVelocity, kParamSourceMorph, 1, "", 128, 0, 110, 0, 0},
+    {kParamGlide, kParamGlide, 1, "Glide", 128, 0, 0, 4, 0},
+    {kParamBend, kParamBend, 1, "Bend", 48, 0, 0, 0, 0},
+    {kParamSemitone, kParamSemitone, 1, "Semitone", 96, 0.5f, 0, 2, 1},
+    {kParamFine, kParamFine, 1, "Fine", 100, 0.5f, 0, 2, 1},
+    {kParamPartials, kParamPartials, 1, "Partials", 128, 0.5f, 0, 2, 0},
+    {kParamPhase, kParamPhase, 1, "Phase", 1, 0, 0, 0, 0},
+    {kParamGlideMode, kParamGlideMode, 1, "", 128, 0, 260, 0, 0},
+    {kParamGlideType, kParamGlideType, 1, "Glide typ", 128, 0, 250, 0, 0},
+    {kParamPriority, kParamPriority, 1, "Priority", 128, 0, 240, 0, 0},
+    {kParamEnsemble, kParamEnsemble, 1, "Ensemble", 128, 0, 0, 2, 0},
+    {kParamSpread, kParamSpread, 1, "Spread", 128, 0, 0, 2, 0},
+    {kParamLegato, kParamLegato, 1, "Legato", 1, 0, 0, 0, 0},
+    {kParamRSync, kParamRSync, 1, "R-Sync", 128, 0, 0, 2, 0},
+    {kParamPlayMode, kParamPlayMode, 1, "", 128, 0, 316, 0, 0},
+    {kParamPosition, kParamPosition, 1, "Position", 128, 1, 0, 2, 0},
+    {kParamTime, kParamTime, 1, "Time", 128, 1, 0, 2, 0},
+    {kParamStartPos, kParamStartPos, 1, "Start pos", 128, 1, 0, 2, 0},
+    {kParamEndPos, kParamEndPos, 1, "End pos", 128, 1, 0, 2, 0},
+    {kParamLoopStart, kParamLoopStart, 1, "Loop start", 128, 1, 0, 2, 0},
+    {kParamLoopLength, kParamLoopLength, 1, "Loop length", 128, 1, 0, 2, 0},
+    {kParamBlurF, kParamBlurF, 1, "Blur F", 128, 1, 0, 2, 0},
+    {kParamBlurA, kParamBlurA, 1, "Blur A", 128, 1, 0, 2, 0},
+    {kParamMFxType, kParamMFxType, 1, "Type", 128, 0, 200, 0, 0},
+    {kParamMFxRate, kParamMFxRate, 1, "Rate", 128, 0, 0, 4, 0},
+    {kParamMFxSpread, kParamMFxSpread, 1, "Spread", 128, 0.5f, 0, 4, 0},
+    {kParamMFxDelay, kParamMFxDelay, 1, "Delay", 128, 0, 0, 4, 0},
+    {kParamMFxDepth, kParamMFxDepth, 1, "Depth", 128, 0, 0, 4, 0},
+    {kParamMFxFeedback, kParamMFxFeedback, 1, "Feedback", 128, 0.5f, 0, 4, 1},
+    {kParamMFxLevel, kParamMFxLevel, 1, "Level", 128, 0.5f, 0, 4, 0},
+    {kParamDelayType, kParamDelayType, 1, "", 128, 0, 210, 0, 0},
+    {kParamDelay1, kParamDelay1, 1, "Delay 1", 128, 0.5f, 0, 4, 0},
+    {kParamDelay2, kParamDelay2, 1, "Delay 2", 128, 0.5f, 0, 4, 0},
+    {kParamDelayFeedback, kParamDelayFeedback, 1, "Feedback", 128, 0, 0, 4, 1},
+    {kParamDelayLevel, kParamDelayLevel, 1, "Level", 128, 0, 0, 4, 0},
+    {kParamDelayCutoff, kParamDelayCutoff, 1, "Cutoff", 128, 0, 0, 4, 0},
+    {kParamDelayMIDI, kParamDelayMIDI, 1, "MIDI", 128, 0, 0, 0, 0},
+    {kParamDistType, kParamDistType, 1, "", 128, 0, 220, 0, 0},
+    {kParamDistPoly, kParamDistPoly, 1, "Poly", 1, 0, 0, 0, 0},
+    {kParamDistCutoff, kParamDistCutoff, 1, "Cutoff", 128, 0, 0, 4, 0},
+    {kParamDistTone, kParamDistTone, 1, "Tone", 128, 0.5f, 0, 4, 0},
+    {kParamDistLevel, kParamDistLevel, 1, "Level", 128, 0, 0, 4, 0},
+    {kParamDistDrive, kParamDistDrive, 1, "Drive", 128, 0, 0, 4, 0},
+    {kParamDistOn, kParamReverbOn, 1, "On", 128, 0, 0, 0, 0},
+    {kParamReverbPreset, kParamReverbPreset, 1, "Presets", 128, 0, 0, 0, 0},
+    {kParamReverbPredelay, kParamReverbPredelay, 1, "Predelay", 128, 0, 0, 0, 0},
+    {kParamReverbTime, kParamReverbTime, 1, "Time", 128, 0, 0, 0, 0},
+    {kParamReverbSize, kParamReverbSize, 1, "Size", 128, 0, 0, 0, 0},
+    {kParamReverbStructure, kParamReverbStructure, 1, "Structure", 128, 0, 0, 0, 0},
+    {kParamReverbFusion, kParamReverbFusion, 1, "Fusion", 128, 0, 0, 0, 0},
+    {kParamReverbDamping, kParamReverbDamping, 1, "Damping", 128, 0, 0, 0, 0},
+    {kParamReverbLevel, kParamReverbLevel, 1, "Level", 128, 0, 0, 0, 0},
+    {kParamArpeggio, kParamArpeggio, 1, "Arpeggio", 128, 0, 310, 0, 0},
+    {kParamArpRange, kParamArpRange, 1, "Range", 128, 0, 304, 0, 0},
+    {kParamArpClock, kParamArpClock, 1, "Clock", 128, 0, 305, 0, 0},
+    {kParamArpMode, kParamArpMode, 1, "Mode", 128, 0, 306, 0, 0},
+    {kParamEGTime, kParamEGTime, 1, "Time", 128, 0.5f, 0, 2, 1},
+    {kParamVoices, kParamVoices, 1, "Voices", 128, 0, 272, 0, 0},
+    {kParamLFO1Wave, kParamLFO2Wave, 4, "Wave", 128, 0, 130, 0, 0},
+    {kParamLFO1Sync, kParamLFO2Sync, 4, "Sync", 128, 0, 180, 0, 0},
+    {kParamLFO1Rate, kParamLFO2Rate, 4, "Rate", 128, 0.5f, 0, 2, 0},
+    {kParamLFO1Level, kParamLFO2Level, 4, "Level", 128, 0, 0, 0, 0},
+    {kParamPartialFreq, kParamPartialFreq, 1, "Freq", 128, 1, 0, 2, 0},
+    {kParamPartialFreqVar, kParamPartialFreqVar, 1, "Freq var", 128, 1, 0, 2, 0},
+    {kParamPartialPhaseVar, kParamPartialPhaseVar, 1, "Phase var", 128, 1, 0, 2, 0},
+    {kParamPartialDepth, kParamPartialDepth, 1, "Depth", 128, 1, 0, 2, 0},
+    {kParamEG1Delay, kParamEG4Delay, 7, "Delay", 128, 0, 0, 4, 0},
+    {kParamEG1Attack, kParamEG4Attack, 7, "Attack", 128, 0, 0, 4, 0},
+    {kParamEG1Decay, kParamEG4Decay, 7, "Decay", 128, 0, 0, 4, 0},
+    {kParamEG1Sustain, kParamEG4Sustain, 7, "Sustain", 128, 0, 0, 4, 0},
+    {kParamEG1Release, kParamEG4Release, 7, "Release", 128, 0, 0, 4, 0},
+    {kParamEG1Trigger, kParamEG4Trigger, 7, "Trigger", 128, 0, 150, 0, 0},
+    {kParamFilterType, kParamFilterType, 1, "", 128, 0, 140, 0, 0},
+    {kParamLock, kParamLock, 1, "Lock", 1, 0, 0, 0, 0},
+    {kParamUnisono, kParamUnisono, 1, "Unisono", 128, 0, 317, 0, 0},
+    {kParamRKey, kParamRKey, 1, "R Key", 128, 1, 0, 2, 0},
+    {kParamPZCount, kParamPZCount, 1, "pz count", 128, 0, 0, 0, 0},
 };
 
 // The 64 pole-zero coordinate names: "Pole"/"Zero", set "A"/"B", pair 1..8, "F"/"R"; in index
 // order the poles of set A, the zeros of set A, the poles of set B, the zeros of set B.
-constexpr int kPoleZeroFirst = 154;
-constexpr int kPoleZeroCount = 64;
+constexpr int kPoleZeroFirst = kParamPoleA;
+constexpr int kPoleZeroCount = kPoleZeroParamCount;
 using PoleZeroName = std::array<char, 8>;
 
 constexpr std::array<PoleZeroName, kPoleZeroCount> MakePoleZeroNames()
@@ -204,26 +205,26 @@ void CPIBase::BuildDescriptors()
         for (int k = d.first; k <= d.last; k += d.stride)
             SetEntry(m_part[k], k, d.name, d.scale, d.defaultValue, 0.1f, d.valueMenu, d.contextMenu,
                      d.bipolar != 0);
-    m_part[43].step = 0.1251f;
+    m_part[kParamSemitone].step = 0.1251f;
     for (int i = 0; i < kPoleZeroCount; ++i)
         SetEntry(m_part[kPoleZeroFirst + i], kPoleZeroFirst + i, kPoleZeroNames[static_cast<size_t>(i)].data(),
                  1.0f, 0.5f, 0.1f, 0, 4, false);
 
-    SetEntry(m_mix[0], 0, "Reverb", 128, 0, 0.1f, 0, 0, false);
-    SetEntry(m_mix[1], 1, "Chorus", 128, 0, 0.1f, 0, 0, false);
-    SetEntry(m_mix[2], 2, "Level", 128, 0.725f, 0.1f, 0, 0, false);
-    SetEntry(m_mix[3], 3, "Pan", 128, 0.5f, 0.1f, 0, 0, true);
-    DefineMixParam(4, "", false, 128, 0, 0.1f, 271);
-    SetEntry(m_mix[9], 9, "Mute", 128, 0, 0.1f, 0, 0, false);
-    DefineMixParam(10, "", false, 128, 0, 0.1f, 272);
-    SetEntry(m_mix[11], 11, "Solo", 128, 0, 0.1f, 0, 0, false);
-    DefineMixParam(14, "", false, 128, 0, 0.1f, 279);
+    SetEntry(m_mix[kMixReverb], kMixReverb, "Reverb", 128, 0, 0.1f, 0, 0, false);
+    SetEntry(m_mix[kMixChorus], kMixChorus, "Chorus", 128, 0, 0.1f, 0, 0, false);
+    SetEntry(m_mix[kMixLevel], kMixLevel, "Level", 128, 0.725f, 0.1f, 0, 0, false);
+    SetEntry(m_mix[kMixPan], kMixPan, "Pan", 128, 0.5f, 0.1f, 0, 0, true);
+    DefineMixParam(kMixChannel, "", false, 128, 0, 0.1f, 271);
+    SetEntry(m_mix[kMixMute], kMixMute, "Mute", 128, 0, 0.1f, 0, 0, false);
+    DefineMixParam(kMixVoices, "", false, 128, 0, 0.1f, 272);
+    SetEntry(m_mix[kMixSolo], kMixSolo, "Solo", 128, 0, 0.1f, 0, 0, false);
+    DefineMixParam(kMixOutput, "", false, 128, 0, 0.1f, 279);
     // The part's program number, stored unscaled.
-    SetEntry(m_mix[15], 15, "", 1, 0, 0.0f, 0, 0, false);
+    SetEntry(m_mix[kMixProgram], kMixProgram, "", 1, 0, 0.0f, 0, 0, false);
 
-    SetEntry(m_global[2], 2, "Master", 128, 0.725f, 0.1f, 0, 0, false);
-    SetEntry(m_global[3], 3, "Pan", 128, 0.5f, 0.1f, 0, 0, true);
-    SetEntry(m_global[4], 4, "Reverb", 128, 0, 0.1f, 0, 0, false);
+    SetEntry(m_global[kGlobalMaster], kGlobalMaster, "Master", 128, 0.725f, 0.1f, 0, 0, false);
+    SetEntry(m_global[kGlobalPan], kGlobalPan, "Pan", 128, 0.5f, 0.1f, 0, 0, true);
+    SetEntry(m_global[kGlobalReverb], kGlobalReverb, "Reverb", 128, 0, 0.1f, 0, 0, false);
 
     struct SystemDefinition
     {

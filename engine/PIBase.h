@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ParamNames.h"
 #include "engine/UIMenuResource.h"
 
 class CEngine;
@@ -61,10 +62,10 @@ enum EParamType : uint32_t
 class CPIBase
 {
 public:
-    static constexpr int kPartParams = 264;
+    static constexpr int kPartParams = kParamCount;
     static constexpr int kSystemParams = 256;
-    static constexpr int kMixParams = 16;
-    static constexpr int kGlobalParams = 16;
+    static constexpr int kMixParams = kMixCount;
+    static constexpr int kGlobalParams = kGlobalCount;
     static constexpr int kValueTextSize = 61;   // 60 characters and the terminator
     static constexpr float kEpsilon = 1e-7f;
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine/ParamNames.h"
 #include "engine/UIMenuResource.h"
 #include "platform/Endian.h"
 #include "plugin/PresetBrowser.h"
@@ -54,16 +55,25 @@ struct DefaultChunkData
     {
         float p[CVSTProgram::kOldParams] = {};
         const std::pair<int, float> values[] = {
-            {1, 64},   {6, 40},   {8, 64},   {9, 64},   {10, 64},  {11, 64},  {12, 80},  {13, 64},
-            {14, 64},  {15, 64},  {16, 64},  {17, 64},  {18, 128}, {19, 64},  {20, 32},  {22, 64},
-            {23, 64},  {31, 64},  {41, 7},   {43, 48},  {44, 50},  {45, 128}, {52, 18},  {53, 98},
-            {58, 64},  {60, 128}, {61, 64},  {62, 40},  {65, 2},   {67, 99},  {68, 102}, {69, 76},
-            {70, 51},  {71, 64},  {72, 127}, {73, 2},   {74, 61},  {75, 58},  {76, 62},  {77, 65},
-            {78, 62},  {80, 1},   {82, 62},  {83, 25},  {84, 22},  {85, 66},  {92, 66.51181f},
-            {93, 65.51181f},      {94, 57.44882f},      {95, 84.661415f},     {96, 83.65354f},
-            {97, 128}, {98, 14},  {100, 1},  {101, 4},  {104, 8},  {107, 64}, {111, 64}, {113, 64},
-            {118, 20}, {120, 127}, {121, 20}, {125, 20}, {127, 127}, {128, 20}, {132, 20}, {133, 20},
-            {135, 20}, {141, 127},
+            {kParamBright, 64}, {kParamLevel, 40}, {kParamEQLow, 64}, {kParamEQLowFreq, 64},
+            {kParamEQHigh, 64}, {kParamEQHighFreq, 64}, {kParamVolume, 80}, {kParamPan, 64},
+            {kParamPositionADSR, 64}, {kParamPositionKey, 64}, {kParamPositionControl, 64},
+            {kParamCutoffADSR, 64}, {kParamCutoffKey, 128}, {kParamCutoffControl, 64}, {kParamVelocity, 32},
+            {kParamAmountBright, 64}, {kParamAmountPitch, 64}, {kParamPitchbend, 64}, {kParamBend, 7},
+            {kParamSemitone, 48}, {kParamFine, 50}, {kParamPartials, 128}, {kParamSampleKey, 18},
+            {kParamSampleFine, 98}, {kParamTime, 64}, {kParamEndPos, 128}, {kParamLoopStart, 64},
+            {kParamLoopLength, 40}, {kParamMFxType, 2}, {kParamMFxRate, 99}, {kParamMFxSpread, 102},
+            {kParamMFxDelay, 76}, {kParamMFxDepth, 51}, {kParamMFxFeedback, 64}, {kParamMFxLevel, 127},
+            {kParamDelayType, 2}, {kParamDelay1, 61}, {kParamDelay2, 58}, {kParamDelayFeedback, 62},
+            {kParamDelayLevel, 65}, {kParamDelayCutoff, 62}, {kParamDistType, 1}, {kParamDistCutoff, 62},
+            {kParamDistTone, 25}, {kParamDistLevel, 22}, {kParamDistDrive, 66},
+            {kParamReverbPredelay, 66.51181f}, {kParamReverbTime, 65.51181f}, {kParamReverbSize, 57.44882f},
+            {kParamReverbStructure, 84.661415f}, {kParamReverbFusion, 83.65354f}, {kParamReverbDamping, 128},
+            {kParamReverbLevel, 14}, {kParamArpRange, 1}, {kParamArpClock, 4}, {kParamVoices, 8},
+            {kParamLFO1Rate, 64}, {kParamLFO2Rate, 64}, {kParamPartialFreq, 64}, {kParamEG1Attack, 20},
+            {kParamEG1Sustain, 127}, {kParamEG1Release, 20}, {kParamEG2Attack, 20}, {kParamEG2Sustain, 127},
+            {kParamEG2Release, 20}, {kParamEG3Attack, 20}, {kParamEG3Decay, 20}, {kParamEG3Release, 20},
+            {kParamEG4Sustain, 127},
         };
         for (const auto& [i, v] : values)
             p[i] = v;
@@ -91,22 +101,52 @@ struct MergeGroup
 };
 
 constexpr MergeGroup kMergeGroups[16] = {
-    {{46, 47, 48, 49, 104, 40, 41, 43, 44, 50, 151}, 11},
-    {{56, 57, 58, 59, 60, 61, 62}, 7},
-    {{1, 2, 3, 4, 5, 149, 62}, 7},
-    {{7, 8, 9, 10, 11}, 5},
-    {{14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 32, 33, 34, 35, 36}, 15},
-    {{51, 63, 64, 113, 114, 116}, 6},
-    {{117, 119, 120, 121, 123, 124, 126, 127, 128, 130}, 10},
-    {{131, 133, 134, 135, 137, 138, 140, 141, 142, 144}, 10},
-    {{105, 108, 107, 106}, 4},
-    {{109, 112, 111, 110}, 4},
-    {{99, 100, 101, 102}, 4},
-    {{87, 80, 82, 83, 84, 85}, 6},
-    {{89, 66, 67, 68, 69, 70, 71, 72}, 8},
-    {{88, 73, 74, 75, 76, 77, 78, 79}, 8},
-    {{90, 92, 93, 94, 95, 96, 97, 98}, 8},
-    {{150, 45, 52, 53}, 4},
+    {{
+      kParamPhase, kParamGlideMode, kParamGlideType, kParamPriority, kParamVoices, kParamGlide, kParamBend,
+      kParamSemitone, kParamFine, kParamEnsemble, kParamUnisono
+     }, 11},
+    {{
+      kParamPlayMode, kParamPosition, kParamTime, kParamStartPos, kParamEndPos, kParamLoopStart,
+      kParamLoopLength
+     }, 7},
+    {{
+      kParamBright, kParamCutoff, kParamSlope, kParamResonance, kParamBandwidth, kParamFilterType,
+      kParamLoopLength
+     }, 7},
+    {{kParamRNoise, kParamEQLow, kParamEQLowFreq, kParamEQHigh, kParamEQHighFreq}, 5},
+    {{
+      kParamPositionADSR, kParamPositionKey, kParamPositionControl, kParamCutoffADSR, kParamCutoffKey,
+      kParamCutoffControl, kParamVelocity, kParamDepth, kParamAmountBright, kParamAmountPitch,
+      kParamSourceVelocity, kParamSourceBright, kParamSourceCutoff, kParamSourcePosition, kParamSourcePitch
+     }, 15},
+    {{
+      kParamSpread, kParamBlurF, kParamBlurA, kParamPartialFreq, kParamPartialFreqVar, kParamPartialDepth
+     }, 6},
+    {{
+      kParamEG1Delay, kParamEG1Decay, kParamEG1Sustain, kParamEG1Release, kParamEG1Trigger, kParamEG2Delay,
+      kParamEG2Decay, kParamEG2Sustain, kParamEG2Release, kParamEG2Trigger
+     }, 10},
+    {{
+      kParamEG3Delay, kParamEG3Decay, kParamEG3Sustain, kParamEG3Release, kParamEG3Trigger, kParamEG4Delay,
+      kParamEG4Decay, kParamEG4Sustain, kParamEG4Release, kParamEG4Trigger
+     }, 10},
+    {{kParamLFO1Wave, kParamLFO1Level, kParamLFO1Rate, kParamLFO1Sync}, 4},
+    {{kParamLFO2Wave, kParamLFO2Level, kParamLFO2Rate, kParamLFO2Sync}, 4},
+    {{kParamArpeggio, kParamArpRange, kParamArpClock, kParamArpMode}, 4},
+    {{kParamDistOn, kParamDistType, kParamDistCutoff, kParamDistTone, kParamDistLevel, kParamDistDrive}, 6},
+    {{
+      kParamMFxOn, kParamMFxDual, kParamMFxRate, kParamMFxSpread, kParamMFxDelay, kParamMFxDepth,
+      kParamMFxFeedback, kParamMFxLevel
+     }, 8},
+    {{
+      kParamDelayOn, kParamDelayType, kParamDelay1, kParamDelay2, kParamDelayFeedback, kParamDelayLevel,
+      kParamDelayCutoff, kParamDelayMIDI
+     }, 8},
+    {{
+      kParamReverbOn, kParamReverbPredelay, kParamReverbTime, kParamReverbSize, kParamReverbStructure,
+      kParamReverbFusion, kParamReverbDamping, kParamReverbLevel
+     }, 8},
+    {{kParamLock, kParamPartials, kParamSampleKey, kParamSampleFine}, 4},
 };
 }  // namespace
 
@@ -119,8 +159,8 @@ CVSTProgram::CVSTProgram()
 {
     m_currentPart = 0;
     m_partProgram[0] = -1;
-    m_mix[0][2] = 100.0f;
-    m_mix[0][3] = 64.0f;
+    m_mix[0][kMixLevel] = 100.0f;
+    m_mix[0][kMixPan] = 64.0f;
     for (int i = 0; i < kPrograms; ++i)
     {
         m_partProgram[0] = i;
@@ -129,10 +169,10 @@ CVSTProgram::CVSTProgram()
             std::memset(m_sources[i][s], 0, kSourceSize);
     }
     m_partProgram[0] = 0;
-    m_mix[0][10] = 8.0f;
-    m_global[2] = 127.0f;
-    m_global[3] = 64.0f;
-    m_global[4] = 100.0f;
+    m_mix[0][kMixVoices] = 8.0f;
+    m_global[kGlobalMaster] = 127.0f;
+    m_global[kGlobalPan] = 64.0f;
+    m_global[kGlobalReverb] = 100.0f;
     m_compareValid = 0;
     SetBankName("Default");
 }
@@ -345,13 +385,13 @@ void CVSTProgram::DecodeRecord(const uint8_t* record, uint8_t version, const Tar
         for (int k = 0; k < 8; ++k)
         {
             const float f = static_cast<float>(k) * 0.0625f;
-            for (int base : {154, 170, 186, 202})
+            for (int base : {kParamPoleA, kParamZeroA, kParamPoleB, kParamZeroB})
             {
                 p[base + 2 * k] = f;
                 p[base + 2 * k + 1] = 0.0f;
             }
         }
-        p[218] = 1.0f;
+        p[kParamPZCount] = 1.0f;
     }
 }
 
@@ -441,14 +481,20 @@ void CVSTProgram::InitParams(float* params)
         return;
     std::memset(params, 0, sizeof(float) * kParams);
     const std::pair<int, float> values[] = {
-        {1, 127},  {6, 40},   {8, 64},   {9, 64},   {10, 64},  {11, 64},  {12, 80},  {13, 64},
-        {14, 64},  {15, 64},  {16, 64},  {17, 64},  {18, 64},  {19, 64},  {20, 32},  {22, 64},
-        {23, 64},  {31, 64},  {41, 3},   {43, 48},  {44, 50},  {45, 7},   {58, 64},  {60, 128},
-        {61, 64},  {62, 40},  {65, 2},   {67, 50},  {68, 70},  {69, 76},  {70, 60},  {71, 64},
-        {72, 64},  {74, 61},  {75, 58},  {76, 62},  {78, 62},  {82, 74},  {83, 45},  {84, 56},
-        {85, 61},  {100, 1},  {101, 4},  {104, 8},  {107, 64}, {111, 64}, {113, 64}, {118, 20},
-        {120, 127}, {121, 20}, {125, 20}, {127, 127}, {128, 20}, {132, 20}, {133, 20}, {135, 20},
-        {141, 127},
+        {kParamBright, 127}, {kParamLevel, 40}, {kParamEQLow, 64}, {kParamEQLowFreq, 64}, {kParamEQHigh, 64},
+        {kParamEQHighFreq, 64}, {kParamVolume, 80}, {kParamPan, 64}, {kParamPositionADSR, 64},
+        {kParamPositionKey, 64}, {kParamPositionControl, 64}, {kParamCutoffADSR, 64}, {kParamCutoffKey, 64},
+        {kParamCutoffControl, 64}, {kParamVelocity, 32}, {kParamAmountBright, 64}, {kParamAmountPitch, 64},
+        {kParamPitchbend, 64}, {kParamBend, 3}, {kParamSemitone, 48}, {kParamFine, 50}, {kParamPartials, 7},
+        {kParamTime, 64}, {kParamEndPos, 128}, {kParamLoopStart, 64}, {kParamLoopLength, 40},
+        {kParamMFxType, 2}, {kParamMFxRate, 50}, {kParamMFxSpread, 70}, {kParamMFxDelay, 76},
+        {kParamMFxDepth, 60}, {kParamMFxFeedback, 64}, {kParamMFxLevel, 64}, {kParamDelay1, 61},
+        {kParamDelay2, 58}, {kParamDelayFeedback, 62}, {kParamDelayCutoff, 62}, {kParamDistCutoff, 74},
+        {kParamDistTone, 45}, {kParamDistLevel, 56}, {kParamDistDrive, 61}, {kParamArpRange, 1},
+        {kParamArpClock, 4}, {kParamVoices, 8}, {kParamLFO1Rate, 64}, {kParamLFO2Rate, 64},
+        {kParamPartialFreq, 64}, {kParamEG1Attack, 20}, {kParamEG1Sustain, 127}, {kParamEG1Release, 20},
+        {kParamEG2Attack, 20}, {kParamEG2Sustain, 127}, {kParamEG2Release, 20}, {kParamEG3Attack, 20},
+        {kParamEG3Decay, 20}, {kParamEG3Release, 20}, {kParamEG4Sustain, 127},
     };
     for (const auto& [i, v] : values)
         params[i] = v;
@@ -485,7 +531,7 @@ void CVSTProgram::MergeProgram(CPresetBrowser* browser)
 {
     const int p = PartProgram(m_currentPart);
     float* params = m_params[p];
-    params[6] = 40.0f;
+    params[kParamLevel] = 40.0f;
     for (const MergeGroup& group : kMergeGroups)
     {
         const uint8_t* chunk = browser != nullptr ? browser->PickRandom() : nullptr;

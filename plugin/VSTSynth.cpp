@@ -11,6 +11,7 @@
 
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
+#include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "plugin/DlgFile.h"
 #include "plugin/GlobalData.h"
@@ -271,12 +272,12 @@ void CVSTSynth::VoiceCountCheck(int part)
 {
     const float* block = m_programs.GetParams(part);
     // Stored values may be any float: the conversions to integers saturate.
-    const int v = CPIBase::TruncSaturate(block[104]);
-    const int current = CPIBase::TruncSaturate(m_parameters.GetMixNormalized(10, part) * 128.0f);
+    const int v = CPIBase::TruncSaturate(block[kParamVoices]);
+    const int current = CPIBase::TruncSaturate(m_parameters.GetMixNormalized(kMixVoices, part) * 128.0f);
     if (v != current)
     {
         m_engine.Reset(-1);
-        m_parameters.SetMixParameter(10, part, static_cast<float>(v) / 128.0f);
+        m_parameters.SetMixParameter(kMixVoices, part, static_cast<float>(v) / 128.0f);
         if (m_midi != nullptr)
             m_midi->AllNotesOff();
     }
@@ -305,7 +306,7 @@ void CVSTSynth::setProgram(VstInt32 program)
         if (m_editorHost != nullptr)
             m_editorHost->Refresh();
     }
-    m_parameters.SetMixParameter(15, part, static_cast<float>(program));
+    m_parameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
     m_settingProgram = 0;
 
     VoiceCountCheck(part);
@@ -329,7 +330,7 @@ void CVSTSynth::setPartProgram(int part, int program)
     applyProgram(part);
     if (part == m_programs.GetCurrentPart() && m_editorHost != nullptr)
         m_editorHost->Refresh();
-    m_parameters.SetMixParameter(15, part, static_cast<float>(program));
+    m_parameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
 
     m_engine.EndDataSetChange(part);
     Unmute();
@@ -442,9 +443,9 @@ bool CVSTSynth::loadFactoryBank()
     // Without a usable factory bank the bank stays as built and the program that mix value 15 names is
     // applied.
     const int part = 0;
-    setPartProgram(part, CPIBase::TruncSaturate(m_parameters.GetMixNormalized(15, part)));
+    setPartProgram(part, CPIBase::TruncSaturate(m_parameters.GetMixNormalized(kMixProgram, part)));
     m_parameters.ReapplyMixValues();
-    setProgram(CPIBase::TruncSaturate(m_parameters.GetMixNormalized(15, m_programs.GetCurrentPart())));
+    setProgram(CPIBase::TruncSaturate(m_parameters.GetMixNormalized(kMixProgram, m_programs.GetCurrentPart())));
     return false;
 }
 
@@ -518,8 +519,8 @@ bool CVSTSynth::loadAnalysisFile(const char* name)
     {
         m_programs.SetSourceName(0, dataSet->GetName());
         float* block = m_programs.GetParams(0);
-        block[52] = static_cast<float>(dataSet->GetRootKey() + 60);
-        block[53] = static_cast<float>(dataSet->GetFineTune() + 50);
+        block[kParamSampleKey] = static_cast<float>(dataSet->GetRootKey() + 60);
+        block[kParamSampleFine] = static_cast<float>(dataSet->GetFineTune() + 50);
         dataSet->UpdatePartialBases();
     }
     m_engine.EndDataSetChange(0);
