@@ -2,8 +2,10 @@
 // 5: a 4097-sample window, FFT of 16384, hop 256) on a 44.1 kHz harmonic tone: seconds of audio
 // analysed per second over the whole analysis (both passes and both cleanings), and the longest
 // slice of ten hops the editor's idle tick would run, apart from the slice that ends a pass and
-// cleans the tracks (reported on its own). The bare analysis composite run over the same audio,
-// without the analyser's slicing, copies and cleaning, is the reference in this binary.
+// cleans the tracks (reported on its own). Slices are timed in the thread's CPU time. The first
+// analysis of a process (cold) is reported apart from the later ones. The bare analysis composite
+// run over the same audio, without the analyser's slicing, copies and cleaning, is the reference
+// in this binary.
 #include "analysis/SMSAnalysis.h"
 #include "analysis/SMSAnalyzer.h"
 #include "platform/Dialogs.h"
@@ -108,6 +110,23 @@ void BM_SampleAnalyzerDefault(benchmark::State& state)
     ToneDialog dialog;
     platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&dialog);
     CSMSAnalyzer analyzer;  // sound type 5, window type 5
+
+    // The first analysis a process runs also touches the frames' memory for the first time (each
+    // stored frame keeps its 8193-bin sinusoidal spectrum); later ones reuse it. Both are shown.
+    // Google Benchmark calls this function more than once: the cold figures are kept from its
+    // first call.
+    static double coldLongest = 0;
+    static double coldTotal = 0;
+    static bool coldDone = false;
+    if (!coldDone && analyzer.Start(10))
+    {
+        double ending = 0;
+        RunPass(analyzer, coldLongest, ending, coldTotal);
+        analyzer.StartSecondPass(10);
+        RunPass(analyzer, coldLongest, ending, coldTotal);
+        coldDone = true;
+    }
+
     double longest = 0;
     double ending = 0;
     double first = 0;
@@ -136,6 +155,8 @@ void BM_SampleAnalyzerDefault(benchmark::State& state)
     state.counters["start_ms"] = start / n * 1000.0;
     state.counters["pass1_ms"] = first / n * 1000.0;
     state.counters["pass2_ms"] = second / n * 1000.0;
+    state.counters["cold_longest_slice_ms"] = coldLongest * 1000.0;
+    state.counters["cold_analysis_ms"] = coldTotal * 1000.0;
 }
 BENCHMARK(BM_SampleAnalyzerDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
 
