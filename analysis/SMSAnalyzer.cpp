@@ -132,7 +132,10 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     std::string path;
     if (!m_dlgFile.OpenWave(path))
         return false;
-    MakeAnalysisName(path.c_str(), m_analysisName);
+    // The name is taken only with the sound: a refused file leaves the last analysis's name
+    // with its frames and audio.
+    char name[kAnalysisNameSize];
+    MakeAnalysisName(path.c_str(), name);
 
     ODSP::AudioFileConfig fileConfig;
     fileConfig.SetFilename(path);
@@ -164,6 +167,7 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     if (!read || audio.GetSize() != frames)
         return false;
 
+    std::memcpy(m_analysisName, name, sizeof name);
     m_config.SetSamplingRate(rate);
     segment.SetEndTime(static_cast<double>(static_cast<float>(frames) / rate));
     segment.SetSamplingRate(rate);

@@ -434,6 +434,8 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
             EXPECT_EQ(Part().GetReference(), reference);
             EXPECT_EQ(SourceName(), source);
             EXPECT_EQ(FilesBelow(folder.DataFolder()), files);
+            EXPECT_STREQ(analyzer->GetAnalysisName(), "User\\sine.wav.ord");
+            EXPECT_EQ(analyzer->GetFrameCount(), frames);
         }
     }
     EXPECT_EQ(dialogs.Pending(), 0u);
@@ -444,7 +446,6 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, silence));
     EXPECT_EQ(analyzer->GetFrameCount(), 8820 / 256 + 1);
     EXPECT_EQ(MiddleFundamental(*analyzer), 0.0f);
-    (void)frames;
 }
 
 // The import before the analysis has finished changes nothing: not the part, not the program,
