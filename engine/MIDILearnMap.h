@@ -15,13 +15,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ParamNames.h"
+
 class CMIDILearnMap
 {
 public:
     static constexpr int kControllers = 128;
     static constexpr size_t kFileSize = 512;
     // Part parameters a group-0 entry may address; other indexes count as unmapped.
-    static constexpr int kPartParameters = 264;
+    static constexpr int kPartParameters = kParamCount;
 
     // The process-wide map.
     static CMIDILearnMap& Instance();

@@ -21,6 +21,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/ParamNames.h"
+
 class CUIMenuResource;
 class CPresetBrowser;
 
@@ -28,15 +30,15 @@ class CVSTProgram
 {
 public:
     static constexpr int kPrograms = 128;
-    static constexpr int kParams = 264;
+    static constexpr int kParams = kParamCount;
     static constexpr int kOldParams = 200;
     static constexpr int kNameSize = 32;          // 31 characters and a terminator
     static constexpr int kSourceSlots = 4;
     static constexpr int kSourceSize = 128;       // one source-name slot
     static constexpr int kSourceField = 96;       // the stored part of slot 0: 95 characters
     static constexpr int kAttributes = 8;
-    static constexpr int kMixValues = 16;
-    static constexpr int kGlobalValues = 16;
+    static constexpr int kMixValues = kMixCount;
+    static constexpr int kGlobalValues = kGlobalCount;
     static constexpr int kLabelSize = 32;
     static constexpr int kBankNameSize = 128;
 

@@ -29,7 +29,7 @@ constexpr VstInt32 FourCC(char a, char b, char c, char d)
 }
 
 constexpr VstInt32 kUniqueId = FourCC('O', 'T', 'S', 'R');
-constexpr int kPartParamCountStored = 264;
+constexpr int kPartParamCountStored = kParamCount;
 
 void CopyText(char* dst, const char* src, std::size_t maxLen)
 {

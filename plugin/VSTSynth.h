@@ -15,6 +15,7 @@
 
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
+#include "engine/ParamNames.h"
 #include "platform/vst/AudioEffectX.h"
 #include "plugin/GlobalData.h"
 #include "plugin/AnalysisBrowser.h"
@@ -40,7 +41,7 @@ class CVSTSynth : public AudioEffectX
 {
 public:
     static constexpr VstInt32 kNumPrograms = 128;
-    static constexpr VstInt32 kNumParams = 200;
+    static constexpr VstInt32 kNumParams = kParamHostCount;
     static constexpr int kFifoFrames = 16386;
     static constexpr int kMaxRenderFrames = 16384;   // frames rendered per piece of a host block
     static constexpr int kCarryFrames = 512;
