@@ -38,8 +38,8 @@ void CEngineData::Reset()
             t = 0.0f;
         for (EngineWord& w : MixValues[p])
             w.i = 0;
-        MixTargets[p][2] = 1.0f;
-        MixTargets[p][3] = 0.5f;
+        MixTargets[p][kMixLevel] = 1.0f;
+        MixTargets[p][kMixPan] = 0.5f;
     }
 
     SmoothingCoefficient() = 1.0f;
@@ -55,8 +55,8 @@ void CEngineData::Reset()
             TargetRow[p][k].i = 0;
             ValueRow[p][k].i = 0;
         }
-        MixValues[p][4].i = p;
-        MixValues[p][10].i = 4;
+        MixValues[p][kMixChannel].i = p;
+        MixValues[p][kMixVoices].i = 4;
     }
 
     std::memset(static_cast<void*>(Voices), 0, sizeof(Voices));

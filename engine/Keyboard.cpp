@@ -131,8 +131,8 @@ bool CKeyboard::InKeyRange(int part, int key) const
 {
     if (m_engine == nullptr || part < 0 || part >= kEngineParts)
         return false;
-    const int32_t low = m_engine->Data.MixValues[part][5].i;
-    const int32_t high = m_engine->Data.MixValues[part][6].i;
+    const int32_t low = m_engine->Data.MixValues[part][kMixKeyLow].i;
+    const int32_t high = m_engine->Data.MixValues[part][kMixKeyHigh].i;
     if (low >= high)
         return true;
     return low < key && key <= high;

@@ -131,7 +131,7 @@ int32_t CMIDI::MakeNoteMessage(int part, int key, int velocity) const
 {
     int32_t channel = 0;
     if (part >= 0 && part < kEngineParts)
-        channel = m_engine->Data.MixValues[part][4].i & 0x0F;
+        channel = m_engine->Data.MixValues[part][kMixChannel].i & 0x0F;
     return 0x90 | channel | ((key & 0xFF) << 8) | ((velocity & 0x7F) << 16);
 }
 
@@ -274,7 +274,7 @@ void CMIDI::FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_
 
 bool CMIDI::IsMono(int part) const
 {
-    return m_engine->Data.MixValues[part][10].i == 1;
+    return m_engine->Data.MixValues[part][kMixVoices].i == 1;
 }
 
 int CMIDI::VoiceLimit() const
