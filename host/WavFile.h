@@ -1,4 +1,5 @@
-// Writes rendered stereo audio as a WAV file through libsndfile.
+// Writes rendered stereo audio as a WAV file: 16-bit PCM through libsndfile, 32-bit float as
+// WAVE_FORMAT_IEEE_FLOAT with the format chunk's extension size and a fact chunk.
 #pragma once
 
 #include <string>
