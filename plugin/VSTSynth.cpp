@@ -1,6 +1,7 @@
 // The VST 2.4 instrument object: construction, host calls and program changes.
 #include "plugin/VSTSynth.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -140,9 +141,11 @@ void CVSTSynth::open()
     m_parameters.PrepareTables();
     if (m_editorHost != nullptr)
         loadFactoryBank();
+    // Opening closes any program bracket.
+    m_inProgramBracket = 0;
+    m_bracketProgramPending = 0;
     setProgram(0);
     m_programChanged[0] = 1;
-    m_inProgramBracket = 0;
 }
 
 void CVSTSynth::close() {}
@@ -196,22 +199,46 @@ void CVSTSynth::processReplacing(float** inputs, float** outputs, VstInt32 sampl
     renderBlock(inputs, outputs, sampleFrames);
 }
 
+void CVSTSynth::setBlockSize(VstInt32 size)
+{
+    AudioEffectX::setBlockSize(size);
+    if (size > 0)
+        m_announcedBlockSize.store(size, std::memory_order_relaxed);
+}
+
+int32_t CVSTSynth::ClampDeltaFrames(int32_t delta, int32_t announced)
+{
+    // An event far beyond the block would hold up every later event in the ring (note-offs and
+    // all-notes-off too), so notes would hang. The coming block's length is not known when the
+    // events arrive: a delta past the largest block the host announced (16,384 frames when it
+    // announced none, and no more than kMaxDeltaBlock however large the announcement) is taken
+    // as that block's last frame, a negative one as its first.
+    const int32_t limit = announced > 0 ? std::min(announced, kMaxDeltaBlock) : kDefaultDeltaBlock;
+    if (delta < 0)
+        return 0;
+    return delta >= limit ? limit - 1 : delta;
+}
+
 VstInt32 CVSTSynth::processEvents(VstEvents* events)
 {
     if (events == nullptr || m_midi == nullptr)
         return 1;
     CMIDIQueue& queue = m_midi->GetQueue();
     const int32_t block = m_engine.Data.BlockCounter;
+    const int32_t announced = m_announcedBlockSize.load(std::memory_order_relaxed);
+    // The record declares two entries but the host allocates numEvents of them: read the list
+    // through a pointer to its first entry, never through the declared array.
+    VstEvent* const* list = &events->events[0];
     for (VstInt32 i = 0; i < events->numEvents; ++i)
     {
-        const VstEvent* event = events->events[i];
+        const VstEvent* event = list[i];
         if (event == nullptr || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
         const int32_t message = static_cast<int32_t>(static_cast<uint8_t>(midi->midiData[0]) |
                                                      (static_cast<uint8_t>(midi->midiData[1]) << 8) |
                                                      (static_cast<uint8_t>(midi->midiData[2]) << 16));
-        queue.Push(block, message, midi->deltaFrames, -1, 0, 0);
+        queue.Push(block, message, ClampDeltaFrames(midi->deltaFrames, announced), -1, 0, 0);
     }
     return 1;
 }
@@ -288,28 +315,27 @@ void CVSTSynth::setProgram(VstInt32 program)
     if (program < 0 || program >= kNumPrograms)
         return;
     const int part = m_programs.GetCurrentPart();
+    if (m_inProgramBracket == 0)
+    {
+        // The host's program change applies the program as a chunk does (every value at once,
+        // no glide from the old program), so a program sounds the same however it was chosen
+        // or restored.
+        m_settingProgram = 1;
+        setPartProgram(part, program);
+        m_settingProgram = 0;
+        return;
+    }
+    // Inside the host's bracket (begin, set, end: how Ardour and others choose a program) only the
+    // number changes and the part's voices stop; endSetProgram applies the program in full.
     curProgram = program;
     Mute();
     m_engine.BeginDataSetChange(part);
-
     m_programs.SetCurrentProgram(program);
     if (m_midi != nullptr)
         m_midi->ResetPart(part);
     m_engine.Reset(part);
-
-    m_settingProgram = 1;
-    if (m_inProgramBracket == 0)
-    {
-        for (int i = 0; i < kPartParamCountStored; ++i)
-            setParameter(i, getParameter(i));
-        m_parameters.ReloadSample(part);
-        if (m_editorHost != nullptr)
-            m_editorHost->Refresh();
-    }
     m_parameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
-    m_settingProgram = 0;
-
-    VoiceCountCheck(part);
+    m_bracketProgramPending = 1;
     m_engine.EndDataSetChange(part);
     Unmute();
 }
@@ -383,6 +409,20 @@ bool CVSTSynth::beginSetProgram()
 bool CVSTSynth::endSetProgram()
 {
     m_inProgramBracket = 0;
+    if (m_bracketProgramPending != 0)
+    {
+        // The program chosen inside the bracket, with whatever values the host wrote after it:
+        // those are stored in the program by now and are applied with it.
+        m_bracketProgramPending = 0;
+        const int part = m_programs.GetCurrentPart();
+        Mute();
+        m_engine.BeginDataSetChange(part);
+        m_settingProgram = 1;
+        applyProgram(part);
+        m_settingProgram = 0;
+        m_engine.EndDataSetChange(part);
+        Unmute();
+    }
     if (m_editorHost != nullptr)
         m_editorHost->Refresh();
     return false;

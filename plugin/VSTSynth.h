@@ -45,6 +45,14 @@ public:
     static constexpr int kFifoFrames = 16386;
     static constexpr int kMaxRenderFrames = 16384;   // frames rendered per piece of a host block
     static constexpr int kCarryFrames = 512;
+    // The block assumed for events' delta frames when the host announced none, and the largest
+    // announced block that is believed.
+    static constexpr int32_t kDefaultDeltaBlock = 16384;
+    static constexpr int32_t kMaxDeltaBlock = 1 << 20;
+
+    // A host event's delta frames as the MIDI queue takes them: negative gives 0, and one at or
+    // beyond the announced block (kDefaultDeltaBlock when announced is 0) that block's last frame.
+    static int32_t ClampDeltaFrames(int32_t delta, int32_t announced);
 
     // audioMaster may be null: then only the members are built and the object stays muted.
     explicit CVSTSynth(audioMasterCallback audioMaster);
@@ -56,6 +64,7 @@ public:
     void suspend() override;
     void resume() override;
     void setSampleRate(float sampleRate) override;
+    void setBlockSize(VstInt32 blockSize) override;
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void setParameter(VstInt32 index, float value) override;
     float getParameter(VstInt32 index) override;
@@ -169,6 +178,10 @@ private:
     VstTimeInfo* m_timeInfo = nullptr;
     uint8_t m_programChanged[1] = {0};
     uint8_t m_inProgramBracket = 0;
+    uint8_t m_bracketProgramPending = 0;   // a program was set inside the bracket
+    // The largest block the host announced (effSetBlockSize), 0 until it announces one; read by
+    // processEvents on the audio thread to bound the events' delta frames.
+    std::atomic<int32_t> m_announcedBlockSize{0};
     uint8_t m_settingProgram = 0;
 
     alignas(16) float m_fifo[kFifoFrames * 2];

@@ -63,6 +63,13 @@ protected:
         host.SetProgram(program);
     }
 
+    // Half a second without notes.
+    static void Settle(CVstHost& host)
+    {
+        std::vector<float> left, right;
+        host.Render(static_cast<int64_t>(0.5 * 44100.0), {512}, left, right);
+    }
+
     // A short phrase with overlapping notes, in blocks of irregular sizes.
     static Stereo Play(CVstHost& host)
     {
@@ -139,6 +146,9 @@ TEST_F(StateRoundTrip, RestoredInstanceRendersTheSameAudio)
         const std::vector<uint8_t> saved = session.GetChunk(false);
         const int program = session.GetProgram();
         ASSERT_EQ(program, c.program);
+        // The host's parameter writes glide to their values; a program applied from the saved
+        // state takes them at once. Both sessions let a moment pass before the notes.
+        Settle(session);
         const Stereo original = Play(session);
         session.Close();
 
@@ -146,6 +156,7 @@ TEST_F(StateRoundTrip, RestoredInstanceRendersTheSameAudio)
         OpenProject(restored, saved, program);
         for (size_t i = 0; i < c.moves.size(); ++i)
             EXPECT_EQ(restored.GetParameter(c.moves[i].first), movedValues[i]) << "parameter " << c.moves[i].first;
+        Settle(restored);
         const Stereo again = Play(restored);
         restored.Close();
 
