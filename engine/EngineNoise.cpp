@@ -21,12 +21,15 @@ constexpr float kTwoPi = 6.2831855f;
 void CEngine::CreatePlans()
 {
     const std::lock_guard<std::mutex> lock(FftwPlannerMutex());
+    // The input may be overwritten (every hop writes the whole spectrum anew): a plan that must
+    // preserve its input can pick FFTW's buffered solver, which allocates scratch memory inside
+    // every execute, on the audio thread.
     if (ForwardPlan == nullptr)
         ForwardPlan = fftwf_plan_r2r_1d(kNoiseSize, TransformBuffer, TransformInput, FFTW_R2HC,
-                                        FFTW_ESTIMATE);
+                                        FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
     if (BackwardPlan == nullptr)
         BackwardPlan = fftwf_plan_r2r_1d(kNoiseSize, TransformInput, TransformBuffer, FFTW_HC2R,
-                                         FFTW_ESTIMATE);
+                                         FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
 }
 
 void CEngine::InitAnalysisTables()

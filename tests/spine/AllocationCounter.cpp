@@ -1,7 +1,15 @@
-// A counting global operator new for the real-time tests.
+// A counting allocator for the real-time tests: every allocation of the process while armed, by
+// operator new and by the C allocator (malloc, calloc, realloc, memalign, posix_memalign,
+// aligned_alloc), so that allocations inside libraries (FFTW's execute among them) are seen too.
+//
+// In the plain build the C allocator's entry points are defined here and forward to glibc's own
+// (__libc_malloc and friends); under AddressSanitizer, whose allocator must stay in charge, the
+// sanitizer's allocation hook counts instead. operator new forwards to malloc and so is counted
+// there, once.
 #include "AllocationCounter.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <new>
 
@@ -10,23 +18,70 @@ namespace
 std::atomic<bool> g_armed{false};
 std::atomic<std::size_t> g_count{0};
 
-void* Allocate(std::size_t size)
+void Count()
 {
     if (g_armed.load(std::memory_order_relaxed))
         g_count.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    return p;
-}
-
-void* AllocateAligned(std::size_t size, std::align_val_t alignment)
-{
-    if (g_armed.load(std::memory_order_relaxed))
-        g_count.fetch_add(1, std::memory_order_relaxed);
-    const std::size_t a = static_cast<std::size_t>(alignment);
-    const std::size_t rounded = ((size == 0 ? 1 : size) + a - 1) / a * a;
-    return std::aligned_alloc(a, rounded);
 }
 }  // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/allocator_interface.h>
+
+namespace
+{
+void OnMalloc(const volatile void*, std::size_t)
+{
+    Count();
+}
+void OnFree(const volatile void*) {}
+const int g_hooks = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
+}  // namespace
+#else
+extern "C" {
+void* __libc_malloc(std::size_t);
+void* __libc_calloc(std::size_t, std::size_t);
+void* __libc_realloc(void*, std::size_t);
+void* __libc_memalign(std::size_t, std::size_t);
+
+void* malloc(std::size_t size)
+{
+    Count();
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size)
+{
+    Count();
+    return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size)
+{
+    Count();
+    return __libc_realloc(p, size);
+}
+void* memalign(std::size_t alignment, std::size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+void* aligned_alloc(std::size_t alignment, std::size_t size)
+{
+    Count();
+    return __libc_memalign(alignment, size);
+}
+int posix_memalign(void** p, std::size_t alignment, std::size_t size)
+{
+    Count();
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    void* q = __libc_memalign(alignment, size);
+    if (q == nullptr)
+        return ENOMEM;
+    *p = q;
+    return 0;
+}
+}
+#endif
 
 void AllocationCounter::Arm()
 {
@@ -39,6 +94,22 @@ std::size_t AllocationCounter::Disarm()
     g_armed.store(false);
     return g_count.load();
 }
+
+namespace
+{
+// operator new goes through malloc and aligned_alloc, which count.
+void* Allocate(std::size_t size)
+{
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void* AllocateAligned(std::size_t size, std::align_val_t alignment)
+{
+    const std::size_t a = static_cast<std::size_t>(alignment);
+    const std::size_t rounded = ((size == 0 ? 1 : size) + a - 1) / a * a;
+    return std::aligned_alloc(a, rounded);
+}
+}  // namespace
 
 void* operator new(std::size_t size)
 {
