@@ -1,12 +1,22 @@
-// Cost of the oscillator bank: one engine block of 128 frames with the oscillator list full
-// (32,764 oscillators and the terminating entry), kernel alone (plain loop and vector paths) and
-// the engine's whole render; and whole engine blocks (control update and render) with 8 and 64
-// voices playing a 510-partial data set. Reported as nanoseconds per oscillator-sample and as the
-// fraction of real time at 44.1 kHz that one block takes (below 0.5 is the goal for a full list).
+// Cost of the oscillator bank against its ceiling (OscillatorCeiling.h: the same work per
+// oscillator-sample written as tight as the machine allows), run in this one binary so that every
+// report carries the ratio of the two from one run:
+// - the kernel alone, per path (plain reference, portable, AVX2, AVX-512), for 8 voices of 510
+//   partials (4,080 oscillators), 64 voices (32,640) and the full list (32,764);
+// - the engine's render of one block with the full list;
+// - whole engine blocks (control update, list, kernel, noise, effects) of 8 and 64 voices playing
+//   a 510-partial data set;
+// - the list building and the partial LFOs on their own.
+// Rates: nanoseconds per oscillator-sample, the fraction of real time at 44.1 kHz one block takes,
+// and x_ceiling, the time of ours over the ceiling's for the same oscillators, measured in the
+// same iterations.
+#include "OscillatorCeiling.h"
+
 #include "engine/Engine.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -14,6 +24,13 @@
 namespace
 {
 constexpr double kBlockSeconds = kEngineBlockSize / 44100.0;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 void ReportRates(benchmark::State& state, double oscillators)
 {
@@ -28,29 +45,68 @@ void ReportRates(benchmark::State& state, double oscillators)
     state.counters["oscillators"] = oscillators;
 }
 
-// Fills the engine's list with every entry it can hold: audible oscillators spread over the
-// band, taken from the banks of all 64 voices, one voice per group of four.
-void FillList(CEngine& e)
+// A deterministic generator of values in [0, 1).
+struct Values
 {
     uint32_t state = 1u;
-    const auto next = [&state] {
+    float Next()
+    {
         state = state * 1664525u + 1013904223u;
         return static_cast<float>(state >> 8) / 16777216.0f;
-    };
-    e.BeginOscillatorList();
-    for (int v = 0; v < kEngineVoices; ++v)
+    }
+};
+
+// The ceiling's oscillators: audible ones spread over the band.
+void FillCeiling(ceiling::Oscillators& o)
+{
+    Values values;
+    for (int i = 0; i < o.count; ++i)
     {
-        for (int i = 0; i < kOscillatorsPerVoice; ++i)
+        o.f[i] = values.Next() * 0.9f;
+        o.phase[i] = values.Next();
+        o.gl[i] = values.Next() * 1e-4f;
+        o.gr[i] = values.Next() * 1e-4f;
+        o.il[i] = o.ir[i] = 0.0f;
+    }
+}
+
+// The ceiling for one instruction set; false when the processor lacks it.
+bool RenderCeiling(bool wide, ceiling::Oscillators& o, float (*acc)[8])
+{
+    if (wide ? !ceiling::Available512() : !ceiling::Available256())
+        return false;
+    if (wide)
+        ceiling::Render512(o, acc);
+    else
+        ceiling::Render256(o, acc);
+    return true;
+}
+
+// Lists `count` audible oscillators the way the builder lays them out: copy c of partial k at
+// record 8k + c, partials 1..510 of one voice after the other, every group of four of one voice.
+void FillList(CEngine& e, int count, int copies)
+{
+    Values values;
+    e.BeginOscillatorList();
+    int listed = 0;
+    for (int v = 0; v < kEngineVoices && listed < count; ++v)
+    {
+        for (int k = 1; k <= 510 && listed < count; ++k)
         {
-            OscillatorRecord& r = e.Data.OscillatorBank[v][i];
-            r.Frequency = next() * 0.9f;
-            r.Phase = next();
-            r.LeftGain = next() * 1e-4f;
-            r.RightGain = next() * 1e-4f;
-            r.LeftIncrement = r.RightIncrement = 0.0f;
-            if (!e.AppendOscillator(&r, v, 0))
-                break;
+            for (int c = 0; c < copies && listed < count; ++c)
+            {
+                OscillatorRecord& r = e.Data.OscillatorBank[v][kEngineUnison * k + c];
+                r.Frequency = values.Next() * 0.9f;
+                r.Phase = values.Next();
+                r.LeftGain = values.Next() * 1e-4f;
+                r.RightGain = values.Next() * 1e-4f;
+                r.LeftIncrement = r.RightIncrement = 0.0f;
+                if (!e.AppendOscillator(&r, v, 0))
+                    break;
+                ++listed;
+            }
         }
+        e.PadOscillatorGroup();
     }
     e.EndOscillatorList();
     e.PartActive[0] = 1;
@@ -64,11 +120,16 @@ std::unique_ptr<CEngine> MakeEngine()
     return engine;
 }
 
-// The kernel alone over the full list, by path: Plain (RenderOscillatorQuad group by group),
-// Vector4, Vector8 and Vector16.
-void BM_FullListKernel(benchmark::State& state)
+// List sizes: 8 voices of 510 partials (4,096 entries with each voice's padding) and 64 voices of
+// 510 partials, which fill the list (32,764 entries).
+constexpr int kSizes[] = {8 * 510, 64 * 510};
+
+// The kernel alone over a list, by path, against the ceiling of the path's instruction set (the
+// AVX-512 ceiling for the plain and portable paths: the machine's limit).
+void BM_Kernel(benchmark::State& state)
 {
     const auto path = static_cast<EKernelPath>(state.range(0));
+    const int size = static_cast<int>(state.range(1));
     if (!KernelPathAvailable(path))
     {
         state.SkipWithError("path not available on this processor");
@@ -76,48 +137,104 @@ void BM_FullListKernel(benchmark::State& state)
     }
     auto engine = MakeEngine();
     CEngine& e = *engine;
-    FillList(e);
-    const int groups = e.OscillatorCount / 4;
+    FillList(e, size, 1);
+    const int count = e.OscillatorCount;
+    const bool wide = path != EKernelPath::Vector8;
+    ceiling::Oscillators top(count);
+    FillCeiling(top);
+    alignas(64) static float ceilingAcc[kEngineBlockSize][8];
+    double ours = 0.0, limit = 0.0;
     for (auto _ : state)
     {
         std::memset(e.PartAccumulator, 0, sizeof(e.PartAccumulator));
-        RenderOscillatorGroupsWith(path, e.Data.OscillatorList, 0, groups, e.Kernel,
-                                   e.PartAccumulator[0]);
+        const auto t0 = Clock::now();
+        RenderOscillatorList(path, e.Data.OscillatorList, e.ListLanes, 0, count, e.Kernel,
+                             e.PartAccumulator[0]);
         benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        if (!RenderCeiling(wide, top, ceilingAcc))
+        {
+            state.SkipWithError("no ceiling for this processor");
+            break;
+        }
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        ours += Seconds(t1 - t0);
+        limit += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
     }
-    ReportRates(state, e.OscillatorCount);
-    const char* labels[] = {"plain", "4 lanes", "8 lanes", "16 lanes"};
+    ReportRates(state, count);
+    state.counters["x_ceiling"] = limit > 0.0 ? ours / limit : 0.0;
+    const char* labels[] = {"plain", "portable", "AVX2", "AVX-512"};
     state.SetLabel(labels[static_cast<int>(path)]);
 }
-BENCHMARK(BM_FullListKernel)
-    ->Arg(static_cast<int>(EKernelPath::Plain))
-    ->Arg(static_cast<int>(EKernelPath::Vector4))
-    ->Arg(static_cast<int>(EKernelPath::Vector8))
-    ->Arg(static_cast<int>(EKernelPath::Vector16))
+
+void KernelArgs(benchmark::internal::Benchmark* b)
+{
+    for (EKernelPath path :
+         {EKernelPath::Plain, EKernelPath::Vector4, EKernelPath::Vector8, EKernelPath::Vector16})
+        for (int size : kSizes)
+            b->Args({static_cast<int>(path), size});
+}
+BENCHMARK(BM_Kernel)->Apply(KernelArgs)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The ceilings on their own (1 = AVX-512, 0 = AVX2), for the same list sizes.
+void BM_Ceiling(benchmark::State& state)
+{
+    const bool wide = state.range(0) != 0;
+    ceiling::Oscillators top(static_cast<int>(state.range(1)));
+    FillCeiling(top);
+    alignas(64) static float acc[kEngineBlockSize][8];
+    for (auto _ : state)
+    {
+        if (!RenderCeiling(wide, top, acc))
+        {
+            state.SkipWithError("instruction set not available on this processor");
+            break;
+        }
+        benchmark::ClobberMemory();
+    }
+    ReportRates(state, top.count);
+    state.SetLabel(wide ? "AVX-512" : "AVX2");
+}
+BENCHMARK(BM_Ceiling)
+    ->ArgsProduct({{1, 0}, {8 * 512, kOscillatorListLimit}})
     ->Unit(benchmark::kMicrosecond);
 
-// The engine's render of one block with the full list: kernel, noise, equaliser, effects,
-// reverb and limiter.
+// The engine's render of one block with the full list (kernel, noise, equaliser, effects, reverb
+// and limiter) against the AVX-512 ceiling.
 void BM_FullListRender(benchmark::State& state)
 {
     auto engine = MakeEngine();
     CEngine& e = *engine;
-    FillList(e);
+    FillList(e, kOscillatorListLimit, 1);
+    ceiling::Oscillators top(e.OscillatorCount);
+    FillCeiling(top);
+    alignas(64) static float ceilingAcc[kEngineBlockSize][8];
     float out[2 * kEngineBlockSize];
+    double ours = 0.0, limit = 0.0;
     for (auto _ : state)
     {
+        const auto t0 = Clock::now();
         e.Render(out);
         benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        RenderCeiling(true, top, ceilingAcc);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        ours += Seconds(t1 - t0);
+        limit += Seconds(t2 - t1);
+        state.SetIterationTime(Seconds(t1 - t0));
     }
     ReportRates(state, e.OscillatorCount);
+    state.counters["x_ceiling"] = limit > 0.0 ? ours / limit : 0.0;
 }
-BENCHMARK(BM_FullListRender)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FullListRender)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// Whole engine blocks (control update and render) of `voices` voices playing a data set of 510
-// audible partials, one copy each.
-void BM_Voices(benchmark::State& state)
+// An engine with `voices` voices playing a data set of 510 audible partials, one copy each, with
+// some noise, the low-pass filter and partial LFOs; four blocks run already.
+std::unique_ptr<CEngine> MakeVoices(int voices)
 {
-    const int voices = static_cast<int>(state.range(0));
     auto engine = MakeEngine();
     CEngine& e = *engine;
     EngineWord* V = e.Data.ValueRow[0];
@@ -133,6 +250,7 @@ void BM_Voices(benchmark::State& state)
     set(64, 1.0f);
     set(7, 0.3f);   // some noise too
     set(113, 1.0f);
+    set(116, 0.5f);   // partial LFO depth
     V[45].i = 512;
     V[149].i = 0;   // low-pass
     set(2, 0.3f);
@@ -189,15 +307,74 @@ void BM_Voices(benchmark::State& state)
         e.ControlUpdate();
         e.Render(out);
     }
-    double oscillators = 0.0;
+    return engine;
+}
+
+// Whole engine blocks (control update and render) of `voices` voices, against the AVX-512 ceiling
+// for the oscillators the blocks list.
+void BM_Voices(benchmark::State& state)
+{
+    const int voices = static_cast<int>(state.range(0));
+    auto engine = MakeVoices(voices);
+    CEngine& e = *engine;
+    ceiling::Oscillators top(e.OscillatorCount);
+    FillCeiling(top);
+    alignas(64) static float ceilingAcc[kEngineBlockSize][8];
+    float out[2 * kEngineBlockSize];
+    double oscillators = 0.0, ours = 0.0, limit = 0.0;
     for (auto _ : state)
     {
+        const auto t0 = Clock::now();
         e.ControlUpdate();
         e.Render(out);
-        oscillators += e.OscillatorCount;
         benchmark::ClobberMemory();
+        const auto t1 = Clock::now();
+        RenderCeiling(true, top, ceilingAcc);
+        benchmark::ClobberMemory();
+        const auto t2 = Clock::now();
+        ours += Seconds(t1 - t0);
+        limit += Seconds(t2 - t1);
+        oscillators += e.OscillatorCount;
+        state.SetIterationTime(Seconds(t1 - t0));
     }
     ReportRates(state, state.iterations() > 0 ? oscillators / state.iterations() : 0.0);
+    state.counters["x_ceiling"] = limit > 0.0 ? ours / limit : 0.0;
 }
-BENCHMARK(BM_Voices)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Voices)->Arg(8)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The list building alone for 64 voices of 510 partials: nanoseconds per listed oscillator.
+void BM_BuildOscillatorList(benchmark::State& state)
+{
+    auto engine = MakeVoices(64);
+    CEngine& e = *engine;
+    for (auto _ : state)
+    {
+        e.BuildOscillatorList();
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_oscillator"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * e.OscillatorCount * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_fraction"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kBlockSeconds,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_BuildOscillatorList)->Unit(benchmark::kMicrosecond);
+
+// One block of a voice's partial LFO bank (511 LFOs): nanoseconds per LFO.
+void BM_PartialLfos(benchmark::State& state)
+{
+    CMultiLFO lfo;
+    lfo.Seed(1);
+    lfo.Randomize(1.0f, 0.5f, 1.0f);
+    for (auto _ : state)
+    {
+        lfo.Process(511, 0.5f);
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_lfo"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 511 * 1e-9,
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PartialLfos);
 }  // namespace

@@ -75,20 +75,19 @@ CEngine::CEngine()
 
     std::memset(static_cast<void*>(&Kernel), 0, sizeof(Kernel));
     SetLanes(Kernel.HalfBlock, kEngineBlockSize / 2);
-    SetLanes(Kernel.Pi, 3.14159265f);
-    SetLanes(Kernel.ThreePiHalf, 4.71238898f);
-    SetLanes(Kernel.TwoPi, 6.28318531f);
-    SetLanes(Kernel.PiHalf, 1.57079633f);
+    SetLanes(Kernel.Pi, kKernelPi);
+    SetLanes(Kernel.ThreePiHalf, kKernelThreePiHalf);
+    SetLanes(Kernel.TwoPi, kKernelTwoPi);
+    SetLanes(Kernel.PiHalf, kKernelPiHalf);
     SetLanes(Kernel.Two, 2.0f);
     SetLanes(Kernel.MinusTwo, -2.0f);
-    const float cosCoef[6] = {-2.605e-7f, 2.47609e-5f, 0.0013888397f, 0.04166664f, 0.5f, 1.0f};
     for (int i = 0; i < 6; ++i)
-        SetLanes(Kernel.CosCoef[i], cosCoef[i]);
-    SetLanes(Kernel.MinusPiHalf, -1.57079633f);
-    SetLanes(Kernel.MinusPi, -3.14159265f);
-    const float sinCoef[5] = {-2.39e-8f, 2.7526e-6f, 1.98409e-4f, 0.008333332f, 0.16666667f};
+        SetLanes(Kernel.CosCoef[i], kKernelCosCoef[i]);
+    SetLanes(Kernel.MinusPiHalf, kKernelMinusPiHalf);
+    SetLanes(Kernel.MinusPi, kKernelMinusPi);
     for (int i = 0; i < 5; ++i)
-        SetLanes(Kernel.SinCoef[i], sinCoef[i]);
+        SetLanes(Kernel.SinCoef[i], kKernelSinCoef[i]);
+    std::memset(static_cast<void*>(&ListLanes), 0, sizeof(ListLanes));
 
     for (int i = 0; i < kNoiseBins; ++i)
         BinPitch[i] = static_cast<float>(std::log2((i + 1) * 256.0) / 16.0);
@@ -243,17 +242,6 @@ void CEngine::EndDataSetChange(int part)
         PartBusy[part].store(0, std::memory_order_seq_cst);
 }
 
-bool CEngine::AppendOscillator(OscillatorRecord* rec, int voice, int part)
-{
-    if (m_listFill >= kOscillatorListLimit)
-        return false;
-    Data.OscillatorList[m_listFill] = rec;
-    Data.OscillatorVoice[m_listFill] = voice;
-    Data.OscillatorPart[m_listFill] = part;
-    ++m_listFill;
-    return true;
-}
-
 void CEngine::PadOscillatorGroup()
 {
     if (m_listFill == 0)
@@ -266,6 +254,7 @@ void CEngine::PadOscillatorGroup()
         Data.OscillatorList[m_listFill] = &Data.SilentOscillator;
         Data.OscillatorVoice[m_listFill] = voice;
         Data.OscillatorPart[m_listFill] = part;
+        ListLanes.Set(m_listFill, Data.SilentOscillator);
         ++m_listFill;
     }
 }
@@ -315,7 +304,9 @@ void CEngine::Render(float* out)
     }
 
     // 2. Oscillators, four list entries at a time until the null entry (or the list's end);
-    // consecutive groups of one part are handed to the kernel together.
+    // consecutive groups of one part are handed to the kernel together, on the widest path the
+    // processor has.
+    const EKernelPath path = BestKernelPath();
     for (int i = 0; i + 3 < kOscillatorListSize && Data.OscillatorList[i] != nullptr;)
     {
         const int q = Data.OscillatorPart[i];
@@ -326,7 +317,8 @@ void CEngine::Render(float* out)
         if (ValidPart(q))
         {
             PartActive[q] = 1;
-            RenderOscillatorGroups(Data.OscillatorList, i, (end - i) / 4, Kernel, PartAccumulator[q]);
+            RenderOscillatorList(path, Data.OscillatorList, ListLanes, i, end - i, Kernel,
+                                 PartAccumulator[q]);
         }
         i = end;
     }

@@ -17,26 +17,9 @@
 #include "engine/FastMath.h"
 #include "engine/FFT.h"
 #include "engine/MultiLFO.h"
+#include "engine/OscillatorKernel.h"
 #include "engine/Resynator.h"
 #include "platform/Random.h"
-
-// One four-lane float vector of the oscillator kernel.
-struct alignas(16) KernelLane
-{
-    float v[4];
-};
-
-// The oscillator kernel's work area and constants, each constant repeated in all four lanes.
-struct alignas(16) KernelBlock
-{
-    KernelLane Phase, LeftGain, RightGain, LeftIncrement, RightIncrement, TwoCos, Omega, StartPhase,
-        History;
-    KernelLane HalfBlock;     // EngineBlockSize / 2
-    KernelLane Pi, ThreePiHalf, TwoPi, PiHalf, Two, MinusTwo;
-    KernelLane CosCoef[6];    // -2.605e-7, 2.47609e-5, 0.0013888397, 0.04166664, 0.5, 1
-    KernelLane MinusPiHalf, MinusPi;
-    KernelLane SinCoef[5];    // -2.39e-8, 2.7526e-6, 1.98409e-4, 0.008333332, 0.16666667
-};
 
 // What the pole-zero view of the editor reads: the display voice's filter.
 struct FilterDisplayData
@@ -88,10 +71,21 @@ public:
 
     // Oscillator list building (audio thread, inside BuildOscillatorList). AppendOscillator lists
     // one record unless the list is full (kOscillatorListLimit), then it answers false and the
-    // builder stops adding for this block; PadOscillatorGroup fills the last group of four with
+    // builder stops adding for this block; it copies the record's state into ListLanes, so a
+    // record is complete when it is listed. PadOscillatorGroup fills the last group of four with
     // SilentOscillator; EndOscillatorList writes the terminating null and OscillatorCount.
     void BeginOscillatorList() { m_listFill = 0; }
-    bool AppendOscillator(OscillatorRecord* rec, int voice, int part);
+    bool AppendOscillator(OscillatorRecord* rec, int voice, int part)
+    {
+        if (m_listFill >= kOscillatorListLimit)
+            return false;
+        Data.OscillatorList[m_listFill] = rec;
+        Data.OscillatorVoice[m_listFill] = voice;
+        Data.OscillatorPart[m_listFill] = part;
+        ListLanes.Set(m_listFill, *rec);
+        ++m_listFill;
+        return true;
+    }
     void PadOscillatorGroup();
     void EndOscillatorList();
     int OscillatorListFill() const { return m_listFill; }
@@ -159,6 +153,7 @@ public:
     CBiQuad Equaliser[4];        // low shelf L, low shelf R, high shelf L, high shelf R
     KernelBlock Kernel;
     alignas(16) float PartAccumulator[kEngineParts][kEngineBlockSize][8];   // 4 left, 4 right lanes
+    OscillatorLanes ListLanes;   // the oscillator list's state, contiguous, for the fast kernels
     CResynator DataSets[4];      // data set k belongs to part k; only 0 is played
     CFFT Fft;                    // built and destroyed with the engine, not used by it
 
@@ -198,30 +193,3 @@ private:
 
 // Meter value -> display value 0..1 (0 at -64 dB and below, 1 at 0 dB).
 float MeterToDisplay(float m);
-
-// Renders list entries i..i+3 for one block into a part's accumulator (four left and four right
-// lanes per sample): the plain four-lane kernel. Each oscillator restarts its recursion from its
-// exact phase; the records' phases advance by one block and their gains end where the ramps end.
-void RenderOscillatorQuad(OscillatorRecord* const* list, int i, KernelBlock& block,
-                          float (*accumulator)[8]);
-
-// Renders `groups` consecutive groups of four from entry `first` on into one accumulator, with the
-// same result, bit for bit, as RenderOscillatorQuad over the groups in order: the same arithmetic
-// per oscillator and the same order of additions into every accumulator lane. Several groups run
-// at once, on the widest vectors the processor has (chosen at run time).
-void RenderOscillatorGroups(OscillatorRecord* const* list, int first, int groups,
-                            KernelBlock& block, float (*accumulator)[8]);
-
-// The kernels RenderOscillatorGroups can use, for tests and benchmarks.
-enum class EKernelPath
-{
-    Plain,     // RenderOscillatorQuad group by group
-    Vector4,   // several groups at once on four-lane vectors (any x86-64)
-    Vector8,   // several groups at once on eight-lane vectors (processors with AVX)
-    Vector16   // pairs of groups on sixteen-lane vectors (processors with AVX-512)
-};
-bool KernelPathAvailable(EKernelPath path);
-// The path RenderOscillatorGroups takes on this processor.
-EKernelPath BestKernelPath();
-void RenderOscillatorGroupsWith(EKernelPath path, OscillatorRecord* const* list, int first,
-                                int groups, KernelBlock& block, float (*accumulator)[8]);
