@@ -342,10 +342,10 @@ void BM_Voices(benchmark::State& state)
 }
 BENCHMARK(BM_Voices)->Arg(8)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-// The list building alone for 64 voices of 510 partials: nanoseconds per listed oscillator.
+// The list building alone for 8 and 64 voices of 510 partials: nanoseconds per listed oscillator.
 void BM_BuildOscillatorList(benchmark::State& state)
 {
-    auto engine = MakeVoices(64);
+    auto engine = MakeVoices(static_cast<int>(state.range(0)));
     CEngine& e = *engine;
     for (auto _ : state)
     {
@@ -359,7 +359,7 @@ void BM_BuildOscillatorList(benchmark::State& state)
         static_cast<double>(state.iterations()) * kBlockSeconds,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_BuildOscillatorList)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildOscillatorList)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 // One block of a voice's partial LFO bank (511 LFOs): nanoseconds per LFO.
 void BM_PartialLfos(benchmark::State& state)

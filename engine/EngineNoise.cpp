@@ -16,6 +16,57 @@ constexpr int kNoiseHop = 256;
 constexpr uint32_t kMantissaMask = 0x7FFFFFu;
 constexpr uint32_t kOneBits = 0x3F800000u;
 constexpr float kTwoPi = 6.2831855f;
+
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));
+
+inline Lanes Select(Mask m, Lanes t, Lanes f)
+{
+    return reinterpret_cast<Lanes>((reinterpret_cast<Mask>(t) & m) | (reinterpret_cast<Mask>(f) & ~m));
+}
+
+inline Lanes Broadcast(float x)
+{
+    return Lanes{x, x, x, x};
+}
+
+// FastCos and FastSin of n angles (n a multiple of four) in 0..2pi, four at a time. Their
+// thresholds are formed here as FastMath forms them, so that they round alike in any mode.
+void CosSin(const float* angle, float* cosine, float* sine, int n)
+{
+    const float halfPi = kFastHalfPi;
+    const float pi = kFastPi;
+    const Lanes cosFold = Broadcast(3.0f * halfPi);
+    const Lanes twoPi = Broadcast(2.0f * pi);
+    const Lanes lanesHalfPi = Broadcast(halfPi);
+    const Lanes lanesMinusHalfPi = Broadcast(-halfPi);
+    const Lanes lanesPi = Broadcast(pi);
+    const Lanes lanesMinusPi = Broadcast(-pi);
+    const Lanes one = Broadcast(1.0f);
+    for (int i = 0; i < n; i += 4)
+    {
+        Lanes x;
+        std::memcpy(&x, angle + i, sizeof(x));
+
+        Lanes c = Select(x > cosFold, x - twoPi, x);
+        const Mask upper = c > lanesHalfPi;
+        const Lanes sign = Select(upper, -one, one);
+        c = Select(upper, lanesPi - c, c);
+        Lanes y = c * c;
+        const Lanes cosValue =
+            sign * (((((Broadcast(-2.605e-7f) * y + Broadcast(2.47609e-5f)) * y - Broadcast(0.0013888397f)) * y +
+                      Broadcast(0.04166664f)) * y - Broadcast(0.5f)) * y + one);
+        std::memcpy(cosine + i, &cosValue, sizeof(cosValue));
+
+        Lanes s = Select(x > lanesHalfPi, lanesPi - x, x);
+        s = Select(s < lanesMinusHalfPi, lanesMinusPi - s, s);
+        y = s * s;
+        const Lanes sinValue =
+            s * (((((Broadcast(-2.39e-8f) * y + Broadcast(2.7526e-6f)) * y - Broadcast(1.98409e-4f)) * y +
+                   Broadcast(0.008333332f)) * y - Broadcast(0.16666667f)) * y + one);
+        std::memcpy(sine + i, &sinValue, sizeof(sinValue));
+    }
+}
 }  // namespace
 
 void CEngine::CreatePlans()
@@ -71,20 +122,31 @@ void CEngine::SynthesizeResidual(int v)
         return;
     const float* m = voice.NoiseSpectrum;
 
-    // 1. Half-complex spectrum with one random phase per bin.
+    // 1. Half-complex spectrum with one random phase per bin. The generator runs first; then the
+    // cosine and sine of the phases four bins at a time, with selects where FastCos and FastSin
+    // branch (the phases are random, so branches would be mispredicted half the time). The
+    // arithmetic is theirs, operation for operation, in the stage's rounding mode.
     float* X = TransformInput;
     X[0] = m[0];
     X[kNoiseHop] = 0.0f;
     uint32_t state = NoiseGenerator[p];
+    alignas(16) float phases[kNoiseHop];
+    phases[0] = 0.0f;
     for (int i = 1; i < kNoiseHop; ++i)
     {
         state = state * 1664525u + 1013904223u;
         const float u = std::bit_cast<float>(kOneBits | (state & kMantissaMask));
-        const float phi = (u - 1.0f) * kTwoPi;
-        X[i] = FastCosF(phi) * m[i];
-        X[kNoiseSize - i] = FastSinF(phi) * m[i];
+        phases[i] = (u - 1.0f) * kTwoPi;
     }
     NoiseGenerator[p] = state;
+    alignas(16) float cosines[kNoiseHop];
+    alignas(16) float sines[kNoiseHop];
+    CosSin(phases, cosines, sines, kNoiseHop);
+    for (int i = 1; i < kNoiseHop; ++i)
+    {
+        X[i] = cosines[i] * m[i];
+        X[kNoiseSize - i] = sines[i] * m[i];
+    }
 
     // 2. Unnormalised inverse transform into the transform buffer. Without a plan (an engine
     // that was never initialised) the hop is silent.

@@ -16,6 +16,8 @@ namespace
 constexpr float kTopPitch = 0.99f;
 constexpr float kQuietGain = 0.00001f;
 constexpr float kInverseBlock = 1.0f / kEngineBlockSize;
+// Partials ahead of the current one whose records are fetched early.
+constexpr int kFetchAhead = 32;
 
 bool ValidPart(int p)
 {
@@ -95,28 +97,62 @@ void CEngine::BuildOscillatorList()
             ratio[c] = std::exp2(16.0f * e);
         }
 
-        // 5. Partials 1 .. t - 2.
+        // 5. Partials 1 .. t - 2: first the arithmetic of every partial into plain rows, then the
+        // listing, which touches the partials' records.
         int t = V[kParamPartials].i;
         if (t <= 0)
             t = 3;
         if (t > kEnginePartials)
             t = kEnginePartials;
+        const int last = t - 2;
         OscillatorRecord* bank = Data.OscillatorBank[v];
         const float levelOffset = V[kParamLevel].f + 1.0f;
         const bool lock = V[kParamLock].f != 0.0f;
         const float voiceGain = voice.VoiceGain;
-        for (int k = 1; k <= t - 2 && !full; ++k)
+        const float voicePitch = voice.Pitch;
+        const float partialGain = voice.PartialGain;
+        alignas(16) float absolute[kEnginePartials];
+        alignas(16) float frequency[kEnginePartials];
+        alignas(16) float leftTarget[kEnginePartials];
+        alignas(16) float rightTarget[kEnginePartials];
+        alignas(16) float gain[kEnginePartials];
+        for (int k = 1; k <= last; ++k)
         {
-            const float C = voice.PartialPitch[k] + voice.Pitch;
+            const float C = voice.PartialPitch[k] + voicePitch;
+            absolute[k] = C;
+            frequency[k] = TLParameter.Pitch(C);
+            const float F = levelOffset + voice.PartialLevel[k];
+            const float a = (F >= 0.0f ? TLParameter.Level(F) : TLParameter.Level(F + 0.4f) * 0.01f) * partialGain;
+            const float A = a * voiceGain;
+            gain[k] = A;
+            const float pan = voice.PartialPan[k] + 0.5f;
+            leftTarget[k] = (1.0f - pan) * A;
+            rightTarget[k] = pan * A;
+        }
+
+        int fill = m_listFill;
+        const auto list = [&](OscillatorRecord& r) {
+            if (fill >= kOscillatorListLimit)
+                return false;
+            Data.OscillatorList[fill] = &r;
+            Data.OscillatorVoice[fill] = v;
+            Data.OscillatorPart[fill] = p;
+            ListLanes.Set(fill, r);
+            ++fill;
+            return true;
+        };
+        for (int k = 1; k <= last && !full; ++k)
+        {
+            // The records of a partial a few ahead, last touched a block ago, are fetched while
+            // this one is listed.
+            __builtin_prefetch(bank + kEngineUnison * (k + kFetchAhead <= last ? k + kFetchAhead : k), 1);
+            const float C = absolute[k];
             if (C > kTopPitch)
                 continue;
-            const float f = TLParameter.Pitch(C);
-            const float F = levelOffset + voice.PartialLevel[k];
-            float a = F >= 0.0f ? TLParameter.Level(F) : TLParameter.Level(F + 0.4f) * 0.01f;
-            a = a * voice.PartialGain;
+            const float f = frequency[k];
             OscillatorRecord* records = bank + kEngineUnison * k;
 
-            if (k > 1 && a * voiceGain < kQuietGain)
+            if (k > 1 && gain[k] < kQuietGain)
             {
                 // A quiet partial halves its gains every block until it drops out of the list.
                 for (int c = 0; c < copies && !full; ++c)
@@ -128,15 +164,13 @@ void CEngine::BuildOscillatorList()
                     r.LeftIncrement = (r.LeftGain * 0.5f + 1e-7f - r.LeftGain) * kInverseBlock;
                     r.RightIncrement = (r.RightGain * 0.5f + 1e-7f - r.RightGain) * kInverseBlock;
                     if (r.LeftGain * voiceGain > kQuietGain)
-                        full = !AppendOscillator(&r, v, p);
+                        full = !list(r);
                 }
                 continue;
             }
 
-            const float pan = voice.PartialPan[k] + 0.5f;
-            const float A = a * voiceGain;
-            const float left = (1.0f - pan) * A;
-            const float right = pan * A;
+            const float left = leftTarget[k];
+            const float right = rightTarget[k];
             for (int c = 0; c < copies && !full; ++c)
             {
                 if (!(C + detune[c] < kTopPitch))
@@ -157,9 +191,10 @@ void CEngine::BuildOscillatorList()
                 }
                 if (k > 1 && lock)
                     r.Phase = Fraction(static_cast<float>(k) * bank[kEngineUnison + c].Phase);
-                full = !AppendOscillator(&r, v, p);
+                full = !list(r);
             }
         }
+        m_listFill = fill;
 
         // 6. Every group of four belongs to one voice.
         PadOscillatorGroup();

@@ -3,6 +3,9 @@
 
 #include "engine/TLParameter.h"
 
+#include <cstdint>
+#include <cstring>
+
 void CMultiLFO::Randomize(float baseRate, float rateSpread, float phaseSpread)
 {
     const float blockSeconds = TLParameter.MsPerBlock() * 0.001f;
@@ -14,6 +17,28 @@ void CMultiLFO::Randomize(float baseRate, float rateSpread, float phaseSpread)
     }
 }
 
+namespace
+{
+// Four LFOs at a time on the compiler's own vectors, with selects in place of branches: the triangle's fold is taken at random per LFO, so a branch
+// would be mispredicted half the time. The arithmetic is the scalar loop's, lane by lane.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef int32_t Mask __attribute__((vector_size(16)));
+constexpr int kWidth = 4;
+
+inline Lanes Select(Mask m, Lanes t, Lanes f)
+{
+    return reinterpret_cast<Lanes>((reinterpret_cast<Mask>(t) & m) | (reinterpret_cast<Mask>(f) & ~m));
+}
+
+inline Lanes Broadcast(float x)
+{
+    Lanes v;
+    for (int i = 0; i < kWidth; ++i)
+        v[i] = x;
+    return v;
+}
+}  // namespace
+
 void CMultiLFO::Process(int n, float depth)
 {
     if (depth > 1.0f)
@@ -22,7 +47,24 @@ void CMultiLFO::Process(int n, float depth)
         depth = -1.0f;
     if (n > kCount)
         n = kCount;
-    for (int i = 0; i < n; ++i)
+    const Lanes one = Broadcast(1.0f);
+    const Lanes half = Broadcast(0.5f);
+    const Lanes four = Broadcast(4.0f);
+    const Lanes d = Broadcast(depth);
+    int i = 0;
+#pragma GCC unroll 4
+    for (; i + kWidth <= n; i += kWidth)
+    {
+        Lanes p, r;
+        std::memcpy(&p, phase + i, sizeof(p));
+        std::memcpy(&r, rate + i, sizeof(r));
+        p = p + r;
+        p = Select(p > one, p - one, p);
+        std::memcpy(phase + i, &p, sizeof(p));
+        const Lanes v = (Select(p > half, one - p, p) * four - one) * d;
+        std::memcpy(value + i, &v, sizeof(v));
+    }
+    for (; i < n; ++i)
     {
         float p = phase[i] + rate[i];
         if (p > 1.0f)
