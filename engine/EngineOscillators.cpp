@@ -104,7 +104,7 @@ void CEngine::BuildOscillatorList()
             t = 3;
         if (t > kEnginePartials)
             t = kEnginePartials;
-        const int last = t - 2;
+        int last = t - 2;
         OscillatorRecord* bank = Data.OscillatorBank[v];
         const float levelOffset = V[kParamLevel].f + 1.0f;
         const bool lock = V[kParamLock].f != 0.0f;
@@ -131,6 +131,59 @@ void CEngine::BuildOscillatorList()
         }
 
         int fill = m_listFill;
+        if (copies == 1 && !lock && fill + last <= kOscillatorListLimit)
+        {
+            // The common case, one copy per partial without Lock and room in the list for every
+            // partial: the steps below for copy 0, with no loop over copies and no bound test.
+            const float ratio0 = ratio[0];
+            const float detune0 = detune[0];
+            OscillatorLanes& lanes = ListLanes;
+            for (int k = 1; k <= last; ++k)
+            {
+                __builtin_prefetch(bank + kEngineUnison * (k + kFetchAhead <= last ? k + kFetchAhead : k), 1);
+                const float C = absolute[k];
+                if (C > kTopPitch || !(C + detune0 < kTopPitch))
+                    continue;
+                OscillatorRecord& r = bank[kEngineUnison * k];
+                const float f = frequency[k] * ratio0;
+                r.Frequency = f;
+                float gl = r.LeftGain;
+                float gr = r.RightGain;
+                float il, ir;
+                if (k > 1 && gain[k] < kQuietGain)
+                {
+                    il = (gl * 0.5f + 1e-7f - gl) * kInverseBlock;
+                    ir = (gr * 0.5f + 1e-7f - gr) * kInverseBlock;
+                    r.LeftIncrement = il;
+                    r.RightIncrement = ir;
+                    if (!(gl * voiceGain > kQuietGain))
+                        continue;
+                }
+                else if (jump)
+                {
+                    gl = r.LeftGain = leftTarget[k];
+                    gr = r.RightGain = rightTarget[k];
+                    il = r.LeftIncrement = 0.0f;
+                    ir = r.RightIncrement = 0.0f;
+                }
+                else
+                {
+                    il = r.LeftIncrement = (leftTarget[k] - gl) * kInverseBlock;
+                    ir = r.RightIncrement = (rightTarget[k] - gr) * kInverseBlock;
+                }
+                Data.OscillatorList[fill] = &r;
+                Data.OscillatorVoice[fill] = v;
+                Data.OscillatorPart[fill] = p;
+                lanes.Frequency[fill] = f;
+                lanes.Phase[fill] = r.Phase;
+                lanes.LeftGain[fill] = gl;
+                lanes.LeftIncrement[fill] = il;
+                lanes.RightGain[fill] = gr;
+                lanes.RightIncrement[fill] = ir;
+                ++fill;
+            }
+            last = 0;   // done: the general loop below lists nothing more
+        }
         const auto list = [&](OscillatorRecord& r) {
             if (fill >= kOscillatorListLimit)
                 return false;
