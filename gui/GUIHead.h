@@ -1,8 +1,9 @@
 // The editor's view manager: controls, pages, input routing and every value between controls and
 // the synthesizer.
-// Minimal stand-in until the editor lands: it records redraw requests, names the part the editor
-// shows (always part 0) and keeps the list of controls, which stays empty until the editor's
-// layout exists.
+// Minimal stand-in until the editor lands: it records redraw requests, keeps the part the editor
+// shows and the list of controls, which stays empty until the editor's layout exists; the
+// layout, drawing and idle calls the editor host makes do what the stand-in can (nothing to load,
+// a pending full redraw consumed at the idle tick).
 #pragma once
 
 #include <atomic>
@@ -11,10 +12,16 @@
 
 #include "gui/GUIObject.h"
 
+class CUnifiedDC;
+class CVSTEditor;
+
 class GUIHead
 {
 public:
+    // The editor host builds it on open with its surface and itself; every opening turns the
+    // MIDI-controller badges off.
     GUIHead() = default;
+    GUIHead(CUnifiedDC* surface, CVSTEditor* editor);
     virtual ~GUIHead() = default;
 
     GUIHead(const GUIHead&) = delete;
@@ -24,8 +31,15 @@ public:
     void RequestRedraw() { m_redrawRequested.store(true); }
     // Reads and clears the flag (the idle tick).
     bool TakeRedrawRequest() { return m_redrawRequested.exchange(false); }
-    // The part whose values the editor shows.
-    int GetCurrentPart() const { return 0; }
+    // The part whose values the editor shows (written by the editor host).
+    int GetCurrentPart() const { return m_currentPart; }
+    void SetCurrentPart(int part) { m_currentPart = part; }
+
+    // The editor host's calls on open, idle and close (user-interface thread).
+    void LoadLayout() {}
+    void SaveLayout() {}
+    void Redraw() { m_redrawRequested.store(false); }
+    void OnIdle() { TakeRedrawRequest(); }
 
     // Takes ownership of a control and appends it to the list (user-interface thread).
     void AddObject(std::unique_ptr<GUIObject> object) { m_objects.push_back(std::move(object)); }
@@ -39,6 +53,9 @@ public:
     }
 
 private:
+    CUnifiedDC* m_surface = nullptr;
+    CVSTEditor* m_editor = nullptr;
+    int m_currentPart = 0;
     std::atomic<bool> m_redrawRequested{false};
     std::vector<std::unique_ptr<GUIObject>> m_objects;
 };

@@ -1,44 +1,108 @@
-// The editor host: the editor window and the value bridge between editor and synthesizer.
-// Minimal stand-in until the editor host lands: it owns the wave recorder and registers no
-// editor with the effect (so the host sees no editor yet).
+// The editor host: the plug-in's editor as the host sees it (rectangle, open, close, idle), the
+// owner of the editor window, its drawing surface and view manager, and the value bridge through
+// which the editor reads, names and writes every value of the synthesizer.
+//
+// Threads: every call comes on the host's user-interface thread (editor calls, the view
+// manager's value calls), except the program-change ring, which the MIDI handler fills from the
+// audio thread (see CProgMsgQueue). The editor owns no thread: the host's idle call drives it.
+// Hosts have been seen closing the editor from another thread than the one that opened it; the
+// editor keeps no thread-bound state, so that only needs the host not to overlap the calls.
 #pragma once
 
+#include <cstdint>
+
+#include "gui/BaseWnd.h"
+#include "gui/UnifiedDC.h"
+#include "engine/PIBase.h"
 #include "platform/vst/AEffEditor.h"
 #include "plugin/ProgMsgQueue.h"
-#include "plugin/VSTSynth.h"
 #include "plugin/WaveIO.h"
-#include "tables/IParameter.h"
 
 class CBrowser;
+class CVSTSynth;
+class GUIHead;
+class CIParameter;
 
 class CVSTEditor : public AEffEditor
 {
 public:
-    explicit CVSTEditor(CVSTSynth* synth) : m_synth(synth) {}
-    ~CVSTEditor() override = default;
+    static constexpr int32_t kWidth = 960;
+    static constexpr int32_t kHeight = 650;
+    // The view manager's text buffers hold at least this many bytes, terminator included.
+    static constexpr size_t kTextSize = 64;
+
+    // Registers itself as the synth's editor (the host then sees the has-editor flag); the synth
+    // owns it from then on.
+    explicit CVSTEditor(CVSTSynth* synth);
+    ~CVSTEditor() override;
+
+    // ---- Host side ----
+    bool getRect(ERect** rect) override;
+    // ptr: the host's parent window (an X11 window id; null gives a window without a parent).
+    // A second open without close closes the first window before opening again.
+    bool open(void* ptr) override;
+    void close() override;
+    bool isOpen() override { return m_head != nullptr; }
+    // Redraw request, view-manager idle, one program message, the recorder's flush. Does
+    // nothing while the editor is closed.
+    void idle() override;
+    // The host treats every key as taken by the editor.
+    bool onKeyDown(VstKeyCode& keyCode) override;
+
+    // ---- Automation gesture around type-0 writes ----
+    virtual bool beginEdit(int32_t index);
+    virtual bool endEdit(int32_t index);
+
+    // ---- Value bridge (view manager) ----
+    // Addressed by (EParamType, index): 0 part parameter, 1 mix value, 2 global value, 3 sample
+    // tuning, 9 synth command, 13 tempo, 24 key held, 42 external sync, 50 on-screen keyboard
+    // (0 note off, 1 note on, 3 all notes off), 54 wave recorder (0 file, 1 record, 2 stop,
+    // 3 pause, 4 time); other types read 0 and write nothing.
+    float getValue(uint32_t type, int32_t index);
+    // Writes the value's text into `text` (kTextSize bytes); types without a text leave it.
+    void getValueText(uint32_t type, int32_t index, char* text);
+    void setValue(uint32_t type, int32_t index, float value);
+    // Only (9, 5): renames the current program (32 characters).
+    void setValueText(uint32_t type, int32_t index, const char* text);
+
+    // The list model a browser control is bound to: for a synthesizer value (kind 0) of the
+    // browser group, index 1 the preset browser and 2 the analysis-file browser; null otherwise.
+    CBrowser* getBrowser(const CIParameter& parameter);
+
+    // ---- MIDI learn and the modulation wheel ----
+    void learnController(int group, int index);
+    void forgetController(int group, int index);
+    int findController(int group, int index);
+    bool assignController(int group, int index, int controller);
+    void setModWheel(int value);
+
+    // ---- Window and view manager ----
+    // Shows the surface in the window (the window's paint message).
+    void paint();
+    // A full redraw at the next idle tick.
+    void refresh();
+    // A host or MIDI value changed: redraw at the next idle tick (arguments are not used).
+    void parameterChanged(int part, int group, int index);
+    void setCurrentPart(int part);
 
     CWaveIO& GetWaveRecorder() { return m_recorder; }
     // Program changes received over MIDI, applied by the idle tick.
     CProgMsgQueue& GetProgramMessages() { return m_programMessages; }
-    // A full redraw at the next idle tick.
-    void Refresh() {}
-    // A host value changed: redraw at the next idle tick.
-    void NotifyValueChanged() {}
-    // The list model a browser control is bound to: for a synthesizer value (kind 0) of the
-    // browser group, index 1 the preset browser and 2 the analysis-file browser; null otherwise.
-    CBrowser* getBrowser(const CIParameter& parameter)
-    {
-        if (m_synth == nullptr || parameter.kind != 0 || parameter.group != kParamGroupBrowser)
-            return nullptr;
-        if (parameter.index == 1)
-            return &m_synth->GetPresetBrowser();
-        if (parameter.index == 2)
-            return &m_synth->GetAnalysisBrowser();
-        return nullptr;
-    }
+    CBaseWnd& GetWindow() { return m_window; }
+    CUnifiedDC& GetSurface() { return m_surface; }
+    GUIHead* GetViewManager() { return m_head; }
 
 private:
-    CVSTSynth* m_synth;
+    int CurrentPart() const;
+
+    CBaseWnd m_window;
+    GUIHead* m_head = nullptr;
+    CPIBase* m_parameters = nullptr;
+    CVSTSynth* m_synth = nullptr;
+    CUnifiedDC m_surface;
+    uint8_t m_redrawRequest = 0;
+    uint8_t m_idleBusy = 0;
     CProgMsgQueue m_programMessages;
     CWaveIO m_recorder;
+    ERect m_rect{};
 };

@@ -99,14 +99,16 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster
 
 CVSTSynth::~CVSTSynth()
 {
+    // The editor goes first, while everything it may touch on closing still exists; the base
+    // then has no editor left to delete.
+    if (m_editorHost != nullptr && getEditor() == m_editorHost)
+        setEditor(nullptr);
+    delete m_editorHost;
+    m_editorHost = nullptr;
     delete m_midi;
     m_midi = nullptr;
     delete m_arpeggiator;
     m_arpeggiator = nullptr;
-    // An editor host that registered itself with the base is deleted by the base.
-    if (m_editorHost != nullptr && getEditor() != m_editorHost)
-        delete m_editorHost;
-    m_editorHost = nullptr;
     GlobalData().DetachInstance();
 }
 
@@ -253,7 +255,7 @@ void CVSTSynth::setParameter(VstInt32 index, float value)
     float* block = m_programs.GetParams(part);
     m_parameters.SetPartParameter(block, value, part, index, false);
     if (m_settingProgram == 0 && m_inProgramBracket == 0 && m_editorHost != nullptr)
-        m_editorHost->NotifyValueChanged();
+        m_editorHost->parameterChanged(-1, 0, 0);
 }
 
 float CVSTSynth::getParameter(VstInt32 index)
@@ -290,7 +292,7 @@ void CVSTSynth::setPartValue(int part, int skip, int index, float value)
         return;
     m_parameters.SetPartParameter(m_programs.GetParams(part), value, part, index, false);
     if (m_editorHost != nullptr)
-        m_editorHost->NotifyValueChanged();
+        m_editorHost->parameterChanged(-1, 0, 0);
 }
 
 // ---- Programs ----
@@ -355,7 +357,7 @@ void CVSTSynth::setPartProgram(int part, int program)
     m_engine.Reset(part);
     applyProgram(part);
     if (part == m_programs.GetCurrentPart() && m_editorHost != nullptr)
-        m_editorHost->Refresh();
+        m_editorHost->refresh();
     m_parameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
 
     m_engine.EndDataSetChange(part);
@@ -424,7 +426,7 @@ bool CVSTSynth::endSetProgram()
         Unmute();
     }
     if (m_editorHost != nullptr)
-        m_editorHost->Refresh();
+        m_editorHost->refresh();
     return false;
 }
 

@@ -104,6 +104,25 @@ public:
     // sound from the preset browser's presets; 166..170 the preset browser's category selectors
     // (v truncated is the mask); 172 browse mode, 173 edit mode. Other numbers do nothing yet.
     void setCommandValue(VstInt32 command, float value);
+    // The command's value and text as the editor shows them. Wired so far: 10 (the part's
+    // state). Other numbers read 0 and leave the text.
+    float getCommandValue(VstInt32 command);
+    void getCommandText(VstInt32 command, char* text);
+
+    // ---- Mix and global values (the editor's value types 1 and 2; user-interface thread) ----
+    // index: mix type (bits 0..9) + part x 1024. A write of the voice count (type 10) mutes the
+    // plug-in for the duration of the call; a write that changes the voices releases every note.
+    float getMixValue(VstInt32 index);
+    void getMixText(VstInt32 index, char* text);
+    void setMixValue(VstInt32 index, float value);
+    float getGlobalValue(VstInt32 index);
+    void getGlobalText(VstInt32 index, char* text);
+    void setGlobalValue(VstInt32 index, float value);
+    // 1 when the part is the current part, plus 2 while the MIDI handler shows activity on its
+    // channel (part 0 only).
+    int getPartState(int part);
+    // n above 0: part 0 becomes the current part of the program bank and the editor; refresh.
+    void selectPart(int n);
 
     // ---- Internal operations ----
     void setPartProgram(int part, int program);

@@ -19,8 +19,8 @@ SpineTestHost::~SpineTestHost()
         g_current = nullptr;
 }
 
-VstIntPtr SpineTestHost::Callback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/, VstIntPtr value, void* ptr,
-                                  float /*opt*/)
+VstIntPtr SpineTestHost::Callback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt)
 {
     SpineTestHost* host = g_current;
     if (host == nullptr)
@@ -46,6 +46,11 @@ VstIntPtr SpineTestHost::Callback(AEffect* /*effect*/, VstInt32 opcode, VstInt32
             std::strncpy(static_cast<char*>(ptr), host->product.c_str(), 63);
             static_cast<char*>(ptr)[63] = 0;
         }
+        return 1;
+    case audioMasterAutomate:
+    case audioMasterBeginEdit:
+    case audioMasterEndEdit:
+        host->editCalls.push_back({opcode, index, opt});
         return 1;
     case audioMasterUpdateDisplay:
         host->updateDisplays += 1;

@@ -17,6 +17,14 @@ struct SpineTestHost
     int timeQueries = 0;
     VstInt32 lastTimeFilter = 0;
     int updateDisplays = 0;
+    // Automation, begin-edit and end-edit calls in arrival order.
+    struct EditCall
+    {
+        VstInt32 opcode;
+        VstInt32 index;
+        float value;
+    };
+    std::vector<EditCall> editCalls;
 
     // The callback to give the plug-in; it answers for the host that is current (one at a time).
     static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);

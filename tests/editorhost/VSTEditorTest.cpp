@@ -1,0 +1,449 @@
+// The editor host through the effect record and its value bridge: rectangle, open and close,
+// the process-wide window table, the value routing, program changes received while closed and
+// the automation gesture.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/MIDI.h"
+#include "gui/BaseWnd.h"
+#include "gui/GUIHead.h"
+#include "platform/vst/VstEntry.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/SpineTestHost.h"
+
+namespace {
+
+// One plug-in instance built and switched on as a host does.
+struct Instance
+{
+    AEffect* effect = nullptr;
+    CVSTSynth* synth = nullptr;
+
+    Instance()
+    {
+        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        if (effect == nullptr)
+            return;
+        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
+        SpineTestHost::Dispatch(effect, effOpen);
+        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+    }
+    ~Instance()
+    {
+        if (effect != nullptr)
+            SpineTestHost::Dispatch(effect, effClose);
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    CVSTEditor& Editor() { return *synth->GetEditorHost(); }
+    bool Open() { return SpineTestHost::Dispatch(effect, effEditOpen) == 1; }
+    void Close() { SpineTestHost::Dispatch(effect, effEditClose); }
+    void Idle() { SpineTestHost::Dispatch(effect, effEditIdle); }
+    void Render(int frames = 512)
+    {
+        std::vector<float> left, right;
+        SpineTestHost::Render(effect, frames, left, right);
+    }
+    std::string ProgramName()
+    {
+        char name[kVstMaxProgNameLen + 8] = {};
+        SpineTestHost::Dispatch(effect, effGetProgramName, 0, 0, name);
+        return name;
+    }
+    int Program() { return static_cast<int>(SpineTestHost::Dispatch(effect, effGetProgram)); }
+    void SendProgramChange(int program)
+    {
+        VstMidiEvent event{};
+        event.type = kVstMidiType;
+        event.byteSize = sizeof(VstMidiEvent);
+        event.midiData[0] = static_cast<char>(0xC0);
+        event.midiData[1] = static_cast<char>(program);
+        std::vector<unsigned char> storage(sizeof(VstEvents) + sizeof(VstEvent*));
+        auto* list = reinterpret_cast<VstEvents*>(storage.data());
+        list->numEvents = 1;
+        list->events[0] = reinterpret_cast<VstEvent*>(&event);
+        SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+        Render(128);
+    }
+};
+
+class EditorHost : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.MakeCurrent();
+        plugin = std::make_unique<Instance>();
+        ASSERT_NE(plugin->synth, nullptr);
+        ASSERT_NE(plugin->synth->GetEditorHost(), nullptr);
+    }
+    void TearDown() override { plugin.reset(); }
+
+    SpineTestHost host;
+    std::unique_ptr<Instance> plugin;
+};
+
+TEST_F(EditorHost, HostSeesAnEditorOf960By650BeforeItOpens)
+{
+    // The effect declares an editor and its rectangle is known before the first open.
+    EXPECT_EQ(plugin->effect->flags & effFlagsHasEditor, effFlagsHasEditor);
+    ERect* rect = nullptr;
+    EXPECT_EQ(SpineTestHost::Dispatch(plugin->effect, effEditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->top, 0);
+    EXPECT_EQ(rect->left, 0);
+    EXPECT_EQ(rect->right, 960);
+    EXPECT_EQ(rect->bottom, 650);
+    EXPECT_FALSE(plugin->Editor().isOpen());
+}
+
+TEST_F(EditorHost, OpenCloseAndReopenKeepEveryValue)
+{
+    // Opening builds the window and view manager; closing and reopening changes no value.
+    CVSTEditor& editor = plugin->Editor();
+    editor.setValue(kParamTypePart, 5, 0.25f);
+    editor.setValue(kParamTypeGlobal, 3, 0.75f);
+    const float part5 = editor.getValue(kParamTypePart, 5);
+    const float global3 = editor.getValue(kParamTypeGlobal, 3);
+    const std::vector<float> mix = [&] {
+        std::vector<float> v;
+        for (int t = 0; t < 20; ++t)
+            v.push_back(editor.getValue(kParamTypeMix, t));
+        return v;
+    }();
+
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(plugin->Open()) << round;
+        EXPECT_TRUE(editor.isOpen());
+        ASSERT_NE(editor.GetViewManager(), nullptr);
+        EXPECT_EQ(editor.GetWindow().GetWidth(), 960);
+        EXPECT_EQ(editor.GetWindow().GetHeight(), 650);
+        EXPECT_EQ(editor.GetWindow().GetTimerPeriod(), 50);
+        for (int i = 0; i < 5; ++i)
+            plugin->Idle();
+        plugin->Close();
+        EXPECT_FALSE(editor.isOpen());
+        EXPECT_EQ(editor.GetViewManager(), nullptr);
+        EXPECT_EQ(editor.getValue(kParamTypePart, 5), part5);
+        EXPECT_EQ(editor.getValue(kParamTypeGlobal, 3), global3);
+        for (int t = 0; t < 20; ++t)
+            EXPECT_EQ(editor.getValue(kParamTypeMix, t), mix[size_t(t)]) << "mix " << t;
+    }
+}
+
+TEST_F(EditorHost, PaintShowsTheSurfaceInTheWindow)
+{
+    // What the window shows after a paint is the drawing surface, pixel for pixel.
+    ASSERT_TRUE(plugin->Open());
+    CVSTEditor& editor = plugin->Editor();
+    CUnifiedDC& dc = editor.GetSurface();
+    dc.SetColor(0x00336699u);
+    dc.FillRect(GUIRect{10, 20, 200, 120}, 1.0f);
+    editor.paint();
+    const WindowBackend::NativeWindow* window = editor.GetWindow().GetNative();
+    ASSERT_NE(window, nullptr);
+    uint8_t inside[3] = {}, outside[3] = {};
+    ASSERT_TRUE(WindowBackend::ReadPixel(window, 50, 50, inside));
+    ASSERT_TRUE(WindowBackend::ReadPixel(window, 500, 400, outside));
+    EXPECT_NE(std::memcmp(inside, outside, 3), 0);
+    plugin->Close();
+}
+
+TEST_F(EditorHost, SurvivesIdleWhileClosedSecondOpenAndSecondClose)
+{
+    // Hosts that idle a closed editor, open twice or close twice leave one window counted.
+    const int before = CBaseWnd::WindowCount();
+    plugin->Idle();
+    plugin->Close();
+    ASSERT_TRUE(plugin->Open());
+    ASSERT_TRUE(plugin->Open());
+    EXPECT_EQ(CBaseWnd::WindowCount(), before + 1);
+    plugin->Idle();
+    plugin->Close();
+    plugin->Close();
+    plugin->Idle();
+    EXPECT_EQ(CBaseWnd::WindowCount(), before);
+}
+
+TEST_F(EditorHost, TwoInstancesShareAndReleaseTheWindowTable)
+{
+    // Two open editors hold two table slots and a count of 2; each close releases its own.
+    Instance second;
+    ASSERT_NE(second.synth, nullptr);
+    ASSERT_EQ(CBaseWnd::WindowCount(), 0);
+    ASSERT_TRUE(plugin->Open());
+    ASSERT_TRUE(second.Open());
+    EXPECT_EQ(CBaseWnd::WindowCount(), 2);
+    EXPECT_EQ(CBaseWnd::TableEntry(0), &plugin->Editor().GetWindow());
+    EXPECT_EQ(CBaseWnd::TableEntry(1), &second.Editor().GetWindow());
+    EXPECT_EQ(CBaseWnd::TableEntry(-1), nullptr);
+    EXPECT_EQ(CBaseWnd::TableEntry(32), nullptr);
+
+    plugin->Close();
+    EXPECT_EQ(CBaseWnd::WindowCount(), 1);
+    EXPECT_EQ(CBaseWnd::TableEntry(0), nullptr);
+    EXPECT_EQ(CBaseWnd::TableEntry(1), &second.Editor().GetWindow());
+    // A window opened now takes the first empty slot.
+    ASSERT_TRUE(plugin->Open());
+    EXPECT_EQ(CBaseWnd::TableEntry(0), &plugin->Editor().GetWindow());
+    plugin->Close();
+    second.Close();
+    EXPECT_EQ(CBaseWnd::WindowCount(), 0);
+    EXPECT_EQ(CBaseWnd::TableEntry(1), nullptr);
+}
+
+TEST_F(EditorHost, AWindowTooLargeForTheWindowSystemFailsAndUndoesEverything)
+{
+    // A refused window leaves the count and table as they were; the window can open again.
+    CBaseWnd window;
+    EXPECT_EQ(window.Open(0, 0, 100000, 100, 0, nullptr), nullptr);
+    EXPECT_EQ(CBaseWnd::WindowCount(), 0);
+    EXPECT_EQ(CBaseWnd::TableEntry(0), nullptr);
+    window.Close();
+    EXPECT_EQ(CBaseWnd::WindowCount(), 0);
+    EXPECT_NE(window.Open(0, 0, 960, 650, 0, nullptr), nullptr);
+    EXPECT_EQ(CBaseWnd::WindowCount(), 1);
+    window.Close();
+    EXPECT_EQ(CBaseWnd::WindowCount(), 0);
+}
+
+TEST_F(EditorHost, TempoReadsBeatsPerMinuteAndIgnoresZero)
+{
+    // Type 13 is the arpeggiator's tempo in beats per minute, not a 0..1 value.
+    CVSTEditor& editor = plugin->Editor();
+    EXPECT_FLOAT_EQ(editor.getValue(kParamTypeTempo, 0), 120.0f);
+    char text[CVSTEditor::kTextSize] = {};
+    editor.getValueText(kParamTypeTempo, 7, text);
+    EXPECT_STREQ(text, "120.000");
+    editor.setValue(kParamTypeTempo, 0, 0.0f);
+    EXPECT_FLOAT_EQ(editor.getValue(kParamTypeTempo, 0), 120.0f);
+    editor.setValue(kParamTypeTempo, 0, 90.0f);
+    EXPECT_NEAR(editor.getValue(kParamTypeTempo, 0), 90.0f, 0.01f);
+}
+
+TEST_F(EditorHost, OnScreenKeyboardPlaysTheCurrentPartAtVelocity100)
+{
+    // (50, 1, key / 128) starts a voice the keyboard row shows after the next block; (50, 0)
+    // ends it; keys outside 0..127 are clamped; other indexes do nothing.
+    CVSTEditor& editor = plugin->Editor();
+    CMIDI& midi = *plugin->synth->GetMIDI();
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 60), 0.0f);
+    editor.setValue(kParamTypePage, 1, 60.0f / 128.0f);
+    plugin->Render();
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 60), 127.0f);
+    EXPECT_EQ(midi.GetKeyboard().GetVelocity(0, 60), 100);
+    EXPECT_EQ(editor.getValue(kParamTypePage, 1), 0.0f);
+
+    editor.setValue(kParamTypePage, 0, 60.0f / 128.0f);
+    plugin->Render();
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 60), 0.0f);
+
+    editor.setValue(kParamTypePage, 1, 5.0f);
+    editor.setValue(kParamTypePage, 1, -3.0f);
+    plugin->Render();
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 127), 127.0f);
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 0), 127.0f);
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, -1), 0.0f);
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 128), 0.0f);
+
+    editor.setValue(kParamTypePage, 2, 64.0f / 128.0f);
+    plugin->Render();
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 64), 0.0f);
+    editor.setValue(kParamTypePage, 3, 0.0f);
+    plugin->Render();
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 127), 0.0f);
+    EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 0), 0.0f);
+}
+
+TEST_F(EditorHost, ProgramNameTextRenamesTheProgramTheHostSees)
+{
+    // Only (9, 5) takes a text: the current program's name, as the host reads it.
+    CVSTEditor& editor = plugin->Editor();
+    const std::string before = plugin->ProgramName();
+    editor.setValueText(kParamTypeSystem, 6, "y");
+    editor.setValueText(kParamTypePart, 5, "y");
+    EXPECT_EQ(plugin->ProgramName(), before);
+    editor.setValueText(kParamTypeSystem, 5, "x");
+    EXPECT_EQ(plugin->ProgramName(), "x");
+    editor.setValueText(kParamTypeSystem, 5, "a name much longer than thirty-two characters");
+    EXPECT_EQ(plugin->ProgramName().size(), 24u) << "the host reads at most 24 characters";
+}
+
+TEST_F(EditorHost, UnlistedTypesReadZeroWriteNothingAndLeaveTheText)
+{
+    // Types the bridge does not route answer 0 and touch nothing.
+    CVSTEditor& editor = plugin->Editor();
+    std::vector<float> parts;
+    for (int i = 0; i < 200; ++i)
+        parts.push_back(editor.getValue(kParamTypePart, i));
+    for (uint32_t type : {4u, 37u, 55u, 100u, 0xFFFFFFFFu}) {
+        EXPECT_EQ(editor.getValue(type, 1), 0.0f) << type;
+        char text[CVSTEditor::kTextSize] = "untouched";
+        editor.getValueText(type, 1, text);
+        EXPECT_STREQ(text, "untouched") << type;
+        editor.setValue(type, 1, 0.9f);
+        editor.setValueText(type, 5, "renamed");
+    }
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(editor.getValue(kParamTypePart, i), parts[size_t(i)]) << i;
+    EXPECT_NE(plugin->ProgramName(), "renamed");
+    EXPECT_EQ(host.editCalls.size(), 0u);
+    // Out-of-range part parameters read 0 and leave the text.
+    char text[CVSTEditor::kTextSize] = "untouched";
+    editor.getValueText(kParamTypePart, 264, text);
+    editor.getValueText(kParamTypePart, -1, text);
+    EXPECT_STREQ(text, "untouched");
+    EXPECT_EQ(editor.getValue(kParamTypePart, -1), 0.0f);
+}
+
+TEST_F(EditorHost, MixGlobalAndSyncValuesReachTheirOwners)
+{
+    // Types 1, 2 and 42 read and write the parameter interface and the MIDI handler.
+    CVSTEditor& editor = plugin->Editor();
+    CPIBase& pi = plugin->synth->GetParameterInterface();
+    EXPECT_EQ(editor.getValue(kParamTypeMix, 2), pi.GetMixNormalized(2, 0));
+    char text[CVSTEditor::kTextSize] = {};
+    editor.getValueText(kParamTypeMix, 2, text);
+    EXPECT_STREQ(text, pi.GetMixDisplay(2, 0));
+    editor.setValue(kParamTypeMix, 2, 0.5f);
+    EXPECT_NEAR(editor.getValue(kParamTypeMix, 2), 0.5f, 1e-6f);
+    EXPECT_EQ(editor.getValue(kParamTypeMix, 2 + 1024), pi.GetMixNormalized(2, 1));
+
+    editor.setValue(kParamTypeGlobal, 1, 0.5f);
+    EXPECT_EQ(editor.getValue(kParamTypeGlobal, 1), pi.GetGlobalNormalized(1));
+    editor.getValueText(kParamTypeGlobal, 1, text);
+    EXPECT_STREQ(text, pi.GetGlobalDisplay(1));
+
+    editor.setValue(kParamTypeExternalSync, 0, 0.0f);
+    EXPECT_EQ(editor.getValue(kParamTypeExternalSync, 0), 0.0f);
+    editor.setValue(kParamTypeExternalSync, 0, 1.0f);
+    EXPECT_EQ(editor.getValue(kParamTypeExternalSync, 0), 1.0f);
+}
+
+TEST_F(EditorHost, VoiceCountWriteLeavesTheRunningPluginUnmuted)
+{
+    // A voice-count write mutes only for its own duration: a playing plug-in plays on, a
+    // plug-in that was muted stays muted.
+    CVSTEditor& editor = plugin->Editor();
+    plugin->Render();
+    ASSERT_FALSE(plugin->synth->IsMuted());
+    editor.setValue(kParamTypeMix, 10, 8.0f / 128.0f);
+    EXPECT_FALSE(plugin->synth->IsMuted());
+    EXPECT_NEAR(editor.getValue(kParamTypeMix, 10) * 128.0f, 8.0f, 1e-3f);
+    SpineTestHost::Dispatch(plugin->effect, effMainsChanged, 0, 0);
+    plugin->synth->Mute();
+    editor.setValue(kParamTypeMix, 10, 16.0f / 128.0f);
+    EXPECT_TRUE(plugin->synth->IsMuted());
+}
+
+TEST_F(EditorHost, ProgramChangesWhileClosedApplyOnePerIdleTickAfterOpening)
+{
+    // Three MIDI program changes wait in the ring while the editor is closed and are applied in
+    // order, one per idle tick, once it opens.
+    const int start = plugin->Program();
+    plugin->SendProgramChange(3);
+    plugin->SendProgramChange(7);
+    plugin->SendProgramChange(2);
+    plugin->Idle();
+    EXPECT_EQ(plugin->Program(), start);
+    ASSERT_TRUE(plugin->Open());
+    EXPECT_EQ(plugin->Program(), start);
+    plugin->Idle();
+    EXPECT_EQ(plugin->Program(), 3);
+    plugin->Idle();
+    EXPECT_EQ(plugin->Program(), 7);
+    plugin->Idle();
+    EXPECT_EQ(plugin->Program(), 2);
+    plugin->Idle();
+    EXPECT_EQ(plugin->Program(), 2);
+    plugin->Close();
+}
+
+TEST(ProgramMessageRing, AFullRingKeepsTheFirst255)
+{
+    // 300 pushes without a pop keep the first 255 entries in order and drop the rest.
+    CProgMsgQueue ring;
+    int accepted = 0;
+    for (int i = 0; i < 300; ++i)
+        accepted += ring.Push(i % 3, i) ? 1 : 0;
+    EXPECT_EQ(accepted, 255);
+    int32_t part = 0, program = 0;
+    for (int i = 0; i < 255; ++i) {
+        ASSERT_TRUE(ring.Pop(part, program)) << i;
+        EXPECT_EQ(part, i % 3);
+        EXPECT_EQ(program, i);
+    }
+    EXPECT_FALSE(ring.Pop(part, program));
+    EXPECT_TRUE(ring.Push(1, 1000));
+    ASSERT_TRUE(ring.Pop(part, program));
+    EXPECT_EQ(program, 1000);
+}
+
+TEST_F(EditorHost, PartParameterWriteIsAutomatedInsideTheGesture)
+{
+    // A type-0 write reaches the host as an automate call, bracketed by begin and end edit;
+    // other types never reach the host.
+    CVSTEditor& editor = plugin->Editor();
+    host.editCalls.clear();
+    EXPECT_TRUE(editor.beginEdit(5));
+    editor.setValue(kParamTypePart, 5, 0.25f);
+    EXPECT_TRUE(editor.endEdit(5));
+    editor.setValue(kParamTypeGlobal, 1, 0.5f);
+    editor.setValue(kParamTypeMix, 2, 0.5f);
+    ASSERT_EQ(host.editCalls.size(), 3u);
+    EXPECT_EQ(host.editCalls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(host.editCalls[0].index, 5);
+    EXPECT_EQ(host.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(host.editCalls[1].index, 5);
+    EXPECT_FLOAT_EQ(host.editCalls[1].value, 0.25f);
+    EXPECT_EQ(host.editCalls[2].opcode, audioMasterEndEdit);
+    EXPECT_EQ(host.editCalls[2].index, 5);
+    EXPECT_NEAR(editor.getValue(kParamTypePart, 5), 0.25f, 0.01f);
+}
+
+TEST_F(EditorHost, LearnCallsMapOneControllerPerParameter)
+{
+    // Assigning maps a controller, a second assignment replaces it, -1 and forget remove it.
+    CVSTEditor& editor = plugin->Editor();
+    EXPECT_EQ(editor.findController(0, 7), -1);
+    EXPECT_TRUE(editor.assignController(0, 7, 20));
+    EXPECT_EQ(editor.findController(0, 7), 20);
+    EXPECT_TRUE(editor.assignController(0, 7, 21));
+    EXPECT_EQ(editor.findController(0, 7), 21);
+    EXPECT_FALSE(editor.assignController(0, 7, 128));
+    EXPECT_EQ(editor.findController(0, 7), 21);
+    editor.forgetController(0, 7);
+    EXPECT_EQ(editor.findController(0, 7), -1);
+    EXPECT_TRUE(editor.assignController(0, 7, 22));
+    EXPECT_TRUE(editor.assignController(0, 7, -1));
+    EXPECT_EQ(editor.findController(0, 7), -1);
+}
+
+TEST_F(EditorHost, CurrentPartAndRefreshReachTheViewManager)
+{
+    // The view manager learns the current part and gets a full redraw at the next idle tick.
+    CVSTEditor& editor = plugin->Editor();
+    editor.setCurrentPart(0);
+    editor.refresh();
+    ASSERT_TRUE(plugin->Open());
+    GUIHead* head = editor.GetViewManager();
+    ASSERT_NE(head, nullptr);
+    EXPECT_FALSE(head->TakeRedrawRequest()) << "a request made while closed is dropped by open";
+    editor.parameterChanged(0, 0, 0);
+    plugin->Idle();
+    editor.refresh();
+    EXPECT_TRUE(head->TakeRedrawRequest());
+    editor.setCurrentPart(0);
+    EXPECT_EQ(head->GetCurrentPart(), 0);
+    EXPECT_EQ(plugin->synth->getPartState(0) & 1, 1);
+    plugin->Close();
+}
+
+} // namespace
