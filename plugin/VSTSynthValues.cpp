@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/MIDI.h"
+#include "engine/ParamNames.h"
 #include "plugin/VSTEditor.h"
 
 namespace {
@@ -42,7 +43,7 @@ void CVSTSynth::setMixValue(VstInt32 index, float value)
     const uint32_t type = MixType(index);
     // A new voice count reallocates the voices the audio thread plays: no block may run
     // meanwhile. A plug-in that was muted before stays muted.
-    const bool voiceCount = type == 10;
+    const bool voiceCount = type == static_cast<uint32_t>(kMixVoices);
     const bool wasMuted = IsMuted();
     if (voiceCount)
         Mute();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/MIDI.h"
+#include "engine/ParamNames.h"
 #include "gui/BaseWnd.h"
 #include "gui/GUIHead.h"
 #include "platform/vst/VstEntry.h"
@@ -308,13 +309,13 @@ TEST_F(EditorHost, MixGlobalAndSyncValuesReachTheirOwners)
     // Types 1, 2 and 42 read and write the parameter interface and the MIDI handler.
     CVSTEditor& editor = plugin->Editor();
     CPIBase& pi = plugin->synth->GetParameterInterface();
-    EXPECT_EQ(editor.getValue(kParamTypeMix, 2), pi.GetMixNormalized(2, 0));
+    EXPECT_EQ(editor.getValue(kParamTypeMix, 2), pi.GetMixNormalized(kMixLevel, 0));
     char text[CVSTEditor::kTextSize] = {};
-    editor.getValueText(kParamTypeMix, 2, text);
-    EXPECT_STREQ(text, pi.GetMixDisplay(2, 0));
-    editor.setValue(kParamTypeMix, 2, 0.5f);
+    editor.getValueText(kParamTypeMix, kMixLevel, text);
+    EXPECT_STREQ(text, pi.GetMixDisplay(kMixLevel, 0));
+    editor.setValue(kParamTypeMix, kMixLevel, 0.5f);
     EXPECT_NEAR(editor.getValue(kParamTypeMix, 2), 0.5f, 1e-6f);
-    EXPECT_EQ(editor.getValue(kParamTypeMix, 2 + 1024), pi.GetMixNormalized(2, 1));
+    EXPECT_EQ(editor.getValue(kParamTypeMix, kMixLevel + 1024), pi.GetMixNormalized(kMixLevel, 1));
 
     editor.setValue(kParamTypeGlobal, 1, 0.5f);
     EXPECT_EQ(editor.getValue(kParamTypeGlobal, 1), pi.GetGlobalNormalized(1));
@@ -334,12 +335,12 @@ TEST_F(EditorHost, VoiceCountWriteLeavesTheRunningPluginUnmuted)
     CVSTEditor& editor = plugin->Editor();
     plugin->Render();
     ASSERT_FALSE(plugin->synth->IsMuted());
-    editor.setValue(kParamTypeMix, 10, 8.0f / 128.0f);
+    editor.setValue(kParamTypeMix, kMixVoices, 8.0f / 128.0f);
     EXPECT_FALSE(plugin->synth->IsMuted());
     EXPECT_NEAR(editor.getValue(kParamTypeMix, 10) * 128.0f, 8.0f, 1e-3f);
     SpineTestHost::Dispatch(plugin->effect, effMainsChanged, 0, 0);
     plugin->synth->Mute();
-    editor.setValue(kParamTypeMix, 10, 16.0f / 128.0f);
+    editor.setValue(kParamTypeMix, kMixVoices, 16.0f / 128.0f);
     EXPECT_TRUE(plugin->synth->IsMuted());
 }
 
@@ -396,7 +397,7 @@ TEST_F(EditorHost, PartParameterWriteIsAutomatedInsideTheGesture)
     editor.setValue(kParamTypePart, 5, 0.25f);
     EXPECT_TRUE(editor.endEdit(5));
     editor.setValue(kParamTypeGlobal, 1, 0.5f);
-    editor.setValue(kParamTypeMix, 2, 0.5f);
+    editor.setValue(kParamTypeMix, kMixLevel, 0.5f);
     ASSERT_EQ(host.editCalls.size(), 3u);
     EXPECT_EQ(host.editCalls[0].opcode, audioMasterBeginEdit);
     EXPECT_EQ(host.editCalls[0].index, 5);
