@@ -1,7 +1,9 @@
 // The plug-in's exported entry points: VSTPluginMain and its old alias main.
 //
 // The entry asks the host for its VST version; a host that answers 0 gets null. Otherwise
-// createEffectInstance (plugin/VSTSynth.cpp) builds one plug-in object.
+// createEffectInstance (plugin/VSTSynth.cpp) builds one plug-in object. In a host the file
+// dialogs are the desktop's (zenity or kdialog), unless something installed a provider before.
+#include "platform/DesktopDialogs.h"
 #include "platform/vst/AudioEffectX.h"
 #include "platform/vst/VstEntry.h"
 
@@ -11,6 +13,13 @@ __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallbac
 
 AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 {
+    static const bool desktopDialogs = [] {
+        platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&platform::DesktopDialogs());
+        if (previous != nullptr)
+            platform::SetFileDialogProvider(previous);
+        return true;
+    }();
+    (void)desktopDialogs;
     return VstPluginEntry(audioMaster, createEffectInstance);
 }
 

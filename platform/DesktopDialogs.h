@@ -1,0 +1,30 @@
+// File dialogs on a Linux desktop through a chooser program: `zenity`, else `kdialog`, found on
+// PATH and run with an argument vector (never through a shell).
+//
+// Without either program, or without a display (neither DISPLAY nor WAYLAND_DISPLAY set), every
+// dialog answers cancelled and one line saying why goes to the log (standard error). Show blocks
+// the calling (user-interface) thread until the chooser exits; it allocates.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+namespace platform {
+
+class DesktopFileDialogs final : public IFileDialogProvider
+{
+public:
+    bool Show(const FileDialogRequest& request, std::string& chosenPath) override;
+
+    // The chooser found on PATH (absolute path), empty when there is none.
+    static std::string FindChooser();
+    // The argument vector (program path first) that shows the request with that chooser.
+    static std::vector<std::string> ChooserArguments(const std::string& chooser, const FileDialogRequest& request);
+};
+
+// The process's desktop provider (for the plug-in entry to install).
+DesktopFileDialogs& DesktopDialogs();
+
+} // namespace platform

@@ -1,0 +1,225 @@
+// The desktop file-dialog provider runs a fake chooser from PATH with an argument vector and
+// returns its answer; without a chooser or a display it cancels with one log line.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/DesktopDialogs.h"
+#include "plugin/DlgFile.h"
+#include "plugin/GlobalData.h"
+#include "support/TempDataFolder.h"
+
+namespace {
+
+using platform::DesktopFileDialogs;
+using platform::FileDialogKind;
+using platform::FileDialogRequest;
+
+// Sets an environment variable for the scope and puts back what was there.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value != nullptr)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name.c_str(), m_old->c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+
+private:
+    std::string m_name;
+    std::optional<std::string> m_old;
+};
+
+// A folder on PATH with fake choosers that write their arguments (one a line) to a file and
+// print an answer.
+class FakeChoosers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bin = temp.Root() + "/bin";
+        ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
+        argsFile = temp.Root() + "/args.txt";
+    }
+
+    void AddChooser(const std::string& name, const std::string& answer, int status = 0)
+    {
+        const std::string path = bin + "/" + name;
+        std::ofstream script(path);
+        script << "#!/bin/sh\n"
+               << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << argsFile << "'\n"
+               << "printf '%s\\n' '" << answer << "'\n"
+               << "exit " << status << "\n";
+        script.close();
+        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    }
+
+    std::vector<std::string> Arguments() const
+    {
+        std::ifstream in(argsFile);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return lines;
+    }
+
+    TempDataFolder temp;
+    std::string bin;
+    std::string argsFile;
+};
+
+FileDialogRequest WaveRequest()
+{
+    FileDialogRequest r;
+    r.title = "Import wave file...";
+    r.filters = {{"Windows PCM (*.wav)", "*.wav"}, {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"}};
+    r.startFolder = "/music/waves";
+    return r;
+}
+
+TEST_F(FakeChoosers, ZenityGetsTitleFiltersAndFolderAndItsAnswerIsTheChoice)
+{
+    // The wave import dialog reaches zenity as an argument vector; its printed path is chosen.
+    AddChooser("zenity", "/music/waves/voice.wav");
+    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv display("DISPLAY", ":77");
+    CDlgFile dialogs;
+    GlobalData().SetWavefilePath("/music/waves");
+    platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&platform::DesktopDialogs());
+    std::string chosen;
+    const bool ok = dialogs.OpenWave(chosen);
+    platform::SetFileDialogProvider(previous);
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(chosen, "/music/waves/voice.wav");
+    const std::vector<std::string> args = Arguments();
+    const std::vector<std::string> want = {
+        "--file-selection",
+        "--title=Import wave file...",
+        "--filename=/music/waves/",
+        "--file-filter=Windows PCM (*.wav) | *.wav",
+        "--file-filter=Apple AIFF (*.aif; *.snd) | *.aif *.aiff *.snd",
+    };
+    EXPECT_EQ(args, want);
+}
+
+TEST_F(FakeChoosers, SaveDialogAsksToConfirmAndAddsTheDefaultExtension)
+{
+    // A save request adds --save and the overwrite prompt; a typed name without an extension
+    // gets the default one.
+    AddChooser("zenity", "/banks/mine");
+    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv display("DISPLAY", ":77");
+    FileDialogRequest r;
+    r.kind = FileDialogKind::Save;
+    r.title = "Save bank";
+    r.startFolder = "/banks";
+    r.initialFile = "old.fxb";
+    r.defaultExtension = "fxb";
+    std::string chosen;
+    ASSERT_TRUE(platform::DesktopDialogs().Show(r, chosen));
+    EXPECT_EQ(chosen, "/banks/mine.fxb");
+    const std::vector<std::string> want = {"--file-selection", "--title=Save bank", "--save",
+                                           "--confirm-overwrite", "--filename=/banks/old.fxb"};
+    EXPECT_EQ(Arguments(), want);
+}
+
+TEST_F(FakeChoosers, CancelOrAnUnusableAnswerIsCancelled)
+{
+    // A chooser that exits non-zero, prints nothing usable or a path too long is a cancel.
+    const struct { const char* answer; int status; size_t buffer; } cases[] = {
+        {"/music/x.wav", 1, 512},
+        {"", 0, 512},
+        {"relative.wav", 0, 512},
+        {"/music/a-rather-long-name.wav", 0, 10},
+    };
+    for (const auto& c : cases) {
+        AddChooser("zenity", c.answer, c.status);
+        ScopedEnv path("PATH", bin.c_str());
+        ScopedEnv display("DISPLAY", ":77");
+        FileDialogRequest r = WaveRequest();
+        r.fileBufferSize = c.buffer;
+        std::string chosen = "stale";
+        EXPECT_FALSE(DesktopFileDialogs().Show(r, chosen)) << c.answer;
+        EXPECT_EQ(chosen, "") << c.answer;
+    }
+}
+
+TEST_F(FakeChoosers, KdialogServesWhenZenityIsMissing)
+{
+    // Without zenity, kdialog gets the title, the start folder and its own filter lines.
+    AddChooser("kdialog", "/music/waves/b.aif");
+    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv display("WAYLAND_DISPLAY", "wayland-0");
+    ScopedEnv noX("DISPLAY", nullptr);
+    std::string chosen;
+    ASSERT_TRUE(DesktopFileDialogs().Show(WaveRequest(), chosen));
+    EXPECT_EQ(chosen, "/music/waves/b.aif");
+    const std::vector<std::string> want = {"--title", "Import wave file...", "--getopenfilename", "/music/waves/",
+                                           "*.wav|Windows PCM (*.wav)", "*.aif *.aiff *.snd|Apple AIFF (*.aif; *.snd)"};
+    EXPECT_EQ(Arguments(), want);
+}
+
+TEST_F(FakeChoosers, ShellCharactersReachTheChooserUntouched)
+{
+    // The title goes to the chooser as one argument; no shell ever interprets it.
+    AddChooser("zenity", "/x.wav");
+    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv display("DISPLAY", ":77");
+    FileDialogRequest r = WaveRequest();
+    const std::string marker = temp.Root() + "/pwned";
+    r.title = "a $(touch " + marker + ") `touch " + marker + "`; touch " + marker;
+    r.filters.clear();
+    std::string chosen;
+    ASSERT_TRUE(DesktopFileDialogs().Show(r, chosen));
+    const std::vector<std::string> args = Arguments();
+    ASSERT_GE(args.size(), 2u);
+    EXPECT_EQ(args[1], "--title=" + r.title);
+    struct stat st;
+    EXPECT_NE(stat(marker.c_str(), &st), 0) << "nothing was executed";
+}
+
+TEST_F(FakeChoosers, NoChooserOrNoDisplayCancelsWithOneLogLine)
+{
+    // Without a chooser on PATH, or without a display, the dialog cancels and says why once.
+    {
+        ScopedEnv path("PATH", bin.c_str());
+        ScopedEnv display("DISPLAY", ":77");
+        std::string chosen;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(DesktopFileDialogs().Show(WaveRequest(), chosen));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "TESSARAN: no file chooser (zenity or kdialog) on PATH; the dialog counts as cancelled\n");
+    }
+    {
+        AddChooser("zenity", "/x.wav");
+        ScopedEnv path("PATH", bin.c_str());
+        ScopedEnv display("DISPLAY", nullptr);
+        ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        std::string chosen;
+        ::testing::internal::CaptureStderr();
+        EXPECT_FALSE(DesktopFileDialogs().Show(WaveRequest(), chosen));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "TESSARAN: no display for a file dialog; the dialog counts as cancelled\n");
+        EXPECT_TRUE(Arguments().empty()) << "the chooser never ran";
+    }
+}
+
+} // namespace
