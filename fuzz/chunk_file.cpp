@@ -1,0 +1,64 @@
+// Fuzz target: a .fxb or .fxp file chosen with the load commands (the header decides which one
+// takes it), read into the preset pool's entry and as the factory bank, each accepted chunk
+// applied to the plug-in and played for two blocks.
+#include <cstdint>
+#include <string>
+
+#include "fuzz/FuzzSupport.h"
+#include "platform/Dialogs.h"
+#include "plugin/PresetPool.h"
+#include "plugin/VSTSynth.h"
+
+namespace {
+
+// Answers every open dialog with the input file.
+class InputDialogs final : public platform::IFileDialogProvider
+{
+public:
+    std::string path;
+    bool Show(const platform::FileDialogRequest& /*request*/, std::string& chosenPath) override
+    {
+        chosenPath = path;
+        return true;
+    }
+};
+
+void Play(fuzz::Plugin& plugin)
+{
+    plugin.Midi(0x90, 64, 100);
+    plugin.Render(2);
+    plugin.Quiet();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Plugin& plugin = fuzz::Plugin::Instance();
+    static InputDialogs* dialogs = [] {
+        auto* d = new InputDialogs;
+        d->path = fuzz::DataFolder() + "input.fxb";
+        platform::SetFileDialogProvider(d);
+        return d;
+    }();
+    static const std::string factory = fuzz::DataFolder() + "FactoryBank.fxb";
+    fuzz::WriteFile(dialogs->path, data, size);
+    CVSTSynth& synth = plugin.Synth();
+    if (synth.loadBankFile())
+        Play(plugin);
+    if (synth.loadPresetFile())
+        Play(plugin);
+    CPreset preset;
+    if (preset.readPresetFile(dialogs->path)) {
+        for (int k = 0; k < kCategoryTypes; ++k)
+            preset.GetMask(k);
+        plugin.Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(kPresetChunkSize),
+                        const_cast<uint8_t*>(preset.GetChunk()), 1.0f);
+        Play(plugin);
+    }
+    // The factory bank is read without a header check.
+    fuzz::WriteFile(factory, data, size);
+    if (synth.loadFactoryBank())
+        Play(plugin);
+    return 0;
+}

@@ -1,0 +1,69 @@
+// Fuzz target: program and bank chunks decoded by the program bank (as a program, as the
+// random-sound command's scratch record and as a bank), then encoded, decoded and encoded again:
+// what was accepted must come back the same, and every text stays inside its field.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/FuzzSupport.h"
+#include "plugin/VSTProgram.h"
+
+namespace {
+
+void CheckTexts(const CVSTProgram& bank)
+{
+    for (int p = 0; p < CVSTProgram::kPrograms; ++p) {
+        if (std::strlen(bank.GetProgramNamePtr(0, p)) >= CVSTProgram::kNameSize)
+            fuzz::Fail("a program name runs past its field");
+        char source[CVSTProgram::kSourceSize + 1];
+        std::memset(source, 'x', sizeof source);
+        bank.CopySourceName(p, 0, source);
+        if (std::memchr(source, 0, CVSTProgram::kSourceField) == nullptr)
+            fuzz::Fail("a source name runs past its field");
+    }
+    char label[CVSTProgram::kProgramLabelSize];
+    bank.GetProgramLabel(0, label);
+    if (std::memchr(label, 0, sizeof label) == nullptr)
+        fuzz::Fail("the program label runs past its buffer");
+}
+
+// Encodes the current program, decodes that and encodes again: the two encodings match.
+void CheckProgramRoundTrip(CVSTProgram& bank)
+{
+    void* out = nullptr;
+    const int32_t size = bank.GetProgramChunk(&out);
+    const std::vector<uint8_t> first(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + size);
+    if (!bank.SetProgramChunk(first.data(), first.size()))
+        fuzz::Fail("the bank refuses its own program chunk");
+    bank.GetProgramChunk(&out);
+    if (std::memcmp(out, first.data(), first.size()) != 0)
+        fuzz::Fail("a program chunk does not survive a second round trip");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CVSTProgram* bank = new CVSTProgram;
+    if (bank->SetProgramChunk(data, size)) {
+        CheckTexts(*bank);
+        CheckProgramRoundTrip(*bank);
+    }
+    if (bank->ImportProgram(data, size)) {
+        const CVSTProgram::Record& r = bank->GetScratchRecord();
+        if (std::memchr(r.name, 0, sizeof r.name) == nullptr)
+            fuzz::Fail("the scratch record's name runs past its field");
+    }
+    if (bank->SetBankChunk(data, size)) {
+        CheckTexts(*bank);
+        void* out = nullptr;
+        const int32_t n = bank->GetBankChunk(&out);
+        const std::vector<uint8_t> first(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + n);
+        if (!bank->SetBankChunk(first.data(), first.size()))
+            fuzz::Fail("the bank refuses its own bank chunk");
+        bank->GetBankChunk(&out);
+        if (std::memcmp(out, first.data(), first.size()) != 0)
+            fuzz::Fail("a bank chunk does not survive a second round trip");
+    }
+    return 0;
+}
