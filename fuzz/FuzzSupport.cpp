@@ -169,20 +169,18 @@ void Plugin::Midi(uint8_t status, uint8_t data1, uint8_t data2)
 
 void Plugin::Render(int blocks)
 {
-    // A VstEvents record with room for every queued pointer.
-    struct {
-        VstInt32 numEvents;
-        VstIntPtr reserved;
-        VstEvent* events[kMaxEvents];
-    } list{};
-    list.numEvents = m_eventCount;
-    for (int i = 0; i < m_eventCount; ++i)
-        list.events[i] = reinterpret_cast<VstEvent*>(&m_events[i]);
-    m_eventCount = 0;
     for (int b = 0; b < blocks; ++b) {
-        // Hosts send the events call before every process call, even with no events.
-        Dispatch(effProcessEvents, 0, 0, &list);
-        list.numEvents = 0;
+        // Hosts send the events call before every process call, even with no events. The queued
+        // messages go with the first block, in records of the declared two-pointer layout.
+        VstEvents list{};
+        int sent = 0;
+        do {
+            list.numEvents = 0;
+            for (; sent < m_eventCount && list.numEvents < 2; ++sent)
+                list.events[list.numEvents++] = reinterpret_cast<VstEvent*>(&m_events[sent]);
+            Dispatch(effProcessEvents, 0, 0, &list);
+        } while (sent < m_eventCount);
+        m_eventCount = 0;
         float* outputs[2] = {m_left, m_right};
         m_effect->processReplacing(m_effect, nullptr, outputs, kBlock);
         for (int i = 0; i < kBlock; ++i) {
