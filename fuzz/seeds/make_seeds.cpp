@@ -272,6 +272,8 @@ int main(int argc, char** argv)
     // Wave files from the recorder's writer, and bitmaps.
     WaveSeed(out / "wave_import" / "stereo16.wav", 16, 2, 200);
     WaveSeed(out / "wave_import" / "mono8.wav", 8, 1, 150);
+    WaveSeed(out / "sound_file" / "stereo16.wav", 16, 2, 900);
+    WaveSeed(out / "sound_file" / "mono8.wav", 8, 1, 600);
     WriteAll(out / "bitmap" / "ramp24.bmp", Bitmap(7, 5, 24));
     WriteAll(out / "bitmap" / "ramp32.bmp", Bitmap(4, 6, 32));
 

@@ -1,0 +1,53 @@
+// Fuzz target: a sound file chosen for the sample analyser, read whole through the audio-file
+// layer, then analysed for a few hops (256-sample window, "Complex" sound type); every peak the
+// analysis finds has a finite frequency and magnitude.
+#include <cmath>
+#include <cstdint>
+#include <string>
+
+#include "analysis/SMSAnalyzer.h"
+#include "fuzz/FuzzSupport.h"
+#include "platform/Dialogs.h"
+
+namespace {
+
+// Answers every open dialog with the input file.
+class InputDialogs final : public platform::IFileDialogProvider
+{
+public:
+    std::string path;
+    bool Show(const platform::FileDialogRequest& /*request*/, std::string& chosenPath) override
+    {
+        chosenPath = path;
+        return true;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static InputDialogs* dialogs = [] {
+        auto* d = new InputDialogs;
+        d->path = fuzz::DataFolder() + "input.wav";
+        platform::SetFileDialogProvider(d);
+        return d;
+    }();
+    fuzz::WriteFile(dialogs->path, data, size);
+    CSMSAnalyzer analyzer;
+    analyzer.SetSoundType(CSMSAnalyzer::kComplex);
+    analyzer.SetWindowSize(1);
+    if (!analyzer.Start(1))
+        return 0;
+    for (int slice = 0; slice < 3 && analyzer.ProcessSlice(); ++slice) {
+    }
+    for (int f = 0; f < analyzer.GetFrameCount(); ++f) {
+        const float* freqs = analyzer.GetFramePeakFreqs(f);
+        const float* mags = analyzer.GetFramePeakMags(f);
+        const int peaks = analyzer.GetFramePeakCount(f);
+        for (int k = 0; k < peaks && freqs != nullptr && mags != nullptr; ++k)
+            if (!std::isfinite(freqs[k]) || !std::isfinite(mags[k]))
+                fuzz::Fail("an analysed peak is not finite");
+    }
+    return 0;
+}
