@@ -2,6 +2,7 @@
 // body of the analysed-spectrum (.ord) file.
 #include "engine/Resynator.h"
 
+#include "platform/Directory.h"
 #include "platform/Endian.h"
 #include "platform/Paths.h"
 
@@ -1198,6 +1199,10 @@ void CResynator::SaveUndo()
 // a name that would leave the folder removes nothing.
 void CResynator::DeleteUndoFiles()
 {
+  // Every read of a file lands here: when the snapshots' folder does not exist there is nothing
+  // to remove, and one status query saves a hundred removals.
+  const auto first = UndoFilePath(m_Name, 0);
+  if (!first || !platform::IsFolder(platform::FolderPart(*first))) return;
   for (int i = 0; i < 100; ++i)
     if (const auto path = UndoFilePath(m_Name, i)) std::remove(path->c_str());
 }

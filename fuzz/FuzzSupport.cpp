@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "engine/Engine.h"
 #include "engine/MIDI.h"
 #include "platform/vst/AudioEffect.h"
 #include "platform/vst/VstEntry.h"
@@ -192,11 +193,19 @@ void Plugin::Render(int blocks)
 
 void Plugin::Quiet()
 {
+    // Only the sounding voices are freed: a full engine reset clears every delay and reverb line,
+    // which would cost more than the input itself. Effect tails ring on into the next input.
     CVSTSynth& synth = Synth();
     m_eventCount = 0;
     if (synth.GetMIDI() != nullptr)
         synth.GetMIDI()->AllNotesOff();
-    synth.GetEngine().Reset(-1);
+    CEngine& engine = synth.GetEngine();
+    for (int v = 0; v < kEngineVoices; ++v) {
+        if (engine.Data.VoiceState[v] != kVoiceFree) {
+            engine.Data.VoiceState[v] = kVoiceFree;
+            engine.InitVoice(v);
+        }
+    }
 }
 
 } // namespace fuzz

@@ -55,7 +55,7 @@ public:
     void Midi(uint8_t status, uint8_t data1, uint8_t data2);
     // Sends the queued messages with the first block, then renders `blocks` host blocks.
     void Render(int blocks);
-    // All notes off and every engine part reset, so the next input starts from silence.
+    // All notes off and every sounding voice freed, so the next input starts without notes.
     void Quiet();
 
 private:

@@ -1,10 +1,9 @@
 // Fuzz target: the whole plug-in fed a chunk through the host ABI. The first byte chooses a
 // program chunk (odd) or a bank chunk (even); the rest is the chunk. The plug-in then plays a
-// chord for three blocks and answers the calls a host makes after restoring state: the chunk
+// chord for two blocks and answers the calls a host makes after restoring state: the chunk
 // back, program names and parameter displays.
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 
@@ -14,14 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const bool preset = (data[0] & 1) != 0;
-    // The host's copy, exactly as long as the chunk.
-    std::vector<uint8_t> chunk(data + 1, data + size);
-    plugin.Dispatch(effSetChunk, preset ? 1 : 0, static_cast<VstIntPtr>(chunk.size()),
-                    chunk.empty() ? nullptr : chunk.data());
+    // The chunk ends where the input does, so a read past it is caught.
+    plugin.Dispatch(effSetChunk, preset ? 1 : 0, static_cast<VstIntPtr>(size - 1),
+                    size > 1 ? const_cast<uint8_t*>(data + 1) : nullptr);
     plugin.Midi(0x90, 48, 100);
     plugin.Midi(0x90, 55, 90);
     plugin.Midi(0x90, 64, 80);
-    plugin.Render(3);
+    plugin.Render(2);
     plugin.Quiet();
     void* out = nullptr;
     if (plugin.Dispatch(effGetChunk, preset ? 1 : 0, 0, &out) <= 0 || out == nullptr)

@@ -3,7 +3,6 @@
 // what was accepted must come back the same, and every text stays inside its field.
 #include <cstdint>
 #include <cstring>
-#include <vector>
 
 #include "fuzz/FuzzSupport.h"
 #include "plugin/VSTProgram.h"
@@ -30,13 +29,15 @@ void CheckTexts(const CVSTProgram& bank)
 // Encodes the current program, decodes that and encodes again: the two encodings match.
 void CheckProgramRoundTrip(CVSTProgram& bank)
 {
+    static uint8_t first[CVSTProgram::kProgramChunkSize];
     void* out = nullptr;
-    const int32_t size = bank.GetProgramChunk(&out);
-    const std::vector<uint8_t> first(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + size);
-    if (!bank.SetProgramChunk(first.data(), first.size()))
+    if (bank.GetProgramChunk(&out) != static_cast<int32_t>(sizeof first))
+        fuzz::Fail("a program chunk has another size");
+    std::memcpy(first, out, sizeof first);
+    if (!bank.SetProgramChunk(first, sizeof first))
         fuzz::Fail("the bank refuses its own program chunk");
     bank.GetProgramChunk(&out);
-    if (std::memcmp(out, first.data(), first.size()) != 0)
+    if (std::memcmp(out, first, sizeof first) != 0)
         fuzz::Fail("a program chunk does not survive a second round trip");
 }
 
@@ -56,13 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (bank->SetBankChunk(data, size)) {
         CheckTexts(*bank);
+        // Static: a buffer this large costs a fresh mapping on every input under the sanitizer.
+        static uint8_t first[CVSTProgram::kBankChunkSize];
         void* out = nullptr;
-        const int32_t n = bank->GetBankChunk(&out);
-        const std::vector<uint8_t> first(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + n);
-        if (!bank->SetBankChunk(first.data(), first.size()))
+        if (bank->GetBankChunk(&out) != static_cast<int32_t>(sizeof first))
+            fuzz::Fail("a bank chunk has another size");
+        std::memcpy(first, out, sizeof first);
+        if (!bank->SetBankChunk(first, sizeof first))
             fuzz::Fail("the bank refuses its own bank chunk");
         bank->GetBankChunk(&out);
-        if (std::memcmp(out, first.data(), first.size()) != 0)
+        if (std::memcmp(out, first, sizeof first) != 0)
             fuzz::Fail("a bank chunk does not survive a second round trip");
     }
     return 0;
