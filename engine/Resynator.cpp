@@ -958,14 +958,10 @@ void CResynator::ReadSlotTables(CSpectrumFileReader& in)
 {
   std::vector<std::uint8_t> bytes(kSlotTableFloats * 4);
   in.ReadBytes(bytes);
-  std::span<const std::uint8_t> view(bytes);
+  float values[kSlotTableFloats];
+  platform::LoadLEArray(std::span<const std::uint8_t>(bytes), 0, std::span<float>(values));
   std::size_t at = 0;
-  auto next = [&]() {
-    float v = 0.0f;
-    platform::LoadLE(view, at, v);
-    at += 4;
-    return Finite(v);
-  };
+  auto next = [&]() { return Finite(values[at++]); };
   for (int k = 0; k < kMaxPartials; ++k) {
     m_BaseFrequency[k] = next();
     m_StretchOffset[k] = next();
@@ -1088,11 +1084,10 @@ bool CResynator::ReadBody(CSpectrumFileReader& in, const char* name, const BodyC
   std::vector<std::uint8_t> residual(static_cast<std::size_t>(half) * 4);
   for (std::int32_t f = 0; f < frames; ++f) {
     in.ReadBytes(residual);
-    for (int b = 0; b < half; ++b) {
-      float v = 0.0f;
-      platform::LoadLE(std::span<const std::uint8_t>(residual), static_cast<std::size_t>(b) * 4, v);
-      m_Residual[static_cast<std::size_t>(f) * half + b] = Finite(v);
-    }
+    float* row = &m_Residual[static_cast<std::size_t>(f) * half];
+    platform::LoadLEArray(std::span<const std::uint8_t>(residual), 0,
+                          std::span<float>(row, static_cast<std::size_t>(half)));
+    for (int b = 0; b < half; ++b) row[b] = Finite(row[b]);
   }
   m_Changed = 1;
   m_HasData = 1;

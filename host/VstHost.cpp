@@ -507,7 +507,9 @@ void CVstHost::Process(float* const* outputs, VstInt32 frames)
             midi.midiData[0] = static_cast<char>(e.data[0]);
             midi.midiData[1] = static_cast<char>(e.data[1]);
             midi.midiData[2] = static_cast<char>(e.data[2]);
-            events->events[count] = reinterpret_cast<VstEvent*>(&midi);
+            // The record declares two pointers and is allocated longer: write through a pointer
+            // to the first entry, not past the declared array.
+            (&events->events[0])[count] = reinterpret_cast<VstEvent*>(&midi);
             ++count;
         } else {
             ++m_droppedEvents;

@@ -72,6 +72,23 @@ bool LoadLE(std::span<const uint8_t> bytes, size_t offset, T& out)
     return true;
 }
 
+// out.size() values stored one after another from a byte offset. False (out unchanged) when
+// they do not all fit. On a little-endian host this is one copy, so large tables read fast.
+template <EndianValue T>
+bool LoadLEArray(std::span<const uint8_t> bytes, size_t offset, std::span<T> out)
+{
+    if (out.size() > SIZE_MAX / sizeof(T) || !detail::Fits(bytes.size(), offset, out.size() * sizeof(T)))
+        return false;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!out.empty())
+            std::memcpy(out.data(), bytes.data() + offset, out.size() * sizeof(T));
+    } else {
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = detail::Decode<T, true>(bytes.data() + offset + i * sizeof(T));
+    }
+    return true;
+}
+
 template <EndianValue T>
 bool LoadBE(std::span<const uint8_t> bytes, size_t offset, T& out)
 {
@@ -87,6 +104,23 @@ bool StoreLE(std::span<uint8_t> bytes, size_t offset, T value)
     if (!detail::Fits(bytes.size(), offset, sizeof(T)))
         return false;
     detail::Encode<T, true>(bytes.data() + offset, value);
+    return true;
+}
+
+// The values one after another from a byte offset. False (nothing written) when they do not
+// all fit.
+template <EndianValue T>
+bool StoreLEArray(std::span<uint8_t> bytes, size_t offset, std::span<const T> values)
+{
+    if (values.size() > SIZE_MAX / sizeof(T) || !detail::Fits(bytes.size(), offset, values.size() * sizeof(T)))
+        return false;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (!values.empty())
+            std::memcpy(bytes.data() + offset, values.data(), values.size() * sizeof(T));
+    } else {
+        for (size_t i = 0; i < values.size(); ++i)
+            detail::Encode<T, true>(bytes.data() + offset + i * sizeof(T), values[i]);
+    }
     return true;
 }
 

@@ -362,14 +362,12 @@ void CVSTProgram::DecodeRecord(const uint8_t* record, uint8_t version, const Tar
 
     std::memcpy(target.name, record + kNameOffset, kNameSize);
     TerminateWithin(target.name, kNameSize);
-    for (int i = 0; i < n; ++i)
-        platform::LoadLE(bytes, kParamsOffset + 4 * static_cast<size_t>(i), target.params[i]);
+    platform::LoadLEArray(bytes, kParamsOffset, std::span<float>(target.params, static_cast<size_t>(n)));
     // Slot 0 takes the 96 name bytes and the 32 attribute bytes behind them; the text ends
     // within the stored field.
     std::memcpy(target.source, record + SourceOffset(n), kSourceSize);
     TerminateWithin(target.source, kSourceField);
-    for (int k = 0; k < kAttributes; ++k)
-        platform::LoadLE(bytes, AttributeOffset(n) + 4 * static_cast<size_t>(k), target.attributes[k]);
+    platform::LoadLEArray(bytes, AttributeOffset(n), std::span<uint32_t>(target.attributes, kAttributes));
 
     float* p = target.params;
     p[30] = 0.0f;
@@ -399,11 +397,9 @@ void CVSTProgram::EncodeRecord(int program, uint8_t* record) const
 {
     const std::span<uint8_t> bytes(record, kRecordSize);
     std::memcpy(record + kNameOffset, m_names[program], kNameSize);
-    for (int i = 0; i < kParams; ++i)
-        platform::StoreLE(bytes, kParamsOffset + 4 * static_cast<size_t>(i), m_params[program][i]);
+    platform::StoreLEArray(bytes, kParamsOffset, std::span<const float>(m_params[program], kParams));
     std::memcpy(record + SourceOffset(kParams), m_sources[program][0], kSourceField);
-    for (int k = 0; k < kAttributes; ++k)
-        platform::StoreLE(bytes, AttributeOffset(kParams) + 4 * static_cast<size_t>(k), m_attributes[program][k]);
+    platform::StoreLEArray(bytes, AttributeOffset(kParams), std::span<const uint32_t>(m_attributes[program], kAttributes));
 }
 
 CVSTProgram::Target CVSTProgram::ProgramTarget(int program)

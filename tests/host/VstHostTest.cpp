@@ -42,8 +42,9 @@ public:
     VstInt32 processEvents(VstEvents* events) override
     {
         ++eventCalls;
+        VstEvent* const* list = &events->events[0];  // the host allocates more than two entries
         for (VstInt32 i = 0; i < events->numEvents; ++i) {
-            const auto* m = reinterpret_cast<const VstMidiEvent*>(events->events[i]);
+            const auto* m = reinterpret_cast<const VstMidiEvent*>(list[i]);
             received.push_back({rendered, m->deltaFrames, uint8_t(m->midiData[0]), uint8_t(m->midiData[1]),
                                 uint8_t(m->midiData[2])});
         }

@@ -68,7 +68,7 @@ protected:
             r.midiData[0] = static_cast<char>(events[i].status);
             r.midiData[1] = static_cast<char>(events[i].data1);
             r.midiData[2] = static_cast<char>(events[i].data2);
-            list->events[i] = reinterpret_cast<VstEvent*>(&r);
+            (&list->events[0])[i] = reinterpret_cast<VstEvent*>(&r);  // allocated longer than declared
         }
         SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
     }

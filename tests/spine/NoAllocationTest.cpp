@@ -70,7 +70,7 @@ TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
         notes[i].midiData[0] = static_cast<char>(i % 2 == 0 ? 0x90 : 0x80);
         notes[i].midiData[1] = static_cast<char>(60 + i);
         notes[i].midiData[2] = 100;
-        events->events[i] = reinterpret_cast<VstEvent*>(&notes[i]);
+        (&events->events[0])[i] = reinterpret_cast<VstEvent*>(&notes[i]);  // allocated longer than declared
     }
 
     const int sizes[] = {1, 7, 64, 100, 128, 300, 512, 1000, 4096, 16384, 20000};
