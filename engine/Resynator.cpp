@@ -960,15 +960,21 @@ void CResynator::ReadSlotTables(CSpectrumFileReader& in)
   in.ReadBytes(bytes);
   float values[kSlotTableFloats];
   platform::LoadLEArray(std::span<const std::uint8_t>(bytes), 0, std::span<float>(values));
+  // Stored values are held to what the voices can compute with: a pitch offset beyond 64 octaves
+  // (4 in the log-frequency unit) or a frequency, ratio or weight beyond a million makes the
+  // partial arithmetic infinite, and an infinite level minus another NaN. Our own tables stay
+  // far inside (pitch offsets within about 1.2, ratios and frequencies below 100,000).
+  constexpr float kPitchLimit = 4.0f;
+  constexpr float kValueLimit = 1.0e6f;
   std::size_t at = 0;
-  auto next = [&]() { return Finite(values[at++]); };
+  auto next = [&](float limit) { return std::clamp(Finite(values[at++]), -limit, limit); };
   for (int k = 0; k < kMaxPartials; ++k) {
-    m_BaseFrequency[k] = next();
-    m_StretchOffset[k] = next();
-    m_BasePitch[k] = next();
-    m_BaseRatio[k] = next();
-    m_SecondRatio[k] = next();
-    m_Weight[k] = next();
+    m_BaseFrequency[k] = next(kValueLimit);
+    m_StretchOffset[k] = next(kPitchLimit);
+    m_BasePitch[k] = next(kPitchLimit);
+    m_BaseRatio[k] = next(kValueLimit);
+    m_SecondRatio[k] = next(kValueLimit);
+    m_Weight[k] = next(kValueLimit);
   }
 }
 

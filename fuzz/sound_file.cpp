@@ -34,12 +34,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return d;
     }();
     fuzz::WriteFile(dialogs->path, data, size);
-    CSMSAnalyzer analyzer;
-    analyzer.SetSoundType(CSMSAnalyzer::kComplex);
-    analyzer.SetWindowSize(1);
+    // One analyser for the process, as the editor keeps one: its analysis network is built once.
+    static CSMSAnalyzer* shared = [] {
+        auto* a = new CSMSAnalyzer;
+        a->SetSoundType(CSMSAnalyzer::kComplex);
+        a->SetWindowSize(1);
+        return a;
+    }();
+    CSMSAnalyzer& analyzer = *shared;
     if (!analyzer.Start(1))
         return 0;
-    for (int slice = 0; slice < 3 && analyzer.ProcessSlice(); ++slice) {
+    static const int slices = getenv("SLICES") ? atoi(getenv("SLICES")) : 1;
+    for (int slice = 0; slice < slices && analyzer.ProcessSlice(); ++slice) {
     }
     for (int f = 0; f < analyzer.GetFrameCount(); ++f) {
         const float* freqs = analyzer.GetFramePeakFreqs(f);

@@ -4,7 +4,7 @@
 // OUT_FOLDER gets one sub-folder per target. Spectra are cut down to a few frames and partials
 // (and written again in the two older layouts) so that each seed stays small; chunks are taken
 // out of the program and bank files; the learn map, the settings and the wave files come from
-// the plug-in's own writers.
+// the plug-in's own writers, the bitmaps from the editor's.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,8 +20,10 @@
 
 #include "engine/MIDILearnMap.h"
 #include "engine/Resynator.h"
+#include "gui/GLBitmap.h"
 #include "platform/Endian.h"
 #include "plugin/GlobalData.h"
+#include "plugin/OSFile.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/WaveFile.h"
 
@@ -134,32 +136,30 @@ Bytes Text(const char* text)
     return Bytes(text, text + std::strlen(text));
 }
 
-// A small bottom-up .bmp of width x height pixels with a colour ramp.
-Bytes Bitmap(int width, int height, int bits)
+// A small picture with a colour ramp (and, at 8 bits, a grey colour table), written by the
+// editor's bitmap writer.
+void BitmapSeed(const fs::path& path, int width, int height, int bits)
 {
-    const int bytesPerPixel = bits / 8;
-    const int stride = (width * bytesPerPixel + 3) & ~3;
-    Bytes b(54 + static_cast<size_t>(stride) * height, 0);
-    auto put16 = [&](size_t at, uint32_t v) { b[at] = v & 0xFF; b[at + 1] = (v >> 8) & 0xFF; };
-    auto put32 = [&](size_t at, uint32_t v) { put16(at, v & 0xFFFF); put16(at + 2, v >> 16); };
-    b[0] = 'B';
-    b[1] = 'M';
-    put32(2, static_cast<uint32_t>(b.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, static_cast<uint32_t>(width));
-    put32(22, static_cast<uint32_t>(height));
-    put16(26, 1);
-    put16(28, static_cast<uint32_t>(bits));
-    put32(34, static_cast<uint32_t>(stride * height));
+    CGLBitmap bitmap;
+    if (!bitmap.Create(width, height, bits)) {
+        std::fprintf(stderr, "fuzz_make_seeds: cannot make a %d-bit picture\n", bits);
+        std::exit(1);
+    }
+    std::span<uint8_t> table = bitmap.GetColorTable();
+    for (size_t i = 0; i + 3 < table.size(); i += 4)
+        table[i] = table[i + 1] = table[i + 2] = static_cast<uint8_t>(i / 4);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
-            uint8_t* p = &b[54 + static_cast<size_t>(y) * stride + static_cast<size_t>(x) * bytesPerPixel];
-            p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
-            p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
-            p[2] = static_cast<uint8_t>((x + y) * 16);
+            uint8_t* p = bitmap.PixelAddress(x, y);
+            for (int c = 0; c < bitmap.GetBytesPerPixel(); ++c)
+                p[c] = static_cast<uint8_t>((x * 255 / std::max(1, width - 1) + y * 40 + c * 60) & 0xFF);
         }
-    return b;
+    fs::create_directories(path.parent_path());
+    OSFile file;
+    if (!file.Open(path.string(), "wb") || !bitmap.WriteBMP(file)) {
+        std::fprintf(stderr, "fuzz_make_seeds: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
 }
 
 void WaveSeed(const fs::path& path, int bits, int channels, int frames)
@@ -274,8 +274,9 @@ int main(int argc, char** argv)
     WaveSeed(out / "wave_import" / "mono8.wav", 8, 1, 150);
     WaveSeed(out / "sound_file" / "stereo16.wav", 16, 2, 900);
     WaveSeed(out / "sound_file" / "mono8.wav", 8, 1, 600);
-    WriteAll(out / "bitmap" / "ramp24.bmp", Bitmap(7, 5, 24));
-    WriteAll(out / "bitmap" / "ramp32.bmp", Bitmap(4, 6, 32));
+    BitmapSeed(out / "bitmap" / "ramp24.bmp", 7, 5, 24);
+    BitmapSeed(out / "bitmap" / "ramp32.bmp", 4, 6, 32);
+    BitmapSeed(out / "bitmap" / "grey8.bmp", 9, 3, 8);
 
     std::printf("fuzz_make_seeds: %d spectra, %d presets\n", spectra, presets);
     return spectra > 0 && presets > 0 && !bank.empty() ? 0 : 1;

@@ -504,3 +504,34 @@ TEST_F(SpectrumFile, OpenDialogReadsTheChosenFile)
   EXPECT_EQ(SpectrumNameFromPath(DataDir() + "A/B.ord"), "A\\B.ord");
   EXPECT_EQ(SpectrumNameFromPath("/elsewhere/B.ord"), "");
 }
+
+TEST_F(SpectrumFile, SlotTableValuesBeyondTheirRangeAreHeldToIt)
+{
+  // A file whose slot tables hold absurd but finite values reads them held to their ranges
+  // (pitch offsets to +-4, frequencies, ratios and weights to +-1e6), so the voices never
+  // compute with infinities; values inside the ranges read as stored.
+  Bytes tables;
+  for (int k = 0; k < 512; ++k) {
+    const bool odd = k == 1;
+    tables.F32(odd ? -1e20f : static_cast<float>(k)).F32(odd ? -4.25e37f : 0.125f);
+    tables.F32(odd ? 1e17f : -0.5f).F32(odd ? 1e30f : static_cast<float>(k));
+    tables.F32(odd ? -3e9f : 2.0f).F32(odd ? 7e12f : 0.5f);
+  }
+  Bytes b = Header(1, 0, 2);
+  b.Append(Leading(1, 3, 8, 100.0f, 0.25f, 100.0f, 0.0f, 44100.0f)).Append(tables);
+  b.Zeros(2 * 4 + 1 + 4 * 4);  // cells, frame level, residual
+  Put("Fix\\Absurd.ord", b);
+  CResynator r;
+  ASSERT_TRUE(LoadSpectrumFile(r, "Fix\\Absurd.ord"));
+  EXPECT_EQ(r.GetBaseFrequencies()[1], -1e6f);
+  EXPECT_EQ(r.GetStretchOffsets()[1], -4.0f);
+  EXPECT_EQ(r.GetBasePitches()[1], 4.0f);
+  EXPECT_EQ(r.GetBaseRatios()[1], 1e6f);
+  EXPECT_EQ(r.GetSecondRatios()[1], -1e6f);
+  EXPECT_EQ(r.GetWeights()[1], 1e6f);
+  EXPECT_EQ(r.GetBaseFrequencies()[2], 2.0f);
+  EXPECT_EQ(r.GetStretchOffsets()[2], 0.125f);
+  EXPECT_EQ(r.GetBasePitches()[2], -0.5f);
+  EXPECT_EQ(r.GetSecondRatios()[2], 2.0f);
+  EXPECT_EQ(r.GetWeights()[2], 0.5f);
+}
