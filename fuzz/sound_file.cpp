@@ -1,5 +1,5 @@
 // Fuzz target: a sound file chosen for the sample analyser, read whole through the audio-file
-// layer, then analysed for a few hops (256-sample window, "Complex" sound type); every peak the
+// layer, then its first hop analysed (256-sample window, "Complex" sound type); every peak the
 // analysis finds has a finite frequency and magnitude.
 #include <cmath>
 #include <cstdint>
@@ -44,9 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CSMSAnalyzer& analyzer = *shared;
     if (!analyzer.Start(1))
         return 0;
-    static const int slices = getenv("SLICES") ? atoi(getenv("SLICES")) : 1;
-    for (int slice = 0; slice < slices && analyzer.ProcessSlice(); ++slice) {
-    }
+    analyzer.ProcessSlice();
     for (int f = 0; f < analyzer.GetFrameCount(); ++f) {
         const float* freqs = analyzer.GetFramePeakFreqs(f);
         const float* mags = analyzer.GetFramePeakMags(f);
