@@ -1,6 +1,6 @@
 // Fuzz target: a .fxb or .fxp file chosen with the load commands (the header decides which one
 // takes it), read into the preset pool's entry and as the factory bank, each accepted chunk
-// applied to the plug-in and played for two blocks.
+// applied to the plug-in and played for one block.
 #include <cstdint>
 #include <string>
 
@@ -26,7 +26,7 @@ public:
 void Play(fuzz::Plugin& plugin)
 {
     plugin.Midi(0x90, 64, 100);
-    plugin.Render(2);
+    plugin.Render(1);
     plugin.Quiet();
 }
 

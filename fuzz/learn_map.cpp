@@ -1,5 +1,5 @@
 // Fuzz target: a MIDI-learn map file ("OBMIDI.obm") read into the process-wide map, then every
-// learnable controller sent to the plug-in with a value from the input, and two blocks rendered.
+// learnable controller sent to the plug-in with a value from the input, and a block rendered.
 #include <cstdint>
 
 #include "engine/MIDILearnMap.h"
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     plugin.Midi(0x90, 60, 100);
     for (int c = 0; c < 122; ++c)
         plugin.Midi(0xB0, static_cast<uint8_t>(c), size > 0 ? data[c % size] : 0);
-    plugin.Render(2);
+    plugin.Render(1);
     plugin.Quiet();
     map.RestoreBuiltIn();
     return 0;

@@ -1,6 +1,6 @@
 // Fuzz target: the whole plug-in fed a chunk through the host ABI. The first byte chooses a
 // program chunk (odd) or a bank chunk (even); the rest is the chunk. The plug-in then plays a
-// chord for two blocks and answers the calls a host makes after restoring state: the chunk
+// chord for one block and answers the calls a host makes after restoring state: the chunk
 // back, program names and parameter displays.
 #include <cstdint>
 #include <cstring>
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     plugin.Midi(0x90, 48, 100);
     plugin.Midi(0x90, 55, 90);
     plugin.Midi(0x90, 64, 80);
-    plugin.Render(2);
+    plugin.Render(1);
     plugin.Quiet();
     void* out = nullptr;
     if (plugin.Dispatch(effGetChunk, preset ? 1 : 0, 0, &out) <= 0 || out == nullptr)

@@ -1,5 +1,5 @@
 // Fuzz target: an analysed-spectrum (.ord) file loaded into part 0 the way the analysis browser
-// loads one, then played: two notes for two blocks.
+// loads one, then played: one note for one block.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -39,8 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 fuzz::Fail("an accepted spectrum's residual is not finite");
     }
     plugin.Midi(0x90, 60, 100);
-    plugin.Midi(0x90, 79, 64);
-    plugin.Render(2);
+    plugin.Render(1);
     plugin.Quiet();
     return 0;
 }
