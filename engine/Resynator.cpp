@@ -1200,10 +1200,18 @@ void CResynator::SaveUndo()
 // a name that would leave the folder removes nothing.
 void CResynator::DeleteUndoFiles()
 {
-  // Every read of a file lands here: when the snapshots' folder does not exist there is nothing
-  // to remove, and one status query saves a hundred removals.
+  // Every read of a file and every clear lands here: one listing of the snapshots' folder finds
+  // the few that exist instead of a hundred removals of files that mostly do not. The names to
+  // go are the first snapshot's with any two digits in place of "00".
   const auto first = UndoFilePath(m_Name, 0);
-  if (!first || !platform::IsFolder(platform::FolderPart(*first))) return;
-  for (int i = 0; i < 100; ++i)
-    if (const auto path = UndoFilePath(m_Name, i)) std::remove(path->c_str());
+  if (!first) return;
+  const std::string folder = platform::FolderPart(*first);
+  const std::string stem = platform::FileNamePart(*first).substr(0, platform::FileNamePart(*first).size() - 2);
+  std::vector<platform::DirectoryEntry> entries;
+  if (!platform::ListFolder(folder, entries)) return;
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (const platform::DirectoryEntry& e : entries)
+    if (e.name.size() == stem.size() + 2 && e.name.compare(0, stem.size(), stem) == 0 &&
+        digit(e.name[stem.size()]) && digit(e.name[stem.size() + 1]))
+      std::remove((folder + e.name).c_str());
 }

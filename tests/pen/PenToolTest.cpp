@@ -463,3 +463,20 @@ TEST_F(PenTool, SnapshotsOfNamesOutsideTheDataFolderAreNeitherWrittenNorDeleted)
     fs::remove(c.wouldBe);
   }
 }
+
+TEST_F(PenTool, ClearingRemovesEverySnapshotOfItsNameAndNothingElse)
+{
+  // The snapshots of "User\Pad.ord" are Pad.ord00 to Pad.ord99 below Undo/User; clearing the data
+  // set removes those that exist, wherever in the ring they are, and leaves files whose names
+  // only look alike.
+  const std::string undo = folder.DataFolder() + "Undo/User/";
+  fs::create_directories(undo);
+  const char* gone[] = {"Pad.ord00", "Pad.ord42", "Pad.ord99"};
+  const char* kept[] = {"Pad.ord5", "Pad.ord123", "Pad.ordxy", "Pads.ord00", "pad.ord00", "Other.ord00"};
+  for (const char* n : gone) std::ofstream(undo + n) << "snapshot";
+  for (const char* n : kept) std::ofstream(undo + n) << "keep";
+  auto d = Grid(4, 4, -0.9f, "User\\Pad.ord");
+  d->Clear();
+  for (const char* n : gone) EXPECT_FALSE(Exists(undo + n)) << n;
+  for (const char* n : kept) EXPECT_TRUE(Exists(undo + n)) << n;
+}
