@@ -935,9 +935,17 @@ struct CResynator::BodyCounts {
 
 namespace {
 
+// The tables a data set allocates beyond the bytes its file holds: a current or version-200 file,
+// even cut to half, stays far below this (about 104 times at worst: one partial, the smallest
+// transform); only a version-100 file, whose residual and band envelopes are not stored, can claim
+// more, when it stores almost no cells for very many frames.
+constexpr std::uint64_t kMaxTableBytesPerFileByte = 128;
+
 // The counts a body declares must fit the fixed limits, and the file must hold at least half of
 // the body they declare: a file cut short keeps its zero fill, but a count that promises far more
-// than the file holds is a damaged or foreign header, refused before anything is allocated.
+// than the file holds is a damaged or foreign header, refused before anything is allocated. The
+// tables the counts make the data set allocate are bounded by the file's size too, so that the
+// work of a read follows what the file holds.
 bool CountsAcceptable(std::int64_t frames, std::int64_t partials, std::int64_t fftSize,
                       float frameDuration, float reference, float fundamental,
                       std::uint64_t declaredRest, std::uint64_t remaining)
@@ -949,6 +957,12 @@ bool CountsAcceptable(std::int64_t frames, std::int64_t partials, std::int64_t f
     return false;
   if (!std::isfinite(frameDuration) || !(frameDuration > 0.0f)) return false;
   if (!std::isfinite(reference) || !std::isfinite(fundamental)) return false;
+  // Levels, pitches and pans, frame level, band envelopes and residual of every frame.
+  const std::uint64_t tableBytes =
+      static_cast<std::uint64_t>(frames) *
+      (3 * static_cast<std::uint64_t>(partials) + 1 + CResynator::kBands +
+       static_cast<std::uint64_t>(fftSize) / 2) * sizeof(float);
+  if (tableBytes > kMaxTableBytesPerFileByte * remaining) return false;
   return declaredRest <= 2 * remaining;
 }
 

@@ -535,3 +535,25 @@ TEST_F(SpectrumFile, SlotTableValuesBeyondTheirRangeAreHeldToIt)
   EXPECT_EQ(r.GetSecondRatios()[2], 2.0f);
   EXPECT_EQ(r.GetWeights()[2], 0.5f);
 }
+
+TEST_F(SpectrumFile, Version100FileCannotClaimFramesItDoesNotHold)
+{
+  // A version-100 file of one partial stores no cells, so its quad count is backed by nothing:
+  // a million frames of tables would be allocated for a file of a few kilobytes. Such a file is
+  // refused and the data set stays as it was; the same file with a modest quad count reads.
+  for (const std::int32_t quads : {262144, 100}) {
+    SCOPED_TRACE(quads);
+    Bytes b = Header(0, 0, 1, /*partials*/ 1, quads);
+    b.F32(440.0f).F32(0.005f).F32(440.0f).F32(0.0f).Append(SlotTables());
+    Put("Claim.ord", b);
+    auto r = Marked();
+    const bool read = LoadSpectrumFile(*r, "Claim.ord");
+    if (quads > 1000) {
+      EXPECT_FALSE(read);
+      ExpectMarked(*r);
+    } else {
+      ASSERT_TRUE(read);
+      EXPECT_EQ(r->GetFrameCount(), 4 * quads);
+    }
+  }
+}
