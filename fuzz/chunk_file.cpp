@@ -7,6 +7,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Dialogs.h"
 #include "plugin/PresetPool.h"
+#include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 
 namespace {
@@ -56,9 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         const_cast<uint8_t*>(preset.GetChunk()), 1.0f);
         Play(plugin);
     }
-    // The factory bank is read without a header check.
-    fuzz::WriteFile(factory, data, size);
-    if (synth.loadFactoryBank())
-        Play(plugin);
+    // The factory bank is read without a header check. A file too short to hold a bank of any
+    // version is refused after the read, and the refusal applies the default program, which costs
+    // more than the read: only files that can hold a bank go this way.
+    if (size >= CVSTProgram::kBankFileHeaderSize + CVSTProgram::kOldBankChunkSize) {
+        fuzz::WriteFile(factory, data, size);
+        if (synth.loadFactoryBank())
+            Play(plugin);
+    }
     return 0;
 }
