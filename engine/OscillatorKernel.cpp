@@ -139,8 +139,14 @@ constexpr int kGroupBatch = 4;
 // ---------------------------------------------------------------------------------------------
 // The AVX2 path: eight lanes with fused multiply-adds.
 
+// clang ignores the GCC target pragma; its attribute region gives every function here,
+// members and helpers included, the same instruction set.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
+#endif
 namespace avx2
 {
 struct Ops
@@ -182,13 +188,23 @@ struct Ops
 constexpr int kGroupBatch = 2;
 #include "engine/OscillatorKernelPath.h"
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
 // ---------------------------------------------------------------------------------------------
 // The AVX-512 path: sixteen lanes with fused multiply-adds, mask registers for the last vector.
 
+// clang ignores the GCC target pragma; its attribute region gives every function here,
+// members and helpers included, the same instruction set.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx512f")
+#endif
 namespace avx512
 {
 struct Ops
@@ -229,7 +245,11 @@ struct Ops
 constexpr int kGroupBatch = 4;
 #include "engine/OscillatorKernelPath.h"
 }  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 #endif
 
 // What this processor offers, found once when the library is loaded (never on the audio thread).
