@@ -335,7 +335,7 @@ TEST(SampleAnalyzerName, NameTable)
         const char* path;
         const char* name;
     } cases[] = {
-        {"/home/u/voice.wav", "User\\voice.wav.ord"},
+        {"/media/u/voice.wav", "User\\voice.wav.ord"},
         {"C:\\Samples\\voice.wav", "User\\voice.wav.ord"},
         {"D:voice.wav", "User\\voice.wav.ord"},
         {"dir/sub\\a:b.wav", "User\\b.wav.ord"},
