@@ -15,7 +15,7 @@
 
 #include "odsp/SMSAnalysisConfig.h"
 #include "odsp/Segment.h"
-#include "plugin/DlgFile.h"
+#include "common/sys/DlgFile.h"
 
 class CPIBase;
 

@@ -1,12 +1,13 @@
 # The editor's built-in artwork (knob, menu marks, fonts, keys, lamps): drawn at build time by
-# tool_make_artwork from the DejaVu fonts with FreeType and compiled into the gui library as a
-# resource table, so nothing is loaded from disk at run time.
+# tool_make_artwork from the DejaVu fonts with FreeType and compiled into the common library,
+# beside the bitmap code that reads it, as a resource table, so nothing is loaded from disk at
+# run time.
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 find_path(TESSARAN_DEJAVU_DIR DejaVuSansCondensed.ttf
   PATHS /usr/share/fonts/truetype/dejavu /usr/share/fonts/dejavu REQUIRED)
 
 add_executable(tool_make_artwork ${CMAKE_SOURCE_DIR}/tools/artwork/make_artwork.cpp
-  ${CMAKE_SOURCE_DIR}/gui/GLFont.cpp)
+  ${CMAKE_SOURCE_DIR}/common/gfx/GLFont.cpp)
 target_include_directories(tool_make_artwork PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(tool_make_artwork PRIVATE PkgConfig::FREETYPE)
 
@@ -18,4 +19,4 @@ add_custom_command(
   DEPENDS tool_make_artwork
   COMMENT "Drawing the editor's artwork"
   VERBATIM)
-target_sources(tessaran_gui PRIVATE ${TESSARAN_ARTWORK_SOURCE})
+target_sources(tessaran_common PRIVATE ${TESSARAN_ARTWORK_SOURCE})

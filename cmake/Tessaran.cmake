@@ -1,13 +1,14 @@
 # Helpers shared by the build files.
 
-# tessaran_library(NAME FOLDER [EXCLUDE SUBFOLDER...]): a static PIC library tessaran_NAME
-# (alias tessaran::NAME) of every .cpp below FOLDER. A folder without sources yet gets an
-# empty generated source, so the link group stays valid while the tree grows.
+# tessaran_library(NAME FOLDER [EXCLUDE PATH...]): a static PIC library tessaran_NAME
+# (alias tessaran::NAME) of every .cpp below FOLDER but the sub-folders and files EXCLUDE names.
+# A folder without sources yet gets an empty generated source, so the library stays valid while
+# the tree grows.
 function(tessaran_library name folder)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp ${CMAKE_SOURCE_DIR}/${folder}/*.c)
   foreach(ex ${ARG_EXCLUDE})
-    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ex}/")
+    list(FILTER srcs EXCLUDE REGEX "^${CMAKE_SOURCE_DIR}/${ex}(/|$)")
   endforeach()
   if(NOT srcs)
     set(empty ${CMAKE_BINARY_DIR}/empty/${name}_empty.cpp)

@@ -6,8 +6,9 @@
 #include <cstdint>
 
 #include "gui/GUIObject.h"
+#include "gui/PoleZeroView.h"
 
-class CUIResynth : public GUIObject
+class CUIResynth : public GUIObject, public CPoleZeroView
 {
 public:
     static constexpr int32_t kViewModeDefault = 10;
@@ -16,7 +17,7 @@ public:
     CUIResynth() : GUIObject("RSYN") {}
 
     // Switches the view to the pole-zero filter editor (user-interface thread); nothing else.
-    void ShowPoleZeroEditor() { m_viewMode = kViewModePoleZero; }
+    void ShowPoleZeroEditor() override { m_viewMode = kViewModePoleZero; }
     int32_t GetViewMode() const { return m_viewMode; }
 
 private:

@@ -3,12 +3,12 @@
 
 #include <cmath>
 
+#include "common/sys/GlobalData.h"
+#include "engine/ArpeggiatorOwner.h"
 #include "engine/Engine.h"
 #include "engine/Keyboard.h"
 #include "engine/MIDI.h"
 #include "engine/ParamNames.h"
-#include "plugin/GlobalData.h"
-#include "plugin/VSTSynth.h"
 
 namespace
 {
@@ -45,7 +45,7 @@ const int32_t CArpeggiator::ArpRhythmPatterns[kPatternCount][kPatternLength] = {
     {32, 16, 32, 16, 32, 16, 32, 16, 32, 16, 32, 16, 32, 16, 32, 16},
 };
 
-CArpeggiator::CArpeggiator(CVSTSynth* owner)
+CArpeggiator::CArpeggiator(CArpeggiatorOwner* owner)
     : CArpeggiator(owner != nullptr ? &owner->GetEngine() : nullptr, owner != nullptr ? owner->GetMIDI() : nullptr)
 {
     m_owner = owner;

@@ -16,7 +16,7 @@
 class CEngine;
 class CMIDI;
 class CKeyboard;
-class CVSTSynth;
+class CArpeggiatorOwner;
 
 class CArpeggiator
 {
@@ -32,7 +32,7 @@ public:
 
     // Reaches the engine and the MIDI handler through the plug-in object, which builds its MIDI
     // handler before the arpeggiator.
-    explicit CArpeggiator(CVSTSynth* owner);
+    explicit CArpeggiator(CArpeggiatorOwner* owner);
     // The same without a plug-in object (either may be null: then nothing is read or played).
     CArpeggiator(CEngine* engine, CMIDI* midi);
     virtual ~CArpeggiator() = default;
@@ -82,7 +82,7 @@ private:
     CKeyboard* Keyboard() const;
     static double SampleRate();
 
-    CVSTSynth* m_owner = nullptr;
+    CArpeggiatorOwner* m_owner = nullptr;
     CEngine* m_engine = nullptr;
     CMIDI* m_midi = nullptr;
 

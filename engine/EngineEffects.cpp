@@ -8,12 +8,12 @@
 
 #include <cstring>
 
+#include "common/sys/GlobalData.h"
 #include "engine/Constants.h"
 #include "engine/ParamNames.h"
 #include "engine/TLLFOWaves.h"
 #include "engine/TLParameter.h"
 #include "engine/TLShapes.h"
-#include "plugin/GlobalData.h"
 
 namespace
 {

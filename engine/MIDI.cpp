@@ -4,16 +4,14 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/sys/GlobalData.h"
+#include "common/sys/OSFile.h"
+#include "common/sys/OSystem.h"
 #include "engine/Arpeggiator.h"
 #include "engine/Engine.h"
 #include "engine/MIDILearnMap.h"
+#include "engine/MIDIOwner.h"
 #include "engine/ParamNames.h"
-#include "plugin/GlobalData.h"
-#include "plugin/OSFile.h"
-#include "plugin/OSystem.h"
-#include "plugin/ProgMsgQueue.h"
-#include "plugin/VSTEditor.h"
-#include "plugin/VSTSynth.h"
 
 namespace
 {
@@ -35,7 +33,7 @@ float SampleRate()
 }
 }  // namespace
 
-CMIDI::CMIDI(CEngine* engine, CVSTSynth* synth) : m_engine(engine), m_synth(synth)
+CMIDI::CMIDI(CEngine* engine, CMIDIOwner* synth) : m_engine(engine), m_synth(synth)
 {
     m_keyboard = std::make_unique<CKeyboard>(engine);
     for (auto& a : m_activity)
@@ -320,8 +318,8 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
         Controller(part, data1, data2);
         break;
     case 0xC0:
-        if (m_synth != nullptr && m_synth->GetEditorHost() != nullptr)
-            m_synth->GetEditorHost()->GetProgramMessages().Push(part, data1);
+        if (m_synth != nullptr)
+            m_synth->PostProgramChange(part, data1);
         break;
     case 0xD0:
         for (int v = 0; v < n; ++v)

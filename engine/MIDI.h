@@ -27,13 +27,13 @@
 #include "platform/Random.h"
 
 class CEngine;
-class CVSTSynth;
+class CMIDIOwner;
 
 class CMIDI
 {
 public:
     // synth may be null (no parameter writes, no arpeggiator, no program-change ring).
-    CMIDI(CEngine* engine, CVSTSynth* synth);
+    CMIDI(CEngine* engine, CMIDIOwner* synth);
     virtual ~CMIDI();
 
     CMIDI(const CMIDI&) = delete;
@@ -130,7 +130,7 @@ private:
     bool ValidVoice(int v) const { return v >= 0 && v < 64; }
 
     CEngine* m_engine;
-    CVSTSynth* m_synth;
+    CMIDIOwner* m_synth;
     std::unique_ptr<CKeyboard> m_keyboard;
     CMIDIQueue m_queue;
     CMIDIQueue m_editorQueue;

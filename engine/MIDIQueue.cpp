@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "common/sys/GlobalData.h"
 #include "engine/EngineData.h"
-#include "plugin/GlobalData.h"
 
 namespace
 {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/EditorView.h"
 #include "engine/ParamNames.h"
-#include "gui/GUIHead.h"
 
 namespace
 {

@@ -21,10 +21,10 @@
 #include "engine/ParamNames.h"
 #include "engine/UIMenuResource.h"
 
+class CEditorView;
 class CEngine;
-class CVSTProgram;
+class CProgramValues;
 class CResynator;
-class GUIHead;
 namespace ODSP { class Segment; }
 
 // One parameter's descriptor.
@@ -77,11 +77,11 @@ public:
 
     // ---- Wiring ----
     void SetEngine(CEngine* engine) { m_engine = engine; }
-    void SetProgramBank(CVSTProgram* bank) { m_bank = bank; }
+    void SetProgramBank(CProgramValues* bank) { m_bank = bank; }
     // The open editor's view manager; null while the editor is closed.
-    void SetGUIHead(GUIHead* head) { m_guiHead = head; }
+    void SetGUIHead(CEditorView* head) { m_guiHead = head; }
     CEngine* GetEngine() const { return m_engine; }
-    CVSTProgram* GetProgramBank() const { return m_bank; }
+    CProgramValues* GetProgramBank() const { return m_bank; }
 
     // This instance's menu table; the plug-in's open call fills it (CUIMenuResource::BuildMenus).
     CUIMenuResource& GetMenuResource() { return m_menus; }
@@ -242,8 +242,8 @@ private:
     const char* MenuText(int32_t menu, int32_t value, bool withLabels);
 
     CEngine* m_engine = nullptr;
-    GUIHead* m_guiHead = nullptr;
-    CVSTProgram* m_bank = nullptr;
+    CEditorView* m_guiHead = nullptr;
+    CProgramValues* m_bank = nullptr;
     char m_valueText[kValueTextSize] = "n/a";
     CUIMenuResource m_menus;
     ParamInfo m_part[kPartParams];

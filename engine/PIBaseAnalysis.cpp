@@ -19,8 +19,8 @@
 #include "engine/Resynator.h"
 #include "odsp/Frame.h"
 #include "odsp/Segment.h"
-#include "plugin/SpectrumFile.h"
-#include "plugin/VSTProgram.h"
+#include "engine/SpectrumFile.h"
+#include "engine/ProgramValues.h"
 
 namespace
 {

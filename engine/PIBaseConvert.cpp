@@ -9,8 +9,8 @@
 #include "engine/ParamCurves.h"
 #include "engine/ParamNames.h"
 #include "engine/TLParameter.h"
-#include "plugin/GlobalData.h"
-#include "plugin/VSTProgram.h"
+#include "common/sys/GlobalData.h"
+#include "engine/ProgramValues.h"
 
 namespace
 {

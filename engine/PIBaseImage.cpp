@@ -4,8 +4,8 @@
 #include "engine/Engine.h"
 #include "engine/ParamNames.h"
 #include "engine/Resynator.h"
-#include "plugin/SpectrumFile.h"
-#include "plugin/VSTProgram.h"
+#include "engine/SpectrumFile.h"
+#include "engine/ProgramValues.h"
 
 void CPIBase::ImportImage()
 {

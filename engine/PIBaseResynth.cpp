@@ -8,14 +8,13 @@
 #include <iterator>
 #include <type_traits>
 
-#include "editor/UIResynth.h"
 #include "engine/Engine.h"
 #include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "engine/ReverbPreset.h"
-#include "gui/GUIHead.h"
-#include "plugin/SpectrumFile.h"
-#include "plugin/VSTProgram.h"
+#include "engine/EditorView.h"
+#include "engine/SpectrumFile.h"
+#include "engine/ProgramValues.h"
 
 namespace
 {
@@ -29,10 +28,10 @@ int StoredMinus(float stored, int offset)
 
 // The program a part plays: the bank's current program, program 0 before any selection (as
 // CVSTProgram::GetParams answers).
-int PartProgramOf(const CVSTProgram& bank)
+int PartProgramOf(const CProgramValues& bank)
 {
     const int p = bank.GetCurrentProgram();
-    return (p >= 0 && p < CVSTProgram::kPrograms) ? p : 0;
+    return (p >= 0 && p < CProgramValues::kPrograms) ? p : 0;
 }
 }  // namespace
 
@@ -59,7 +58,7 @@ void CPIBase::ReloadSample(int part)
     if (ownBusy)
         m_engine->BeginDataSetChange(part);
 
-    char source[CVSTProgram::kSourceField] = {};
+    char source[CProgramValues::kSourceField] = {};
     m_bank->CopySourceName(PartProgramOf(*m_bank), 0, source);
     // A data set without data under the same name is read again: its file was missing or
     // unreadable when the name was last applied and may be there now (re-reading loses nothing).
@@ -192,8 +191,7 @@ void CPIBase::CheckFilterView(uint32_t type, int32_t index, float x)
         return;
     if (x == kPoleZeroFilter)
     {
-        if (auto* view = dynamic_cast<CUIResynth*>(m_guiHead->FindObjectByTag("RSYN")))
-            view->ShowPoleZeroEditor();
+        m_guiHead->ShowPoleZeroEditor();
     }
     RequestRedraw();
 }

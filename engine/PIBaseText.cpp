@@ -12,7 +12,7 @@
 #include "engine/ParamCurves.h"
 #include "engine/ParamNames.h"
 #include "engine/TLParameter.h"
-#include "plugin/VSTProgram.h"
+#include "engine/ProgramValues.h"
 
 namespace
 {

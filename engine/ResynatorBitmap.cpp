@@ -1,9 +1,9 @@
 // Bitmap import: any .bmp read as a spectrogram into a data set.
 #include "engine/Resynator.h"
 
-#include "gui/GLBitmap.h"
-#include "plugin/DlgFile.h"
-#include "plugin/OSFile.h"
+#include "common/gfx/GLBitmap.h"
+#include "common/sys/DlgFile.h"
+#include "common/sys/OSFile.h"
 
 #include <algorithm>
 #include <cmath>

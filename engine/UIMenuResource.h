@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gui/GLFont.h"
+#include "common/gfx/GLFont.h"
 
 // Kind of a menu entry. End markers are items with menu id 0.
 enum EMenuEntryKind : int32_t

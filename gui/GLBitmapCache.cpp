@@ -1,7 +1,7 @@
 // The shared tables of built-in pictures and user slots behind every CGLBitmapCache.
 #include "gui/GLBitmapCache.h"
 
-#include "plugin/OSFile.h"
+#include "common/sys/OSFile.h"
 
 #include <array>
 #include <cstdio>

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 
 // A handle on the shared tables: any number of caches are made on the stack; the first one
 // made in the process builds the tables (once, also when two editors open on two threads at

@@ -10,12 +10,14 @@
 #include <memory>
 #include <vector>
 
+#include "engine/EditorView.h"
 #include "gui/GUIObject.h"
+#include "gui/PoleZeroView.h"
 
 class CUnifiedDC;
 class CVSTEditor;
 
-class GUIHead
+class GUIHead : public CEditorView
 {
 public:
     // The editor host builds it on open with its surface and itself; every opening turns the
@@ -28,11 +30,11 @@ public:
     GUIHead& operator=(const GUIHead&) = delete;
 
     // Flags the whole editor for redrawing at its next idle tick (any thread).
-    void RequestRedraw() { m_redrawRequested.store(true); }
+    void RequestRedraw() override { m_redrawRequested.store(true); }
     // Reads and clears the flag (the idle tick).
     bool TakeRedrawRequest() { return m_redrawRequested.exchange(false); }
     // The part whose values the editor shows (written by the editor host).
-    int GetCurrentPart() const { return m_currentPart; }
+    int GetCurrentPart() const override { return m_currentPart; }
     void SetCurrentPart(int part) { m_currentPart = part; }
 
     // The editor host's calls on open, idle and close (user-interface thread).
@@ -40,6 +42,13 @@ public:
     void SaveLayout() {}
     void Redraw() { m_redrawRequested.store(false); }
     void OnIdle() { TakeRedrawRequest(); }
+    // The first control tagged "RSYN", when it is a resynthesis view, switches to its pole-zero
+    // filter editor (user-interface thread).
+    void ShowPoleZeroEditor() override
+    {
+        if (auto* view = dynamic_cast<CPoleZeroView*>(FindObjectByTag("RSYN")))
+            view->ShowPoleZeroEditor();
+    }
 
     // Takes ownership of a control and appends it to the list (user-interface thread).
     void AddObject(std::unique_ptr<GUIObject> object) { m_objects.push_back(std::move(object)); }

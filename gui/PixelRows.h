@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 
 // The pixel buffer of a CGLBitmap seen top-down. Rows are stored bottom-up, so the pixel (x, y)
 // lies at x * bpp + (height - 1 - y) * stride from the start of the buffer.

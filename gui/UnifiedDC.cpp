@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "gui/BaseWnd.h"
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 #include "gui/PixelRows.h"
 #include "gui/WindowBackend.h"
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/GLFont.h"
+#include "common/gfx/GLFont.h"
 #include "gui/GUIRect.h"
 
 class CBaseWnd;

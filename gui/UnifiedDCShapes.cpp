@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 #include "gui/PixelRows.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 #include "gui/GLBitmapCache.h"
 
 namespace {

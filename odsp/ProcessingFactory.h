@@ -1,7 +1,8 @@
 // Process-wide registry from a processing class's identifier to a creator of new objects.
 //
-// Filled on first use by RegisterProcessings (an explicit call, so that a static library
-// cannot drop the registrations); used on one thread.
+// Filled on first use by RegisterProcessings with the framework's own processings (an explicit
+// call, so that a static library cannot drop them); the analysis library adds its processings
+// through FactoryRegistrator objects built at load. Used on one thread.
 #pragma once
 
 #include <map>
@@ -44,7 +45,7 @@ template <class T> struct FactoryRegistrator {
     }
 };
 
-// Registers every processing class of the program, in load order.
+// Registers the framework's own processing classes, in load order.
 void RegisterProcessings(ProcessingFactory& factory);
 
 } // namespace ODSP

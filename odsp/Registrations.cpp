@@ -1,8 +1,5 @@
-// The processing classes registered in the factory, in the order the library builds them.
-#include "analysis/FFT_rfftw.h"
-#include "analysis/IFFT_rfftw.h"
-#include "analysis/SMSAnalysisCore.h"
-#include "analysis/SMSSynthesis.h"
+// The framework's own processing classes registered in the factory; the analysis library
+// registers its processings itself (analysis/Registrations.cpp).
 #include "odsp/AudioFileProcessings.h"
 #include "odsp/BinaryAudioOp.h"
 #include "odsp/ProcessingFactory.h"
@@ -13,14 +10,10 @@ void RegisterProcessings(ProcessingFactory& factory)
 {
     factory.AddCreator("AudioAdder", &CreateProcessing<AudioAdder>);
     factory.AddCreator("AudioMultiplier", &CreateProcessing<AudioMultiplier>);
-    factory.AddCreator("FFT_rfftw", &CreateProcessing<FFT_rfftw>);
-    factory.AddCreator("IFFT_rfftw", &CreateProcessing<IFFT_rfftw>);
     factory.AddCreator("MonoAudioFileReader", &CreateProcessing<MonoAudioFileReader>);
     factory.AddCreator("MonoAudioFileWriter", &CreateProcessing<MonoAudioFileWriter>);
     factory.AddCreator("MultiChannelAudioFileReader", &CreateProcessing<MultiChannelAudioFileReader>);
     factory.AddCreator("MultiChannelAudioFileWriter", &CreateProcessing<MultiChannelAudioFileWriter>);
-    factory.AddCreator("SMSAnalysisCore", &CreateProcessing<SMSAnalysisCore>);
-    factory.AddCreator("SMSSynthesis", &CreateProcessing<SMSSynthesis>);
 }
 
 } // namespace ODSP

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "common/sys/GlobalData.h"
 #include "platform/Directory.h"
 #include "platform/Paths.h"
-#include "plugin/GlobalData.h"
 #include "plugin/VSTSynth.h"
 
 namespace ofile {

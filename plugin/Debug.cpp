@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "plugin/OSystem.h"
+#include "common/sys/OSystem.h"
 
 CDebug& Debug()
 {

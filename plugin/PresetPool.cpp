@@ -7,10 +7,10 @@
 #include <span>
 #include <vector>
 
+#include "common/sys/GlobalData.h"
 #include "platform/Directory.h"
 #include "platform/Endian.h"
 #include "platform/Paths.h"
-#include "plugin/GlobalData.h"
 
 namespace
 {

@@ -22,20 +22,20 @@
 #include <cstdint>
 
 #include "engine/ParamNames.h"
+#include "engine/ProgramValues.h"
 
 class CUIMenuResource;
 class CPresetBrowser;
 
-class CVSTProgram
+class CVSTProgram : public CProgramValues
 {
 public:
-    static constexpr int kPrograms = 128;
+    // kPrograms (128) and kSourceField (96) come from CProgramValues.
     static constexpr int kParams = kParamCount;
     static constexpr int kOldParams = 200;
     static constexpr int kNameSize = 32;          // 31 characters and a terminator
     static constexpr int kSourceSlots = 4;
     static constexpr int kSourceSize = 128;       // one source-name slot
-    static constexpr int kSourceField = 96;       // the stored part of slot 0: 95 characters
     static constexpr int kAttributes = 8;
     static constexpr int kMixValues = kMixCount;
     static constexpr int kGlobalValues = kGlobalCount;
@@ -77,13 +77,13 @@ public:
     CVSTProgram& operator=(const CVSTProgram&) = delete;
 
     // ---- Program selection and names (the current program is the current part's) ----
-    int GetCurrentPart() const { return m_currentPart; }
+    int GetCurrentPart() const override { return m_currentPart; }
     // The 264 stored parameters of the part's program (program 0's when it has none).
-    float* GetParams(int part);
-    const float* GetParams(int part) const;
+    float* GetParams(int part) override;
+    const float* GetParams(int part) const override;
     // The parameters of any program; null out of range.
     float* GetProgramParams(int program);
-    int GetCurrentProgram() const;
+    int GetCurrentProgram() const override;
     // Ignored for programs outside 0..127.
     void SetCurrentProgram(int program);
     void SetPartProgram(int part, int program);
@@ -106,9 +106,9 @@ public:
     // Source names: slot taken modulo 4; the destination holds at least 96 bytes.
     // The empty text when the slot's text begins with "Custom Source".
     void GetSourceName(int slot, char* destination) const;
-    void CopySourceName(int program, int slot, char* destination) const;
+    void CopySourceName(int program, int slot, char* destination) const override;
     // Copies at most 95 characters into the current program's slot and zero-fills the rest.
-    void SetSourceName(int slot, const char* text);
+    void SetSourceName(int slot, const char* text) override;
     void SetProgramSourceName(int program, int slot, const char* text);
 
     // The low 24 bits of attribute word k of the current program (k outside 0..7: 0, ignored).
@@ -117,8 +117,8 @@ public:
     uint32_t GetProgramAttribute(int program, int k) const;
 
     // ---- Mix and global values (stored units) ----
-    float* GetMixValues(int part);
-    float* GetGlobalValues() { return m_global; }
+    float* GetMixValues(int part) override;
+    float* GetGlobalValues() override { return m_global; }
 
     // ---- Chunks ----
     // Encodes the current program (1220 bytes) or the bank (155,652 bytes) into the chunk buffer

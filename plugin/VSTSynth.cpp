@@ -10,14 +10,14 @@
 #include <thread>
 #include <vector>
 
+#include "common/sys/DlgFile.h"
+#include "common/sys/GlobalData.h"
+#include "common/sys/OSystem.h"
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
 #include "engine/ParamNames.h"
 #include "engine/Resynator.h"
-#include "plugin/DlgFile.h"
-#include "plugin/GlobalData.h"
-#include "plugin/OSystem.h"
-#include "plugin/SpectrumFile.h"
+#include "engine/SpectrumFile.h"
 #include "plugin/VSTEditor.h"
 #include "tables/ParameterTable.h"
 
@@ -573,6 +573,12 @@ bool CVSTSynth::loadAnalysisFile(const char* name)
 bool CVSTSynth::isArpeggiatorActive(int part)
 {
     return m_arpeggiator != nullptr && m_arpeggiator->IsActive(part);
+}
+
+void CVSTSynth::PostProgramChange(int part, int program)
+{
+    if (m_editorHost != nullptr)
+        m_editorHost->GetProgramMessages().Push(part, program);
 }
 
 VstInt32 CVSTSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* record)

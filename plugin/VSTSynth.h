@@ -13,11 +13,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/ArpeggiatorOwner.h"
 #include "engine/Engine.h"
+#include "engine/MIDIOwner.h"
 #include "engine/PIBase.h"
 #include "engine/ParamNames.h"
 #include "platform/vst/AudioEffectX.h"
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 #include "plugin/AnalysisBrowser.h"
 #include "plugin/PerfMeter.h"
 #include "plugin/PresetBrowser.h"
@@ -37,7 +39,7 @@ enum EHostKind : int32_t
 
 static_assert(CGlobalData::EngineBlockSize == kEngineBlockSize);
 
-class CVSTSynth : public AudioEffectX
+class CVSTSynth : public AudioEffectX, public CMIDIOwner, public CArpeggiatorOwner
 {
 public:
     static constexpr VstInt32 kNumPrograms = 128;
@@ -127,9 +129,11 @@ public:
     // ---- Internal operations ----
     void setPartProgram(int part, int program);
     void applyProgram(int part);
-    void setPartValue(int part, int skip, int index, float value);
+    void setPartValue(int part, int skip, int index, float value) override;
     bool loadAnalysisFile(const char* name);
-    bool isArpeggiatorActive(int part);
+    bool isArpeggiatorActive(int part) override;
+    // Hands a MIDI program change to the editor host's ring; dropped while no editor host exists.
+    void PostProgramChange(int part, int program) override;
     // Loads "FactoryBank.fxb" from the data folder (the host's open call); without it the bank
     // stays as built and program 0 is applied. True when the file was read.
     bool loadFactoryBank();
@@ -156,11 +160,11 @@ public:
     void Unmute();
 
     // ---- Accessors for the editor host, the command table and tests ----
-    CEngine& GetEngine() { return m_engine; }
+    CEngine& GetEngine() override { return m_engine; }
     CPIBase& GetParameterInterface() { return m_parameters; }
     CVSTProgram& GetProgramBank() { return m_programs; }
-    CMIDI* GetMIDI() { return m_midi; }
-    CArpeggiator* GetArpeggiator() { return m_arpeggiator; }
+    CMIDI* GetMIDI() override { return m_midi; }
+    CArpeggiator* GetArpeggiator() override { return m_arpeggiator; }
     CVSTEditor* GetEditorHost() { return m_editorHost; }
     CPerfMeter& GetPerfMeter() { return m_perfMeter; }
     ofile::CAnalysisBrowser& GetAnalysisBrowser() { return m_analysisBrowser; }

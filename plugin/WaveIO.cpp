@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/DlgFile.h"
-#include "plugin/GlobalData.h"
-#include "plugin/OSystem.h"
+#include "common/sys/DlgFile.h"
+#include "common/sys/GlobalData.h"
+#include "common/sys/OSystem.h"
 
 namespace {
 

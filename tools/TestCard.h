@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "gui/BaseWnd.h"
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 #include "gui/UnifiedDC.h"
 #include "gui/WindowBackend.h"
-#include "plugin/OSFile.h"
+#include "common/sys/OSFile.h"
 
 namespace testcard {
 

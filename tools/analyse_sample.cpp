@@ -15,8 +15,8 @@
 #include "engine/PIBase.h"
 #include "engine/Resynator.h"
 #include "platform/Dialogs.h"
-#include "plugin/GlobalData.h"
-#include "plugin/SpectrumFile.h"
+#include "common/sys/GlobalData.h"
+#include "engine/SpectrumFile.h"
 #include "plugin/VSTProgram.h"
 
 #include <cstdio>

@@ -6,9 +6,9 @@
 // build gives the same bytes. Files are written through the program's own data folder, pointed
 // at STAGING_FOLDER, and then moved under OUTPUT_FOLDER.
 #include "engine/Resynator.h"
+#include "engine/SpectrumFile.h"
 #include "platform/Paths.h"
 #include "platform/Random.h"
-#include "plugin/SpectrumFile.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,12 +2,12 @@
 // octave-jump correction, the number of harmonics from the reference fundamental, partials linked
 // by frequency continuity, the residual, the file written, the program's source name and tuning,
 // and the harmonic and wavetable rebuilds read back from their files.
+#include "common/sys/GlobalData.h"
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
 #include "engine/Resynator.h"
+#include "engine/SpectrumFile.h"
 #include "odsp/Segment.h"
-#include "plugin/GlobalData.h"
-#include "plugin/SpectrumFile.h"
 #include "plugin/VSTProgram.h"
 #include "support/TempDataFolder.h"
 

@@ -8,10 +8,10 @@
 #include <set>
 #include <vector>
 
+#include "common/sys/GlobalData.h"
 #include "engine/Arpeggiator.h"
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
-#include "plugin/GlobalData.h"
 
 namespace
 {

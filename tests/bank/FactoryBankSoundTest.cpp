@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/Resynator.h"
+#include "engine/SpectrumFile.h"
 #include "host/VstHost.h"
 #include "platform/vst/VstEntry.h"
-#include "plugin/SpectrumFile.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"

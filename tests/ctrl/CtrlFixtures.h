@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "engine/Resynator.h"
+#include "engine/SpectrumFile.h"
 #include "host/VstHost.h"
 #include "platform/vst/VstEntry.h"
-#include "plugin/SpectrumFile.h"
 #include "plugin/VSTSynth.h"
 #include "support/SteadySpectrum.h"
 #include "support/TempDataFolder.h"

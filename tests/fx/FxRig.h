@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "common/sys/GlobalData.h"
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
 #include "engine/TLParameter.h"
-#include "plugin/GlobalData.h"
 
 class FxRig
 {

@@ -1,10 +1,10 @@
 // The built-in artwork: every picture exports and reads back, with the sizes, depths and
 // layouts the editor draws with, and the generator writes the same bytes every time.
-#include "gui/BitmapResources.h"
-#include "gui/GLBitmap.h"
+#include "common/gfx/BitmapResources.h"
+#include "common/gfx/GLBitmap.h"
 #include "gui/GLBitmapCache.h"
-#include "gui/GLFont.h"
-#include "plugin/OSFile.h"
+#include "common/gfx/GLFont.h"
+#include "common/sys/OSFile.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Memory and window images, pixel addressing, and writing .bmp files that read back the same.
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 #include "pen/BmpBytes.h"
-#include "plugin/OSFile.h"
+#include "common/sys/OSFile.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>

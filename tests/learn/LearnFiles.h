@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "common/sys/OSystem.h"
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
 #include "engine/MIDILearnMap.h"
 #include "platform/vst/VstEntry.h"
-#include "plugin/OSystem.h"
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "common/sys/GlobalData.h"
 #include "platform/vst/VstEntry.h"
-#include "plugin/GlobalData.h"
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
 #include "support/TempDataFolder.h"

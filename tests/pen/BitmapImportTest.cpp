@@ -3,11 +3,11 @@
 // and the image import of the plug-in that writes the result and tunes the program.
 #include "BmpBytes.h"
 
+#include "common/sys/OSFile.h"
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
 #include "engine/Resynator.h"
 #include "platform/vst/VstEntry.h"
-#include "plugin/OSFile.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 #include "support/ScriptedDialogs.h"

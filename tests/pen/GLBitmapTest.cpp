@@ -3,8 +3,8 @@
 // sanitizers).
 #include "BmpBytes.h"
 
-#include "gui/GLBitmap.h"
-#include "plugin/OSFile.h"
+#include "common/gfx/GLBitmap.h"
+#include "common/sys/OSFile.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>

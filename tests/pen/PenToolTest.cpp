@@ -2,7 +2,7 @@
 // whole-range brush, tapered stroke ends and shared frames, the steep stroke's wider band, time
 // and cross ramps, codes and positions that edit nothing, and the undo snapshot per load.
 #include "engine/Resynator.h"
-#include "plugin/SpectrumFile.h"
+#include "engine/SpectrumFile.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>

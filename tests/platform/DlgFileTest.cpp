@@ -1,7 +1,7 @@
 // The six file dialogs: their descriptions, their results, cancelling and the busy flag.
-#include "plugin/DlgFile.h"
+#include "common/sys/DlgFile.h"
 
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 

@@ -1,5 +1,5 @@
 // Process-wide settings: defaults, the stored values, the data folder and saving at last close.
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 
 #include "platform/Registry.h"
 #include "support/TempDataFolder.h"

@@ -1,9 +1,9 @@
 // Data-folder file names, opening documents, and files of 16-bit little-endian words.
-#include "plugin/OSFile.h"
-#include "plugin/OSystem.h"
+#include "common/sys/OSFile.h"
+#include "common/sys/OSystem.h"
 
+#include "common/sys/GlobalData.h"
 #include "platform/Paths.h"
-#include "plugin/GlobalData.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 

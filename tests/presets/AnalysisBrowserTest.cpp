@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/sys/GlobalData.h"
 #include "plugin/AnalysisBrowser.h"
-#include "plugin/GlobalData.h"
 #include "presets/BrowserFixture.h"
 #include "support/AudioMeasure.h"
 #include "support/TempDataFolder.h"

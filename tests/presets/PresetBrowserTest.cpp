@@ -9,7 +9,7 @@
 
 #include "platform/Random.h"
 #include "platform/Directory.h"
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 #include "plugin/PresetBrowser.h"
 #include "plugin/VSTEditor.h"
 #include "tables/IParameter.h"

@@ -10,7 +10,7 @@
 
 #include "presets/PresetFixture.h"
 #include "support/TempDataFolder.h"
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 #include "plugin/PresetPool.h"
 
 using namespace presettest;

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/sys/GlobalData.h"
 #include "platform/Directory.h"
-#include "plugin/GlobalData.h"
 #include "plugin/PresetBrowser.h"
 #include "presets/BrowserFixture.h"
 #include "support/TempDataFolder.h"

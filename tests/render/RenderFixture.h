@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "gui/BaseWnd.h"
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 #include "gui/UnifiedDC.h"
 #include "gui/WindowBackend.h"
 #include "support/TempDataFolder.h"

@@ -2,7 +2,7 @@
 // the headless window's screen.
 #include "RenderFixture.h"
 
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 
 #include <vector>
 

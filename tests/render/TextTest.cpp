@@ -1,7 +1,7 @@
 // The renderer's text layout: alignment and the text box, labels cut to a width, the caret.
 #include "RenderFixture.h"
 
-#include "gui/GLFont.h"
+#include "common/gfx/GLFont.h"
 
 #include <cstring>
 #include <string>

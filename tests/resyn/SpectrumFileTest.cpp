@@ -1,7 +1,7 @@
 // Analysed-spectrum files: the written layout byte by byte, the quantised round trip, the readers
 // of every version, and the refusal of missing, foreign, truncated and hostile files and names.
 #include "engine/Resynator.h"
-#include "plugin/SpectrumFile.h"
+#include "engine/SpectrumFile.h"
 
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"

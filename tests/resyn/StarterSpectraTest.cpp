@@ -1,7 +1,7 @@
 // The spectra the build makes from code: present in the build's data folder, readable, and with
 // the characters they are meant to have.
 #include "engine/Resynator.h"
-#include "plugin/SpectrumFile.h"
+#include "engine/SpectrumFile.h"
 
 #include "support/TempDataFolder.h"
 

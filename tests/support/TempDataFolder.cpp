@@ -1,8 +1,8 @@
 // Temporary data and config folders for tests.
 #include "TempDataFolder.h"
 
+#include "common/sys/GlobalData.h"
 #include "platform/Paths.h"
-#include "plugin/GlobalData.h"
 
 #include <ftw.h>
 #include <unistd.h>

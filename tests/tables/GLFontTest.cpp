@@ -1,7 +1,7 @@
 // Text measurement of the bitmap fonts.
 #include <gtest/gtest.h>
 
-#include "gui/GLFont.h"
+#include "common/gfx/GLFont.h"
 
 // Proves widths in quarter pixels: the advances plus a quarter of the total spacing.
 TEST(GLFont, TextWidthInQuarterPixels)

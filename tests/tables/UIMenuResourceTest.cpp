@@ -5,8 +5,8 @@
 #include <memory>
 #include <vector>
 
+#include "common/gfx/GLFont.h"
 #include "engine/UIMenuResource.h"
-#include "gui/GLFont.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 #include "plugin/WaveIO.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/BmpHeaders.h"
+#include "common/gfx/BmpHeaders.h"
 
 namespace artwork {
 

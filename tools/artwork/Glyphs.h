@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Canvas.h"
-#include "gui/FontTables.h"
+#include "common/gfx/FontTables.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

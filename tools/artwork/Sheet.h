@@ -6,7 +6,7 @@
 #include "Canvas.h"
 #include "Keys.h"
 #include "Knob.h"
-#include "gui/GLFont.h"
+#include "common/gfx/GLFont.h"
 
 #include <map>
 #include <string>

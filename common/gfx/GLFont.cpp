@@ -1,7 +1,7 @@
 // Width and height tables of the bitmap fonts and the text measurement built on them.
-#include "gui/GLFont.h"
+#include "common/gfx/GLFont.h"
 
-#include "gui/FontTables.h"
+#include "common/gfx/FontTables.h"
 
 #include <array>
 

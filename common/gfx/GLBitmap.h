@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "gui/BmpHeaders.h"
+#include "common/gfx/BmpHeaders.h"
 
 class CBaseWnd;
 class OSFile;

@@ -1,11 +1,11 @@
 // Data-folder file names and the shell's open action.
-#include "plugin/OSystem.h"
+#include "common/sys/OSystem.h"
 
+#include "common/sys/GlobalData.h"
 #include "platform/Directory.h"
 #include "platform/MessageSink.h"
 #include "platform/Paths.h"
 #include "platform/Shell.h"
-#include "plugin/GlobalData.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Files with 16-bit little-endian words.
-#include "plugin/OSFile.h"
+#include "common/sys/OSFile.h"
 
-#include "plugin/OSystem.h"
+#include "common/sys/OSystem.h"
 
 #include <cstring>
 

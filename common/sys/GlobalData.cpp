@@ -1,5 +1,5 @@
 // Process-wide settings and their registry store.
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 
 #include "platform/Paths.h"
 #include "platform/Registry.h"

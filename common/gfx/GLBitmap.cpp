@@ -1,8 +1,8 @@
 // Making, reading, writing and addressing the editor's bitmaps.
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 
-#include "gui/BitmapResources.h"
-#include "plugin/OSFile.h"
+#include "common/gfx/BitmapResources.h"
+#include "common/sys/OSFile.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,12 +1,12 @@
 // Analysed-spectrum (.ord) files: header check, version dispatch, paths below the Data folder.
-#include "plugin/SpectrumFile.h"
+#include "engine/SpectrumFile.h"
 
+#include "common/sys/DlgFile.h"
+#include "common/sys/GlobalData.h"
+#include "common/sys/OSystem.h"
 #include "engine/Resynator.h"
 #include "platform/Endian.h"
 #include "platform/Paths.h"
-#include "plugin/DlgFile.h"
-#include "plugin/GlobalData.h"
-#include "plugin/OSystem.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // Open and save dialogs: their descriptions and the results they produce.
-#include "plugin/DlgFile.h"
+#include "common/sys/DlgFile.h"
 
+#include "common/sys/GlobalData.h"
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
-#include "plugin/GlobalData.h"
 
 #include <vector>
 
