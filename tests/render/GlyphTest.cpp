@@ -3,7 +3,7 @@
 #include "RenderFixture.h"
 
 #include "gui/GLBitmapCache.h"
-#include "gui/GLFont.h"
+#include "common/gfx/GLFont.h"
 
 namespace {
 
