@@ -11,7 +11,7 @@
 #include "engine/MIDI.h"
 #include "platform/vst/AudioEffect.h"
 #include "platform/vst/VstEntry.h"
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 #include "plugin/VSTSynth.h"
 
 namespace fuzz {

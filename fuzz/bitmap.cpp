@@ -8,9 +8,9 @@
 
 #include "engine/Resynator.h"
 #include "fuzz/FuzzSupport.h"
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 #include "gui/GLBitmapCache.h"
-#include "plugin/OSFile.h"
+#include "common/sys/OSFile.h"
 
 namespace {
 

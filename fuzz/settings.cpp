@@ -6,7 +6,7 @@
 #include "fuzz/FuzzSupport.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

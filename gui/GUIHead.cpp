@@ -1,7 +1,7 @@
 // The view manager's construction by the editor host.
 #include "gui/GUIHead.h"
 
-#include "plugin/GlobalData.h"
+#include "common/sys/GlobalData.h"
 
 GUIHead::GUIHead(CUnifiedDC* surface, CVSTEditor* editor) : m_surface(surface), m_editor(editor)
 {

@@ -20,10 +20,10 @@
 
 #include "engine/MIDILearnMap.h"
 #include "engine/Resynator.h"
-#include "gui/GLBitmap.h"
+#include "common/gfx/GLBitmap.h"
 #include "platform/Endian.h"
-#include "plugin/GlobalData.h"
-#include "plugin/OSFile.h"
+#include "common/sys/GlobalData.h"
+#include "common/sys/OSFile.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/WaveFile.h"
 

@@ -119,7 +119,7 @@ TEST_F(IncludeCheck, FailsOnEachPlantedForbiddenInclude)
         {"odsp/Audio.cpp", "#include <analysis/FFT_rfftw.h>", "odsp may not include analysis/FFT_rfftw.h"},
         {"common/sys/GlobalData.cpp", "#include \"engine/Engine.h\"", "common may not include engine/Engine.h"},
         {"tables/IParameter.cpp", "#include \"plugin/VSTSynth.h\"", "tables may not include plugin/VSTSynth.h"},
-        {"plugin/VSTSynth.cpp", "#include \"gui/GUIHead.h\"", "plugin may not include gui/GUIHead.h"},
+        {"gui/GUIHead.cpp", "#include \"plugin/VSTSynth.h\"", "gui may not include plugin/VSTSynth.h"},
         {"gui/GUIHead.h", "#include \"editor/UIResynth.h\"", "gui may not include editor/UIResynth.h"},
         {"platform/Clock.cpp", "#include \"platform/vst/VstInterface.h\"",
          "platform may not include platform/vst/VstInterface.h"},

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/DesktopDialogs.h"
-#include "plugin/DlgFile.h"
-#include "plugin/GlobalData.h"
+#include "common/sys/DlgFile.h"
+#include "common/sys/GlobalData.h"
 #include "support/TempDataFolder.h"
 
 namespace {
