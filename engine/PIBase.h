@@ -109,6 +109,11 @@ public:
     // converts it into the engine's rows. immediate: a program is being applied (smoothed slots
     // jump to their targets).
     void SetPartParameter(float* values, float value, int part, int index, bool immediate);
+    // The two halves of SetPartParameter, for writers that convert later on another thread.
+    // StorePartValue clamps scale x value into values[index] (false, nothing stored, for an
+    // index or part outside the table); ConvertPartValue converts values[index] into the engine.
+    bool StorePartValue(float* values, float value, int part, int index);
+    void ConvertPartValue(float* values, int part, int index, bool immediate);
     // Stores and converts a mix value; true when the change needs all notes off. The type may
     // carry the part in its bits above 10 (type + part x 1024).
     bool SetMixParameter(uint32_t type, int part, float value);

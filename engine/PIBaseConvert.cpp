@@ -84,8 +84,14 @@ float CPIBase::FineDetune(float v)
 
 void CPIBase::SetPartParameter(float* values, float x, int part, int k, bool immediate)
 {
+    if (StorePartValue(values, x, part, k))
+        ConvertPart(values, values[k], part, k, immediate);
+}
+
+bool CPIBase::StorePartValue(float* values, float x, int part, int k)
+{
     if (values == nullptr || part != 0 || k < 0 || k >= kPartParams)
-        return;
+        return false;
     // A value that is not a number stores and converts as 0.
     if (std::isnan(x))
         x = 0.0f;
@@ -94,7 +100,14 @@ void CPIBase::SetPartParameter(float* values, float x, int part, int k, bool imm
     if (info.maximum > 0.0f && v > info.maximum)
         v = info.maximum;
     values[k] = v;
-    ConvertPart(values, v, part, k, immediate);
+    return true;
+}
+
+void CPIBase::ConvertPartValue(float* values, int part, int k, bool immediate)
+{
+    if (values == nullptr || part != 0 || k < 0 || k >= kPartParams)
+        return;
+    ConvertPart(values, values[k], part, k, immediate);
 }
 
 void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediate)

@@ -55,8 +55,12 @@ void CPIBase::ReloadSample(int part)
     // Program changes already hold the part's busy flag (and mute the plug-in); any other caller
     // gets it here, so the renderer never reads a data set while it is replaced.
     const bool ownBusy = m_engine->PartBusy[part].load() == 0;
-    if (ownBusy)
-        m_engine->BeginDataSetChange(part);
+    // A block still reading the data set after the bounded wait: nothing is replaced.
+    if (ownBusy && !m_engine->BeginDataSetChange(part))
+    {
+        m_engine->EndDataSetChange(part);
+        return;
+    }
 
     char source[CProgramValues::kSourceField] = {};
     m_bank->CopySourceName(PartProgramOf(*m_bank), 0, source);
@@ -99,7 +103,11 @@ void CPIBase::OpenSpectrum(int part, int slot)
     if (m_engine == nullptr || m_bank == nullptr || part < 0 || part >= kEngineParts)
         return;
     CResynator& dataSet = m_engine->DataSets[part];
-    m_engine->BeginDataSetChange(part);
+    if (!m_engine->BeginDataSetChange(part))
+    {
+        m_engine->EndDataSetChange(part);
+        return;
+    }
     if (OpenSpectrumFile(dataSet))
     {
         m_bank->SetSourceName(slot, dataSet.GetName());

@@ -129,6 +129,7 @@ void CVSTSynth::Mute()
 
 void CVSTSynth::Unmute()
 {
+    RefreshPendingValues();
     m_muted.store(0, std::memory_order_seq_cst);
 }
 
@@ -251,9 +252,7 @@ void CVSTSynth::setParameter(VstInt32 index, float value)
 {
     if (index < 0 || index >= kPartParamCountStored)
         return;
-    const int part = m_programs.GetCurrentPart();
-    float* block = m_programs.GetParams(part);
-    m_parameters.SetPartParameter(block, value, part, index, false);
+    WritePartValue(index, value);
     if (m_settingProgram == 0 && m_inProgramBracket == 0 && m_editorHost != nullptr)
         m_editorHost->parameterChanged(-1, 0, 0);
 }
@@ -290,9 +289,70 @@ void CVSTSynth::setPartValue(int part, int skip, int index, float value)
 {
     if (skip != 0 || part != 0 || index < 0 || index >= kPartParamCountStored)
         return;
-    m_parameters.SetPartParameter(m_programs.GetParams(part), value, part, index, false);
+    WritePartValue(index, value);
     if (m_editorHost != nullptr)
         m_editorHost->parameterChanged(-1, 0, 0);
+}
+
+namespace
+{
+// One per thread: its address tells the render thread from the others.
+thread_local const char t_threadToken = 0;
+}  // namespace
+
+void CVSTSynth::MarkAudioThread()
+{
+    m_audioThread.store(&t_threadToken, std::memory_order_release);
+}
+
+bool CVSTSynth::BlockMayBeRunning() const
+{
+    const void* audio = m_audioThread.load(std::memory_order_acquire);
+    if (audio == nullptr || audio == &t_threadToken)
+        return false;
+    return m_muted.load(std::memory_order_seq_cst) == 0;
+}
+
+void CVSTSynth::WritePartValue(int index, float value)
+{
+    const int part = m_programs.GetCurrentPart();
+    float* block = m_programs.GetParams(part);
+    if (!BlockMayBeRunning())
+    {
+        m_parameters.SetPartParameter(block, value, part, index, false);
+        m_pendingValue[index].store(block[index], std::memory_order_relaxed);
+        return;
+    }
+    if (!m_parameters.StorePartValue(block, value, part, index))
+        return;
+    m_pendingValue[index].store(block[index], std::memory_order_relaxed);
+    m_pendingChanged[index].store(1, std::memory_order_release);
+    m_anyPending.store(1, std::memory_order_release);
+}
+
+void CVSTSynth::TakePendingValues()
+{
+    if (m_anyPending.exchange(0, std::memory_order_acq_rel) == 0)
+        return;
+    // The conversions read neighbouring values (sync modes, delay modes): they work on the audio
+    // thread's own copy of the program, never on the block another thread writes.
+    for (int k = 0; k < kStoredPartParams; ++k)
+        m_convertValues[k] = m_pendingValue[k].load(std::memory_order_relaxed);
+    const int part = m_programs.GetCurrentPart();
+    for (int k = 0; k < kStoredPartParams; ++k)
+    {
+        if (m_pendingChanged[k].exchange(0, std::memory_order_acq_rel) == 0)
+            continue;
+        m_convertValues[k] = m_pendingValue[k].load(std::memory_order_relaxed);
+        m_parameters.ConvertPartValue(m_convertValues, part, k, false);
+    }
+}
+
+void CVSTSynth::RefreshPendingValues()
+{
+    const float* block = m_programs.GetParams(m_programs.GetCurrentPart());
+    for (int k = 0; k < kStoredPartParams; ++k)
+        m_pendingValue[k].store(block[k], std::memory_order_relaxed);
 }
 
 // ---- Programs ----
@@ -329,9 +389,15 @@ void CVSTSynth::setProgram(VstInt32 program)
     }
     // Inside the host's bracket (begin, set, end: how Ardour and others choose a program) only the
     // number changes and the part's voices stop; endSetProgram applies the program in full.
-    curProgram = program;
     Mute();
-    m_engine.BeginDataSetChange(part);
+    // A block still running after the bounded waits: the program change is given up whole.
+    if (!m_engine.BeginDataSetChange(part))
+    {
+        m_engine.EndDataSetChange(part);
+        Unmute();
+        return;
+    }
+    curProgram = program;
     m_programs.SetCurrentProgram(program);
     if (m_midi != nullptr)
         m_midi->ResetPart(part);
@@ -347,9 +413,15 @@ void CVSTSynth::setPartProgram(int part, int program)
     // Program numbers come from chunks, MIDI and stored mix values: only 0..127 select one.
     if (part != 0 || program < 0 || program >= kNumPrograms)
         return;
-    curProgram = program;
     Mute();
-    m_engine.BeginDataSetChange(part);
+    // A block still running after the bounded waits: the program change is given up whole.
+    if (!m_engine.BeginDataSetChange(part))
+    {
+        m_engine.EndDataSetChange(part);
+        Unmute();
+        return;
+    }
+    curProgram = program;
 
     m_programs.SetPartProgram(part, program);
     if (m_midi != nullptr)
@@ -555,7 +627,12 @@ bool CVSTSynth::loadAnalysisFile(const char* name)
     if (dataSet == nullptr || name == nullptr)
         return false;
     Mute();
-    m_engine.BeginDataSetChange(0);
+    if (!m_engine.BeginDataSetChange(0))
+    {
+        m_engine.EndDataSetChange(0);
+        Unmute();
+        return false;
+    }
     const bool loaded = LoadSpectrumFile(*dataSet, name);
     if (loaded)
     {

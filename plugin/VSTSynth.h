@@ -55,6 +55,7 @@ public:
     // A host event's delta frames as the MIDI queue takes them: negative gives 0, and one at or
     // beyond the announced block (kDefaultDeltaBlock when announced is 0) that block's last frame.
     static int32_t ClampDeltaFrames(int32_t delta, int32_t announced);
+    static constexpr int kStoredPartParams = kParamCount;   // part parameters a host or editor writes
 
     // audioMaster may be null: then only the members are built and the object stays muted.
     explicit CVSTSynth(audioMasterCallback audioMaster);
@@ -155,7 +156,8 @@ public:
     void renderEngineBlocks(int m);
 
     // Mutes the plug-in and returns once no render call that may have missed the mute is still
-    // running (user-interface thread; bounded wait). Unmute clears it.
+    // running (user-interface thread; bounded wait). Unmute clears it and copies the current
+    // program's values into the audio thread's view of them.
     void Mute();
     void Unmute();
 
@@ -184,6 +186,16 @@ private:
     // Decodes a chunk of `size` bytes and applies it as setChunk does; false (nothing changed)
     // when the bank refuses it. Internal callers pass the size they really hold.
     bool ApplyChunk(const void* data, size_t size, bool isPreset);
+    // A host or editor write of part parameter `index`: the program value is stored at once; the
+    // engine conversion runs at once when no block can be running (on the audio thread, before
+    // the first render, or while muted) and otherwise waits as a pending value that the audio
+    // thread converts at the start of its next engine block.
+    void WritePartValue(int index, float value);
+    bool BlockMayBeRunning() const;
+    void MarkAudioThread();
+    // Audio thread, at the start of every engine block: converts the values written since.
+    void TakePendingValues();
+    void RefreshPendingValues();
 
     // ---- Members, in construction order ----
     CEngine m_engine;
@@ -199,6 +211,16 @@ private:
     std::atomic<uint8_t> m_renderRunning{0};
     std::atomic<uint32_t> m_renderSequence{0};   // odd while renderEngineBlocks runs
     VstTimeInfo* m_timeInfo = nullptr;
+    // The thread that last entered renderBlock (a per-thread token); null before the first render.
+    std::atomic<const void*> m_audioThread{nullptr};
+
+    // Pending part values. m_pendingValue always holds the latest stored value of every part
+    // parameter (the audio thread's view of the program); m_pendingChanged marks the ones written
+    // since the audio thread last converted them. The latest write wins and none is dropped.
+    std::atomic<float> m_pendingValue[kStoredPartParams];
+    std::atomic<uint8_t> m_pendingChanged[kStoredPartParams];
+    std::atomic<uint8_t> m_anyPending{0};
+    float m_convertValues[kStoredPartParams];   // audio thread: the block pending values convert in
     uint8_t m_programChanged[1] = {0};
     uint8_t m_inProgramBracket = 0;
     uint8_t m_bracketProgramPending = 0;   // a program was set inside the bracket

@@ -31,6 +31,7 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     uint8_t expected = 0;
     if (!m_renderRunning.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return;   // a second render call while one runs writes and renders nothing
+    MarkAudioThread();
 
     const bool measure = m_hostKind == kHostSteinberg || m_hostKind == kHostEmagic;
     if (measure)
@@ -146,6 +147,7 @@ void CVSTSynth::renderEngineBlocks(int m)
         for (int b = 0; b < blocks; ++b)
         {
             m_engine.EnterAudioBlock();
+            TakePendingValues();
             if (m_arpeggiator != nullptr)
                 m_arpeggiator->Process();
             if (m_midi != nullptr)
