@@ -12,10 +12,14 @@
 
 #include <cstddef>
 #include <memory>
+#include <vector>
 
 #include "odsp/SMSAnalysisConfig.h"
 #include "odsp/Segment.h"
 #include "common/sys/DlgFile.h"
+#include "engine/FFT.h"
+#include "engine/PartialList.h"
+#include "plugin/WaveIO.h"
 
 class CPIBase;
 
@@ -23,6 +27,26 @@ namespace ODSP
 {
 class SMSAnalysis;
 }
+
+// Held by the analyser and used by nothing beyond its construction.
+class CSFile
+{
+public:
+    virtual ~CSFile() = default;
+};
+
+class CHQAnalyzer
+{
+public:
+    CDlgFile dlgFile;
+    CSFile file;
+    int flag = 1;
+    int field1 = 0;
+    int field2 = 0;
+    double sampleRate = 44100.0;
+    int size1 = 4096;
+    int size2 = 4096;
+};
 
 class CSMSAnalyzer
 {
@@ -85,6 +109,31 @@ public:
     int GetSinWindowSize() const { return m_sinWindowSize; }
     int GetFramesPerSlice() const { return m_framesPerSlice; }
     int GetSliceCounter() const { return m_sliceCounter; }
+    // --- The own FFT partial tracker (sound type 4) ---
+    static constexpr int kMaxWindow = 8192;
+    static constexpr int kHop = 256;
+    // Clears the flags, counters and buffers, makes the three-term Blackman-Harris window of
+    // n samples (n at most 8192, even) and starts a new track list.
+    void InitWindow(int n);
+    // The block's samples (both channels summed for a stereo file) into the magnitude spectrum;
+    // false (no content) when the block's peak among its first n / 2 samples is below 0.01.
+    bool AnalyseFrame();
+    // The spectrum's peaks continue the tracks or start new ones; tracks without a continuation
+    // get a missed point.
+    void PickPeaks();
+    // The pan of a bin from its left and right magnitudes: 0 for a mono file; 1 or 0 when a <= 0
+    // (b > 0 or not); else 0.5 ln(b / a) limited to -1 .. 1.
+    float LogRatio(double a, double b) const;
+    // Test access to the block buffers and the file's state.
+    double* HQLeft() { return m_hqLeft.data(); }
+    double* HQRight() { return m_hqRight.data(); }
+    void SetHQFile(bool stereo, int sampleRate, double filePeak);
+    CPartialList& Tracks() { return m_tracks; }
+    double BlockRms() const { return m_blockRms; }
+    const double* Magnitudes() const { return m_hqMag.data(); }
+    // The imported file's title, confined to its last plain component: "Data\<title>.ord".
+    const char* GetHQName() const { return m_hqName; }
+
     // "User\<file name>.ord"; empty before the first file was chosen.
     const char* GetAnalysisName() const { return m_analysisName; }
     const ODSP::SMSAnalysisConfig& GetConfig() const { return m_config; }
@@ -124,4 +173,30 @@ private:
     CDlgFile m_dlgFile;
     char m_analysisName[kAnalysisNameSize] = {};
     int m_hqBlockCount = 0;  // blocks of the own tracker's file, for the progress
+    CWaveIO m_waveIO;
+    CFFT m_fft;
+    CHQAnalyzer m_hqAnalyzer;
+    int m_hqWindow = 4096;
+    int m_hqRate = 44100;
+    bool m_hqStereo = false;
+    double m_hqFilePeak = 0.0;
+    double m_blockPeak = 0.0;
+    double m_blockRms = 0.0;
+    std::vector<double> m_hqLeft = std::vector<double>(kMaxWindow);
+    std::vector<double> m_hqRight = std::vector<double>(kMaxWindow);
+    std::vector<double> m_hqSecond = std::vector<double>(kMaxWindow); // second channel's spectrum
+    std::vector<double> m_hqWin = std::vector<double>(kMaxWindow);
+    std::vector<double> m_hqWork = std::vector<double>(kMaxWindow);
+    std::vector<double> m_hqMag = std::vector<double>(kMaxWindow / 2);
+    std::vector<double> m_hqMagLeft = std::vector<double>(kMaxWindow / 2);
+    // The current block's peak table, per bin.
+    std::vector<char> m_peakFlag = std::vector<char>(kMaxWindow / 2);
+    std::vector<float> m_peakFreq = std::vector<float>(kMaxWindow / 2);
+    std::vector<float> m_peakMag = std::vector<float>(kMaxWindow / 2);
+    std::vector<float> m_peakPan = std::vector<float>(kMaxWindow / 2);
+    CPartialList m_tracks;
+    const bool m_hqPrune = false;
+    const float m_hqSmoothing = 3.0f;
+    const bool m_hqMode = false;
+    char m_hqName[5 + CWaveIO::kShownTitle + 4 + 1 + 8] = {};
 };

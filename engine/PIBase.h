@@ -25,6 +25,7 @@ class CEditorView;
 class CEngine;
 class CProgramValues;
 class CResynator;
+class CPartialList;
 namespace ODSP { class Segment; }
 
 // One parameter's descriptor.
@@ -218,6 +219,12 @@ public:
     // Sound types 2 and 3: peaks linked into partials by frequency continuity across frames.
     void ImportComplexAnalysis(ODSP::Segment& segment, int part, float frameDuration,
                                const char* name);
+    // Sound type 4: the own partial tracker's tracks (head: the list's head record, whose current
+    // frame is the last analysed frame) are pruned, gap-filled, smoothed and written into the
+    // part's data set "Data\<title>.ord" (title: its last plain component only; frameDuration:
+    // seconds per frame). Tracks are deleted from the list on the way.
+    void ImportPartialTracks(CPartialList& head, int part, bool prune, float smoothing, bool mode,
+                             float frameDuration, const char* title);
     // Writes the data set to its file and records its name as source `slot` (0..3; others do
     // nothing) of the current program. The flag is handed to the file writer.
     void StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag);

@@ -1,0 +1,333 @@
+// The own partial tracker's import: its tracks are pruned, gap-filled and smoothed, a
+// fundamental is estimated from their mean frequencies, and the tracks become a part's data set,
+// its spectrum file, source name 0 of the current program and the program's tuning.
+//
+// User-interface thread only; the part's busy flag is held for the whole rebuild.
+#include "engine/PIBase.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/MaskingCurves.h"
+#include "engine/ParamFilter.h"
+#include "engine/PartialList.h"
+#include "engine/Resynator.h"
+#include "plugin/SpectrumFile.h"
+
+namespace
+{
+constexpr int kMinMatched = 20;
+constexpr int kLongestGap = 40;   // runs of missing frames shorter than this are filled
+constexpr float kMinAmp = 1e-7f;
+constexpr float kStartRms = 1e-4f;
+constexpr int kMaxTracks = 510;
+
+// The title's last plain component: what follows its last '/', '\' or ':'; "." and ".." give
+// nothing, so the spectrum file always lands in the data folder's "Data" folder.
+void ConfineTitle(const char* title, char* out, size_t size)
+{
+    const char* begin = title != nullptr ? title : "";
+    for (const char* c = begin; *c != 0; ++c)
+        if (*c == '/' || *c == '\\' || *c == ':')
+            begin = c + 1;
+    if (std::strcmp(begin, ".") == 0 || std::strcmp(begin, "..") == 0)
+        begin = "";
+    std::snprintf(out, size, "%s", begin);
+}
+
+void FillGaps(CPartialList& t)
+{
+    int previous = -1;
+    for (int i = std::max(t.firstFrame, 0); i <= t.lastFrame && i < CPartialList::kMaxFrames; ++i)
+    {
+        if (!t.Has(i))
+            continue;
+        const int gap = i - previous - 1;
+        if (previous >= 0 && gap > 0 && gap < kLongestGap)
+        {
+            for (int s = 0; s < 3; ++s)
+            {
+                const float a = t.Read(s, previous);
+                const float b = t.Read(s, i);
+                for (int k = 1; k <= gap; ++k)
+                {
+                    float v = a + (b - a) * static_cast<float>(k) / static_cast<float>(gap + 1);
+                    if (s == CPartialList::kAmp)
+                        v = std::max(v, kMinAmp);
+                    t.Write(s, previous + k, v);
+                }
+            }
+        }
+        previous = i;
+    }
+}
+
+void SmoothTrack(CPartialList& t, float factor)
+{
+    const double time = 3.0 * factor;
+    const int priming = static_cast<int>(5.0 * time);
+    CParamFilter filters[3];
+    for (CParamFilter& f : filters)
+        f.Setup(0.99, time);
+    bool first = true;
+    for (int i = std::max(t.firstFrame, 0); i <= t.lastFrame && i < CPartialList::kMaxFrames; ++i)
+    {
+        if (!t.Has(i))
+            continue;
+        for (int s = 0; s < 3; ++s)
+        {
+            const float x = t.Read(s, i);
+            float y = 0.0f;
+            for (int k = 0; k < (first ? priming : 1); ++k)
+                y = filters[s].Step(x);
+            t.Write(s, i, y);
+        }
+        first = false;
+    }
+}
+
+void SmoothRms(CPartialList& head, int last, float factor)
+{
+    CParamFilter filter;
+    filter.Setup(0.99, factor);
+    const int jump = static_cast<int>(5.0 * factor);
+    float previous = 0.0f;
+    for (int i = 0; i <= last; ++i)
+    {
+        const float x = head.Rms(i);
+        float y = 0.0f;
+        for (int k = 0; k < (x > 2.0f * previous ? jump : 1); ++k)
+            y = filter.Step(x);
+        previous = x;
+        head.SetRms(i, y);
+    }
+}
+
+// Mean of the track's points over frames [from, to).
+bool MeanFrequency(const CPartialList& t, int from, int to, float& mean)
+{
+    double sum = 0.0;
+    int count = 0;
+    for (int i = std::max(from, 0); i < to; ++i)
+        if (t.Has(i))
+        {
+            sum += t.Read(CPartialList::kFreq, i);
+            ++count;
+        }
+    if (count == 0)
+        return false;
+    mean = static_cast<float>(sum / count);
+    return true;
+}
+
+float EstimateFundamental(CPartialList& head, int frames)
+{
+    int from = 0;
+    int to = frames;
+    if (frames > 200)
+    {
+        from = frames / 2 - 100;
+        to = from + 200;
+    }
+    std::vector<const CPartialList*> chosen;
+    std::vector<float> means;
+    auto consider = [&](const CPartialList* t) {
+        if (std::find(chosen.begin(), chosen.end(), t) != chosen.end())
+            return;
+        chosen.push_back(t);
+        float mean = 0.0f;
+        if (MeanFrequency(*t, from, to, mean) && mean > 16.0f)
+            means.push_back(mean);
+    };
+    for (const CPartialList* t = head.NextAmp(); t != nullptr && chosen.size() < 10; t = t->NextAmp())
+        consider(t);
+    for (const CPartialList* t = head.NextNew(); t != nullptr && chosen.size() < 20; t = t->NextNew())
+        consider(t);
+    if (means.empty())
+        return 0.0f;
+    std::sort(means.begin(), means.end());
+
+    // Differences of neighbours, grouped: a difference joins the first group whose mean lies
+    // within a fraction of it (half below 40 Hz, a fifth below 80 Hz, a twentieth above).
+    struct Group
+    {
+        double sum = 0.0;
+        int count = 0;
+        double Mean() const { return sum / count; }
+    };
+    std::vector<Group> groups;
+    for (size_t i = 1; i < means.size(); ++i)
+    {
+        const double d = means[i] - means[i - 1];
+        const double tolerance = d < 40.0 ? 0.5 : d < 80.0 ? 0.2 : 0.05;
+        auto g = std::find_if(groups.begin(), groups.end(),
+                              [&](const Group& x) { return std::fabs(x.Mean() - d) <= tolerance * d; });
+        if (g == groups.end())
+            groups.push_back(Group{d, 1});
+        else
+        {
+            g->sum += d;
+            ++g->count;
+        }
+    }
+    const Group* best = nullptr;
+    for (const Group& g : groups)
+        if (g.Mean() > 16.0 && (best == nullptr || g.count > best->count))
+            best = &g;
+    return best != nullptr ? static_cast<float>(best->Mean()) : means.front();
+}
+
+void Statistics(CPartialList& t)
+{
+    double sum = 0.0;
+    int count = 0;
+    float lo = 0.0f, hi = 0.0f;
+    for (int i = std::max(t.firstFrame, 0); i <= t.lastFrame && i < CPartialList::kMaxFrames; ++i)
+    {
+        if (!t.Has(i))
+            continue;
+        const float f = t.Read(CPartialList::kFreq, i);
+        if (count == 0)
+            lo = hi = f;
+        lo = std::min(lo, f);
+        hi = std::max(hi, f);
+        sum += f;
+        ++count;
+    }
+    t.meanFreq = count > 0 ? static_cast<float>(sum / count) : 0.0f;
+    t.spread = hi - lo;
+    t.relSpread = t.meanFreq > 0.0f ? t.spread / t.meanFreq : 0.0f;
+}
+}  // namespace
+
+void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, float smoothing,
+                                  bool mode, float frameDuration, const char* title)
+{
+    CResynator* set = GetResynator(part);
+    if (m_engine == nullptr || set == nullptr)
+        return;
+    if (!m_engine->BeginDataSetChange(part))
+    {
+        m_engine->EndDataSetChange(part);
+        return;
+    }
+    CResynator& r = *set;
+    const int last = std::clamp(head.CurrentFrame(), 0, CPartialList::kMaxFrames - 1);
+    const int frameCount = last + 1;
+
+    // Short tracks go.
+    const int minMatched = prune ? frameCount / 4 : kMinMatched;
+    for (CPartialList* t = head.NextNew(); t != nullptr;)
+    {
+        CPartialList* next = t->NextNew();
+        if (t->matched < minMatched)
+            head.Delete(t);
+        t = next;
+    }
+
+    // Masking: upward through the frequency order, then downward from the highest track.
+    if (prune)
+    {
+        CPartialList* kept = nullptr;
+        for (CPartialList* t = head.NextFreq(); t != nullptr;)
+        {
+            CPartialList* next = t->NextFreq();
+            if (kept != nullptr
+                && !(t->lastAmp > MaskingCurves::Downward(kept->lastFreq, t->lastFreq) * kept->lastAmp))
+                head.Delete(t);
+            else
+                kept = t;
+            t = next;
+        }
+        CPartialList* top = nullptr;
+        for (CPartialList* t = head.NextFreq(); t != nullptr; t = t->NextFreq())
+            top = t;
+        kept = nullptr;
+        for (CPartialList* t = top; t != nullptr && t != &head;)
+        {
+            CPartialList* prev = t->PrevFreq();
+            if (kept != nullptr
+                && !(t->lastAmp > MaskingCurves::Upward(kept->lastFreq, t->lastFreq) * kept->lastAmp))
+                head.Delete(t);
+            else
+                kept = t;
+            t = prev;
+        }
+    }
+
+    for (CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew())
+        FillGaps(*t);
+
+    SmoothRms(head, last, smoothing);
+    for (CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew())
+        SmoothTrack(*t, smoothing);
+
+    float f0 = EstimateFundamental(head, frameCount);
+
+    for (CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew())
+        Statistics(*t);
+    if (prune)
+    {
+        double sum = 0.0;
+        int count = 0;
+        for (CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew(), ++count)
+            sum += t->relSpread;
+        const double mean = count > 0 ? sum / count : 0.0;
+        for (CPartialList* t = head.NextNew(); t != nullptr;)
+        {
+            CPartialList* next = t->NextNew();
+            if (t->relSpread > 5.0 * mean)
+                head.Delete(t);
+            t = next;
+        }
+    }
+
+    int d = 0;
+    for (int i = 1; i <= last; ++i)
+        if (head.Rms(i) > kStartRms)
+        {
+            d = i - 1;
+            break;
+        }
+    const int frames = last - d;
+    if (frames < 1)
+    {
+        m_engine->EndDataSetChange(part);
+        return;
+    }
+    // Without any track the data set still needs a reference: concert A.
+    if (!(f0 > 0.0f))
+        f0 = 440.0f;
+
+    char plain[100];
+    ConfineTitle(title, plain, sizeof plain);
+    char name[CResynator::kNameSize];
+    std::snprintf(name, sizeof name, "Data\\%s.ord", plain);
+
+    const int tracks = head.TrackCount();
+    r.Allocate(frames, std::min(tracks + 1, kMaxTracks + 1), f0, frameDuration, name);
+    r.SetHarmonic(mode);
+    int j = 1;
+    for (CPartialList* t = head.NextNew(); t != nullptr && j <= kMaxTracks; t = t->NextNew(), ++j)
+    {
+        r.InitPartial(j);
+        r.SetPartialBase(j, t->meanFreq, t->spread);
+        for (int k = 0; k < frames; ++k)
+        {
+            const int frame = d + 1 + k;
+            r.SetFrameLevel(1.0f, k);
+            r.SetPartialLevel(std::max(t->Read(CPartialList::kAmp, frame), kMinAmp), j, k);
+            r.SetPartialFrequency(t->Read(CPartialList::kFreq, frame), j, k);
+            r.SetPartialPan(t->Read(CPartialList::kPan, frame), j, k);
+        }
+    }
+    r.ClearResidual();
+    r.Normalize();
+    r.SetHasData(true);
+    WriteSpectrumFile(r, false);
+    FinishImport(r, part);
+}

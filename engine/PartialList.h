@@ -1,0 +1,80 @@
+// One partial track of the own FFT partial tracker: three float series over at most 131,072
+// frames kept in chunks allocated on first write, and the links of three orders (by the
+// frequency at creation ascending, by the amplitude at creation descending, by creation).
+//
+// The head record of a list starts all three orders, carries the per-frame RMS and the list's
+// state: the current frame and the out-of-memory flag. Once a chunk or a track cannot be
+// allocated, the flag is set and every later addition is ignored. User-interface thread only;
+// every addition may allocate.
+#pragma once
+
+#include <cstdint>
+
+class CPartialList
+{
+public:
+    static constexpr int kChunkSize = 1024;
+    static constexpr int kChunks = 128;
+    static constexpr int kMaxFrames = kChunkSize * kChunks; // frames 0 .. 131,071
+    enum Series
+    {
+        kFreq = 0, // Hz; the head's RMS lives here
+        kAmp = 1,  // linear
+        kPan = 2   // -1 .. 1; 0.5 where nothing was written
+    };
+
+    CPartialList() = default;
+    virtual ~CPartialList();
+    CPartialList(const CPartialList&) = delete;
+    CPartialList& operator=(const CPartialList&) = delete;
+
+    // --- Head only ---
+    // Frees every track and the head's own series; frame 0, flag clear.
+    void Reset();
+    // A new track (inserted into the three orders) holding one matched point at the current
+    // frame; null when out of memory.
+    CPartialList* NewTrack(float freq, float amp, float pan);
+    // Unlinks a track from the three orders and frees it.
+    void Delete(CPartialList* track);
+    void SetCurrentFrame(int frame) { m_frame = frame; }
+    int CurrentFrame() const { return m_frame; }
+    bool OutOfMemory() const { return m_outOfMemory; }
+    int TrackCount() const;
+    // The head's per-frame RMS.
+    void SetRms(int frame, float rms) { Write(kFreq, frame, rms); }
+    float Rms(int frame) const { return Read(kFreq, frame); }
+
+    // --- Tracks ---
+    // A point at the head's current frame (matched: a continuation found; else a missed point).
+    void AddPoint(float freq, float amp, float pan, bool matched);
+    bool Has(int frame) const;       // a point was written at the frame
+    float Read(int series, int frame) const;
+    void Write(int series, int frame, float value);
+
+    CPartialList* NextFreq() const { return m_nextFreq; }
+    CPartialList* PrevFreq() const { return m_prevFreq; }
+    CPartialList* NextAmp() const { return m_nextAmp; }
+    CPartialList* NextNew() const { return m_nextNew; }
+
+    float lastFreq = 0.0f, lastAmp = 0.0f, lastPan = 0.0f;
+    float maxAmp = 0.0f;
+    int lastFrame = -1;
+    int firstFrame = -1;
+    int matched = 0, unmatched = 0, misses = 0;
+    float meanFreq = 0.0f, spread = 0.0f, relSpread = 0.0f;
+
+private:
+    void FreeSeries();
+
+    CPartialList* m_head = nullptr; // the head owning this track (itself for the head)
+    float* m_chunks[3][kChunks] = {};
+    CPartialList* m_nextFreq = nullptr;
+    CPartialList* m_prevFreq = nullptr;
+    CPartialList* m_nextAmp = nullptr;
+    CPartialList* m_prevAmp = nullptr;
+    CPartialList* m_nextNew = nullptr;
+    CPartialList* m_prevNew = nullptr;
+    float m_createFreq = 0.0f, m_createAmp = 0.0f;
+    int m_frame = 0;
+    bool m_outOfMemory = false;
+};
