@@ -477,9 +477,9 @@ TEST_F(SampleAnalyzer, ImportBeforeTheEndChangesNothing)
     EXPECT_FALSE(Part().HasData());
     EXPECT_TRUE(FilesBelow(folder.DataFolder() + "Data/User").empty());
 
-    // The own partial tracker's type is not started here.
+    // The own partial tracker's type with its dialog cancelled does not start.
     analyzer->SetSoundType(CSMSAnalyzer::kPartialTracks);
-    dialogs.QueueChoice(Tone());
+    dialogs.QueueCancel();
     EXPECT_FALSE(analyzer->Start(kSlice));
     EXPECT_FALSE(analyzer->ProcessSlice());
     EXPECT_EQ(analyzer->GetProgress(), 0.0f);
