@@ -19,7 +19,7 @@
 #include "common/sys/DlgFile.h"
 #include "engine/FFT.h"
 #include "engine/PartialList.h"
-#include "plugin/WaveIO.h"
+#include "common/sys/WaveIO.h"
 
 class CPIBase;
 

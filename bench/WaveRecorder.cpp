@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/WaveIO.h"
+#include "common/sys/WaveIO.h"
 
 namespace {
 

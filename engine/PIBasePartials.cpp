@@ -16,7 +16,7 @@
 #include "engine/ParamFilter.h"
 #include "engine/PartialList.h"
 #include "engine/Resynator.h"
-#include "plugin/SpectrumFile.h"
+#include "engine/SpectrumFile.h"
 
 namespace
 {

@@ -16,7 +16,7 @@
 #include "engine/PIBase.h"
 #include "platform/vst/AEffEditor.h"
 #include "plugin/ProgMsgQueue.h"
-#include "plugin/WaveIO.h"
+#include "common/sys/WaveIO.h"
 
 class CBrowser;
 class CVSTSynth;

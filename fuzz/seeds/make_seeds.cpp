@@ -25,7 +25,7 @@
 #include "common/sys/GlobalData.h"
 #include "common/sys/OSFile.h"
 #include "plugin/VSTProgram.h"
-#include "plugin/WaveFile.h"
+#include "common/sys/WaveFile.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;

@@ -11,7 +11,7 @@
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
-#include "plugin/WaveIO.h"
+#include "common/sys/WaveIO.h"
 #include "support/SpineTestHost.h"
 #include "WaveTempDir.h"
 

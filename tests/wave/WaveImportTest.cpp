@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/WaveIO.h"
+#include "common/sys/WaveIO.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 #include "WaveTempDir.h"

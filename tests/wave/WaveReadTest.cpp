@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/RiffReader.h"
-#include "plugin/WaveFile.h"
+#include "common/sys/RiffReader.h"
+#include "common/sys/WaveFile.h"
 #include "WaveTempDir.h"
 #include "WaveTestFiles.h"
 

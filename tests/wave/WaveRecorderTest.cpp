@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "common/sys/GlobalData.h"
-#include "plugin/WaveIO.h"
+#include "common/sys/WaveIO.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 #include "AllocationCounter.h"

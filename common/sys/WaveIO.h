@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <span>
 
-#include "plugin/WaveFile.h"
+#include "common/sys/WaveFile.h"
 
 class CWaveIO : public CWaveFile
 {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "plugin/RiffReader.h"
+#include "common/sys/RiffReader.h"
 
 // The format record of a wave file ("fmt " chunk): the 16 bytes every format has, and for a
 // format other than PCM the size and bytes of its extra part.

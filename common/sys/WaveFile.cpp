@@ -1,5 +1,5 @@
 // Wave files: the record file writer and the windowed PCM reader.
-#include "plugin/WaveFile.h"
+#include "common/sys/WaveFile.h"
 
 #include <cstring>
 #include <new>

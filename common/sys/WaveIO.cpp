@@ -1,5 +1,5 @@
 // The wave recorder and the wave import.
-#include "plugin/WaveIO.h"
+#include "common/sys/WaveIO.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <span>
 
-#include "plugin/WaveBase.h"
+#include "common/sys/WaveBase.h"
 
 class CWaveFile : public CWaveBase
 {

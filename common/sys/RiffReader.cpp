@@ -1,5 +1,5 @@
 // Chunk navigation over a RIFF file read through a buffered C file.
-#include "plugin/RiffReader.h"
+#include "common/sys/RiffReader.h"
 
 #include <sys/stat.h>
 
