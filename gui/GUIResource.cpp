@@ -1,0 +1,261 @@
+// Layout file reading and writing, byte by byte.
+#include "gui/GUIResource.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "common/gfx/GLBitmap.h"
+#include "gui/GLBitmapCache.h"
+
+namespace {
+
+constexpr char kMagic[4] = {'O', 'G', 'U', 'I'};
+constexpr char kVersion[4] = {'0', '1', '0', '1'};
+constexpr char kBitmapTag[4] = {'I', 'B', 'M', 'P'};
+constexpr char kEndTag[4] = {'I', 'E', 'N', 'D'};
+constexpr char kProductName[] = "TESSARAN";
+
+// Word positions of a record.
+enum : int32_t
+{
+    kWordGroup = 0,
+    kWordIndex = 1,
+    kWordSubIndex = 2,
+    kWordX = 3,
+    kWordY = 4,
+    kWordWidth = 5,
+    kWordHeight = 6,
+    kWordPageMask = 7,
+    kWordDialog = 8,
+    kWordLayer = 9,
+    kWordExtras = 10,
+    kWordUnused = 14,
+    kWordImages = 30,
+};
+
+// A position or size as a word: the format holds no sign, so a negative value becomes 0.
+uint16_t PositiveWord(int32_t value)
+{
+    return static_cast<uint16_t>(value < 0 ? 0 : value);
+}
+
+int32_t PositionFromWord(uint16_t word)
+{
+    int32_t value = word;
+    if (value > GUILayoutRecord::kPositionOffset)
+        value -= GUILayoutRecord::kPositionOffset;
+    return value;
+}
+
+} // namespace
+
+void GUILayoutRecord::ToWords(uint16_t words[kWordCount]) const
+{
+    words[kWordGroup] = static_cast<uint16_t>(group);
+    words[kWordIndex] = static_cast<uint16_t>(index);
+    words[kWordSubIndex] = static_cast<uint16_t>(subIndex);
+    words[kWordX] = PositiveWord(x);
+    words[kWordY] = PositiveWord(y);
+    words[kWordWidth] = PositiveWord(width);
+    words[kWordHeight] = PositiveWord(height);
+    words[kWordPageMask] = static_cast<uint16_t>(pageMask);
+    words[kWordDialog] = static_cast<uint16_t>(dialogId);
+    words[kWordLayer] = static_cast<uint16_t>(layer);
+    for (int32_t i = 0; i < kExtraCount; ++i)
+        words[kWordExtras + i] = static_cast<uint16_t>(extras[i]);
+    for (int32_t i = kWordUnused; i < kWordImages; ++i)
+        words[i] = 0xFFFF;
+    for (int32_t i = 0; i < kImageCount; ++i)
+        words[kWordImages + i] = static_cast<uint16_t>(imageIds[i]);
+}
+
+void GUILayoutRecord::FromWords(const uint16_t words[kWordCount])
+{
+    group = words[kWordGroup];
+    index = words[kWordIndex];
+    subIndex = words[kWordSubIndex];
+    x = PositionFromWord(words[kWordX]);
+    y = PositionFromWord(words[kWordY]);
+    width = words[kWordWidth];
+    height = words[kWordHeight];
+    pageMask = words[kWordPageMask];
+    dialogId = words[kWordDialog];
+    layer = words[kWordLayer];
+    for (int32_t i = 0; i < kExtraCount; ++i)
+        extras[i] = static_cast<int16_t>(words[kWordExtras + i]);
+    for (int32_t i = 0; i < kImageCount; ++i)
+        imageIds[i] = words[kWordImages + i];
+}
+
+GUIResource::~GUIResource()
+{
+    Close();
+}
+
+bool GUIResource::OpenForReading(const std::string& path)
+{
+    Close();
+    return m_file.Open(path, "rb");
+}
+
+bool GUIResource::OpenForWriting(const std::string& path)
+{
+    Close();
+    if (path.empty())
+        return false;
+    m_target = path;
+    m_temporary = path + ".tmp";
+    m_writeFailed = false;
+    if (!m_file.Open(m_temporary, "wb")) {
+        m_target.clear();
+        m_temporary.clear();
+        return false;
+    }
+    return true;
+}
+
+bool GUIResource::Commit()
+{
+    if (m_temporary.empty())
+        return false;
+    m_file.Close();
+    const bool ok = !m_writeFailed && std::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    if (!ok)
+        std::remove(m_temporary.c_str());
+    m_target.clear();
+    m_temporary.clear();
+    return ok;
+}
+
+void GUIResource::Close()
+{
+    m_file.Close();
+    if (!m_temporary.empty())
+        std::remove(m_temporary.c_str());
+    m_target.clear();
+    m_temporary.clear();
+}
+
+bool GUIResource::ReadHeader()
+{
+    char magic[4];
+    char version[4];
+    char name[kNameSize];
+    char reserved[kReservedSize];
+    if (m_file.Read(magic, 4, 1) != 4 || std::memcmp(magic, kMagic, 4) != 0)
+        return false;
+    if (m_file.Read(version, 4, 1) != 4 || std::memcmp(version, kVersion, 4) != 0)
+        return false;
+    return m_file.Read(name, kNameSize, 1) == kNameSize &&
+           m_file.Read(reserved, kReservedSize, 1) == kReservedSize;
+}
+
+GUIResource::EBitmapResult GUIResource::ReadBitmaps(CGLBitmapCache& cache)
+{
+    for (;;) {
+        char tag[4];
+        if (m_file.Read(tag, 4, 1) != 4 || std::memcmp(tag, kEndTag, 4) == 0)
+            return EBitmapResult::kComplete;
+        uint8_t idBytes[2];
+        char name[kSlotNameSize];
+        if (m_file.Read(idBytes, 2, 1) != 2 || m_file.Read(name, kSlotNameSize, 1) != kSlotNameSize)
+            return EBitmapResult::kRefused;
+        name[kSlotNameSize - 1] = '\0';
+        const int32_t id = idBytes[0] | idBytes[1] << 8;
+        // An id outside the slots still has its image read, so the next record is found.
+        CGLBitmap scratch;
+        CGLBitmap* target = nullptr;
+        if (id >= kFirstSlot && id <= kLastSlot)
+            target = cache.PrepareUserBitmap(id, name);
+        if (!target)
+            target = &scratch;
+        if (!target->ReadBMP(m_file)) {
+            if (target != &scratch)
+                cache.FreeUserBitmap(id);
+            return EBitmapResult::kRefused;
+        }
+    }
+}
+
+bool GUIResource::ReadRecord(GUILayoutRecord& record)
+{
+    char tag[4] = {0, 0, 0, 0};
+    if (m_file.Read(tag, 4, 1) == 0)
+        return false;
+    std::memcpy(record.tag, tag, 4);
+    uint8_t bytes[GUILayoutRecord::kWordCount * 2] = {};
+    m_file.Read(bytes, sizeof bytes, 1);
+    uint16_t words[GUILayoutRecord::kWordCount];
+    for (int32_t i = 0; i < GUILayoutRecord::kWordCount; ++i)
+        words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    record.FromWords(words);
+    return true;
+}
+
+void GUIResource::WriteBytes(const void* data, size_t size)
+{
+    if (m_file.Write(data, size, 1) != size)
+        m_writeFailed = true;
+}
+
+void GUIResource::WriteWord(uint16_t value)
+{
+    const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    WriteBytes(bytes, 2);
+}
+
+void GUIResource::WriteHeader()
+{
+    char name[kNameSize] = {};
+    std::memcpy(name, kProductName, sizeof kProductName - 1);
+    const char reserved[kReservedSize] = {};
+    WriteBytes(kMagic, 4);
+    WriteBytes(kVersion, 4);
+    WriteBytes(name, kNameSize);
+    WriteBytes(reserved, kReservedSize);
+}
+
+void GUIResource::WriteBitmap(int32_t id, const char* name, const CGLBitmap& bitmap)
+{
+    if (!bitmap.IsLoaded())
+        return;
+    char field[kSlotNameSize] = {};
+    if (name)
+        std::memcpy(field, name, std::min(std::strlen(name), kSlotNameSize - 1));
+    WriteBytes(kBitmapTag, 4);
+    WriteWord(static_cast<uint16_t>(id));
+    WriteBytes(field, kSlotNameSize);
+    if (!bitmap.WriteBMP(m_file))
+        m_writeFailed = true;
+}
+
+void GUIResource::WriteBitmaps(CGLBitmapCache& cache)
+{
+    for (int32_t id = kFirstSlot; id <= kLastSlot; ++id) {
+        char name[CGLBitmapCache::kNameSize];
+        if (!cache.IsUserBitmapUsed(id) || !cache.GetUserBitmapName(id, name) || !name[0])
+            continue;
+        if (const CGLBitmap* bitmap = cache.GetUserBitmap(id))
+            WriteBitmap(id, name, *bitmap);
+    }
+    WriteEnd();
+}
+
+void GUIResource::WriteEnd()
+{
+    WriteBytes(kEndTag, 4);
+}
+
+void GUIResource::WriteRecord(const GUILayoutRecord& record)
+{
+    uint16_t words[GUILayoutRecord::kWordCount];
+    record.ToWords(words);
+    uint8_t bytes[kRecordSize];
+    std::memcpy(bytes, record.tag, 4);
+    for (int32_t i = 0; i < GUILayoutRecord::kWordCount; ++i) {
+        bytes[4 + 2 * i] = static_cast<uint8_t>(words[i]);
+        bytes[5 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
+    }
+    WriteBytes(bytes, kRecordSize);
+}

@@ -1,0 +1,129 @@
+// The reader and writer of the layout file "TESSARAN.gui": header, embedded pictures and object
+// records, field by field in little-endian order.
+//
+// File format (all integers little-endian, words unsigned 16-bit):
+//   header, 296 bytes: "OGUI", "0101", a 32-byte name ("TESSARAN", zero padded), 256 zero bytes;
+//   bitmap section: records "IBMP", slot id word (1..511), 64-byte zero-terminated slot name, a
+//     complete .bmp image; then "IEND";
+//   object section up to the end of the file: per object a four-character tag and 46 words
+//     (group, index, sub-index, x, y, width, height, page mask, dialog id, layer, four extras,
+//     16 words 0xFFFF, 16 image ids): 96 bytes.
+//
+// A GUIResource is a short-lived object on the stack; it owns its file and closes it when it
+// ends. A writer writes to a temporary file beside the target and renames it over the target
+// only in Commit, so a failed or abandoned save leaves the old layout whole. User-interface
+// thread only; reading and writing allocate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "common/sys/OSFile.h"
+
+class CGLBitmap;
+class CGLBitmapCache;
+
+// One object record of the layout file as host values.
+struct GUILayoutRecord
+{
+    static constexpr int32_t kWordCount = 46;
+    static constexpr int32_t kImageCount = 16;
+    static constexpr int32_t kExtraCount = 4;
+    // Positions above this are stored with it added; the reader takes it off again.
+    static constexpr int32_t kPositionOffset = 65000;
+
+    char tag[4] = {'P', 'I', 'C', 'T'};
+    int32_t group = 0;
+    int32_t index = 0;
+    int32_t subIndex = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 20;
+    int32_t height = 20;
+    uint32_t pageMask = 0xFFFF;
+    int32_t dialogId = 0;
+    int32_t layer = 2;
+    int16_t extras[kExtraCount] = {-1, -1, -1, -1};  // font, text red, green, blue; -1 default
+    int32_t imageIds[kImageCount] = {};               // user bitmap slot ids, 0 none
+
+    // The 46 words as stored: every value's low 16 bits; negative positions and sizes as 0
+    // (the format holds no sign there); words 14..29 are 0xFFFF.
+    void ToWords(uint16_t words[kWordCount]) const;
+    // The values the reader takes from 46 stored words: a position above 65000 loses 65000,
+    // the page mask is the word (pages 16 and above never show), the extras are signed.
+    void FromWords(const uint16_t words[kWordCount]);
+};
+
+class GUIResource
+{
+public:
+    static constexpr const char* kFileName = "TESSARAN.gui";
+    static constexpr size_t kHeaderSize = 296;
+    static constexpr size_t kNameSize = 32;
+    static constexpr size_t kReservedSize = 256;
+    static constexpr size_t kSlotNameSize = 64;
+    static constexpr size_t kRecordSize = 4 + 2 * GUILayoutRecord::kWordCount;
+    static constexpr int32_t kFirstSlot = 1;
+    static constexpr int32_t kLastSlot = 511;
+
+    // What the bitmap section gave.
+    enum class EBitmapResult
+    {
+        kComplete,  // "IEND" or the end of the file reached: objects may follow
+        kRefused,   // an image the bitmap reader refused: the rest of the file is not trusted
+    };
+
+    GUIResource() = default;
+    virtual ~GUIResource();
+    GUIResource(const GUIResource&) = delete;
+    GUIResource& operator=(const GUIResource&) = delete;
+
+    // Opens the file for reading; false when it does not open.
+    bool OpenForReading(const std::string& path);
+    // Opens the temporary file "<path>.tmp" for writing; the target stays untouched until
+    // Commit. False when the temporary file does not open.
+    bool OpenForWriting(const std::string& path);
+    // Closes the temporary file and renames it over the target. False (the temporary file
+    // removed, the target unchanged) when any write fell short or the rename fails.
+    bool Commit();
+    // Closes the file; an uncommitted temporary file is removed.
+    void Close();
+
+    OSFile& GetFile() { return m_file; }
+
+    // True when the file starts with "OGUI", "0101" and the name and reserved bytes arrive in
+    // full (the name is not compared).
+    bool ReadHeader();
+    // Reads bitmap records until "IEND" or fewer than four bytes arrive. Each record's name has
+    // its byte 63 forced to 0; a slot id in 1..511 claims that slot of the cache and reads the
+    // image into it; any other id reads the image into a scratch bitmap that is dropped, so the
+    // file position stays right. An image the reader refuses (or a record cut inside its id or
+    // name) ends the section with kRefused.
+    EBitmapResult ReadBitmaps(CGLBitmapCache& cache);
+    // One object record: false when no byte of a tag arrives. A record cut short reads its
+    // missing bytes as 0.
+    bool ReadRecord(GUILayoutRecord& record);
+
+    void WriteHeader();
+    // One bitmap record (slot id, name cut at 63 characters, image); nothing for an empty
+    // bitmap.
+    void WriteBitmap(int32_t id, const char* name, const CGLBitmap& bitmap);
+    // Records of the cache's slots 1..511 in order that are in use, named and marked used,
+    // then "IEND".
+    void WriteBitmaps(CGLBitmapCache& cache);
+    void WriteEnd();
+    void WriteRecord(const GUILayoutRecord& record);
+
+    // True when some write since opening transferred fewer bytes than asked.
+    bool HasWriteFailed() const { return m_writeFailed; }
+
+private:
+    void WriteBytes(const void* data, size_t size);
+    void WriteWord(uint16_t value);
+
+    OSFile m_file;
+    std::string m_target;     // the file a writer replaces on Commit
+    std::string m_temporary;  // the file a writer writes
+    bool m_writeFailed = false;
+};
