@@ -55,7 +55,7 @@ CEngine::CEngine()
     {
         PartBusy[p].store(0);
         PartActive[p] = 0;
-        PartMeter[p] = 0.0f;
+        PartMeter[p].store(0.0f, std::memory_order_relaxed);
     }
     Limiter.setThresh(-1.0);
 
@@ -71,7 +71,7 @@ CEngine::CEngine()
     std::memset(DelayLines, 0, sizeof(DelayLines));
     std::memset(ReverbDamping, 0, sizeof(ReverbDamping));
     std::memcpy(ReverbMatrix, kReverbMatrix, sizeof(ReverbMatrix));
-    OscillatorCount = 0;
+    OscillatorCount.store(0, std::memory_order_relaxed);
 
     std::memset(static_cast<void*>(&Kernel), 0, sizeof(Kernel));
     SetLanes(Kernel.HalfBlock, kEngineBlockSize / 2);
@@ -263,7 +263,7 @@ void CEngine::EndOscillatorList()
 {
     PadOscillatorGroup();
     Data.OscillatorList[m_listFill] = nullptr;
-    OscillatorCount = m_listFill;
+    OscillatorCount.store(m_listFill, std::memory_order_relaxed);
 }
 
 void CEngine::UpdatePartActivity()
@@ -275,7 +275,7 @@ void CEngine::UpdatePartActivity()
         // A delay or modulation effect that is switched on keeps the part: its tail sounds after
         // the last voice has gone, also before the meter has run twice after construction.
         const EngineWord* V = Data.ValueRow[p];
-        bool keep = PartMeter[p] > 1e-7f || Data.PartStates[p].SustainPedal == 1 || V[kParamDelayOn].i != 0 ||
+        bool keep = PartMeter[p].load(std::memory_order_relaxed) > 1e-7f || Data.PartStates[p].SustainPedal == 1 || V[kParamDelayOn].i != 0 ||
                     V[kParamMFxOn].i != 0;
         const int voices = VoiceLimit(Data.VoiceCount);
         for (int v = 0; v < voices && !keep; ++v)

@@ -136,7 +136,8 @@ public:
     float Master[2];
     float ReverbInput[2];
     float EffectPair[2];
-    float PartMeter[kEngineParts];
+    // Written by the audio thread once a block, read by the editor's level meter.
+    std::atomic<float> PartMeter[kEngineParts];
     float ReverbMatrix[36];      // row i: weights of the six line outputs feeding line i
     float ReverbDamping[24];     // four damping memories per line
 
@@ -149,7 +150,8 @@ public:
     float ModLines[kEngineParts][4][4096];
     float DelayLines[kEngineParts][2][32768];
 
-    int32_t OscillatorCount;
+    // Entries of the last block's oscillator list (audio thread), read by the editor's readout.
+    std::atomic<int32_t> OscillatorCount;
     CBiQuad Equaliser[4];        // low shelf L, low shelf R, high shelf L, high shelf R
     KernelBlock Kernel;
     alignas(16) float PartAccumulator[kEngineParts][kEngineBlockSize][8];   // 4 left, 4 right lanes

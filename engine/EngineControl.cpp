@@ -302,10 +302,11 @@ void CEngine::UpdateEnvelopes()
 
 void CEngine::UpdateMeters()
 {
-    PartMeter[0] = PartMeter[0] * 0.3f + 1e-7f;
+    float meter = PartMeter[0].load(std::memory_order_relaxed) * 0.3f + 1e-7f;
     const float m = std::sqrt(Data.ValueRow[0][kParamPeak].f);
-    if (m > PartMeter[0])
-        PartMeter[0] = m;
+    if (m > meter)
+        meter = m;
+    PartMeter[0].store(meter, std::memory_order_relaxed);
     Data.ValueRow[0][kParamPeak].f = 0.0f;
 }
 

@@ -286,6 +286,30 @@ void CVSTEditor::setValueText(uint32_t type, int32_t index, const char* text)
     programs.SetProgramName(programs.GetCurrentProgram(), text);
 }
 
+bool CVSTEditor::onFileMenu(int32_t menu, int32_t value)
+{
+    constexpr int32_t kFileMenu = 280;
+    constexpr int32_t kRecorderDialog = 100;
+    if (menu != kFileMenu)
+        return false;
+    int32_t command = 0;
+    switch (value) {
+    case 1: command = 105; break;   // "Load bank..."
+    case 2: command = 103; break;   // "Save bank..."
+    case 8: command = 128; break;   // "Randomize"
+    case 9: command = 106; break;   // "Save sound"
+    case 10:                        // "Waverecorder"
+        if (m_head != nullptr)
+            m_head->OpenDialog(0, 0, kRecorderDialog, 0);
+        return true;
+    default:
+        return false;
+    }
+    if (m_synth != nullptr)
+        m_synth->setCommandValue(command, 0.0f);
+    return true;
+}
+
 CBrowser* CVSTEditor::getBrowser(const CIParameter& parameter)
 {
     if (m_synth == nullptr || parameter.kind != 0 || parameter.group != kParamGroupBrowser)

@@ -65,6 +65,11 @@ public:
     // Only (9, 5): renames the current program (32 characters).
     void setValueText(uint32_t type, int32_t index, const char* text);
 
+    // The file menu (menu 280): 1 "Load bank...", 2 "Save bank...", 8 "Randomize", 9 "Save sound"
+    // run the synth's commands 105, 103, 128 and 106; 10 "Waverecorder" opens the recorder's
+    // dialog (100). True for these items; false for any other item or menu.
+    bool onFileMenu(int32_t menu, int32_t value);
+
     // The list model a browser control is bound to: for a synthesizer value (kind 0) of the
     // browser group, index 1 the preset browser and 2 the analysis-file browser; null otherwise.
     CBrowser* getBrowser(const CIParameter& parameter);

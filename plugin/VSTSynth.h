@@ -102,13 +102,11 @@ public:
     virtual bool reservedFalse() { return false; }
 
     // ---- Synth commands (the editor's value type 9; user-interface thread) ----
-    // Wired so far: 100 applies reverb preset trunc(v x 128 + 0.1); 129 loads an analysed
-    // spectrum into the current part through the open dialog; 106 "Save sound"; 128 a random
-    // sound from the preset browser's presets; 166..170 the preset browser's category selectors
-    // (v truncated is the mask); 172 browse mode, 173 edit mode. Other numbers do nothing yet.
+    // One table of commands by number. A control's 0..1 value selects n = trunc(v x 128 + 0.1);
+    // the category selectors 166..170 take v truncated as the bit mask and 119 tests v > 0.
+    // Numbers not in the table read 0, show "command unknown" and do nothing when written.
+    // text holds at least CVSTEditor::kTextSize bytes.
     void setCommandValue(VstInt32 command, float value);
-    // The command's value and text as the editor shows them. Wired so far: 10 (the part's
-    // state). Other numbers read 0 and leave the text.
     float getCommandValue(VstInt32 command);
     void getCommandText(VstInt32 command, char* text);
 
@@ -180,6 +178,8 @@ public:
     void SetPerfCounter(const IPerformanceCounter* counter);
 
 private:
+    struct Commands;   // the command table and its handlers
+
     void ServeHostBlock(float* left, float* right, int n);
     void ApplyTimeInfo(const VstTimeInfo* info);
     void VoiceCountCheck(int part);

@@ -1,58 +1,353 @@
-// The synth commands that the editor's controls and the file menu reach by number.
+// The synth commands that the editor's controls and the file menu reach by number: one table
+// holds every command's value, text and action.
 #include "plugin/VSTSynth.h"
 
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+
+#include "common/sys/GlobalData.h"
+#include "engine/MIDI.h"
+#include "engine/ParamNames.h"
+#include "gui/GUIHead.h"
 #include "plugin/VSTEditor.h"
 
 namespace
 {
-// A control's 0..1 value as the whole number it selects (0..128).
+// A control's 0..1 value as the whole number it selects (0..128); values far outside saturate.
 int CommandNumber(float value)
 {
-    return CPIBase::TruncSaturate(static_cast<double>(value * 128.0f + 0.1f));
+    return CPIBase::TruncSaturate(static_cast<double>(value) * 128.0 + 0.1);
 }
+
+// Copies as much of the source as the editor's text buffer holds, always terminated.
+void WriteText(char* text, const char* source)
+{
+    const size_t n = source != nullptr ? strnlen(source, CVSTEditor::kTextSize - 1) : 0;
+    if (n > 0)
+        std::memcpy(text, source, n);
+    text[n] = 0;
+}
+
+// The rates command 99 selects, by its whole number.
+constexpr float kCommandRates[] = {96000.0f, 88200.0f, 48000.0f, 44100.0f, 32000.0f, 22050.0f};
 }  // namespace
+
+// The command handlers. A nested class, so the table can reach the object's flags.
+struct CVSTSynth::Commands
+{
+    using ValueFn = float (*)(CVSTSynth&, VstInt32);
+    using TextFn = void (*)(CVSTSynth&, VstInt32, char*);
+    using WriteFn = void (*)(CVSTSynth&, VstInt32, float);
+
+    // One command: a null value reads 0, a null text shows "command unknown", a null write does
+    // nothing.
+    struct Row
+    {
+        VstInt32 number;
+        ValueFn value;
+        TextFn text;
+        WriteFn write;
+    };
+
+    // ---- What several commands do after their work ----
+    static void Refresh(CVSTSynth& s)
+    {
+        if (s.m_editorHost != nullptr)
+            s.m_editorHost->refresh();
+    }
+    static void Flag(CVSTSynth& s) { s.m_programChanged[0] = 1; }
+    static void Display(CVSTSynth& s) { s.updateDisplay(); }
+
+    // ---- 5: the program selector ----
+    static float ProgramValue(CVSTSynth& s, VstInt32)
+    {
+        // The program menu's labels follow renames and loads whenever the editor shows it.
+        if (s.m_editorHost != nullptr && s.m_editorHost->isOpen())
+            s.m_programs.UpdateProgramMenu(s.m_parameters.GetMenuResource(), -1);
+        return static_cast<float>(s.m_programs.GetCurrentProgram()) / 128.0f;
+    }
+    static void ProgramText(CVSTSynth& s, VstInt32, char* text)
+    {
+        char label[CVSTProgram::kProgramLabelSize] = {};
+        s.m_programs.GetProgramLabel(0, label);
+        WriteText(text, label);
+    }
+    static void SelectProgram(CVSTSynth& s, VstInt32, float v)
+    {
+        // A control at its maximum names program 128, which does not exist: refused, so the
+        // current program and the stored program number stay within the bank.
+        const int n = CommandNumber(v);
+        if (n < 0 || n >= kNumPrograms)
+            return;
+        s.setProgram(n);
+        Refresh(s);
+        Flag(s);
+        Display(s);
+    }
+
+    // ---- 6, 102..106: files ----
+    static void BankName(CVSTSynth& s, VstInt32, char* text) { WriteText(text, s.m_programs.GetBankName()); }
+    static void LoadBank(CVSTSynth& s, VstInt32, float)
+    {
+        if (!s.loadBankFile())
+            return;
+        Flag(s);
+        Display(s);
+    }
+    static void LoadPreset(CVSTSynth& s, VstInt32, float)
+    {
+        if (!s.loadPresetFile())
+            return;
+        Flag(s);
+        Display(s);
+    }
+    static void SavePreset(CVSTSynth& s, VstInt32, float) { s.savePresetFile(); }
+    static void SaveBank(CVSTSynth& s, VstInt32, float) { s.saveBankFile(); }
+    static void StoreSound(CVSTSynth& s, VstInt32, float) { s.storeCurrentSound(); }
+
+    // ---- 10: the part selector ----
+    static float PartState(CVSTSynth& s, VstInt32) { return static_cast<float>(s.getPartState(0)); }
+    static void SelectPart(CVSTSynth& s, VstInt32, float v) { s.selectPart(CommandNumber(v)); }
+
+    // ---- 32, 36: the level meter and the engine readout ----
+    static float LevelMeter(CVSTSynth& s, VstInt32)
+    {
+        const int part = s.m_programs.GetCurrentPart();
+        if (part < 0 || part >= kEngineParts)
+            return 0.0f;
+        return MeterToDisplay(s.m_engine.PartMeter[part].load(std::memory_order_relaxed));
+    }
+    static void EngineText(CVSTSynth& s, VstInt32, char* text)
+    {
+        std::snprintf(text, CVSTEditor::kTextSize, "%d/%s",
+                      static_cast<int>(s.m_engine.OscillatorCount.load(std::memory_order_relaxed)),
+                      s.m_perfMeter.LoadText());
+    }
+
+    // ---- 99: the sample rate ----
+    static void RateText(CVSTSynth& s, VstInt32, char* text)
+    {
+        std::snprintf(text, CVSTEditor::kTextSize, "%5.0f Hz", static_cast<double>(s.getSampleRate()));
+    }
+    static void SelectRate(CVSTSynth& s, VstInt32, float v)
+    {
+        const int n = CommandNumber(v);
+        if (n < 0 || n >= static_cast<int>(std::size(kCommandRates)))
+            return;
+        s.setSampleRate(kCommandRates[n]);
+    }
+
+    // ---- 100, 101, 108: labels; 100 also applies a reverb preset ----
+    static void ReverbText(CVSTSynth&, VstInt32, char* text) { WriteText(text, "Reverb"); }
+    static void PresetText(CVSTSynth&, VstInt32, char* text) { WriteText(text, "Preset"); }
+    static void DesignText(CVSTSynth&, VstInt32, char* text) { WriteText(text, "UI Design"); }
+    static void ReverbPreset(CVSTSynth& s, VstInt32, float v) { s.m_parameters.ApplyReverbPreset(CommandNumber(v)); }
+
+    // ---- 111, 112, 113, 180: the effect editors ----
+    static void EffectDialog(CVSTSynth& s, VstInt32 command, float)
+    {
+        int dialog = 0;
+        int section = 0;
+        switch (command)
+        {
+        case 111: dialog = 6; section = kParamDistOn; break;
+        case 112: dialog = 7; section = kParamDelayOn; break;
+        case 113: dialog = 8; section = kParamMFxOn; break;
+        case 180: dialog = 11; section = kParamReverbOn; break;
+        default: return;
+        }
+        GUIHead* head = s.m_editorHost != nullptr ? s.m_editorHost->GetViewManager() : nullptr;
+        if (head == nullptr)
+            return;
+        if (head->GetDialogId() == dialog)
+        {
+            head->CloseDialog();
+            return;
+        }
+        // Opening an effect's editor switches the effect on.
+        s.setParameter(section, 1.0f);
+        head->OpenDialog(100, 120, dialog, 0);
+    }
+
+    // ---- 119: the MIDI-controller badges ----
+    static float ShowMidiValue(CVSTSynth&, VstInt32) { return GlobalData().GetShowMidiController() ? 1.0f : 0.0f; }
+    static void ShowMidi(CVSTSynth& s, VstInt32, float v)
+    {
+        GlobalData().SetShowMidiController(v > 0.0f);
+        Refresh(s);
+    }
+
+    // ---- 121, 122: stepping through the bank ----
+    static void StepProgram(CVSTSynth& s, VstInt32 command, float)
+    {
+        const int next = s.m_programs.GetCurrentProgram() + (command == 121 ? 1 : -1);
+        if (next < 0 || next >= kNumPrograms)
+            return;
+        s.setProgram(next);
+        Flag(s);
+        Refresh(s);
+        Display(s);
+    }
+
+    // ---- 125..128: compare, init and random sound ----
+    static void StoreCompare(CVSTSynth& s, VstInt32, float)
+    {
+        s.m_programs.StoreCompare();
+        s.setProgram(s.m_programs.GetCurrentProgram());
+        Refresh(s);
+    }
+    static void RestoreCompare(CVSTSynth& s, VstInt32, float)
+    {
+        s.m_programs.RestoreCompare();
+        s.setProgram(s.m_programs.GetCurrentProgram());
+        Refresh(s);
+        Display(s);
+    }
+    static void InitSound(CVSTSynth& s, VstInt32, float)
+    {
+        s.m_programs.InitSound();
+        s.setProgram(s.m_programs.GetCurrentProgram());
+        Flag(s);
+        Refresh(s);
+        Display(s);
+    }
+    static void RandomSound(CVSTSynth& s, VstInt32, float)
+    {
+        // Parameter groups of random presets from the browser's list.
+        s.m_programs.MergeProgram(&s.m_presetBrowser);
+        s.setProgram(s.m_programs.GetCurrentProgram());
+        Refresh(s);
+    }
+
+    // ---- 129: the analysed spectrum of the current part ----
+    static void SourceText(CVSTSynth& s, VstInt32, char* text)
+    {
+        char source[CVSTProgram::kSourceField] = {};
+        s.m_programs.GetSourceName(0, source);
+        WriteText(text, source);
+    }
+    static void OpenSpectrum(CVSTSynth& s, VstInt32, float)
+    {
+        s.m_parameters.OpenSpectrum(s.m_programs.GetCurrentPart(), 0);
+        Refresh(s);
+    }
+
+    // ---- 166..170: the category selectors; 172, 173: the browser's mode ----
+    static float CategoryValue(CVSTSynth& s, VstInt32 command)
+    {
+        return static_cast<float>(s.m_presetBrowser.GetCategoryFilter(command - 166));
+    }
+    static void SetCategory(CVSTSynth& s, VstInt32 command, float v)
+    {
+        // The selectors write the whole bit mask, not a 0..1 control value.
+        s.m_presetBrowser.SetCategoryFilter(command - 166,
+                                            static_cast<uint32_t>(CPIBase::TruncSaturate(static_cast<double>(v))));
+        Refresh(s);
+    }
+    static float BrowseModeValue(CVSTSynth& s, VstInt32 command)
+    {
+        return s.m_presetBrowser.IsBrowseMode() == (command == 172) ? 1.0f : 0.0f;
+    }
+    static void SetBrowseMode(CVSTSynth& s, VstInt32 command, float)
+    {
+        s.m_presetBrowser.SetBrowseMode(command == 172);
+        Refresh(s);
+    }
+
+    // ---- 181 ----
+    static void AllNotesOff(CVSTSynth& s, VstInt32, float)
+    {
+        // Releases the voices without muting: the MIDI handler's release is safe while a block
+        // renders.
+        if (s.m_midi != nullptr)
+            s.m_midi->AllNotesOff();
+    }
+
+    // Sorted by number, one row a command.
+    static constexpr Row kTable[] = {
+        {5, ProgramValue, ProgramText, SelectProgram},
+        {6, nullptr, BankName, LoadBank},
+        {10, PartState, nullptr, SelectPart},
+        {32, LevelMeter, nullptr, nullptr},
+        {36, nullptr, EngineText, nullptr},
+        {99, nullptr, RateText, SelectRate},
+        {100, nullptr, ReverbText, ReverbPreset},
+        {101, nullptr, PresetText, nullptr},
+        {102, nullptr, nullptr, SavePreset},
+        {103, nullptr, nullptr, SaveBank},
+        {104, nullptr, nullptr, LoadPreset},
+        {105, nullptr, nullptr, LoadBank},
+        {106, nullptr, nullptr, StoreSound},
+        {108, nullptr, DesignText, nullptr},
+        {111, nullptr, nullptr, EffectDialog},
+        {112, nullptr, nullptr, EffectDialog},
+        {113, nullptr, nullptr, EffectDialog},
+        {119, ShowMidiValue, nullptr, ShowMidi},
+        {121, nullptr, nullptr, StepProgram},
+        {122, nullptr, nullptr, StepProgram},
+        {125, nullptr, nullptr, StoreCompare},
+        {126, nullptr, nullptr, RestoreCompare},
+        {127, nullptr, nullptr, InitSound},
+        {128, nullptr, nullptr, RandomSound},
+        {129, nullptr, SourceText, OpenSpectrum},
+        {166, CategoryValue, nullptr, SetCategory},
+        {167, CategoryValue, nullptr, SetCategory},
+        {168, CategoryValue, nullptr, SetCategory},
+        {169, CategoryValue, nullptr, SetCategory},
+        {170, CategoryValue, nullptr, SetCategory},
+        {172, BrowseModeValue, nullptr, SetBrowseMode},
+        {173, BrowseModeValue, nullptr, SetBrowseMode},
+        {180, nullptr, nullptr, EffectDialog},
+        {181, nullptr, nullptr, AllNotesOff},
+    };
+
+    static constexpr bool Sorted()
+    {
+        for (size_t i = 1; i < std::size(kTable); ++i)
+            if (kTable[i - 1].number >= kTable[i].number)
+                return false;
+        return true;
+    }
+    static const Row* Find(VstInt32 command)
+    {
+        // Checked here, where the class is complete.
+        static_assert(std::size(kTable) == 34, "the command table has 34 commands");
+        static_assert(Sorted(), "the command table is sorted by number without repeats");
+        size_t low = 0;
+        size_t high = std::size(kTable);
+        while (low < high)
+        {
+            const size_t middle = (low + high) / 2;
+            if (kTable[middle].number < command)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        return low < std::size(kTable) && kTable[low].number == command ? &kTable[low] : nullptr;
+    }
+};
+
+float CVSTSynth::getCommandValue(VstInt32 command)
+{
+    const Commands::Row* row = Commands::Find(command);
+    return row != nullptr && row->value != nullptr ? row->value(*this, command) : 0.0f;
+}
+
+void CVSTSynth::getCommandText(VstInt32 command, char* text)
+{
+    if (text == nullptr)
+        return;
+    const Commands::Row* row = Commands::Find(command);
+    if (row != nullptr && row->text != nullptr)
+        row->text(*this, command, text);
+    else
+        WriteText(text, "command unknown");
+}
 
 void CVSTSynth::setCommandValue(VstInt32 command, float value)
 {
-    switch (command)
-    {
-    case 10:    // the part selector
-        selectPart(CommandNumber(value));
-        break;
-    case 100:   // the reverb preset menu
-        m_parameters.ApplyReverbPreset(CommandNumber(value));
-        break;
-    case 129:   // "Open analyzed spectrum from file..."
-        m_parameters.OpenSpectrum(m_programs.GetCurrentPart(), 0);
-        if (m_editorHost != nullptr)
-            m_editorHost->refresh();
-        break;
-    case 106:   // "Save sound"
-        storeCurrentSound();
-        break;
-    case 128:   // "Randomize": parameter groups of random presets of the browser's list
-        m_programs.MergeProgram(&m_presetBrowser);
-        setProgram(m_programs.GetCurrentProgram());
-        if (m_editorHost != nullptr)
-            m_editorHost->refresh();
-        break;
-    case 166:   // the category selectors take the raw bit mask, not a 0..1 value
-    case 167:
-    case 168:
-    case 169:
-    case 170:
-        m_presetBrowser.SetCategoryFilter(command - 166,
-                                          static_cast<uint32_t>(CPIBase::TruncSaturate(static_cast<double>(value))));
-        if (m_editorHost != nullptr)
-            m_editorHost->refresh();
-        break;
-    case 172:   // "Browse sounds"
-    case 173:   // "Set categories"
-        m_presetBrowser.SetBrowseMode(command == 172);
-        if (m_editorHost != nullptr)
-            m_editorHost->refresh();
-        break;
-    default:
-        break;
-    }
+    const Commands::Row* row = Commands::Find(command);
+    if (row != nullptr && row->write != nullptr)
+        row->write(*this, command, value);
 }

@@ -89,12 +89,3 @@ void CVSTSynth::selectPart(int n)
         m_editorHost->refresh();
     }
 }
-
-float CVSTSynth::getCommandValue(VstInt32 command)
-{
-    if (command == 10)
-        return static_cast<float>(getPartState(0));
-    return 0.0f;
-}
-
-void CVSTSynth::getCommandText(VstInt32 /*command*/, char* /*text*/) {}
