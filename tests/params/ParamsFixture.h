@@ -7,9 +7,8 @@
 #include <string>
 
 #include "common/sys/GlobalData.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
-#include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 #include "support/TempDataFolder.h"
 
 class ParamsFixture : public ::testing::Test
@@ -17,25 +16,16 @@ class ParamsFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host.MakeCurrent();
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(effect, nullptr);
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        ASSERT_NE(synth, nullptr);
-        SpineTestHost::Dispatch(effect, effOpen);
-        SetRate(44100.0f);
-        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+        ASSERT_TRUE(instance.Open(44100.0f, 512));
+        effect = instance.Effect();
+        synth = &instance.Synth();
     }
     void TearDown() override
     {
-        if (effect != nullptr)
-        {
-            // Close ends the instance: the object and its record are gone afterwards.
-            SpineTestHost::Dispatch(effect, effClose);
-            effect = nullptr;
-            synth = nullptr;
-        }
+        // Close ends the instance: the object and its record are gone afterwards.
+        instance.Close();
+        effect = nullptr;
+        synth = nullptr;
         // The sample rate is process-wide: leave it as the next test expects it.
         GlobalData().SetSampleRate(44100);
     }
@@ -79,7 +69,8 @@ protected:
     float* StoredGlobal() { return synth->GetProgramBank().GetGlobalValues(); }
 
     TempDataFolder folder;
-    SpineTestHost host;
+    TestSynth instance;
+    SpineTestHost& host = instance.host;
     AEffect* effect = nullptr;
     CVSTSynth* synth = nullptr;
 };

@@ -6,10 +6,9 @@
 #include <cmath>
 #include <vector>
 
-#include "AllocationCounter.h"
-#include "platform/vst/VstEntry.h"
+#include "support/alloc/AllocationCounter.h"
 #include "plugin/VSTSynth.h"
-#include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 
 namespace
 {
@@ -30,20 +29,16 @@ struct NoiseSource
 
 TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
 {
-    SpineTestHost host;
+    TestSynth synth;
+    SpineTestHost& host = synth.host;
     host.vendor = "Steinberg";   // measured: the CPU meter runs too
     host.giveTime = true;
     host.time.tempo = 128.0;
     host.time.flags = kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid;
-    host.MakeCurrent();
-    AEffect* effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-    ASSERT_NE(effect, nullptr);
-    auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-    SpineTestHost::Dispatch(effect, effOpen);
-    SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+    ASSERT_TRUE(synth.Open());
+    AEffect* effect = synth.Effect();
 
-    CEngine& engine = synth->GetEngine();
+    CEngine& engine = synth.Engine();
     NoiseSource source;
     engine.SetTestSource(&NoiseSource::Fill, &source);
     engine.Data.MixValues[0][2].f = 1.0f;
@@ -84,7 +79,7 @@ TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
         {
             host.time.ppqPos += 0.25;
             host.time.flags ^= (round % 3 == 0) ? kVstTransportChanged : 0;
-            SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, events);
+            synth.Dispatch(effProcessEvents, 0, 0, events);
             effect->processReplacing(effect, nullptr, outputs, n);
         }
     }
@@ -92,7 +87,6 @@ TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
 
     EXPECT_TRUE(std::isfinite(left[0]));
     delete[] reinterpret_cast<char*>(events);
-    SpineTestHost::Dispatch(effect, effClose);
 }
 
 TEST(NoAllocation, TheCounterSeesAllocations)

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "AllocationCounter.h"
+#include "support/alloc/AllocationCounter.h"
 #include "host/VstHost.h"
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"

@@ -9,9 +9,8 @@
 #include <vector>
 
 #include "engine/ParamNames.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
-#include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 
 namespace
 {
@@ -30,30 +29,20 @@ float FinalValue(int i)
     return 0.1f + 0.08f * static_cast<float>(i);
 }
 
-struct Synth
+// The plug-in opened at 44.1 kHz, answered by a host that is not measured (no CPU meter).
+struct Synth : TestSynth
 {
-    SpineTestHost host;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
     Synth()
     {
         host.vendor = "Other";
-        host.MakeCurrent();
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
-    }
-    ~Synth() { SpineTestHost::Dispatch(effect, effClose); }
-    void RenderBlock(int n = 128)
-    {
-        std::vector<float> left(n), right(n);
-        float* outputs[2] = {left.data(), right.data()};
-        effect->processReplacing(effect, nullptr, outputs, n);
+        Open();
+        effect = Effect();
+        synth = &TestSynth::Synth();
     }
     EngineWord Value(int k) { return synth->GetEngine().Data.ValueRow[0][k]; }
     EngineWord Target(int k) { return synth->GetEngine().Data.TargetRow[0][k]; }
+    AEffect* effect = nullptr;
+    CVSTSynth* synth = nullptr;
 };
 }  // namespace
 

@@ -13,7 +13,7 @@
 #include "plugin/VSTSynth.h"
 #include "common/sys/WaveIO.h"
 #include "support/SpineTestHost.h"
-#include "WaveTempDir.h"
+#include "support/HostRun.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ protected:
         return samples;
     }
 
-    wavetest::TempDir dir;
+    ScratchFolder dir;
     SpineTestHost host;
     LoudSource source;
     AEffect* effect = nullptr;

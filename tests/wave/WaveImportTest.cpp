@@ -9,7 +9,7 @@
 #include "common/sys/WaveIO.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
-#include "WaveTempDir.h"
+#include "support/HostRun.h"
 #include "WaveTestFiles.h"
 
 using namespace wavetest;
@@ -40,7 +40,7 @@ ImportResult Import(CWaveIO& io, const std::string& path, int window, int hop,
 // counts for stereo files), and the count is every window ReadBlock will give.
 TEST(WaveImport, ScansPeakAndCountsWindows)
 {
-    TempDir dir;
+    ScratchFolder dir;
     struct Case
     {
         const char* name;
@@ -98,7 +98,7 @@ TEST(WaveImport, ScansPeakAndCountsWindows)
 // scan start from the zero window again.
 TEST(WaveImport, PeakIncludesTheRightChannel)
 {
-    TempDir dir;
+    ScratchFolder dir;
     const std::string path = dir.File("quiet-left.wav");
     ASSERT_TRUE(WriteFile(path, PcmWave(2, 44100, 16, Samples16({100, -16384, 50, 8192}))));
     auto io = std::make_unique<CWaveIO>();
@@ -118,7 +118,7 @@ TEST(WaveImport, PeakIncludesTheRightChannel)
 // Files the reader refuses fail the import with nothing to read; the counts come back zero.
 TEST(WaveImport, RefusedFilesFail)
 {
-    TempDir dir;
+    ScratchFolder dir;
     Bytes shortFmt;
     Bytes fmt = FmtBody(1, 2, 44100, 16);
     fmt.resize(12);

@@ -8,7 +8,7 @@
 
 #include "common/sys/RiffReader.h"
 #include "common/sys/WaveFile.h"
-#include "WaveTempDir.h"
+#include "support/HostRun.h"
 #include "WaveTestFiles.h"
 
 using namespace wavetest;
@@ -58,7 +58,7 @@ protected:
         return windows;
     }
 
-    TempDir m_dir;
+    ScratchFolder m_dir;
 };
 
 } // namespace
@@ -317,7 +317,7 @@ TEST_F(WaveRead, CloseEndsTheWindowsAndReopeningStartsOver)
 // chunk it cannot find.
 TEST(RiffReader, FindsChunksAcrossPadBytesInsideTheParent)
 {
-    TempDir dir;
+    ScratchFolder dir;
     Bytes inner;
     PutChunk(inner, "one ", Bytes{1, 2, 3});
     PutChunk(inner, "two ", Bytes{4, 5});

@@ -22,8 +22,8 @@
 #include "common/sys/WaveIO.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
-#include "AllocationCounter.h"
-#include "WaveTempDir.h"
+#include "support/alloc/AllocationCounter.h"
+#include "support/HostRun.h"
 #include "WaveTestFiles.h"
 
 using namespace wavetest;
@@ -95,7 +95,7 @@ int16_t Expected(float x)
 class WaveRecorder : public ::testing::Test
 {
 protected:
-    TempDir m_dir;
+    ScratchFolder m_dir;
 };
 
 } // namespace
@@ -462,12 +462,12 @@ TEST_F(WaveRecorder, WriteBlockDoesNotAllocate)
     ASSERT_TRUE(rec->OpenRecordFile(m_dir.File("rt.wav").c_str(), 44100));
     std::vector<float> block(128 * 2, 0.1f);
     rec->StartRecording();
-    const long afterStart = AllocationCount();
+    ScopedAllocationCount count;
     for (int i = 0; i < 1000; ++i)
         rec->WriteBlock(block.data(), 128);
     rec->TogglePause();
     rec->WriteBlock(block.data(), 128);
-    EXPECT_EQ(AllocationCount(), afterStart);
+    EXPECT_EQ(count.Stop(), 0u);
     rec->StopRecording();
 }
 

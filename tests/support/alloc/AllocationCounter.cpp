@@ -3,10 +3,10 @@
 // aligned_alloc), so that allocations inside libraries (FFTW's execute among them) are seen too.
 //
 // In the plain build the C allocator's entry points are defined here and forward to glibc's own
-// (__libc_malloc and friends); under AddressSanitizer, whose allocator must stay in charge, the
-// sanitizer's allocation hook counts instead. operator new forwards to malloc and so is counted
+// (__libc_malloc and friends); under AddressSanitizer or ThreadSanitizer, whose allocator must stay
+// in charge, the sanitizer's allocation hook counts instead. operator new forwards to malloc and so is counted
 // there, once.
-#include "AllocationCounter.h"
+#include "support/alloc/AllocationCounter.h"
 
 #include <atomic>
 #include <cerrno>
@@ -16,16 +16,29 @@
 namespace
 {
 std::atomic<bool> g_armed{false};
+std::atomic<bool> g_thisThreadOnly{false};
 std::atomic<std::size_t> g_count{0};
+// Set on the thread that armed the counter (a constant-initialised variable of the program, so
+// reading it never allocates).
+thread_local bool t_armingThread = false;
 
 void Count()
 {
-    if (g_armed.load(std::memory_order_relaxed))
+    if (g_armed.load(std::memory_order_relaxed) &&
+        (!g_thisThreadOnly.load(std::memory_order_relaxed) || t_armingThread))
         g_count.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TESSARAN_COUNT_BY_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define TESSARAN_COUNT_BY_HOOK 1
+#endif
+#endif
+
+#if defined(TESSARAN_COUNT_BY_HOOK)
 #include <sanitizer/allocator_interface.h>
 
 namespace
@@ -86,12 +99,23 @@ int posix_memalign(void** p, std::size_t alignment, std::size_t size)
 void AllocationCounter::Arm()
 {
     g_count.store(0);
+    g_thisThreadOnly.store(false);
+    g_armed.store(true);
+}
+
+void AllocationCounter::ArmThisThread()
+{
+    g_count.store(0);
+    t_armingThread = true;
+    g_thisThreadOnly.store(true);
     g_armed.store(true);
 }
 
 std::size_t AllocationCounter::Disarm()
 {
     g_armed.store(false);
+    g_thisThreadOnly.store(false);
+    t_armingThread = false;
     return g_count.load();
 }
 
