@@ -77,6 +77,14 @@ TEST(CrossThreadWrites, HammeredWritesAndProgramChangesEndWhereASingleThreadEnds
         }
         if (round % 500 == 250)
             SpineTestHost::Dispatch(hammered.effect, effSetProgram, 0, (round / 500) % 4);
+        // On a loaded machine the writes could all pass before the render thread runs: every
+        // hundred writes wait for a block, so writes and blocks interleave.
+        if (round % 100 == 99)
+        {
+            const long rendered = blocks.load();
+            while (blocks.load() == rendered)
+                std::this_thread::yield();
+        }
     }
     SpineTestHost::Dispatch(hammered.effect, effSetProgram, 0, 2);
     for (size_t i = 0; i < std::size(kHammered); ++i)
