@@ -393,4 +393,8 @@ void CEngine::Render(float* out)
         out[2 * f] = Master[0];
         out[2 * f + 1] = Master[1];
     }
+
+    // 5. A non-finite state never stays: what went non-finite is reset.
+    if (!BlockFinite(out))
+        RecoverNonFinite(out);
 }

@@ -115,6 +115,10 @@ public:
     void ProcessModEffect(int part);
     void ProcessReverb();
     void ClearEffects();
+    // The guard at the end of Render: when a block's output is not finite, the voices and
+    // effects whose state is not finite are reset (the limiter always) and the block is silenced.
+    static bool BlockFinite(const float* out);
+    void RecoverNonFinite(float* out);
 
     // Test hook: a deterministic source added into PartMix of part 0 at the start of every render,
     // so that tests can follow a known signal through the whole chain. Null in the product.

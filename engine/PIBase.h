@@ -11,8 +11,8 @@
 // Every index that arrives from outside is range-checked: part parameters 0..263, mix types
 // 0..15, global parameters 0..15, system parameters 0..255 and part 0 only. Out of range, a
 // conversion stores and converts nothing and a lookup answers its marker ("n/a", "error", 0).
-// Stored values may be any float (they come from chunks): texts are bounded to 60 characters and
-// every conversion to an integer saturates.
+// Stored values are held to their parameter's range where they arrive (LimitPartValue); texts
+// are still bounded to 60 characters and every conversion to an integer saturates.
 #pragma once
 
 #include <cstddef>
@@ -115,6 +115,15 @@ public:
     // index or part outside the table); ConvertPartValue converts values[index] into the engine.
     bool StorePartValue(float* values, float value, int part, int index);
     void ConvertPartValue(float* values, int part, int index, bool immediate);
+    // The stored range of part parameter `index`: 0 up to its maximum (its scale when it has none
+    // yet; for entries without a descriptor 127 for the sample key, 100 for the sample fine tune,
+    // 1 for the forced-release rates and 128 otherwise). LimitPartValue answers the value held
+    // to that range (not a number gives 0); LimitPartValues does that for all 264 stored values of
+    // a program. Every stored value that arrives from outside (host writes, chunks, files) passes
+    // here before anything converts it.
+    float PartUpperLimit(int index) const;
+    float LimitPartValue(int index, float value) const;
+    void LimitPartValues(float* values) const;
     // Stores and converts a mix value; true when the change needs all notes off. The type may
     // carry the part in its bits above 10 (type + part x 1024).
     bool SetMixParameter(uint32_t type, int part, float value);

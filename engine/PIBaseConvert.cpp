@@ -95,12 +95,57 @@ bool CPIBase::StorePartValue(float* values, float x, int part, int k)
     // A value that is not a number stores and converts as 0.
     if (std::isnan(x))
         x = 0.0f;
-    const ParamInfo& info = m_part[k];
-    float v = info.scale * x;
-    if (info.maximum > 0.0f && v > info.maximum)
-        v = info.maximum;
-    values[k] = v;
+    values[k] = LimitPartValue(k, m_part[k].scale * x);
     return true;
+}
+
+float CPIBase::PartUpperLimit(int k) const
+{
+    if (k < 0 || k >= kPartParams)
+        return 0.0f;
+    const ParamInfo& info = m_part[k];
+    if (info.maximum > 0.0f)
+        return info.maximum;
+    // A menu-linked parameter before the menus are built: its scale.
+    if (info.scale > 1.0f)
+        return info.scale;
+    // Entries without a descriptor. The sample key and fine tune hold a key number (root key +
+    // 60) and cents + 50; the forced-release rates are fractions per block (above 1 the envelope
+    // overshoots and diverges); every other one keeps the stored range of most parameters, so no
+    // value a stored program carries there is lost.
+    switch (k)
+    {
+    case kParamSampleKey:
+        return 127.0f;
+    case kParamSampleFine:
+        return 100.0f;
+    case kParamEG1Forced:
+    case kParamEG2Forced:
+    case kParamEG3Forced:
+    case kParamEG4Forced:
+        return 1.0f;
+    default:
+        return 128.0f;
+    }
+}
+
+float CPIBase::LimitPartValue(int k, float v) const
+{
+    // A value far outside its range (a hostile chunk, a host sending -1e30) would reach
+    // conversions whose curves are only finite over the range: a negative shelf frequency or a
+    // blur factor above 1 made the output NaN for good. There was no lower clamp at all.
+    if (std::isnan(v) || !(v > 0.0f))
+        return 0.0f;
+    const float upper = PartUpperLimit(k);
+    return v > upper ? upper : v;
+}
+
+void CPIBase::LimitPartValues(float* values) const
+{
+    if (values == nullptr)
+        return;
+    for (int k = 0; k < kPartParams; ++k)
+        values[k] = LimitPartValue(k, values[k]);
 }
 
 void CPIBase::ConvertPartValue(float* values, int part, int k, bool immediate)

@@ -136,8 +136,6 @@ Plugin& Plugin::Instance()
 Plugin::Plugin()
 {
     Prepare();
-    const char* check = std::getenv("TESSARAN_FUZZ_OUTPUT_CHECK");
-    m_checkOutput = check == nullptr || std::strcmp(check, "0") != 0;
     m_effect = VstPluginEntry(HostCallback, createEffectInstance);
     if (m_effect == nullptr)
         Fail("the plug-in gave no effect record");
@@ -186,7 +184,7 @@ void Plugin::Render(int blocks)
         m_eventCount = 0;
         float* outputs[2] = {m_left, m_right};
         m_effect->processReplacing(m_effect, nullptr, outputs, kBlock);
-        for (int i = 0; i < kBlock && m_checkOutput; ++i) {
+        for (int i = 0; i < kBlock; ++i) {
             if (!std::isfinite(m_left[i]) || !std::isfinite(m_right[i]))
                 Fail("the plug-in's output is not finite");
         }

@@ -40,8 +40,7 @@ std::FILE* OpenMemory(const uint8_t* data, size_t size);
 
 // One plug-in instance, opened and resumed at 44,100 Hz with host blocks of 128 frames, as a host
 // would hold it, through the plug-in's own entry. Its output is checked after every block: a
-// value that is not finite is a finding (unless TESSARAN_FUZZ_OUTPUT_CHECK=0, which keeps the
-// readers fuzzed while a known fault of the output is open).
+// value that is not finite is a finding.
 class Plugin
 {
 public:
@@ -68,7 +67,6 @@ private:
     int m_eventCount = 0;
     float m_left[kBlock] = {};
     float m_right[kBlock] = {};
-    bool m_checkOutput = true;
 };
 
 } // namespace fuzz

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/ParamNames.h"
+#include "engine/PIBase.h"
 #include "engine/UIMenuResource.h"
 #include "platform/Endian.h"
 #include "plugin/PresetBrowser.h"
@@ -354,7 +355,7 @@ size_t CVSTProgram::BankChunkSizeFor(uint8_t version)
     return version > 2 ? kBankChunkSize : kOldBankChunkSize;
 }
 
-void CVSTProgram::DecodeRecord(const uint8_t* record, uint8_t version, const Target& target)
+void CVSTProgram::DecodeRecord(const uint8_t* record, uint8_t version, const Target& target) const
 {
     const int n = version > 2 ? kParams : kOldParams;
     const size_t recordSize = version > 2 ? kRecordSize : kOldRecordSize;
@@ -391,6 +392,10 @@ void CVSTProgram::DecodeRecord(const uint8_t* record, uint8_t version, const Tar
         }
         p[kParamPZCount] = 1.0f;
     }
+    // Every stored value is held to its parameter's range before anything reads it: a chunk or a
+    // file may carry any bit pattern.
+    if (m_limits != nullptr)
+        m_limits->LimitPartValues(p);
 }
 
 void CVSTProgram::EncodeRecord(int program, uint8_t* record) const

@@ -26,6 +26,7 @@
 
 class CUIMenuResource;
 class CPresetBrowser;
+class CPIBase;
 
 class CVSTProgram : public CProgramValues
 {
@@ -121,6 +122,9 @@ public:
     float* GetGlobalValues() override { return m_global; }
 
     // ---- Chunks ----
+    // The parameter interface whose stored ranges every decoded record is held to (the plug-in
+    // object sets it once; without it decoded values are kept as they stand).
+    void SetValueLimits(const CPIBase* limits) { m_limits = limits; }
     // Encodes the current program (1220 bytes) or the bank (155,652 bytes) into the chunk buffer
     // and hands out its address; valid until the next call of either getter.
     int32_t GetProgramChunk(void** data);
@@ -168,11 +172,12 @@ private:
         char* source;          // slot 0, 128 bytes
         uint32_t* attributes;
     };
-    static void DecodeRecord(const uint8_t* record, uint8_t version, const Target& target);
+    void DecodeRecord(const uint8_t* record, uint8_t version, const Target& target) const;
     void EncodeRecord(int program, uint8_t* record) const;
     Target ProgramTarget(int program);
     int PartProgram(int part) const;
 
+    const CPIBase* m_limits = nullptr;
     int32_t m_partProgram[1] = {-1};
     int32_t m_currentPart = 0;
     char m_names[kPrograms][kNameSize] = {};

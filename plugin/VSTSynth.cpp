@@ -89,6 +89,9 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster
         m_analysisBrowser.SetSynth(this);
     }
 
+    // Every record a chunk or a file brings is held to the parameters' stored ranges.
+    m_programs.SetValueLimits(&m_parameters);
+
     m_heldFrame[0] = m_heldFrame[1] = 0.0f;
     m_muted.store(1);
     m_fadeGain = 1.0f;

@@ -180,7 +180,8 @@ TEST(Delay, OtherTypesAndSwitchedOffLeaveTheSignalAndPositionUntouched)
 {
     const auto in = Noise(3000, 0.5f, 7);
     const auto inR = Noise(3000, 0.5f, 8);
-    for (int type : {3, 4, 7, 200})
+    // 128: the largest stored value the type takes before the menus give it its maximum.
+    for (int type : {3, 4, 7, 128})
     {
         FxRig rig;
         SetUpDelay(rig, type, 40, 24, 64);
