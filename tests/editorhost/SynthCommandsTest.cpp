@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -43,6 +44,31 @@ long FileSize(const std::string& path)
     struct stat info{};
     return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
+
+// Puts the editor layout the build generated into the data folder for the scope, so an editor
+// opened meanwhile has its controls and the dialogs' frames; removed again at the end, so the
+// suite's other tests see the folder as before.
+class InstalledLayout
+{
+public:
+    InstalledLayout() : m_path(std::string(GlobalData().GetDataFolder()) + "TESSARAN.gui")
+    {
+        std::ifstream in(std::string(TESSARAN_DATA_BUILD_DIR) + "/TESSARAN.gui", std::ios::binary);
+        std::ofstream out(m_path, std::ios::binary);
+        if (in && out)
+            out << in.rdbuf();
+        m_installed = in && out;
+    }
+    ~InstalledLayout() { std::remove(m_path.c_str()); }
+    InstalledLayout(const InstalledLayout&) = delete;
+    InstalledLayout& operator=(const InstalledLayout&) = delete;
+
+    bool Installed() const { return m_installed; }
+
+private:
+    std::string m_path;
+    bool m_installed = false;
+};
 
 // One plug-in instance loaded, opened and switched on by our host, with the editor host's value
 // bridge at hand.
@@ -307,6 +333,23 @@ TEST_F(SynthCommands, LevelMeterAndMidiBadgesAndAllNotesOff)
     EXPECT_EQ(p.Editor().getValue(kParamTypeKeyHeld, 67), 0.0f);
 }
 
+TEST_F(SynthCommands, PartStateShowsTheCurrentPartAndMidiActivity)
+{
+    // 10 reads 1 while part 0 is current and 3 once a MIDI event arrived on its channel; the
+    // activity fades after it has been shown.
+    Plugin& p = *plugin;
+    p.Set(10, 1.0f);
+    EXPECT_EQ(p.Value(10), 1.0f);
+    std::vector<float> left, right;
+    p.host.SendMidiNow(0x90, 60, 100);
+    p.Render(512, left, right);
+    EXPECT_EQ(p.Value(10), 3.0f);
+    float later = 3.0f;
+    for (int i = 0; i < 100 && later != 1.0f; ++i)
+        later = p.Value(10);
+    EXPECT_EQ(later, 1.0f);
+}
+
 // The effect editors: command, dialog, the effect's on switch.
 struct EffectEditor
 {
@@ -333,6 +376,8 @@ TEST_F(SynthCommands, EffectEditorsOpenThenCloseAndLeaveTheEffectOn)
         EXPECT_EQ(p.host.GetParameter(e.section), 0.0f) << e.command;
     }
 
+    InstalledLayout layout;
+    ASSERT_TRUE(layout.Installed());
     ASSERT_TRUE(p.OpenEditor());
     GUIHead* head = p.Editor().GetViewManager();
     ASSERT_NE(head, nullptr);
@@ -390,6 +435,8 @@ TEST_F(SynthCommands, FileMenuItems)
 
     // "Waverecorder" needs the open editor.
     EXPECT_TRUE(editor.onFileMenu(280, 10));
+    InstalledLayout layout;
+    ASSERT_TRUE(layout.Installed());
     ASSERT_TRUE(p.OpenEditor());
     EXPECT_TRUE(editor.onFileMenu(280, 10));
     EXPECT_EQ(editor.GetViewManager()->GetDialogId(), 100);
@@ -417,6 +464,23 @@ TEST_F(SynthCommands, SavedBankLoadsIntoANewInstanceWithIdenticalChunks)
     dialogs.QueueCancel();
     EXPECT_TRUE(p.Editor().onFileMenu(280, 2));
     EXPECT_FALSE(FileExists(path));
+
+    // While one file dialog is open, a file command asks for nothing and changes nothing.
+    int nested = 0;
+    dialogs.whileOpen = [&](const platform::FileDialogRequest&) {
+        if (nested++ == 0)
+        {
+            p.Set(105, 0.0f);
+            p.Set(102, 0.0f);
+        }
+    };
+    dialogs.QueueChoice(path);
+    const size_t asked = dialogs.Requests().size();
+    EXPECT_TRUE(p.Editor().onFileMenu(280, 2));
+    EXPECT_EQ(dialogs.Requests().size(), asked + 1);
+    EXPECT_EQ(dialogs.Pending(), 0u);
+    dialogs.whileOpen = nullptr;
+    std::remove(path.c_str());
 
     dialogs.QueueChoice(path);
     EXPECT_TRUE(p.Editor().onFileMenu(280, 2));
