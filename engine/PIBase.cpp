@@ -379,3 +379,9 @@ void CPIBase::RequestRedraw()
     if (m_guiHead != nullptr)
         m_guiHead->RequestRedraw();
 }
+
+void CPIBase::RefreshPage()
+{
+    if (m_guiHead != nullptr)
+        m_guiHead->RefreshPage();
+}

@@ -81,6 +81,8 @@ public:
     void SetProgramBank(CProgramValues* bank) { m_bank = bank; }
     // The open editor's view manager; null while the editor is closed.
     void SetGUIHead(CEditorView* head) { m_guiHead = head; }
+    // The open editor shows its current page again (a full redraw); nothing while it is closed.
+    void RefreshPage();
     CEngine* GetEngine() const { return m_engine; }
     CProgramValues* GetProgramBank() const { return m_bank; }
 

@@ -37,7 +37,7 @@ CBaseWnd::~CBaseWnd()
 }
 
 WindowBackend::NativeWindow* CBaseWnd::Open(int32_t x, int32_t y, int32_t width, int32_t height,
-                                            uintptr_t parent, CVSTEditor* owner)
+                                            uintptr_t parent, CEditorHost* owner)
 {
     Close();
     ClampSize(width, height);

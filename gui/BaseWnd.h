@@ -8,7 +8,7 @@
 #include "gui/WindowBackend.h"
 
 class CUnifiedDC;
-class CVSTEditor;
+class CEditorHost;
 
 // User-interface thread only. The window count and the table are shared by every editor window
 // of every plug-in instance in the process, without locks: hosts open and close editors on their
@@ -30,7 +30,7 @@ public:
     // a failed open leaves the count, the table and the stored owner as they were. A window
     // still open is closed first.
     WindowBackend::NativeWindow* Open(int32_t x, int32_t y, int32_t width, int32_t height,
-                                      uintptr_t parent, CVSTEditor* owner);
+                                      uintptr_t parent, CEditorHost* owner);
     // Leaves the table, uncounts the window and destroys the back-end window; the stored size
     // stays. Closing a closed window does nothing.
     void Close();
@@ -51,8 +51,8 @@ public:
     int32_t GetHeight() const { return m_height; }
     bool IsOpen() const { return m_native != nullptr; }
     WindowBackend::NativeWindow* GetNative() const { return m_native; }
-    CVSTEditor* GetOwner() const { return m_owner; }
-    void SetOwner(CVSTEditor* owner) { m_owner = owner; }
+    CEditorHost* GetOwner() const { return m_owner; }
+    void SetOwner(CEditorHost* owner) { m_owner = owner; }
 
     // Process-wide: the number of open editor windows, and the window in table slot i (null
     // when the slot is empty or i is out of range).
@@ -63,6 +63,6 @@ private:
     WindowBackend::NativeWindow* m_native = nullptr;
     int32_t m_width = 0;
     int32_t m_height = 0;
-    CVSTEditor* m_owner = nullptr;
+    CEditorHost* m_owner = nullptr;
     int32_t m_timerPeriod = 0;
 };

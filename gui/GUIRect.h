@@ -1,7 +1,16 @@
-// Rectangles of the editor: window pixels, right and bottom exclusive.
+// Points and rectangles of the editor: window pixels, right and bottom exclusive.
 #pragma once
 
 #include <cstdint>
+
+// A point in window pixels.
+struct GUIPoint
+{
+    int32_t x = 0;
+    int32_t y = 0;
+
+    bool operator==(const GUIPoint&) const = default;
+};
 
 // left, top, right, bottom; the empty rectangle is (0, 0, 0, 0).
 struct GUIRect

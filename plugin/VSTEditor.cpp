@@ -8,6 +8,7 @@
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
 #include "engine/PIBase.h"
+#include "editor/EditorObjectClasses.h"
 #include "gui/GUIHead.h"
 #include "plugin/VSTSynth.h"
 #include "tables/IParameter.h"
@@ -64,6 +65,8 @@ bool CVSTEditor::open(void* ptr)
         return false;
     }
     m_surface.CreateWindowSurfaces(&m_window, 24);
+    // The layout creates its objects by tag: the editor's classes take their rows first.
+    RegisterEditorObjectClasses();
     m_parameters = m_synth != nullptr ? &m_synth->GetParameterInterface() : nullptr;
     m_head = new GUIHead(&m_surface, this);
     m_head->SetCurrentPart(CurrentPart());
@@ -300,7 +303,7 @@ bool CVSTEditor::onFileMenu(int32_t menu, int32_t value)
     case 9: command = 106; break;   // "Save sound"
     case 10:                        // "Waverecorder"
         if (m_head != nullptr)
-            m_head->OpenDialog(0, 0, kRecorderDialog, 0);
+            m_head->OpenDialog(GUIPoint{0, 0}, kRecorderDialog, 0);
         return true;
     default:
         return false;
@@ -360,6 +363,11 @@ void CVSTEditor::setModWheel(int value)
 void CVSTEditor::paint()
 {
     m_window.OnPaint(m_surface);
+}
+
+CPIBase* CVSTEditor::GetParameterInterface()
+{
+    return m_synth != nullptr ? &m_synth->GetParameterInterface() : nullptr;
 }
 
 void CVSTEditor::refresh()

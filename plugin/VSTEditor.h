@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "gui/BaseWnd.h"
+#include "gui/EditorHost.h"
 #include "gui/UnifiedDC.h"
 #include "engine/PIBase.h"
 #include "platform/vst/AEffEditor.h"
@@ -23,7 +24,7 @@ class CVSTSynth;
 class GUIHead;
 class CIParameter;
 
-class CVSTEditor : public AEffEditor
+class CVSTEditor : public AEffEditor, public CEditorHost
 {
 public:
     static constexpr int32_t kWidth = 960;
@@ -50,42 +51,44 @@ public:
     bool onKeyDown(VstKeyCode& keyCode) override;
 
     // ---- Automation gesture around type-0 writes ----
-    virtual bool beginEdit(int32_t index);
-    virtual bool endEdit(int32_t index);
+    bool beginEdit(int32_t index) override;
+    bool endEdit(int32_t index) override;
 
     // ---- Value bridge (view manager) ----
     // Addressed by (EParamType, index): 0 part parameter, 1 mix value, 2 global value, 3 sample
     // tuning, 9 synth command, 13 tempo, 24 key held, 42 external sync, 50 on-screen keyboard
     // (0 note off, 1 note on, 3 all notes off), 54 wave recorder (0 file, 1 record, 2 stop,
     // 3 pause, 4 time); other types read 0 and write nothing.
-    float getValue(uint32_t type, int32_t index);
+    float getValue(uint32_t type, int32_t index) override;
     // Writes the value's text into `text` (kTextSize bytes); types without a text leave it.
-    void getValueText(uint32_t type, int32_t index, char* text);
-    void setValue(uint32_t type, int32_t index, float value);
+    void getValueText(uint32_t type, int32_t index, char* text) override;
+    void setValue(uint32_t type, int32_t index, float value) override;
     // Only (9, 5): renames the current program (32 characters).
-    void setValueText(uint32_t type, int32_t index, const char* text);
+    void setValueText(uint32_t type, int32_t index, const char* text) override;
 
     // The file menu (menu 280): 1 "Load bank...", 2 "Save bank...", 8 "Randomize", 9 "Save sound"
     // run the synth's commands 105, 103, 128 and 106; 10 "Waverecorder" opens the recorder's
     // dialog (100). True for these items; false for any other item or menu.
-    bool onFileMenu(int32_t menu, int32_t value);
+    bool onFileMenu(int32_t menu, int32_t value) override;
 
     // The list model a browser control is bound to: for a synthesizer value (kind 0) of the
     // browser group, index 1 the preset browser and 2 the analysis-file browser; null otherwise.
-    CBrowser* getBrowser(const CIParameter& parameter);
+    CBrowser* getBrowser(const CIParameter& parameter) override;
 
     // ---- MIDI learn and the modulation wheel ----
-    void learnController(int group, int index);
-    void forgetController(int group, int index);
-    int findController(int group, int index);
-    bool assignController(int group, int index, int controller);
-    void setModWheel(int value);
+    void learnController(int group, int index) override;
+    void forgetController(int group, int index) override;
+    int findController(int group, int index) override;
+    bool assignController(int group, int index, int controller) override;
+    void setModWheel(int value) override;
 
     // ---- Window and view manager ----
     // Shows the surface in the window (the window's paint message).
-    void paint();
+    void paint() override;
     // A full redraw at the next idle tick.
-    void refresh();
+    void refresh() override;
+    // The plug-in's parameter interface; null without a plug-in.
+    CPIBase* GetParameterInterface() override;
     // A host or MIDI value changed: redraw at the next idle tick (arguments are not used).
     void parameterChanged(int part, int group, int index);
     void setCurrentPart(int part);

@@ -167,7 +167,7 @@ struct CVSTSynth::Commands
         }
         // Opening an effect's editor switches the effect on.
         s.setParameter(section, 1.0f);
-        head->OpenDialog(100, 120, dialog, 0);
+        head->OpenDialog(GUIPoint{100, 120}, dialog, 0);
     }
 
     // ---- 119: the MIDI-controller badges ----

@@ -364,6 +364,14 @@ constexpr EffectEditor kEffectEditors[] = {
     {180, 11, kParamReverbOn},
 };
 
+// A bare dialog frame of the id, as the layout holds one for each dialog.
+void AddDialogFrame(GUIHead& head, int dialog)
+{
+    auto frame = std::make_unique<GUIObject>("DLOG");
+    frame->dialogId = dialog;
+    head.AddObject(std::move(frame));
+}
+
 TEST_F(SynthCommands, EffectEditorsOpenThenCloseAndLeaveTheEffectOn)
 {
     // Operating an "Open editor" control switches its effect on and opens its dialog; operating
@@ -381,6 +389,9 @@ TEST_F(SynthCommands, EffectEditorsOpenThenCloseAndLeaveTheEffectOn)
     ASSERT_TRUE(p.OpenEditor());
     GUIHead* head = p.Editor().GetViewManager();
     ASSERT_NE(head, nullptr);
+    // A dialog opens only where the layout has its frame.
+    for (const EffectEditor& e : kEffectEditors)
+        AddDialogFrame(*head, e.dialog);
     for (const EffectEditor& e : kEffectEditors)
     {
         p.host.SetParameter(e.section, 0.0f);
@@ -438,6 +449,7 @@ TEST_F(SynthCommands, FileMenuItems)
     InstalledLayout layout;
     ASSERT_TRUE(layout.Installed());
     ASSERT_TRUE(p.OpenEditor());
+    AddDialogFrame(*editor.GetViewManager(), 100);
     EXPECT_TRUE(editor.onFileMenu(280, 10));
     EXPECT_EQ(editor.GetViewManager()->GetDialogId(), 100);
     EXPECT_EQ(dialogs.Requests().size(), 2u);

@@ -1,0 +1,149 @@
+// Small stand-ins for the view manager's tests: an editor host that records what reaches it, an
+// object that paints its rectangle in one colour and logs its calls, and an editor window of
+// 960 x 650 on the headless back end with its renderer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gui/BaseWnd.h"
+#include "gui/EditorHost.h"
+#include "gui/GUIHead.h"
+#include "gui/GUIObject.h"
+#include "gui/UnifiedDC.h"
+#include "gui/WindowBackend.h"
+
+namespace guitest {
+
+// An editor host without a synthesizer: values and controller mappings live in maps.
+class FakeHost : public CEditorHost
+{
+public:
+    float getValue(uint32_t type, int32_t index) override { return values[{type, index}]; }
+    void getValueText(uint32_t, int32_t, char* text) override { std::strcpy(text, "text"); }
+    void setValue(uint32_t type, int32_t index, float value) override
+    {
+        values[{type, index}] = value;
+        ++writes;
+    }
+    void setValueText(uint32_t, int32_t, const char*) override {}
+    bool beginEdit(int32_t) override { return true; }
+    bool endEdit(int32_t) override { return true; }
+    void learnController(int, int) override {}
+    void forgetController(int, int) override {}
+    int findController(int group, int index) override
+    {
+        const auto it = controllers.find({group, index});
+        return it == controllers.end() ? -1 : it->second;
+    }
+    bool assignController(int group, int index, int controller) override
+    {
+        if (controller < 0)
+            controllers.erase({group, index});
+        else
+            controllers[{group, index}] = controller;
+        return true;
+    }
+    void setModWheel(int) override {}
+    bool onFileMenu(int32_t, int32_t) override { return false; }
+    CBrowser* getBrowser(const CIParameter&) override { return nullptr; }
+    CPIBase* GetParameterInterface() override { return parameters; }
+    void paint() override {}
+    void refresh() override {}
+
+    std::map<std::pair<uint32_t, int32_t>, float> values;
+    std::map<std::pair<int, int>, int> controllers;
+    CPIBase* parameters = nullptr;
+    int writes = 0;
+};
+
+// An object that fills its rectangle with its colour and logs draws and idle calls by name.
+class PaintObject : public GUIObject
+{
+public:
+    PaintObject(std::string objectName, uint32_t fillColour, std::vector<std::string>* callLog = nullptr,
+                const char objectTag[4] = "TEST")
+        : GUIObject(objectTag), name(std::move(objectName)), colour(fillColour), log(callLog)
+    {
+    }
+
+    GUIRect Draw() override
+    {
+        redrawPending = 0;
+        ++draws;
+        if (log != nullptr)
+            log->push_back("draw " + name);
+        renderer->SetColor(colour);
+        renderer->FillRect(GetRect(), 1.0f);
+        return GetRect();
+    }
+    void OnIdle(int32_t page) override
+    {
+        ++idles;
+        lastPage = page;
+    }
+    const char* GetHint(GUIPoint) override { return hint; }
+
+    std::string name;
+    uint32_t colour;
+    std::vector<std::string>* log;
+    int draws = 0;
+    int idles = 0;
+    int32_t lastPage = -1;
+    const char* hint = nullptr;
+};
+
+// A 960 x 650 editor window on the headless back end, its renderer and a view manager.
+class ViewFixture : public ::testing::Test
+{
+protected:
+    static constexpr int32_t kWidth = 960;
+    static constexpr int32_t kHeight = 650;
+
+    void SetUp() override
+    {
+        ASSERT_NE(window.Open(0, 0, kWidth, kHeight, 0, &host), nullptr);
+        renderer.CreateWindowSurfaces(&window, 24);
+        head = std::make_unique<GUIHead>(&renderer, &host);
+    }
+    void TearDown() override
+    {
+        head.reset();
+        window.Close();
+    }
+
+    // A painting object at a place, added to the view manager.
+    PaintObject* Add(const std::string& name, GUIRect r, int32_t layer = 2, uint32_t colour = 0x204060,
+                     const char tag[4] = "TEST")
+    {
+        auto object = std::make_unique<PaintObject>(name, colour, &log, tag);
+        object->x = r.left;
+        object->y = r.top;
+        object->width = r.Width();
+        object->height = r.Height();
+        object->layer = layer;
+        return static_cast<PaintObject*>(head->AddObject(std::move(object)));
+    }
+
+    // What the window shows at (x, y) as a Windows colour (red in the low byte).
+    uint32_t Screen(int32_t x, int32_t y) const
+    {
+        uint8_t bgr[3] = {};
+        EXPECT_TRUE(WindowBackend::ReadPixel(window.GetNative(), x, y, bgr));
+        return uint32_t(bgr[2]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]) << 16;
+    }
+
+    FakeHost host;
+    CBaseWnd window;
+    CUnifiedDC renderer;
+    std::unique_ptr<GUIHead> head;
+    std::vector<std::string> log;
+};
+
+} // namespace guitest
