@@ -184,12 +184,7 @@ bool GUIResource::ReadRecord(GUILayoutRecord& record)
     if (m_file.Read(tag, 4, 1) == 0)
         return false;
     std::memcpy(record.tag, tag, 4);
-    uint8_t bytes[GUILayoutRecord::kWordCount * 2] = {};
-    m_file.Read(bytes, sizeof bytes, 1);
-    uint16_t words[GUILayoutRecord::kWordCount];
-    for (int32_t i = 0; i < GUILayoutRecord::kWordCount; ++i)
-        words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    record.FromWords(words);
+    ReadLayoutRecordWords(m_file, record);
     return true;
 }
 
@@ -249,13 +244,29 @@ void GUIResource::WriteEnd()
 
 void GUIResource::WriteRecord(const GUILayoutRecord& record)
 {
+    WriteBytes(record.tag, 4);
+    if (!WriteLayoutRecordWords(m_file, record))
+        m_writeFailed = true;
+}
+
+void ReadLayoutRecordWords(OSFile& file, GUILayoutRecord& record)
+{
+    uint8_t bytes[GUILayoutRecord::kWordCount * 2] = {};
+    file.Read(bytes, sizeof bytes, 1);
+    uint16_t words[GUILayoutRecord::kWordCount];
+    for (int32_t i = 0; i < GUILayoutRecord::kWordCount; ++i)
+        words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    record.FromWords(words);
+}
+
+bool WriteLayoutRecordWords(OSFile& file, const GUILayoutRecord& record)
+{
     uint16_t words[GUILayoutRecord::kWordCount];
     record.ToWords(words);
-    uint8_t bytes[kRecordSize];
-    std::memcpy(bytes, record.tag, 4);
+    uint8_t bytes[GUILayoutRecord::kWordCount * 2];
     for (int32_t i = 0; i < GUILayoutRecord::kWordCount; ++i) {
-        bytes[4 + 2 * i] = static_cast<uint8_t>(words[i]);
-        bytes[5 + 2 * i] = static_cast<uint8_t>(words[i] >> 8);
+        bytes[2 * i] = static_cast<uint8_t>(words[i]);
+        bytes[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
     }
-    WriteBytes(bytes, kRecordSize);
+    return file.Write(bytes, sizeof bytes, 1) == sizeof bytes;
 }

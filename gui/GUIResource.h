@@ -55,6 +55,11 @@ struct GUILayoutRecord
     void FromWords(const uint16_t words[kWordCount]);
 };
 
+// The 46 words of a record after its tag, from the file's current position: missing bytes of a
+// record cut short read as 0. And the same words written; false when the file takes fewer.
+void ReadLayoutRecordWords(OSFile& file, GUILayoutRecord& record);
+bool WriteLayoutRecordWords(OSFile& file, const GUILayoutRecord& record);
+
 class GUIResource
 {
 public:
@@ -66,6 +71,9 @@ public:
     static constexpr size_t kRecordSize = 4 + 2 * GUILayoutRecord::kWordCount;
     static constexpr int32_t kFirstSlot = 1;
     static constexpr int32_t kLastSlot = 511;
+    // The most objects a load makes; a file that holds more is oversized and the rest is left
+    // unread (our layout has about 200).
+    static constexpr int32_t kMaxObjects = 4096;
 
     // What the bitmap section gave.
     enum class EBitmapResult
