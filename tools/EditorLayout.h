@@ -339,6 +339,9 @@ inline void AddOutputPage(Builder& b)
     b.Knob(4 /* reverb send */, 520, 186, kGlobal);
     b.Knob(3 /* pan */, 572, 186, kGlobal);
     b.Select(kMix, 4, 628, 200, 60, "MIDI");
+
+    // The order the sound passes through the sections, painted into the background.
+    b.PanelAt("SIGNAL FLOW", 4, 258, 696, 298);
 }
 
 // A dialog frame and its controls: positions inside are relative to the frame.

@@ -112,6 +112,36 @@ void DrawPanel(Picture& p, const Panel& panel, int32_t dx, int32_t dy)
     }
 }
 
+// The signal chain as boxes joined by arrows, inside the panel that shows it.
+void DrawSignalFlow(Picture& p, const Panel& panel)
+{
+    // As the engine renders a part: equaliser, the three insert effects, volume and pan, then
+    // the shared reverb fed by the mix's send.
+    static const char* const kStages[] = {"VOICES", "FILTER", "EQUALISER", "DRIVE", "DELAY",
+                                          "MOD FX", "MIX", "REVERB"};
+    constexpr int32_t kCount = 8;
+    const int32_t boxW = 68, boxH = 40, gap = (panel.width - 32 - kCount * boxW) / (kCount - 1);
+    const int32_t y = panel.y + 120;
+    for (int32_t i = 0; i < kCount; ++i) {
+        const int32_t x = panel.x + 16 + i * (boxW + gap);
+        const bool effect = (i >= 3 && i <= 5) || i == 7;
+        p.Gradient(x, y, boxW, boxH, effect ? Rgb(52, 70, 92) : Rgb(56, 61, 70),
+                   effect ? Rgb(40, 54, 72) : Rgb(44, 48, 55));
+        p.Frame(x, y, boxW, boxH, effect ? kAccentDark : kPanelEdge);
+        p.Text(x + boxW / 2, y + 15, kStages[i], 0, kText, CUnifiedDC::kTextCentre);
+        if (i + 1 < kCount) {
+            const float ax = float(x + boxW + 2), bx = float(x + boxW + gap - 3);
+            const float ay = float(y + boxH / 2);
+            p.Line(ax, ay, bx, ay, kAccent);
+            p.Line(bx - 4.0f, ay - 3.0f, bx, ay, kAccent);
+            p.Line(bx - 4.0f, ay + 3.0f, bx, ay, kAccent);
+        }
+    }
+    p.Text(panel.x + 16, y + boxH + 40,
+           "A part's sound passes these sections in this order; the reverb takes the mix's send.",
+           0, kLabel);
+}
+
 // Captions over fields, under wheels, beside the properties dialog's fields.
 void DrawCaptions(Picture& p, const Layout& layout, uint32_t pageBit, int32_t dialogId,
                   int32_t dx, int32_t dy)
@@ -147,8 +177,11 @@ std::unique_ptr<Picture> DrawPageBackground(const Layout& layout, int32_t page)
     p->Text(48, 24, "resynthesis", 0, kLabel);
     const uint32_t bit = 1u << page;
     for (const Panel& panel : layout.panels)
-        if (panel.dialogId == 0 && (panel.pageMask & bit))
+        if (panel.dialogId == 0 && (panel.pageMask & bit)) {
             DrawPanel(*p, panel, 0, 0);
+            if (panel.title && std::strcmp(panel.title, "SIGNAL FLOW") == 0)
+                DrawSignalFlow(*p, panel);
+        }
     DrawCaptions(*p, layout, bit, 0, 0, 0);
     return p;
 }
