@@ -2,10 +2,18 @@
 // tag without a line creates a plain object that keeps the tag.
 #include "editor/EditorObjectClasses.h"
 
+#include "editor/GUIBackground.h"
+#include "editor/GUIDialog.h"
+#include "editor/UIAboutBox.h"
 #include "editor/UIResynth.h"
 #include "gui/GUIObjectFactory.h"
 
 void RegisterEditorObjectClasses()
 {
     RegisterGUIObjectClass<CUIResynth>("RSYN");
+    // The frames copy nothing (the factory's table says so); the about box, which owns a
+    // surface, cannot be copied at all.
+    RegisterGUIObjectClass("BKGD", &NewGUIObject<GUIBackground>, nullptr);
+    RegisterGUIObjectClass("DLOG", &NewGUIObject<GUIDialog>, nullptr);
+    RegisterGUIObjectClass("ABOX", &NewGUIObject<CUIAboutBox>, nullptr);
 }

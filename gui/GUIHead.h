@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/EditorView.h"
@@ -156,9 +157,19 @@ public:
     // Maps the controller number to the descriptor's group and index (-1 removes the mapping).
     void AssignMidiController(const CIParameter& descriptor, int32_t controller);
 
-    // The editor host's calls on open and close; the layout file fills and writes the list.
-    void LoadLayout() {}
-    void SaveLayout() {}
+    // ---- The layout file "TESSARAN.gui" in the data folder (GUIHeadLayout.cpp) ----
+    // Reads the pictures into the user slots and appends the objects: nothing for a missing or
+    // foreign file; the objects stop at a refused picture, at the end of the file or after
+    // GUIResource::kMaxObjects. Objects bound to inactive descriptors are left out outside
+    // layout-edit mode; the page background becomes 960 x 650. The list ends sorted by layer.
+    void LoadLayout();
+    void LoadLayoutFrom(const std::string& path);
+    // Only in layout-edit mode: marks the pictures the objects use and writes the file through
+    // a temporary file renamed over it. False when nothing was written.
+    bool SaveLayout();
+    bool SaveLayoutTo(const std::string& path);
+    // Sets the used flag of every user slot 1..511 any object's image ids name.
+    void MarkUsedBitmaps();
 
 private:
     void ForgetObject(const GUIObject* object);

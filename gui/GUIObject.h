@@ -14,6 +14,7 @@
 
 class CGLBitmap;
 class CPIBase;
+class OSFile;
 class CUnifiedDC;
 class GUIHead;
 
@@ -147,6 +148,14 @@ public:
 
     // Copies every field of the base (tag, renderer and owner included) from the source.
     void CopyBase(const GUIObject& source) { *this = source; }
+
+    // One object record of the layout file after its tag (GUIHeadLayout.cpp). Read: Init, the
+    // position, size, page mask, dialog id, layer, extras and image ids of the record (ids that
+    // name no user slot read as 0), then the parameter table's descriptor of the record's keys
+    // (the defaults when the table has none). Write: the 46 words; false when the file takes
+    // fewer bytes.
+    void Read(OSFile& file);
+    bool Write(OSFile& file) const;
 
     // ---- Fields ----
     CIParameter descriptor;

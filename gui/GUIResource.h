@@ -17,12 +17,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "common/sys/OSFile.h"
 
 class CGLBitmap;
 class CGLBitmapCache;
+class GUIObject;
 
 // One object record of the layout file as host values.
 struct GUILayoutRecord
@@ -122,6 +124,13 @@ public:
     void WriteBitmaps(CGLBitmapCache& cache);
     void WriteEnd();
     void WriteRecord(const GUILayoutRecord& record);
+
+    // Reads one record's tag, makes its object through the factory by tag (a tag the table
+    // lacks gives a picture), reads the record into it (GUIObject::Read) and lets it set itself
+    // up; a page background gets layer 0. Null when no byte of a tag arrives.
+    std::unique_ptr<GUIObject> ReadObject();
+    // The object's tag and record.
+    void WriteObject(const GUIObject& object);
 
     // True when some write since opening transferred fewer bytes than asked.
     bool HasWriteFailed() const { return m_writeFailed; }

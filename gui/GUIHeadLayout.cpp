@@ -1,0 +1,150 @@
+// The view manager's layout file: loading the objects and pictures, saving them in layout-edit
+// mode, and one object's record.
+#include "gui/GUIHead.h"
+
+#include "common/sys/OSystem.h"
+#include "gui/GLBitmapCache.h"
+#include "gui/GUIObjectFactory.h"
+#include "gui/GUIResource.h"
+#include "tables/ParameterTable.h"
+
+namespace {
+
+constexpr int32_t kBackgroundWidth = 960;
+constexpr int32_t kBackgroundHeight = 650;
+
+} // namespace
+
+// ---- One object's record ----
+
+void GUIObject::Read(OSFile& file)
+{
+    GUILayoutRecord record;
+    ReadLayoutRecordWords(file, record);
+    Init();
+    x = record.x;
+    y = record.y;
+    width = record.width;
+    height = record.height;
+    pageMask = record.pageMask;
+    dialogId = record.dialogId;
+    layer = record.layer;
+    for (int32_t i = 0; i < GUILayoutRecord::kExtraCount; ++i)
+        extras[i] = record.extras[i];
+    // An id that names no user slot can never show a picture; it reads as none.
+    for (int32_t i = 0; i < kImageCount; ++i) {
+        const int32_t id = record.imageIds[i];
+        imageIds[i] = id >= GUIResource::kFirstSlot && id <= GUIResource::kLastSlot ? id : 0;
+    }
+    if (const CIParameter* entry = FindParameter(record.group, record.index, record.subIndex))
+        descriptor = *entry;
+}
+
+bool GUIObject::Write(OSFile& file) const
+{
+    GUILayoutRecord record;
+    record.group = descriptor.group;
+    record.index = descriptor.index;
+    record.subIndex = descriptor.subIndex;
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.height = height;
+    record.pageMask = pageMask;
+    record.dialogId = dialogId;
+    record.layer = layer;
+    for (int32_t i = 0; i < GUILayoutRecord::kExtraCount; ++i)
+        record.extras[i] = extras[i];
+    for (int32_t i = 0; i < kImageCount; ++i)
+        record.imageIds[i] = imageIds[i];
+    return WriteLayoutRecordWords(file, record);
+}
+
+std::unique_ptr<GUIObject> GUIResource::ReadObject()
+{
+    char tag[4] = {0, 0, 0, 0};
+    if (m_file.Read(tag, sizeof tag, 1) == 0)
+        return nullptr;
+    std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
+    if (!object)
+        return nullptr;
+    object->Read(m_file);
+    object->Setup();
+    if (object->HasTag("BKGD"))
+        object->layer = 0;
+    return object;
+}
+
+void GUIResource::WriteObject(const GUIObject& object)
+{
+    WriteBytes(object.GetTag(), 4);
+    if (!object.Write(m_file))
+        m_writeFailed = true;
+}
+
+// ---- The view manager's file ----
+
+void GUIHead::LoadLayout()
+{
+    COSystem system;
+    LoadLayoutFrom(system.MakePath(GUIResource::kFileName));
+}
+
+void GUIHead::LoadLayoutFrom(const std::string& path)
+{
+    GUIResource file;
+    if (!file.OpenForReading(path) || !file.ReadHeader())
+        return;
+    {
+        CGLBitmapCache cache;
+        // Objects are not read from what may be the inside of a refused picture.
+        if (file.ReadBitmaps(cache) == GUIResource::EBitmapResult::kRefused)
+            return;
+    }
+    for (int32_t count = 0; count < GUIResource::kMaxObjects; ++count) {
+        std::unique_ptr<GUIObject> object = file.ReadObject();
+        if (!object)
+            break;
+        // Controls of inactive parameters (the device selectors) exist only for layout editing.
+        if (!IsLayoutEditMode() && object->descriptor.active == 0)
+            continue;
+        if (object->HasTag("BKGD")) {
+            object->width = kBackgroundWidth;
+            object->height = kBackgroundHeight;
+        }
+        AddObject(std::move(object));
+    }
+}
+
+void GUIHead::MarkUsedBitmaps()
+{
+    CGLBitmapCache cache;
+    for (const auto& object : m_objects)
+        for (int32_t id : object->imageIds)
+            if (id >= GUIResource::kFirstSlot && id <= GUIResource::kLastSlot)
+                cache.SetUserBitmapUsed(id, true);
+}
+
+bool GUIHead::SaveLayout()
+{
+    if (!IsLayoutEditMode())
+        return false;
+    COSystem system;
+    return SaveLayoutTo(system.MakePath(GUIResource::kFileName));
+}
+
+bool GUIHead::SaveLayoutTo(const std::string& path)
+{
+    GUIResource file;
+    if (!file.OpenForWriting(path))
+        return false;
+    file.WriteHeader();
+    MarkUsedBitmaps();
+    {
+        CGLBitmapCache cache;
+        file.WriteBitmaps(cache);
+    }
+    for (const auto& object : m_objects)
+        file.WriteObject(*object);
+    return file.Commit();
+}

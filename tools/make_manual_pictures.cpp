@@ -1,0 +1,86 @@
+// Draws the pictures of the user manual: the editor's three pages and an effect dialog, made
+// by the view manager from the built layout with the headless renderer, written as EPS files
+// for groff.
+//   tool_make_manual_pictures LAYOUT_FILE OUT_FOLDER
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "common/gfx/GLBitmap.h"
+#include "editor/EditorObjectClasses.h"
+#include "gui/GUIHead.h"
+#include "gui/UnifiedDC.h"
+#include "tables/ParameterTable.h"
+
+namespace {
+
+// An encapsulated PostScript picture of the surface: one RGB image, top row first.
+bool WriteEps(const CGLBitmap& surface, const std::string& path)
+{
+    int32_t w = 0, h = 0;
+    surface.GetSize(w, h);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    std::fprintf(out, "%%!PS-Adobe-3.0 EPSF-3.0\n%%%%BoundingBox: 0 0 %d %d\n%%%%EndComments\n", w, h);
+    std::fprintf(out, "gsave\n%d %d scale\n/row %d string def\n", w, h, w * 3);
+    std::fprintf(out, "%d %d 8 [%d 0 0 %d 0 %d] {currentfile row readhexstring pop} false 3 colorimage\n",
+                 w, h, w, -h, h);
+    static const char kHex[] = "0123456789abcdef";
+    std::string line;
+    for (int32_t y = 0; y < h; ++y) {
+        line.clear();
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = surface.PixelAddress(x, y);
+            for (int c : {2, 1, 0}) {
+                line += kHex[p[c] >> 4];
+                line += kHex[p[c] & 15];
+            }
+            if ((x + 1) % 32 == 0)
+                line += '\n';
+        }
+        line += '\n';
+        std::fputs(line.c_str(), out);
+    }
+    std::fprintf(out, "grestore\nshowpage\n%%%%EOF\n");
+    return std::fclose(out) == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s LAYOUT_FILE OUT_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const std::string folder = argv[2];
+    BuildParameterTable();
+    RegisterEditorObjectClasses();
+    CUnifiedDC renderer;
+    renderer.CreateOffscreen(960, 650, 24);
+    GUIHead head(&renderer, nullptr);
+    head.LoadLayoutFrom(argv[1]);
+    if (head.GetObjects().empty()) {
+        std::fprintf(stderr, "make_manual_pictures: no layout in %s\n", argv[1]);
+        return 1;
+    }
+    const struct
+    {
+        int32_t page;
+        int32_t dialog;
+        const char* name;
+    } pictures[] = {{0, 0, "source.eps"}, {1, 0, "voice.eps"}, {2, 0, "output.eps"},
+                    {2, 7, "dialogs.eps"}};
+    for (const auto& p : pictures) {
+        head.CloseDialog();
+        head.SetPage(p.page);
+        if (p.dialog != 0)
+            head.OpenDialog(GUIPoint{100, 120}, p.dialog, 0);
+        if (!WriteEps(*renderer.GetSurface(), folder + "/" + p.name)) {
+            std::fprintf(stderr, "make_manual_pictures: cannot write %s\n", p.name);
+            return 1;
+        }
+    }
+    return 0;
+}
