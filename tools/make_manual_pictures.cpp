@@ -1,8 +1,10 @@
 // Draws the pictures of the user manual: the editor's three pages and an effect dialog, made
 // by the view manager from the built layout with the headless renderer, written as EPS files
 // for groff.
-//   tool_make_manual_pictures LAYOUT_FILE OUT_FOLDER
+//   tool_make_manual_pictures LAYOUT_FILE OUT_FOLDER [--ppm]
+// With --ppm each picture is also written as a binary .ppm (for the README's picture).
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -46,14 +48,33 @@ bool WriteEps(const CGLBitmap& surface, const std::string& path)
     return std::fclose(out) == 0;
 }
 
+// A binary portable pixmap of the surface.
+bool WritePpm(const CGLBitmap& surface, const std::string& path)
+{
+    int32_t w = 0, h = 0;
+    surface.GetSize(w, h);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
+    std::fprintf(out, "P6\n%d %d\n255\n", w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            const uint8_t* p = surface.PixelAddress(x, y);
+            const uint8_t rgb[3] = {p[2], p[1], p[0]};
+            std::fwrite(rgb, 1, 3, out);
+        }
+    return std::fclose(out) == 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s LAYOUT_FILE OUT_FOLDER\n", argv[0]);
+    if (argc != 3 && !(argc == 4 && std::strcmp(argv[3], "--ppm") == 0)) {
+        std::fprintf(stderr, "usage: %s LAYOUT_FILE OUT_FOLDER [--ppm]\n", argv[0]);
         return 2;
     }
+    const bool ppm = argc == 4;
     const std::string folder = argv[2];
     BuildParameterTable();
     RegisterEditorObjectClasses();
@@ -80,6 +101,14 @@ int main(int argc, char** argv)
         if (!WriteEps(*renderer.GetSurface(), folder + "/" + p.name)) {
             std::fprintf(stderr, "make_manual_pictures: cannot write %s\n", p.name);
             return 1;
+        }
+        if (ppm) {
+            std::string name = p.name;
+            name.replace(name.size() - 3, 3, "ppm");
+            if (!WritePpm(*renderer.GetSurface(), folder + "/" + name)) {
+                std::fprintf(stderr, "make_manual_pictures: cannot write %s\n", name.c_str());
+                return 1;
+            }
         }
     }
     return 0;
