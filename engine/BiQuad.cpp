@@ -8,6 +8,11 @@ void CBiQuad::Design(int type, float gainDb, float frequency, float sampleRate, 
     if (type < kLowPass || type > kHighShelf)
         return;
 
+    // A corner at or above the Nyquist frequency (the high shelf reaches 16 kHz, above the band
+    // at rates below 32 kHz) would wrap w0 past pi, where the designs give an unstable filter:
+    // the corner is held just below the Nyquist frequency.
+    if (sampleRate > 0.0f && frequency > kHighestCorner * sampleRate)
+        frequency = kHighestCorner * sampleRate;
     const float A = static_cast<float>(std::pow(10.0, static_cast<double>(gainDb / 40.0f)));
     const float w0 = static_cast<float>(static_cast<double>(frequency) * 2.0 * 3.14159265358979 /
                                         static_cast<double>(sampleRate));

@@ -23,7 +23,9 @@ public:
 
     // Computes the coefficients for a type (0..6), gain in dB (peaking and shelves), centre or
     // corner frequency and sample rate in Hz and bandwidth in octaves (types 0..4). The history
-    // is left untouched; a type outside 0..6 changes nothing.
+    // is left untouched; a type outside 0..6 changes nothing. A frequency above kHighestCorner
+    // times the sample rate is designed at that corner.
+    static constexpr float kHighestCorner = 0.49f;
     void Design(int type, float gainDb, float frequency, float sampleRate, float bandwidth);
 
     // One step of the recursion. The output carries an added 1e-11, which keeps the feedback

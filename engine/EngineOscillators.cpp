@@ -142,10 +142,12 @@ void CEngine::BuildOscillatorList()
             {
                 __builtin_prefetch(bank + kEngineUnison * (k + kFetchAhead <= last ? k + kFetchAhead : k), 1);
                 const float C = absolute[k];
-                if (C > kTopPitch || !(C + detune0 < kTopPitch))
+                const float f = frequency[k] * ratio0;
+                // Nothing at or above the Nyquist frequency of the current rate either: the
+                // recursion would run at an angle past pi (8 kHz gave NaN, 12 kHz far too loud).
+                if (C > kTopPitch || !(C + detune0 < kTopPitch) || !(f < 1.0f))
                     continue;
                 OscillatorRecord& r = bank[kEngineUnison * k];
-                const float f = frequency[k] * ratio0;
                 r.Frequency = f;
                 float gl = r.LeftGain;
                 float gr = r.RightGain;
@@ -210,7 +212,7 @@ void CEngine::BuildOscillatorList()
                 // A quiet partial halves its gains every block until it drops out of the list.
                 for (int c = 0; c < copies && !full; ++c)
                 {
-                    if (!(C + detune[c] < kTopPitch))
+                    if (!(C + detune[c] < kTopPitch) || !(f * ratio[c] < 1.0f))
                         continue;
                     OscillatorRecord& r = records[c];
                     r.Frequency = f * ratio[c];
@@ -226,7 +228,7 @@ void CEngine::BuildOscillatorList()
             const float right = rightTarget[k];
             for (int c = 0; c < copies && !full; ++c)
             {
-                if (!(C + detune[c] < kTopPitch))
+                if (!(C + detune[c] < kTopPitch) || !(f * ratio[c] < 1.0f))
                     continue;
                 OscillatorRecord& r = records[c];
                 r.Frequency = f * ratio[c];

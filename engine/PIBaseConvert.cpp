@@ -779,8 +779,14 @@ void CPIBase::SetSampleRate(uint32_t rate)
     GlobalData().SetSampleRate(static_cast<int32_t>(rate));
     if (m_bank != nullptr)
     {
+        // Every conversion whose result depends on the rate is made again: the modulation delay,
+        // the delay times, the filters designed in Hz (shelves, delay damping, distortion tone),
+        // the glide, the envelope delays and the LFO fade-ins. Filters designed for one rate are
+        // wrong at another: a shelf held below a low rate's Nyquist frequency would stay there.
         float* values = m_bank->GetParams(0);
-        for (int k : {kParamMFxDelay, kParamDelay1, kParamDelay2})
+        for (int k : {kParamMFxDelay, kParamDelay1, kParamDelay2, kParamEQLow, kParamEQLowFreq, kParamEQHigh,
+                      kParamEQHighFreq, kParamDelayCutoff, kParamDistCutoff, kParamGlide, kParamLFO1Level,
+                      kParamLFO2Level, kParamEG1Delay, kParamEG2Delay, kParamEG3Delay, kParamEG4Delay})
             SetPartParameter(values, GetPartNormalized(values, 0, k), 0, k, true);
     }
     UpdateReverb();

@@ -3,6 +3,7 @@
 //
 // These run on whichever thread stores the parameter, without a lock: every value they write is one
 // aligned 32-bit word, and every length is applied through its ring's mask by the audio thread.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -99,8 +100,11 @@ void CPIBase::UpdateDistortionFilters(int part)
     if (m_engine == nullptr || part < 0 || part >= kEngineParts)
         return;
     PartState& s = m_engine->Data.PartStates[part];
-    const double f = m_engine->Data.ValueRow[part][kParamDistCutoff].f;
     const double fs = GetSampleRate();
+    // The cutoff reaches 10 kHz: above the Nyquist frequency of low rates the high-pass term
+    // g would leave -1..1 and the tone filter would diverge. It is held just below it.
+    const double f = std::min(static_cast<double>(m_engine->Data.ValueRow[part][kParamDistCutoff].f),
+                              static_cast<double>(CBiQuad::kHighestCorner) * fs);
     const double d = 2.0 - std::cos(6.283185 * f / fs);
     const double r = std::sqrt(d * d - 1.0) - d;
     const double g = 1.0 - f / (fs * 0.5);
