@@ -1,6 +1,6 @@
 // The object base: its defaults, visibility by page and dialog, the hit test, moving and
-// clamping, single-object redraws, the idle step with its fade, labels and the MIDI-controller
-// badge.
+// clamping, single-object redraws, the idle step with its fade, labels, the MIDI-controller badge
+// and the picture.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,6 +8,8 @@
 #include "GuiHeadFixtures.h"
 #include "common/gfx/GLBitmap.h"
 #include "common/sys/GlobalData.h"
+#include "gui/GLBitmapCache.h"
+#include "gui/GUIObjectFactory.h"
 
 using guitest::PaintObject;
 using guitest::ViewFixture;
@@ -411,4 +413,30 @@ TEST_F(ObjectBase, QueryAndSetThroughTheHost)
     EXPECT_FLOAT_EQ((host.values[{50, 1}]), 0.5f);
     GUIObject loose("TEST");
     EXPECT_FLOAT_EQ(loose.QueryEngine(9, 40), 0.0f);
+}
+
+// A picture draws its image slot 0 into its rectangle and answers it; an empty slot draws nothing.
+TEST_F(ObjectBase, PictureDrawsImageSlotZero)
+{
+    constexpr int32_t kSlot = 509;
+    CGLBitmapCache cache;
+    CGLBitmap* image = cache.PrepareUserBitmap(kSlot, "picture test");
+    ASSERT_NE(image, nullptr);
+    ASSERT_TRUE(image->Create(30, 20, 24));
+    std::memset(image->GetPixels(), 0x90, size_t(image->GetImageSize()));
+
+    std::unique_ptr<GUIObject> made = CreateGUIObject("PICT");
+    made->x = 400;
+    made->y = 300;
+    made->width = 30;
+    made->height = 20;
+    GUIObject* picture = head->AddObject(std::move(made));
+    EXPECT_TRUE(picture->Draw().IsEmpty());
+    picture->imageIds[0] = kSlot;
+    EXPECT_EQ(picture->Draw(), (GUIRect{400, 300, 430, 320}));
+    renderer.PaintAll(&window);
+    EXPECT_TRUE(Near(Screen(415, 310), 0x909090));
+    EXPECT_EQ(Screen(431, 310), 0u);
+    cache.FreeUserBitmap(kSlot);
+    EXPECT_TRUE(picture->Draw().IsEmpty());
 }
