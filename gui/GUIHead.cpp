@@ -85,7 +85,8 @@ void GUIHead::SortObjects()
 
 void GUIHead::ForgetObject(const GUIObject* object)
 {
-    for (GUIObject** held : {&m_capturedObject, &m_contextObject, &m_hoverObject, &m_tipObject})
+    for (GUIObject** held : {&m_capturedObject, &m_contextObject, &m_hoverObject, &m_tipObject,
+                             &m_clipboardObject})
         if (*held == object)
             *held = nullptr;
     if (m_dialogController && m_dialogController->owner == object)
@@ -279,7 +280,7 @@ void GUIHead::CloseAboutBoxOnClick()
 
 void GUIHead::OnIdle()
 {
-    if (m_menuOpen != 0)
+    if (m_menu.IsOpen())
         return;
     if (m_tipShown != 0)
         UpdateToolTip();

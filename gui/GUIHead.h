@@ -17,7 +17,9 @@
 #include "gui/GUIObject.h"
 #include "gui/GUIRect.h"
 #include "gui/UIBaseDialog.h"
+#include "gui/UIMenu.h"
 
+class CBrowser;
 class CEditorHost;
 class CPIBase;
 class CUnifiedDC;
@@ -135,8 +137,9 @@ public:
     void SetContextPoint(GUIPoint point) { m_contextPoint = point; }
     int32_t GetOpenMenuId() const { return m_openMenuId; }
     void SetOpenMenuId(int32_t id) { m_openMenuId = id; }
-    bool IsMenuOpen() const { return m_menuOpen != 0; }
-    void SetMenuOpen(bool open) { m_menuOpen = open ? 1 : 0; }
+    // The pop-up menu: while it is open it takes every input and the idle tick rests.
+    bool IsMenuOpen() const { return m_menu.IsOpen(); }
+    CUIMenu& GetMenu() { return m_menu; }
     bool IsDesignMode() const { return m_designMode != 0; }
     void SetDesignMode(bool on) { m_designMode = on ? 1 : 0; }
     bool IsLayoutEditMode() const { return m_layoutEditMode != 0; }
@@ -157,6 +160,87 @@ public:
     // Maps the controller number to the descriptor's group and index (-1 removes the mapping).
     void AssignMidiController(const CIParameter& descriptor, int32_t controller);
 
+    // ---- Input routing (GUIHeadInput.cpp) ----
+    // From the window: mouse flags are GUIObject::kMouseLeft, kMouseShift, kMouseCtrl (and 0x10
+    // for the middle button); points are window pixels. An open pop-up menu takes every event;
+    // otherwise a press captures the object under the mouse (or opens its left-click menu), the
+    // captured object gets the drags, the release and the keys first, and the focus follows the
+    // mouse. Every call first hides a shown tool tip.
+    void OnMouseDown(uint32_t flags, GUIPoint point);
+    void OnMouseUp(uint32_t flags, GUIPoint point);
+    void OnDoubleClick(uint32_t flags, GUIPoint point);
+    void OnMouseMove(uint32_t flags, GUIPoint point);
+    // Keys (the keyboard and the wheel: Windows virtual-key codes with the translated
+    // character); true when the editor handled the key, false to pass it on to the host. Only
+    // the wheel produces key-up calls.
+    bool OnKeyDown(int32_t key, int32_t character, int32_t keyData);
+    bool OnKeyUp(int32_t key, int32_t character, int32_t keyData, GUIPoint point);
+    // The window's context-menu message (a right click).
+    void OnContextMenu(GUIPoint point);
+    // A choice of the pop-up menu: the entry's index in the menu table (nothing for 0 or less).
+    void OnMenuResult(int32_t entry);
+    // The handlers of the view manager's own menus: 1 layout, 2 and 4 parameter, 3 colours.
+    void OnLayoutMenu(int32_t value);
+    void OnParameterMenu(int32_t value);
+    void OnColorSchemeMenu(int32_t value);
+    // Dialog 10 at the context point, when the context object has a modulation dialog.
+    void OpenModulationDialog();
+    bool IsButtonDown() const { return m_buttonDown != 0; }
+    // The object copied for pasting (layout-edit mode); null when none.
+    GUIObject* GetClipboardObject() const { return m_clipboardFull != 0 ? m_clipboardObject : nullptr; }
+
+    // ---- Layout-edit operations the routing reaches (layout-edit mode) ----
+    void StartDragSelection(GUIPoint point);
+    void DragSelection(GUIPoint point);
+    void SelectInRubberBand();
+    void DeleteContextObject();
+
+    // ---- The value bridge (GUIHeadValues.cpp) ----
+    // Controls hold no values: they read and write their descriptor's value here. Kind 0
+    // (synthesizer values) goes through the editor host by (value type, index) chosen by the
+    // group: 0 part (0, index), 1 mix (1, index), 2 global (2, index), 3 system (9, index),
+    // 7 direct (index, 0) for reading and (index, sub-index) for writing, 9 recorder (54,
+    // index), 8 none (reads 0, writes nothing); other groups fail. Kind 1: group 4 goes to the
+    // open dialog's controller, group 5 is the page switch. Kinds 2 to 5 are accepted without
+    // effect.
+    static constexpr size_t kTextBufferSize = 256;
+    // The value; a switch (display type 1) reads 1 for a value above 0, else 0. False when
+    // nothing answers (no host, no dialog controller, another group).
+    bool GetParameterValue(const CIParameter& descriptor, float& out);
+    bool GetFloatValue(const CIParameter& descriptor, float& out);
+    bool GetBoolValue(const CIParameter& descriptor, uint8_t& out);
+    // The value text, into text (size bytes, at least 1): the synthesizer's own text for
+    // synthesizer groups, nothing for group 8, else formatted by display type.
+    void FormatParameterValue(const CIParameter& descriptor, char* text, size_t size);
+    // The host's text of (value type, index) in the view manager's buffer (kept between calls).
+    const char* GetEngineText(uint32_t type, int32_t index);
+    // The one routing point of changes. Data of size 1 is an on/off byte, of size 4 a float,
+    // any other size a text of that length (not necessarily terminated); texts of other sizes
+    // go through SetTextValue. Synthesizer switches (display type 1) send 1.0 or 0.0; a part
+    // parameter also lets the parameter interface check the filter view; the OK and Cancel
+    // fields of a dialog close it after its controller took the value.
+    bool SetParameterValue(const CIParameter& descriptor, const void* data, int32_t size);
+    bool SetFloatValue(const CIParameter& descriptor, float value);
+    bool SetIntValue(const CIParameter& descriptor, uint8_t on);
+    bool SetTextValue(const CIParameter& descriptor, const char* text);
+    // A text field commits: selections and texts (display types 12, 15) of system parameters
+    // go to the synthesizer as text, others as a text value; numbers (14) are read as a decimal
+    // integer. A typed number or text for any other synthesizer value counts steps of the
+    // descriptor's range (clamped to 0..1 of it) and is refused when it is not a number. False
+    // for other display types.
+    bool SetParameterText(const CIParameter& descriptor, const char* text);
+    // The host's automation gesture around a part parameter's change; false for other groups
+    // or without a host.
+    bool BeginEdit(const CIParameter& descriptor);
+    bool EndEdit(const CIParameter& descriptor);
+    // The modulation wheel's position 0..127.
+    void SetModWheelPosition(int32_t position);
+    // The next, previous, first or last value of the descriptor's value menu for a navigation
+    // key; the value itself without a menu.
+    int32_t StepItemValue(const CIParameter& descriptor, int32_t value, int32_t key);
+    // The list model a browser control shows; null when none.
+    CBrowser* GetBrowserSource(const GUIObject* browser);
+
     // ---- The layout file "TESSARAN.gui" in the data folder (GUIHeadLayout.cpp) ----
     // Reads the pictures into the user slots and appends the objects: nothing for a missing or
     // foreign file; the objects stop at a refused picture, at the end of the file or after
@@ -172,6 +256,17 @@ public:
     void MarkUsedBitmaps();
 
 private:
+    // How the data handed to the value bridge is to be read.
+    enum class DataKind { Float, Byte, Int, Text };
+    bool GetParameterData(const CIParameter& descriptor, void* out);
+    bool SetParameterData(const CIParameter& descriptor, const void* data, int32_t size,
+                          DataKind kind);
+    void HideToolTip();
+    // Opens a menu of the table at the position (the menu table is the parameter interface's).
+    void OpenMenu(GUIPoint position, int32_t menuId);
+    bool CloseDialogOnKey(int32_t key);
+    bool Contains(const GUIObject* object) const;
+
     void ForgetObject(const GUIObject* object);
     void PaintWindow();
     void PaintWindowRect(const GUIRect& r);
@@ -189,7 +284,19 @@ private:
     std::atomic<bool> m_redrawRequested{false};
     uint8_t m_layoutEditMode = 0;
     uint8_t m_designMode = 0;
-    uint8_t m_menuOpen = 0;
+    CUIMenu m_menu{nullptr};
+    uint8_t m_buttonDown = 0;
+    struct RubberBand
+    {
+        uint8_t active = 0;
+        GUIPoint start;
+        GUIPoint end;
+    } m_rubberBand;
+    uint8_t m_dropPending = 0;  // nothing starts a drag-and-drop yet
+    void* m_dropData = nullptr;
+    uint8_t m_clipboardFull = 0;
+    GUIObject* m_clipboardObject = nullptr;
+    char m_textBuffer[kTextBufferSize] = {};
     GUIPoint m_mousePoint;
     GUIPoint m_previousPoint;
     GUIObject* m_tipObject = nullptr;

@@ -52,6 +52,12 @@ public:
     void Open(CUnifiedDC* renderer, int32_t x, int32_t y, int32_t menuId, const GUIRect& anchor,
               int32_t kind);
     bool IsOpen() const { return m_open != 0; }
+    // The menu table the menu opens its menus from; only while the menu is closed.
+    void SetMenuTable(CUIMenuResource* table)
+    {
+        if (m_open == 0)
+            m_table = table;
+    }
 
     // The value of the table entry at index; -1 for an index of 0 or less or beyond the table.
     int32_t GetItemValue(int32_t index) const;

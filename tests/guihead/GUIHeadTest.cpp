@@ -322,12 +322,16 @@ TEST_F(ViewManager, IdleTickServesRedrawsAndObjects)
     EXPECT_EQ(a->idles, 1);
     EXPECT_EQ(a->draws, 1);
     EXPECT_FALSE(head->TakeRedrawRequest());
-    head->SetMenuOpen(true);
+    CPIBase menus;
+    menus.GetMenuResource().BuildMenus();
+    head->GetMenu().SetMenuTable(&menus.GetMenuResource());
+    head->GetMenu().Open(&renderer, 10, 10, 3, GUIRect{}, 1);
+    ASSERT_TRUE(head->IsMenuOpen());
     head->RequestRedraw();
     head->OnIdle();
     EXPECT_EQ(a->draws, 1);
     EXPECT_EQ(a->idles, 1);
-    head->SetMenuOpen(false);
+    head->GetMenu().Close();
     head->OnIdle();
     EXPECT_EQ(a->draws, 2);
     head->SetDesignMode(true);

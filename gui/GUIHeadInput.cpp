@@ -1,0 +1,371 @@
+// The view manager's input routing: mouse, keys and context menus to the pop-up menu and the
+// objects, and what a menu choice does.
+#include "gui/GUIHead.h"
+
+#include "engine/PIBase.h"
+#include "gui/EditorHost.h"
+#include "gui/UnifiedDC.h"
+
+namespace {
+
+constexpr uint32_t kLeftButton = GUIObject::kMouseLeft;
+constexpr uint32_t kShift = GUIObject::kMouseShift;
+
+constexpr int32_t kKeyReturn = 13;
+constexpr int32_t kKeyEscape = 27;
+constexpr int32_t kKeyF5 = 116;
+
+// Menus the view manager handles itself.
+constexpr int32_t kLayoutMenu = 1;
+constexpr int32_t kObjectLayoutMenu = 2;
+constexpr int32_t kColourSchemeMenu = 3;
+constexpr int32_t kParameterMenu = 4;
+
+// Items of the parameter menus.
+constexpr int32_t kItemProperties = 50;
+constexpr int32_t kItemDelete = 51;
+constexpr int32_t kItemModulation = 52;
+constexpr int32_t kItemLearn = 53;
+constexpr int32_t kItemForget = 54;
+constexpr int32_t kItemCopy = 55;
+
+// The corner of the page background (and of a dialog frame) whose right click opens the
+// colour schemes.
+constexpr int32_t kSchemeCornerWidth = 80;
+constexpr int32_t kSchemeCornerHeight = 40;
+
+constexpr int32_t kPropertiesDialog = 1;
+constexpr int32_t kModulationDialog = 10;
+
+bool IsBackgroundOrFrame(GUIObject* object)
+{
+    return object->HasTag("BKGD") || object->HasTag("DLOG");
+}
+
+} // namespace
+
+void GUIHead::HideToolTip()
+{
+    if (m_tipShown == 0)
+        return;
+    m_tipShown = 0;
+    RequestRedraw();
+}
+
+void GUIHead::OpenMenu(GUIPoint position, int32_t menuId)
+{
+    CPIBase* parameters = GetParameterInterface();
+    if (parameters == nullptr)
+        return;
+    if (!m_menu.IsOpen())
+        m_menu.SetMenuTable(&parameters->GetMenuResource());
+    m_menu.Open(m_renderer, position.x, position.y, menuId, GUIRect{}, 1);
+}
+
+bool GUIHead::Contains(const GUIObject* object) const
+{
+    for (const auto& held : m_objects)
+        if (held.get() == object)
+            return true;
+    return false;
+}
+
+// ---- Mouse --------------------------------------------------------------------------------
+
+void GUIHead::OnMouseDown(uint32_t flags, GUIPoint point)
+{
+    HideToolTip();
+    m_buttonDown = 1;
+    if (m_menu.IsOpen()) {
+        m_menu.OnMouseDown(int32_t(flags), point.x, point.y);
+        return;
+    }
+    GUIObject* object = ObjectAt(point);
+    if (object == nullptr)
+        return;
+    if (IsDesignMode()) {
+        const bool shift = (flags & kShift) != 0;
+        if (!shift)
+            DeactivateAll();
+        if (!object->HasTag("BKGD")) {
+            object->Activate();
+            object->DrawSelectionFrame();
+            StartDragSelection(point);
+        } else if (!shift) {
+            m_rubberBand.active = 1;
+            m_rubberBand.start = point;
+            m_rubberBand.end = point;
+        } else {
+            return;
+        }
+    } else {
+        const int32_t menuId = object->GetLeftClickMenu(point);
+        m_openMenuId = menuId;
+        if (menuId <= 0) {
+            DeactivateAll();
+            object->Activate();
+            object->OnMouseDown(flags, point);
+        } else {
+            OpenMenu(object->GetLeftClickMenuAnchor(), menuId);
+            m_contextObject = object;
+        }
+    }
+    // A control may have removed itself from the list (layout editing); capture only members.
+    if (Contains(object))
+        m_capturedObject = object;
+}
+
+void GUIHead::OnMouseUp(uint32_t flags, GUIPoint point)
+{
+    HideToolTip();
+    m_buttonDown = 0;
+    if (m_menu.IsOpen()) {
+        OnMenuResult(m_menu.OnMouseUp(int32_t(flags), point.x, point.y));
+    } else if (!IsDesignMode()) {
+        if (m_dropPending != 0) {
+            if (GUIObject* target = ObjectAt(point))
+                target->OnDrop(m_dropData, point);
+        } else if (GUIObject* captured = m_capturedObject) {
+            captured->OnMouseUp(flags, point);
+            // A text field keeps the keys until another press.
+            if (m_capturedObject == captured && !IsEditFieldTag(captured))
+                m_capturedObject = nullptr;
+        }
+    } else if (m_rubberBand.active != 0) {
+        m_rubberBand.end = point;
+        SelectInRubberBand();
+        Redraw();
+    }
+    m_dropPending = 0;
+    m_dropData = nullptr;
+    m_rubberBand.active = 0;
+}
+
+void GUIHead::OnDoubleClick(uint32_t flags, GUIPoint point)
+{
+    HideToolTip();
+    m_buttonDown = 1;
+    if (m_menu.IsOpen())
+        return;
+    GUIObject* object = ObjectAt(point);
+    if (object == nullptr)
+        return;
+    if (IsEditFieldTag(object)) {
+        DeactivateAll();
+        object->Activate();
+    }
+    object->OnDoubleClick(flags, point);
+    if (Contains(object))
+        m_capturedObject = object;
+}
+
+void GUIHead::OnMouseMove(uint32_t flags, GUIPoint point)
+{
+    HideToolTip();
+    m_mousePoint = point;
+    m_hoverObject = nullptr;
+    if (m_menu.IsOpen()) {
+        m_menu.OnMouseMove(int32_t(flags), point.x, point.y);
+        return;
+    }
+    GUIObject* object = ObjectAt(point);
+    if (IsDesignMode()) {
+        if ((flags & kLeftButton) != 0)
+            DragSelection(point);
+        return;
+    }
+    if (m_capturedObject != nullptr) {
+        // The captured control follows the drag wherever the mouse goes.
+        if ((flags & kLeftButton) != 0)
+            m_capturedObject->OnDrag(flags, point);
+        else if (object != nullptr)
+            object->OnHover(point);
+        return;
+    }
+    if (object == nullptr)
+        return;
+    // Focus follows the mouse among the controls above the backgrounds.
+    if (!object->IsActive() && uint32_t(object->layer) > 1 && !object->HasTag("DLOG")) {
+        DeactivateAll();
+        if (!IsEditFieldTag(object)) {
+            object->Activate();
+            RequestRedraw();
+        }
+    }
+    object->OnHover(point);
+    m_hoverObject = object;
+}
+
+// ---- Keys ---------------------------------------------------------------------------------
+
+bool GUIHead::OnKeyDown(int32_t key, int32_t character, int32_t keyData)
+{
+    HideToolTip();
+    if (m_menu.IsOpen()) {
+        const int32_t chosen = m_menu.OnKey(key, character, keyData);
+        OnMenuResult(chosen);
+        return chosen >= 0;
+    }
+    GUIObject* captured = m_capturedObject;
+    if (captured == nullptr)
+        return m_hoverObject != nullptr && m_hoverObject->OnKeyDown(key, character, keyData);
+    if (captured->OnKeyDown(key, character, keyData)) {
+        // A text field that finished editing lets the focus go.
+        if (Contains(captured) && IsEditFieldTag(captured) && !captured->IsActive())
+            DeactivateAll();
+        return true;
+    }
+    return CloseDialogOnKey(key);
+}
+
+bool GUIHead::OnKeyUp(int32_t key, int32_t character, int32_t keyData, GUIPoint point)
+{
+    HideToolTip();
+    if (m_menu.IsOpen()) {
+        const int32_t chosen = m_menu.OnKey(key, character, keyData);
+        OnMenuResult(chosen);
+        return chosen >= 0;
+    }
+    GUIObject* captured = m_capturedObject;
+    if (captured == nullptr)
+        return m_hoverObject != nullptr && m_hoverObject->OnKeyUp(key, character, keyData, point);
+    if (captured->OnKeyUp(key, character, keyData, point)) {
+        if (Contains(captured) && IsEditFieldTag(captured) && !captured->IsActive())
+            DeactivateAll();
+        return true;
+    }
+    return CloseDialogOnKey(key);
+}
+
+bool GUIHead::CloseDialogOnKey(int32_t key)
+{
+    if (m_dialogId == 0 || (key != kKeyReturn && key != kKeyEscape && key != kKeyF5))
+        return false;
+    CloseDialog();
+    return true;
+}
+
+// ---- Context menus ------------------------------------------------------------------------
+
+void GUIHead::OnContextMenu(GUIPoint point)
+{
+    HideToolTip();
+    m_contextPoint = point;
+    GUIObject* object = ObjectAt(point);
+    m_contextObject = object;
+    if (object == nullptr) {
+        OpenMenu(point, kLayoutMenu);
+        return;
+    }
+    if (IsBackgroundOrFrame(object)) {
+        if (point.x < kSchemeCornerWidth && point.y < kSchemeCornerHeight) {
+            OpenMenu(point, kColourSchemeMenu);
+        } else if (IsLayoutEditMode()) {
+            OpenMenu(point, kLayoutMenu);
+        } else {
+            const int32_t menuId = object->GetContextMenu(point);
+            m_openMenuId = menuId;
+            if (menuId > 0)
+                OpenMenu(object->GetContextMenuAnchor(), menuId);
+        }
+        return;
+    }
+    int32_t menuId = object->GetContextMenu(point);
+    m_openMenuId = menuId;
+    if (IsLayoutEditMode()) {
+        OpenMenu(point, kObjectLayoutMenu);
+        return;
+    }
+    if (menuId > 0) {
+        OpenMenu(object->GetContextMenuAnchor(), menuId);
+        return;
+    }
+    menuId = object->GetParameterMenu(GetParameterInterface(), point);
+    m_openMenuId = menuId;
+    if (menuId > 0)
+        OpenMenu(point, menuId);
+}
+
+// ---- Menu choices -------------------------------------------------------------------------
+
+void GUIHead::OnMenuResult(int32_t entry)
+{
+    if (entry <= 0)
+        return;
+    const int32_t value = m_menu.GetItemValue(entry);
+    m_openMenuId = m_menu.GetMenuId();
+    switch (m_openMenuId) {
+    case kLayoutMenu:
+        OnLayoutMenu(value);
+        return;
+    case kObjectLayoutMenu:
+    case kParameterMenu:
+        OnParameterMenu(value);
+        return;
+    case kColourSchemeMenu:
+        OnColorSchemeMenu(value);
+        Redraw();
+        return;
+    default:
+        break;
+    }
+    if (m_host != nullptr && m_host->onFileMenu(m_openMenuId, value))
+        return;
+    if (m_contextObject != nullptr && m_contextObject->OnMenuCommand(m_openMenuId, value))
+        m_contextObject = nullptr;
+}
+
+void GUIHead::OnParameterMenu(int32_t value)
+{
+    switch (value) {
+    case kItemProperties:
+        OpenDialog(m_contextPoint, kPropertiesDialog, 0);
+        return;
+    case kItemDelete:
+        DeleteContextObject();
+        return;
+    case kItemModulation:
+        OpenModulationDialog();
+        return;
+    default:
+        break;
+    }
+    if (m_contextObject == nullptr)
+        return;
+    switch (value) {
+    case kItemLearn:
+        if (m_host != nullptr)
+            m_host->learnController(m_contextObject->GetGroup(), m_contextObject->GetIndex());
+        return;
+    case kItemForget:
+        if (m_host != nullptr)
+            m_host->forgetController(m_contextObject->GetGroup(), m_contextObject->GetIndex());
+        return;
+    case kItemCopy:
+        m_clipboardFull = 1;
+        m_clipboardObject = m_contextObject;
+        return;
+    default:
+        return;
+    }
+}
+
+void GUIHead::OpenModulationDialog()
+{
+    if (m_contextObject != nullptr && m_contextObject->HasModulationDialog())
+        OpenDialog(m_contextPoint, kModulationDialog, 0);
+}
+
+void GUIHead::OnColorSchemeMenu(int32_t value)
+{
+    if (m_renderer == nullptr)
+        return;
+    // Items 0..16 of the two submenus: the normal schemes, then the inverted ones; items 0 to
+    // 3 and 10 to 13 are listed in another order than the schemes are numbered.
+    static constexpr int32_t kSchemeOfItem[17] = {0,   2,   3,   1,   4,   5,   6,   7,   8,
+                                                  9,   100, 102, 103, 101, 104, 105, 106};
+    if (value >= 0 && value <= 16)
+        m_renderer->SetColorScheme(kSchemeOfItem[value]);
+    else if (value >= 20 && value <= 29)
+        m_renderer->SetColorSetting2(value - 20);
+}

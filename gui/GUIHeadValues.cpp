@@ -1,0 +1,372 @@
+// The view manager's value bridge: every value, value text and change between the controls and
+// the synthesizer, the open dialog's controller and the page switches.
+#include "gui/GUIHead.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/PIBase.h"
+#include "engine/UIMenuResource.h"
+#include "gui/EditorHost.h"
+
+namespace {
+
+// Value types of the editor host (EParamType) the descriptor groups address.
+constexpr uint32_t kTypePart = 0;
+constexpr uint32_t kTypeMix = 1;
+constexpr uint32_t kTypeGlobal = 2;
+constexpr uint32_t kTypeSystem = 9;
+constexpr uint32_t kTypeRecorder = 54;
+
+// The kinds of descriptor.
+constexpr int32_t kKindSynth = 0;
+constexpr int32_t kKindLayout = 1;
+constexpr int32_t kKindLastInert = 5;
+
+// The dialog fields whose commit closes the dialog: "OK" and "Cancel".
+constexpr int32_t kDialogButtonIndex = 0;
+constexpr int32_t kDialogOkSubIndex = 1;
+constexpr int32_t kDialogCancelSubIndex = 2;
+
+// Bytes a dialog controller may write for one field (a text of the properties dialog).
+constexpr size_t kFieldBufferSize = 256;
+
+// (type, index) of a synthesizer value (kind 0) for reading, or for writing; false for groups
+// that address nothing (group 8 is handled by the callers: it reads 0 and writes nothing).
+bool Destination(const CIParameter& d, bool writing, uint32_t& type, int32_t& index)
+{
+    index = d.index;
+    switch (d.group) {
+    case kParamGroupPart: type = kTypePart; return true;
+    case kParamGroupMix: type = kTypeMix; return true;
+    case kParamGroupGlobal: type = kTypeGlobal; return true;
+    case kParamGroupSystem: type = kTypeSystem; return true;
+    case kParamGroupValueType:
+        // The index is itself the value type; reading asks index 0, writing the sub-index.
+        type = static_cast<uint32_t>(d.index);
+        index = writing ? d.subIndex : 0;
+        return true;
+    case kParamGroupRecorder: type = kTypeRecorder; return true;
+    default: return false;
+    }
+}
+
+// v x range as an int, for value texts; values that do not fit an int (or are not numbers)
+// saturate instead of being undefined.
+int32_t Steps(float v, float range)
+{
+    const double x = double(v) * double(range);
+    if (std::isnan(x))
+        return 0;
+    if (x >= 2147483647.0)
+        return 2147483647;
+    if (x <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int32_t>(x);
+}
+
+void Copy(char* text, size_t size, const char* source)
+{
+    if (text != nullptr && size > 0)
+        std::snprintf(text, size, "%s", source != nullptr ? source : "");
+}
+
+} // namespace
+
+// ---- Reading ------------------------------------------------------------------------------
+
+bool GUIHead::GetParameterData(const CIParameter& d, void* out)
+{
+    if (d.kind == kKindSynth) {
+        if (d.group == kParamGroupNone) {
+            *static_cast<float*>(out) = 0.0f;
+            return true;
+        }
+        uint32_t type = 0;
+        int32_t index = 0;
+        if (m_host == nullptr || !Destination(d, false, type, index))
+            return false;
+        const float v = m_host->getValue(type, index);
+        *static_cast<float*>(out) = d.displayType == kDisplaySwitch ? (v > 0.0f ? 1.0f : 0.0f) : v;
+        return true;
+    }
+    if (d.kind == kKindLayout && d.group == kParamGroupDialog && m_dialogController != nullptr)
+        return m_dialogController->GetValue(d, out);
+    return false;
+}
+
+bool GUIHead::GetParameterValue(const CIParameter& d, float& out)
+{
+    // The controller may write an int or a text for its field: a buffer large enough for any.
+    alignas(8) char buffer[kFieldBufferSize] = {};
+    std::memcpy(buffer, &out, sizeof out);
+    const bool ok = GetParameterData(d, buffer);
+    std::memcpy(&out, buffer, sizeof out);
+    return ok;
+}
+
+bool GUIHead::GetFloatValue(const CIParameter& d, float& out)
+{
+    return GetParameterValue(d, out);
+}
+
+bool GUIHead::GetBoolValue(const CIParameter& d, uint8_t& out)
+{
+    float v = 0.0f;
+    const bool ok = GetParameterValue(d, v);
+    out = v != 0.0f ? 1 : 0;
+    return ok;
+}
+
+const char* GUIHead::GetEngineText(uint32_t type, int32_t index)
+{
+    if (m_host != nullptr)
+        m_host->getValueText(type, index, m_textBuffer);
+    return m_textBuffer;
+}
+
+void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size)
+{
+    if (text == nullptr || size == 0)
+        return;
+    // Synthesizer values get the synthesizer's own text, by group alone.
+    switch (d.group) {
+    case kParamGroupPart:
+    case kParamGroupMix:
+    case kParamGroupGlobal:
+    case kParamGroupSystem:
+    case kParamGroupRecorder:
+    case kParamGroupValueType: {
+        uint32_t type = 0;
+        int32_t index = 0;
+        Destination(d, false, type, index);
+        if (m_host != nullptr) {
+            // The host writes up to its text size; a shorter buffer gets a cut copy.
+            char hostText[kTextBufferSize];
+            Copy(hostText, sizeof hostText, text);
+            m_host->getValueText(type, index, hostText);
+            hostText[sizeof hostText - 1] = 0;
+            Copy(text, size, hostText);
+        }
+        return;
+    }
+    case kParamGroupNone:
+        return;
+    default:
+        break;
+    }
+
+    // Everything else (dialog fields, page switches) is formatted here by display type.
+    alignas(8) char data[kFieldBufferSize] = {};
+    float v = 0.0f;
+    GetParameterData(d, data);
+    std::memcpy(&v, data, sizeof v);
+    switch (d.displayType) {
+    case 0: std::snprintf(text, size, "%6.2f", double(v)); break;
+    case 1: Copy(text, size, v != 0.0f ? "true" : "false"); break;
+    case 2: std::snprintf(text, size, "%4.0f %%", double(v) * 100.0); break;
+    case 3: std::snprintf(text, size, "%4.1f dB", double(v)); break;
+    case 4: std::snprintf(text, size, "%5.2f s", double(v)); break;
+    case 5: std::snprintf(text, size, "%7.0f", double(v)); break;
+    case 6: std::snprintf(text, size, "%4.1f ct", double(v)); break;
+    case 7: std::snprintf(text, size, "%3.2f", (double(v) - 0.5) * 2.0); break;
+    case 8: case 9: case 10: case 11: case 13:
+        std::snprintf(text, size, "%5.2f", double(v));
+        break;
+    case kDisplaySelection:
+        if (d.menuId > 0) {
+            m_openMenuId = d.menuId;
+            CPIBase* parameters = GetParameterInterface();
+            Copy(text, size,
+                 parameters != nullptr
+                     ? parameters->GetMenuResource().GetLabel(d.menuId, Steps(v, d.maximum))
+                     : "error");
+        } else {
+            std::snprintf(text, size, "%6d", Steps(v, d.maximum));
+        }
+        break;
+    case kDisplayNumber:
+        if (d.kind == kKindLayout) {
+            int32_t n = 0;
+            std::memcpy(&n, data, sizeof n);
+            std::snprintf(text, size, "%6d", n);
+        } else {
+            std::snprintf(text, size, "%6d", Steps(v, d.maximum));
+        }
+        break;
+    case kDisplayText:
+        // The controller wrote its text; it may have left it unterminated.
+        data[sizeof data - 1] = 0;
+        Copy(text, size, data);
+        break;
+    default:
+        Copy(text, size, "");
+        break;
+    }
+}
+
+// ---- Writing ------------------------------------------------------------------------------
+
+bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t size,
+                               DataKind kind)
+{
+    if (d.kind == kKindLayout) {
+        if (d.group == kParamGroupDialog && m_dialogController != nullptr) {
+            const bool taken = m_dialogController->SetValue(d, data, size);
+            if (d.index == kDialogButtonIndex &&
+                (d.subIndex == kDialogOkSubIndex || d.subIndex == kDialogCancelSubIndex))
+                CloseDialog();
+            return taken;
+        }
+        if (d.group == kParamGroupPage) {
+            SelectPage(d);
+            return false;
+        }
+        return false;
+    }
+    if (d.kind > kKindLayout && d.kind <= kKindLastInert)
+        return true;
+    if (d.kind != kKindSynth)
+        return false;
+    if (data == nullptr || size <= 0)
+        return false;
+
+    float value = 0.0f;
+    if (kind == DataKind::Byte) {
+        value = *static_cast<const uint8_t*>(data) != 0 ? 1.0f : 0.0f;
+    } else if (kind == DataKind::Float) {
+        if (size < int32_t(sizeof value))
+            return false;
+        std::memcpy(&value, data, sizeof value);
+    } else {
+        // A typed number or text for a synthesizer value: a count of the control's steps,
+        // turned into the 0..1 value; refused when it is not a number or the range is empty.
+        double steps = 0.0;
+        if (kind == DataKind::Int) {
+            if (size < int32_t(sizeof(int32_t)))
+                return false;
+            int32_t n = 0;
+            std::memcpy(&n, data, sizeof n);
+            steps = n;
+        } else {
+            char number[64];
+            const size_t n = std::min(size_t(size), sizeof number - 1);
+            std::memcpy(number, data, n);
+            number[n] = 0;
+            char* end = nullptr;
+            steps = std::strtod(number, &end);
+            if (end == number)
+                return false;
+        }
+        if (!(d.maximum > 0.0f) || !std::isfinite(steps))
+            return false;
+        value = float(std::clamp(steps / double(d.maximum), 0.0, 1.0));
+    }
+    // A switch is on or off: any value but 0 switches it on.
+    if (d.displayType == kDisplaySwitch)
+        value = value != 0.0f ? 1.0f : 0.0f;
+
+    if (d.group == kParamGroupNone)
+        return true;
+    uint32_t type = 0;
+    int32_t index = 0;
+    if (!Destination(d, true, type, index))
+        return false;
+    if (m_host != nullptr)
+        m_host->setValue(type, index, value);
+    if (d.group == kParamGroupPart) {
+        if (CPIBase* parameters = GetParameterInterface())
+            parameters->CheckFilterView(kTypePart, index, value);
+    }
+    return true;
+}
+
+bool GUIHead::SetParameterValue(const CIParameter& d, const void* data, int32_t size)
+{
+    // Four bytes are a float and one byte a switch; any other size is a text.
+    const DataKind kind = size == 1 ? DataKind::Byte
+                          : size == int32_t(sizeof(float)) ? DataKind::Float
+                                                           : DataKind::Text;
+    return SetParameterData(d, data, size, kind);
+}
+
+bool GUIHead::SetFloatValue(const CIParameter& d, float value)
+{
+    return SetParameterData(d, &value, sizeof value, DataKind::Float);
+}
+
+bool GUIHead::SetIntValue(const CIParameter& d, uint8_t on)
+{
+    return SetParameterData(d, &on, 1, DataKind::Byte);
+}
+
+bool GUIHead::SetTextValue(const CIParameter& d, const char* text)
+{
+    if (text == nullptr)
+        return false;
+    return SetParameterData(d, text, int32_t(std::strlen(text)), DataKind::Text);
+}
+
+bool GUIHead::SetParameterText(const CIParameter& d, const char* text)
+{
+    if (text == nullptr)
+        return false;
+    switch (d.displayType) {
+    case kDisplaySelection:
+    case kDisplayText:
+        if (d.group == kParamGroupSystem) {
+            // The system parameter takes the text itself (the program name).
+            if (m_host != nullptr)
+                m_host->setValueText(kTypeSystem, d.index, text);
+        } else {
+            SetTextValue(d, text);
+        }
+        return true;
+    case kDisplayNumber: {
+        const long n = std::strtol(text, nullptr, 10);
+        const int32_t number = n > 2147483647L ? 2147483647 : n < -2147483647L - 1 ? -2147483647 - 1 : int32_t(n);
+        SetParameterData(d, &number, sizeof number, DataKind::Int);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- Services -----------------------------------------------------------------------------
+
+bool GUIHead::BeginEdit(const CIParameter& d)
+{
+    return d.group == kParamGroupPart && m_host != nullptr && m_host->beginEdit(d.index);
+}
+
+bool GUIHead::EndEdit(const CIParameter& d)
+{
+    return d.group == kParamGroupPart && m_host != nullptr && m_host->endEdit(d.index);
+}
+
+void GUIHead::SetModWheelPosition(int32_t position)
+{
+    if (m_host != nullptr)
+        m_host->setModWheel(position);
+}
+
+int32_t GUIHead::StepItemValue(const CIParameter& d, int32_t value, int32_t key)
+{
+    if (d.menuId <= 0)
+        return value;
+    m_openMenuId = d.menuId;
+    CPIBase* parameters = GetParameterInterface();
+    return parameters != nullptr ? parameters->GetMenuResource().StepValue(d.menuId, value, key)
+                                 : value;
+}
+
+CBrowser* GUIHead::GetBrowserSource(const GUIObject* browser)
+{
+    if (m_host == nullptr || browser == nullptr)
+        return nullptr;
+    return m_host->getBrowser(browser->descriptor);
+}
