@@ -1,0 +1,137 @@
+// MIDI learn through the open editor of a plug-in instance: a parameter control's context menu
+// arms the learn, the next controller the host sends binds to that parameter, and that
+// controller then moves the parameter in the rendered sound.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/MIDI.h"
+#include "engine/MIDILearnMap.h"
+#include "engine/ParamNames.h"
+#include "gui/GUIHead.h"
+#include "gui/GUIObject.h"
+#include "platform/vst/VstEntry.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/BuiltData.h"
+#include "support/SpineTestHost.h"
+#include "support/TempDataFolder.h"
+
+namespace {
+
+struct Midi
+{
+    int status, data1, data2;
+};
+
+class MidiLearnThroughTheEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The factory bank and its spectra, so the first program sounds.
+        std::string error;
+        ASSERT_TRUE(InstallBuiltData(temp.DataFolder(), error)) << error;
+        host.MakeCurrent();
+        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(effect, nullptr);
+        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
+        SpineTestHost::Dispatch(effect, effOpen);
+        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+        ASSERT_EQ(SpineTestHost::Dispatch(effect, effEditOpen), 1);
+    }
+    void TearDown() override
+    {
+        CMIDILearnMap::Instance().RestoreBuiltIn();
+        if (effect != nullptr) {
+            SpineTestHost::Dispatch(effect, effEditClose);
+            SpineTestHost::Dispatch(effect, effClose);
+        }
+    }
+
+    void Send(const std::vector<Midi>& events)
+    {
+        std::vector<VstMidiEvent> records(events.size());
+        std::vector<unsigned char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
+        auto* list = reinterpret_cast<VstEvents*>(storage.data());
+        list->numEvents = static_cast<VstInt32>(events.size());
+        list->reserved = 0;
+        for (size_t i = 0; i < events.size(); ++i) {
+            VstMidiEvent& r = records[i];
+            std::memset(&r, 0, sizeof r);
+            r.type = kVstMidiType;
+            r.byteSize = sizeof(VstMidiEvent);
+            r.midiData[0] = static_cast<char>(events[i].status);
+            r.midiData[1] = static_cast<char>(events[i].data1);
+            r.midiData[2] = static_cast<char>(events[i].data2);
+            (&list->events[0])[i] = reinterpret_cast<VstEvent*>(&r);  // allocated longer than declared
+        }
+        SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+    }
+
+    // RMS of the left channel over n frames, after letting the change settle for as many.
+    double Level(int n = 8192)
+    {
+        std::vector<float> left, right;
+        SpineTestHost::Render(effect, n, left, right);
+        SpineTestHost::Render(effect, n, left, right);
+        double sum = 0.0;
+        for (float s : left)
+            sum += double(s) * double(s);
+        return std::sqrt(sum / n);
+    }
+
+    TempDataFolder temp;  // first: the plug-in reads and writes the settings and the learn map
+    SpineTestHost host;
+    AEffect* effect = nullptr;
+    CVSTSynth* synth = nullptr;
+};
+
+} // namespace
+
+// "MIDI learn" chosen from a volume control's context menu, then controller 20 sent by the
+// host, binds controller 20 to the part's volume; the next messages of controller 20 turn the
+// sounding note down and up again.
+TEST_F(MidiLearnThroughTheEditor, ContextMenuLearnBindsTheNextControllerWhichThenMovesTheSound)
+{
+    CVSTEditor* editor = synth->GetEditorHost();
+    ASSERT_NE(editor, nullptr);
+    GUIHead* head = editor->GetViewManager();
+    ASSERT_NE(head, nullptr);
+    auto control = std::make_unique<GUIObject>("KNOB");
+    control->descriptor.kind = 0;
+    control->descriptor.group = kParamGroupPart;
+    control->descriptor.index = kParamVolume;
+    control->x = 400;
+    control->y = 300;
+    control->width = 40;
+    control->height = 40;
+    head->AddObject(std::move(control));
+    ASSERT_NE(editor->findController(kParamGroupPart, kParamVolume), 20);
+
+    head->OnContextMenu(GUIPoint{410, 310});
+    ASSERT_TRUE(head->GetMenu().IsOpen());
+    ASSERT_EQ(head->GetMenu().GetMenuId(), 2);
+    EXPECT_TRUE(head->OnKeyDown(13, 13, 0));  // Return on the first item, "MIDI learn"
+    EXPECT_FALSE(head->GetMenu().IsOpen());
+    EXPECT_TRUE(synth->GetMIDI()->IsLearnArmed());
+
+    Send({{0xB0, 20, 127}, {0x90, 60, 100}});
+    const double loud = Level();
+    EXPECT_FALSE(synth->GetMIDI()->IsLearnArmed());
+    EXPECT_EQ(editor->findController(kParamGroupPart, kParamVolume), 20);
+    ASSERT_GT(loud, 1e-3);
+
+    Send({{0xB0, 20, 0}});
+    const double quiet = Level();
+    EXPECT_LT(quiet, loud * 0.1);
+
+    Send({{0xB0, 20, 127}});
+    EXPECT_GT(Level(), loud * 0.5);
+}
