@@ -36,10 +36,6 @@ public:
     // Maps the controller to the parameter (-1 removes the parameter's mapping).
     virtual bool assignController(int group, int index, int controller) = 0;
     virtual void setModWheel(int value) = 0;
-    // A pop-up choice the view manager does not handle itself (the file menu and other editor
-    // commands); true when the host took it. Base: takes nothing.
-    virtual bool onFileMenu(int32_t /*menu*/, int32_t /*value*/) { return false; }
-
     // ---- Commands ----
     // Carries out an item of the file menu (280) and the other synthesizer menus the host owns;
     // false for a menu or item it does not handle.
