@@ -112,6 +112,7 @@ TEST_F(MidiLearnThroughTheEditor, ContextMenuLearnBindsTheNextControllerWhichThe
     control->y = 300;
     control->width = 40;
     control->height = 40;
+    control->layer = 1000;  // above every object of the layout the editor loaded
     head->AddObject(std::move(control));
     ASSERT_NE(editor->findController(kParamGroupPart, kParamVolume), 20);
 
