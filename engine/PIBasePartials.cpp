@@ -25,9 +25,10 @@ constexpr int kLongestGap = 40;   // runs of missing frames shorter than this ar
 constexpr float kMinAmp = 1e-7f;
 constexpr float kStartRms = 1e-4f;
 constexpr int kMaxTracks = 510;
+constexpr float kFundamentalMinLevel = 0.1f;   // -20 dB below the strongest track
 
 // The title's last plain component: what follows its last '/', '\' or ':'; "." and ".." give
-// nothing, so the spectrum file always lands in the data folder's "Data" folder.
+// nothing, so the spectrum file always lands in the data folder's "Data" folder itself.
 void ConfineTitle(const char* title, char* out, size_t size)
 {
     const char* begin = title != nullptr ? title : "";
@@ -133,6 +134,14 @@ float EstimateFundamental(CPartialList& head, int frames)
         from = frames / 2 - 100;
         to = from + 200;
     }
+    // The window's side lobes and the noise between the harmonics leave weak tracks between the
+    // strong ones; their mean frequencies would make the neighbours' differences a fraction of
+    // the fundamental (about 47 Hz for a clean 220 Hz tone), so tracks more than 20 dB below the
+    // strongest one take no part.
+    float strongest = 0.0f;
+    for (const CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew())
+        strongest = std::max(strongest, t->maxAmp);
+    const float weakest = kFundamentalMinLevel * strongest;
     std::vector<const CPartialList*> chosen;
     std::vector<float> means;
     auto consider = [&](const CPartialList* t) {
@@ -140,8 +149,9 @@ float EstimateFundamental(CPartialList& head, int frames)
             return;
         chosen.push_back(t);
         float mean = 0.0f;
-        if (MeanFrequency(*t, from, to, mean) && mean > 16.0f)
+        if (t->maxAmp >= weakest && MeanFrequency(*t, from, to, mean) && mean > 16.0f)
             means.push_back(mean);
+
     };
     for (const CPartialList* t = head.NextAmp(); t != nullptr && chosen.size() < 10; t = t->NextAmp())
         consider(t);
@@ -306,7 +316,9 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
     char plain[100];
     ConfineTitle(title, plain, sizeof plain);
     char name[CResynator::kNameSize];
-    std::snprintf(name, sizeof name, "Data\\%s.ord", plain);
+    // Stored names are relative to the spectrum folder "Data" already, like the analyser's
+    // "User\\<name>.ord": the file lands in that folder itself, not in a "Data" below it.
+    std::snprintf(name, sizeof name, "%s.ord", plain);
 
     const int tracks = head.TrackCount();
     r.Allocate(frames, std::min(tracks + 1, kMaxTracks + 1), f0, frameDuration, name);

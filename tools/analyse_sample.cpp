@@ -1,7 +1,8 @@
 // Analyses a sound file into part 0's data set without the editor, the way the resynthesis view
 // does it: the sample analyser's dialog answered with the file, the analysis run in slices of
 // ten hops (a second pass for sound types 5 and 6), and the import, which writes the
-// analysed-spectrum file "Data/User/<file name>.ord" in the program's data folder.
+// analysed-spectrum file "Data/User/<file name>.ord" in the program's data folder (the own
+// partial tracker, type 4, writes "Data/<file name>.ord").
 //
 // Usage: tool_analyse_sample [--type N] [--window N] SOUND_FILE [OUTPUT.ord]
 //   --type    sound type of menu 315 (1 Harmonic I, 2 Complex, 3, 5 Harmonic II, 6 Wavetable;

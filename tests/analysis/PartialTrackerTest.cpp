@@ -264,10 +264,10 @@ TEST_F(PartialTracker, ImportPrunesFillsGapsAndFindsTheStart)
     pi->ImportPartialTracks(head, 0, false, 3.0f, false, 256.0f / kRate, "../../x\\evil.wav");
     CResynator& r = Part();
     ASSERT_TRUE(r.HasData());
-    EXPECT_STREQ(r.GetName(), "Data\\evil.wav.ord");
-    EXPECT_TRUE(fs::exists(SpectrumFilePath("Data\\evil.wav.ord")));
-    EXPECT_EQ(SpectrumFilePath("Data\\evil.wav.ord").rfind(folder.DataFolder(), 0), 0u);
-    EXPECT_EQ(SourceName(), "Data\\evil.wav.ord");
+    EXPECT_STREQ(r.GetName(), "evil.wav.ord");
+    EXPECT_TRUE(fs::exists(folder.DataFolder() + "Data/evil.wav.ord"));
+    EXPECT_FALSE(fs::exists(folder.DataFolder() + "Data/Data"));
+    EXPECT_EQ(SourceName(), "evil.wav.ord");
     EXPECT_EQ(head.TrackCount(), 2);
     EXPECT_EQ(r.GetPartialCount(), 3);
     // Frame 15 is the first loud one: d = 14, the data set holds frames 15 .. 150.
@@ -285,7 +285,8 @@ TEST_F(PartialTracker, ImportPrunesFillsGapsAndFindsTheStart)
 }
 
 // A harmonic tone of 8 or 16 bits, mono or stereo, gives tracks at its harmonics within a
-// fraction of a bin, a progress that rises to about 100 and a spectrum file that reads back.
+// fraction of a bin, a progress that rises to about 100 and a spectrum file in the data folder's
+// "Data" folder that reads back.
 TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
 {
     struct Case { int format; int channels; const char* name; };
@@ -312,8 +313,9 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
 
         CResynator& r = Part();
         ASSERT_TRUE(r.HasData());
-        const std::string name = std::string("Data\\") + c.name + ".ord";
+        const std::string name = std::string(c.name) + ".ord";
         EXPECT_EQ(SourceName(), name);
+        EXPECT_TRUE(fs::exists(folder.DataFolder() + "Data/" + name));
         CResynator back;
         ASSERT_TRUE(LoadSpectrumFile(back, name.c_str()));
         EXPECT_EQ(back.GetFrameCount(), r.GetFrameCount());
@@ -349,4 +351,24 @@ TEST_F(PartialTracker, HardLeftStereoGivesLeftPans)
     const int mid = r.GetFrameCount() / 2;
     for (int j = 1; j < std::min(r.GetPartialCount(), 4); ++j)
         EXPECT_NEAR(r.GetPartialPan(j, mid), -1.0f, 0.02) << "partial " << j;
+}
+
+// A harmonic tone's data set takes the tone's fundamental as its reference, at low, middle and
+// high fundamentals.
+TEST_F(PartialTracker, HarmonicToneGivesItsFundamental)
+{
+    for (double f0 : {110.0, 220.0, 440.0})
+    {
+        SCOPED_TRACE(f0);
+        std::vector<float> samples;
+        for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
+            samples.push_back(static_cast<float>(Harmonic(f0, i)));
+        const std::string path = sounds + "f0.wav";
+        WriteWav(path, samples, 1, SF_FORMAT_PCM_16);
+        analyzer = std::make_unique<CSMSAnalyzer>();
+        AnalyseAndImport(path);
+        CResynator& r = Part();
+        ASSERT_TRUE(r.HasData());
+        EXPECT_NEAR(r.GetFundamental(), f0, 0.03 * f0);
+    }
 }
