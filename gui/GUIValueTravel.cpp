@@ -1,0 +1,80 @@
+// The 128-pixel travel and the key steps of continuous controls.
+#include "gui/GUIValueTravel.h"
+
+#include <algorithm>
+
+#include "tables/IParameter.h"
+
+int32_t GUIValueTravel::StepCount(const CIParameter& parameter)
+{
+    // A descriptor with less than one step between minimum and maximum would make the key
+    // steps divide by zero (0 / 0 sent as the value); it moves between 0 and 1 instead.
+    const auto steps = static_cast<int32_t>(parameter.maximum - parameter.minimum);
+    return std::max(steps, 1);
+}
+
+void GUIValueTravel::SetRange(const CIParameter& parameter)
+{
+    m_steps = StepCount(parameter);
+    m_pixelsPerStep = kTravelPixels / static_cast<float>(m_steps);
+}
+
+void GUIValueTravel::Press(const CIParameter& parameter, float value, int32_t y)
+{
+    SetRange(parameter);
+    m_lastY = y;
+    m_position = static_cast<float>(m_steps) * value * m_pixelsPerStep;
+}
+
+float GUIValueTravel::Drag(const CIParameter& parameter, int32_t y, bool fine)
+{
+    SetRange(parameter);
+    float moved = static_cast<float>(m_lastY - y);
+    if (fine)
+        moved *= kFineFactor;
+    const float position = std::clamp(m_position + moved, 0.0f, kTravelPixels);
+    m_stepValue = static_cast<int32_t>(position / m_pixelsPerStep);
+    m_position = position;
+    m_lastY = y;
+    return position / kTravelPixels;
+}
+
+bool GUIValueTravel::Key(const CIParameter& parameter, int32_t key, float value, float& sent)
+{
+    SetRange(parameter);
+    const float steps = static_cast<float>(m_steps);
+    const auto current = static_cast<int32_t>(steps * value + 0.5f);
+    int32_t next = current;
+    // Moves that would leave the travel keep the current step rather than stop at the end.
+    const auto within = [&](int32_t candidate) {
+        return candidate >= 0 && candidate <= m_steps ? candidate : current;
+    };
+    switch (key) {
+    case kKeyPageUp:
+        next = within(current + static_cast<int32_t>(steps * parameter.step));
+        break;
+    case kKeyPageDown:
+        next = within(current + static_cast<int32_t>(-steps * parameter.step));
+        break;
+    case kKeyEnd:
+        next = m_steps;
+        break;
+    case kKeyHome:
+        next = 0;
+        break;
+    case kKeyUp:
+        next = within(current + 1);
+        break;
+    case kKeyDown:
+        next = within(current - 1);
+        break;
+    case kKeyDelete:
+        next = static_cast<int32_t>(steps * parameter.defaultValue);
+        break;
+    default:
+        return false;
+    }
+    m_stepValue = next;
+    sent = static_cast<float>(next) / steps;
+    return true;
+}
