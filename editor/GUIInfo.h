@@ -1,0 +1,19 @@
+// The readout (tag "INFO"): its parameter's value text on a picture, redrawn every idle tick.
+// The readout of system parameter 36 is right-aligned in white.
+//
+// User-interface thread only.
+#pragma once
+
+#include "gui/GUIObject.h"
+
+class GUIInfo : public GUIObject
+{
+public:
+    static constexpr uint32_t kTextColour = 0x141414;
+
+    GUIInfo() : GUIObject("INFO") {}
+
+    // Picture 0 or the background, then the value text; answers the rectangle.
+    GUIRect Draw() override;
+    void OnIdle(int32_t /*page*/) override { Invalidate(); }
+};

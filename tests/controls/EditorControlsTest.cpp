@@ -1,0 +1,198 @@
+// The controls inside a plug-in instance's open editor: what a knob drag, the tempo field, the
+// program name field and a MIDI-controller badge do to the plug-in and what the host sees.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/sys/GlobalData.h"
+#include "common/sys/OSystem.h"
+#include "editor/GUIEditSelection.h"
+#include "editor/GUIKnob.h"
+#include "editor/GUISpinBPM.h"
+#include "engine/MIDILearnMap.h"
+#include "gui/GUIHead.h"
+#include "gui/GUIObjectFactory.h"
+#include "platform/vst/VstEntry.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/SpineTestHost.h"
+#include "support/TempDataFolder.h"
+#include "tables/ParameterTable.h"
+
+namespace {
+
+constexpr uint32_t kPress = GUIObject::kMouseLeft;
+
+// One plug-in instance switched on, its editor open without a parent window.
+class EditorControls : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        host.MakeCurrent();
+        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(effect, nullptr);
+        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
+        SpineTestHost::Dispatch(effect, effOpen);
+        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+        ASSERT_EQ(SpineTestHost::Dispatch(effect, effEditOpen), 1);
+        head = synth->GetEditorHost()->GetViewManager();
+        ASSERT_NE(head, nullptr);
+    }
+    void TearDown() override
+    {
+        if (effect != nullptr) {
+            SpineTestHost::Dispatch(effect, effEditClose);
+            SpineTestHost::Dispatch(effect, effClose);
+        }
+        GlobalData().SetShowMidiController(false);
+    }
+
+    // A control of the tag bound to the table's descriptor, placed and added to the view.
+    template <class T>
+    T& Add(const char tag[4], int32_t group, int32_t index, int32_t x, int32_t y, int32_t w = -1, int32_t h = -1)
+    {
+        std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
+        const CIParameter* descriptor = FindParameter(group, index, 0);
+        EXPECT_NE(descriptor, nullptr) << group << "/" << index;
+        if (descriptor != nullptr)
+            object->descriptor = *descriptor;
+        object->x = x;
+        object->y = y;
+        if (w > 0)
+            object->width = w;
+        if (h > 0)
+            object->height = h;
+        auto* typed = dynamic_cast<T*>(object.get());
+        EXPECT_NE(typed, nullptr);
+        head->AddObject(std::move(object));
+        return *typed;
+    }
+    void Render(int frames = 512)
+    {
+        std::vector<float> left, right;
+        SpineTestHost::Render(effect, frames, left, right);
+    }
+    std::string ProgramName()
+    {
+        char name[kVstMaxProgNameLen + 8] = {};
+        SpineTestHost::Dispatch(effect, effGetProgramName, 0, 0, name);
+        return name;
+    }
+
+    TempDataFolder folder;
+    SpineTestHost host;
+    AEffect* effect = nullptr;
+    CVSTSynth* synth = nullptr;
+    GUIHead* head = nullptr;
+};
+
+} // namespace
+
+TEST_F(EditorControls, KnobDragIsAutomatedInsideTheGesture)
+{
+    // A knob on part parameter 12 dragged 64 pixels up from 0 reaches the host as begin-edit(12),
+    // automate(12, 0.5), end-edit(12), and the plug-in holds 0.5.
+    effect->setParameter(effect, 12, 0.0f);
+    GUIKnob& knob = Add<GUIKnob>("KNOB", kParamGroupPart, 12, 100, 100);
+    host.editCalls.clear();
+    knob.OnMouseDown(kPress, GUIPoint{110, 300});
+    knob.OnDrag(kPress, GUIPoint{110, 236});
+    knob.OnMouseUp(0, GUIPoint{110, 236});
+    ASSERT_EQ(host.editCalls.size(), 3u);
+    EXPECT_EQ(host.editCalls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(host.editCalls[0].index, 12);
+    EXPECT_EQ(host.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(host.editCalls[1].index, 12);
+    EXPECT_FLOAT_EQ(host.editCalls[1].value, 0.5f);
+    EXPECT_EQ(host.editCalls[2].opcode, audioMasterEndEdit);
+    EXPECT_EQ(host.editCalls[2].index, 12);
+    EXPECT_FLOAT_EQ(effect->getParameter(effect, 12), 0.5f);
+}
+
+TEST_F(EditorControls, TempoFieldSetsTheTempoUntilTheHostGivesOne)
+{
+    // The tempo field's drag stops at 300 BPM and reaches the editor host's tempo; a render with
+    // the host's tempo replaces it, and the field then shows the host's tempo.
+    GUISpinBPM& tempo = Add<GUISpinBPM>("SBPM", kParamGroupValueType, 13, 400, 200, 60, 16);
+    CVSTEditor& editor = *synth->GetEditorHost();
+    tempo.OnMouseDown(kPress, GUIPoint{405, 300});
+    tempo.OnDrag(kPress, GUIPoint{405, -1000});
+    tempo.OnMouseUp(0, GUIPoint{405, -1000});
+    EXPECT_NEAR(editor.getValue(13, 0), 300.0f, 1.0f);
+
+    host.giveTime = true;
+    host.time.tempo = 97.5;
+    host.time.sampleRate = 44100.0;
+    host.time.flags |= kVstTempoValid;
+    Render();
+    EXPECT_FLOAT_EQ(editor.getValue(13, 0), 97.5f);
+    head->OnIdle();
+    EXPECT_FLOAT_EQ(tempo.tempo, 97.5f);
+}
+
+TEST_F(EditorControls, TypingIntoTheProgramNameRenamesTheProgram)
+{
+    // The program name field, activated, takes the typed name and the host reads it as the
+    // program's name at once; Return finishes.
+    GUIEditSelection& name = Add<GUIEditSelection>("EDTS", kParamGroupSystem, 5, 100, 20, 160, 16);
+    name.Activate();
+    for (const char c : std::string("Warm Glass"))
+        name.OnKeyDown(c, c, 0);
+    EXPECT_EQ(ProgramName(), "Warm Glass");
+    name.OnKeyDown(13, 13, 0);
+    EXPECT_EQ(name.active, 0);
+    EXPECT_EQ(ProgramName(), "Warm Glass");
+}
+
+TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
+{
+    // In MIDI-assignment mode typing 7, 4 into a knob's badge maps controller 74 to its part
+    // parameter: a CC 74 from the host then moves the parameter, and after the instance closes
+    // the learn map file holds the mapping.
+    CMIDILearnMap::Instance().RestoreBuiltIn();
+    GUIKnob& knob = Add<GUIKnob>("KNOB", kParamGroupPart, 12, 100, 100);
+    ASSERT_NE(knob.descriptor.flags & kParamFlagMidiAssignable, 0);
+    GlobalData().SetShowMidiController(true);
+    knob.Activate();
+    EXPECT_TRUE(knob.OnKeyDown('7', '7', 0));
+    EXPECT_TRUE(knob.OnKeyDown('4', '4', 0));
+    knob.Deactivate();
+    EXPECT_EQ(synth->GetEditorHost()->findController(0, 12), 74);
+
+    effect->setParameter(effect, 12, 0.0f);
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(VstMidiEvent);
+    event.midiData[0] = static_cast<char>(0xB0);
+    event.midiData[1] = 74;
+    event.midiData[2] = 127;
+    std::vector<unsigned char> storage(sizeof(VstEvents) + sizeof(VstEvent*));
+    auto* list = reinterpret_cast<VstEvents*>(storage.data());
+    list->numEvents = 1;
+    list->events[0] = reinterpret_cast<VstEvent*>(&event);
+    SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+    Render(1024);
+    EXPECT_GT(effect->getParameter(effect, 12), 0.9f);
+
+    SpineTestHost::Dispatch(effect, effEditClose);
+    SpineTestHost::Dispatch(effect, effClose);
+    effect = nullptr;
+    COSystem system;
+    FILE* file = std::fopen(system.MakePath("OBMIDI.obm").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    uint8_t bytes[512] = {};
+    const size_t read = std::fread(bytes, 1, sizeof bytes, file);
+    std::fclose(file);
+    ASSERT_EQ(read, 512u);
+    const int group = static_cast<int16_t>(bytes[2 * 74] | bytes[2 * 74 + 1] << 8);
+    const int index = static_cast<int16_t>(bytes[256 + 2 * 74] | bytes[256 + 2 * 74 + 1] << 8);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(index, 12);
+    CMIDILearnMap::Instance().RestoreBuiltIn();
+}
