@@ -62,7 +62,7 @@ void FormatObjectValue(GUIObject& object, char* text)
 {
     text[0] = 0;
     if (object.owner != nullptr)
-        object.owner->FormatParameterValue(object.descriptor, text);
+        object.owner->FormatParameterValue(object.descriptor, text, kControlTextSize);
 }
 
 const char* ObjectName(const GUIObject& object)

@@ -184,7 +184,7 @@ TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
     SpineTestHost::Dispatch(effect, effClose);
     effect = nullptr;
     COSystem system;
-    FILE* file = std::fopen(system.MakePath("OBMIDI.obm").c_str(), "rb");
+    FILE* file = std::fopen(system.MakePath("OBMIDI.obm"), "rb");
     ASSERT_NE(file, nullptr);
     uint8_t bytes[512] = {};
     const size_t read = std::fread(bytes, 1, sizeof bytes, file);

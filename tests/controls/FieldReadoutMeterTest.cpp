@@ -120,7 +120,7 @@ TEST_F(ControlTest, MeterRedrawsAtIdleOnlyWhenARowChanges)
     // The first tick serves the view's pending full redraw; the second takes the meter's rows.
     head->OnIdle();
     head->OnIdle();
-    Value(9, 32) = 0.505f;
+    Value(9, 32) = 0.495f;
     Clear();
     head->OnIdle();
     EXPECT_EQ(Pixel(505, 110), 0u);
