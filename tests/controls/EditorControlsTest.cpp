@@ -9,7 +9,9 @@
 
 #include "common/sys/GlobalData.h"
 #include "common/sys/OSystem.h"
+#include "editor/GUIButton.h"
 #include "editor/GUIEditSelection.h"
+#include "editor/GUILMeter.h"
 #include "editor/GUIKnob.h"
 #include "editor/GUISpinBPM.h"
 #include "engine/MIDILearnMap.h"
@@ -100,18 +102,25 @@ TEST_F(EditorControls, KnobDragIsAutomatedInsideTheGesture)
     // automate(12, 0.5), end-edit(12), and the plug-in holds 0.5.
     effect->setParameter(effect, 12, 0.0f);
     GUIKnob& knob = Add<GUIKnob>("KNOB", kParamGroupPart, 12, 100, 100);
+    ASSERT_EQ(knob.x, 100);
     host.editCalls.clear();
-    knob.OnMouseDown(kPress, GUIPoint{110, 300});
-    knob.OnDrag(kPress, GUIPoint{110, 236});
-    knob.OnMouseUp(0, GUIPoint{110, 236});
-    ASSERT_EQ(host.editCalls.size(), 3u);
+    // Through the view manager's routing: the press captures the knob, the moves with the
+    // button held drag it (also outside its rectangle), the release ends the gesture.
+    head->OnMouseDown(kPress, GUIPoint{110, 110});
+    head->OnMouseMove(kPress, GUIPoint{110, 80});
+    head->OnMouseMove(kPress, GUIPoint{110, 46});
+    head->OnMouseUp(0, GUIPoint{110, 46});
+    ASSERT_EQ(host.editCalls.size(), 4u);
     EXPECT_EQ(host.editCalls[0].opcode, audioMasterBeginEdit);
     EXPECT_EQ(host.editCalls[0].index, 12);
     EXPECT_EQ(host.editCalls[1].opcode, audioMasterAutomate);
     EXPECT_EQ(host.editCalls[1].index, 12);
-    EXPECT_FLOAT_EQ(host.editCalls[1].value, 0.5f);
-    EXPECT_EQ(host.editCalls[2].opcode, audioMasterEndEdit);
+    EXPECT_FLOAT_EQ(host.editCalls[1].value, 30.0f / 128.0f);
+    EXPECT_EQ(host.editCalls[2].opcode, audioMasterAutomate);
     EXPECT_EQ(host.editCalls[2].index, 12);
+    EXPECT_FLOAT_EQ(host.editCalls[2].value, 0.5f);
+    EXPECT_EQ(host.editCalls[3].opcode, audioMasterEndEdit);
+    EXPECT_EQ(host.editCalls[3].index, 12);
     EXPECT_FLOAT_EQ(effect->getParameter(effect, 12), 0.5f);
 }
 
@@ -195,4 +204,53 @@ TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
     EXPECT_EQ(group, 0);
     EXPECT_EQ(index, 12);
     CMIDILearnMap::Instance().RestoreBuiltIn();
+}
+
+TEST_F(EditorControls, NextPresetButtonActsOnEveryPress)
+{
+    // The "next preset" command button (flag 0x40) steps the program on each of three presses.
+    GUIButton& next = Add<GUIButton>("BTTN", kParamGroupSystem, 121, 300, 20, 40, 16);
+    ASSERT_NE(next.descriptor.flags & kParamFlagOneShot, 0);
+    const auto program = [&]() { return static_cast<int>(SpineTestHost::Dispatch(effect, effGetProgram)); };
+    const int first = program();
+    for (int press = 1; press <= 3; ++press) {
+        head->OnMouseDown(kPress, GUIPoint{305, 25});
+        head->OnMouseUp(0, GUIPoint{305, 25});
+        EXPECT_EQ(program(), first + press) << "press " << press;
+    }
+}
+
+TEST_F(EditorControls, MeterFollowsTheRenderedLevel)
+{
+    // A meter on the level command (system value 32) lights rows while a note sounds and goes
+    // dark once the output is silent again.
+    GUILMeter& meter = Add<GUILMeter>("LMTR", kParamGroupSystem, 32, 600, 100, 8, 60);
+    const auto litRows = [&]() { return meter.height - meter.UnlitRows(); };
+    EXPECT_EQ(litRows(), 0);
+    VstMidiEvent event{};
+    event.type = kVstMidiType;
+    event.byteSize = sizeof(VstMidiEvent);
+    event.midiData[0] = static_cast<char>(0x90);
+    event.midiData[1] = 60;
+    event.midiData[2] = 127;
+    std::vector<unsigned char> storage(sizeof(VstEvents) + sizeof(VstEvent*));
+    auto* list = reinterpret_cast<VstEvents*>(storage.data());
+    list->numEvents = 1;
+    list->events[0] = reinterpret_cast<VstEvent*>(&event);
+    SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+    int most = 0;
+    for (int block = 0; block < 40; ++block) {
+        Render(512);
+        head->OnIdle();
+        most = std::max(most, litRows());
+        EXPECT_EQ(meter.lastUnlit, meter.UnlitRows());
+    }
+    EXPECT_GT(most, 0);
+    event.midiData[0] = static_cast<char>(0xB0);
+    event.midiData[1] = 123;
+    event.midiData[2] = 0;
+    SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+    for (int block = 0; block < 400 && litRows() > 0; ++block)
+        Render(512);
+    EXPECT_EQ(litRows(), 0);
 }
