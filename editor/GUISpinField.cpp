@@ -59,6 +59,8 @@ void GUISpinField::OnMouseDown(uint32_t flags, GUIPoint point)
     range = Range();
     startY = point.y;
     startValue = ReadValue() * static_cast<float>(range);
+    // The release closes the host's automation gesture (GUIContinous); the press opens it.
+    BeginEdit();
     if ((flags & kMouseCtrl) != 0 && owner != nullptr)
         owner->SetFloatValue(descriptor, descriptor.defaultValue);
     Invalidate();

@@ -14,7 +14,8 @@ public:
     // Picture (image 1 while active), the name under the field, the value text centred in white,
     // the badge; answers the field and its label. Nothing when the field is not shown.
     GUIRect Draw() override;
-    // Remembers the press row and the value in range units; Ctrl writes the default.
+    // Remembers the press row and the value in range units and opens the automation gesture;
+    // Ctrl writes the default.
     void OnMouseDown(uint32_t flags, GUIPoint point) override;
     // Value = the value at the press + the rows moved since the press (/16 with Shift), within
     // 0..range; Ctrl writes the default.

@@ -82,8 +82,12 @@ void CUISlider::OnMouseDown(uint32_t flags, GUIPoint point)
         pageMode = 0;
     } else {
         pageMode = 1;
-        Write(PageStep(units, point.y));
     }
+    // The release closes the host's automation gesture (GUIContinous), so the press opens it:
+    // a host never sees an end without its begin, and the first page step lies inside it.
+    BeginEdit();
+    if (pageMode != 0)
+        Write(PageStep(units, point.y));
     Invalidate();
 }
 

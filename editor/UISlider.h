@@ -23,7 +23,8 @@ public:
     // Track (image 0, or the background), the label, the handle (image 1) at its row; answers
     // the slider and its label.
     GUIRect Draw() override;
-    // Ctrl: only remembers the press (no value change, no paging). Otherwise grab or page.
+    // Opens the automation gesture. Ctrl: only remembers the press (no value change, no
+    // paging). Otherwise grab or page.
     void OnMouseDown(uint32_t flags, GUIPoint point) override;
     // Grab: one unit per pixel from the press; page: one step towards the pointer. Ignored (only
     // redrawn) while Ctrl is held. The value stays within 0..128.

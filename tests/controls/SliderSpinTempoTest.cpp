@@ -178,3 +178,21 @@ TEST_F(ControlTest, TempoFieldShowsTheTempoAtEveryTick)
         EXPECT_NEAR(static_cast<int>((face >> shift) & 0xFF), expected, 1);
     }
 }
+
+TEST_F(ControlTest, SliderAndSpinFieldOpenTheGestureTheirReleaseCloses)
+{
+    // On a part parameter the press of a slider or a spin field opens the host's automation
+    // gesture that the release closes, so every write lies between begin-edit and end-edit.
+    CUISlider& slider = Add<CUISlider>("SLDR", Descriptor(kParamGroupPart, 30), 200, 100, 20, 150);
+    GUISpinField& spin = Add<GUISpinField>("SPIN", Descriptor(kParamGroupPart, 31, 5, 20.0f), 300, 300, 40, 16);
+    slider.OnMouseDown(kPress, GUIPoint{205, 120});
+    slider.OnDrag(kPress, GUIPoint{205, 121});
+    slider.OnMouseUp(0, GUIPoint{205, 121});
+    spin.OnMouseDown(kPress, GUIPoint{310, 300});
+    spin.OnDrag(kPress, GUIPoint{310, 290});
+    spin.OnMouseUp(0, GUIPoint{310, 290});
+    std::vector<std::string> order;
+    for (const HostCall& c : host.calls)
+        order.push_back(c.what + std::to_string(c.index));
+    EXPECT_EQ(order, (std::vector<std::string>{"begin30", "set30", "set30", "end30", "begin31", "set31", "end31"}));
+}
