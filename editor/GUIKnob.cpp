@@ -53,8 +53,10 @@ GUIRect GUIKnob::Draw()
     renderer->DrawTintedMasked(body, cache.GetKnobImage(), cache.GetKnobMask(), FrameOf(value) * kSize, 0);
 
     // The label: the name, or the value text while the knob is being edited.
-    char text[kControlTextSize];
-    FormatObjectValue(*this, text);
+    // Only an active knob shows its value text.
+    char text[kControlTextSize] = {};
+    if (active != 0)
+        FormatObjectValue(*this, text);
     const char* name = ObjectName(*this);
     GUIRect label;
     if (name[0] == '\n') {
