@@ -2,6 +2,7 @@
 // tag without a line creates a plain object that keeps the tag.
 #include "editor/EditorObjectClasses.h"
 
+#include "editor/ControlClasses.h"
 #include "editor/GUIBackground.h"
 #include "editor/GUIDialog.h"
 #include "editor/UIAboutBox.h"
@@ -16,4 +17,5 @@ void RegisterEditorObjectClasses()
     RegisterGUIObjectClass("BKGD", &NewGUIObject<GUIBackground>, nullptr);
     RegisterGUIObjectClass("DLOG", &NewGUIObject<GUIDialog>, nullptr);
     RegisterGUIObjectClass("ABOX", &NewGUIObject<CUIAboutBox>, nullptr);
+    RegisterControlClasses();
 }
