@@ -102,6 +102,7 @@ public:
         return true;
     }
     void setModWheel(int) override {}
+    bool onFileMenu(int32_t, int32_t) override { return false; }
     CBrowser* getBrowser(const CIParameter&) override { return nullptr; }
     CPIBase* GetParameterInterface() override { return nullptr; }
     void paint() override {}

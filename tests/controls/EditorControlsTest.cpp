@@ -20,6 +20,7 @@
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
+#include "support/BuiltData.h"
 #include "support/SpineTestHost.h"
 #include "support/TempDataFolder.h"
 #include "tables/ParameterTable.h"
@@ -34,6 +35,10 @@ class EditorControls : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (withData) {
+            std::string error;
+            ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
+        }
         host.MakeCurrent();
         effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
         ASSERT_NE(effect, nullptr);
@@ -88,10 +93,18 @@ protected:
     }
 
     TempDataFolder folder;
+    bool withData = false;   // the build's spectra and factory bank in the data folder
     SpineTestHost host;
     AEffect* effect = nullptr;
     CVSTSynth* synth = nullptr;
     GUIHead* head = nullptr;
+};
+
+// The same with the build's data installed, so the programs sound.
+class EditorControlsWithData : public EditorControls
+{
+protected:
+    EditorControlsWithData() { withData = true; }
 };
 
 } // namespace
@@ -220,7 +233,7 @@ TEST_F(EditorControls, NextPresetButtonActsOnEveryPress)
     }
 }
 
-TEST_F(EditorControls, MeterFollowsTheRenderedLevel)
+TEST_F(EditorControlsWithData, MeterFollowsTheRenderedLevel)
 {
     // A meter on the level command (system value 32) lights rows while a note sounds and goes
     // dark once the output is silent again.
