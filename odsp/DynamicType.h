@@ -204,7 +204,7 @@ void ReadAttribute(Storage& storage, const char* name, const char*, DynamicType&
 // The class supplies `void InitDefaults();`.
 #define ODSP_DYNAMIC_TYPE_COMMON(Class, N, Base)                                                   \
 public:                                                                                            \
-    static constexpr unsigned kAttributeCount = N;                                                 \
+    [[maybe_unused]] static constexpr unsigned kAttributeCount = N;                                \
     inline static ::ODSP::DynamicType::AttributeInfo sAttributeTable[(N) > 0 ? (N) : 1] = {};      \
     inline static bool sRegistered = false;                                                        \
     Class() : Base(N) { MandatoryInit(); }                                                         \

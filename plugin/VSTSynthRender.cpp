@@ -4,6 +4,7 @@
 
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
+#include "platform/FloatMode.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 
@@ -32,6 +33,9 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     if (!m_renderRunning.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return;   // a second render call while one runs writes and renders nothing
     MarkAudioThread();
+    // Denormal numbers at the far end of decaying tails cost many cycles each: the block runs with
+    // them flushed to zero, and the host's own mode is restored on return.
+    const ScopedFlushDenormals flush;
 
     const bool measure = m_hostKind == kHostSteinberg || m_hostKind == kHostEmagic;
     if (measure)

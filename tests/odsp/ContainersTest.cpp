@@ -119,7 +119,8 @@ TEST(Array, AssignmentIntoOwningAndViewTargets)
     EXPECT_EQ(foreign[2], 9);
 
     DataArray self = MakeArray({4, 5});
-    self = self;
+    const DataArray& same = self;   // assigned to itself through a second name
+    self = same;
     EXPECT_EQ(Contents(self), (std::vector<float>{4, 5}));
 }
 
@@ -243,7 +244,8 @@ TEST(List, AssignmentReplacesElements)
     EXPECT_EQ(Walk(b), (std::vector<int>{0, 1, 2}));
     List<int> c(a);
     EXPECT_EQ(Walk(c), (std::vector<int>{0, 1, 2}));
-    a = a;
+    const List<int>& same = a;   // assigned to itself through a second name
+    a = same;
     EXPECT_EQ(Walk(a), (std::vector<int>{0, 1, 2}));
     List<int> empty;
     b = empty;

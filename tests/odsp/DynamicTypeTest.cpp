@@ -274,7 +274,8 @@ TEST(DynamicType, AssignmentAndClonesCopyDeeply)
     EXPECT_EQ(source.GetSinSpectralAnalysis().GetWindowGenerator().GetSize(), 1024);
     EXPECT_EQ(copy.GetprSamplingRate(), 48000);
 
-    source = source;
+    const auto& same = source;   // assigned to itself through a second name
+    source = same;
     EXPECT_EQ(source.GetSinSpectralAnalysis().GetWindowGenerator().GetSize(), 1024);
 
     for (bool deep : {false, true}) {

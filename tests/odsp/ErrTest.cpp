@@ -65,7 +65,8 @@ TEST(Err, CopiesOwnTheirText)
     delete original;
     EXPECT_STREQ(copy.what(), "Processing Error: x");
     EXPECT_STREQ(assigned.what(), "Processing Error: x");
-    assigned = assigned;
+    const auto& same = assigned;   // assigned to itself through a second name
+    assigned = same;
     EXPECT_STREQ(assigned.what(), "Processing Error: x");
 }
 

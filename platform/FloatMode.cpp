@@ -1,0 +1,36 @@
+// Flush-to-zero and denormals-are-zero guard (the SSE control register on x86).
+#include "platform/FloatMode.h"
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+
+namespace
+{
+// MXCSR bit 15 flushes denormal results to zero, bit 6 reads denormal inputs as zero.
+constexpr unsigned kFlushBits = 0x8040u;
+}  // namespace
+
+ScopedFlushDenormals::ScopedFlushDenormals() : m_saved(_mm_getcsr())
+{
+    _mm_setcsr(m_saved | kFlushBits);
+}
+
+ScopedFlushDenormals::~ScopedFlushDenormals()
+{
+    // Only the two bits go back: a rounding mode set meanwhile by a nested guard stays restored
+    // by that guard itself.
+    _mm_setcsr((_mm_getcsr() & ~kFlushBits) | (m_saved & kFlushBits));
+}
+
+bool ScopedFlushDenormals::Active()
+{
+    return (_mm_getcsr() & kFlushBits) == kFlushBits;
+}
+#else
+ScopedFlushDenormals::ScopedFlushDenormals() : m_saved(0) {}
+ScopedFlushDenormals::~ScopedFlushDenormals() {}
+bool ScopedFlushDenormals::Active()
+{
+    return false;
+}
+#endif
