@@ -30,12 +30,15 @@ void Count()
 }
 }  // namespace
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define TESSARAN_COUNT_BY_HOOK 1
+#if defined(__SANITIZE_THREAD__)
+#define TESSARAN_THREAD_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-#define TESSARAN_COUNT_BY_HOOK 1
+#define TESSARAN_THREAD_SANITIZER 1
 #endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(TESSARAN_THREAD_SANITIZER)
+#define TESSARAN_COUNT_BY_HOOK 1
 #endif
 
 #if defined(TESSARAN_COUNT_BY_HOOK)
@@ -119,6 +122,9 @@ std::size_t AllocationCounter::Disarm()
     return g_count.load();
 }
 
+// ThreadSanitizer's runtime defines operator new and delete itself (through its allocator, whose
+// hook counts); elsewhere they are replaced here.
+#if !defined(TESSARAN_THREAD_SANITIZER)
 namespace
 {
 // operator new goes through malloc and aligned_alloc, which count.
@@ -195,3 +201,4 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::fre
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+#endif
