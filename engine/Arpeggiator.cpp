@@ -58,9 +58,9 @@ CArpeggiator::CArpeggiator(CEngine* engine, CMIDI* midi)
 {
 }
 
-double CArpeggiator::SampleRate()
+double CArpeggiator::SampleRate() const
 {
-    return static_cast<double>(GlobalData().GetSampleRate());
+    return m_engine != nullptr ? m_engine->TLParameter.SampleRate() : static_cast<double>(GlobalData().GetSampleRate());
 }
 
 int32_t CArpeggiator::PartValue(int slot) const

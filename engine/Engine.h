@@ -19,6 +19,7 @@
 #include "engine/MultiLFO.h"
 #include "engine/OscillatorKernel.h"
 #include "engine/Resynator.h"
+#include "engine/TLParameter.h"
 #include "platform/Random.h"
 
 // What the pole-zero view of the editor reads: the display voice's filter.
@@ -183,6 +184,11 @@ public:
 
     // The voice-phase generator (0..32767), one per engine.
     CRandom Random;
+    // This engine's rate-dependent curves (pitch to phase step, modulation and envelope rates,
+    // block duration), built for its own sample rate: instances at different rates in one
+    // process never share them. Inside the engine's methods the name hides the process-wide
+    // object, which keeps only the curves that do not depend on the rate for everyone else.
+    CTLParameter TLParameter;
 
 private:
     void UpdatePartActivity();

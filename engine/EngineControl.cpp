@@ -323,10 +323,12 @@ float MeterToDisplay(float m)
     return display;
 }
 
-// The process-wide lookup tables are filled by every engine constructor.
+// The process-wide lookup tables are filled by every engine constructor; the rate-dependent
+// curves are the engine's own, at 44.1 kHz until the host gives its rate.
 void CEngine::FillLookupTables()
 {
     TLLFOWaves.Init();
+    ::TLParameter.Init();   // the process-wide curves, at 44.1 kHz, for code outside an engine
     TLParameter.Init();
     buildShaperTables();
 }

@@ -77,9 +77,9 @@ inline int32_t PhaseIncrement(float x)
 
 void CEngine::UpdateEffects()
 {
-    // The sample rate of the process: the phaser's sweep is kept on the 44.1 kHz scale so that its
+    // The engine's sample rate: the phaser's sweep is kept on the 44.1 kHz scale so that its
     // all-pass coefficient stays below 1 whatever the rate.
-    const float rateRatio = 44100.0f / static_cast<float>(GlobalData().GetSampleRate());
+    const float rateRatio = 44100.0f / static_cast<float>(TLParameter.SampleRate());
 
     for (int p = 0; p < kEngineParts; ++p)
     {

@@ -211,6 +211,7 @@ void CEngine::RenderResynthVoice(int v, int p)
         Clamp(V[kParamAmountMorph].f * source(kParamSourceMorph) + V[kParamBandwidth].f, 0.0f, 1.0f);
 
     CSpectralFilter filter;
+    filter.SetTables(TLParameter);
     filter.Begin(type, cutoff, width, V[kParamResonance].f, V[kParamSlope].f, fc);
 
     // 7. Pole-zero pairs, morphed between sets A and B.

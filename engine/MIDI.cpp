@@ -27,9 +27,11 @@ enum EKeyPriority
 constexpr float kDetune[8] = {-0.9f, 0.81f, -0.63f, 0.53f, -0.37f, 0.31f, -0.13f, 0.17f};
 constexpr float kSemitone = 0.0052083302f;   // one semitone in log-frequency units (1/192)
 
-float SampleRate()
+// The sample rate of the engine the handler drives (each instance has its own).
+float SampleRate(const CEngine* engine)
 {
-    return static_cast<float>(GlobalData().GetSampleRate());
+    return engine != nullptr ? static_cast<float>(engine->TLParameter.SampleRate())
+                             : static_cast<float>(GlobalData().GetSampleRate());
 }
 }  // namespace
 
@@ -39,7 +41,7 @@ CMIDI::CMIDI(CEngine* engine, CMIDIOwner* synth) : m_engine(engine), m_synth(syn
     for (auto& a : m_activity)
         a.store(0, std::memory_order_relaxed);
     LoadControllerMap();
-    SetTempo(static_cast<float>(static_cast<double>(SampleRate()) * 60.0 / (120.0 * 96.0)));
+    SetTempo(static_cast<float>(static_cast<double>(SampleRate(m_engine)) * 60.0 / (120.0 * 96.0)));
 }
 
 CMIDI::~CMIDI()
@@ -550,7 +552,7 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
         voice.LfoFade[0] = voice.LfoFade[1] = 0.0f;
         voice.PlayPosition = 0.0f;
         m_engine->PartialLfos[v].Randomize(row[kParamPartialFreq].f, row[kParamPartialFreqVar].f,
-                                           row[kParamPartialPhaseVar].f);
+                                           row[kParamPartialPhaseVar].f, m_engine->TLParameter.MsPerBlock());
         if (row[kParamUnisono].i > 1)
             for (int c = 0; c < kEngineUnison; ++c)
                 voice.DetuneFactor[c] = kDetune[c];
@@ -693,14 +695,14 @@ void CMIDI::SetEngineTempo(float x)
     if (x == 0.0f)
         return;
     m_engine->TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / x);
-    m_engine->TempoRatio = static_cast<float>(120.0 / (static_cast<double>(SampleRate()) * 60.0 / (x * 96.0)));
+    m_engine->TempoRatio = static_cast<float>(120.0 / (static_cast<double>(SampleRate(m_engine)) * 60.0 / (x * 96.0)));
 }
 
 void CMIDI::OnClock(int32_t t)
 {
     if (!m_externalSync.load(std::memory_order_relaxed))
         return;
-    const double rate = SampleRate();
+    const double rate = SampleRate(m_engine);
     if (m_clockCount > 0)
     {
         // 24 clocks per quarter note: interval x rate / 4000 is one 96-per-quarter tick in samples.

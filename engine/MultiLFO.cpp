@@ -8,7 +8,12 @@
 
 void CMultiLFO::Randomize(float baseRate, float rateSpread, float phaseSpread)
 {
-    const float blockSeconds = TLParameter.MsPerBlock() * 0.001f;
+    Randomize(baseRate, rateSpread, phaseSpread, TLParameter.MsPerBlock());
+}
+
+void CMultiLFO::Randomize(float baseRate, float rateSpread, float phaseSpread, float msPerBlock)
+{
+    const float blockSeconds = msPerBlock * 0.001f;
     for (int i = 0; i < kCount; ++i)
     {
         const float r = static_cast<float>(m_random.Next()) / static_cast<float>(kRandomMax);

@@ -23,6 +23,8 @@ public:
     // msPerBlock * 0.001 * baseRate * (rateSpread * 4 * r + 1) cycles per block, msPerBlock being
     // the engine block's duration at the current sample rate.
     void Randomize(float baseRate, float rateSpread, float phaseSpread);
+    // The same with the block duration of the engine that owns the bank (its sample rate).
+    void Randomize(float baseRate, float rateSpread, float phaseSpread, float msPerBlock);
 
     // Advances LFOs 0..n-1 (n limited to 512) by one block; depth limited to -1..1 scales the
     // triangle, which runs from -1 at phase 0 to +1 at phase 0.5.

@@ -137,9 +137,10 @@ public:
     float GetGlobalNormalized(uint32_t index) const;
     // The process sample rate changed: the rate-dependent rows are converted again.
     void SetSampleRate(uint32_t rate);
-    // The process-wide rate (CGlobalData) and the engine block's duration in milliseconds.
-    static float GetSampleRate();
-    static float GetMsPerBlock();
+    // The engine's sample rate (each instance has its own; the process-wide setting without an
+    // engine) and the engine block's duration in milliseconds.
+    float GetSampleRate() const;
+    float GetMsPerBlock() const;
     void AllocateVoices();
     void ResetLfoPhases(int part, int index, int value);
     // Stored fine-tune value (0..100) -> log-frequency units, quadratic curve (+-50 cents).

@@ -762,13 +762,17 @@ float CPIBase::GetGlobalNormalized(uint32_t index) const
 
 // ---- Sample rate and voices ----
 
-float CPIBase::GetSampleRate()
+float CPIBase::GetSampleRate() const
 {
+    if (m_engine != nullptr)
+        return static_cast<float>(m_engine->TLParameter.SampleRate());
     return static_cast<float>(GlobalData().GetSampleRate());
 }
 
-float CPIBase::GetMsPerBlock()
+float CPIBase::GetMsPerBlock() const
 {
+    if (m_engine != nullptr)
+        return m_engine->TLParameter.MsPerBlock();
     return GlobalData().GetMsPerBlock();
 }
 
@@ -777,6 +781,9 @@ void CPIBase::SetSampleRate(uint32_t rate)
     if (rate == 0 || rate > 10000000u)
         return;
     GlobalData().SetSampleRate(static_cast<int32_t>(rate));
+    // The engine's own curves first: every conversion below reads the rate from them.
+    if (m_engine != nullptr)
+        m_engine->TLParameter.Init(static_cast<double>(rate));
     if (m_bank != nullptr)
     {
         // Every conversion whose result depends on the rate is made again: the modulation delay,
@@ -790,7 +797,6 @@ void CPIBase::SetSampleRate(uint32_t rate)
             SetPartParameter(values, GetPartNormalized(values, 0, k), 0, k, true);
     }
     UpdateReverb();
-    TLParameter.Init(static_cast<double>(rate));
 }
 
 void CPIBase::AllocateVoices()

@@ -7,6 +7,11 @@
 
 #include <cmath>
 
+const CTLParameter& CSpectralFilter::Tables() const
+{
+    return m_tables != nullptr ? *m_tables : TLParameter;
+}
+
 namespace
 {
 // (1 - x / D): how far a pitch x into a ramp of width D still lies from its far end. A ramp of
@@ -190,7 +195,7 @@ float CSpectralFilter::Partial(float L, float M, int k)
     }
     case kAnalog:
     {
-        const float f = TLParameter.Pitch(M);
+        const float f = Tables().Pitch(M);
         float x = m_fc > 0.0f ? f / m_fc : (f > 0.0f ? kAnalogRatioLimit : 0.0f);
         if (x > kAnalogRatioLimit)
             x = kAnalogRatioLimit;
@@ -202,7 +207,7 @@ float CSpectralFilter::Partial(float L, float M, int k)
         return L + 0.1f * FastLog10(1.0f / magnitude);
     }
     case kPoleZero:
-        return PoleZeroChange(kFastPi * TLParameter.Pitch(M), L);
+        return PoleZeroChange(kFastPi * Tables().Pitch(M), L);
     default:
         return L;
     }

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 class CResynator;
+class CTLParameter;
 
 class CSpectralFilter
 {
@@ -35,6 +36,9 @@ public:
     // analog low-pass. Clears the pole-zero pairs and the inverse filter's context.
     void Begin(int32_t type, float cutoff, float width, float resonance, float slope,
                float normalisedCutoff);
+    // The curves that turn pitches into phase steps: the engine's own (its sample rate); the
+    // process-wide ones until set.
+    void SetTables(const CTLParameter& tables) { m_tables = &tables; }
 
     // The pole-zero pairs as complex positions, and the angles (as fractions of the Nyquist
     // frequency) at which the poles sit; computes the normalisation from the poles. count
@@ -92,4 +96,6 @@ private:
     float m_w0 = 1.0f;
     float m_w1 = 0.0f;
     float m_globalOffset = 0.0f;   // the negated global envelope at the first partial, then bin 1
+    const CTLParameter& Tables() const;
+    const CTLParameter* m_tables = nullptr;
 };

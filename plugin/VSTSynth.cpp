@@ -192,7 +192,8 @@ void CVSTSynth::setSampleRate(float rate)
 
 float CVSTSynth::getSampleRate()
 {
-    return static_cast<float>(GlobalData().GetSampleRate());
+    // This instance's rate: several instances in one process may run at different rates.
+    return static_cast<float>(m_engine.TLParameter.SampleRate());
 }
 
 void CVSTSynth::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)

@@ -81,7 +81,7 @@ void CVSTSynth::ApplyTimeInfo(const VstTimeInfo* info)
     {
         // One clock tick (96 per quarter note) in samples: the rate x 60 in single precision,
         // the division in double. A tempo of 0 gives 0, which the handler ignores.
-        const float numerator = static_cast<float>(GlobalData().GetSampleRate()) * 60.0f;
+        const float numerator = static_cast<float>(m_engine.TLParameter.SampleRate()) * 60.0f;
         const double denominator = info->tempo * 96.0;
         const double ticks = denominator != 0.0 ? static_cast<double>(numerator) / denominator : 0.0;
         m_midi->SetTempo(static_cast<float>(ticks));

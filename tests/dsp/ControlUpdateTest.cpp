@@ -90,7 +90,7 @@ TEST(Envelope, HoldOrDecayAfterTheAttack)
         StartVoice(e, 0, 60, 100);
         const auto t = RunTimeline(e, 200, nullptr);
 
-        const float attackRate = TLParameter.EnvelopeRate(0.2f);
+        const float attackRate = e.TLParameter.EnvelopeRate(0.2f);
         EXPECT_NEAR(t[1].env1, 1.2f * attackRate, 1e-6f);
         EXPECT_NEAR(t[2].env1, t[1].env1 + (1.2f - t[1].env1) * attackRate, 1e-6f);
 
@@ -292,7 +292,7 @@ TEST(VoiceLfo, FreeRunningRateFollowsTheRateCurve)
         const int32_t inc = (e.Data.Voices[0].LfoPhase[0] - before) & 0xFFFFFF;
         const double expected = c.gridPoint == 0 ? 0.0 : std::exp2(c.gridPoint / 256.0) * 128.0;
         EXPECT_NEAR(inc, std::trunc(expected), 1.0 + expected * 1e-6) << c.gridPoint;
-        EXPECT_EQ(inc, static_cast<int32_t>(TLParameter.Rate(c.gridPoint / 4096.0f)));
+        EXPECT_EQ(inc, static_cast<int32_t>(e.TLParameter.Rate(c.gridPoint / 4096.0f)));
     }
     // Below 1/4096: no movement at all.
     auto engine = MakeEngine();

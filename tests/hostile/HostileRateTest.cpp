@@ -1,6 +1,8 @@
 // Sample rates from 8 kHz to 192 kHz: a held A4 renders finite samples at about the level of
 // 44.1 kHz and at 440 Hz, also with every effect on; and a rate changed back and forth on one
 // instance sounds as it did before the change.
+#include <memory>
+
 #include "HostileFixture.h"
 
 using namespace hostile;
@@ -117,4 +119,33 @@ TEST_F(HostileRate, RateChangedBackAndForthSoundsAsBefore)
             EXPECT_NEAR(back.hz / 440.0, 1.0, effects ? 0.03 : 0.01) << "back from " << rate << " Hz";
         }
     }
+}
+
+TEST_F(HostileRate, TwoInstancesAtTwoRatesEachInTune)
+{
+    // Two instances in one process, at 44.1 kHz and at 96 kHz: each plays A4 at 440 Hz at its
+    // level, also after the other one has closed (the rate is each instance's own).
+    auto first = std::make_unique<Instance>(44100.0);
+    std::string error;
+    ASSERT_TRUE(first->Start(error)) << error;
+    Prepare(*first, false);
+    const Played alone = HeldA4(*first, 44100.0);
+    ASSERT_TRUE(alone.finite);
+    {
+        Instance second(96000.0);
+        ASSERT_TRUE(second.Start(error)) << error;
+        Prepare(second, false);
+        const Played a = HeldA4(*first, 44100.0);
+        const Played b = HeldA4(second, 96000.0);
+        EXPECT_TRUE(a.finite && b.finite);
+        EXPECT_NEAR(a.hz / 440.0, 1.0, 0.01) << "the 44.1 kHz instance beside one at 96 kHz";
+        EXPECT_NEAR(b.hz / 440.0, 1.0, 0.01) << "the 96 kHz instance";
+        EXPECT_NEAR(a.rms, alone.rms, 1.0);
+        EXPECT_NEAR(b.rms, alone.rms, 6.0);
+        EXPECT_FLOAT_EQ(first->Synth().getSampleRate(), 44100.0f);
+        EXPECT_FLOAT_EQ(second.Synth().getSampleRate(), 96000.0f);
+    }
+    const Played after = HeldA4(*first, 44100.0);
+    EXPECT_NEAR(after.hz / 440.0, 1.0, 0.01) << "after the 96 kHz instance closed";
+    EXPECT_NEAR(after.rms, alone.rms, 1.0);
 }
