@@ -6,9 +6,9 @@
 #include <cstdint>
 
 #include "gui/WindowBackend.h"
+#include "gui/WindowInput.h"
 
 class CUnifiedDC;
-class CEditorHost;
 
 // User-interface thread only. The window count and the table are shared by every editor window
 // of every plug-in instance in the process, without locks: hosts open and close editors on their
@@ -24,13 +24,18 @@ public:
     CBaseWnd(const CBaseWnd&) = delete;
     CBaseWnd& operator=(const CBaseWnd&) = delete;
 
+    // Largest time (ms) and distance (pixels each way) between two left presses that make a
+    // double click.
+    static constexpr uint32_t kDoubleClickTime = 500;
+    static constexpr int32_t kDoubleClickDistance = 2;
+
     // Stores the size (each at least kMinSize) and the owner (the editor host), counts the window
     // and creates the back-end window inside the parent; the window takes the first empty table
     // slot (a full table leaves it out). Answers the window, null when the window system refuses;
     // a failed open leaves the count, the table and the stored owner as they were. A window
     // still open is closed first.
     WindowBackend::NativeWindow* Open(int32_t x, int32_t y, int32_t width, int32_t height,
-                                      uintptr_t parent, CEditorHost* owner);
+                                      uintptr_t parent, CWindowOwner* owner);
     // Leaves the table, uncounts the window and destroys the back-end window; the stored size
     // stays. Closing a closed window does nothing.
     void Close();
@@ -47,12 +52,22 @@ public:
     // Shows the renderer's whole surface in the window (the paint message).
     void OnPaint(CUnifiedDC& renderer);
 
+    // The window's message loop, run from the host's idle call (the editor owns no thread):
+    // hands every pending event to the owner's input (a left press takes the keyboard focus; two
+    // close presses make a double click; button 2 only sets the middle flag; button 3 opens the
+    // context menu on release; a wheel notch becomes a key press and release, Page Up/Down, or
+    // Up/Down with the middle button held), paints once for all exposed areas, then runs the
+    // timer when its period has passed since it last ran. True when the timer ran.
+    bool Pump();
+    // Whether the window holds the keyboard focus (keys then come through the window, not
+    // through the host).
+    bool HasFocus() const { return m_hasFocus; }
     int32_t GetWidth() const { return m_width; }
     int32_t GetHeight() const { return m_height; }
     bool IsOpen() const { return m_native != nullptr; }
     WindowBackend::NativeWindow* GetNative() const { return m_native; }
-    CEditorHost* GetOwner() const { return m_owner; }
-    void SetOwner(CEditorHost* owner) { m_owner = owner; }
+    CWindowOwner* GetOwner() const { return m_owner; }
+    void SetOwner(CWindowOwner* owner) { m_owner = owner; }
 
     // Process-wide: the number of open editor windows, and the window in table slot i (null
     // when the slot is empty or i is out of range).
@@ -60,9 +75,18 @@ public:
     static const CBaseWnd* TableEntry(int slot);
 
 private:
+    void Dispatch(const WindowBackend::Event& event, GUIRect& exposed, bool& anyExposed);
+    void WheelAsKeys(CWindowInput& input, const WindowBackend::Event& event);
+
     WindowBackend::NativeWindow* m_native = nullptr;
     int32_t m_width = 0;
     int32_t m_height = 0;
-    CEditorHost* m_owner = nullptr;
+    CWindowOwner* m_owner = nullptr;
     int32_t m_timerPeriod = 0;
+    int64_t m_lastTimerNs = 0;
+    bool m_hasFocus = false;
+    // The last left press that can start a double click.
+    bool m_pressArmed = false;
+    uint32_t m_pressTime = 0;
+    GUIPoint m_pressPoint;
 };

@@ -255,6 +255,7 @@ public:
     // Sets the used flag of every user slot 1..511 any object's image ids name.
     void MarkUsedBitmaps();
 
+
 private:
     // How the data handed to the value bridge is to be read.
     enum class DataKind { Float, Byte, Int, Text };

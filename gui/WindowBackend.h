@@ -1,8 +1,11 @@
-// What a window system must provide to show the editor. One file per back end implements it
-// (gui/backend/WindowBackend<Name>.cpp) and the build picks one; the rest of the editor only
-// ever sees this header.
+// What a window system must provide to show the editor. One file per back end implements a
+// window (gui/backend/WindowBackend<Name>.cpp); both are built in, and Create picks one at run
+// time: the X11 window when the host gives a parent window, the headless one (a screen buffer
+// in memory, for tests) when it gives none. The rest of the editor only ever sees this header.
 //
-// User-interface thread only. Create allocates; Show and ReadPixel do not.
+// User-interface thread only (the thread that calls the host's editor calls; hosts may change
+// it between an open and a close, never overlap them). Create allocates; Show, ReadPixel and
+// NextEvent do not. No call blocks: events are fetched by polling from the host's idle call.
 #pragma once
 
 #include <cstddef>
@@ -15,15 +18,49 @@ namespace WindowBackend {
 // A back end's window; its content is the back end's business.
 struct NativeWindow;
 
-// The short name of the back end built in ("headless", "x11", ...).
-const char* Name();
+// The key flags of pointer events: left button held, Shift, Ctrl, middle button held.
+enum KeyFlags : uint32_t {
+    kFlagLeftButton = 0x01,
+    kFlagShift = 0x04,
+    kFlagControl = 0x08,
+    kFlagMiddleButton = 0x10,
+};
 
-// A visible child window of width x height pixels at (x, y) inside the parent (the host's
-// native window id; 0 = no parent). Null when the window system refuses; a window's screen
-// starts black.
+// One event of a window, in window-system-neutral form. Positions are window pixels.
+enum class EventType : uint8_t {
+    Empty,
+    Exposed,       // area needs painting again
+    ButtonDown,    // button 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
+    ButtonUp,
+    PointerMotion,
+    KeyDown,       // key: the virtual-key code (gui/VirtualKeys.h), character: its text or 0
+    FocusGained,   // the window now holds the keyboard focus
+    FocusLost,
+};
+
+struct Event
+{
+    EventType type = EventType::Empty;
+    GUIPoint point;
+    GUIRect area;
+    int32_t button = 0;
+    uint32_t flags = 0;      // KeyFlags held when the event happened (before a press)
+    uint32_t timeMs = 0;     // the window system's clock, for double clicks
+    uint32_t key = 0;
+    char character = 0;
+    uint32_t keyData = 0;    // repeat count 1 in the low bits, the hardware scan code from bit 16
+};
+
+// The short name of the back end of a window ("headless", "x11"); "none" for null.
+const char* Name(const NativeWindow* window);
+
+// A visible child window of width x height pixels at (x, y) inside the parent: with parent 0
+// a headless window, otherwise an X11 child window of that X window id on a display connection
+// of the window's own (DISPLAY). Null when the window system refuses (no display, a parent that
+// does not exist, a size out of range); a window's screen starts black.
 NativeWindow* Create(uintptr_t parent, int32_t x, int32_t y, int32_t width, int32_t height);
 
-// Destroys a window made by Create; null is ignored.
+// Destroys a window made by Create; null is ignored. A parent destroyed first is tolerated.
 void Destroy(NativeWindow* window);
 
 // Copies the rectangle r of a 24-bit picture (blue, green, red bytes) to the same position in
@@ -36,5 +73,15 @@ bool Show(NativeWindow* window, const uint8_t* topRow, ptrdiff_t rowStep, int32_
 
 // What the window shows at (x, y), as blue, green, red. False outside the window.
 bool ReadPixel(const NativeWindow* window, int32_t x, int32_t y, uint8_t bgr[3]);
+
+// The next pending event of the window, without waiting; false when there is none.
+bool NextEvent(NativeWindow* window, Event& event);
+
+// Queues an event as if the window system had sent it (headless windows; tests). False for a
+// window that does not take injected events or a full queue.
+bool InjectEvent(NativeWindow* window, const Event& event);
+
+// Asks for the keyboard focus (after a left click, as a window does when clicked).
+void TakeFocus(NativeWindow* window);
 
 } // namespace WindowBackend

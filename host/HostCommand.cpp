@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "host/HostEditor.h"
 #include "host/MidiFile.h"
 #include "host/VstHost.h"
 #include "host/WavFile.h"
@@ -234,10 +235,20 @@ std::string HostUsage()
            "                [--save-chunk FILE] [--load-chunk FILE]\n"
            "                [--save-program-chunk FILE] [--load-program-chunk FILE] [--print-params]\n"
            "                [--print-calls] [--pcm16]\n"
+           "       vsthost PLUGIN.so --editor [--editor-seconds S] [--editor-snapshot FILE.bmp]\n"
+           "                [--editor-events FILE] [--editor-cycles N] [--out FILE.wav ...]\n"
            "Output is a stereo WAV, 32-bit float unless --pcm16. Defaults: 44100 Hz, blocks of 512,\n"
            "length = last event + 2 seconds. --bend VAL is -8192..8191 (0 = centre). --stop-at plays\n"
            "the transport until then, then stops it and sends sustain off, all notes off and reset\n"
-           "controllers on all 16 channels.\n";
+           "controllers on all 16 channels.\n"
+           "--editor opens the plug-in's editor in a top-level X11 window (DISPLAY) and calls its idle\n"
+           "about every 50 ms while rendering and for --editor-seconds; --editor-cycles closes and\n"
+           "reopens it N times first. --editor-events plays a script, one event a line, an idle call\n"
+           "after each: move X Y | press B | release B | click B [X Y] | wheel up|down [N] |\n"
+           "key KEYSYM | keydown KEYSYM | keyup KEYSYM | hostkey CHAR | idle [N] | wait MS | close |\n"
+           "open ('#' starts a comment); pointer and keys go through XTest. The automation, begin-edit\n"
+           "and end-edit calls the editor makes are printed. --editor-snapshot writes what the window\n"
+           "shows, read back from the X server, as a 24-bit .bmp.\n";
 }
 
 bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std::string& error)
@@ -393,6 +404,24 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
             o.printCalls = true;
         } else if (arg == "--pcm16") {
             o.pcm16 = true;
+        } else if (arg == "--editor") {
+            o.editor = true;
+        } else if (arg == "--editor-seconds") {
+            if (!need(v)) return false;
+            if (!ToDouble(v, 0.0, 3600.0, o.editorSeconds)) {
+                error = "bad --editor-seconds '" + v + "' (0..3600)";
+                return false;
+            }
+        } else if (arg == "--editor-cycles") {
+            if (!need(v)) return false;
+            if (!ToInt(v, 0, 1000, o.editorCycles)) {
+                error = "bad --editor-cycles '" + v + "' (0..1000)";
+                return false;
+            }
+        } else if (arg == "--editor-snapshot") {
+            if (!need(o.editorSnapshot)) return false;
+        } else if (arg == "--editor-events") {
+            if (!need(o.editorEvents)) return false;
         } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
             error = "unknown option '" + arg + "'";
             return false;
@@ -410,8 +439,13 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
         error = "no plug-in given";
         return false;
     }
-    if (!o.info && o.out.empty()) {
-        error = "give --out FILE.wav to render, or --info";
+    if ((!o.editorSnapshot.empty() || !o.editorEvents.empty() || o.editorSeconds > 0.0 || o.editorCycles > 0) &&
+        !o.editor) {
+        error = "the --editor-... options need --editor";
+        return false;
+    }
+    if (!o.info && o.out.empty() && !o.editor) {
+        error = "give --out FILE.wav to render, --info or --editor";
         return false;
     }
     return true;
@@ -477,6 +511,29 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
             return 1;
         }
         host.SetParameter(p.index, p.value);
+    }
+
+    CHostEditor editor(host);
+    if (o.editor) {
+        bool opened = editor.Open(error);
+        for (int i = 0; opened && i < o.editorCycles; ++i) {
+            editor.Idle();
+            editor.Close();
+            opened = editor.Open(error);
+        }
+        if (!opened) {
+            err << "vsthost: " << error << "\n";
+            return 1;
+        }
+        host.ClearCalls();
+        if (!o.editorEvents.empty() && !editor.PlayEvents(o.editorEvents, error)) {
+            err << "vsthost: " << error << "\n";
+            return 1;
+        }
+        if (o.editorSeconds > 0.0) {
+            editor.IdleFor(o.editorSeconds);
+        }
+        host.SetBlockHook([&editor] { editor.IdleIfDue(); });
     }
 
     int status = 0;
@@ -569,6 +626,38 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
         if (o.printParams) {
             PrintParameters(host, out);
         }
+    }
+    if (o.editor) {
+        host.SetBlockHook(nullptr);
+        // A few idle calls, so that what the last event or block changed is painted.
+        for (int i = 0; i < 3; ++i) {
+            editor.Idle();
+        }
+        if (!o.editorSnapshot.empty()) {
+            if (!editor.IsOpen()) {
+                err << "vsthost: the editor was closed by the event script; no snapshot\n";
+                status = 1;
+            } else if (!editor.Snapshot(o.editorSnapshot, error)) {
+                err << "vsthost: " << error << "\n";
+                status = 1;
+            } else {
+                out << "Editor snapshot " << editor.Width() << "x" << editor.Height() << " to " << o.editorSnapshot
+                    << "\n";
+            }
+        }
+        for (const HostCallRecord& call : host.Calls()) {
+            if (call.duringProcess) {
+                continue;
+            }
+            if (call.opcode == audioMasterAutomate) {
+                out << "editor: automate " << call.index << " " << call.opt << "\n";
+            } else if (call.opcode == audioMasterBeginEdit) {
+                out << "editor: begin-edit " << call.index << "\n";
+            } else if (call.opcode == audioMasterEndEdit) {
+                out << "editor: end-edit " << call.index << "\n";
+            }
+        }
+        editor.Close();
     }
     if (!o.saveChunk.empty() && !WriteFile(o.saveChunk, host.GetChunk(false), error)) {
         err << "vsthost: " << error << "\n";

@@ -63,6 +63,13 @@ struct HostOptions {
     bool printParams = false;
     bool printCalls = false;
     bool pcm16 = false;
+    // The editor: opened in a top-level X window of ours (DISPLAY) and idled while rendering,
+    // for editorSeconds, through the event script; then the snapshot is read back.
+    bool editor = false;
+    double editorSeconds = 0.0;
+    std::string editorSnapshot;          // .bmp
+    std::string editorEvents;            // event script
+    int editorCycles = 0;                // extra close and reopen cycles before the rest
 };
 
 // Parses argv (argv[0] is the program name). False with a message for an unknown option, a

@@ -572,6 +572,9 @@ void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes, s
         next = (next + 1) % sizes.size();
         float* outs[2] = {left.data() + done, mono ? nullptr : right.data() + done};
         Process(outs, n);
+        if (m_blockHook) {
+            m_blockHook();
+        }
         if (mono) {
             std::copy(left.begin() + done, left.begin() + done + n, right.begin() + done);
         }

@@ -151,6 +151,8 @@ public:
     void Render(int64_t frames, const std::vector<VstInt32>& blockSizes, std::vector<float>& left,
                 std::vector<float>& right);
     int64_t Position() const { return m_position; }
+    // Called by Render after each block (the editor's idle while rendering); null for none.
+    void SetBlockHook(std::function<void()> hook) { m_blockHook = std::move(hook); }
 
     // ---- Call log ----
     const std::vector<HostCallRecord>& Calls() const { return m_calls; }
@@ -188,6 +190,7 @@ private:
     int64_t m_stopFrame = -1;
     int64_t m_blockIndex = 0;
     TimeScript m_timeScript;
+    std::function<void()> m_blockHook;
     VstTimeInfo m_time{};
 
     int64_t m_position = 0;

@@ -4,16 +4,49 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
 #include "engine/PIBase.h"
 #include "editor/EditorObjectClasses.h"
 #include "gui/GUIHead.h"
+#include "gui/VirtualKeys.h"
 #include "plugin/VSTSynth.h"
 #include "tables/IParameter.h"
 
 namespace {
+
+// The virtual-key code and the character of a key as hosts forward it: the host's key code
+// (VstVirtualKey) for keys without text, else the character.
+void TranslateHostKey(const VstKeyCode& code, uint32_t& key, char& character)
+{
+    static constexpr uint32_t kHostKeys[] = {
+        0, kVKBack, kVKTab, 0 /*clear*/, kVKReturn, 0 /*pause*/, kVKEscape, kVKSpace,
+        kVKPageDown /*next*/, kVKEnd, kVKHome, kVKLeft, kVKUp, kVKRight, kVKDown, kVKPageUp,
+        kVKPageDown, 0 /*select*/, 0 /*print*/, kVKReturn /*enter*/, 0 /*snapshot*/, kVKInsert, kVKDelete,
+        0 /*help*/, kVKNumpad0, kVKNumpad0 + 1, kVKNumpad0 + 2, kVKNumpad0 + 3, kVKNumpad0 + 4,
+        kVKNumpad0 + 5, kVKNumpad0 + 6, kVKNumpad0 + 7, kVKNumpad0 + 8, kVKNumpad0 + 9, kVKMultiply,
+        kVKAdd, kVKSeparator, kVKSubtract, kVKDecimal, kVKDivide, kVKF1, kVKF1 + 1, kVKF1 + 2,
+        kVKF1 + 3, kVKF1 + 4, kVKF1 + 5, kVKF1 + 6, kVKF1 + 7, kVKF1 + 8, kVKF1 + 9, kVKF1 + 10,
+        kVKF1 + 11, 0 /*num lock*/, 0 /*scroll lock*/, kVKShift, kVKControl, kVKMenu, kVKPlus /*equals*/};
+    key = 0;
+    character = 0;
+    if (code.virt != 0) {
+        if (code.virt < std::size(kHostKeys))
+            key = kHostKeys[code.virt];
+        if (key == kVKSpace)
+            character = ' ';
+        return;
+    }
+    if (code.character <= 0 || code.character > 126)
+        return;
+    character = char(code.character);
+    if (character >= 'a' && character <= 'z')
+        key = uint32_t(character - 'a' + 'A');
+    else if ((character >= 'A' && character <= 'Z') || (character >= '0' && character <= '9'))
+        key = uint32_t(character);
+}
 
 void CopyText(char* destination, const char* source, size_t size)
 {
@@ -97,6 +130,64 @@ void CVSTEditor::idle()
 {
     if (m_head == nullptr)
         return;
+    // The timer and the host's call both come from here: when the timer ran, this call's idle
+    // work is done.
+    if (!m_window.Pump() && m_head != nullptr)
+        IdleWork();
+}
+
+CWindowInput* CVSTEditor::GetWindowInput()
+{
+    return m_head != nullptr ? &m_viewInput : nullptr;
+}
+
+void CVSTEditor::ViewInput::OnMouseDown(uint32_t flags, GUIPoint point)
+{
+    if (m_editor.m_head != nullptr)
+        m_editor.m_head->OnMouseDown(flags, point);
+}
+
+void CVSTEditor::ViewInput::OnMouseUp(uint32_t flags, GUIPoint point)
+{
+    if (m_editor.m_head != nullptr)
+        m_editor.m_head->OnMouseUp(flags, point);
+}
+
+void CVSTEditor::ViewInput::OnDoubleClick(uint32_t flags, GUIPoint point)
+{
+    if (m_editor.m_head != nullptr)
+        m_editor.m_head->OnDoubleClick(flags, point);
+}
+
+void CVSTEditor::ViewInput::OnMouseMove(uint32_t flags, GUIPoint point)
+{
+    if (m_editor.m_head != nullptr)
+        m_editor.m_head->OnMouseMove(flags, point);
+}
+
+bool CVSTEditor::ViewInput::OnKeyDown(uint32_t key, char character, uint32_t keyData)
+{
+    return m_editor.m_head != nullptr &&
+           m_editor.m_head->OnKeyDown(int32_t(key), int32_t(static_cast<unsigned char>(character)), int32_t(keyData));
+}
+
+bool CVSTEditor::ViewInput::OnKeyUp(uint32_t key, char character, uint32_t keyData, GUIPoint point)
+{
+    return m_editor.m_head != nullptr &&
+           m_editor.m_head->OnKeyUp(int32_t(key), int32_t(static_cast<unsigned char>(character)), int32_t(keyData),
+                                    point);
+}
+
+void CVSTEditor::ViewInput::OnContextMenu(GUIPoint point)
+{
+    if (m_editor.m_head != nullptr)
+        m_editor.m_head->OnContextMenu(point);
+}
+
+void CVSTEditor::IdleWork()
+{
+    if (m_head == nullptr)
+        return;
     if (m_redrawRequest != 0) {
         m_head->RequestRedraw();
         m_redrawRequest = 0;
@@ -115,8 +206,17 @@ void CVSTEditor::idle()
     m_recorder.Flush();
 }
 
-bool CVSTEditor::onKeyDown(VstKeyCode& /*keyCode*/)
+bool CVSTEditor::onKeyDown(VstKeyCode& keyCode)
 {
+    // Hosts forward the keys their own window receives; a key that reached our window is
+    // handled there, so a key is never handled twice.
+    if (m_head != nullptr && !m_window.HasFocus()) {
+        uint32_t key = 0;
+        char character = 0;
+        TranslateHostKey(keyCode, key, character);
+        if (key != 0 || character != 0)
+            m_viewInput.OnKeyDown(key, character, 0);
+    }
     return true;
 }
 

@@ -24,7 +24,7 @@ class CVSTSynth;
 class GUIHead;
 class CIParameter;
 
-class CVSTEditor : public AEffEditor, public CEditorHost
+class CVSTEditor : public AEffEditor, public CEditorHost, public CWindowOwner
 {
 public:
     static constexpr int32_t kWidth = 960;
@@ -44,10 +44,12 @@ public:
     bool open(void* ptr) override;
     void close() override;
     bool isOpen() override { return m_head != nullptr; }
-    // Redraw request, view-manager idle, one program message, the recorder's flush. Does
-    // nothing while the editor is closed.
+    // The host's idle call: pumps the window's events (input, painting), then the idle work
+    // (redraw request, view-manager idle, one program message, the recorder's flush) once,
+    // whether the window's 50 ms timer ran it or not. Does nothing while the editor is closed.
     void idle() override;
-    // The host treats every key as taken by the editor.
+    // A key the host forwards reaches the view only while the window does not hold the keyboard
+    // focus (then the key came through the window already); the host treats every key as taken.
     bool onKeyDown(VstKeyCode& keyCode) override;
 
     // ---- Automation gesture around type-0 writes ----
@@ -100,8 +102,32 @@ public:
     CUnifiedDC& GetSurface() { return m_surface; }
     GUIHead* GetViewManager() { return m_head; }
 
+    // ---- The window's owner ----
+    CWindowInput* GetWindowInput() override;
+    void OnWindowPaint() override { paint(); }
+    void OnWindowTimer() override { IdleWork(); }
+
 private:
+    // Hands the window's input to the view manager.
+    class ViewInput final : public CWindowInput
+    {
+    public:
+        explicit ViewInput(CVSTEditor& editor) : m_editor(editor) {}
+        void OnMouseDown(uint32_t flags, GUIPoint point) override;
+        void OnMouseUp(uint32_t flags, GUIPoint point) override;
+        void OnDoubleClick(uint32_t flags, GUIPoint point) override;
+        void OnMouseMove(uint32_t flags, GUIPoint point) override;
+        bool OnKeyDown(uint32_t key, char character, uint32_t keyData) override;
+        bool OnKeyUp(uint32_t key, char character, uint32_t keyData, GUIPoint point) override;
+        void OnContextMenu(GUIPoint point) override;
+
+    private:
+        CVSTEditor& m_editor;
+    };
+
     int CurrentPart() const;
+    void IdleWork();
+    ViewInput m_viewInput{*this};
 
     CBaseWnd m_window;
     GUIHead* m_head = nullptr;

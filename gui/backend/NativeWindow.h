@@ -1,0 +1,31 @@
+// The window every back end derives from, and the factories gui/backend/WindowBackend.cpp picks
+// from. Internal to the window back ends.
+#pragma once
+
+#include "gui/WindowBackend.h"
+
+struct WindowBackend::NativeWindow
+{
+    virtual ~NativeWindow() = default;
+    virtual const char* Name() const = 0;
+    virtual bool Show(const uint8_t* topRow, ptrdiff_t rowStep, int32_t width, int32_t height,
+                      const GUIRect& r) = 0;
+    virtual bool ReadPixel(int32_t x, int32_t y, uint8_t bgr[3]) const = 0;
+    virtual bool NextEvent(Event& event) = 0;
+    virtual bool InjectEvent(const Event&) { return false; }
+    virtual void TakeFocus() {}
+};
+
+namespace WindowBackend {
+
+NativeWindow* CreateHeadless(int32_t width, int32_t height);
+// Null when there is no display, the parent does not exist or the server refuses.
+NativeWindow* CreateX11(uintptr_t parent, int32_t x, int32_t y, int32_t width, int32_t height);
+
+// Sizes no window system takes.
+inline bool IsWindowSizeValid(int32_t width, int32_t height)
+{
+    return width > 0 && height > 0 && width <= 16384 && height <= 16384;
+}
+
+} // namespace WindowBackend

@@ -1,0 +1,373 @@
+// The host's editor window under X11, the event script played through XTest and the snapshot.
+#include "host/HostEditor.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "host/VstHost.h"
+
+namespace {
+
+Display* Dpy(void* display)
+{
+    return static_cast<Display*>(display);
+}
+
+int64_t NowNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr int64_t kIdlePeriodNs = 50'000'000;
+
+int ChannelValue(unsigned long pixel, unsigned long mask)
+{
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (!(mask & 1ul)) {
+        mask >>= 1;
+        ++shift;
+    }
+    const unsigned long value = (pixel >> shift) & mask;
+    return int(value * 255 / mask);
+}
+
+bool ParseInt(const std::string& text, int& value)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (end == text.c_str() || *end != 0 || v < -100000 || v > 100000)
+        return false;
+    value = int(v);
+    return true;
+}
+
+} // namespace
+
+bool WriteBmp24(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& bgr,
+                std::string& error)
+{
+    if (width <= 0 || height <= 0 || bgr.size() < size_t(width) * size_t(height) * 3) {
+        error = "no picture to write to " + path;
+        return false;
+    }
+    const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
+    const uint32_t imageSize = stride * uint32_t(height);
+    std::vector<uint8_t> file(54 + imageSize, 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            file[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    file[26] = 1;
+    file[28] = 24;
+    put32(34, imageSize);
+    put32(38, 2835);
+    put32(42, 2835);
+    for (int32_t y = 0; y < height; ++y) {
+        const uint8_t* row = &bgr[size_t(y) * size_t(width) * 3];
+        std::copy(row, row + size_t(width) * 3, file.begin() + 54 + ptrdiff_t(height - 1 - y) * stride);
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    if (!out) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+CHostEditor::~CHostEditor()
+{
+    Close();
+    if (m_display != nullptr)
+        XCloseDisplay(Dpy(m_display));
+}
+
+bool CHostEditor::Open(std::string& error)
+{
+    if (m_open)
+        return true;
+    if (m_display == nullptr) {
+        m_display = XOpenDisplay(nullptr);
+        if (m_display == nullptr) {
+            error = "--editor needs an X display (DISPLAY is not set or the server does not answer)";
+            return false;
+        }
+    }
+    Display* d = Dpy(m_display);
+    AEffect* effect = m_host.Effect();
+    if (effect == nullptr || !(effect->flags & effFlagsHasEditor)) {
+        error = "the plug-in has no editor";
+        return false;
+    }
+    ERect* rect = nullptr;
+    m_host.Dispatch(effEditGetRect, 0, 0, &rect);
+    m_width = rect != nullptr ? rect->right - rect->left : 0;
+    m_height = rect != nullptr ? rect->bottom - rect->top : 0;
+    if (m_width <= 0 || m_height <= 0 || m_width > 8192 || m_height > 8192) {
+        error = "the plug-in's editor rectangle is empty or too large";
+        return false;
+    }
+    const int screen = DefaultScreen(d);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(d, screen);
+    attributes.event_mask = StructureNotifyMask | ExposureMask;
+    const Window window = XCreateWindow(d, RootWindow(d, screen), 0, 0, unsigned(m_width), unsigned(m_height),
+                                        0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWBackPixel | CWEventMask, &attributes);
+    XStoreName(d, window, "vsthost");
+    XMapWindow(d, window);
+    XEvent event;
+    do
+        XWindowEvent(d, window, StructureNotifyMask, &event);
+    while (event.type != MapNotify);
+    XSync(d, False);
+    m_window = window;
+    // Real hosts pass their own Display pointer in the value argument; the plug-in must not use it.
+    if (m_host.Dispatch(effEditOpen, 0, reinterpret_cast<VstIntPtr>(d), reinterpret_cast<void*>(window)) == 0) {
+        XDestroyWindow(d, window);
+        XSync(d, False);
+        m_window = 0;
+        error = "the plug-in did not open its editor";
+        return false;
+    }
+    m_open = true;
+    Idle();
+    return true;
+}
+
+void CHostEditor::Close()
+{
+    if (m_open) {
+        m_host.Dispatch(effEditClose);
+        m_open = false;
+    }
+    if (m_window != 0 && m_display != nullptr) {
+        XDestroyWindow(Dpy(m_display), Window(m_window));
+        XSync(Dpy(m_display), False);
+        m_window = 0;
+    }
+}
+
+void CHostEditor::Drain()
+{
+    Display* d = Dpy(m_display);
+    while (XPending(d) > 0) {
+        XEvent event;
+        XNextEvent(d, &event);
+    }
+}
+
+void CHostEditor::Idle()
+{
+    if (!m_open)
+        return;
+    m_host.Dispatch(effEditIdle);
+    m_lastIdleNs = NowNs();
+    Drain();
+}
+
+void CHostEditor::IdleIfDue()
+{
+    if (m_open && NowNs() - m_lastIdleNs >= kIdlePeriodNs)
+        Idle();
+}
+
+void CHostEditor::IdleFor(double seconds)
+{
+    const int64_t end = NowNs() + int64_t(seconds * 1e9);
+    Idle();
+    while (m_open && NowNs() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        IdleIfDue();
+    }
+}
+
+bool CHostEditor::PlayEvents(const std::string& path, std::string& error)
+{
+    if (!m_open) {
+        error = "the editor is not open";
+        return false;
+    }
+    int major = 0, minor = 0, eventBase = 0, errorBase = 0;
+    if (!XTestQueryExtension(Dpy(m_display), &eventBase, &errorBase, &major, &minor)) {
+        error = "the X server has no XTest extension";
+        return false;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read " + path;
+        return false;
+    }
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (const auto hash = line.find('#'); hash != std::string::npos)
+            line.erase(hash);
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string word; words >> word;)
+            w.push_back(word);
+        if (w.empty())
+            continue;
+        if (!PlayLine(w, error)) {
+            error = path + ":" + std::to_string(number) + ": " + error;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error)
+{
+    Display* d = Dpy(m_display);
+    const std::string& verb = w[0];
+    auto after = [&] {
+        XSync(d, False);
+        Idle();
+    };
+    auto moveTo = [&](int x, int y) {
+        int rootX = 0, rootY = 0;
+        Window child = 0;
+        XTranslateCoordinates(d, Window(m_window), DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+        XTestFakeMotionEvent(d, DefaultScreen(d), rootX, rootY, CurrentTime);
+        after();
+    };
+    auto button = [&](int b, bool down) {
+        XTestFakeButtonEvent(d, unsigned(b), down ? True : False, CurrentTime);
+        after();
+    };
+    auto key = [&](const std::string& name, bool down) {
+        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d, sym);
+        if (code == 0) {
+            error = "unknown key " + name;
+            return false;
+        }
+        XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+        after();
+        return true;
+    };
+    int a = 0, b = 0;
+    if (verb == "move" && w.size() == 3 && ParseInt(w[1], a) && ParseInt(w[2], b)) {
+        moveTo(a, b);
+        return true;
+    }
+    if ((verb == "press" || verb == "release") && w.size() == 2 && ParseInt(w[1], a) && a >= 1 && a <= 5) {
+        button(a, verb == "press");
+        return true;
+    }
+    if (verb == "click" && (w.size() == 2 || w.size() == 4) && ParseInt(w[1], a) && a >= 1 && a <= 5) {
+        int x = 0, y = 0;
+        if (w.size() == 4) {
+            if (!ParseInt(w[2], x) || !ParseInt(w[3], y)) {
+                error = "click takes BUTTON [X Y]";
+                return false;
+            }
+            moveTo(x, y);
+        }
+        button(a, true);
+        button(a, false);
+        return true;
+    }
+    if (verb == "wheel" && (w.size() == 2 || w.size() == 3) && (w[1] == "up" || w[1] == "down")) {
+        int notches = 1;
+        if (w.size() == 3 && (!ParseInt(w[2], notches) || notches < 1 || notches > 1000)) {
+            error = "wheel takes up|down [NOTCHES]";
+            return false;
+        }
+        for (int i = 0; i < notches; ++i) {
+            button(w[1] == "up" ? 4 : 5, true);
+            button(w[1] == "up" ? 4 : 5, false);
+        }
+        return true;
+    }
+    if (verb == "key" && w.size() == 2)
+        return key(w[1], true) && key(w[1], false);
+    if ((verb == "keydown" || verb == "keyup") && w.size() == 2)
+        return key(w[1], verb == "keydown");
+    if (verb == "hostkey" && w.size() == 2) {
+        // A key the host's own window received, forwarded as real hosts do.
+        const VstInt32 character = w[1].size() == 1 ? VstInt32(static_cast<unsigned char>(w[1][0])) : 0;
+        if (character == 0) {
+            error = "hostkey takes one character";
+            return false;
+        }
+        m_host.Dispatch(effEditKeyDown, character, 0);
+        m_host.Dispatch(effEditKeyUp, character, 0);
+        Idle();
+        return true;
+    }
+    if (verb == "idle" && (w.size() == 1 || (w.size() == 2 && ParseInt(w[1], a) && a >= 0))) {
+        const int count = w.size() == 1 ? 1 : a;
+        for (int i = 0; i < count; ++i)
+            Idle();
+        return true;
+    }
+    if (verb == "wait" && w.size() == 2 && ParseInt(w[1], a) && a >= 0) {
+        IdleFor(a / 1000.0);
+        return true;
+    }
+    if (verb == "close" && w.size() == 1) {
+        Close();
+        return true;
+    }
+    if (verb == "open" && w.size() == 1)
+        return Open(error);
+    error = "cannot read the line (" + verb + ")";
+    return false;
+}
+
+bool CHostEditor::Capture(int32_t& width, int32_t& height, std::vector<uint8_t>& bgr)
+{
+    if (m_window == 0 || m_display == nullptr)
+        return false;
+    Display* d = Dpy(m_display);
+    XSync(d, False);
+    XImage* image = XGetImage(d, Window(m_window), 0, 0, unsigned(m_width), unsigned(m_height), AllPlanes,
+                              ZPixmap);
+    if (image == nullptr)
+        return false;
+    width = m_width;
+    height = m_height;
+    bgr.assign(size_t(width) * size_t(height) * 3, 0);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            uint8_t* p = &bgr[(size_t(y) * size_t(width) + size_t(x)) * 3];
+            p[0] = uint8_t(ChannelValue(pixel, image->blue_mask));
+            p[1] = uint8_t(ChannelValue(pixel, image->green_mask));
+            p[2] = uint8_t(ChannelValue(pixel, image->red_mask));
+        }
+    XDestroyImage(image);
+    return true;
+}
+
+bool CHostEditor::Snapshot(const std::string& path, std::string& error)
+{
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> bgr;
+    if (!Capture(width, height, bgr)) {
+        error = "cannot read the editor window back from the X server";
+        return false;
+    }
+    return WriteBmp24(path, width, height, bgr, error);
+}

@@ -1,0 +1,69 @@
+// The host's editor window: a top-level X11 window of the plug-in editor's size on a display
+// connection of the host's own, in which the plug-in opens its editor as a child (effEditOpen
+// with the window's id, and the host's Display pointer in the value argument, as real hosts
+// pass it). The host pumps effEditIdle, plays scripted pointer and key events through the XTest
+// extension and reads the window back from the server into a .bmp.
+//
+// Single-threaded: every call from the thread that owns the CVstHost.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+class CVstHost;
+
+class CHostEditor {
+public:
+    explicit CHostEditor(CVstHost& host) : m_host(host) {}
+    ~CHostEditor();                        // closes the editor and the window
+    CHostEditor(const CHostEditor&) = delete;
+    CHostEditor& operator=(const CHostEditor&) = delete;
+
+    // Connects to DISPLAY, asks the plug-in for its rectangle, maps a window of that size at
+    // (0, 0) and opens the editor in it. False with a message in error when there is no
+    // display, the plug-in has no editor or refuses to open it.
+    bool Open(std::string& error);
+    // effEditClose, then the window goes; the display connection stays for another Open.
+    void Close();
+    bool IsOpen() const { return m_open; }
+
+    // One effEditIdle; the host's own window events are drained.
+    void Idle();
+    // Idle about every 50 ms for the given time (a real host's idle rate).
+    void IdleFor(double seconds);
+    // Idle when 50 ms or more have passed since the last idle (between rendered blocks).
+    void IdleIfDue();
+
+    // Plays an event script (see HostUsage for the lines it takes), one idle call after each
+    // event. False with a message naming the line when the script does not read or the
+    // server has no XTest extension.
+    bool PlayEvents(const std::string& path, std::string& error);
+
+    // Reads what the window shows from the server (XGetImage, children included) into blue,
+    // green, red bytes, top row first. False when the window is not open.
+    bool Capture(int32_t& width, int32_t& height, std::vector<uint8_t>& bgr);
+    // Capture, written as a 24-bit .bmp.
+    bool Snapshot(const std::string& path, std::string& error);
+
+    uintptr_t WindowId() const { return m_window; }
+    int32_t Width() const { return m_width; }
+    int32_t Height() const { return m_height; }
+
+private:
+    bool PlayLine(const std::vector<std::string>& words, std::string& error);
+    void Drain();
+
+    CVstHost& m_host;
+    void* m_display = nullptr;             // Display*
+    uintptr_t m_window = 0;
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    bool m_open = false;
+    int64_t m_lastIdleNs = 0;
+};
+
+// Writes a 24-bit bottom-up .bmp of blue, green, red bytes given top row first.
+bool WriteBmp24(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& bgr,
+                std::string& error);

@@ -1,0 +1,115 @@
+// Our host's editor mode under Xvfb: the editor opened in a top-level X window, read back from
+// the server, scripted events played through XTest, and the errors of the mode.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "gui/BaseWnd.h"
+#include "platform/vst/VstEntry.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/HostRun.h"
+#include "support/PictureSnapshot.h"
+#include "support/SpineTestHost.h"
+#include "support/XvfbServer.h"
+
+namespace {
+
+// The picture the headless window shows after the editor opened and idled, in-process.
+Picture HeadlessEditorPicture()
+{
+    SpineTestHost host;
+    host.MakeCurrent();
+    AEffect* effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+    if (effect == nullptr)
+        return {};
+    SpineTestHost::Dispatch(effect, effOpen);
+    Picture picture;
+    if (SpineTestHost::Dispatch(effect, effEditOpen) == 1) {
+        for (int i = 0; i < 4; ++i)
+            SpineTestHost::Dispatch(effect, effEditIdle);
+        auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
+        picture = CaptureWindow(synth->GetEditorHost()->GetWindow());
+        SpineTestHost::Dispatch(effect, effEditClose);
+    }
+    SpineTestHost::Dispatch(effect, effClose);
+    return picture;
+}
+
+TEST(HostEditorMode, SnapshotIsThe960By650WindowAndEqualsTheHeadlessSurface)
+{
+    // The window the host reads back from the X server is the editor's size and shows, pixel for
+    // pixel, what the headless window shows for the same state.
+    TESSARAN_REQUIRE_XVFB();
+    Picture underX;
+    std::string error;
+    ASSERT_TRUE(SnapshotEditorUnderX({}, underX, error)) << error;
+    EXPECT_EQ(underX.width, 960);
+    EXPECT_EQ(underX.height, 650);
+    const Picture headless = HeadlessEditorPicture();
+    ASSERT_FALSE(headless.Empty());
+    EXPECT_TRUE(PicturesMatch(underX, headless));
+}
+
+TEST(HostEditorMode, EventScriptPlaysAndEditorSurvivesReopeningInsideIt)
+{
+    // A script of pointer, wheel, key, host-key, close and open lines plays to the end, and the
+    // snapshot is taken from the reopened editor.
+    TESSARAN_REQUIRE_XVFB();
+    ScratchFolder scratch;
+    const std::string script = scratch.File("events.txt");
+    std::ofstream(script) << "# pointer over a spot of the page, a click, a double click\n"
+                             "move 100 100\nclick 1\nclick 1 102 101\n"
+                             "wheel up\nwheel down 2\npress 2\nwheel up\nrelease 2\n"
+                             "click 3 300 200\nkey a\nkey Page_Up\nkeydown Shift_L\nkey b\nkeyup Shift_L\n"
+                             "hostkey x\nidle 3\nwait 60\nclose\nopen\nidle\n";
+    Picture picture;
+    std::string error;
+    ASSERT_TRUE(SnapshotEditorUnderX({"--editor-events", script, "--editor-cycles", "2"}, picture, error))
+        << error;
+    EXPECT_EQ(picture.width, 960);
+}
+
+TEST(HostEditorMode, BadScriptsAndMissingDisplayFailWithAMessage)
+{
+    // A line the host cannot read names the file and the line; without a display the editor
+    // mode says so; editor options without --editor are refused.
+    TESSARAN_REQUIRE_XVFB();
+    ScratchFolder scratch;
+    const std::string script = scratch.File("bad.txt");
+    std::ofstream(script) << "move 1 1\n\nwheel sideways\n";
+    auto environment = scratch.IsolatedEnvironment();
+    environment.emplace_back("DISPLAY", XvfbServer::Display());
+    HostRunResult run = RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-events", script}, environment);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("bad.txt:3:"), std::string::npos) << run.err;
+
+    auto noDisplay = scratch.IsolatedEnvironment();
+    noDisplay.emplace_back("DISPLAY", ":65000");
+    run = RunVstHost({TESSARAN_PLUGIN_PATH, "--editor"}, noDisplay);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("X display"), std::string::npos) << run.err;
+
+    run = RunVstHost({TESSARAN_PLUGIN_PATH, "--editor-snapshot", scratch.File("x.bmp"), "--info"}, environment);
+    EXPECT_EQ(run.exitCode, 2);
+}
+
+TEST(HostEditorMode, EditorIdlesWhileTheHostRenders)
+{
+    // Rendering with the editor open produces the sound as without it and leaves a snapshot.
+    TESSARAN_REQUIRE_XVFB();
+    ScratchFolder scratch;
+    auto environment = scratch.IsolatedEnvironment();
+    environment.emplace_back("DISPLAY", XvfbServer::Display());
+    const HostRunResult run =
+        RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-snapshot", scratch.File("s.bmp"), "--out",
+                    scratch.File("o.wav"), "--notes", "60:0:0.3", "--length", "0.5"},
+                   environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("Editor snapshot 960x650"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("(exact silence)"), std::string::npos) << run.out;
+}
+
+} // namespace
