@@ -1,0 +1,376 @@
+// The editor window on a real X server (the tests' Xvfb): input played through XTest reaches the
+// view as the window procedure gives it, pictures reach the server, the host's X error handler
+// survives, a parent destroyed first and a close from another thread are survived, and open and
+// close cycles leave no X client, window or resource behind.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "InputRecorder.h"
+#include "gui/BaseWnd.h"
+#include "gui/VirtualKeys.h"
+#include "gui/WindowBackend.h"
+#include "platform/vst/VstEntry.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/PictureSnapshot.h"
+#include "support/SpineTestHost.h"
+#include "support/XvfbServer.h"
+
+// Last: Xlib defines macros (None, Status, Bool) that other headers use as names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+// The host's side: a display connection and a mapped top-level window at (0, 0).
+struct HostWindow
+{
+    Display* display = nullptr;
+    Window window = 0;
+
+    HostWindow()
+    {
+        display = XOpenDisplay(XvfbServer::Display().c_str());
+        if (display == nullptr)
+            return;
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = StructureNotifyMask;
+        window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 960, 650, 0, CopyFromParent,
+                               InputOutput, CopyFromParent, CWEventMask, &attributes);
+        XMapWindow(display, window);
+        XEvent event;
+        do
+            XWindowEvent(display, window, StructureNotifyMask, &event);
+        while (event.type != MapNotify);
+        XSync(display, False);
+    }
+    ~HostWindow()
+    {
+        if (display == nullptr)
+            return;
+        if (window != 0)
+            XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    void Destroy()
+    {
+        XDestroyWindow(display, window);
+        XSync(display, False);
+        window = 0;
+    }
+    unsigned Children()
+    {
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            XFree(children);
+        return count;
+    }
+    int Clients()
+    {
+        int count = 0;
+        XResClient* clients = nullptr;
+        if (XResQueryClients(display, &count, &clients) == 0)
+            return -1;
+        XFree(clients);
+        return count;
+    }
+    void Move(int x, int y)
+    {
+        XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+        XSync(display, False);
+    }
+    void Button(unsigned button, bool down)
+    {
+        XTestFakeButtonEvent(display, button, down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+    void Click(unsigned button)
+    {
+        Button(button, true);
+        Button(button, false);
+    }
+    void Key(KeySym sym, bool down)
+    {
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
+        XSync(display, False);
+    }
+    void Tap(KeySym sym)
+    {
+        Key(sym, true);
+        Key(sym, false);
+    }
+};
+
+// One plug-in instance, switched on as a host does, its editor opened in the host's window.
+struct Plugin
+{
+    SpineTestHost host;
+    AEffect* effect = nullptr;
+
+    Plugin()
+    {
+        host.MakeCurrent();
+        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        if (effect == nullptr)
+            return;
+        SpineTestHost::Dispatch(effect, effOpen);
+        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+    }
+    ~Plugin()
+    {
+        if (effect != nullptr)
+            SpineTestHost::Dispatch(effect, effClose);
+    }
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    bool Open(HostWindow& parent)
+    {
+        return SpineTestHost::Dispatch(effect, effEditOpen, 0, reinterpret_cast<VstIntPtr>(parent.display),
+                                       reinterpret_cast<void*>(parent.window)) == 1;
+    }
+    void Idle() { SpineTestHost::Dispatch(effect, effEditIdle); }
+    void Close() { SpineTestHost::Dispatch(effect, effEditClose); }
+    CVSTEditor& Editor() { return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect))->GetEditorHost(); }
+};
+
+class EditorOnX11 : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TESSARAN_REQUIRE_XVFB();
+        parent = std::make_unique<HostWindow>();
+        ASSERT_NE(parent->display, nullptr);
+    }
+
+    // Pumps the window until `count` input calls arrived (or a second passed).
+    void PumpFor(CBaseWnd& window, InputRecorder& owner, size_t count)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        do
+            window.Pump();
+        while (owner.WithoutMoves().size() < count && std::chrono::steady_clock::now() < end);
+    }
+
+    std::unique_ptr<HostWindow> parent;
+};
+
+TEST_F(EditorOnX11, XTestInputReachesTheViewAsTheWindowProcedureGivesIt)
+{
+    // Wheel notches become Page Up/Down (Up/Down with the middle button held), keys arrive with
+    // their character and never as releases, clicks carry their flags, a quick second click is
+    // a double click, the right button opens the context menu, and a click takes the focus.
+    InputRecorder owner;
+    CBaseWnd window;
+    ASSERT_NE(window.Open(0, 0, 300, 200, parent->window, &owner), nullptr);
+    EXPECT_STREQ(WindowBackend::Name(window.GetNative()), "x11");
+    EXPECT_EQ(parent->Children(), 1u);
+    parent->Move(30, 40);
+    window.Pump();
+    owner.calls.clear();
+
+    struct Step
+    {
+        const char* name;
+        void (*play)(HostWindow&);
+        std::vector<std::string> expected;
+    };
+    const std::vector<Step> steps = {
+        {"wheel up", [](HostWindow& h) { h.Click(4); },
+         {"keydown 33 '-' 0", "keyup 33 '-' 30,40"}},
+        {"wheel down", [](HostWindow& h) { h.Click(5); },
+         {"keydown 34 '-' 0", "keyup 34 '-' 30,40"}},
+        {"wheel up with the middle button held",
+         [](HostWindow& h) {
+             h.Button(2, true);
+             h.Click(4);
+             h.Button(2, false);
+         },
+         {"keydown 38 '-' 0", "keyup 38 '-' 30,40"}},
+        {"left click", [](HostWindow& h) { h.Click(1); }, {"down 0x1 30,40", "up 0 30,40"}},
+        {"second click at once: double click", [](HostWindow& h) { h.Click(1); },
+         {"double 0x1 30,40", "up 0 30,40"}},
+        {"shift-click",
+         [](HostWindow& h) {
+             h.Key(XK_Shift_L, true);
+             h.Move(50, 60);
+             h.Click(1);
+             h.Key(XK_Shift_L, false);
+         },
+         {"keydown 16 '-' 1", "down 0x5 50,60", "up 0x4 50,60"}},
+        {"right click", [](HostWindow& h) { h.Click(3); }, {"context 0 50,60"}},
+        {"key a", [](HostWindow& h) { h.Tap(XK_a); }, {"keydown 65 'a' 1"}},
+        {"shift b",
+         [](HostWindow& h) {
+             h.Key(XK_Shift_L, true);
+             h.Tap(XK_b);
+             h.Key(XK_Shift_L, false);
+         },
+         {"keydown 16 '-' 1", "keydown 66 'B' 1"}},
+        {"page up key", [](HostWindow& h) { h.Tap(XK_Prior); }, {"keydown 33 '-' 1"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        owner.calls.clear();
+        step.play(*parent);
+        PumpFor(window, owner, step.expected.size());
+        EXPECT_EQ(owner.WithoutMoves(), step.expected);
+    }
+    EXPECT_TRUE(window.HasFocus());
+    window.Close();
+    XSync(parent->display, False);
+    EXPECT_EQ(parent->Children(), 0u);
+}
+
+TEST_F(EditorOnX11, PictureShownIsWhatTheServerHolds)
+{
+    // A picture shown in the child window reads back from the server through the host's
+    // window, exactly, and ReadPixel answers the same.
+    CBaseWnd window;
+    ASSERT_NE(window.Open(10, 20, 128, 100, parent->window, nullptr), nullptr);
+    Picture picture;
+    picture.width = 128;
+    picture.height = 100;
+    picture.bgr.resize(128 * 100 * 3);
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 128; ++x) {
+            uint8_t* p = picture.At(x, y);
+            p[0] = uint8_t(x * 2);
+            p[1] = uint8_t(y * 5 / 2);
+            p[2] = uint8_t(255 - x - y);
+        }
+    ASSERT_TRUE(WindowBackend::Show(window.GetNative(), picture.bgr.data(), 128 * 3, 128, 100, GUIRect{0, 0, 128, 100}));
+    XImage* image = XGetImage(parent->display, parent->window, 10, 20, 128, 100, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    Picture server;
+    server.width = 128;
+    server.height = 100;
+    server.bgr.resize(128 * 100 * 3);
+    for (int32_t y = 0; y < 100; ++y)
+        for (int32_t x = 0; x < 128; ++x) {
+            const unsigned long pixel = XGetPixel(image, x, y);
+            uint8_t* p = server.At(x, y);
+            p[0] = uint8_t(pixel & 0xFF);
+            p[1] = uint8_t((pixel >> 8) & 0xFF);
+            p[2] = uint8_t((pixel >> 16) & 0xFF);
+        }
+    XDestroyImage(image);
+    EXPECT_TRUE(PicturesMatch(server, picture));
+    EXPECT_TRUE(PicturesMatch(CaptureWindow(window), picture));
+}
+
+int g_hostErrors = 0;
+int CountingHandler(Display*, XErrorEvent*)
+{
+    ++g_hostErrors;
+    return 0;
+}
+
+TEST_F(EditorOnX11, ParentDestroyedFirstKeepsTheHostsErrorHandler)
+{
+    // The host destroys its window before closing the editor: the editor's errors stay its own,
+    // the host's handler still gets the host's errors while the editor is open and is the one
+    // installed after the editor closed.
+    g_hostErrors = 0;
+    XErrorHandler before = XSetErrorHandler(CountingHandler);
+    Plugin plugin;
+    ASSERT_TRUE(plugin.Open(*parent));
+    plugin.Idle();
+    XMapWindow(parent->display, Window(0x3fffff));  // an error of the host's own
+    XSync(parent->display, False);
+    EXPECT_EQ(g_hostErrors, 1);
+    parent->Destroy();
+    for (int i = 0; i < 5; ++i) {
+        plugin.Editor().refresh();
+        plugin.Editor().paint();
+        plugin.Idle();
+    }
+    plugin.Close();
+    EXPECT_EQ(g_hostErrors, 1);
+    EXPECT_EQ(XSetErrorHandler(before), CountingHandler);
+}
+
+TEST_F(EditorOnX11, ClosedFromAnotherThreadSecondOpenAndIdleAroundThem)
+{
+    // The host closes the editor from another thread than the one that opened it, opens twice
+    // without a close, idles before the open and after the close: one child window at a time,
+    // none at the end, and the editor opens again.
+    Plugin plugin;
+    plugin.Idle();
+    ASSERT_TRUE(plugin.Open(*parent));
+    plugin.Idle();
+    std::thread([&plugin] { plugin.Close(); }).join();
+    XSync(parent->display, False);
+    EXPECT_EQ(parent->Children(), 0u);
+    plugin.Idle();
+    ASSERT_TRUE(plugin.Open(*parent));
+    ASSERT_TRUE(plugin.Open(*parent));
+    XSync(parent->display, False);
+    EXPECT_EQ(parent->Children(), 1u);
+    EXPECT_EQ(CBaseWnd::WindowCount(), 1);
+    std::thread([&plugin] {
+        plugin.Idle();
+        plugin.Close();
+    }).join();
+    plugin.Idle();
+    XSync(parent->display, False);
+    EXPECT_EQ(parent->Children(), 0u);
+    EXPECT_EQ(CBaseWnd::WindowCount(), 0);
+}
+
+TEST_F(EditorOnX11, TenOpenCloseCyclesLeaveNoClientWindowOrResource)
+{
+    // Each open adds one X client (the editor's own connection) and one child window; after ten
+    // cycles the server counts the clients and the resources it counted before.
+    Plugin plugin;
+    const int clients = parent->Clients();
+    ASSERT_GT(clients, 0);
+    // Every resource of every client on the server.
+    auto serverResources = [&] {
+        long total = 0;
+        int count = 0;
+        XResClient* all = nullptr;
+        if (XResQueryClients(parent->display, &count, &all) == 0)
+            return -1L;
+        for (int c = 0; c < count; ++c) {
+            int types = 0;
+            XResType* counts = nullptr;
+            if (XResQueryClientResources(parent->display, all[c].resource_base, &types, &counts) == 0)
+                continue;
+            for (int i = 0; i < types; ++i)
+                total += counts[i].count;
+            XFree(counts);
+        }
+        XFree(all);
+        return total;
+    };
+    const long resources = serverResources();
+    for (int cycle = 0; cycle < 10; ++cycle) {
+        ASSERT_TRUE(plugin.Open(*parent)) << cycle;
+        for (int i = 0; i < 3; ++i)
+            plugin.Idle();
+        EXPECT_EQ(parent->Clients(), clients + 1) << cycle;
+        EXPECT_EQ(parent->Children(), 1u) << cycle;
+        plugin.Close();
+    }
+    XSync(parent->display, False);
+    EXPECT_EQ(parent->Clients(), clients);
+    EXPECT_EQ(parent->Children(), 0u);
+    EXPECT_EQ(serverResources(), resources);
+}
+
+} // namespace
