@@ -108,7 +108,7 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(window.Open(0, 0, kWidth, kHeight, 0, &host), nullptr);
+        ASSERT_NE(window.Open(0, 0, kWidth, kHeight, 0, nullptr), nullptr);
         renderer.CreateWindowSurfaces(&window, 24);
         head = std::make_unique<GUIHead>(&renderer, &host);
     }
