@@ -38,6 +38,9 @@ float SampleRate(const CEngine* engine)
 CMIDI::CMIDI(CEngine* engine, CMIDIOwner* synth) : m_engine(engine), m_synth(synth)
 {
     m_keyboard = std::make_unique<CKeyboard>(engine);
+    // Event times follow this instance's rate, not the last rate set in the process.
+    m_queue.SetClock(&engine->TLParameter);
+    m_editorQueue.SetClock(&engine->TLParameter);
     for (auto& a : m_activity)
         a.store(0, std::memory_order_relaxed);
     LoadControllerMap();

@@ -5,6 +5,7 @@
 
 #include "common/sys/GlobalData.h"
 #include "engine/EngineData.h"
+#include "engine/TLParameter.h"
 
 namespace
 {
@@ -101,12 +102,17 @@ void CMIDIQueue::KeepRelease(int32_t message)
     m_overflow.store(true, std::memory_order_release);
 }
 
+float CMIDIQueue::MsPerBlock() const
+{
+    return m_clock != nullptr ? m_clock->MsPerBlock() : GlobalData().GetMsPerBlock();
+}
+
 bool CMIDIQueue::Push(int32_t block, int32_t message, int32_t deltaFrames, int32_t auxiliary, uint8_t option1,
                       uint8_t option2)
 {
     const uint32_t delta = deltaFrames > 0 ? static_cast<uint32_t>(deltaFrames) : 0u;
     const int32_t due = static_cast<int32_t>(static_cast<uint32_t>(block) + delta / kEngineBlockSize);
-    const int32_t time = static_cast<int32_t>(static_cast<float>(due) * GlobalData().GetMsPerBlock());
+    const int32_t time = static_cast<int32_t>(static_cast<float>(due) * MsPerBlock());
     return Store(message, auxiliary, due, time, option1, option2);
 }
 
@@ -122,7 +128,7 @@ bool CMIDIQueue::PushTimed(int32_t block, int32_t message, int32_t time)
     else
     {
         const uint32_t elapsed = static_cast<uint32_t>(time) - static_cast<uint32_t>(m_refTime);
-        due = m_refBlock + static_cast<int32_t>(static_cast<float>(elapsed) / GlobalData().GetMsPerBlock());
+        due = m_refBlock + static_cast<int32_t>(static_cast<float>(elapsed) / MsPerBlock());
         if (due <= block)
         {
             due = block;

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <cstdint>
 
+class CTLParameter;
+
 // One entry of the ring, as Pop hands it out.
 struct MIDIQueueEvent
 {
@@ -47,6 +49,11 @@ public:
 
     CMIDIQueue(const CMIDIQueue&) = delete;
     CMIDIQueue& operator=(const CMIDIQueue&) = delete;
+
+    // The instance's curves give the length of an engine block in milliseconds at its own rate;
+    // without them the process-wide setting does (set before either side runs).
+    void SetClock(const CTLParameter* curves) { m_clock = curves; }
+    float MsPerBlock() const;
 
     // Host events (producer): due block = block + delta frames / engine block size; the time
     // is the due block in milliseconds. A negative delta counts as 0. False when refused.
@@ -82,6 +89,8 @@ private:
     int32_t m_due[kSize];
     int32_t m_time[kSize];
     uint8_t m_option[kSize][2];
+
+    const CTLParameter* m_clock = nullptr;
 
     // Posting reference of PushTimed (producer only).
     int32_t m_refBlock = 0;

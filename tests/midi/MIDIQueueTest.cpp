@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/MIDIQueue.h"
+#include "engine/TLParameter.h"
 #include "plugin/ProgMsgQueue.h"
 
 namespace
@@ -144,6 +145,38 @@ TEST(MIDIQueue, PostedTimesMapOntoBlocks)
 }
 
 // One producer thread and one consumer thread: every accepted event arrives once, in order.
+// Two rings with clocks at two rates stamp and map times by their own block length, whatever
+// rate the process last set.
+TEST(MIDIQueue, TimesFollowTheRingsOwnClock)
+{
+    struct Case
+    {
+        double rate;
+        int32_t timeOfBlock750;      // 750 blocks of 128 frames, in milliseconds
+        int32_t blocksFor10ms;       // a posted time 10 ms after the reference
+    };
+    const Case cases[] = {{44100.0, 2176, 3}, {96000.0, 1000, 7}};
+    for (const Case& c : cases)
+    {
+        CTLParameter clock;
+        clock.Init(c.rate);
+        CMIDIQueue q;
+        q.SetClock(&clock);
+        ASSERT_TRUE(q.Push(750, 0x90, 0, -1, 0, 0));
+        MIDIQueueEvent e;
+        ASSERT_TRUE(q.Pop(750, e));
+        EXPECT_EQ(e.Time, c.timeOfBlock750) << c.rate;
+
+        CMIDIQueue posted;
+        posted.SetClock(&clock);
+        ASSERT_TRUE(posted.PushTimed(10, 0x90, 5000));
+        ASSERT_TRUE(posted.PushTimed(10, 0x80, 5010));
+        ASSERT_TRUE(posted.Pop(11, e));
+        EXPECT_FALSE(posted.Pop(11 + c.blocksFor10ms - 1, e)) << c.rate;
+        ASSERT_TRUE(posted.Pop(11 + c.blocksFor10ms, e)) << c.rate;
+    }
+}
+
 TEST(MIDIQueue, SingleProducerSingleConsumerLosesNothingAccepted)
 {
     CMIDIQueue q;
