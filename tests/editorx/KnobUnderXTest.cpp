@@ -1,0 +1,91 @@
+// A knob of our layout dragged through our host's editor mode under Xvfb: the pointer events
+// go through the X server to the editor window and the host prints the automation it receives.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/BuiltData.h"
+#include "support/HostRun.h"
+#include "support/XvfbServer.h"
+
+namespace {
+
+// The cutoff knob (part parameter 2) of the voice page, the page the editor opens on.
+constexpr int kKnobX = 16 + 16;
+constexpr int kKnobY = 216 + 16;
+constexpr int kCutoff = 2;
+
+struct EditLine
+{
+    std::string what;
+    int index = -1;
+    float value = 0.0f;
+};
+
+std::vector<EditLine> EditorLines(const std::string& out)
+{
+    std::vector<EditLine> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string prefix;
+        EditLine e;
+        if (!(words >> prefix >> e.what >> e.index) || prefix != "editor:")
+            continue;
+        words >> e.value;
+        lines.push_back(e);
+    }
+    return lines;
+}
+
+// The isolated environment of a child host with this build's data (the layout among it)
+// installed and the tests' X server as its display; empty when the data cannot be installed.
+std::vector<std::pair<std::string, std::string>> InstalledEnvironment(const ScratchFolder& scratch)
+{
+    auto environment = scratch.IsolatedEnvironment();
+    std::string dataHome;
+    for (const auto& [name, value] : environment)
+        if (name == "XDG_DATA_HOME")
+            dataHome = value;
+    std::string error;
+    EXPECT_TRUE(InstallBuiltData(PluginDataFolderBelow(dataHome), error)) << error;
+    environment.emplace_back("DISPLAY", XvfbServer::Display());
+    return environment;
+}
+
+} // namespace
+
+TEST(KnobUnderX, ScriptedDragIsAutomatedInsideTheGesture)
+{
+    // A press on the knob, a move far up (the value stops at 1) and 64 pixels back down (0.5),
+    // and the release reach the host as begin-edit, automation 1 then 0.5, end-edit.
+    TESSARAN_REQUIRE_XVFB();
+    ScratchFolder scratch;
+    const std::string script = scratch.File("drag.txt");
+    std::ofstream(script) << "move " << kKnobX << " " << kKnobY << "\nidle 2\npress 1\n"
+                          << "move " << kKnobX << " " << kKnobY - 200 << "\n"
+                          << "move " << kKnobX << " " << kKnobY - 136 << "\n"
+                          << "release 1\nidle 2\n";
+    const auto environment = InstalledEnvironment(scratch);
+    const HostRunResult run = RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-events", script}, environment);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::vector<EditLine> lines = EditorLines(run.out);
+    ASSERT_GE(lines.size(), 4u) << run.out;
+    EXPECT_EQ(lines.front().what, "begin-edit");
+    EXPECT_EQ(lines.front().index, kCutoff);
+    EXPECT_EQ(lines.back().what, "end-edit");
+    EXPECT_EQ(lines.back().index, kCutoff);
+    std::vector<float> automated;
+    for (const EditLine& e : lines)
+        if (e.what == "automate") {
+            EXPECT_EQ(e.index, kCutoff);
+            automated.push_back(e.value);
+        }
+    ASSERT_EQ(automated.size(), 2u) << run.out;
+    EXPECT_FLOAT_EQ(automated[0], 1.0f);
+    EXPECT_FLOAT_EQ(automated[1], 0.5f);
+}
