@@ -1,5 +1,5 @@
-// A knob of our layout dragged through our host's editor mode under Xvfb: the pointer events
-// go through the X server to the editor window and the host prints the automation it receives.
+// Our layout through our host's editor mode under Xvfb, with this build's data installed: a knob
+// dragged through the X server, the first page as a picture, and the background menu opened and closed.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +9,7 @@
 
 #include "support/BuiltData.h"
 #include "support/HostRun.h"
+#include "support/PictureSnapshot.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -57,9 +58,29 @@ std::vector<std::pair<std::string, std::string>> InstalledEnvironment(const Scra
     return environment;
 }
 
+// What the host's editor window shows after the script (none when empty) has played, with the
+// installed data; false with the host's message.
+bool InstalledEditorPicture(const std::string& script, Picture& picture, std::string& error)
+{
+    ScratchFolder scratch;
+    const std::string bmp = scratch.File("page.bmp");
+    std::vector<std::string> args{TESSARAN_PLUGIN_PATH, "--editor", "--editor-snapshot", bmp};
+    if (!script.empty()) {
+        args.push_back("--editor-events");
+        args.push_back(scratch.File("events.txt"));
+        std::ofstream(args.back()) << script;
+    }
+    const HostRunResult run = RunVstHost(args, InstalledEnvironment(scratch));
+    if (run.exitCode != 0) {
+        error = run.err;
+        return false;
+    }
+    return ReadBmpPicture(bmp, picture, error);
+}
+
 } // namespace
 
-TEST(KnobUnderX, ScriptedDragIsAutomatedInsideTheGesture)
+TEST(LayoutUnderX, ScriptedDragIsAutomatedInsideTheGesture)
 {
     // A press on the knob, a move far up (the value stops at 1) and 64 pixels back down (0.5),
     // and the release reach the host as begin-edit, automation 1 then 0.5, end-edit.
@@ -88,4 +109,32 @@ TEST(KnobUnderX, ScriptedDragIsAutomatedInsideTheGesture)
     ASSERT_EQ(automated.size(), 2u) << run.out;
     EXPECT_FLOAT_EQ(automated[0], 1.0f);
     EXPECT_FLOAT_EQ(automated[1], 0.5f);
+}
+
+TEST(LayoutUnderX, FirstPageOfTheInstalledLayoutShowsItsControls)
+{
+    // The editor opens on page 1 of the installed layout and the window shows its controls as the
+    // committed picture does.
+    TESSARAN_REQUIRE_XVFB();
+    Picture page;
+    std::string error;
+    ASSERT_TRUE(InstalledEditorPicture("", page, error)) << error;
+    ASSERT_EQ(page.width, 960);
+    ASSERT_EQ(page.height, 650);
+    EXPECT_TRUE(MatchesGolden(page.Crop({0, 0, 480, 325}), "tests/editorx/golden/first-page.bmp", {8, 0.002}));
+}
+
+TEST(LayoutUnderX, BackgroundMenuOpensOnARightClickAndEscapeRestoresThePage)
+{
+    // A right click on the background shows the colour-scheme menu over the page; Escape closes
+    // it and the page is back pixel for pixel.
+    TESSARAN_REQUIRE_XVFB();
+    Picture before, withMenu, after;
+    std::string error;
+    ASSERT_TRUE(InstalledEditorPicture("idle 2\n", before, error)) << error;
+    ASSERT_TRUE(InstalledEditorPicture("move 10 10\nidle 2\nclick 3\nidle 3\n", withMenu, error)) << error;
+    ASSERT_TRUE(InstalledEditorPicture("move 10 10\nidle 2\nclick 3\nidle 3\nkey Escape\nidle 3\n", after, error))
+        << error;
+    EXPECT_FALSE(PicturesMatch(withMenu, before)) << "no menu shown";
+    EXPECT_TRUE(PicturesMatch(after, before));
 }
