@@ -49,7 +49,7 @@ struct Synth : TestSynth
 TEST(CrossThreadWrites, HammeredWritesAndProgramChangesEndWhereASingleThreadEnds)
 {
     Synth hammered;
-    hammered.RenderBlock();   // the render thread is known from here on
+    hammered.RenderBlock();
 
     std::atomic<bool> stop{false};
     std::atomic<long> blocks{0};
@@ -62,6 +62,11 @@ TEST(CrossThreadWrites, HammeredWritesAndProgramChangesEndWhereASingleThreadEnds
             blocks.fetch_add(1);
         }
     });
+
+    // The render thread is the one that last rendered: wait for its first block, so that no
+    // write from this thread is taken for a write from the render thread.
+    while (blocks.load() == 0)
+        std::this_thread::yield();
 
     unsigned state = 7;
     for (int round = 0; round < 3000; ++round)
