@@ -16,7 +16,8 @@
 
 namespace ODSP {
 
-class CircularShift : public Processing {
+class CircularShift : public Processing
+{
 public:
     // Configured with the default configuration: shift 0.
     CircularShift();

@@ -142,9 +142,7 @@ void CleanTracks::GatherTracks()
 // The tracker's own link search never found a candidate, so analysed tracks always kept their
 // gaps; analyses made before and after must give the same data, so no links are set here.
 // A subclass may set links; JoinTracks then fills the gaps.
-void CleanTracks::LinkGaps()
-{
-}
+void CleanTracks::LinkGaps() { }
 
 void CleanTracks::JoinTracks(TIndex k)
 {
@@ -166,7 +164,8 @@ void CleanTracks::JoinTracks(TIndex k)
         f += df;
         m += dm;
         const float bin = f * 2.0f * mSpecSize / mSamplingRate;
-        if (i < 0 || i >= static_cast<TIndex>(mFrames.size()) || !mFrames[static_cast<std::size_t>(i)])
+        if (i < 0 || i >= static_cast<TIndex>(mFrames.size()) ||
+            !mFrames[static_cast<std::size_t>(i)])
             continue;
         SpectralPeakArray& peaks = *mFrames[static_cast<std::size_t>(i)];
         SpectralPeak peak;
@@ -186,7 +185,8 @@ void CleanTracks::JoinTracks(TIndex k)
         peaks.AddPeak(peak, true, first.id);
     }
     for (TIndex i = next.firstFrame; i < next.firstFrame + next.length; ++i) {
-        if (i < 0 || i >= static_cast<TIndex>(mFrames.size()) || !mFrames[static_cast<std::size_t>(i)])
+        if (i < 0 || i >= static_cast<TIndex>(mFrames.size()) ||
+            !mFrames[static_cast<std::size_t>(i)])
             continue;
         SpectralPeakArray& peaks = *mFrames[static_cast<std::size_t>(i)];
         const TIndex at = peaks.FindIndexPosition(next.id);

@@ -12,15 +12,16 @@
 namespace ODSP {
 
 // One track as gathered from the peaks' track indices.
-struct STrajectory {
-    TIndex id = 0;         // the track index found in the peaks
+struct STrajectory
+{
+    TIndex id = 0; // the track index found in the peaks
     TIndex firstFrame = 0;
-    TSize length = 0;      // peaks gathered
+    TSize length = 0; // peaks gathered
     float firstFreq = 0;
     float lastFreq = 0;
-    float firstMag = 0;    // dB, as the tracker gives them
+    float firstMag = 0; // dB, as the tracker gives them
     float lastMag = 0;
-    TIndex link = -1;      // identifier of the track that continues this one, -1 none
+    TIndex link = -1; // identifier of the track that continues this one, -1 none
 
     TIndex End() const { return firstFrame + length; }
 };
@@ -30,7 +31,8 @@ struct STrajectory {
 //
 // A frame's tracked peaks are the entries of its IndexArray that are not -1 (the tracker puts
 // the untracked ones, if any, after them).
-class CleanTracks : public Processing {
+class CleanTracks : public Processing
+{
 public:
     CleanTracks();
 

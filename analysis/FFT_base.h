@@ -16,11 +16,17 @@
 
 namespace ODSP {
 
-class FFT_base : public Processing {
+class FFT_base : public Processing
+{
 public:
     // How a transform reaches the output: 0 complex only, 1 complex and then the output's other
     // representations from it, 2 through the scratch spectrum.
-    enum { kComplexOnly = 0, kComplexAndOthers = 1, kThroughScratch = 2 };
+    enum
+    {
+        kComplexOnly = 0,
+        kComplexAndOthers = 1,
+        kThroughScratch = 2
+    };
 
     FFT_base();
     ~FFT_base() override;

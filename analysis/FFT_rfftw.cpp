@@ -74,9 +74,7 @@ bool FFT_rfftw::Do(const Audio& input, Spectrum& output)
     complex.bMagPhase = false;
     complex.bComplex = true;
     switch (mMode) {
-    case kComplexOnly:
-        ToComplex(output);
-        break;
+    case kComplexOnly: ToComplex(output); break;
     case kComplexAndOthers:
         ToComplex(output);
         output.Synchronize(complex);

@@ -10,7 +10,8 @@
 
 namespace ODSP {
 
-class FFT_rfftw : public FFT_base {
+class FFT_rfftw : public FFT_base
+{
 public:
     // Left unconfigured: the default length 0 is refused until a positive one is given.
     FFT_rfftw();

@@ -15,7 +15,8 @@ namespace {
 constexpr double kNearRatio = static_cast<double>(1.2f);
 constexpr double kSnapRatio = static_cast<double>(1.5f);
 
-struct Candidate {
+struct Candidate
+{
     float freq;
     float mag;
 };
@@ -129,7 +130,8 @@ bool FundFreqDetect::Detect(SpectralPeakArray& peaks, Fundamental& out)
     Candidate strong[kMaxCandidates];
     int nStrong = 0;
     for (TIndex i = 0; i < nCandidates; ++i) {
-        const Candidate c{static_cast<float>(peaks.GetFreqByIndex(i)), static_cast<float>(peaks.GetMagByIndex(i))};
+        const Candidate c{static_cast<float>(peaks.GetFreqByIndex(i)),
+                          static_cast<float>(peaks.GetMagByIndex(i))};
         int at = 0;
         while (at < nStrong && strong[at].mag > c.mag)
             ++at;
@@ -204,7 +206,8 @@ bool FundFreqDetect::Detect(SpectralPeakArray& peaks, Fundamental& out)
     const float previous = mPreviousFundamental;
     if (mFrameCount > 0) {
         // Keep close to the previous frame.
-        if (std::fabs(v / static_cast<float>(d) - previous) > std::fabs(v / static_cast<float>(c) - previous))
+        if (std::fabs(v / static_cast<float>(d) - previous) >
+            std::fabs(v / static_cast<float>(c) - previous))
             d = c;
         float f = v / static_cast<float>(d);
         const TIndex p = FindCandidateNear(peaks, f, kNearRatio);

@@ -18,7 +18,8 @@ namespace ODSP {
 //
 // Harmonic ratios are rounded in the floating-point rounding mode in force: during the analysis
 // (round toward zero) a ratio of 2.98 deviates by 0.98.
-class FundFreqDetect : public Processing {
+class FundFreqDetect : public Processing
+{
 public:
     static constexpr int kMaxCandidates = 10;
     static constexpr int kMaxDivisor = 19;

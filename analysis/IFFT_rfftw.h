@@ -16,7 +16,8 @@
 
 namespace ODSP {
 
-class IFFT_base : public Processing {
+class IFFT_base : public Processing
+{
 public:
     const char* GetClassName() const override { return "IFFT"; }
     const ProcessingConfig& GetConfig() const override { return mConfig; }
@@ -40,7 +41,8 @@ protected:
     AudioOutPort mOutput{"Audio Output", this};
 };
 
-class IFFT_rfftw : public IFFT_base {
+class IFFT_rfftw : public IFFT_base
+{
 public:
     IFFT_rfftw();
     ~IFFT_rfftw() override;

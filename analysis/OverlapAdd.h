@@ -10,7 +10,8 @@
 
 namespace ODSP {
 
-class OverlapAdd : public Processing {
+class OverlapAdd : public Processing
+{
 public:
     OverlapAdd();
     const char* GetClassName() const override { return "OverlapAdd"; }

@@ -63,17 +63,10 @@ bool PhaseManagement::Do(SpectralPeakArray& peaks)
     if (!peaks.HasPhaseBuffer() || !peaks.HasFreqBuffer())
         return true;
     switch (mConfig.GetType().GetValue()) {
-    case EPhaseGeneration::eAlign:
-        Align(peaks);
-        break;
-    case EPhaseGeneration::eRandom:
-        Random(peaks);
-        break;
-    case EPhaseGeneration::eContinuation:
-        Continuation(peaks);
-        break;
-    default:
-        break;
+    case EPhaseGeneration::eAlign: Align(peaks); break;
+    case EPhaseGeneration::eRandom: Random(peaks); break;
+    case EPhaseGeneration::eContinuation: Continuation(peaks); break;
+    default: break;
     }
     return true;
 }
@@ -101,7 +94,8 @@ void PhaseManagement::Align(SpectralPeakArray& peaks)
         const DataArray& freq = peaks.GetFreqBuffer();
         const TSize n = std::min(phase.Size(), freq.Size());
         for (TSize i = 0; i < n; ++i) {
-            double ph = static_cast<double>(phase[i]) + kTwoPi * static_cast<double>(freq[i]) * offset;
+            double ph =
+                static_cast<double>(phase[i]) + kTwoPi * static_cast<double>(freq[i]) * offset;
             ph -= std::floor(ph / kTwoPi) * kTwoPi;
             phase[i] = static_cast<TData>(ph);
         }
@@ -127,11 +121,13 @@ void PhaseManagement::Continuation(SpectralPeakArray& peaks)
         const TIndex track = TrackOf(peaks, i);
         const TIndex at = haveStored && track >= 0 ? mStoredFrame.FindIndexPosition(track) : -1;
         TData ph;
-        if (at >= 0 && at < mStoredFrame.GetFreqBuffer().Size() && at < mStoredFrame.GetPhaseBuffer().Size()) {
+        if (at >= 0 && at < mStoredFrame.GetFreqBuffer().Size() &&
+            at < mStoredFrame.GetPhaseBuffer().Size()) {
             const TData previousFreq = mStoredFrame.GetFreqBuffer()[at];
             const TData previousPhase = mStoredFrame.GetPhaseBuffer()[at];
             const TData sum = (freq[i] + previousFreq) * 3.1415927f;
-            ph = static_cast<TData>(static_cast<double>(sum) * elapsed + static_cast<double>(previousPhase));
+            ph = static_cast<TData>(static_cast<double>(sum) * elapsed +
+                                    static_cast<double>(previousPhase));
         } else {
             ph = static_cast<TData>(static_cast<double>(freq[i] * 6.2831855f) * elapsed);
         }
@@ -174,8 +170,9 @@ void PhaseManagement::Random(SpectralPeakArray& peaks)
             storedPhase[i] = ph;
             storedFreq[i] = freq[i];
         } else {
-            double ph = static_cast<double>(storedPhase[k])
-                        + 3.14159265358979323846 * (static_cast<double>(storedFreq[k]) + freq[i]) * mLastTime;
+            double ph =
+                static_cast<double>(storedPhase[k]) +
+                3.14159265358979323846 * (static_cast<double>(storedFreq[k]) + freq[i]) * mLastTime;
             while (ph >= kTwoPi)
                 ph -= kTwoPi;
             phase[i] = static_cast<TData>(ph);

@@ -13,7 +13,8 @@
 
 namespace ODSP {
 
-class PhaseManagement : public Processing {
+class PhaseManagement : public Processing
+{
 public:
     PhaseManagement();
     const char* GetClassName() const override { return "PhaseManagement"; }

@@ -119,7 +119,8 @@ bool SMSAnalysis::Do(Frame& f)
         f.GetSpectrum() = *s;
     if (const Fundamental* fund = GetLastWrittenData<Fundamental>(mCore.GetFundamental()))
         f.GetFundamental() = *fund;
-    if (const SpectralPeakArray* peaks = GetLastWrittenData<SpectralPeakArray>(mCore.GetSinusoidalPeaks())) {
+    if (const SpectralPeakArray* peaks =
+            GetLastWrittenData<SpectralPeakArray>(mCore.GetSinusoidalPeaks())) {
         f.GetSpectralPeakArray() = *peaks;
         f.GetSpectralPeakArray().SetIndexUpToDate(peaks->IsIndexUpToDate());
     }

@@ -14,7 +14,8 @@
 
 namespace ODSP {
 
-class SMSAnalysis : public ProcessingComposite {
+class SMSAnalysis : public ProcessingComposite
+{
 public:
     // Builds the core, connects the audio provider to it, configures with the defaults.
     SMSAnalysis();

@@ -24,9 +24,9 @@ void Connect(Processing& from, const char* outName, Processing& to, const char* 
 
 SMSAnalysisCore::SMSAnalysisCore()
 {
-    for (Processing* child : std::initializer_list<Processing*>{&mSinAnalysis, &mResAnalysis, &mPeakDetect,
-                                                                 &mFundDetect, &mSinTracking,
-                                                                 &mSynthSineSpectrum, &mSubstracter})
+    for (Processing* child : std::initializer_list<Processing*>{
+             &mSinAnalysis, &mResAnalysis, &mPeakDetect, &mFundDetect, &mSinTracking,
+             &mSynthSineSpectrum, &mSubstracter})
         child->SetParent(this);
     ConnectNetwork();
     Configure(SMSAnalysisConfig());

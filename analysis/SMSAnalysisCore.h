@@ -24,7 +24,8 @@
 
 namespace ODSP {
 
-class SMSAnalysisCore : public ProcessingComposite {
+class SMSAnalysisCore : public ProcessingComposite
+{
 public:
     // Builds and connects the network, then configures it with the default configuration.
     SMSAnalysisCore();

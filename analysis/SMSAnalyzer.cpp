@@ -19,25 +19,26 @@
 using ODSP::TIndex;
 using ODSP::TSize;
 
-namespace
-{
+namespace {
 constexpr float kDefaultReference = 260.0f;
 constexpr float kDefaultLowest = 40.0f;
 constexpr float kDefaultHighest = 1000.0f;
 constexpr int kHarmonicSines = 512;
 constexpr int kInharmonicSines = 2500;
-}  // namespace
+} // namespace
 
 CSMSAnalyzer::CSMSAnalyzer() = default;
 
 // The analysis is deleted through its virtual destructor before the members it may refer to.
-CSMSAnalyzer::~CSMSAnalyzer() { m_analysis.reset(); }
+CSMSAnalyzer::~CSMSAnalyzer()
+{
+    m_analysis.reset();
+}
 
 void CSMSAnalyzer::SetWindowSize(int windowSizeType)
 {
     m_windowSizeType = windowSizeType;
-    switch (windowSizeType)
-    {
+    switch (windowSizeType) {
     case 1: m_sinWindowSize = 256; break;
     case 2: m_sinWindowSize = 512; break;
     case 3: m_sinWindowSize = 1024; break;
@@ -54,7 +55,8 @@ void CSMSAnalyzer::SetupConfig(float fundamental)
     m_resWindowSize = 512;
     m_hopSize = 256;
     m_zeroPadding = 2;
-    const bool harmonic = m_soundType == kHarmonicI || m_soundType == kHarmonicII || m_soundType == kWavetable;
+    const bool harmonic =
+        m_soundType == kHarmonicI || m_soundType == kHarmonicII || m_soundType == kWavetable;
     const bool noise = m_soundType == kNoise;
     // Odd windows centre on a sample.
     if (m_sinWindowSize % 2 == 0)
@@ -76,14 +78,11 @@ void CSMSAnalyzer::SetupConfig(float fundamental)
     m_config.GetSinTracking().SetThreshold(20);
     m_config.SetNoiseAnalysis(noise ? 1 : 0);
     ODSP::FundFreqDetectConfig& fund = m_config.GetFundFreqDetect();
-    if (fundamental > 0)
-    {
+    if (fundamental > 0) {
         fund.SetReferenceFundFreq(fundamental);
         fund.SetLowestFundFreq(0.6f * fundamental);
         fund.SetHighestFundFreq(1.6f * fundamental);
-    }
-    else
-    {
+    } else {
         fund.SetReferenceFundFreq(kDefaultReference);
         fund.SetLowestFundFreq(kDefaultLowest);
         fund.SetHighestFundFreq(kDefaultHighest);
@@ -96,8 +95,7 @@ bool CSMSAnalyzer::Start(int framesPerSlice)
         return StartHQ(framesPerSlice);
 
     SetupConfig(-1.0f);
-    if (!m_analysis)
-    {
+    if (!m_analysis) {
         m_analysis = std::make_unique<ODSP::SMSAnalysis>();
         m_analysis->Configure(m_config);
     }
@@ -118,8 +116,7 @@ void CSMSAnalyzer::MakeAnalysisName(const char* path, char (&name)[kAnalysisName
 {
     const size_t length = std::strlen(path);
     size_t begin = length;
-    while (begin > 0 && length - begin < kNameTail)
-    {
+    while (begin > 0 && length - begin < kNameTail) {
         const char c = path[begin - 1];
         if (c == '/' || c == ':' || c == '\\')
             break;
@@ -142,13 +139,10 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     fileConfig.SetFilename(path);
     fileConfig.GetFiletype().SetValue(ODSP::EAudioFileType::eAuto);
     ODSP::AudioFileIn reader;
-    try
-    {
+    try {
         if (!reader.Configure(fileConfig))
             return false;
-    }
-    catch (const ODSP::Err&)
-    {
+    } catch (const ODSP::Err&) {
         return false;
     }
 
@@ -193,8 +187,7 @@ bool CSMSAnalyzer::ProcessSlice()
 
     {
         ScopedRoundingMode rounding(RoundingMode::TowardZero);
-        while (m_analysis->Do(m_segment))
-        {
+        while (m_analysis->Do(m_segment)) {
             const int old = m_sliceCounter;
             m_sliceCounter = old + 1;
             if (old % m_framesPerSlice == 0)
@@ -234,11 +227,9 @@ bool CSMSAnalyzer::StartSecondPass(int framesPerSlice)
 
     float f0 = 0.0f;
     const TSize frames = m_segment.GetFrameCount();
-    if (frames > 0)
-    {
+    if (frames > 0) {
         const ODSP::Frame& middle = m_segment.GetFrame(frames / 2);
-        if (middle.HasFundamental())
-        {
+        if (middle.HasFundamental()) {
             const ODSP::Fundamental copy(middle.GetFundamental());
             f0 = copy.GetFreq(0);
         }
@@ -257,25 +248,23 @@ void CSMSAnalyzer::ImportResult(CPIBase& pi, int part)
 {
     if (!m_finished)
         return;
-    const float frameDuration = m_soundType == kPartialTracks
-        ? 0.0f : static_cast<float>(m_config.GetHopSize()) / m_config.GetSamplingRate();
-    switch (m_soundType)
-    {
+    const float frameDuration =
+        m_soundType == kPartialTracks
+            ? 0.0f
+            : static_cast<float>(m_config.GetHopSize()) / m_config.GetSamplingRate();
+    switch (m_soundType) {
     case kHarmonicI:
     case kHarmonicII:
     case kWavetable:
         pi.ImportAnalysis(m_soundType, m_segment, part, frameDuration, m_analysisName);
         break;
     case kComplex:
-    case kNoise:
-        pi.ImportComplexAnalysis(m_segment, part, frameDuration, m_analysisName);
-        break;
+    case kNoise: pi.ImportComplexAnalysis(m_segment, part, frameDuration, m_analysisName); break;
     case kPartialTracks:
         pi.ImportPartialTracks(m_tracks, part, m_hqPrune, m_hqSmoothing, m_hqMode,
                                static_cast<float>(kHop) / static_cast<float>(m_hqRate), m_hqName);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -293,9 +282,9 @@ bool CSMSAnalyzer::StartHQ(int framesPerSlice)
     int blocks = 0;
     double peak = 0.0;
     const size_t size = static_cast<size_t>(n);
-    m_running = m_waveIO.ImportWave(n, kHop, std::span<double>(m_hqLeft.data(), size),
-                                    std::span<double>(m_hqRight.data(), size), stereo, rate, blocks,
-                                    peak);
+    m_running =
+        m_waveIO.ImportWave(n, kHop, std::span<double>(m_hqLeft.data(), size),
+                            std::span<double>(m_hqRight.data(), size), stereo, rate, blocks, peak);
     if (!m_running)
         return false;
     SetHQFile(stereo, rate, peak);
@@ -313,11 +302,9 @@ void CSMSAnalyzer::SetHQFile(bool stereo, int sampleRate, double filePeak)
 
 bool CSMSAnalyzer::ProcessSliceHQ()
 {
-    while (m_running)
-    {
+    while (m_running) {
         // The series hold 131,072 frames: a longer file ends its analysis there.
-        if (m_sliceCounter >= CPartialList::kMaxFrames)
-        {
+        if (m_sliceCounter >= CPartialList::kMaxFrames) {
             m_running = false;
             break;
         }
@@ -325,8 +312,7 @@ bool CSMSAnalyzer::ProcessSliceHQ()
         m_running = m_waveIO.ReadImportBlock();
         if (!m_running)
             break;
-        if (AnalyseFrame())
-        {
+        if (AnalyseFrame()) {
             PickPeaks();
             m_finished = true;
         }
@@ -358,13 +344,12 @@ void CSMSAnalyzer::InitWindow(int n)
     std::fill(m_hqWin.begin(), m_hqWin.end(), 0.0);
     constexpr double kTwoPi = 6.283185307179586;
     for (int i = 0; i < n; ++i)
-        m_hqWin[static_cast<size_t>(i)] = 0.42323 - 0.49755 * std::cos(kTwoPi * i / n)
-                                        + 0.07922 * std::cos(2.0 * kTwoPi * i / n);
+        m_hqWin[static_cast<size_t>(i)] =
+            0.42323 - 0.49755 * std::cos(kTwoPi * i / n) + 0.07922 * std::cos(2.0 * kTwoPi * i / n);
     m_tracks.Reset();
 }
 
-namespace
-{
+namespace {
 // In-place transform of n windowed samples into magnitudes of bins 1 .. n/2 - 1 (others 0).
 void SpectrumMagnitudes(CFFT& fft, double* work, int n, double* mag)
 {
@@ -373,7 +358,7 @@ void SpectrumMagnitudes(CFFT& fft, double* work, int n, double* mag)
     for (int k = 1; k < n / 2; ++k)
         mag[k] = std::sqrt(work[k] * work[k] + work[n - k] * work[n - k]);
 }
-}  // namespace
+} // namespace
 
 bool CSMSAnalyzer::AnalyseFrame()
 {
@@ -381,11 +366,11 @@ bool CSMSAnalyzer::AnalyseFrame()
     const int half = n / 2;
     double* work = m_hqWork.data();
     for (int i = 0; i < n; ++i)
-        work[i] = m_hqLeft[static_cast<size_t>(i)] + (m_hqStereo ? m_hqRight[static_cast<size_t>(i)] : 0.0);
+        work[i] = m_hqLeft[static_cast<size_t>(i)] +
+                  (m_hqStereo ? m_hqRight[static_cast<size_t>(i)] : 0.0);
     double peak = 0.0;
     double sum = 0.0;
-    for (int i = 0; i < half; ++i)
-    {
+    for (int i = 0; i < half; ++i) {
         peak = std::max(peak, std::fabs(work[i]));
         sum += work[i] * work[i];
     }
@@ -397,8 +382,7 @@ bool CSMSAnalyzer::AnalyseFrame()
     for (int i = 0; i < n; ++i)
         work[i] *= m_hqWin[static_cast<size_t>(i)] * scale;
     SpectrumMagnitudes(m_fft, work, n, m_hqMag.data());
-    if (m_hqStereo)
-    {
+    if (m_hqStereo) {
         for (int i = 0; i < n; ++i)
             work[i] = m_hqLeft[static_cast<size_t>(i)] * m_hqWin[static_cast<size_t>(i)] * scale;
         SpectrumMagnitudes(m_fft, work, n, m_hqMagLeft.data());
@@ -429,8 +413,7 @@ void CSMSAnalyzer::PickPeaks()
     const double* mag = m_hqMag.data();
     m_tracks.SetRms(frame, static_cast<float>(m_blockRms));
     std::fill(m_peakFlag.begin(), m_peakFlag.end(), 0);
-    for (int i = 2; i <= half - 2; ++i)
-    {
+    for (int i = 2; i <= half - 2; ++i) {
         const double m = mag[i];
         const double l = mag[i - 1];
         const double r = mag[i + 1];
@@ -445,8 +428,7 @@ void CSMSAnalyzer::PickPeaks()
     }
 
     // Continuations: flag 1 is a free peak, 2 a taken one.
-    for (CPartialList* t = m_tracks.NextNew(); t != nullptr; t = t->NextNew())
-    {
+    for (CPartialList* t = m_tracks.NextNew(); t != nullptr; t = t->NextNew()) {
         const double f = t->lastFreq;
         const double a = t->lastAmp;
         if (!(f > 0.0 && a > 1e-7))
@@ -454,45 +436,40 @@ void CSMSAnalyzer::PickPeaks()
         const int centre = static_cast<int>(std::lround(n * f / rate));
         int best = -1;
         double bestCost = 0.0;
-        for (int i = std::max(centre - 10, 0); i <= std::min(centre + 10, half - 1); ++i)
-        {
+        for (int i = std::max(centre - 10, 0); i <= std::min(centre + 10, half - 1); ++i) {
             const size_t b = static_cast<size_t>(i);
             if (m_peakFlag[b] != 1)
                 continue;
             const double pm = m_peakMag[b];
             const double d = m_peakFreq[b] - f;
             const double cost = std::max(a / pm, pm / a) * d * d / 100.0;
-            if (best < 0 || cost < bestCost)
-            {
+            if (best < 0 || cost < bestCost) {
                 best = i;
                 bestCost = cost;
             }
         }
-        if (best >= 0 && bestCost < 1.4)
-        {
+        if (best >= 0 && bestCost < 1.4) {
             const size_t b = static_cast<size_t>(best);
             t->AddPoint(m_peakFreq[b], m_peakMag[b], m_peakPan[b], true);
             m_peakFlag[b] = 2;
         }
     }
-    for (int i = 0; i < half; ++i)
-    {
+    for (int i = 0; i < half; ++i) {
         const size_t b = static_cast<size_t>(i);
-        if (m_peakFlag[b] == 1)
-        {
+        if (m_peakFlag[b] == 1) {
             m_tracks.NewTrack(m_peakFreq[b], m_peakMag[b], m_peakPan[b]);
             m_peakFlag[b] = 2;
         }
     }
     // Tracks that found no continuation hold their frequency with the block's magnitude there.
-    for (CPartialList* t = m_tracks.NextNew(); t != nullptr; t = t->NextNew())
-    {
+    for (CPartialList* t = m_tracks.NextNew(); t != nullptr; t = t->NextNew()) {
         if (t->lastFrame != frame - 1)
             continue;
-        const int bin = std::clamp(static_cast<int>(std::lround(n * t->lastFreq / rate)), 0, half - 1);
+        const int bin =
+            std::clamp(static_cast<int>(std::lround(n * t->lastFreq / rate)), 0, half - 1);
         const size_t b = static_cast<size_t>(bin);
-        t->AddPoint(t->lastFreq, static_cast<float>(mag[b]), LogRatio(m_hqMagLeft[b], m_hqSecond[b]),
-                    false);
+        t->AddPoint(t->lastFreq, static_cast<float>(mag[b]),
+                    LogRatio(m_hqMagLeft[b], m_hqSecond[b]), false);
     }
 }
 
@@ -504,7 +481,10 @@ ODSP::SpectralPeakArray* CSMSAnalyzer::FramePeaks(int frame)
     return f.HasSpectralPeakArray() ? &f.GetSpectralPeakArray() : nullptr;
 }
 
-int CSMSAnalyzer::GetFrameCount() { return m_segment.GetFrameCount(); }
+int CSMSAnalyzer::GetFrameCount()
+{
+    return m_segment.GetFrameCount();
+}
 
 float* CSMSAnalyzer::GetFramePeakFreqs(int frame)
 {

@@ -23,8 +23,7 @@
 
 class CPIBase;
 
-namespace ODSP
-{
+namespace ODSP {
 class SMSAnalysis;
 }
 
@@ -54,12 +53,12 @@ public:
     // Menu 315 "Sound type:" values.
     enum SoundType
     {
-        kHarmonicI = 1,    // "Harmonic I": harmonic tracking, harmonic import
-        kComplex = 2,      // "Complex": free tracking, complex import
-        kNoise = 3,        // free tracking with noise analysis, no track cleaning
-        kPartialTracks = 4,// the own FFT partial tracker
-        kHarmonicII = 5,   // "Harmonic II": two passes, harmonic rebuild
-        kWavetable = 6     // "Wavetable": two passes, wavetable rebuild
+        kHarmonicI = 1,     // "Harmonic I": harmonic tracking, harmonic import
+        kComplex = 2,       // "Complex": free tracking, complex import
+        kNoise = 3,         // free tracking with noise analysis, no track cleaning
+        kPartialTracks = 4, // the own FFT partial tracker
+        kHarmonicII = 5,    // "Harmonic II": two passes, harmonic rebuild
+        kWavetable = 6      // "Wavetable": two passes, wavetable rebuild
     };
 
     // "User\" + at most 31 characters of the file name + ".ord" and the terminator.
@@ -172,7 +171,7 @@ private:
     ODSP::Segment m_segment;
     CDlgFile m_dlgFile;
     char m_analysisName[kAnalysisNameSize] = {};
-    int m_hqBlockCount = 0;  // blocks of the own tracker's file, for the progress
+    int m_hqBlockCount = 0; // blocks of the own tracker's file, for the progress
     CWaveIO m_waveIO;
     CFFT m_fft;
     CHQAnalyzer m_hqAnalyzer;

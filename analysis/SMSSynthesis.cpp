@@ -9,8 +9,8 @@ SMSSynthesis::SMSSynthesis()
 {
     Configure(SMSSynthesisConfig());
     for (Processing* child : std::initializer_list<Processing*>{
-             &mSpectralSynthSum, &mSpectralSynthRes, &mSpectralSynthSin, &mSynthSineSpectrum, &mPhaseMan, &mAdder,
-             &mOverlapAddSin, &mOverlapAddRes, &mOverlapAddGlobal})
+             &mSpectralSynthSum, &mSpectralSynthRes, &mSpectralSynthSin, &mSynthSineSpectrum,
+             &mPhaseMan, &mAdder, &mOverlapAddSin, &mOverlapAddRes, &mOverlapAddGlobal})
         child->SetParent(this);
 }
 
@@ -70,8 +70,9 @@ void SMSSynthesis::ConfigureData()
     mOutputSinSpectrum.GetData().SetSize(hop + 1);
 }
 
-bool SMSSynthesis::Do(SpectralPeakArray& peaks, Spectrum& residual, Spectrum& sinusoidal, Spectrum& summed,
-                      Audio& summedAudio, Audio& sinusoidalAudio, Audio& residualAudio)
+bool SMSSynthesis::Do(SpectralPeakArray& peaks, Spectrum& residual, Spectrum& sinusoidal,
+                      Spectrum& summed, Audio& summedAudio, Audio& sinusoidalAudio,
+                      Audio& residualAudio)
 {
     // Without a sent time, frames follow each other by one block of the summed signal.
     float time;
@@ -103,9 +104,10 @@ bool SMSSynthesis::Do(SpectralPeakArray& peaks, Spectrum& residual, Spectrum& si
 
 bool SMSSynthesis::Do()
 {
-    const bool result = Do(mInputSinPeaks.GetData(), mInputResSpectrum.GetData(), mOutputSinSpectrum.GetData(),
-                           mOutputSpectrum.GetData(), mOutputAudio.GetAudio(), mOutputSinAudio.GetAudio(),
-                           mOutputResAudio.GetAudio());
+    const bool result =
+        Do(mInputSinPeaks.GetData(), mInputResSpectrum.GetData(), mOutputSinSpectrum.GetData(),
+           mOutputSpectrum.GetData(), mOutputAudio.GetAudio(), mOutputSinAudio.GetAudio(),
+           mOutputResAudio.GetAudio());
     mInputSinPeaks.Consume();
     mInputResSpectrum.Consume();
     mOutputSinSpectrum.Produce();

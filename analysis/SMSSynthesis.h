@@ -19,7 +19,8 @@
 
 namespace ODSP {
 
-class SMSSynthesis : public ProcessingComposite {
+class SMSSynthesis : public ProcessingComposite
+{
 public:
     SMSSynthesis();
     const char* GetClassName() const override { return "SMSSynthesis"; }

@@ -25,13 +25,22 @@ void CopyPeak(const SpectralPeakArray& in, TIndex j, SpectralPeakArray& out, TIn
         out.GetIndexArray()[p] = index;
 }
 
-TData PeakMag(const SpectralPeakArray& a, TIndex j) { return a.HasMagBuffer() ? a.GetMagBuffer()[j] : 0; }
+TData PeakMag(const SpectralPeakArray& a, TIndex j)
+{
+    return a.HasMagBuffer() ? a.GetMagBuffer()[j] : 0;
+}
 
-TData PeakFreq(const SpectralPeakArray& a, TIndex j) { return a.HasFreqBuffer() ? a.GetFreqBuffer()[j] : 0; }
+TData PeakFreq(const SpectralPeakArray& a, TIndex j)
+{
+    return a.HasFreqBuffer() ? a.GetFreqBuffer()[j] : 0;
+}
 
 } // namespace
 
-SinTracking::SinTracking() { Configure(SinTrackingConfig()); }
+SinTracking::SinTracking()
+{
+    Configure(SinTrackingConfig());
+}
 
 bool SinTracking::ConcreteConfigure(const ProcessingConfig& config)
 {
@@ -161,7 +170,8 @@ void SinTracking::TrackInharmonic(const SpectralPeakArray& in, SpectralPeakArray
     KeepAsPrevious(out);
 }
 
-void SinTracking::ContinueTrack(const SpectralPeakArray& in, SpectralPeakArray& out, TIndex i, TSize n)
+void SinTracking::ContinueTrack(const SpectralPeakArray& in, SpectralPeakArray& out, TIndex i,
+                                TSize n)
 {
     const TData x = PeakFreq(mPrevious, i);
     const TIndex id = mPrevious.GetIndexArray()[i];

@@ -16,14 +16,16 @@
 namespace ODSP {
 
 // One possible track: the peak that started it and its identifier.
-struct SGuide {
+struct SGuide
+{
     TData freq = 0;
     TData mag = 0;
     TIndex trackId = 0;
     bool isFree = false;
 };
 
-class SinTracking : public Processing {
+class SinTracking : public Processing
+{
 public:
     SinTracking();
     const char* GetClassName() const override { return "SinTracking"; }
@@ -44,7 +46,8 @@ protected:
     bool ConcreteConfigure(const ProcessingConfig& config) override;
 
 private:
-    struct Match {
+    struct Match
+    {
         TIndex peak;
         TData distance;
     };

@@ -19,7 +19,8 @@
 
 namespace ODSP {
 
-class SpectralAnalysis : public ProcessingComposite {
+class SpectralAnalysis : public ProcessingComposite
+{
 public:
     // Configured with the default configuration: a 513-sample "BlackmanHarris92" window into
     // a 512-point transform.

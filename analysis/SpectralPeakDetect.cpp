@@ -19,7 +19,8 @@ float Threshold(float freq)
 
 // Bin positions and frequencies: the divisor is the number of bins N, not N - 1. The stored
 // frequencies of every analysis file depend on this exact single-precision form.
-struct BinScale {
+struct BinScale
+{
     float twoRange;
     float bins;
     float twoBins;
@@ -59,8 +60,9 @@ bool SpectralPeakDetect::Do()
     bool result;
     if (input.GetScale().GetValue() == EScale::eLog) {
         result = Do(input, output);
-    } else if (input.HasMagBuffer() && input.HasPhaseBuffer() && !(input.HasMagBPF() && input.HasPhaseBPF()) &&
-               input.HasprSize() && input.HasSpectralRange()) {
+    } else if (input.HasMagBuffer() && input.HasPhaseBuffer() &&
+               !(input.HasMagBPF() && input.HasPhaseBPF()) && input.HasprSize() &&
+               input.HasSpectralRange()) {
         // Detection reads only the size, the range, the magnitudes and the phases, so a kept
         // copy of just those gives the same peaks as a deep copy of the whole record, without
         // allocating the complex values at every frame.
@@ -79,9 +81,9 @@ bool SpectralPeakDetect::Do()
 
 Spectrum& SpectralPeakDetect::DecibelCopy(const Spectrum& input)
 {
-    if (!mInDB.HasMagBuffer() || !mInDB.HasPhaseBuffer() || mInDB.HasComplexArray() || mInDB.HasPolarArray() ||
-        mInDB.HasMagBPF() || mInDB.HasPhaseBPF()) {
-        mInDB.SetType(SpecTypeFlags());  // magnitude and phase only
+    if (!mInDB.HasMagBuffer() || !mInDB.HasPhaseBuffer() || mInDB.HasComplexArray() ||
+        mInDB.HasPolarArray() || mInDB.HasMagBPF() || mInDB.HasPhaseBPF()) {
+        mInDB.SetType(SpecTypeFlags()); // magnitude and phase only
     }
     mInDB.SetprSize(input.GetprSize());
     mInDB.SetSpectralRange(input.GetSpectralRange());
@@ -162,12 +164,14 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
                 // End of a plateau: the peak made at its start moves to the plateau's middle.
                 const TIndex last = nPeaks - 1;
                 const float lastPos = outPos[last];
-                const float pos = static_cast<float>(lastPos + 0.5 * (k - static_cast<double>(lastPos)));
+                const float pos =
+                    static_cast<float>(lastPos + 0.5 * (k - static_cast<double>(lastPos)));
                 const float f = scale.FreqOf(pos);
                 outFreq[last] = f;
                 outMag[last] = input.GetMag(f);
                 outPhase[last] = input.GetPhase(f);
-                outWidth[last] = static_cast<float>(static_cast<int>(static_cast<float>(k) - lastPos));
+                outWidth[last] =
+                    static_cast<float>(static_cast<int>(static_cast<float>(k) - lastPos));
                 outPos[last] = pos;
             } else {
                 const float p = 0.5f * (g - m) / (g - 2.0f * h + m);

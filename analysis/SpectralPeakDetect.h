@@ -13,7 +13,8 @@ namespace ODSP {
 // Runs on the analysis thread, one frame per Do. The output array keeps the capacity MaxPeaks
 // between frames, so steady-state detection does not grow it; a spectrum in linear scale costs
 // one copy and one dB conversion per frame.
-class SpectralPeakDetect : public Processing {
+class SpectralPeakDetect : public Processing
+{
 public:
     SpectralPeakDetect();
 

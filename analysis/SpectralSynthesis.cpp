@@ -19,8 +19,8 @@ void Clear(Audio& audio, TSize n)
 SpectralSynthesis::SpectralSynthesis()
 {
     Configure(SpectralSynthesisConfig());
-    for (Processing* child : std::initializer_list<Processing*>{&mAnalWindowGen, &mSynthWindowGen, &mMultiplier,
-                                                               &mCircularShift, &mIFFT})
+    for (Processing* child : std::initializer_list<Processing*>{
+             &mAnalWindowGen, &mSynthWindowGen, &mMultiplier, &mCircularShift, &mIFFT})
         child->SetParent(this);
 }
 
@@ -66,7 +66,8 @@ void SpectralSynthesis::ConfigureData()
 
     // The middle 2 * hop samples of the (inverted) analysis window; positions outside the
     // window leave 0 behind.
-    const TIndex begin = static_cast<TIndex>(static_cast<float>(s) * 0.5f - static_cast<float>(hop));
+    const TIndex begin =
+        static_cast<TIndex>(static_cast<float>(s) * 0.5f - static_cast<float>(hop));
     const TIndex end = static_cast<TIndex>(static_cast<float>(hop) + static_cast<float>(s) * 0.5f);
     DataArray& combined = mCombinedWindow.GetBuffer();
     const DataArray& analysis = window.GetBuffer();

@@ -19,7 +19,8 @@
 
 namespace ODSP {
 
-class SpectralSynthesis : public ProcessingComposite {
+class SpectralSynthesis : public ProcessingComposite
+{
 public:
     SpectralSynthesis();
     const char* GetClassName() const override { return "SpectralSynthesis"; }

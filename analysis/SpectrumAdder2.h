@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class SpectrumAdder2 : public SpectrumCombiner2 {
+class SpectrumAdder2 : public SpectrumCombiner2
+{
 public:
     SpectrumAdder2() : SpectrumCombiner2(true) { Configure(SpecAdder2Config()); }
     const char* GetClassName() const override { return "SpectrumAdder2"; }

@@ -8,7 +8,8 @@ namespace ODSP {
 
 namespace {
 
-struct Holds {
+struct Holds
+{
     bool m, c, p, b;
     bool Any() const { return m || c || p; }
     bool BPFOnly() const { return b && !Any(); }
@@ -21,7 +22,10 @@ Holds HoldsOf(const Spectrum& s)
     return Holds{flags.bMagPhase, flags.bComplex, flags.bPolar, flags.bMagPhaseBPF};
 }
 
-bool IsLog(const Spectrum& s) { return s.HasScale() && s.GetScale().GetValue() == EScale::eLog; }
+bool IsLog(const Spectrum& s)
+{
+    return s.HasScale() && s.GetScale().GetValue() == EScale::eLog;
+}
 
 } // namespace
 
@@ -67,12 +71,8 @@ void RemoveRepresentation(Spectrum& s, unsigned bit)
         s.RemoveMagBuffer();
         s.RemovePhaseBuffer();
         break;
-    case SpecTypeFlags::eComplex:
-        s.RemoveComplexArray();
-        break;
-    default:
-        s.RemovePolarArray();
-        break;
+    case SpecTypeFlags::eComplex: s.RemoveComplexArray(); break;
+    default: s.RemovePolarArray(); break;
     }
     s.UpdateLayout();
 }
@@ -83,10 +83,8 @@ TSize RepSize(const Spectrum& s, unsigned bit)
     switch (bit) {
     case SpecTypeFlags::eMagPhase:
         return std::min(s.GetMagBuffer().Size(), s.GetPhaseBuffer().Size());
-    case SpecTypeFlags::eComplex:
-        return s.GetComplexArray().Size();
-    default:
-        return s.GetPolarArray().Size();
+    case SpecTypeFlags::eComplex: return s.GetComplexArray().Size();
+    default: return s.GetPolarArray().Size();
     }
 }
 
@@ -96,7 +94,10 @@ void SpectrumCombiner2::SetProtocols(const Spectrum& in1, const Spectrum& in2, c
 {
     const Holds a = HoldsOf(in1), b = HoldsOf(in2), o = HoldsOf(out);
 
-    mBinCount = a.Any() ? in1.GetprSize() : b.Any() ? in2.GetprSize() : o.Any() ? out.GetprSize() : 0;
+    mBinCount = a.Any()   ? in1.GetprSize()
+                : b.Any() ? in2.GetprSize()
+                : o.Any() ? out.GetprSize()
+                          : 0;
 
     const bool log1 = IsLog(in1), log2 = IsLog(in2);
     mScaleCombination = !log1 && !log2 ? 0 : log1 && log2 ? 1 : !log1 ? 2 : 3;
@@ -196,9 +197,7 @@ void SpectrumCombiner2::RunKernel(Spectrum& in1, Spectrum& in2, Spectrum& out)
         if (sc == 0)
             CombineIn(static_cast<Rep>(mProtocol), in1, in2, out);
         break;
-    case 3:
-        CombineBPFs(in1, in2, out);
-        break;
+    case 3: CombineBPFs(in1, in2, out); break;
     case 4:
     case 5:
     case 6:
@@ -211,8 +210,7 @@ void SpectrumCombiner2::RunKernel(Spectrum& in1, Spectrum& in2, Spectrum& out)
         if (sc == 0 || sc == 2)
             CombineWithBPF(static_cast<Rep>(mProtocol - 7), false, sc == 2, in1, in2, out);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -269,8 +267,8 @@ void SpectrumCombiner2::CombineIn(Rep rep, Spectrum& in1, Spectrum& in2, Spectru
 void SpectrumCombiner2::CombineBPFs(Spectrum& in1, Spectrum& in2, Spectrum& out)
 {
     // Spectra without break-point functions have nothing to combine here.
-    if (!in1.HasMagBPF() || !in1.HasPhaseBPF() || !in2.HasMagBPF() || !in2.HasPhaseBPF() || !out.HasMagBPF() ||
-        !out.HasPhaseBPF())
+    if (!in1.HasMagBPF() || !in1.HasPhaseBPF() || !in2.HasMagBPF() || !in2.HasPhaseBPF() ||
+        !out.HasMagBPF() || !out.HasPhaseBPF())
         return;
     const Array<Point>& m1 = in1.GetMagBPF().GetPointArray();
     const Array<Point>& m2 = in2.GetMagBPF().GetPointArray();
@@ -278,7 +276,8 @@ void SpectrumCombiner2::CombineBPFs(Spectrum& in1, Spectrum& in2, Spectrum& out)
     const Array<Point>& p2 = in2.GetPhaseBPF().GetPointArray();
     Array<Point>& mo = out.GetMagBPF().GetPointArray();
     Array<Point>& po = out.GetPhaseBPF().GetPointArray();
-    const TSize n = std::min({mBinCount, m1.Size(), m2.Size(), p1.Size(), p2.Size(), mo.Size(), po.Size()});
+    const TSize n =
+        std::min({mBinCount, m1.Size(), m2.Size(), p1.Size(), p2.Size(), mo.Size(), po.Size()});
     for (TIndex i = 0; i < n; ++i) {
         mo[i].SetY(mAdds ? m1[i].GetY() * m2[i].GetY() : m1[i].GetY() / m2[i].GetY());
         po[i].SetY(mAdds ? p1[i].GetY() + p2[i].GetY() : p1[i].GetY() - p2[i].GetY());
@@ -287,8 +286,8 @@ void SpectrumCombiner2::CombineBPFs(Spectrum& in1, Spectrum& in2, Spectrum& out)
     out.GetPhaseBPF().ResetSearch();
 }
 
-void SpectrumCombiner2::CombineWithBPF(Rep rep, bool bpfIsInput1, bool inDecibels, Spectrum& in1, Spectrum& in2,
-                                       Spectrum& out)
+void SpectrumCombiner2::CombineWithBPF(Rep rep, bool bpfIsInput1, bool inDecibels, Spectrum& in1,
+                                       Spectrum& in2, Spectrum& out)
 {
     Spectrum& s = bpfIsInput1 ? in1 : in2;
     Spectrum& t = bpfIsInput1 ? in2 : in1;

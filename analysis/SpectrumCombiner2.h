@@ -14,7 +14,8 @@
 
 namespace ODSP {
 
-class SpectrumCombiner2 : public Processing {
+class SpectrumCombiner2 : public Processing
+{
 public:
     // The protocol of a processing that has not chosen one yet.
     static constexpr int kProtocolUnchosen = 10;
@@ -35,17 +36,23 @@ public:
     OutPort<Spectrum>& GetOutput() { return mOutput; }
 
 protected:
-    explicit SpectrumCombiner2(bool adds) : mAdds(adds) {}
+    explicit SpectrumCombiner2(bool adds) : mAdds(adds) { }
     // The port form; the subtracter first gives the output Input 1's size and range.
     bool DoFromPorts(bool takeInput1Shape);
 
 private:
-    enum class Rep { MagPhase, Complex, Polar };
+    enum class Rep
+    {
+        MagPhase,
+        Complex,
+        Polar
+    };
 
     void RunKernel(Spectrum& in1, Spectrum& in2, Spectrum& out);
     void CombineIn(Rep rep, Spectrum& in1, Spectrum& in2, Spectrum& out);
     void CombineBPFs(Spectrum& in1, Spectrum& in2, Spectrum& out);
-    void CombineWithBPF(Rep rep, bool bpfIsInput1, bool inDecibels, Spectrum& in1, Spectrum& in2, Spectrum& out);
+    void CombineWithBPF(Rep rep, bool bpfIsInput1, bool inDecibels, Spectrum& in1, Spectrum& in2,
+                        Spectrum& out);
 
     bool mAdds;
     int mProtocol = kProtocolUnchosen;

@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class SpectrumSubstracter2 : public SpectrumCombiner2 {
+class SpectrumSubstracter2 : public SpectrumCombiner2
+{
 public:
     SpectrumSubstracter2() : SpectrumCombiner2(false) { Configure(SpecSubstracter2Config()); }
     const char* GetClassName() const override { return "SpectrumSubstracter2"; }

@@ -15,7 +15,10 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-double Sinc(double u) { return u == 0 ? 1.0 : std::sin(kPi * u) / (kPi * u); }
+double Sinc(double u)
+{
+    return u == 0 ? 1.0 : std::sin(kPi * u) / (kPi * u);
+}
 
 // The four-term Blackman-Harris 92 dB window's transform at x bins, normalised to 1 at 0.
 double LobeFunction(double x)
@@ -47,9 +50,15 @@ const std::array<double, SynthSineSpectrum::kLobeTableSize>& LobeTable()
 
 } // namespace
 
-double SynthSineSpectrum::LobeValue(int i) { return i >= 0 && i < kLobeTableSize ? LobeTable()[i] : 0.0; }
+double SynthSineSpectrum::LobeValue(int i)
+{
+    return i >= 0 && i < kLobeTableSize ? LobeTable()[i] : 0.0;
+}
 
-SynthSineSpectrum::SynthSineSpectrum() { Configure(SynthSineSpectrumConfig()); }
+SynthSineSpectrum::SynthSineSpectrum()
+{
+    Configure(SynthSineSpectrumConfig());
+}
 
 bool SynthSineSpectrum::ConcreteConfigure(const ProcessingConfig& config)
 {
@@ -93,7 +102,8 @@ bool SynthSineSpectrum::Do(const SpectralPeakArray& peaks, Spectrum& spectrum)
     shape.SetType(complexOnly);
     shape.SetScale(EScale(EScale::eLinear));
     shape.SetSize(n);
-    shape.SetSpectralRange(spectrum.HasSpectralRange() ? spectrum.GetSpectralRange() : shape.GetSpectralRange());
+    shape.SetSpectralRange(spectrum.HasSpectralRange() ? spectrum.GetSpectralRange()
+                                                       : shape.GetSpectralRange());
     spectrum.Configure(shape);
 
     // An empty owning array first, so that a spectrum viewing a foreign buffer gets its own.
@@ -128,7 +138,8 @@ void SynthSineSpectrum::RenderPeaks(const SpectralPeakArray& peaks, TSize n)
     const auto& table = LobeTable();
 
     for (TIndex i = 0; i < count; ++i) {
-        const double amplitude = log ? std::pow(10.0, mags[i] / 20.0) : static_cast<double>(mags[i]);
+        const double amplitude =
+            log ? std::pow(10.0, mags[i] / 20.0) : static_cast<double>(mags[i]);
         const double phi = hasPhase ? peaks.GetPhaseBuffer()[i] : 0.0;
         const double c = std::cos(phi), s = std::sin(phi);
         const double b = static_cast<double>(freqs[i]) * static_cast<double>(binsPerHertz);
@@ -146,16 +157,19 @@ void SynthSineSpectrum::RenderPeaks(const SpectralPeakArray& peaks, TSize n)
             const TData im = static_cast<TData>(g * s);
             const long k = k0 + j;
             if (k > 0 && k < n - 1) {
-                mAccumulation[k] = Complex(mAccumulation[k].Real() + re, mAccumulation[k].Imag() + im);
+                mAccumulation[k] =
+                    Complex(mAccumulation[k].Real() + re, mAccumulation[k].Imag() + im);
             } else if (k == 0 || k == n - 1) {
                 mAccumulation[k].SetReal(mAccumulation[k].Real() + 2 * re);
             } else if (k < 0) {
                 // Folds onto bin -k; a spectrum too small to hold that bin drops it.
                 if (-k <= n - 1)
-                    mAccumulation[-k] = Complex(mAccumulation[-k].Real() + re, mAccumulation[-k].Imag() - im);
+                    mAccumulation[-k] =
+                        Complex(mAccumulation[-k].Real() + re, mAccumulation[-k].Imag() - im);
             } else if (k < 2 * n - 1) {
                 const long m = 2 * n - 2 - k;
-                mAccumulation[m] = Complex(mAccumulation[m].Real() + re, mAccumulation[m].Imag() - im);
+                mAccumulation[m] =
+                    Complex(mAccumulation[m].Real() + re, mAccumulation[m].Imag() - im);
             }
         }
     }

@@ -16,7 +16,8 @@
 
 namespace ODSP {
 
-class SynthSineSpectrum : public Processing {
+class SynthSineSpectrum : public Processing
+{
 public:
     // The lobe table covers -4 <= x < 4 bins at 512 points per bin.
     static constexpr int kLobeTableSize = 4096;

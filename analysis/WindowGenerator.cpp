@@ -12,7 +12,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // Writes a sample when it lies inside the buffer: a request longer than the buffer is cut
 // rather than written past its end.
-struct SampleWriter {
+struct SampleWriter
+{
     DataArray& buffer;
     TSize limit;
     void operator()(TSize i, float v) const
@@ -141,7 +142,8 @@ void Gaussian(const SampleWriter& put, TSize n)
     const TSize h = n / 2;
     const float last = static_cast<float>(n - 1);
     for (TSize i = 0; i < h; ++i) {
-        const float d = static_cast<float>(static_cast<double>(i) - static_cast<double>(n) * 0.5) / last;
+        const float d =
+            static_cast<float>(static_cast<double>(i) - static_cast<double>(n) * 0.5) / last;
         const double dd = static_cast<double>(d);
         const float w = static_cast<float>(7.07355302630646 * std::exp(-(dd * dd) / 0.045));
         put(i, w);
@@ -187,7 +189,8 @@ WindowGenerator::WindowGenerator()
 
 int WindowGenerator::ConfiguredType() const
 {
-    return mConfig.HasType() ? mConfig.GetType().GetValue() : static_cast<int>(EWindowType::eHamming);
+    return mConfig.HasType() ? mConfig.GetType().GetValue()
+                             : static_cast<int>(EWindowType::eHamming);
 }
 
 bool WindowGenerator::ConcreteConfigure(const ProcessingConfig& config)
@@ -219,10 +222,14 @@ void WindowGenerator::Compute(DataArray& buffer, int type, TSize n)
     case EWindowType::eKaiserBessel25: KaiserBessel(put, n, 2.5); break;
     case EWindowType::eKaiserBessel30: KaiserBessel(put, n, 3.0); break;
     case EWindowType::eKaiserBessel35: KaiserBessel(put, n, 3.5); break;
-    case EWindowType::eBlackmanHarris74: CosineSum(put, n, 0.40217, 0.49703, 0.09892, 0.00188); break;
+    case EWindowType::eBlackmanHarris74:
+        CosineSum(put, n, 0.40217, 0.49703, 0.09892, 0.00188);
+        break;
     case EWindowType::eBlackmanHarris62: CosineSum(put, n, 0.44959, 0.49364, 0.05677, 0.0); break;
     case EWindowType::eBlackmanHarris70: CosineSum(put, n, 0.42323, 0.49755, 0.07922, 0.0); break;
-    case EWindowType::eBlackmanHarris92: CosineSum(put, n, 0.35875, 0.48829, 0.14128, 0.01168); break;
+    case EWindowType::eBlackmanHarris92:
+        CosineSum(put, n, 0.35875, 0.48829, 0.14128, 0.01168);
+        break;
     case EWindowType::eHamming: Hamming(put, n); break;
     case EWindowType::eTriangular: Triangular(put, n); break;
     case EWindowType::eBlackmanHarris92MainLobe: BlackmanHarris92MainLobe(buffer, limit, n); break;
@@ -239,8 +246,8 @@ void WindowGenerator::ResampleTable(DataArray& buffer, TSize n) const
     if (n <= 0 || tableSize <= 0)
         return;
     // 16.16 fixed-point stepping through the table, nearest lower entry.
-    const double ratio = static_cast<double>(tableSize) * 65536.0 /
-                         static_cast<double>(mSizeControl.GetLastValue());
+    const double ratio =
+        static_cast<double>(tableSize) * 65536.0 / static_cast<double>(mSizeControl.GetLastValue());
     const auto step = static_cast<std::uint32_t>(static_cast<std::int64_t>(ratio));
     std::uint32_t position = 0;
     const TSize count = n < buffer.Size() ? n : buffer.Size();
@@ -263,8 +270,9 @@ bool WindowGenerator::Generate(DataArray& buffer)
         Compute(buffer, ConfiguredType(), n);
     for (TSize i = n > 0 ? n : 0; i < m; ++i)
         buffer[i] = 0.0f;
-    ApplyNormalization(buffer, mConfig.HasNormalize() ? mConfig.GetNormalize().GetValue()
-                                                      : static_cast<int>(EWindowNormalize::eAnalysis));
+    ApplyNormalization(buffer, mConfig.HasNormalize()
+                                   ? mConfig.GetNormalize().GetValue()
+                                   : static_cast<int>(EWindowNormalize::eAnalysis));
     if (mConfig.HasInvert() && mConfig.GetInvert())
         InvertSamples(buffer);
     return true;

@@ -14,7 +14,8 @@
 
 namespace ODSP {
 
-class WindowGenerator : public Processing {
+class WindowGenerator : public Processing
+{
 public:
     // Configured with the default configuration: a 4097-sample "Hamming" table.
     WindowGenerator();

@@ -41,7 +41,8 @@ void BM_SinTracking(benchmark::State& state, bool harmonic)
         f ^= 1;
         benchmark::DoNotOptimize(out.GetPeakCount());
     }
-    state.counters["frames/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_SynthSineSpectrum(benchmark::State& state)
@@ -57,8 +58,9 @@ void BM_SynthSineSpectrum(benchmark::State& state)
         synth.Do(peaks, out);
         benchmark::DoNotOptimize(out.GetComplexArray()[1]);
     }
-    state.counters["ns/peak"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
-                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns/peak"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 } // namespace

@@ -6,19 +6,16 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 void StartVoices(CEngine& e, int count)
 {
     e.Data.VoiceCount = count;
-    for (int v = 0; v < count; ++v)
-    {
+    for (int v = 0; v < count; ++v) {
         VoiceRecord& voice = e.Data.Voices[v];
         voice.KeyHeld = 1;
         voice.Key = 40 + v;
         voice.NotePitch = (voice.Key - 69) / 192.0f;
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             voice.EnvStage[k].Stage = kEnvDelay;
             voice.EnvStage[k].Target = 1.2f;
             voice.HoldCounter[k] = 30;
@@ -26,16 +23,15 @@ void StartVoices(CEngine& e, int count)
         e.Data.VoiceState[v] = 0;
     }
     e.PartActive[0] = 1;
-    for (int k = 0; k < 4; ++k)
-    {
+    for (int k = 0; k < 4; ++k) {
         e.Data.ValueRow[0][118 + 7 * k].f = 0.3f;
         e.Data.ValueRow[0][119 + 7 * k].f = 0.5f;
         e.Data.ValueRow[0][120 + 7 * k].f = 0.5f;
         e.Data.ValueRow[0][145 + k].i = kEnvDecay;
     }
-    e.Data.ValueRow[0][105].i = 0;   // sine
+    e.Data.ValueRow[0][105].i = 0; // sine
     e.Data.ValueRow[0][107].f = 0.6f;
-    e.Data.ValueRow[0][109].i = 6;   // random
+    e.Data.ValueRow[0][109].i = 6; // random
     e.Data.ValueRow[0][111].f = 0.7f;
 }
 
@@ -45,15 +41,14 @@ void BM_ControlUpdate(benchmark::State& state)
     engine->Init();
     engine->Reset(-1);
     StartVoices(*engine, static_cast<int>(state.range(0)));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         engine->ControlUpdate();
         benchmark::ClobberMemory();
     }
     // Audio seconds updated per second of CPU time (times faster than real time at 44.1 kHz).
-    state.counters["x_realtime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kEngineBlockSize / 44100.0,
-        benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kEngineBlockSize / 44100.0,
+                           benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ControlUpdate)->Arg(1)->Arg(16)->Arg(64);
-}  // namespace
+} // namespace

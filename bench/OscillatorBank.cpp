@@ -21,8 +21,7 @@
 #include <cstring>
 #include <memory>
 
-namespace
-{
+namespace {
 constexpr double kBlockSeconds = kEngineBlockSize / 44100.0;
 
 using Clock = std::chrono::steady_clock;
@@ -36,9 +35,9 @@ void ReportRates(benchmark::State& state, double oscillators)
 {
     const double blocks = static_cast<double>(state.iterations());
     // Seconds per oscillator-sample, shown in nanoseconds.
-    state.counters["ns_per_osc_sample"] = benchmark::Counter(
-        blocks * oscillators * kEngineBlockSize * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_osc_sample"] =
+        benchmark::Counter(blocks * oscillators * kEngineBlockSize * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     // Seconds of CPU per second of audio.
     state.counters["realtime_fraction"] = benchmark::Counter(
         blocks * kBlockSeconds, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -60,8 +59,7 @@ struct Values
 void FillCeiling(ceiling::Oscillators& o)
 {
     Values values;
-    for (int i = 0; i < o.count; ++i)
-    {
+    for (int i = 0; i < o.count; ++i) {
         o.f[i] = values.Next() * 0.9f;
         o.phase[i] = values.Next();
         o.gl[i] = values.Next() * 1e-4f;
@@ -89,12 +87,9 @@ void FillList(CEngine& e, int count, int copies)
     Values values;
     e.BeginOscillatorList();
     int listed = 0;
-    for (int v = 0; v < kEngineVoices && listed < count; ++v)
-    {
-        for (int k = 1; k <= 510 && listed < count; ++k)
-        {
-            for (int c = 0; c < copies && listed < count; ++c)
-            {
+    for (int v = 0; v < kEngineVoices && listed < count; ++v) {
+        for (int k = 1; k <= 510 && listed < count; ++k) {
+            for (int c = 0; c < copies && listed < count; ++c) {
                 OscillatorRecord& r = e.Data.OscillatorBank[v][kEngineUnison * k + c];
                 r.Frequency = values.Next() * 0.9f;
                 r.Phase = values.Next();
@@ -130,8 +125,7 @@ void BM_Kernel(benchmark::State& state)
 {
     const auto path = static_cast<EKernelPath>(state.range(0));
     const int size = static_cast<int>(state.range(1));
-    if (!KernelPathAvailable(path))
-    {
+    if (!KernelPathAvailable(path)) {
         state.SkipWithError("path not available on this processor");
         return;
     }
@@ -144,16 +138,14 @@ void BM_Kernel(benchmark::State& state)
     FillCeiling(top);
     alignas(64) static float ceilingAcc[kEngineBlockSize][8];
     double ours = 0.0, limit = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         std::memset(e.PartAccumulator, 0, sizeof(e.PartAccumulator));
         const auto t0 = Clock::now();
         RenderOscillatorList(path, e.Data.OscillatorList, e.ListLanes, 0, count, e.Kernel,
                              e.PartAccumulator[0]);
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
-        if (!RenderCeiling(wide, top, ceilingAcc))
-        {
+        if (!RenderCeiling(wide, top, ceilingAcc)) {
             state.SkipWithError("no ceiling for this processor");
             break;
         }
@@ -185,10 +177,8 @@ void BM_Ceiling(benchmark::State& state)
     ceiling::Oscillators top(static_cast<int>(state.range(1)));
     FillCeiling(top);
     alignas(64) static float acc[kEngineBlockSize][8];
-    for (auto _ : state)
-    {
-        if (!RenderCeiling(wide, top, acc))
-        {
+    for (auto _ : state) {
+        if (!RenderCeiling(wide, top, acc)) {
             state.SkipWithError("instruction set not available on this processor");
             break;
         }
@@ -213,8 +203,7 @@ void BM_FullListRender(benchmark::State& state)
     alignas(64) static float ceilingAcc[kEngineBlockSize][8];
     float out[2 * kEngineBlockSize];
     double ours = 0.0, limit = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const auto t0 = Clock::now();
         e.Render(out);
         benchmark::ClobberMemory();
@@ -248,18 +237,17 @@ std::unique_ptr<CEngine> MakeVoices(int voices)
     set(62, 1.0f);
     set(63, 1.0f);
     set(64, 1.0f);
-    set(7, 0.3f);   // some noise too
+    set(7, 0.3f); // some noise too
     set(113, 1.0f);
-    set(116, 0.5f);   // partial LFO depth
+    set(116, 0.5f); // partial LFO depth
     V[45].i = 512;
-    V[149].i = 0;   // low-pass
+    V[149].i = 0; // low-pass
     set(2, 0.3f);
     set(4, 0.2f);
     set(5, 0.5f);
     V[151].i = 1;
     V[218].i = 1;
-    for (int k = 0; k < 4; ++k)
-    {
+    for (int k = 0; k < 4; ++k) {
         V[118 + 7 * k].f = 0.0f;
         V[120 + 7 * k].f = 1.0f;
         V[121 + 7 * k].f = 0.9f;
@@ -269,8 +257,7 @@ std::unique_ptr<CEngine> MakeVoices(int voices)
     const int frames = 64;
     d.Allocate(frames, 512, 20.0f, 0.05f, "bench");
     for (int f = 0; f < frames; ++f)
-        for (int k = 1; k < 512; ++k)
-        {
+        for (int k = 1; k < 512; ++k) {
             d.SetPartialFrequency(20.0f * k * (1.0f + 0.001f * f), k, f);
             d.SetPartialLevel(0.05f / std::sqrt(static_cast<float>(k)), k, f);
             d.SetPartialPan(0.0f, k, f);
@@ -281,16 +268,14 @@ std::unique_ptr<CEngine> MakeVoices(int voices)
     d.SetHasData(true);
 
     e.Data.VoiceCount = voices;
-    for (int v = 0; v < voices; ++v)
-    {
+    for (int v = 0; v < voices; ++v) {
         VoiceRecord& voice = e.Data.Voices[v];
         e.Data.VoicePart[v] = 0;
-        voice.Key = 24 + v % 8;   // every partial below the top of the band
+        voice.Key = 24 + v % 8; // every partial below the top of the band
         voice.NotePitch = (voice.Key - 69) / 192.0f;
         voice.KeyHeld = 1;
         voice.NewNote = 1;
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             voice.EnvStage[k].Stage = kEnvDelay;
             voice.EnvStage[k].Target = 1.2f;
             voice.HoldCounter[k] = 30;
@@ -302,8 +287,7 @@ std::unique_ptr<CEngine> MakeVoices(int voices)
     e.Data.SmoothingCoefficient() = 1.0f;
 
     float out[2 * kEngineBlockSize];
-    for (int b = 0; b < 4; ++b)
-    {
+    for (int b = 0; b < 4; ++b) {
         e.ControlUpdate();
         e.Render(out);
     }
@@ -322,8 +306,7 @@ void BM_Voices(benchmark::State& state)
     alignas(64) static float ceilingAcc[kEngineBlockSize][8];
     float out[2 * kEngineBlockSize];
     double oscillators = 0.0, ours = 0.0, limit = 0.0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const auto t0 = Clock::now();
         e.ControlUpdate();
         e.Render(out);
@@ -347,17 +330,16 @@ void BM_BuildOscillatorList(benchmark::State& state)
 {
     auto engine = MakeVoices(static_cast<int>(state.range(0)));
     CEngine& e = *engine;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         e.BuildOscillatorList();
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_oscillator"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * e.OscillatorCount * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["realtime_fraction"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kBlockSeconds,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_oscillator"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * e.OscillatorCount * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["realtime_fraction"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kBlockSeconds,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BuildOscillatorList)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 
@@ -367,14 +349,13 @@ void BM_PartialLfos(benchmark::State& state)
     CMultiLFO lfo;
     lfo.Seed(1);
     lfo.Randomize(1.0f, 0.5f, 1.0f);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         lfo.Process(511, 0.5f);
         benchmark::ClobberMemory();
     }
-    state.counters["ns_per_lfo"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 511 * 1e-9,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_lfo"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * 511 * 1e-9,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_PartialLfos);
-}  // namespace
+} // namespace

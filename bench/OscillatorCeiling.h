@@ -13,8 +13,7 @@
 #include <cstring>
 #include <initializer_list>
 
-namespace ceiling
-{
+namespace ceiling {
 constexpr int kBlock = 128;
 
 // The oscillators of one block, structure of arrays, padded to whole 16-lane vectors.
@@ -28,12 +27,11 @@ struct Oscillators
     float* il = nullptr;
     float* gr = nullptr;
     float* ir = nullptr;
-    float* sums = nullptr;   // kBlock * 32 floats: per sample 16 left, 16 right
+    float* sums = nullptr; // kBlock * 32 floats: per sample 16 left, 16 right
 
     explicit Oscillators(int n) : count(n), padded((n + 15) / 16 * 16)
     {
-        for (float** p : {&f, &phase, &gl, &il, &gr, &ir})
-        {
+        for (float** p : {&f, &phase, &gl, &il, &gr, &ir}) {
             *p = static_cast<float*>(std::aligned_alloc(64, sizeof(float) * padded));
             std::memset(*p, 0, sizeof(float) * padded);
         }
@@ -58,7 +56,8 @@ CEILING_512 __m512 Sine512(__m512 a)
     const __m512 pi = _mm512_set1_ps(3.14159265f);
     a = _mm512_mask_add_ps(a, _mm512_cmp_ps_mask(a, _mm512_set1_ps(-3.14159265f), _CMP_LT_OQ), a,
                            _mm512_set1_ps(6.28318531f));
-    a = _mm512_mask_sub_ps(a, _mm512_cmp_ps_mask(a, _mm512_set1_ps(1.57079633f), _CMP_GT_OQ), pi, a);
+    a = _mm512_mask_sub_ps(a, _mm512_cmp_ps_mask(a, _mm512_set1_ps(1.57079633f), _CMP_GT_OQ), pi,
+                           a);
     a = _mm512_mask_sub_ps(a, _mm512_cmp_ps_mask(a, _mm512_set1_ps(-1.57079633f), _CMP_LT_OQ),
                            _mm512_set1_ps(-3.14159265f), a);
     const __m512 y = _mm512_mul_ps(a, a);
@@ -74,19 +73,15 @@ __attribute__((target("avx512f"))) inline void Render512(Oscillators& o, float (
 {
     constexpr int G = 4;
     float(*sums)[32] = reinterpret_cast<float(*)[32]>(o.sums);
-    for (int n = 0; n < kBlock; ++n)
-    {
+    for (int n = 0; n < kBlock; ++n) {
         _mm512_store_ps(sums[n], _mm512_setzero_ps());
         _mm512_store_ps(sums[n] + 16, _mm512_setzero_ps());
     }
-    for (int first = 0; first < o.padded; first += 16 * G)
-    {
+    for (int first = 0; first < o.padded; first += 16 * G) {
         const int vectors = (o.padded - first) / 16 < G ? (o.padded - first) / 16 : G;
         __m512 k[G], y1[G], y2[G], gl[G], il[G], gr[G], ir[G];
-        for (int g = 0; g < G; ++g)
-        {
-            if (g >= vectors)
-            {
+        for (int g = 0; g < G; ++g) {
+            if (g >= vectors) {
                 k[g] = y1[g] = y2[g] = gl[g] = il[g] = gr[g] = ir[g] = _mm512_setzero_ps();
                 continue;
             }
@@ -106,13 +101,14 @@ __attribute__((target("avx512f"))) inline void Render512(Oscillators& o, float (
             c = _mm512_fmadd_ps(c, y, _mm512_set1_ps(0.04166664f));
             c = _mm512_fmadd_ps(c, y, _mm512_set1_ps(-0.5f));
             c = _mm512_fmadd_ps(c, y, _mm512_set1_ps(1.0f));
-            k[g] = _mm512_mul_ps(_mm512_mask_blend_ps(upper, _mm512_set1_ps(2.0f), _mm512_set1_ps(-2.0f)), c);
+            k[g] = _mm512_mul_ps(
+                _mm512_mask_blend_ps(upper, _mm512_set1_ps(2.0f), _mm512_set1_ps(-2.0f)), c);
             const __m512 phi = _mm512_mul_ps(_mm512_set1_ps(6.28318531f), ph);
             y1[g] = Sine512(_mm512_sub_ps(phi, w));
             y2[g] = Sine512(_mm512_sub_ps(phi, _mm512_add_ps(w, w)));
             const __m512 next = _mm512_fmadd_ps(f, _mm512_set1_ps(64.0f), ph);
-            const __m512 whole =
-                _mm512_mask_roundscale_ps(next, 0xFFFF, next, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+            const __m512 whole = _mm512_mask_roundscale_ps(next, 0xFFFF, next,
+                                                           _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
             _mm512_store_ps(o.phase + i, _mm512_sub_ps(next, whole));
             gl[g] = _mm512_load_ps(o.gl + i);
             il[g] = _mm512_load_ps(o.il + i);
@@ -120,13 +116,11 @@ __attribute__((target("avx512f"))) inline void Render512(Oscillators& o, float (
             ir[g] = _mm512_load_ps(o.ir + i);
         }
         // Two samples per step, the two history vectors taking turns (no register copies).
-        for (int n = 0; n < kBlock; n += 2)
-        {
+        for (int n = 0; n < kBlock; n += 2) {
             __m512 L = _mm512_load_ps(sums[n]);
             __m512 R = _mm512_load_ps(sums[n] + 16);
 #pragma GCC unroll 4
-            for (int g = 0; g < G; ++g)
-            {
+            for (int g = 0; g < G; ++g) {
                 y2[g] = _mm512_fmsub_ps(k[g], y1[g], y2[g]);
                 L = _mm512_fmadd_ps(y2[g], gl[g], L);
                 R = _mm512_fmadd_ps(y2[g], gr[g], R);
@@ -138,8 +132,7 @@ __attribute__((target("avx512f"))) inline void Render512(Oscillators& o, float (
             L = _mm512_load_ps(sums[n + 1]);
             R = _mm512_load_ps(sums[n + 1] + 16);
 #pragma GCC unroll 4
-            for (int g = 0; g < G; ++g)
-            {
+            for (int g = 0; g < G; ++g) {
                 y1[g] = _mm512_fmsub_ps(k[g], y2[g], y1[g]);
                 L = _mm512_fmadd_ps(y1[g], gl[g], L);
                 R = _mm512_fmadd_ps(y1[g], gr[g], R);
@@ -149,16 +142,13 @@ __attribute__((target("avx512f"))) inline void Render512(Oscillators& o, float (
             _mm512_store_ps(sums[n + 1], L);
             _mm512_store_ps(sums[n + 1] + 16, R);
         }
-        for (int g = 0; g < vectors; ++g)
-        {
+        for (int g = 0; g < vectors; ++g) {
             _mm512_store_ps(o.gl + first + 16 * g, gl[g]);
             _mm512_store_ps(o.gr + first + 16 * g, gr[g]);
         }
     }
-    for (int n = 0; n < kBlock; ++n)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
+    for (int n = 0; n < kBlock; ++n) {
+        for (int side = 0; side < 2; ++side) {
             const float* s = sums[n] + 16 * side;
             const __m128 four = _mm_add_ps(_mm_add_ps(_mm_load_ps(s), _mm_load_ps(s + 4)),
                                            _mm_add_ps(_mm_load_ps(s + 8), _mm_load_ps(s + 12)));
@@ -182,7 +172,8 @@ CEILING_256 __m256 Sine256(__m256 a)
     const __m256 pi = _mm256_set1_ps(3.14159265f);
     a = Select256(_mm256_cmp_ps(a, _mm256_set1_ps(-3.14159265f), _CMP_LT_OQ),
                   _mm256_add_ps(a, _mm256_set1_ps(6.28318531f)), a);
-    a = Select256(_mm256_cmp_ps(a, _mm256_set1_ps(1.57079633f), _CMP_GT_OQ), _mm256_sub_ps(pi, a), a);
+    a = Select256(_mm256_cmp_ps(a, _mm256_set1_ps(1.57079633f), _CMP_GT_OQ), _mm256_sub_ps(pi, a),
+                  a);
     a = Select256(_mm256_cmp_ps(a, _mm256_set1_ps(-1.57079633f), _CMP_LT_OQ),
                   _mm256_sub_ps(_mm256_set1_ps(-3.14159265f), a), a);
     const __m256 y = _mm256_mul_ps(a, a);
@@ -198,19 +189,15 @@ __attribute__((target("avx2,fma"))) inline void Render256(Oscillators& o, float 
 {
     constexpr int G = 2;
     float(*sums)[32] = reinterpret_cast<float(*)[32]>(o.sums);
-    for (int n = 0; n < kBlock; ++n)
-    {
+    for (int n = 0; n < kBlock; ++n) {
         _mm256_store_ps(sums[n], _mm256_setzero_ps());
         _mm256_store_ps(sums[n] + 8, _mm256_setzero_ps());
     }
-    for (int first = 0; first < o.padded; first += 8 * G)
-    {
+    for (int first = 0; first < o.padded; first += 8 * G) {
         const int vectors = (o.padded - first) / 8 < G ? (o.padded - first) / 8 : G;
         __m256 k[G], y1[G], y2[G], gl[G], il[G], gr[G], ir[G];
-        for (int g = 0; g < G; ++g)
-        {
-            if (g >= vectors)
-            {
+        for (int g = 0; g < G; ++g) {
+            if (g >= vectors) {
                 k[g] = y1[g] = y2[g] = gl[g] = il[g] = gr[g] = ir[g] = _mm256_setzero_ps();
                 continue;
             }
@@ -242,13 +229,11 @@ __attribute__((target("avx2,fma"))) inline void Render256(Oscillators& o, float 
             ir[g] = _mm256_load_ps(o.ir + i);
         }
         // Two samples per step, the two history vectors taking turns (no register copies).
-        for (int n = 0; n < kBlock; n += 2)
-        {
+        for (int n = 0; n < kBlock; n += 2) {
             __m256 L = _mm256_load_ps(sums[n]);
             __m256 R = _mm256_load_ps(sums[n] + 8);
 #pragma GCC unroll 2
-            for (int g = 0; g < G; ++g)
-            {
+            for (int g = 0; g < G; ++g) {
                 y2[g] = _mm256_fmsub_ps(k[g], y1[g], y2[g]);
                 L = _mm256_fmadd_ps(y2[g], gl[g], L);
                 R = _mm256_fmadd_ps(y2[g], gr[g], R);
@@ -260,8 +245,7 @@ __attribute__((target("avx2,fma"))) inline void Render256(Oscillators& o, float 
             L = _mm256_load_ps(sums[n + 1]);
             R = _mm256_load_ps(sums[n + 1] + 8);
 #pragma GCC unroll 2
-            for (int g = 0; g < G; ++g)
-            {
+            for (int g = 0; g < G; ++g) {
                 y1[g] = _mm256_fmsub_ps(k[g], y2[g], y1[g]);
                 L = _mm256_fmadd_ps(y1[g], gl[g], L);
                 R = _mm256_fmadd_ps(y1[g], gr[g], R);
@@ -271,16 +255,13 @@ __attribute__((target("avx2,fma"))) inline void Render256(Oscillators& o, float 
             _mm256_store_ps(sums[n + 1], L);
             _mm256_store_ps(sums[n + 1] + 8, R);
         }
-        for (int g = 0; g < vectors; ++g)
-        {
+        for (int g = 0; g < vectors; ++g) {
             _mm256_store_ps(o.gl + first + 8 * g, gl[g]);
             _mm256_store_ps(o.gr + first + 8 * g, gr[g]);
         }
     }
-    for (int n = 0; n < kBlock; ++n)
-    {
-        for (int side = 0; side < 2; ++side)
-        {
+    for (int n = 0; n < kBlock; ++n) {
+        for (int side = 0; side < 2; ++side) {
             const float* s = sums[n] + 8 * side;
             const __m128 four = _mm_add_ps(_mm_load_ps(s), _mm_load_ps(s + 4));
             _mm_storeu_ps(acc[n] + 4 * side, _mm_add_ps(_mm_loadu_ps(acc[n] + 4 * side), four));
@@ -299,4 +280,4 @@ inline bool Available256()
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
 }
-}  // namespace ceiling
+} // namespace ceiling

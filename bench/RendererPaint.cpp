@@ -78,7 +78,14 @@ void BM_ApplyColorScheme(benchmark::State& state)
     ReportTick(state);
 }
 BENCHMARK(BM_ApplyColorScheme)
-    ->Arg(0)->Arg(1)->Arg(4)->Arg(6)->Arg(9)->Arg(100)->Arg(104)->Arg(106)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(6)
+    ->Arg(9)
+    ->Arg(100)
+    ->Arg(104)
+    ->Arg(106)
     ->Unit(benchmark::kMicrosecond);
 
 // The page background copied over the whole drawing surface (every page switch does this).
@@ -109,7 +116,13 @@ void BM_FullWindowBlit(benchmark::State& state)
     }
     ReportTick(state);
 }
-BENCHMARK(BM_FullWindowBlit)->Arg(0)->Arg(10)->Arg(11)->Arg(20)->Arg(21)->Arg(-1)
+BENCHMARK(BM_FullWindowBlit)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(11)
+    ->Arg(20)
+    ->Arg(21)
+    ->Arg(-1)
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -9,8 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace
-{
+namespace {
 VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void*, float)
 {
     return opcode == audioMasterVersion ? 2400 : 0;
@@ -51,8 +50,9 @@ struct RingingReverb
 void Report(benchmark::State& state)
 {
     // Audio seconds rendered per second of CPU time (times faster than real time at 44.1 kHz).
-    state.counters["x_realtime"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kEngineBlockSize / 44100.0, benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kEngineBlockSize / 44100.0,
+                           benchmark::Counter::kIsRate);
 }
 
 void BM_ReverbTailPlain(benchmark::State& state)
@@ -66,8 +66,7 @@ void BM_ReverbTailPlain(benchmark::State& state)
 void BM_ReverbTailFlushed(benchmark::State& state)
 {
     RingingReverb reverb(static_cast<double>(state.range(0)));
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         ScopedFlushDenormals flush;
         reverb.Block();
     }
@@ -76,4 +75,4 @@ void BM_ReverbTailFlushed(benchmark::State& state)
 // Seconds the tail has rung before the timing starts.
 BENCHMARK(BM_ReverbTailPlain)->Arg(1)->Arg(20);
 BENCHMARK(BM_ReverbTailFlushed)->Arg(1)->Arg(20);
-}  // namespace
+} // namespace

@@ -23,8 +23,7 @@
 
 #include <time.h>
 
-namespace
-{
+namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 44100;
 constexpr double kSeconds = 4.0;
@@ -34,8 +33,7 @@ std::vector<float> Tone()
 {
     std::vector<float> out(static_cast<size_t>(kSeconds * kRate));
     double phase = 0;
-    for (size_t i = 0; i < out.size(); ++i)
-    {
+    for (size_t i = 0; i < out.size(); ++i) {
         const double t = static_cast<double>(i) / kRate;
         phase += 2 * kPi * 220.0 * (1.0 + 0.004 * std::sin(2 * kPi * 5.0 * t)) / kRate;
         double v = 0;
@@ -50,14 +48,14 @@ std::vector<float> Tone()
 const std::string& ToneFile()
 {
     static const std::string path = [] {
-        const std::string p = (std::filesystem::temp_directory_path() / "tessaran_bench_tone220.wav").string();
+        const std::string p =
+            (std::filesystem::temp_directory_path() / "tessaran_bench_tone220.wav").string();
         SF_INFO info{};
         info.samplerate = kRate;
         info.channels = 1;
         info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
         const std::vector<float> tone = Tone();
-        if (SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info))
-        {
+        if (SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info)) {
             sf_writef_float(f, tone.data(), static_cast<sf_count_t>(tone.size()));
             sf_close(f);
         }
@@ -90,14 +88,12 @@ double ThreadSeconds()
 // with the cleaning) are kept, and the pass's total.
 void RunPass(CSMSAnalyzer& analyzer, double& longest, double& ending, double& total)
 {
-    for (;;)
-    {
+    for (;;) {
         const double start = ThreadSeconds();
         const bool more = analyzer.ProcessSlice();
         const double t = ThreadSeconds() - start;
         total += t;
-        if (!more)
-        {
+        if (!more) {
             ending = std::max(ending, t);
             return;
         }
@@ -109,7 +105,7 @@ void BM_SampleAnalyzerDefault(benchmark::State& state)
 {
     ToneDialog dialog;
     platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&dialog);
-    CSMSAnalyzer analyzer;  // sound type 5, window type 5
+    CSMSAnalyzer analyzer; // sound type 5, window type 5
 
     // The first analysis a process runs also touches the frames' memory for the first time (each
     // stored frame keeps its 8193-bin sinusoidal spectrum); later ones reuse it. Both are shown.
@@ -118,8 +114,7 @@ void BM_SampleAnalyzerDefault(benchmark::State& state)
     static double coldLongest = 0;
     static double coldTotal = 0;
     static bool coldDone = false;
-    if (!coldDone && analyzer.Start(10))
-    {
+    if (!coldDone && analyzer.Start(10)) {
         double ending = 0;
         RunPass(analyzer, coldLongest, ending, coldTotal);
         analyzer.StartSecondPass(10);
@@ -132,11 +127,9 @@ void BM_SampleAnalyzerDefault(benchmark::State& state)
     double first = 0;
     double second = 0;
     double start = 0;
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         const double t0 = ThreadSeconds();
-        if (!analyzer.Start(10))
-        {
+        if (!analyzer.Start(10)) {
             state.SkipWithError("the tone did not start");
             break;
         }
@@ -148,8 +141,8 @@ void BM_SampleAnalyzerDefault(benchmark::State& state)
     }
     const double n = static_cast<double>(state.iterations());
     platform::SetFileDialogProvider(previous);
-    state.counters["audio_s_per_s"] =
-        benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_s_per_s"] = benchmark::Counter(
+        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     state.counters["longest_slice_ms"] = longest * 1000.0;
     state.counters["ending_slice_ms"] = ending * 1000.0;
     state.counters["start_ms"] = start / n * 1000.0;
@@ -183,8 +176,7 @@ void BM_BareAnalysisPass(benchmark::State& state)
     config.SetSamplingRate(kRate);
     ODSP::SMSAnalysis analysis;
     ScopedRoundingMode rounding(RoundingMode::TowardZero);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         ODSP::Segment segment;
         ODSP::Audio& audio = segment.GetAudio();
         audio.SetSampleRate(kRate);
@@ -192,15 +184,13 @@ void BM_BareAnalysisPass(benchmark::State& state)
         std::copy(tone.begin(), tone.end(), audio.GetBuffer().GetPtr());
         analysis.Configure(config);
         analysis.Start();
-        while (analysis.Do(segment))
-        {
-        }
+        while (analysis.Do(segment)) { }
         analysis.Stop();
         benchmark::DoNotOptimize(segment.GetFrameCount());
     }
-    state.counters["audio_s_per_s"] =
-        benchmark::Counter(kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["audio_s_per_s"] = benchmark::Counter(
+        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_BareAnalysisPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-}  // namespace
+} // namespace

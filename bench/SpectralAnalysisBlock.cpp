@@ -10,8 +10,7 @@
 
 using namespace ODSP;
 
-namespace
-{
+namespace {
 void AnalysisBlock(benchmark::State& state)
 {
     const int window = static_cast<int>(state.range(0));
@@ -26,17 +25,21 @@ void AnalysisBlock(benchmark::State& state)
     for (TSize i = 0; i < block.GetSize(); ++i)
         block.GetBuffer()[i] = static_cast<float>(std::sin(0.05 * i) + 0.3 * std::sin(0.31 * i));
     Spectrum out = analysis.GetPrototype();
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         analysis.Do(block, out);
         benchmark::DoNotOptimize(out.GetMagBuffer()[1]);
     }
     state.SetItemsProcessed(state.iterations());
     // Seconds of sound per block at a 256-sample hop, 44.1 kHz.
-    state.counters["realtime_x"] = benchmark::Counter(256.0 / 44100.0 * static_cast<double>(state.iterations()),
-                                                      benchmark::Counter::kIsRate);
+    state.counters["realtime_x"] = benchmark::Counter(
+        256.0 / 44100.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(AnalysisBlock)->Args({257, 2})->Args({513, 0})->Args({1025, 1})->Args({2049, 2})->Args({4097, 2});
+BENCHMARK(AnalysisBlock)
+    ->Args({257, 2})
+    ->Args({513, 0})
+    ->Args({1025, 1})
+    ->Args({2049, 2})
+    ->Args({4097, 2});
 
 void WindowGeneration(benchmark::State& state)
 {
@@ -52,8 +55,7 @@ void WindowGeneration(benchmark::State& state)
     DataArray buffer;
     buffer.Resize(size);
     buffer.SetSize(size);
-    for (auto _ : state)
-    {
+    for (auto _ : state) {
         generator.Generate(buffer);
         benchmark::DoNotOptimize(buffer[size / 2]);
     }

@@ -31,7 +31,7 @@ void ReportTick(benchmark::State& state)
 class Background : public GUIObject
 {
 public:
-    Background() : GUIObject("BKGD") {}
+    Background() : GUIObject("BKGD") { }
     GUIRect Draw() override
     {
         redrawPending = 0;
@@ -43,7 +43,7 @@ public:
 class Control : public GUIObject
 {
 public:
-    explicit Control(const CGLBitmap* picture) : GUIObject("KNOB"), m_picture(picture) {}
+    explicit Control(const CGLBitmap* picture) : GUIObject("KNOB"), m_picture(picture) { }
     GUIRect Draw() override
     {
         redrawPending = 0;

@@ -43,9 +43,7 @@ bool GUIBackground::OnMenuCommand(int32_t /*menuId*/, int32_t value)
         system.OpenDocument(system.MakePath(COSystem::kManualName));
         break;
     case kHelpWebPage:
-    case kHelpWebPage2:
-        system.OpenWebPage(COSystem::kHomePageAddress);
-        break;
+    case kHelpWebPage2: system.OpenWebPage(COSystem::kHomePageAddress); break;
     case kHelpAbout:
         if (owner != nullptr)
             owner->ToggleAboutBox();
@@ -54,8 +52,7 @@ bool GUIBackground::OnMenuCommand(int32_t /*menuId*/, int32_t value)
         if (owner != nullptr)
             owner->SetLayoutEditMode(true);
         break;
-    default:
-        break;
+    default: break;
     }
     return true;
 }

@@ -11,7 +11,7 @@
 class GUIButton : public GUIObject
 {
 public:
-    GUIButton() : GUIObject("BTTN") {}
+    GUIButton() : GUIObject("BTTN") { }
 
     // The object defaults; not pressed.
     void Init() override;

@@ -24,8 +24,9 @@ GUIRect GUIDialog::Draw()
         return GUIRect{};
     const GUIRect r = GetRect();
     const uint32_t colour = renderer->SetColor(0x000000);
-    renderer->FillRect(GUIRect{r.left + kShadow, r.top + kShadow, r.right + kShadow, r.bottom + kShadow},
-                       kShadowOpacity);
+    renderer->FillRect(
+        GUIRect{r.left + kShadow, r.top + kShadow, r.right + kShadow, r.bottom + kShadow},
+        kShadowOpacity);
     renderer->SetColor(colour);
     if (CGLBitmap* picture = GetBackdrop())
         renderer->DrawBitmap(CUnifiedDC::kBlitCopy, r, picture, 0, 0, 1.0f);

@@ -103,7 +103,8 @@ void GUIEditField::OnIdle(int32_t /*page*/)
 
 int32_t GUIEditField::GetParameterMenu(CPIBase* /*parameters*/, GUIPoint /*point*/)
 {
-    const bool learnField = descriptor.group == kParamGroupSystem && descriptor.index >= kFirstLearnField &&
+    const bool learnField = descriptor.group == kParamGroupSystem &&
+                            descriptor.index >= kFirstLearnField &&
                             descriptor.index <= kLastLearnField;
     return learnField ? kLearnMenu : 0;
 }

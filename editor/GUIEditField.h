@@ -16,7 +16,7 @@ public:
     // The caret flips every this many idle ticks.
     static constexpr int32_t kBlinkTicks = 5;
 
-    GUIEditField() : GUIObject("EDIT") {}
+    GUIEditField() : GUIObject("EDIT") { }
 
     void Init() override;
     // The value text, all selected, caret at its end; redrawn.

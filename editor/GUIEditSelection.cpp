@@ -61,7 +61,8 @@ GUIRect GUIEditSelection::Draw()
         if (entry.AllSelected()) {
             renderer->SetColor(kSelectedColour);
             renderer->SetBackColor(0);
-            renderer->DrawText(x + 2, y + 2, entry.Text(), -1, CUnifiedDC::kTextRestoreBackground, 2);
+            renderer->DrawText(x + 2, y + 2, entry.Text(), -1, CUnifiedDC::kTextRestoreBackground,
+                               2);
         } else {
             renderer->SetColor(0);
             renderer->DrawText(x + 2, y + 2, entry.Text(), caretVisible != 0 ? caret : -1,
@@ -104,11 +105,8 @@ bool GUIEditSelection::OnKeyDown(int32_t key, int32_t character, int32_t /*keyDa
         Deactivate();
         break;
     }
-    case CTextEntry::kEdited:
-        break;
-    case CTextEntry::kIgnored:
-        Invalidate();
-        return false;
+    case CTextEntry::kEdited: break;
+    case CTextEntry::kIgnored: Invalidate(); return false;
     }
     Invalidate();
     return true;

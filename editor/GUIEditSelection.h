@@ -17,7 +17,7 @@ public:
     // The caret flips every this many idle ticks.
     static constexpr int32_t kBlinkTicks = 8;
 
-    GUIEditSelection() : GUIObject("EDTS") {}
+    GUIEditSelection() : GUIObject("EDTS") { }
 
     void Init() override;
     // The value text becomes the text being edited, all selected, the caret at its end.

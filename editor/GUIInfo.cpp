@@ -26,8 +26,8 @@ GUIRect GUIInfo::Draw()
     if (descriptor.group == kRightAlignedGroup && descriptor.index == kRightAlignedIndex) {
         renderer->GetFont().SelectFont(0);
         renderer->SetColor(0xFFFFFF);
-        renderer->DrawTextClipped(x + width - 2, y + 2, text, CUnifiedDC::kTextRight | CUnifiedDC::kTextTransparent,
-                                  2, width);
+        renderer->DrawTextClipped(x + width - 2, y + 2, text,
+                                  CUnifiedDC::kTextRight | CUnifiedDC::kTextTransparent, 2, width);
     } else if (descriptor.group == kWhiteGroup && descriptor.index == kWhiteIndex) {
         DrawText(body, 2, 2, text, 0xFFFFFF);
     } else {

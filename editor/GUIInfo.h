@@ -11,7 +11,7 @@ class GUIInfo : public GUIObject
 public:
     static constexpr uint32_t kTextColour = 0x141414;
 
-    GUIInfo() : GUIObject("INFO") {}
+    GUIInfo() : GUIObject("INFO") { }
 
     // Picture 0 or the background, then the value text; answers the rectangle.
     GUIRect Draw() override;

@@ -50,7 +50,8 @@ GUIRect GUIKnob::Draw()
     RestoreObjectBackground(*this, GUIRect{x - 4, y - 4, x + width + 4, y + height + 2});
     CGLBitmapCache cache;
     renderer->SetColor(kTint);
-    renderer->DrawTintedMasked(body, cache.GetKnobImage(), cache.GetKnobMask(), FrameOf(value) * kSize, 0);
+    renderer->DrawTintedMasked(body, cache.GetKnobImage(), cache.GetKnobMask(),
+                               FrameOf(value) * kSize, 0);
 
     // The label: the name, or the value text while the knob is being edited.
     // Only an active knob shows its value text.
@@ -82,9 +83,10 @@ GUIRect GUIKnob::Draw()
     if (animationCounter >= 1 && GlobalData().GetKnobAnimation()) {
         const float q = static_cast<float>(animationCounter) / 8.0f;
         renderer->SetColor(kAnimationColour);
-        renderer->DrawArc(2.0f * kPi * q, 2.0f * kPi * q + kPi / 8.0f, kPi / 40.0f, cx, cy, kScaleRadius);
-        renderer->DrawArc(2.0f * kPi * (1.0f - q) - kPi / 8.0f, 2.0f * kPi * (1.0f - q), kPi / 40.0f, cx, cy,
+        renderer->DrawArc(2.0f * kPi * q, 2.0f * kPi * q + kPi / 8.0f, kPi / 40.0f, cx, cy,
                           kScaleRadius);
+        renderer->DrawArc(2.0f * kPi * (1.0f - q) - kPi / 8.0f, 2.0f * kPi * (1.0f - q),
+                          kPi / 40.0f, cx, cy, kScaleRadius);
     } else {
         animationCounter = -1;
     }

@@ -10,12 +10,12 @@
 class GUIKnob : public GUIContinous
 {
 public:
-    static constexpr int32_t kSize = 32;          // frame side in pixels
+    static constexpr int32_t kSize = 32; // frame side in pixels
     static constexpr int32_t kFrames = 128;
     static constexpr uint32_t kScaleColour = 0xDCDCDC;
     static constexpr float kScaleRadius = 14.0f;
 
-    GUIKnob() : GUIContinous("KNOB") {}
+    GUIKnob() : GUIContinous("KNOB") { }
 
     // The continuous defaults, then 32 x 32.
     void Init() override;

@@ -19,7 +19,8 @@ int32_t GUILMeter::UnlitRows()
     // A level the engine cannot give (NaN) shows the meter unlit.
     if (!(rows >= 0.0f))
         return rows < 0.0f ? 0 : height;
-    return std::clamp(static_cast<int32_t>(std::min(rows, static_cast<float>(height))), 0, std::max(height, 0));
+    return std::clamp(static_cast<int32_t>(std::min(rows, static_cast<float>(height))), 0,
+                      std::max(height, 0));
 }
 
 GUIRect GUILMeter::Draw()

@@ -12,7 +12,7 @@ class GUILMeter : public GUIObject
 public:
     static constexpr uint32_t kLevelType = 9;
 
-    GUILMeter() : GUILMeter("LMTR") {}
+    GUILMeter() : GUILMeter("LMTR") { }
 
     // The object defaults; no unlit height yet.
     void Init() override;
@@ -26,5 +26,5 @@ public:
     int32_t lastUnlit = 0;
 
 protected:
-    explicit GUILMeter(const char tag[4]) : GUIObject(tag) {}
+    explicit GUILMeter(const char tag[4]) : GUIObject(tag) { }
 };

@@ -13,7 +13,7 @@ class GUISelection : public GUIObject
 public:
     static constexpr uint32_t kTextColour = 0x141414;
 
-    GUISelection() : GUISelection("SLCT") {}
+    GUISelection() : GUISelection("SLCT") { }
 
     // The object defaults; no value text made yet.
     void Init() override;
@@ -45,5 +45,5 @@ public:
     GUIPoint contextPoint;
 
 protected:
-    explicit GUISelection(const char tag[4]) : GUIObject(tag) {}
+    explicit GUISelection(const char tag[4]) : GUIObject(tag) { }
 };

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int32_t kSpacing = 5;      // quarter pixels between characters
+constexpr int32_t kSpacing = 5; // quarter pixels between characters
 constexpr float kFractionStep = 0.004f;
 
 } // namespace
@@ -80,7 +80,8 @@ void GUISpinBPM::OnMouseDown(uint32_t /*flags*/, GUIPoint point)
     if (point.x - x > width / 2) {
         fractionDrag = 1;
         integerDrag = 0;
-        startValue = static_cast<int32_t>(std::floor((tempo - beats) * static_cast<float>(kFractionSteps)));
+        startValue =
+            static_cast<int32_t>(std::floor((tempo - beats) * static_cast<float>(kFractionSteps)));
     } else {
         integerDrag = 1;
         fractionDrag = 0;

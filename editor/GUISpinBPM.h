@@ -14,11 +14,11 @@ public:
     static constexpr uint32_t kTempoType = 13;
     static constexpr int32_t kMinimumBeats = 40;
     static constexpr int32_t kMaximumBeats = 300;
-    static constexpr int32_t kFractionSteps = 250;   // steps of 0.004 BPM per beat
+    static constexpr int32_t kFractionSteps = 250; // steps of 0.004 BPM per beat
     static constexpr uint32_t kBackColour = 0x2B2925;
     static constexpr uint32_t kTextColour = 0xF0F0F0;
 
-    GUISpinBPM() : GUIObject("SBPM") {}
+    GUISpinBPM() : GUIObject("SBPM") { }
 
     // The object defaults and both drag modes off.
     void Init() override;

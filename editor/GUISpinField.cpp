@@ -74,7 +74,8 @@ void GUISpinField::OnDrag(uint32_t flags, GUIPoint point)
         moved /= kFineDivisor;
     const float value = std::clamp(startValue + moved, 0.0f, static_cast<float>(range));
     if (owner != nullptr)
-        owner->SetFloatValue(descriptor,
-                             (flags & kMouseCtrl) != 0 ? descriptor.defaultValue : value / static_cast<float>(range));
+        owner->SetFloatValue(descriptor, (flags & kMouseCtrl) != 0
+                                             ? descriptor.defaultValue
+                                             : value / static_cast<float>(range));
     Invalidate();
 }

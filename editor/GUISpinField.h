@@ -9,7 +9,7 @@
 class GUISpinField : public GUIContinous
 {
 public:
-    GUISpinField() : GUIContinous("SPIN") {}
+    GUISpinField() : GUIContinous("SPIN") { }
 
     // Picture (image 1 while active), the name under the field, the value text centred in white,
     // the badge; answers the field and its label. Nothing when the field is not shown.

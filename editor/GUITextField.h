@@ -10,7 +10,7 @@
 class GUITextField : public GUIObject
 {
 public:
-    GUITextField() : GUIObject("TEXT") {}
+    GUITextField() : GUIObject("TEXT") { }
 
     // Picture 0 or white, the name, the value text in black; answers the field and its label.
     GUIRect Draw() override;

@@ -31,7 +31,8 @@ int32_t CTextEntry::ClampCaret()
 
 CTextEntry::EResult CTextEntry::Key(int32_t key, int32_t character, int32_t rightLimit)
 {
-    const bool printable = character >= 32 && key != kKeyDelete && key != kKeyLeft && key != kKeyRight;
+    const bool printable =
+        character >= 32 && key != kKeyDelete && key != kKeyLeft && key != kKeyRight;
     if (m_allSelected != 0 && key != kKeyShift) {
         if (printable || key == kKeyBackspace || key == kKeyDelete) {
             m_text[0] = 0;
@@ -48,10 +49,8 @@ CTextEntry::EResult CTextEntry::Key(int32_t key, int32_t character, int32_t righ
             --m_caret;
         }
         return kEdited;
-    case kKeyReturn:
-        return kReturn;
-    case kKeyEscape:
-        return kEscape;
+    case kKeyReturn: return kReturn;
+    case kKeyEscape: return kEscape;
     case kKeyLeft:
         if (m_caret > 0)
             --m_caret;
@@ -64,8 +63,7 @@ CTextEntry::EResult CTextEntry::Key(int32_t key, int32_t character, int32_t righ
         m_text[0] = 0;
         m_caret = 0;
         return kEdited;
-    default:
-        break;
+    default: break;
     }
     if (!printable || character > 255 || length >= kMaxLength)
         return kIgnored;

@@ -24,11 +24,11 @@ public:
     // What a key did.
     enum EResult
     {
-        kIgnored,    // nothing (the text may have been emptied by a replacing key)
-        kInserted,   // a character went in
-        kEdited,     // Backspace, Delete, Left or Right
-        kReturn,     // commit and finish
-        kEscape,     // restore and finish
+        kIgnored,  // nothing (the text may have been emptied by a replacing key)
+        kInserted, // a character went in
+        kEdited,   // Backspace, Delete, Left or Right
+        kReturn,   // commit and finish
+        kEscape,   // restore and finish
     };
 
     // The text becomes a copy of `text` (cut at 27 characters), the caret goes to its end and

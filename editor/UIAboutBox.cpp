@@ -69,8 +69,9 @@ GUIRect CUIAboutBox::Draw()
                        CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent, 2);
     renderer->SetColor(colour);
     redrawPending = 0;
-    return m_capturedRect.IsEmpty() ? GUIRect{r.left, r.top, r.right + m_shadow.x, r.bottom + m_shadow.y}
-                                    : m_capturedRect;
+    return m_capturedRect.IsEmpty()
+               ? GUIRect{r.left, r.top, r.right + m_shadow.x, r.bottom + m_shadow.y}
+               : m_capturedRect;
 }
 
 void CUIAboutBox::OnMouseDown(uint32_t /*flags*/, GUIPoint /*point*/)

@@ -12,9 +12,9 @@ class CUIResynth : public GUIObject, public CPoleZeroView
 {
 public:
     static constexpr int32_t kViewModeDefault = 10;
-    static constexpr int32_t kViewModePoleZero = 11;   // the pole-zero filter editor
+    static constexpr int32_t kViewModePoleZero = 11; // the pole-zero filter editor
 
-    CUIResynth() : GUIObject("RSYN") {}
+    CUIResynth() : GUIObject("RSYN") { }
 
     // Switches the view to the pole-zero filter editor (user-interface thread); nothing else.
     void ShowPoleZeroEditor() override { m_viewMode = kViewModePoleZero; }

@@ -53,7 +53,8 @@ int32_t CUISlider::HandleRow(int32_t value) const
 
 int32_t CUISlider::PageStep(int32_t value, int32_t pointerY) const
 {
-    const auto page = static_cast<int32_t>(std::floor(descriptor.step * static_cast<float>(kTravel)));
+    const auto page =
+        static_cast<int32_t>(std::floor(descriptor.step * static_cast<float>(kTravel)));
     const int32_t row = HandleRow(value);
     if (pointerY > row + page)
         return value - page;

@@ -16,7 +16,7 @@ public:
     // A press closer than this to the handle's reference row grabs the handle.
     static constexpr int32_t kGrabDistance = 8;
 
-    CUISlider() : GUIContinous("SLDR") {}
+    CUISlider() : GUIContinous("SLDR") { }
 
     // The plain object defaults, then pixel scale 1.
     void Init() override;
@@ -35,8 +35,8 @@ public:
     // The value in 1/128 units as the engine holds it (floor(128 v + 0.01)).
     int32_t ReadUnits();
 
-    int32_t units = 0;         // value in 1/128 units
-    float pixelScale = 1.0f;   // pixels per unit
+    int32_t units = 0;       // value in 1/128 units
+    float pixelScale = 1.0f; // pixels per unit
     uint8_t pageMode = 0;
     int32_t startY = 0;
     int32_t startUnits = 0;

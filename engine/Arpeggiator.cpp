@@ -10,10 +10,9 @@
 #include "engine/MIDI.h"
 #include "engine/ParamNames.h"
 
-namespace
-{
+namespace {
 constexpr int kPart = 0;
-constexpr int kRow = 0;   // the keyboard row of part 0
+constexpr int kRow = 0; // the keyboard row of part 0
 constexpr int kModeUp = 0;
 constexpr int kModeDown = 1;
 constexpr int kModeAlt = 2;
@@ -23,15 +22,15 @@ constexpr int kDefaultStepTicks = 24;
 constexpr double kDefaultTempo = 120.0;
 // Host ticks beyond this are treated as no position at all (a broken or absurd host value).
 constexpr double kTickLimit = 4.0e18;
-}  // namespace
+} // namespace
 
 const int32_t CArpeggiator::NoteValueTicks[kNoteValueCount] = {
-    8, 12, 18,      // 1/32t 1/32 1/32-
-    16, 24, 36,     // 1/16t 1/16 1/16-
-    32, 48, 72,     // 1/8t  1/8  1/8-
-    64, 96, 144,    // 1/4t  1/4  1/4-
-    128, 192, 288,  // 1/2t  1/2  1/2-
-    256, 384, 576,  // 1/1t  1/1  1/1-
+    8,   12,  18,  // 1/32t 1/32 1/32-
+    16,  24,  36,  // 1/16t 1/16 1/16-
+    32,  48,  72,  // 1/8t  1/8  1/8-
+    64,  96,  144, // 1/4t  1/4  1/4-
+    128, 192, 288, // 1/2t  1/2  1/2-
+    256, 384, 576, // 1/1t  1/1  1/1-
 };
 
 const int32_t CArpeggiator::ArpRhythmPatterns[kPatternCount][kPatternLength] = {
@@ -46,21 +45,21 @@ const int32_t CArpeggiator::ArpRhythmPatterns[kPatternCount][kPatternLength] = {
 };
 
 CArpeggiator::CArpeggiator(CArpeggiatorOwner* owner)
-    : CArpeggiator(owner != nullptr ? &owner->GetEngine() : nullptr, owner != nullptr ? owner->GetMIDI() : nullptr)
+    : CArpeggiator(owner != nullptr ? &owner->GetEngine() : nullptr,
+                   owner != nullptr ? owner->GetMIDI() : nullptr)
 {
     m_owner = owner;
 }
 
 CArpeggiator::CArpeggiator(CEngine* engine, CMIDI* midi)
-    : m_engine(engine),
-      m_midi(midi),
+    : m_engine(engine), m_midi(midi),
       m_samplesPerTick(static_cast<float>(SampleRate() * 60.0 / (kDefaultTempo * kTicksPerQuarter)))
-{
-}
+{ }
 
 double CArpeggiator::SampleRate() const
 {
-    return m_engine != nullptr ? m_engine->TLParameter.SampleRate() : static_cast<double>(GlobalData().GetSampleRate());
+    return m_engine != nullptr ? m_engine->TLParameter.SampleRate()
+                               : static_cast<double>(GlobalData().GetSampleRate());
 }
 
 int32_t CArpeggiator::PartValue(int slot) const
@@ -97,7 +96,8 @@ float CArpeggiator::GetTempo() const
 {
     if (!(m_samplesPerTick > 0.0f))
         return 0.0f;
-    return static_cast<float>(SampleRate() * 60.0 / (static_cast<double>(m_samplesPerTick) * kTicksPerQuarter));
+    return static_cast<float>(SampleRate() * 60.0 /
+                              (static_cast<double>(m_samplesPerTick) * kTicksPerQuarter));
 }
 
 void CArpeggiator::ReleaseKept()
@@ -145,17 +145,16 @@ bool CArpeggiator::GetKey(int n, int& key, int& velocity)
     const CKeyboard* keyboard = Keyboard();
     if (keyboard == nullptr)
         return false;
-    return m_hold ? keyboard->GetSoundingKey(kRow, n, key, velocity) : keyboard->GetHeldKey(kRow, n, key, velocity);
+    return m_hold ? keyboard->GetSoundingKey(kRow, n, key, velocity)
+                  : keyboard->GetHeldKey(kRow, n, key, velocity);
 }
 
 bool CArpeggiator::ClockTick()
 {
     const double samplesPerTick = static_cast<double>(m_samplesPerTick);
-    if (!m_running)
-    {
+    if (!m_running) {
         m_sampleCount += CGlobalData::EngineBlockSize;
-        if (static_cast<double>(m_sampleCount) >= m_lastTickPosition + samplesPerTick)
-        {
+        if (static_cast<double>(m_sampleCount) >= m_lastTickPosition + samplesPerTick) {
             ++m_tickCount;
             m_lastTickPosition += samplesPerTick;
             m_stepBase = m_tickCount;
@@ -165,8 +164,8 @@ bool CArpeggiator::ClockTick()
     }
 
     // The host's song position at the start of this block, in ticks.
-    const double position =
-        m_hostPosition + static_cast<double>(m_sampleCount - m_hostMark) / (samplesPerTick * kTicksPerQuarter);
+    const double position = m_hostPosition + static_cast<double>(m_sampleCount - m_hostMark) /
+                                                 (samplesPerTick * kTicksPerQuarter);
     const double ticks = std::floor(position * kTicksPerQuarter);
     m_sampleCount += CGlobalData::EngineBlockSize;
     // A position that is not a number or beyond any song (a broken host value) counts nothing.
@@ -192,14 +191,12 @@ int32_t CArpeggiator::StepTicks(int32_t clock)
 {
     if (clock >= 0 && clock < kNoteValueCount)
         return NoteValueTicks[clock];
-    if (clock >= kNoteValueCount && clock < kNoteValueCount + kPatternCount)
-    {
+    if (clock >= kNoteValueCount && clock < kNoteValueCount + kPatternCount) {
         const int32_t* pattern = ArpRhythmPatterns[clock - kNoteValueCount];
         if (m_rhythmStep < 0 || m_rhythmStep >= kPatternLength)
             m_rhythmStep = 0;
         const int32_t entry = pattern[m_rhythmStep];
-        if (entry > 0)
-        {
+        if (entry > 0) {
             m_rhythmStep = m_rhythmStep + 1 < kPatternLength ? m_rhythmStep + 1 : 0;
             return entry;
         }
@@ -215,8 +212,7 @@ void CArpeggiator::AdvanceStep()
     const int32_t keyCount = KeyCount();
     int key = 0;
     int velocity = 0;
-    if (GetKey(m_keyPosition, key, velocity))
-    {
+    if (GetKey(m_keyPosition, key, velocity)) {
         m_note = key + 12 * m_octave;
         while (m_note > 127)
             m_note -= 12;
@@ -236,45 +232,32 @@ void CArpeggiator::AdvanceStep()
     else if (mode == kModeDown)
         m_upward = false;
 
-    if (m_upward)
-    {
+    if (m_upward) {
         ++m_keyPosition;
-        if (m_keyPosition > keyCount)
-        {
+        if (m_keyPosition > keyCount) {
             ++m_octave;
             m_keyPosition = 1;
-            if (m_octave >= range)
-            {
-                if (mode == kModeAlt)
-                {
+            if (m_octave >= range) {
+                if (mode == kModeAlt) {
                     m_upward = false;
                     m_keyPosition = keyCount;
                     m_octave = range - 1;
-                }
-                else
-                {
+                } else {
                     m_octave = 0;
                 }
             }
         }
-    }
-    else
-    {
+    } else {
         --m_keyPosition;
-        if (m_keyPosition < 1)
-        {
+        if (m_keyPosition < 1) {
             m_keyPosition = keyCount;
             --m_octave;
-            if (m_octave < 0)
-            {
-                if (mode == kModeAlt)
-                {
+            if (m_octave < 0) {
+                if (mode == kModeAlt) {
                     m_upward = true;
                     m_keyPosition = 1;
                     m_octave = 0;
-                }
-                else
-                {
+                } else {
                     m_octave = range - 1;
                 }
             }
@@ -308,8 +291,7 @@ void CArpeggiator::Process()
     if (!ClockTick())
         return;
 
-    if (!IsActive(kPart))
-    {
+    if (!IsActive(kPart)) {
         if (m_sounding && m_noteOff == m_tickCount)
             SendNoteOff();
         m_previousKeyCount = 0;
@@ -317,15 +299,13 @@ void CArpeggiator::Process()
     }
 
     const int32_t keys = KeyCount();
-    if (keys == 0)
-    {
+    if (keys == 0) {
         if (m_sounding)
             SendNoteOff();
         m_previousKeyCount = 0;
         return;
     }
-    if (m_previousKeyCount == 0)
-    {
+    if (m_previousKeyCount == 0) {
         // A new run: from the lowest key, first octave, at once; LFOs synced to "MIDI" restart.
         m_keyPosition = 1;
         m_rhythmStep = 0;
@@ -336,8 +316,7 @@ void CArpeggiator::Process()
     }
     if (m_sounding && m_noteOff <= m_tickCount)
         SendNoteOff();
-    if (m_nextStep <= m_tickCount)
-    {
+    if (m_nextStep <= m_tickCount) {
         AdvanceStep();
         SendNoteOn();
     }

@@ -80,7 +80,7 @@ private:
     void ReleaseKept();
     int32_t PartValue(int slot) const;
     CKeyboard* Keyboard() const;
-    double SampleRate() const;   // the engine's sample rate
+    double SampleRate() const; // the engine's sample rate
 
     CArpeggiatorOwner* m_owner = nullptr;
     CEngine* m_engine = nullptr;

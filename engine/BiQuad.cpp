@@ -20,18 +20,15 @@ void CBiQuad::Design(int type, float gainDb, float frequency, float sampleRate, 
     const float c = std::cos(w0);
     // At 0 Hz and at the Nyquist frequency sin(w0) is 0 and w0 / sin(w0) is not finite; the
     // limit of alpha there is 0, which keeps the coefficients finite instead of NaN.
-    const float alpha = s == 0.0f
-                            ? 0.0f
-                            : s * static_cast<float>(std::sinh(static_cast<double>(bandwidth) *
-                                                               0.34657359027997264 *
-                                                               static_cast<double>(w0) /
-                                                               static_cast<double>(s)));
+    const float alpha = s == 0.0f ? 0.0f
+                                  : s * static_cast<float>(std::sinh(
+                                            static_cast<double>(bandwidth) * 0.34657359027997264 *
+                                            static_cast<double>(w0) / static_cast<double>(s)));
     // Shelf slope fixed at 1: beta * sin(w0) = sqrt(2A) * sin(w0).
     const float betaS = std::sqrt(2.0f * A) * s;
 
     float rb0 = 0.0f, rb1 = 0.0f, rb2 = 0.0f, ra0 = 1.0f, ra1 = 0.0f, ra2 = 0.0f;
-    switch (type)
-    {
+    switch (type) {
     case kLowPass:
         rb0 = (1.0f - c) / 2.0f;
         rb1 = 1.0f - c;
@@ -88,8 +85,7 @@ void CBiQuad::Design(int type, float gainDb, float frequency, float sampleRate, 
         ra1 = 2.0f * ((A - 1.0f) - (A + 1.0f) * c);
         ra2 = (A + 1.0f) - (A - 1.0f) * c - betaS;
         break;
-    default:
-        return;
+    default: return;
     }
     b0 = rb0 / ra0;
     b1 = rb1 / ra0;

@@ -8,19 +8,14 @@
 #include <cstring>
 #include <thread>
 
-namespace
-{
+namespace {
 // Mixing matrix of the reverb's six feedback lines: row i gives the weights of the line outputs
 // y1..y6 that feed line i.
 constexpr float kA = 0.666f;
 constexpr float kB = -0.333f;
 constexpr float kReverbMatrix[36] = {
-    0, kA, 0, kB, 0, kA,
-    kA, 0, kB, 0, kA, 0,
-    0, kA, 0, kA, 0, kB,
-    0, kB, 0, kA, 0, kA,
-    kA, 0, kA, 0, kB, 0,
-    kB, 0, kA, 0, kA, 0,
+    0, kA, 0, kB, 0, kA, kA, 0, kB, 0, kA, 0, 0,  kA, 0,  kA, 0,  kB,
+    0, kB, 0, kA, 0, kA, kA, 0, kA, 0, kB, 0, kB, 0,  kA, 0,  kA, 0,
 };
 
 void SetLanes(KernelLane& lane, float value)
@@ -41,7 +36,7 @@ int VoiceLimit(int32_t count)
         return 0;
     return count > kEngineVoices ? kEngineVoices : count;
 }
-}  // namespace
+} // namespace
 
 CEngine::CEngine()
 {
@@ -51,8 +46,7 @@ CEngine::CEngine()
     SamplesPerTick = 229.6875f;
     TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / SamplesPerTick);
     TempoRatio = 1.0f;
-    for (int p = 0; p < kEngineParts; ++p)
-    {
+    for (int p = 0; p < kEngineParts; ++p) {
         PartBusy[p].store(0);
         PartActive[p] = 0;
         PartMeter[p].store(0.0f, std::memory_order_relaxed);
@@ -174,10 +168,8 @@ void CEngine::Reset(int part)
     std::memset(ReverbDamping, 0, sizeof(ReverbDamping));
 
     const int voices = VoiceLimit(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v)
-    {
-        if (part == -1 || Data.VoicePart[v] == part)
-        {
+    for (int v = 0; v < voices; ++v) {
+        if (part == -1 || Data.VoicePart[v] == part) {
             Data.VoiceState[v] = kVoiceFree;
             InitVoice(v);
         }
@@ -205,8 +197,7 @@ void CEngine::SyncLfos(int part)
     const bool sync1 = Data.ValueRow[part][kParamLFO1Sync].i == 1;
     const bool sync2 = Data.ValueRow[part][kParamLFO2Sync].i == 1;
     const int voices = VoiceLimit(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v)
-    {
+    for (int v = 0; v < voices; ++v) {
         if (Data.VoicePart[v] != part)
             continue;
         if (sync1)
@@ -227,8 +218,7 @@ bool CEngine::BeginDataSetChange(int part)
     if ((seen & 1u) == 0)
         return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (m_blockSequence.load(std::memory_order_seq_cst) == seen)
-    {
+    while (m_blockSequence.load(std::memory_order_seq_cst) == seen) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::yield();
@@ -249,8 +239,7 @@ void CEngine::PadOscillatorGroup()
     const int voice = Data.OscillatorVoice[m_listFill - 1];
     const int part = Data.OscillatorPart[m_listFill - 1];
     // kOscillatorListLimit is a multiple of four, so the padding always fits.
-    while ((m_listFill & 3) != 0)
-    {
+    while ((m_listFill & 3) != 0) {
         Data.OscillatorList[m_listFill] = &Data.SilentOscillator;
         Data.OscillatorVoice[m_listFill] = voice;
         Data.OscillatorPart[m_listFill] = part;
@@ -268,14 +257,14 @@ void CEngine::EndOscillatorList()
 
 void CEngine::UpdatePartActivity()
 {
-    for (int p = 0; p < kEngineParts; ++p)
-    {
+    for (int p = 0; p < kEngineParts; ++p) {
         if (Data.PartSlot[p] != p || PartActive[p] != 1)
             continue;
         // A delay or modulation effect that is switched on keeps the part: its tail sounds after
         // the last voice has gone, also before the meter has run twice after construction.
         const EngineWord* V = Data.ValueRow[p];
-        bool keep = PartMeter[p].load(std::memory_order_relaxed) > 1e-7f || Data.PartStates[p].SustainPedal == 1 || V[kParamDelayOn].i != 0 ||
+        bool keep = PartMeter[p].load(std::memory_order_relaxed) > 1e-7f ||
+                    Data.PartStates[p].SustainPedal == 1 || V[kParamDelayOn].i != 0 ||
                     V[kParamMFxOn].i != 0;
         const int voices = VoiceLimit(Data.VoiceCount);
         for (int v = 0; v < voices && !keep; ++v)
@@ -290,15 +279,13 @@ void CEngine::Render(float* out)
 
     // 1. Part activity; clear the buffers of every part handled.
     UpdatePartActivity();
-    for (int p = 0; p < kEngineParts; ++p)
-    {
+    for (int p = 0; p < kEngineParts; ++p) {
         if (Data.PartSlot[p] != p)
             continue;
         std::memset(PartMix[p], 0, sizeof(PartMix[p]));
         std::memset(PartAccumulator[p], 0, sizeof(PartAccumulator[p]));
     }
-    if (m_testSource != nullptr && Data.PartSlot[0] == 0)
-    {
+    if (m_testSource != nullptr && Data.PartSlot[0] == 0) {
         m_testSource(m_testContext, PartMix[0], n);
         PartActive[0] = 1;
     }
@@ -307,15 +294,13 @@ void CEngine::Render(float* out)
     // consecutive groups of one part are handed to the kernel together, on the widest path the
     // processor has.
     const EKernelPath path = BestKernelPath();
-    for (int i = 0; i + 3 < kOscillatorListSize && Data.OscillatorList[i] != nullptr;)
-    {
+    for (int i = 0; i + 3 < kOscillatorListSize && Data.OscillatorList[i] != nullptr;) {
         const int q = Data.OscillatorPart[i];
         int end = i + 4;
         while (end + 3 < kOscillatorListSize && Data.OscillatorList[end] != nullptr &&
                Data.OscillatorPart[end] == q)
             end += 4;
-        if (ValidPart(q))
-        {
+        if (ValidPart(q)) {
             PartActive[q] = 1;
             RenderOscillatorList(path, Data.OscillatorList, ListLanes, i, end - i, Kernel,
                                  PartAccumulator[q]);
@@ -325,16 +310,14 @@ void CEngine::Render(float* out)
 
     // 3. Noise of every sounding voice, centred, under the master level.
     const int voices = VoiceLimit(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v)
-    {
+    for (int v = 0; v < voices; ++v) {
         const int q = Data.VoicePart[v];
-        if (!ValidPart(q) || PartActive[q] != 1 || PartBusy[q].load(std::memory_order_relaxed) != 0 ||
-            Data.VoiceState[v] >= kVoiceFree)
+        if (!ValidPart(q) || PartActive[q] != 1 ||
+            PartBusy[q].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
             continue;
         VoiceRecord& voice = Data.Voices[v];
         float* mix = PartMix[q];
-        for (int f = 0; f < n; ++f)
-        {
+        for (int f = 0; f < n; ++f) {
             const float g = Data.GlobalValues[kGlobalMaster].f * voice.Amplitude * voice.NoiseGain;
             const float s = NoiseOut[v][NoiseReadPos[v] & 511];
             mix[2 * f] += 0.5f * g * s;
@@ -347,15 +330,14 @@ void CEngine::Render(float* out)
     }
 
     // 4. Per frame: lanes summed, equaliser, insert effects, volume and pan, reverb, limiter.
-    for (int f = 0; f < n; ++f)
-    {
+    for (int f = 0; f < n; ++f) {
         Master[0] = Master[1] = 0.0f;
         MasterUsed = 0;
         ReverbInput[0] = ReverbInput[1] = 0.0f;
 
-        for (int p = 0; p < kEngineParts; ++p)
-        {
-            if (Data.PartSlot[p] != p || PartActive[p] != 1 || PartBusy[p].load(std::memory_order_relaxed) != 0)
+        for (int p = 0; p < kEngineParts; ++p) {
+            if (Data.PartSlot[p] != p || PartActive[p] != 1 ||
+                PartBusy[p].load(std::memory_order_relaxed) != 0)
                 continue;
             const float* lanes = PartAccumulator[p][f];
             float left = PartMix[p][2 * f] + ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));

@@ -108,7 +108,7 @@ public:
     // process-wide FFTW lock); InitAnalysisTables clears the noise buffers, builds the window and
     // makes the plans only if they do not exist yet; the destructor releases them.
     void InitAnalysisTables();
-    void ReleaseAnalysisTables();   // destroys the plans (engine destructor)
+    void ReleaseAnalysisTables(); // destroys the plans (engine destructor)
     void SynthesizeResidual(int v);
     // Per-sample effect stages on EffectPair.
     void ProcessDistortion();
@@ -131,38 +131,38 @@ public:
     }
 
     // ---- state, in declaration order ----
-    float SamplesPerTick;        // clock tick length in samples (96 ticks per quarter note)
-    float TempoLfoFactor;        // 2^24 * EngineBlockSize / samples per tick
+    float SamplesPerTick; // clock tick length in samples (96 ticks per quarter note)
+    float TempoLfoFactor; // 2^24 * EngineBlockSize / samples per tick
     float TempoRatio;
-    std::atomic<int32_t> PartBusy[kEngineParts];   // 1 while the part's data set is replaced
+    std::atomic<int32_t> PartBusy[kEngineParts]; // 1 while the part's data set is replaced
     int32_t PartActive[kEngineParts];
-    alignas(16) float PartMix[kEngineParts][512];  // interleaved L/R, 256 floats used
+    alignas(16) float PartMix[kEngineParts][512]; // interleaved L/R, 256 floats used
     int32_t MasterUsed;
     float Master[2];
     float ReverbInput[2];
     float EffectPair[2];
     // Written by the audio thread once a block, read by the editor's level meter.
     std::atomic<float> PartMeter[kEngineParts];
-    float ReverbMatrix[36];      // row i: weights of the six line outputs feeding line i
-    float ReverbDamping[24];     // four damping memories per line
+    float ReverbMatrix[36];  // row i: weights of the six line outputs feeding line i
+    float ReverbDamping[24]; // four damping memories per line
 
     CEngineData Data;
 
     // Effect lines.
     float ReverbPredelayLine[16384];
     float ReverbLines[6][16384];
-    float ReverbDiffusionLines[12][4096];   // six left, six right
+    float ReverbDiffusionLines[12][4096]; // six left, six right
     float ModLines[kEngineParts][4][4096];
     float DelayLines[kEngineParts][2][32768];
 
     // Entries of the last block's oscillator list (audio thread), read by the editor's readout.
     std::atomic<int32_t> OscillatorCount;
-    CBiQuad Equaliser[4];        // low shelf L, low shelf R, high shelf L, high shelf R
+    CBiQuad Equaliser[4]; // low shelf L, low shelf R, high shelf L, high shelf R
     KernelBlock Kernel;
-    alignas(16) float PartAccumulator[kEngineParts][kEngineBlockSize][8];   // 4 left, 4 right lanes
-    OscillatorLanes ListLanes;   // the oscillator list's state, contiguous, for the fast kernels
-    CResynator DataSets[4];      // data set k belongs to part k; only 0 is played
-    CFFT Fft;                    // built and destroyed with the engine, not used by it
+    alignas(16) float PartAccumulator[kEngineParts][kEngineBlockSize][8]; // 4 left, 4 right lanes
+    OscillatorLanes ListLanes; // the oscillator list's state, contiguous, for the fast kernels
+    CResynator DataSets[4];    // data set k belongs to part k; only 0 is played
+    CFFT Fft;                  // built and destroyed with the engine, not used by it
 
     // Noise synthesis tables.
     fftwf_plan ForwardPlan;
@@ -198,7 +198,7 @@ private:
     void RenderResynthVoice(int v, int p);
 
     int m_listFill = 0;
-    std::atomic<uint32_t> m_blockSequence{0};   // odd while a block runs
+    std::atomic<uint32_t> m_blockSequence{0}; // odd while a block runs
     TestSource m_testSource = nullptr;
     void* m_testContext = nullptr;
 };

@@ -14,12 +14,11 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 // Slots glided per part after the first 31 (effects and R-Sync).
-constexpr int kPartSmoothedSlots[] = {kParamMFxLevel,   kParamMFxDelay,      kParamMFxDepth,  kParamMFxFeedback,
-                                      kParamDelayLevel, kParamDelayFeedback, kParamDistDrive, kParamDistLevel,
-                                      kParamDistTone,   kParamRSync};
+constexpr int kPartSmoothedSlots[] = {
+    kParamMFxLevel,      kParamMFxDelay,  kParamMFxDepth,  kParamMFxFeedback, kParamDelayLevel,
+    kParamDelayFeedback, kParamDistDrive, kParamDistLevel, kParamDistTone,    kParamRSync};
 
 // One LFO cycle is 2^24 phase units.
 constexpr int32_t kLfoPhaseMask = 0xFFFFFF;
@@ -66,7 +65,7 @@ inline int32_t PhaseIncrement(float x)
         return 1073741824;
     return static_cast<int32_t>(x);
 }
-}  // namespace
+} // namespace
 
 void CEngine::ControlUpdate()
 {
@@ -90,8 +89,7 @@ void CEngine::SmoothParameters()
     Glide(Data.GlobalValues[kGlobalMaster].f, Data.GlobalTargets[kGlobalMaster], c);
     Glide(Data.GlobalValues[kGlobalPan].f, Data.GlobalTargets[kGlobalPan], c);
 
-    for (int p = 0; p < kEngineParts; ++p)
-    {
+    for (int p = 0; p < kEngineParts; ++p) {
         if (Data.PartSlot[p] != p || PartActive[p] != 1)
             continue;
         Glide(Data.MixValues[p][kMixLevel].f, Data.MixTargets[p][kMixLevel], c);
@@ -104,8 +102,7 @@ void CEngine::SmoothParameters()
     for (int k = kParamBright; k <= kParamPitchbend; ++k)
         Glide(value[k].f, target[k].f, c);
 
-    for (int p = 0; p < kEngineParts; ++p)
-    {
+    for (int p = 0; p < kEngineParts; ++p) {
         if (Data.PartSlot[p] != p || PartActive[p] != 1)
             continue;
         EngineWord* row = Data.ValueRow[p];
@@ -119,16 +116,14 @@ void CEngine::SmoothParameters()
 void CEngine::UpdateLFOs()
 {
     const int voices = VoiceBound(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v)
-    {
+    for (int v = 0; v < voices; ++v) {
         const int p = Data.VoicePart[v];
         if (!ValidPart(p) || PartActive[p] != 1 ||
             PartBusy[p].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
             continue;
         VoiceRecord& voice = Data.Voices[v];
         const EngineWord* row = Data.ValueRow[p];
-        for (int l = 0; l < 2; ++l)
-        {
+        for (int l = 0; l < 2; ++l) {
             const int32_t wave = row[kParamLFO1Wave + kLfoParamStride * l].i;
             const int32_t sync = row[kParamLFO1Sync + kLfoParamStride * l].i;
             const float rate = voice.LfoRate[l].f;
@@ -146,22 +141,17 @@ void CEngine::UpdateLFOs()
             voice.LfoPhase[l] = phase;
             const bool wrapped = phase < inc;
 
-            if (wave == kWaveRandom)
-            {
+            if (wave == kWaveRandom) {
                 // Heads for the random value drawn now, reaching it after one cycle.
                 if (wrapped)
                     voice.LfoSlope[l] = (voice.RandomValue - voice.LfoRaw[l]) *
                                         static_cast<float>(inc) * Constants.InversePhaseCycle;
                 voice.LfoRaw[l] += voice.LfoSlope[l];
-            }
-            else if (wave == kWaveSampleHold)
-            {
+            } else if (wave == kWaveSampleHold) {
                 // Holds the voice's random value of the block in which the cycle wrapped.
                 if (wrapped)
                     voice.LfoRaw[l] = voice.RandomValue;
-            }
-            else if (wave >= 0 && wave < CTLLFOWaves::kWaveCount)
-            {
+            } else if (wave >= 0 && wave < CTLLFOWaves::kWaveCount) {
                 voice.LfoRaw[l] = TLLFOWaves.Wave(wave, phase);
             }
         }
@@ -172,8 +162,7 @@ void CEngine::UpdateVoices()
 {
     const float c = Data.SmoothingCoefficient();
     const int voices = VoiceBound(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v)
-    {
+    for (int v = 0; v < voices; ++v) {
         const int p = Data.VoicePart[v];
         if (!ValidPart(p))
             continue;
@@ -193,8 +182,7 @@ void CEngine::UpdateVoices()
             Data.VoiceState[v] >= kVoiceFree)
             continue;
 
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             voice.EnvRates[k][2] = row[kParamEG1Sustain + kEnvelopeParamStride * k].f;
             voice.EnvRates[k][4] = row[kParamEG1Forced + kEnvelopeParamStride * k].f;
         }
@@ -217,16 +205,14 @@ void CEngine::UpdateVoices()
 void CEngine::UpdateEnvelopes()
 {
     const int voices = VoiceBound(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v)
-    {
+    for (int v = 0; v < voices; ++v) {
         const int p = Data.VoicePart[v];
         if (!ValidPart(p) || Data.VoiceState[v] >= kVoiceFree)
             continue;
         VoiceRecord& voice = Data.Voices[v];
         const EngineWord* row = Data.ValueRow[p];
 
-        for (int l = 0; l < 2; ++l)
-        {
+        for (int l = 0; l < 2; ++l) {
             float& raw = voice.LfoRaw[l];
             if (raw > 1.0f)
                 raw = 1.0f;
@@ -239,19 +225,16 @@ void CEngine::UpdateEnvelopes()
                 voice.LfoFade[l] = 1.0f;
         }
 
-        voice.RandomValue = static_cast<float>(Random.Next()) / static_cast<float>(kRandomMax) *
-                                2.0f -
-                            1.0f;
+        voice.RandomValue =
+            static_cast<float>(Random.Next()) / static_cast<float>(kRandomMax) * 2.0f - 1.0f;
         PartActive[p] = 1;
 
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             EnvelopeOutput& env = voice.Env[k];
             EnvelopeStage& st = voice.EnvStage[k];
             float* rates = voice.EnvRates[k];
 
-            if (st.Stage == kEnvDelay)
-            {
+            if (st.Stage == kEnvDelay) {
                 Data.VoiceState[v] = 0;
                 const int32_t n = st.DelayCounter;
                 st.DelayCounter = n - 1;
@@ -264,9 +247,7 @@ void CEngine::UpdateEnvelopes()
                 rates[1] = TLParameter.EnvelopeRate(row[kParamEG1Decay + offset].f);
                 rates[3] = TLParameter.EnvelopeRate(row[kParamEG1Release + offset].f);
                 st.Stage = kEnvAttack;
-            }
-            else if (st.Stage == kEnvHold)
-            {
+            } else if (st.Stage == kEnvHold) {
                 const int32_t n = voice.HoldCounter[k];
                 voice.HoldCounter[k] = n - 1;
                 if (n > 0)
@@ -278,8 +259,7 @@ void CEngine::UpdateEnvelopes()
             if (st.Stage >= 0 && st.Stage <= 4)
                 env.Value += (st.Target - env.Value) * rates[st.Stage];
 
-            if (env.Value > 1.0f)
-            {
+            if (env.Value > 1.0f) {
                 env.Value = 1.0f;
                 st.Stage = row[kParamEG1AfterAttack + k].i;
                 st.Target = rates[2];
@@ -291,8 +271,7 @@ void CEngine::UpdateEnvelopes()
         // aftertouch.
         const float sources[4] = {voice.LfoOutput[0], voice.LfoOutput[1], voice.Env[1].Value,
                                   voice.Env[2].Value};
-        for (int s = 0; s < 4; ++s)
-        {
+        for (int s = 0; s < 4; ++s) {
             voice.ModProduct[s][0] = sources[s] * voice.ModWheel;
             voice.ModProduct[s][1] = sources[s] * voice.Velocity;
             voice.ModProduct[s][2] = sources[s] * voice.Aftertouch;
@@ -328,7 +307,7 @@ float MeterToDisplay(float m)
 void CEngine::FillLookupTables()
 {
     TLLFOWaves.Init();
-    ::TLParameter.Init();   // the process-wide curves, at 44.1 kHz, for code outside an engine
+    ::TLParameter.Init(); // the process-wide curves, at 44.1 kHz, for code outside an engine
     TLParameter.Init();
     buildShaperTables();
 }

@@ -9,9 +9,9 @@ CEngineData::CEngineData()
 {
     // Every word zero (the record is plain 32-bit words and pointers), then the exceptions.
     std::memset(static_cast<void*>(&VoiceCount), 0,
-                reinterpret_cast<const char*>(&SilentOscillator + 1) - reinterpret_cast<const char*>(&VoiceCount));
-    for (int v = 0; v < kEngineVoices; ++v)
-    {
+                reinterpret_cast<const char*>(&SilentOscillator + 1) -
+                    reinterpret_cast<const char*>(&VoiceCount));
+    for (int v = 0; v < kEngineVoices; ++v) {
         for (float& level : Voices[v].PartialLevel)
             level = -1.0f;
         VoiceState[v] = kVoiceFree;
@@ -23,8 +23,7 @@ CEngineData::~CEngineData() = default;
 void CEngineData::Reset()
 {
     BlockCounter = 0;
-    for (int i = 0; i < 16; ++i)
-    {
+    for (int i = 0; i < 16; ++i) {
         GlobalTargets[i] = 0.0f;
         GlobalValues[i].i = 0;
     }
@@ -32,8 +31,7 @@ void CEngineData::Reset()
     GlobalTargets[kGlobalPan] = 0.5f;
     GlobalTargets[kGlobalReverb] = 0.78f;
 
-    for (int p = 0; p < kEngineParts; ++p)
-    {
+    for (int p = 0; p < kEngineParts; ++p) {
         for (float& t : MixTargets[p])
             t = 0.0f;
         for (EngineWord& w : MixValues[p])
@@ -48,10 +46,8 @@ void CEngineData::Reset()
         part = 0;
     PartSlot[0] = 0;
 
-    for (int p = 0; p < kEngineParts; ++p)
-    {
-        for (int k = 0; k < kPartParamCount; ++k)
-        {
+    for (int p = 0; p < kEngineParts; ++p) {
+        for (int k = 0; k < kPartParamCount; ++k) {
             TargetRow[p][k].i = 0;
             ValueRow[p][k].i = 0;
         }

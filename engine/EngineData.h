@@ -11,19 +11,19 @@
 #include "engine/ParamNames.h"
 
 // Fixed limits of the engine.
-inline constexpr int kEngineBlockSize = 128;       // frames per engine block
-inline constexpr int kEngineParts = 1;             // the engine holds exactly one part (part 0)
-inline constexpr int kEngineVoices = 64;           // voice slots
-inline constexpr int kEnginePartials = 512;        // partial slots per voice (1..510 rendered)
-inline constexpr int kEngineUnison = 8;            // oscillator copies per partial
-inline constexpr int kOscillatorsPerVoice = kEnginePartials * kEngineUnison;   // 4096
-inline constexpr int kOscillatorListSize = 32768;  // entries of the oscillator list, null included
+inline constexpr int kEngineBlockSize = 128; // frames per engine block
+inline constexpr int kEngineParts = 1;       // the engine holds exactly one part (part 0)
+inline constexpr int kEngineVoices = 64;     // voice slots
+inline constexpr int kEnginePartials = 512;  // partial slots per voice (1..510 rendered)
+inline constexpr int kEngineUnison = 8;      // oscillator copies per partial
+inline constexpr int kOscillatorsPerVoice = kEnginePartials * kEngineUnison; // 4096
+inline constexpr int kOscillatorListSize = 32768; // entries of the oscillator list, null included
 // Real entries the list may hold: a multiple of four, so that the padding of the last group and
 // the terminating null entry always fit.
 inline constexpr int kOscillatorListLimit = kOscillatorListSize - 4;
-inline constexpr int kPartParamCount = kParamCount;        // slots of TargetRow and ValueRow
+inline constexpr int kPartParamCount = kParamCount; // slots of TargetRow and ValueRow
 inline constexpr int kNoiseBins = 256;
-inline constexpr int kVoiceFree = 10;              // VoiceState of a free voice
+inline constexpr int kVoiceFree = 10; // VoiceState of a free voice
 
 // One 32-bit slot that holds a float or an integer, as the slot's parameter requires.
 union EngineWord
@@ -50,8 +50,8 @@ static_assert(sizeof(OscillatorRecord) == 32);
 // Envelope output pair: source values of the modulation matrix.
 struct EnvelopeOutput
 {
-    float Value;              // 0..1
-    float ValueMinusSustain;  // value - sustain level, recomputed every block
+    float Value;             // 0..1
+    float ValueMinusSustain; // value - sustain level, recomputed every block
 };
 
 // Envelope stage state.
@@ -67,33 +67,33 @@ enum EEnvelopeStage : int32_t
 
 struct EnvelopeStage
 {
-    int32_t Stage;         // EEnvelopeStage
-    float Target;          // 1.2 in attack, the sustain level after it, 1e-7 in release
-    int32_t DelayCounter;  // blocks left in the delay stage
+    int32_t Stage;        // EEnvelopeStage
+    float Target;         // 1.2 in attack, the sustain level after it, 1e-7 in release
+    int32_t DelayCounter; // blocks left in the delay stage
 };
 
 // One voice. Every field is one 32-bit word, so a modulation source is addressed by the word
 // offset of its field (see VoiceSourceOffset); the first field is always 0 (source "off").
 struct VoiceRecord
 {
-    float Zero;                    // always 0 (source "off")
-    float ModWheel;                // 0..1
-    EngineWord LfoRate[2];         // ValueRow rate, then the integer phase increment of the block
-    float Amplitude;               // voice gain at the current sample, capped at 1
-    float AmplitudeIncrement;      // per sample
-    int32_t Key;                   // MIDI note number
-    float NotePitch;               // log-frequency relative to A4
+    float Zero;               // always 0 (source "off")
+    float ModWheel;           // 0..1
+    EngineWord LfoRate[2];    // ValueRow rate, then the integer phase increment of the block
+    float Amplitude;          // voice gain at the current sample, capped at 1
+    float AmplitudeIncrement; // per sample
+    int32_t Key;              // MIDI note number
+    float NotePitch;          // log-frequency relative to A4
     float GlidePitch;
-    float Velocity;                // 0..1
-    float Aftertouch;              // 0..1
-    int32_t KeyHeld;               // 1 from note on to note off
-    int32_t Legato;                // 1 when started while another key was held
-    EnvelopeOutput Env[4];         // Env[1] is source "EG 1", Env[2] source "EG 2"
+    float Velocity;        // 0..1
+    float Aftertouch;      // 0..1
+    int32_t KeyHeld;       // 1 from note on to note off
+    int32_t Legato;        // 1 when started while another key was held
+    EnvelopeOutput Env[4]; // Env[1] is source "EG 1", Env[2] source "EG 2"
     EnvelopeStage EnvStage[4];
-    float Pitch;                   // absolute log-frequency of the voice
-    float LfoOutput[2];            // raw output x fade (sources "LFO 1", "LFO 2")
-    int32_t LfoPhase[2];           // 24-bit; 2^24 restarts the LFO
-    float LfoSlope[2];             // per-block step of the random wave
+    float Pitch;         // absolute log-frequency of the voice
+    float LfoOutput[2];  // raw output x fade (sources "LFO 1", "LFO 2")
+    int32_t LfoPhase[2]; // 24-bit; 2^24 restarts the LFO
+    float LfoSlope[2];   // per-block step of the random wave
     float NoiseGain;
     float PartialGain;
     float BreathTarget;
@@ -103,8 +103,8 @@ struct VoiceRecord
     float Expression;
     float OneMinusExpression;
     float DetuneFactor[kEngineUnison];
-    float LfoRaw[2];               // -1..1
-    float KeyTrack;                // source "Keytrack"
+    float LfoRaw[2]; // -1..1
+    float KeyTrack;  // source "Keytrack"
     float MinusKeyTrack;
     float VelocityLevel;
     float OneMinusVelocity;
@@ -114,22 +114,22 @@ struct VoiceRecord
     float BipolarAftertouch;
     float BipolarBreath;
     float BipolarExpression;
-    float PlayPosition;            // seconds into the data set
-    float PlayDirection;           // +1 or -1
+    float PlayPosition;  // seconds into the data set
+    float PlayDirection; // +1 or -1
     float VoiceGain;
-    int32_t NewNote;               // 1 from the voice start until its first oscillator list
-    float LfoFade[2];              // 0..1
-    float RandomValue;             // uniform -1..1, new every block
-    float EnvRates[4][5];          // attack, decay, sustain level, release, forced release
-    int32_t HoldCounter[4];        // blocks left in the hold stage
+    int32_t NewNote;        // 1 from the voice start until its first oscillator list
+    float LfoFade[2];       // 0..1
+    float RandomValue;      // uniform -1..1, new every block
+    float EnvRates[4][5];   // attack, decay, sustain level, release, forced release
+    int32_t HoldCounter[4]; // blocks left in the hold stage
     // LFO 1, LFO 2, EG 1, EG 2 each times mod wheel, velocity, aftertouch (sources 11..13,
     // 21..23, 31..33, 41..43).
     float ModProduct[4][3];
-    int32_t FrameIndex;            // the frame the voice reads (for the editor)
-    float PartialLevel[kEnginePartials];   // level unit
-    float PartialPitch[kEnginePartials];   // relative to the voice pitch
-    float PartialPan[kEnginePartials];     // -0.5..0.5
-    float NoiseSpectrum[kNoiseBins];       // linear magnitudes
+    int32_t FrameIndex;                  // the frame the voice reads (for the editor)
+    float PartialLevel[kEnginePartials]; // level unit
+    float PartialPitch[kEnginePartials]; // relative to the voice pitch
+    float PartialPan[kEnginePartials];   // -0.5..0.5
+    float NoiseSpectrum[kNoiseBins];     // linear magnitudes
 };
 static_assert(sizeof(VoiceRecord) % 4 == 0);
 
@@ -155,28 +155,28 @@ struct PartState
     int32_t ModLfoIncrement[4];
     int32_t ModLfoPhase[4];
     float ModLfoValue[4];
-    float TapDelay[4][2];          // per tap: delay in samples (phaser: sweep position), ramp
+    float TapDelay[4][2]; // per tap: delay in samples (phaser: sweep position), ramp
     float ModFeedback;
     float ModFeedbackRamp;
-    int32_t ModWritePos;           // 0..4095
+    int32_t ModWritePos; // 0..4095
     float PhaserOutput;
     float PhaserState[8];
-    int32_t DelayLength[2];        // left, right, in samples
-    float DampingGain;             // 1 - p
-    float DampingTerm;             // -p
-    int32_t DelayWritePos;         // 0..32767
-    float DampingState[2];         // left, right
-    float ToneDesign[4];           // low-pass gain, low-pass term, high-pass gain, high-pass pole
+    int32_t DelayLength[2]; // left, right, in samples
+    float DampingGain;      // 1 - p
+    float DampingTerm;      // -p
+    int32_t DelayWritePos;  // 0..32767
+    float DampingState[2];  // left, right
+    float ToneDesign[4];    // low-pass gain, low-pass term, high-pass gain, high-pass pole
     float ToneCoefficient[4];
     float ToneRamp[4];
-    float ToneMemory[2][3];        // per channel: low-pass, high-pass, previous shaped value
+    float ToneMemory[2][3]; // per channel: low-pass, high-pass, previous shaped value
     float Drive;
     float DriveRamp;
     float MakeUpGain;
     float MakeUpRamp;
     float DcEstimate[2];
     int32_t Reserved[3];
-    int32_t SustainPedal;          // word 67: 1 = down (written by the MIDI handler)
+    int32_t SustainPedal; // word 67: 1 = down (written by the MIDI handler)
     int32_t Spare[60];
 };
 static_assert(offsetof(PartState, SustainPedal) == 67 * 4);
@@ -192,12 +192,12 @@ struct ReverbState
     float LineGain[6];
     float DiffusionCoefLeft[6];
     float DiffusionCoefRight[6];
-    float NewWeight;               // 1 - damping / 2
-    float OldWeight;               // damping / 2
+    float NewWeight; // 1 - damping / 2
+    float OldWeight; // damping / 2
     float LineOutput[6];
-    int32_t LinePosition;          // 0..16383, shared by the predelay and the six lines
-    int32_t DiffusionPosition;     // 0..4095
-    float InputGain;               // 1.0
+    int32_t LinePosition;      // 0..16383, shared by the predelay and the six lines
+    int32_t DiffusionPosition; // 0..4095
+    float InputGain;           // 1.0
     int32_t Spare[2];
 };
 static_assert(sizeof(ReverbState) == 50 * 4);
@@ -215,26 +215,26 @@ public:
     // GlobalValues[1]: 1.0 after a reset and every voice start, 0.05 after every control update.
     float& SmoothingCoefficient() { return GlobalValues[kGlobalSmoothing].f; }
 
-    int32_t VoiceCount;                          // voices 0 .. VoiceCount - 1 are in use
-    int32_t BlockCounter;                        // engine blocks since the last reset (wraps)
-    int32_t VoicePart[kEngineVoices];            // -1 = none
-    int32_t VoiceState[kEngineVoices];           // kVoiceFree = free; below = sounding
-    int32_t PartSlot[kEngineParts];              // p when the part has voices, -1 otherwise
+    int32_t VoiceCount;                // voices 0 .. VoiceCount - 1 are in use
+    int32_t BlockCounter;              // engine blocks since the last reset (wraps)
+    int32_t VoicePart[kEngineVoices];  // -1 = none
+    int32_t VoiceState[kEngineVoices]; // kVoiceFree = free; below = sounding
+    int32_t PartSlot[kEngineParts];    // p when the part has voices, -1 otherwise
     float GlobalTargets[16];
-    EngineWord GlobalValues[16];                 // [1] smoothing, [2] master level, [3] master pan,
-                                                 // [4] reverb output level, [5..12] reverb settings
+    EngineWord GlobalValues[16]; // [1] smoothing, [2] master level, [3] master pan,
+                                 // [4] reverb output level, [5..12] reverb settings
     ReverbState Reverb;
-    float MixTargets[kEngineParts][4];           // reverb send, -, level, pan
-    EngineWord MixValues[kEngineParts][16];      // [0] send, [2] level, [3] pan (smoothed);
-                                                 // [4] channel, [5][6] key range, [10] voices,
-                                                 // [14] output selection (integers)
+    float MixTargets[kEngineParts][4];      // reverb send, -, level, pan
+    EngineWord MixValues[kEngineParts][16]; // [0] send, [2] level, [3] pan (smoothed);
+                                            // [4] channel, [5][6] key range, [10] voices,
+                                            // [14] output selection (integers)
     EngineWord TargetRow[kEngineParts][kPartParamCount];
     EngineWord ValueRow[kEngineParts][kPartParamCount];
     PartState PartStates[kEngineParts];
     VoiceRecord Voices[kEngineVoices];
     OscillatorRecord OscillatorBank[kEngineVoices][kOscillatorsPerVoice];
-    OscillatorRecord* OscillatorList[kOscillatorListSize];   // groups of four, ended by null
+    OscillatorRecord* OscillatorList[kOscillatorListSize]; // groups of four, ended by null
     int32_t OscillatorVoice[kOscillatorListSize];
     int32_t OscillatorPart[kOscillatorListSize];
-    OscillatorRecord SilentOscillator;           // pads the list to groups of four
+    OscillatorRecord SilentOscillator; // pads the list to groups of four
 };

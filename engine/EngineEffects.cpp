@@ -15,8 +15,7 @@
 #include "engine/TLParameter.h"
 #include "engine/TLShapes.h"
 
-namespace
-{
+namespace {
 constexpr int kDelayMask = 0x7FFF;
 constexpr int kModMask = 0xFFF;
 constexpr int kReverbLineMask = 0x3FFF;
@@ -41,7 +40,7 @@ constexpr float kPhaserCoefLimit = 0.9995f;
 
 inline float ClampTap(float t)
 {
-    if (!(t >= kTapMin))   // NaN included
+    if (!(t >= kTapMin)) // NaN included
         return kTapMin;
     return t > kTapMax ? kTapMax : t;
 }
@@ -52,7 +51,8 @@ inline float ReadTap(const float* line, int p, float t)
     t = ClampTap(t);
     const int n = static_cast<int>(t + 0.5f);
     const float nf = static_cast<float>(n);
-    return (nf + 0.5f - t) * line[(p - n + 1) & kModMask] + (t + 0.5f - nf) * line[(p - n) & kModMask];
+    return (nf + 0.5f - t) * line[(p - n + 1) & kModMask] +
+           (t + 0.5f - nf) * line[(p - n) & kModMask];
 }
 
 // A delay length for the 32,768-sample line: at least 1 and at most the line minus one sample, so
@@ -73,7 +73,7 @@ inline int32_t PhaseIncrement(float x)
         return 0;
     return x >= 16777216.0f ? 0xFFFFFF : static_cast<int32_t>(x);
 }
-}  // namespace
+} // namespace
 
 void CEngine::UpdateEffects()
 {
@@ -81,33 +81,27 @@ void CEngine::UpdateEffects()
     // all-pass coefficient stays below 1 whatever the rate.
     const float rateRatio = 44100.0f / static_cast<float>(TLParameter.SampleRate());
 
-    for (int p = 0; p < kEngineParts; ++p)
-    {
+    for (int p = 0; p < kEngineParts; ++p) {
         if (Data.PartSlot[p] != p || PartActive[p] != 1)
             continue;
         EngineWord* V = Data.ValueRow[p];
         PartState& s = Data.PartStates[p];
 
         // 1. Modulation effect.
-        if (V[kParamMFxOn].i != 0)
-        {
+        if (V[kParamMFxOn].i != 0) {
             const float rate = V[kParamMFxRate].f;
-            if (V[kParamMFxSync].i != 0)
-            {
+            if (V[kParamMFxSync].i != 0) {
                 const int32_t inc = PhaseIncrement(rate * TempoLfoFactor);
                 for (int32_t& i : s.ModLfoIncrement)
                     i = inc;
-            }
-            else
-            {
+            } else {
                 const float spread = Constants.ModRateSpread;
                 V[kParamMFxSpread].f = spread;
                 const float rates[4] = {rate, rate + spread, rate - spread, rate + 2.0f * spread};
                 for (int j = 0; j < 4; ++j)
                     s.ModLfoIncrement[j] = PhaseIncrement(TLParameter.Rate(rates[j]));
             }
-            for (int j = 0; j < 4; ++j)
-            {
+            for (int j = 0; j < 4; ++j) {
                 s.ModLfoPhase[j] = (s.ModLfoPhase[j] + s.ModLfoIncrement[j]) & 0xFFFFFF;
                 s.ModLfoValue[j] = TLLFOWaves.Wave(CTLLFOWaves::kSine, s.ModLfoPhase[j]);
             }
@@ -115,8 +109,7 @@ void CEngine::UpdateEffects()
             if (V[kParamMFxType].i == 0 && rateRatio < 1.0f)
                 delay *= rateRatio;
             const float depth = V[kParamMFxDepth].f;
-            for (int j = 0; j < 4; ++j)
-            {
+            for (int j = 0; j < 4; ++j) {
                 const float target = delay * (1.0f + s.ModLfoValue[j] * depth) * 2047.0f;
                 s.TapDelay[j][1] = (target - s.TapDelay[j][0]) * kRampScale;
             }
@@ -124,23 +117,21 @@ void CEngine::UpdateEffects()
         }
 
         // 2. Delay.
-        if (V[kParamDelayOn].i != 0)
-        {
-            for (int c = 0; c < 2; ++c)
-            {
+        if (V[kParamDelayOn].i != 0) {
+            for (int c = 0; c < 2; ++c) {
                 const float d = V[kParamDelay1 + c].f;
-                const double samples = V[kParamDelayMIDI].i != 0 ? static_cast<double>(d * SamplesPerTick)
-                                                    : static_cast<double>(d * 32768.0f + 1.0f);
+                const double samples = V[kParamDelayMIDI].i != 0
+                                           ? static_cast<double>(d * SamplesPerTick)
+                                           : static_cast<double>(d * 32768.0f + 1.0f);
                 s.DelayLength[c] = DelayLength(samples);
             }
         }
 
         // 3. Distortion.
-        if (V[kParamDistOn].i != 0)
-        {
+        if (V[kParamDistOn].i != 0) {
             const float level = V[kParamDistLevel].f;
-            const float targets[4] = {level * s.ToneDesign[0], s.ToneDesign[1], level * s.ToneDesign[2],
-                                      s.ToneDesign[3]};
+            const float targets[4] = {level * s.ToneDesign[0], s.ToneDesign[1],
+                                      level * s.ToneDesign[2], s.ToneDesign[3]};
             for (int j = 0; j < 4; ++j)
                 s.ToneRamp[j] = (targets[j] - s.ToneCoefficient[j]) * kRampScale;
             const float drive = V[kParamDistDrive].f;
@@ -179,9 +170,8 @@ void CEngine::ProcessDistortion()
     const float hpGain = s.ToneCoefficient[2];
     const float hpPole = s.ToneCoefficient[3];
     const float tone = V[kParamDistTone].f;
-    for (int c = 0; c < 2; ++c)
-    {
-        float* m = s.ToneMemory[c];   // low-pass, high-pass, previous shaped value
+    for (int c = 0; c < 2; ++c) {
+        float* m = s.ToneMemory[c]; // low-pass, high-pass, previous shaped value
         m[0] = shaped * lpGain - lpTerm * m[0];
         m[1] = (shaped - m[2]) * hpGain + hpPole * m[1];
         m[2] = shaped;
@@ -217,15 +207,14 @@ void CEngine::ProcessDelay(int part)
     const int writeL = (pos + s.DelayLength[0]) & kDelayMask;
     const int writeR = (pos + s.DelayLength[1]) & kDelayMask;
 
-    switch (type)
-    {
-    case 0:   // stereo
+    switch (type) {
+    case 0: // stereo
         left[writeL] = dL * fb + inL;
         right[writeR] = dR * fb + inR;
         EffectPair[0] = inL + dL * lvl;
         EffectPair[1] = inR + dR * lvl;
         break;
-    case 1:   // mono
+    case 1: // mono
     {
         left[writeL] = dL * fb + (inL + inR);
         right[writeR] = (inL + inR) + dR * fb;
@@ -234,7 +223,7 @@ void CEngine::ProcessDelay(int part)
         EffectPair[1] = inR + w;
         break;
     }
-    default:  // cross: the left line feeds the right one, the right line feeds back into the left
+    default: // cross: the left line feeds the right one, the right line feeds back into the left
         right[writeR] = dL;
         left[writeL] = (inL + inR) + dR * fb;
         EffectPair[0] = inL + dL * lvl;
@@ -258,9 +247,8 @@ void CEngine::ProcessModEffect(int part)
     const int pos = s.ModWritePos & kModMask;
     float(&lines)[4][4096] = ModLines[part];
 
-    switch (V[kParamMFxType].i)
-    {
-    case 0:   // phaser: eight first-order all-pass stages swept by tap 1
+    switch (V[kParamMFxType].i) {
+    case 0: // phaser: eight first-order all-pass stages swept by tap 1
     {
         s.TapDelay[0][0] += s.TapDelay[0][1];
         s.ModFeedback += s.ModFeedbackRamp;
@@ -270,8 +258,7 @@ void CEngine::ProcessModEffect(int part)
         else if (a > kPhaserCoefLimit)
             a = kPhaserCoefLimit;
         float u = inL + inR + s.ModFeedback * s.PhaserOutput;
-        for (float& st : s.PhaserState)
-        {
+        for (float& st : s.PhaserState) {
             const float w = u + a * st;
             u = st - a * w;
             st = w;
@@ -281,7 +268,7 @@ void CEngine::ProcessModEffect(int part)
         EffectPair[1] = inR + u * lvl;
         break;
     }
-    case 1:   // flanger: lines A (left) and C (right) at tap 1
+    case 1: // flanger: lines A (left) and C (right) at tap 1
     {
         s.TapDelay[0][0] += s.TapDelay[0][1];
         s.ModFeedback += s.ModFeedbackRamp;
@@ -296,7 +283,7 @@ void CEngine::ProcessModEffect(int part)
         s.ModWritePos = (pos + 1) & kModMask;
         break;
     }
-    case 2:   // chorus: two taps per side
+    case 2: // chorus: two taps per side
     {
         for (auto& tap : s.TapDelay)
             tap[0] += tap[1];
@@ -315,8 +302,7 @@ void CEngine::ProcessModEffect(int part)
         s.ModWritePos = (pos + 1) & kModMask;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -337,8 +323,7 @@ void CEngine::ProcessReverb()
 
     // 2. Damped line outputs.
     float y[6];
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         float* m = &ReverbDamping[4 * i];
         const float x0 = ReverbLines[i][p];
         const float x1 = x0 * newWeight + m[0] * oldWeight;
@@ -354,8 +339,7 @@ void CEngine::ProcessReverb()
     }
 
     // 3. Feedback through the mixing matrix.
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         const float* row = &ReverbMatrix[6 * i];
         float sum = a * r.LineGain[i];
         for (int j = 0; j < 6; ++j)
@@ -368,13 +352,11 @@ void CEngine::ProcessReverb()
 
     // 5, 6. Two chains of six all-pass diffusers.
     const float outputLevel = Data.GlobalValues[kGlobalReverb].f;
-    for (int side = 0; side < 2; ++side)
-    {
+    for (int side = 0; side < 2; ++side) {
         const int32_t* lengths = side == 0 ? r.DiffusionLengthLeft : r.DiffusionLengthRight;
         const float* coefs = side == 0 ? r.DiffusionCoefLeft : r.DiffusionCoefRight;
         float x = u;
-        for (int k = 0; k < 6; ++k)
-        {
+        for (int k = 0; k < 6; ++k) {
             float* line = ReverbDiffusionLines[6 * side + k];
             const float d = line[q];
             const float w = x + coefs[k] * d;

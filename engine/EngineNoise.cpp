@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 constexpr int kNoiseSize = 512;
 constexpr int kNoiseHop = 256;
 // The noise generator's phase: the state's low 23 bits as the mantissa of a float in [1, 2).
@@ -22,7 +21,8 @@ typedef int32_t Mask __attribute__((vector_size(16)));
 
 inline Lanes Select(Mask m, Lanes t, Lanes f)
 {
-    return reinterpret_cast<Lanes>((reinterpret_cast<Mask>(t) & m) | (reinterpret_cast<Mask>(f) & ~m));
+    return reinterpret_cast<Lanes>((reinterpret_cast<Mask>(t) & m) |
+                                   (reinterpret_cast<Mask>(f) & ~m));
 }
 
 inline Lanes Broadcast(float x)
@@ -43,8 +43,7 @@ void CosSin(const float* angle, float* cosine, float* sine, int n)
     const Lanes lanesPi = Broadcast(pi);
     const Lanes lanesMinusPi = Broadcast(-pi);
     const Lanes one = Broadcast(1.0f);
-    for (int i = 0; i < n; i += 4)
-    {
+    for (int i = 0; i < n; i += 4) {
         Lanes x;
         std::memcpy(&x, angle + i, sizeof(x));
 
@@ -53,21 +52,32 @@ void CosSin(const float* angle, float* cosine, float* sine, int n)
         const Lanes sign = Select(upper, -one, one);
         c = Select(upper, lanesPi - c, c);
         Lanes y = c * c;
-        const Lanes cosValue =
-            sign * (((((Broadcast(-2.605e-7f) * y + Broadcast(2.47609e-5f)) * y - Broadcast(0.0013888397f)) * y +
-                      Broadcast(0.04166664f)) * y - Broadcast(0.5f)) * y + one);
+        const Lanes cosValue = sign * (((((Broadcast(-2.605e-7f) * y + Broadcast(2.47609e-5f)) * y -
+                                          Broadcast(0.0013888397f)) *
+                                             y +
+                                         Broadcast(0.04166664f)) *
+                                            y -
+                                        Broadcast(0.5f)) *
+                                           y +
+                                       one);
         std::memcpy(cosine + i, &cosValue, sizeof(cosValue));
 
         Lanes s = Select(x > lanesHalfPi, lanesPi - x, x);
         s = Select(s < lanesMinusHalfPi, lanesMinusPi - s, s);
         y = s * s;
         const Lanes sinValue =
-            s * (((((Broadcast(-2.39e-8f) * y + Broadcast(2.7526e-6f)) * y - Broadcast(1.98409e-4f)) * y +
-                   Broadcast(0.008333332f)) * y - Broadcast(0.16666667f)) * y + one);
+            s *
+            (((((Broadcast(-2.39e-8f) * y + Broadcast(2.7526e-6f)) * y - Broadcast(1.98409e-4f)) *
+                   y +
+               Broadcast(0.008333332f)) *
+                  y -
+              Broadcast(0.16666667f)) *
+                 y +
+             one);
         std::memcpy(sine + i, &sinValue, sizeof(sinValue));
     }
 }
-}  // namespace
+} // namespace
 
 void CEngine::CreatePlans()
 {
@@ -85,8 +95,7 @@ void CEngine::CreatePlans()
 
 void CEngine::InitAnalysisTables()
 {
-    for (int v = 0; v < kEngineVoices; ++v)
-    {
+    for (int v = 0; v < kEngineVoices; ++v) {
         NoiseReadPos[v] = 0;
         std::memset(NoiseOut[v], 0, sizeof(NoiseOut[v]));
     }
@@ -94,8 +103,7 @@ void CEngine::InitAnalysisTables()
     // Planning may have used the buffers as scratch.
     std::memset(TransformBuffer, 0, sizeof(TransformBuffer));
     std::memset(TransformInput, 0, sizeof(TransformInput));
-    for (int i = 0; i < kNoiseSize; ++i)
-    {
+    for (int i = 0; i < kNoiseSize; ++i) {
         const double s = std::sin(i * 0.006135923);
         NoiseWindow[i] = static_cast<float>(s * s);
     }
@@ -132,8 +140,7 @@ void CEngine::SynthesizeResidual(int v)
     uint32_t state = NoiseGenerator[p];
     alignas(16) float phases[kNoiseHop];
     phases[0] = 0.0f;
-    for (int i = 1; i < kNoiseHop; ++i)
-    {
+    for (int i = 1; i < kNoiseHop; ++i) {
         state = state * 1664525u + 1013904223u;
         const float u = std::bit_cast<float>(kOneBits | (state & kMantissaMask));
         phases[i] = (u - 1.0f) * kTwoPi;
@@ -142,8 +149,7 @@ void CEngine::SynthesizeResidual(int v)
     alignas(16) float cosines[kNoiseHop];
     alignas(16) float sines[kNoiseHop];
     CosSin(phases, cosines, sines, kNoiseHop);
-    for (int i = 1; i < kNoiseHop; ++i)
-    {
+    for (int i = 1; i < kNoiseHop; ++i) {
         X[i] = cosines[i] * m[i];
         X[kNoiseSize - i] = sines[i] * m[i];
     }
@@ -160,13 +166,10 @@ void CEngine::SynthesizeResidual(int v)
     // voice still held.
     float* out = NoiseOut[v];
     const float* w = NoiseWindow;
-    if (voice.NewNote != 0)
-    {
+    if (voice.NewNote != 0) {
         for (int i = 0; i < kNoiseHop; ++i)
             out[i] = y[i] / 64.0f + out[i + kNoiseHop];
-    }
-    else
-    {
+    } else {
         for (int i = 0; i < kNoiseHop; ++i)
             out[i] = y[i] * w[i] / 64.0f + out[i + kNoiseHop];
     }

@@ -10,8 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace
-{
+namespace {
 // Partials at or above this absolute pitch (about 19,750 Hz at 44.1 kHz) are not rendered.
 constexpr float kTopPitch = 0.99f;
 constexpr float kQuietGain = 0.00001f;
@@ -38,15 +37,14 @@ inline float Fraction(float x)
         return x - static_cast<float>(static_cast<int32_t>(x));
     return x - x;
 }
-}  // namespace
+} // namespace
 
 void CEngine::BuildOscillatorList()
 {
     BeginOscillatorList();
     bool full = false;
     const int voices = VoiceLimit(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v)
-    {
+    for (int v = 0; v < voices; ++v) {
         const int p = Data.VoicePart[v];
         if (!ValidPart(p) || PartActive[p] != 1 ||
             PartBusy[p].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
@@ -57,14 +55,15 @@ void CEngine::BuildOscillatorList()
 
         // 1. A new note jumps to its gains when the phases restart or the attack is immediate.
         const bool newNote = voice.NewNote != 0;
-        const bool jump = newNote && (V[kParamPhase].f != 0.0f || V[kParamEG1Attack].f < 1.0f / 128.0f);
+        const bool jump =
+            newNote && (V[kParamPhase].f != 0.0f || V[kParamEG1Attack].f < 1.0f / 128.0f);
 
         // 2. Voice gain and its ramp.
-        voice.VelocityLevel = std::pow(10.0f, 2.0f * source(kParamSourceVelocity) * V[kParamVelocity].f);
+        voice.VelocityLevel =
+            std::pow(10.0f, 2.0f * source(kParamSourceVelocity) * V[kParamVelocity].f);
         voice.VoiceGain = V[kParamVolume].f * voice.Env[0].Value * voice.VelocityLevel;
         voice.AmplitudeIncrement = (voice.VoiceGain - voice.Amplitude) * kInverseBlock;
-        if (jump)
-        {
+        if (jump) {
             voice.Amplitude = voice.VoiceGain;
             voice.AmplitudeIncrement = 0.0f;
         }
@@ -83,11 +82,9 @@ void CEngine::BuildOscillatorList()
             copies = kEngineUnison;
         float detune[kEngineUnison];
         float ratio[kEngineUnison];
-        for (int c = 0; c < copies; ++c)
-        {
+        for (int c = 0; c < copies; ++c) {
             float e = V[kParamEnsemble].f * voice.DetuneFactor[c];
-            if ((c & 1) != 0)
-            {
+            if ((c & 1) != 0) {
                 if (u / 16 == 1)
                     e += -0.0625f;
                 else if (u / 16 == 2)
@@ -116,13 +113,14 @@ void CEngine::BuildOscillatorList()
         alignas(16) float leftTarget[kEnginePartials];
         alignas(16) float rightTarget[kEnginePartials];
         alignas(16) float gain[kEnginePartials];
-        for (int k = 1; k <= last; ++k)
-        {
+        for (int k = 1; k <= last; ++k) {
             const float C = voice.PartialPitch[k] + voicePitch;
             absolute[k] = C;
             frequency[k] = TLParameter.Pitch(C);
             const float F = levelOffset + voice.PartialLevel[k];
-            const float a = (F >= 0.0f ? TLParameter.Level(F) : TLParameter.Level(F + 0.4f) * 0.01f) * partialGain;
+            const float a =
+                (F >= 0.0f ? TLParameter.Level(F) : TLParameter.Level(F + 0.4f) * 0.01f) *
+                partialGain;
             const float A = a * voiceGain;
             gain[k] = A;
             const float pan = voice.PartialPan[k] + 0.5f;
@@ -131,16 +129,15 @@ void CEngine::BuildOscillatorList()
         }
 
         int fill = m_listFill;
-        if (copies == 1 && !lock && fill + last <= kOscillatorListLimit)
-        {
+        if (copies == 1 && !lock && fill + last <= kOscillatorListLimit) {
             // The common case, one copy per partial without Lock and room in the list for every
             // partial: the steps below for copy 0, with no loop over copies and no bound test.
             const float ratio0 = ratio[0];
             const float detune0 = detune[0];
             OscillatorLanes& lanes = ListLanes;
-            for (int k = 1; k <= last; ++k)
-            {
-                __builtin_prefetch(bank + kEngineUnison * (k + kFetchAhead <= last ? k + kFetchAhead : k), 1);
+            for (int k = 1; k <= last; ++k) {
+                __builtin_prefetch(
+                    bank + kEngineUnison * (k + kFetchAhead <= last ? k + kFetchAhead : k), 1);
                 const float C = absolute[k];
                 const float f = frequency[k] * ratio0;
                 // Nothing at or above the Nyquist frequency of the current rate either: the
@@ -152,24 +149,19 @@ void CEngine::BuildOscillatorList()
                 float gl = r.LeftGain;
                 float gr = r.RightGain;
                 float il, ir;
-                if (k > 1 && gain[k] < kQuietGain)
-                {
+                if (k > 1 && gain[k] < kQuietGain) {
                     il = (gl * 0.5f + 1e-7f - gl) * kInverseBlock;
                     ir = (gr * 0.5f + 1e-7f - gr) * kInverseBlock;
                     r.LeftIncrement = il;
                     r.RightIncrement = ir;
                     if (!(gl * voiceGain > kQuietGain))
                         continue;
-                }
-                else if (jump)
-                {
+                } else if (jump) {
                     gl = r.LeftGain = leftTarget[k];
                     gr = r.RightGain = rightTarget[k];
                     il = r.LeftIncrement = 0.0f;
                     ir = r.RightIncrement = 0.0f;
-                }
-                else
-                {
+                } else {
                     il = r.LeftIncrement = (leftTarget[k] - gl) * kInverseBlock;
                     ir = r.RightIncrement = (rightTarget[k] - gr) * kInverseBlock;
                 }
@@ -184,7 +176,7 @@ void CEngine::BuildOscillatorList()
                 lanes.RightIncrement[fill] = ir;
                 ++fill;
             }
-            last = 0;   // done: the general loop below lists nothing more
+            last = 0; // done: the general loop below lists nothing more
         }
         const auto list = [&](OscillatorRecord& r) {
             if (fill >= kOscillatorListLimit)
@@ -196,22 +188,20 @@ void CEngine::BuildOscillatorList()
             ++fill;
             return true;
         };
-        for (int k = 1; k <= last && !full; ++k)
-        {
+        for (int k = 1; k <= last && !full; ++k) {
             // The records of a partial a few ahead, last touched a block ago, are fetched while
             // this one is listed.
-            __builtin_prefetch(bank + kEngineUnison * (k + kFetchAhead <= last ? k + kFetchAhead : k), 1);
+            __builtin_prefetch(
+                bank + kEngineUnison * (k + kFetchAhead <= last ? k + kFetchAhead : k), 1);
             const float C = absolute[k];
             if (C > kTopPitch)
                 continue;
             const float f = frequency[k];
             OscillatorRecord* records = bank + kEngineUnison * k;
 
-            if (k > 1 && gain[k] < kQuietGain)
-            {
+            if (k > 1 && gain[k] < kQuietGain) {
                 // A quiet partial halves its gains every block until it drops out of the list.
-                for (int c = 0; c < copies && !full; ++c)
-                {
+                for (int c = 0; c < copies && !full; ++c) {
                     if (!(C + detune[c] < kTopPitch) || !(f * ratio[c] < 1.0f))
                         continue;
                     OscillatorRecord& r = records[c];
@@ -226,21 +216,17 @@ void CEngine::BuildOscillatorList()
 
             const float left = leftTarget[k];
             const float right = rightTarget[k];
-            for (int c = 0; c < copies && !full; ++c)
-            {
+            for (int c = 0; c < copies && !full; ++c) {
                 if (!(C + detune[c] < kTopPitch) || !(f * ratio[c] < 1.0f))
                     continue;
                 OscillatorRecord& r = records[c];
                 r.Frequency = f * ratio[c];
-                if (jump)
-                {
+                if (jump) {
                     r.LeftGain = left;
                     r.RightGain = right;
                     r.LeftIncrement = 0.0f;
                     r.RightIncrement = 0.0f;
-                }
-                else
-                {
+                } else {
                     r.LeftIncrement = (left - r.LeftGain) * kInverseBlock;
                     r.RightIncrement = (right - r.RightGain) * kInverseBlock;
                 }

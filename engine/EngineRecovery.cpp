@@ -7,8 +7,7 @@
 #include <cstddef>
 #include <cstring>
 
-namespace
-{
+namespace {
 bool Finite(const float* values, size_t count)
 {
     // x * 0 is 0 for every finite x and NaN for a NaN or an infinity: one sum, no branch.
@@ -18,22 +17,21 @@ bool Finite(const float* values, size_t count)
     return probe == 0.0f;
 }
 
-template <size_t N>
-bool Finite(const float (&values)[N])
+template <size_t N> bool Finite(const float (&values)[N])
 {
     return Finite(values, N);
 }
 
 bool VoiceRecordFinite(const VoiceRecord& voice)
 {
-    const float scalars[] = {voice.ModWheel,     voice.Amplitude,  voice.AmplitudeIncrement, voice.NotePitch,
-                             voice.GlidePitch,   voice.Pitch,      voice.NoiseGain,          voice.PartialGain,
-                             voice.PlayPosition, voice.VoiceGain,  voice.VelocityLevel,      voice.KeyTrack,
-                             voice.Breath,       voice.Expression, voice.RandomValue};
+    const float scalars[] = {voice.ModWheel,  voice.Amplitude,     voice.AmplitudeIncrement,
+                             voice.NotePitch, voice.GlidePitch,    voice.Pitch,
+                             voice.NoiseGain, voice.PartialGain,   voice.PlayPosition,
+                             voice.VoiceGain, voice.VelocityLevel, voice.KeyTrack,
+                             voice.Breath,    voice.Expression,    voice.RandomValue};
     if (!Finite(scalars))
         return false;
-    for (const EnvelopeOutput& env : voice.Env)
-    {
+    for (const EnvelopeOutput& env : voice.Env) {
         if (!std::isfinite(env.Value) || !std::isfinite(env.ValueMinusSustain))
             return false;
     }
@@ -48,7 +46,7 @@ bool FilterFinite(const CBiQuad& f)
     const float state[] = {f.x1, f.x2, f.y1, f.y2, f.b0, f.b1, f.b2, f.a1, f.a2};
     return Finite(state);
 }
-}  // namespace
+} // namespace
 
 bool CEngine::BlockFinite(const float* out)
 {
@@ -59,17 +57,18 @@ void CEngine::RecoverNonFinite(float* out)
 {
     // Voices: a sounding voice with any non-finite state is freed and returned to idle, with
     // its blur and noise memories.
-    const int voices = Data.VoiceCount < 0 ? 0 : (Data.VoiceCount > kEngineVoices ? kEngineVoices : Data.VoiceCount);
-    for (int v = 0; v < voices; ++v)
-    {
+    const int voices = Data.VoiceCount < 0
+                           ? 0
+                           : (Data.VoiceCount > kEngineVoices ? kEngineVoices : Data.VoiceCount);
+    for (int v = 0; v < voices; ++v) {
         if (Data.VoiceState[v] >= kVoiceFree)
             continue;
         const OscillatorRecord* bank = Data.OscillatorBank[v];
-        bool finite = VoiceRecordFinite(Data.Voices[v]) && Finite(NoiseOut[v]) && Finite(LevelMemory[v]) &&
-                      Finite(PitchMemory[v]) && Finite(NoiseMemory[v]) && Finite(PartialLfos[v].value);
-        for (int i = 0; i < kOscillatorsPerVoice && finite; ++i)
-        {
-            const float r[] = {bank[i].Frequency, bank[i].Phase,     bank[i].LeftGain,
+        bool finite = VoiceRecordFinite(Data.Voices[v]) && Finite(NoiseOut[v]) &&
+                      Finite(LevelMemory[v]) && Finite(PitchMemory[v]) && Finite(NoiseMemory[v]) &&
+                      Finite(PartialLfos[v].value);
+        for (int i = 0; i < kOscillatorsPerVoice && finite; ++i) {
+            const float r[] = {bank[i].Frequency,     bank[i].Phase,     bank[i].LeftGain,
                                bank[i].LeftIncrement, bank[i].RightGain, bank[i].RightIncrement};
             finite = Finite(r);
         }
@@ -90,14 +89,11 @@ void CEngine::RecoverNonFinite(float* out)
     bool equaliserFinite = true;
     for (const CBiQuad& filter : Equaliser)
         equaliserFinite = equaliserFinite && FilterFinite(filter);
-    if (!equaliserFinite)
-    {
-        for (CBiQuad& filter : Equaliser)
-        {
+    if (!equaliserFinite) {
+        for (CBiQuad& filter : Equaliser) {
             filter.Clear();
             const float c[] = {filter.b0, filter.b1, filter.b2, filter.a1, filter.a2};
-            if (!Finite(c))
-            {
+            if (!Finite(c)) {
                 filter.b0 = 1.0f;
                 filter.b1 = filter.b2 = filter.a1 = filter.a2 = 0.0f;
             }
@@ -109,30 +105,29 @@ void CEngine::RecoverNonFinite(float* out)
                           state.ToneMemory[1][0], state.ToneMemory[1][1], state.ToneMemory[1][2],
                           state.DcEstimate[0],    state.DcEstimate[1],    state.Drive,
                           state.MakeUpGain};
-    if (!Finite(tone))
-    {
+    if (!Finite(tone)) {
         for (auto& channel : state.ToneMemory)
             for (float& m : channel)
                 m = 0.0f;
         state.DcEstimate[0] = state.DcEstimate[1] = 0.0f;
     }
-    if (!Finite(&DelayLines[0][0][0], sizeof(DelayLines[0]) / sizeof(float)) || !Finite(state.DampingState))
-    {
+    if (!Finite(&DelayLines[0][0][0], sizeof(DelayLines[0]) / sizeof(float)) ||
+        !Finite(state.DampingState)) {
         std::memset(DelayLines[0], 0, sizeof(DelayLines[0]));
         state.DampingState[0] = state.DampingState[1] = 0.0f;
     }
-    if (!Finite(&ModLines[0][0][0], sizeof(ModLines[0]) / sizeof(float)) || !Finite(state.PhaserState) ||
-        !std::isfinite(state.PhaserOutput) || !std::isfinite(state.ModFeedback))
-    {
+    if (!Finite(&ModLines[0][0][0], sizeof(ModLines[0]) / sizeof(float)) ||
+        !Finite(state.PhaserState) || !std::isfinite(state.PhaserOutput) ||
+        !std::isfinite(state.ModFeedback)) {
         std::memset(ModLines[0], 0, sizeof(ModLines[0]));
         for (float& s : state.PhaserState)
             s = 0.0f;
         state.PhaserOutput = 0.0f;
     }
-    if (!Finite(ReverbPredelayLine) || !Finite(&ReverbLines[0][0], sizeof(ReverbLines) / sizeof(float)) ||
+    if (!Finite(ReverbPredelayLine) ||
+        !Finite(&ReverbLines[0][0], sizeof(ReverbLines) / sizeof(float)) ||
         !Finite(&ReverbDiffusionLines[0][0], sizeof(ReverbDiffusionLines) / sizeof(float)) ||
-        !Finite(ReverbDamping) || !Finite(Data.Reverb.LineOutput))
-    {
+        !Finite(ReverbDamping) || !Finite(Data.Reverb.LineOutput)) {
         std::memset(ReverbPredelayLine, 0, sizeof(ReverbPredelayLine));
         std::memset(ReverbLines, 0, sizeof(ReverbLines));
         std::memset(ReverbDiffusionLines, 0, sizeof(ReverbDiffusionLines));

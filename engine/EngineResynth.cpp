@@ -15,8 +15,7 @@
 #include <cstring>
 #include <numbers>
 
-namespace
-{
+namespace {
 enum EPlayMode
 {
     kOneShot = 0,
@@ -49,18 +48,17 @@ int VoiceLimit(int32_t count)
 
 float Clamp(float x, float lo, float hi)
 {
-    if (!(x >= lo))   // NaN lands on the lower bound
+    if (!(x >= lo)) // NaN lands on the lower bound
         return lo;
     return x > hi ? hi : x;
 }
-}  // namespace
+} // namespace
 
 void CEngine::RenderResynthVoices()
 {
     const ScopedRoundingMode truncation(RoundingMode::TowardZero);
     const int voices = VoiceLimit(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v)
-    {
+    for (int v = 0; v < voices; ++v) {
         const int p = Data.VoicePart[v];
         if (!ValidPart(p) || PartActive[p] != 1 ||
             PartBusy[p].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
@@ -113,15 +111,11 @@ void CEngine::RenderResynthVoice(int v, int p)
     const float loopStart = V[kParamLoopStart].f * T;
     const float loopEnd = V[kParamLoopLength].f * (T - loopStart) + loopStart;
     float direction = voice.PlayDirection;
-    switch (V[kParamPlayMode].i)
-    {
-    case kOneShot:
-        direction = 1.0f;
-        break;
+    switch (V[kParamPlayMode].i) {
+    case kOneShot: direction = 1.0f; break;
     case kLoop:
     case kLoopRelease:
-        if (held || V[kParamPlayMode].i == kLoopRelease)
-        {
+        if (held || V[kParamPlayMode].i == kLoopRelease) {
             if (pos > loopEnd)
                 pos = loopStart;
             direction = 1.0f;
@@ -129,17 +123,14 @@ void CEngine::RenderResynthVoice(int v, int p)
         break;
     case kAlternate:
     case kAlternateRelease:
-        if (held || V[kParamPlayMode].i == kAlternateRelease)
-        {
+        if (held || V[kParamPlayMode].i == kAlternateRelease) {
             if (pos >= loopEnd)
                 direction = -1.0f;
             if (loopStart >= pos)
                 direction = 1.0f;
         }
         break;
-    default:
-        direction = 1.0f;
-        break;
+    default: direction = 1.0f; break;
     }
     voice.PlayDirection = direction;
     if (pos > T)
@@ -157,15 +148,13 @@ void CEngine::RenderResynthVoice(int v, int p)
     // Frame rows and weights. A data set without frames (T = 0) reads no rows at all.
     const bool rows = frames > 0 && T > 0.0f && std::isfinite(T);
     CResynator::PlaybackPosition at;
-    if (rows)
-    {
+    if (rows) {
         float x = static_cast<float>(frames) * P / T;
         x = Clamp(x, 0.0f, static_cast<float>(frames));
         int32_t A = static_cast<int32_t>(x);
         float w1 = x - static_cast<float>(A);
         float w0 = 1.0f - w1;
-        if (A + 1 >= frames)
-        {
+        if (A + 1 >= frames) {
             A = frames - 2;
             w0 = 0.0f;
             w1 = 1.0f;
@@ -175,13 +164,11 @@ void CEngine::RenderResynthVoice(int v, int p)
         at.w0 = w0;
         at.w1 = w1;
         voice.FrameIndex = at.frameA;
-    }
-    else
-    {
+    } else {
         at.frameA = at.frameB = 0;
         at.w0 = 1.0f;
         at.w1 = 0.0f;
-        voice.FrameIndex = -1;   // names no frame
+        voice.FrameIndex = -1; // names no frame
     }
 
     // 4. Blur; the first block of a note takes the new values at once.
@@ -191,8 +178,8 @@ void CEngine::RenderResynthVoice(int v, int p)
         blurLevel = blurPitch = 1.0f;
 
     // 5. Brightness: 0.09 * b level units per octave, pivoting one octave above the fundamental.
-    const float bright =
-        Clamp(source(kParamSourceBright) * V[kParamAmountBright].f + V[kParamBright].f, -1.0f, 1.0f);
+    const float bright = Clamp(
+        source(kParamSourceBright) * V[kParamAmountBright].f + V[kParamBright].f, -1.0f, 1.0f);
     const float tilt = 1.44f * bright;
     const float offset = -0.12f - tilt * 0.0625f;
 
@@ -202,61 +189,57 @@ void CEngine::RenderResynthVoice(int v, int p)
     const float width = V[kParamBandwidth].f * V[kParamBandwidth].f * 0.25f;
     const float cutoff = V[kParamCutoffADSR].f * voice.Env[2].Value + V[kParamCutoff].f +
                          source(kParamSourceCutoff) * V[kParamCutoffControl].f +
-                         (1.0f - V[kParamCutoffKey].f) * 0.4375f + V[kParamCutoffKey].f * voice.Pitch;
+                         (1.0f - V[kParamCutoffKey].f) * 0.4375f +
+                         V[kParamCutoffKey].f * voice.Pitch;
     const float fc = type == CSpectralFilter::kPoleZero
                          ? std::exp2(16.0f * cutoff) / 65536.0f * 44100.0f / sampleRate
                          : TLParameter.Pitch(cutoff);
     const float fr = TLParameter.Pitch(0.78125f);
-    const float morph =
-        Clamp(V[kParamAmountMorph].f * source(kParamSourceMorph) + V[kParamBandwidth].f, 0.0f, 1.0f);
+    const float morph = Clamp(
+        V[kParamAmountMorph].f * source(kParamSourceMorph) + V[kParamBandwidth].f, 0.0f, 1.0f);
 
     CSpectralFilter filter;
     filter.SetTables(TLParameter);
     filter.Begin(type, cutoff, width, V[kParamResonance].f, V[kParamSlope].f, fc);
 
     // 7. Pole-zero pairs, morphed between sets A and B.
-    if (V[kParamPZCount].i >= 1)
-    {
+    if (V[kParamPZCount].i >= 1) {
         const int q = V[kParamPZCount].i > CSpectralFilter::kMaxPairs ? CSpectralFilter::kMaxPairs
-                                                                   : V[kParamPZCount].i;
+                                                                      : V[kParamPZCount].i;
         const float K = fc / fr;
         const float Nz = 20000.0f / (sampleRate * 0.5f);
         double zr[CSpectralFilter::kMaxPairs], zi[CSpectralFilter::kMaxPairs];
         double pr[CSpectralFilter::kMaxPairs], pi[CSpectralFilter::kMaxPairs];
         float poleFrequency[CSpectralFilter::kMaxPairs];
         const bool display = v == DisplayVoice;
-        for (int j = 0; j < q; ++j)
-        {
+        for (int j = 0; j < q; ++j) {
             float g = morph * V[kParamZeroB + 2 * j].f + (1.0f - morph) * V[kParamZeroA + 2 * j].f;
-            if (0.0015f < g && g < 0.95f)
-            {
+            if (0.0015f < g && g < 0.95f) {
                 g = g * Nz * K;
                 if (g > 0.98f)
                     g = 0.98f;
-            }
-            else
-            {
+            } else {
                 g = g * Nz;
             }
-            const float rho =
-                morph * V[kParamZeroB + 2 * j + 1].f + (1.0f - morph) * V[kParamZeroA + 2 * j + 1].f;
+            const float rho = morph * V[kParamZeroB + 2 * j + 1].f +
+                              (1.0f - morph) * V[kParamZeroA + 2 * j + 1].f;
             zr[j] = rho * std::cos(kPiDouble * g);
             zi[j] = rho * std::sin(kPiDouble * g);
 
-            const float h = (1.0f - morph) * V[kParamPoleA + 2 * j].f + morph * V[kParamPoleB + 2 * j].f;
+            const float h =
+                (1.0f - morph) * V[kParamPoleA + 2 * j].f + morph * V[kParamPoleB + 2 * j].f;
             float H = h * Nz;
             if (h < 1.0f)
                 H = H * K;
             if (H > 0.9f)
                 H = 0.9f;
-            const float sigma =
-                (1.0f - morph) * V[kParamPoleA + 2 * j + 1].f + morph * V[kParamPoleB + 2 * j + 1].f;
+            const float sigma = (1.0f - morph) * V[kParamPoleA + 2 * j + 1].f +
+                                morph * V[kParamPoleB + 2 * j + 1].f;
             pr[j] = sigma * std::cos(kPiDouble * H);
             pi[j] = sigma * std::sin(kPiDouble * H);
             poleFrequency[j] = H;
 
-            if (display)
-            {
+            if (display) {
                 FilterDisplay.ZeroRadius[j] = rho;
                 FilterDisplay.ZeroFreq[j] = g / Nz;
                 FilterDisplay.PoleRadius[j] = sigma;
@@ -268,8 +251,7 @@ void CEngine::RenderResynthVoice(int v, int p)
         filter.SetPoleZero(q, zr, zi, pr, pi, poleFrequency);
     }
 
-    if (type == CSpectralFilter::kInverse)
-    {
+    if (type == CSpectralFilter::kInverse) {
         const float shift =
             (V[kParamCutoff].f - 0.3125f + V[kParamCutoffADSR].f * voice.Env[2].Value +
              source(kParamSourceCutoff) * V[kParamCutoffControl].f +
@@ -282,16 +264,12 @@ void CEngine::RenderResynthVoice(int v, int p)
     float blendPitch[kEnginePartials];
     float blendLevel[kEnginePartials];
     float blendPan[kEnginePartials];
-    if (rows)
-    {
+    if (rows) {
         d.BlendFrame(at, blendPitch, blendLevel, blendPan, n);
-    }
-    else
-    {
+    } else {
         const float* basePitch = d.GetBasePitches();
         const float* stretch = d.GetStretchOffsets();
-        for (int k = 1; k < n; ++k)
-        {
+        for (int k = 1; k < n; ++k) {
             blendPitch[k] = basePitch[k] + stretch[k];
             blendLevel[k] = -1.0f;
             blendPan[k] = 0.0f;
@@ -300,8 +278,7 @@ void CEngine::RenderResynthVoice(int v, int p)
     // The inverse filter draws the levels from the envelopes: the data set's own levels are
     // replaced where it has them.
     if (type == CSpectralFilter::kInverse && rows && d.HasData() &&
-        d.GetLevelRow(at.frameA) != nullptr)
-    {
+        d.GetLevelRow(at.frameA) != nullptr) {
         const int limit = d.GetPartialCount() < n ? d.GetPartialCount() : n;
         for (int k = 1; k < limit; ++k)
             blendLevel[k] = -0.12f;
@@ -310,8 +287,7 @@ void CEngine::RenderResynthVoice(int v, int p)
     const CMultiLFO& lfo = PartialLfos[v];
     float* levelMemory = LevelMemory[v];
     float* pitchMemory = PitchMemory[v];
-    for (int k = 1; k < n; ++k)
-    {
+    for (int k = 1; k < n; ++k) {
         const float pitch = blendPitch[k];
         float pan = blendPan[k];
         // High partials (above 1.6 octaves over the reference, by last block's pitch) and all
@@ -332,21 +308,20 @@ void CEngine::RenderResynthVoice(int v, int p)
     }
 
     // 9. Noise spectrum and hop.
-    if (voice.NoiseGain < 0.01f)
-    {
+    if (voice.NoiseGain < 0.01f) {
         NoiseReadPos[v] = 0;
         std::memset(NoiseOut[v], 0, sizeof(NoiseOut[v]));
         return;
     }
-    const bool ownParity = (static_cast<uint32_t>(Data.BlockCounter) & 1u) == (static_cast<uint32_t>(v) & 1u);
+    const bool ownParity =
+        (static_cast<uint32_t>(Data.BlockCounter) & 1u) == (static_cast<uint32_t>(v) & 1u);
     if (!ownParity && voice.NewNote == 0)
-        return;   // the voice plays the second half of its last hop
+        return; // the voice plays the second half of its last hop
 
     // With R Key 1 the residual follows the played pitch; with 0 it stays where it was recorded.
     const float scale = std::exp2(16.0f * (referencePitch - voice.Pitch) * V[kParamRKey].f);
     float* noiseMemory = NoiseMemory[v];
-    for (int j = 0; j < kNoiseBins; ++j)
-    {
+    for (int j = 0; j < kNoiseBins; ++j) {
         const float g = BinPitch[j];
         float r = rows ? d.GetResidualBand(scale, j, at.w0, at.frameA, at.w1) : 0.0f;
         bool replace = false;

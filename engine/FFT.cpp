@@ -20,17 +20,14 @@ void CFFT::RealFFT(double* data, int n)
 
     // Bit-reversal permutation.
     int j = 1;
-    for (int i = 1; i < n; ++i)
-    {
-        if (i < j)
-        {
+    for (int i = 1; i < n; ++i) {
+        if (i < j) {
             const double t = X(j);
             X(j) = X(i);
             X(i) = t;
         }
         int k = n / 2;
-        while (k < j)
-        {
+        while (k < j) {
             j -= k;
             k /= 2;
         }
@@ -40,10 +37,8 @@ void CFFT::RealFFT(double* data, int n)
     // Length-2 butterflies over the blocks the split-radix index map leaves at length 2.
     int is = 1;
     int id = 4;
-    do
-    {
-        for (int i0 = is; i0 <= n; i0 += id)
-        {
+    do {
+        for (int i0 = is; i0 <= n; i0 += id) {
             const double r1 = X(i0);
             X(i0) = r1 + X(i0 + 1);
             X(i0 + 1) = r1 - X(i0 + 1);
@@ -54,18 +49,15 @@ void CFFT::RealFFT(double* data, int n)
 
     // L-shaped butterflies, stage lengths 4, 8, ..., n.
     const double sqrtHalf = 1.0 / std::sqrt(2.0);
-    for (int n2 = 4; n2 <= n; n2 *= 2)
-    {
+    for (int n2 = 4; n2 <= n; n2 *= 2) {
         const int n4 = n2 / 4;
         const int n8 = n2 / 8;
         const double e = 6.283185307179586 / n2;
 
         is = 0;
         id = n2 * 2;
-        do
-        {
-            for (int i = is; i < n; i += id)
-            {
+        do {
+            for (int i = is; i < n; i += id) {
                 int i1 = i + 1;
                 int i2 = i1 + n4;
                 int i3 = i2 + n4;
@@ -92,8 +84,7 @@ void CFFT::RealFFT(double* data, int n)
         } while (is < n);
 
         double a = e;
-        for (int jj = 2; jj <= n8; ++jj)
-        {
+        for (int jj = 2; jj <= n8; ++jj) {
             const double a3 = 3.0 * a;
             const double cc1 = std::cos(a);
             const double ss1 = std::sin(a);
@@ -102,10 +93,8 @@ void CFFT::RealFFT(double* data, int n)
             a = jj * e;
             is = 0;
             id = 2 * n2;
-            do
-            {
-                for (int i = is; i < n; i += id)
-                {
+            do {
+                for (int i = is; i < n; i += id) {
                     const int i1 = i + jj;
                     const int i2 = i1 + n4;
                     const int i3 = i2 + n4;

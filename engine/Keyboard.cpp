@@ -88,10 +88,8 @@ bool CKeyboard::GetHeldKey(int row, int n, int& key, int& velocity) const
     if (!ValidRow(row) || n < 1)
         return false;
     int count = 0;
-    for (int k = 0; k < 128; ++k)
-    {
-        if (m_keyState[row][k] == kKeyHeld && ++count == n)
-        {
+    for (int k = 0; k < 128; ++k) {
+        if (m_keyState[row][k] == kKeyHeld && ++count == n) {
             key = k;
             velocity = m_velocity[row][k];
             return true;
@@ -105,11 +103,9 @@ bool CKeyboard::GetSoundingKey(int row, int n, int& key, int& velocity) const
     if (!ValidRow(row) || n < 1)
         return false;
     int count = 0;
-    for (int k = 0; k < 128; ++k)
-    {
+    for (int k = 0; k < 128; ++k) {
         const int32_t s = m_keyState[row][k];
-        if ((s == kKeyHeld || s == kKeyReleased) && ++count == n)
-        {
+        if ((s == kKeyHeld || s == kKeyReleased) && ++count == n) {
             key = k;
             velocity = m_velocity[row][k];
             return true;

@@ -15,12 +15,12 @@ class CKeyboard
 {
 public:
     static constexpr int kRows = 16;
-    static constexpr int kSlots = 256;   // MIDI keys occupy 0..127
+    static constexpr int kSlots = 256; // MIDI keys occupy 0..127
     enum EKeyState : int32_t
     {
         kKeyUp = 0,
         kKeyHeld = 1,
-        kKeyReleased = 2,   // let go, still counted by the arpeggiator's hold
+        kKeyReleased = 2, // let go, still counted by the arpeggiator's hold
     };
 
     explicit CKeyboard(CEngine* engine);

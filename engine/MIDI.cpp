@@ -13,8 +13,7 @@
 #include "engine/MIDIOwner.h"
 #include "engine/ParamNames.h"
 
-namespace
-{
+namespace {
 constexpr const char* kControllerMapName = "OBMIDI.obm";
 
 enum EKeyPriority
@@ -25,7 +24,7 @@ enum EKeyPriority
 };
 
 constexpr float kDetune[8] = {-0.9f, 0.81f, -0.63f, 0.53f, -0.37f, 0.31f, -0.13f, 0.17f};
-constexpr float kSemitone = 0.0052083302f;   // one semitone in log-frequency units (1/192)
+constexpr float kSemitone = 0.0052083302f; // one semitone in log-frequency units (1/192)
 
 // The sample rate of the engine the handler drives (each instance has its own).
 float SampleRate(const CEngine* engine)
@@ -33,7 +32,7 @@ float SampleRate(const CEngine* engine)
     return engine != nullptr ? static_cast<float>(engine->TLParameter.SampleRate())
                              : static_cast<float>(GlobalData().GetSampleRate());
 }
-}  // namespace
+} // namespace
 
 CMIDI::CMIDI(CEngine* engine, CMIDIOwner* synth) : m_engine(engine), m_synth(synth)
 {
@@ -80,8 +79,7 @@ bool CMIDI::AssignController(int group, int index, int controller)
 void CMIDI::LoadControllerMap()
 {
     OSFile file;
-    if (file.OpenInDataFolder(kControllerMapName, "rb"))
-    {
+    if (file.OpenInDataFolder(kControllerMapName, "rb")) {
         uint8_t bytes[CMIDILearnMap::kFileSize];
         const size_t got = file.Read(bytes, sizeof(bytes), 1);
         file.Close();
@@ -109,7 +107,8 @@ void CMIDI::LoadTuning(int part, const char* name)
     if (part != 0 || name == nullptr)
         return;
     char stored[COSystem::kPathSize];
-    if (std::snprintf(stored, sizeof(stored), "Tuning\\%s", name) >= static_cast<int>(sizeof(stored)))
+    if (std::snprintf(stored, sizeof(stored), "Tuning\\%s", name) >=
+        static_cast<int>(sizeof(stored)))
         return;
     COSystem system;
     const char* path = system.MakePath(stored);
@@ -126,7 +125,8 @@ void CMIDI::LoadTuning(int part, const char* name)
 
 bool CMIDI::PostEvent(int32_t message, int32_t time)
 {
-    const int32_t block = std::atomic_ref<int32_t>(m_engine->Data.BlockCounter).load(std::memory_order_relaxed);
+    const int32_t block =
+        std::atomic_ref<int32_t>(m_engine->Data.BlockCounter).load(std::memory_order_relaxed);
     return m_editorQueue.PushTimed(block, message, time);
 }
 
@@ -150,14 +150,12 @@ void CMIDI::DispatchEvents()
 
     // The look-ahead judges every due note-on against the voices as they are at the start of the
     // block, before any event of the block is processed.
-    for (CMIDIQueue* ring : rings)
-    {
+    for (CMIDIQueue* ring : rings) {
         int32_t message = 0;
         while (ring->PeekDue(block, message))
             PrepareEvent(message);
     }
-    for (CMIDIQueue* ring : rings)
-    {
+    for (CMIDIQueue* ring : rings) {
         MIDIQueueEvent event;
         while (ring->Pop(block, event))
             TakeEvent(event);
@@ -175,8 +173,7 @@ void CMIDI::TakeEvent(const MIDIQueueEvent& event)
     const int data2 = (event.Message >> 16) & 0xFF;
     if (status >= 0x80 && status <= 0x8F)
         m_keyboard->NoteOff(status & 0x0F, data1);
-    else if (status >= 0x90 && status <= 0x9F)
-    {
+    else if (status >= 0x90 && status <= 0x9F) {
         if (data2 > 0)
             m_keyboard->NoteOn(status & 0x0F, data1, data2);
         else
@@ -191,20 +188,16 @@ void CMIDI::ReplayOverflow(const MIDIOverflowRecord& record)
     event.Time = 0;
     for (int c = 0; c < 16; ++c)
         for (int key = 0; key < 128; ++key)
-            if ((record.NoteOff[c][key >> 5] >> (key & 31)) & 1u)
-            {
+            if ((record.NoteOff[c][key >> 5] >> (key & 31)) & 1u) {
                 event.Message = 0x80 | c | (key << 8) | (64 << 16);
                 TakeEvent(event);
             }
-    for (int c = 0; c < 16; ++c)
-    {
-        if ((record.SustainUp >> c) & 1u)
-        {
+    for (int c = 0; c < 16; ++c) {
+        if ((record.SustainUp >> c) & 1u) {
             event.Message = 0xB0 | c | (64 << 8);
             TakeEvent(event);
         }
-        if ((record.AllNotesOff >> c) & 1u)
-        {
+        if ((record.AllNotesOff >> c) & 1u) {
             event.Message = 0xB0 | c | (123 << 8);
             TakeEvent(event);
         }
@@ -224,13 +217,13 @@ void CMIDI::PrepareEvent(int32_t message)
     // A note-on of a polyphonic part whose voices are all held releases the voice the allocation
     // takes next, so that the note-on starts it afresh instead of taking it over.
     const CEngineData& d = m_engine->Data;
-    if (status < 0x90 || data2 == 0 || (status & 0x0F) != d.MixValues[0][kMixChannel].i || IsMono(0))
+    if (status < 0x90 || data2 == 0 || (status & 0x0F) != d.MixValues[0][kMixChannel].i ||
+        IsMono(0))
         return;
     const int key = data1 & 0x7F;
     const int n = VoiceLimit();
     int first = -1;
-    for (int v = 0; v < n; ++v)
-    {
+    for (int v = 0; v < n; ++v) {
         if (d.VoicePart[v] != 0)
             continue;
         const VoiceRecord& voice = d.Voices[v];
@@ -239,8 +232,7 @@ void CMIDI::PrepareEvent(int32_t message)
         if (voice.Key == key)
             return;
     }
-    for (int i = 0; i < n && first < 0; ++i)
-    {
+    for (int i = 0; i < n && first < 0; ++i) {
         const int v = ((m_lastVoice + 1 + i) % n + n) % n;
         if (d.VoicePart[v] == 0)
             first = v;
@@ -249,21 +241,20 @@ void CMIDI::PrepareEvent(int32_t message)
         ReleaseVoice(first);
 }
 
-void CMIDI::FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1, uint8_t option2)
+void CMIDI::FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1,
+                        uint8_t option2)
 {
     const int status = message & 0xFF;
     int data1 = (message >> 8) & 0xFF;
     const int data2 = (message >> 16) & 0xFF;
-    if (status >= 0xF0)
-    {
+    if (status >= 0xF0) {
         ProcessEvent(0, status, data1, data2, time, 0, 0, 0);
         return;
     }
     const bool note = status >= 0x80 && status <= 0x9F;
     if (m_synth != nullptr && m_synth->isArpeggiatorActive(0) && note)
-        return;   // the arpeggiator plays from the keyboard state instead
-    if (note)
-    {
+        return; // the arpeggiator plays from the keyboard state instead
+    if (note) {
         data1 &= 0x7F;
         if (!m_keyboard->InKeyRange(0, data1))
             return;
@@ -286,8 +277,8 @@ int CMIDI::VoiceLimit() const
     return n < 0 ? 0 : (n > kEngineVoices ? kEngineVoices : n);
 }
 
-void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t time, int32_t /*auxiliary*/,
-                         uint8_t /*option1*/, uint8_t /*option2*/)
+void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t time,
+                         int32_t /*auxiliary*/, uint8_t /*option1*/, uint8_t /*option2*/)
 {
     if (part < 0 || part >= kEngineParts)
         return;
@@ -296,11 +287,8 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
     CEngineData& d = m_engine->Data;
     const int n = VoiceLimit();
 
-    switch (status & 0xF0)
-    {
-    case 0x80:
-        NoteOff(part, data1, false);
-        break;
+    switch (status & 0xF0) {
+    case 0x80: NoteOff(part, data1, false); break;
     case 0x90:
         if (data2 == 0)
             NoteOff(part, data1, true);
@@ -309,8 +297,7 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
         break;
     case 0xA0:
         // Poly pressure reaches the voices of the key, held or released, and is not remembered.
-        for (int v = 0; v < n; ++v)
-        {
+        for (int v = 0; v < n; ++v) {
             if (d.VoicePart[v] != part || d.Voices[v].Key != data1)
                 continue;
             VoiceRecord& voice = d.Voices[v];
@@ -319,16 +306,13 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
             voice.BipolarAftertouch = 2.0f * voice.Aftertouch - 1.0f;
         }
         break;
-    case 0xB0:
-        Controller(part, data1, data2);
-        break;
+    case 0xB0: Controller(part, data1, data2); break;
     case 0xC0:
         if (m_synth != nullptr)
             m_synth->PostProgramChange(part, data1);
         break;
     case 0xD0:
-        for (int v = 0; v < n; ++v)
-        {
+        for (int v = 0; v < n; ++v) {
             if (d.VoicePart[v] != part)
                 continue;
             VoiceRecord& voice = d.Voices[v];
@@ -338,9 +322,9 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
         }
         m_channelPressure = data1;
         break;
-    case 0xE0:
-    {
-        const float bend = static_cast<float>(data1) * (1.0f / 16384.0f) + static_cast<float>(data2) * (1.0f / 128.0f) + 1e-7f;
+    case 0xE0: {
+        const float bend = static_cast<float>(data1) * (1.0f / 16384.0f) +
+                           static_cast<float>(data2) * (1.0f / 128.0f) + 1e-7f;
         d.TargetRow[part][kParamPitchbend].f = bend;
         if (m_synth != nullptr)
             m_synth->setPartValue(part, 0, kParamPitchbend, bend);
@@ -352,8 +336,7 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
         else if (status == 0xFA && HasNoHostTransport())
             OnStart();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -362,15 +345,13 @@ void CMIDI::NoteOff(int part, int key, bool firstOnly)
     CEngineData& d = m_engine->Data;
     const int n = VoiceLimit();
     const bool mono = IsMono(part);
-    for (int v = 0; v < n; ++v)
-    {
+    for (int v = 0; v < n; ++v) {
         VoiceRecord& voice = d.Voices[v];
         if (d.VoicePart[v] != part || voice.Key != key || voice.KeyHeld != 1)
             continue;
         int monoKey = 0;
         int monoVelocity = 0;
-        if (mono && FindMonoKey(part, monoKey, monoVelocity))
-        {
+        if (mono && FindMonoKey(part, monoKey, monoVelocity)) {
             // A monophonic part returns to a key that is still held.
             StartVoice(v, monoKey, monoVelocity, true, -1, 0);
             m_lastVoice = v;
@@ -389,26 +370,23 @@ void CMIDI::NoteOn(int part, int key, int velocity)
     if (n <= 0)
         return;
     int firstOfPart = -1;
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const int v = ((m_lastVoice + 1 + i) % n + n) % n;
         if (d.VoicePart[v] != part)
             continue;
         if (firstOfPart < 0)
             firstOfPart = v;
-        if (d.Voices[v].KeyHeld == 0)
-        {
+        if (d.Voices[v].KeyHeld == 0) {
             StartVoice(v, key, velocity, false, -1, 0);
             m_lastVoice = v;
             return;
         }
     }
     if (firstOfPart < 0)
-        return;   // the part has no voice
+        return; // the part has no voice
 
     const int v = firstOfPart;
-    if (IsMono(part))
-    {
+    if (IsMono(part)) {
         const int32_t priority = d.ValueRow[part][kParamPriority].i;
         const int32_t held = d.Voices[v].Key;
         const bool take = priority == kPriorityLast || (priority == kPriorityLow && key < held) ||
@@ -424,17 +402,15 @@ void CMIDI::Controller(int part, int controller, int value)
 {
     CEngineData& d = m_engine->Data;
     if (controller == 32)
-        return;   // bank select LSB
-    if (controller >= 122)
-    {
+        return; // bank select LSB
+    if (controller >= 122) {
         if (controller == 123)
             DoAllNotesOff();
-        return;   // 122 and 124..127: channel-mode messages without effect
+        return; // 122 and 124..127: channel-mode messages without effect
     }
     const int n = VoiceLimit();
     const float level = static_cast<float>(value) / 127.0f + 1e-7f;
-    switch (controller)
-    {
+    switch (controller) {
     case 1:
         m_modWheel.store(value, std::memory_order_relaxed);
         d.TargetRow[part][kParamModWheel].f = level;
@@ -452,20 +428,16 @@ void CMIDI::Controller(int part, int controller, int value)
                 d.Voices[v].ExpressionTarget = level;
         break;
     case 64:
-        if (value >= 64)
-        {
+        if (value >= 64) {
             m_keyboard->SetSustain(part, 1);
             d.PartStates[part].SustainPedal = 1;
-        }
-        else
-        {
+        } else {
             m_keyboard->SetSustain(part, 0);
             ReleaseSustainedVoices(part);
             d.PartStates[part].SustainPedal = 0;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     ApplyLearnedController(part, controller, value);
 }
@@ -486,7 +458,8 @@ void CMIDI::ApplyLearnedController(int part, int controller, int value)
 
 // ---- Voices ----
 
-void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxiliary*/, uint8_t /*option*/)
+void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxiliary*/,
+                       uint8_t /*option*/)
 {
     if (!ValidVoice(v))
         return;
@@ -498,8 +471,7 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     VoiceRecord& voice = d.Voices[v];
     const EngineWord* row = d.ValueRow[p];
 
-    if (row[kParamPhase].f != 0.0f && !legato)
-    {
+    if (row[kParamPhase].f != 0.0f && !legato) {
         for (OscillatorRecord& osc : d.OscillatorBank[v])
             osc.Phase = 0.0f;
         voice.Env[0].Value = 0.0f;
@@ -511,14 +483,16 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     voice.KeyHeld = 1;
     voice.NewNote = 1;
     voice.Legato = legato ? 1 : 0;
-    voice.NotePitch = m_tuning.IsLoaded() ? m_tuning.GetPitch(key) : static_cast<float>(key - 69) * kSemitone;
+    voice.NotePitch =
+        m_tuning.IsLoaded() ? m_tuning.GetPitch(key) : static_cast<float>(key - 69) * kSemitone;
 
     voice.Velocity = static_cast<float>(velocity / 127.0);
     voice.OneMinusVelocity = 1.0f - voice.Velocity;
     voice.BipolarVelocity = 2.0f * voice.Velocity - 1.0f;
 
     m_engine->DisplayVoice = v;
-    d.TargetRow[p][kParamModWheel].f = static_cast<float>(m_modWheel.load(std::memory_order_relaxed)) / 127.0f + 1e-7f;
+    d.TargetRow[p][kParamModWheel].f =
+        static_cast<float>(m_modWheel.load(std::memory_order_relaxed)) / 127.0f + 1e-7f;
 
     voice.Aftertouch = static_cast<float>(m_channelPressure / 127.0);
     voice.OneMinusAftertouch = 1.0f - voice.Aftertouch;
@@ -531,8 +505,7 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
 
     // LFO restarts by sync mode: "MIDI" and "Key" restart, "Voice" takes a random phase.
     int32_t sync[2];
-    for (int l = 0; l < 2; ++l)
-    {
+    for (int l = 0; l < 2; ++l) {
         sync[l] = row[kParamLFO1Sync + kLfoParamStride * l].i;
         if (sync[l] == 1 || sync[l] == 3)
             voice.LfoPhase[l] = 1 << 24;
@@ -550,26 +523,25 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
             if (sync[l] == 0 || sync[l] == 4)
                 voice.LfoPhase[l] = d.Voices[shared].LfoPhase[l];
 
-    if (!legato)
-    {
+    if (!legato) {
         voice.LfoFade[0] = voice.LfoFade[1] = 0.0f;
         voice.PlayPosition = 0.0f;
         m_engine->PartialLfos[v].Randomize(row[kParamPartialFreq].f, row[kParamPartialFreqVar].f,
-                                           row[kParamPartialPhaseVar].f, m_engine->TLParameter.MsPerBlock());
+                                           row[kParamPartialPhaseVar].f,
+                                           m_engine->TLParameter.MsPerBlock());
         if (row[kParamUnisono].i > 1)
             for (int c = 0; c < kEngineUnison; ++c)
                 voice.DetuneFactor[c] = kDetune[c];
     }
     if (row[kParamPlayMode].i == 0)
-        voice.PlayPosition = 0.0f;   // one shot: from the start, for legato starts as well
+        voice.PlayPosition = 0.0f; // one shot: from the start, for legato starts as well
 
-    for (int k = 0; k < 4; ++k)
-    {
+    for (int k = 0; k < 4; ++k) {
         const int32_t trigger = row[kParamEG1Trigger + kEnvelopeParamStride * k].i;
         if (trigger == 1)
-            voice.Env[k].Value = 0.0f;   // "Key reset"
+            voice.Env[k].Value = 0.0f; // "Key reset"
         if (trigger >= 3 || (trigger == 2 && legato))
-            continue;                    // "Key single" keeps running through legato starts
+            continue; // "Key single" keeps running through legato starts
         voice.EnvStage[k].Stage = kEnvDelay;
         voice.EnvStage[k].Target = 1.2f;
         voice.EnvStage[k].DelayCounter = row[kParamEG1Delay + kEnvelopeParamStride * k].i;
@@ -586,10 +558,8 @@ void CMIDI::EnterRelease(int v)
     CEngineData& d = m_engine->Data;
     VoiceRecord& voice = d.Voices[v];
     const int p = d.VoicePart[v];
-    for (int k = 0; k < 4; ++k)
-    {
-        if (d.ValueRow[p][kParamEG1Trigger + kEnvelopeParamStride * k].i < 3)
-        {
+    for (int k = 0; k < 4; ++k) {
+        if (d.ValueRow[p][kParamEG1Trigger + kEnvelopeParamStride * k].i < 3) {
             voice.EnvStage[k].Stage = kEnvRelease;
             voice.EnvStage[k].Target = 1e-7f;
         }
@@ -607,7 +577,7 @@ void CMIDI::ReleaseVoice(int v)
     VoiceRecord& voice = d.Voices[v];
     voice.KeyHeld = 0;
     if (m_keyboard->GetSustain(p) != 0)
-        return;   // sounds on until the pedal is released
+        return; // sounds on until the pedal is released
     if (voice.EnvStage[2].Stage == kEnvForcedRelease)
         return;
     EnterRelease(v);
@@ -617,7 +587,8 @@ void CMIDI::ReleaseSustainedVoices(int part)
 {
     CEngineData& d = m_engine->Data;
     for (int v = 0; v < kEngineVoices; ++v)
-        if (d.VoicePart[v] == part && d.Voices[v].KeyHeld == 0 && d.Voices[v].EnvStage[2].Stage != kEnvForcedRelease)
+        if (d.VoicePart[v] == part && d.Voices[v].KeyHeld == 0 &&
+            d.Voices[v].EnvStage[2].Stage != kEnvForcedRelease)
             EnterRelease(v);
 }
 
@@ -642,14 +613,12 @@ void CMIDI::DoAllNotesOff()
 void CMIDI::ResetPart(int part)
 {
     CEngineData& d = m_engine->Data;
-    for (int v = 0; v < kEngineVoices; ++v)
-    {
+    for (int v = 0; v < kEngineVoices; ++v) {
         if (part != -1 && d.VoicePart[v] != part)
             continue;
         ReleaseVoice(v);
         VoiceRecord& voice = d.Voices[v];
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             voice.EnvStage[k].Stage = kEnvForcedRelease;
             voice.EnvStage[k].Target = 1e-7f;
             voice.Env[k].Value = 1e-7f;
@@ -660,13 +629,12 @@ void CMIDI::ResetPart(int part)
 
 bool CMIDI::FindMonoKey(int part, int& key, int& velocity) const
 {
-    if (part < 0 || part >= kEngineParts || !IsMono(part) || m_engine->Data.ValueRow[part][kParamArpeggio].i != 0)
+    if (part < 0 || part >= kEngineParts || !IsMono(part) ||
+        m_engine->Data.ValueRow[part][kParamArpeggio].i != 0)
         return false;
-    if (m_engine->Data.ValueRow[part][kParamPriority].i == kPriorityLow)
-    {
+    if (m_engine->Data.ValueRow[part][kParamPriority].i == kPriorityLow) {
         for (int k = 0; k < 128; ++k)
-            if (m_keyboard->IsHeld(part, k))
-            {
+            if (m_keyboard->IsHeld(part, k)) {
                 key = k;
                 velocity = m_keyboard->GetVelocity(part, k);
                 return true;
@@ -674,8 +642,7 @@ bool CMIDI::FindMonoKey(int part, int& key, int& velocity) const
         return false;
     }
     for (int k = 127; k >= 0; --k)
-        if (m_keyboard->IsHeld(part, k))
-        {
+        if (m_keyboard->IsHeld(part, k)) {
             key = k;
             velocity = m_keyboard->GetVelocity(part, k);
             return true;
@@ -698,7 +665,8 @@ void CMIDI::SetEngineTempo(float x)
     if (x == 0.0f)
         return;
     m_engine->TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / x);
-    m_engine->TempoRatio = static_cast<float>(120.0 / (static_cast<double>(SampleRate(m_engine)) * 60.0 / (x * 96.0)));
+    m_engine->TempoRatio =
+        static_cast<float>(120.0 / (static_cast<double>(SampleRate(m_engine)) * 60.0 / (x * 96.0)));
 }
 
 void CMIDI::OnClock(int32_t t)
@@ -706,17 +674,14 @@ void CMIDI::OnClock(int32_t t)
     if (!m_externalSync.load(std::memory_order_relaxed))
         return;
     const double rate = SampleRate(m_engine);
-    if (m_clockCount > 0)
-    {
+    if (m_clockCount > 0) {
         // 24 clocks per quarter note: interval x rate / 4000 is one 96-per-quarter tick in samples.
         const uint32_t interval = static_cast<uint32_t>(t - m_lastClockTime);
         const uint32_t product = interval * static_cast<uint32_t>(rate);
         m_clockIntervalSum += static_cast<float>(static_cast<double>(product) / 4000.0);
-        if (m_clockCount % 16 == 0)
-        {
+        if (m_clockCount % 16 == 0) {
             const float mean = m_clockIntervalSum * 0.0625f;
-            if (std::fabs(mean - m_engine->SamplesPerTick) > 5.0f)
-            {
+            if (std::fabs(mean - m_engine->SamplesPerTick) > 5.0f) {
                 m_engine->SamplesPerTick = mean;
                 const double bpm = rate * 60.0 / (static_cast<double>(mean) * 96.0);
                 if (m_synth != nullptr && m_synth->GetArpeggiator() != nullptr)
@@ -725,7 +690,8 @@ void CMIDI::OnClock(int32_t t)
             }
             m_clockIntervalSum = 0.0f;
             if (m_engine->SamplesPerTick != 0.0f)
-                m_engine->TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / m_engine->SamplesPerTick);
+                m_engine->TempoLfoFactor =
+                    static_cast<float>(16777216.0 * kEngineBlockSize / m_engine->SamplesPerTick);
         }
     }
     ++m_clockCount;

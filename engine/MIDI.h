@@ -68,8 +68,8 @@ public:
     void ResetPart(int part);
 
     // Tempo as the length of one clock tick (96 per quarter note) in samples.
-    void SetTempo(float samplesPerTick);        // ignored unless 10 < x < 1000
-    void SetEngineTempo(float samplesPerTick);  // no range check (the arpeggiator's host lock)
+    void SetTempo(float samplesPerTick);       // ignored unless 10 < x < 1000
+    void SetEngineTempo(float samplesPerTick); // no range check (the arpeggiator's host lock)
 
     // Once a host block brings time information, MIDI start messages no longer reset the clock.
     void ClearNoHostTransport() { m_noHostTransport.store(false, std::memory_order_relaxed); }
@@ -114,7 +114,8 @@ public:
 
 private:
     void PrepareEvent(int32_t message);
-    void FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1, uint8_t option2);
+    void FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1,
+                     uint8_t option2);
     void TakeEvent(const MIDIQueueEvent& event);
     void ReplayOverflow(const MIDIOverflowRecord& record);
     void NoteOff(int part, int key, bool firstOnly);
@@ -149,5 +150,5 @@ private:
     std::atomic<bool> m_learnArmed{false};
     std::atomic<int32_t> m_learnGroup{0};
     std::atomic<int32_t> m_learnIndex{0};
-    CRandom m_random;   // LFO phases of "Voice" sync
+    CRandom m_random; // LFO phases of "Voice" sync
 };

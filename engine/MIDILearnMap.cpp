@@ -1,8 +1,7 @@
 // The process-wide MIDI-learn map and its stored form.
 #include "engine/MIDILearnMap.h"
 
-namespace
-{
+namespace {
 struct BuiltInEntry
 {
     int controller, group, index;
@@ -11,16 +10,16 @@ struct BuiltInEntry
 // Controllers the built-in map gives a parameter. 11, 14..24, 26..28 and 52..55 point at part
 // parameter 0, which no control and no engine slot uses: they are taken but do nothing.
 constexpr BuiltInEntry kBuiltIn[] = {
-    {5, 0, 40},  {12, 0, 22}, {13, 0, 50}, {25, 0, 51}, {29, 0, 20},  {30, 0, 103}, {44, 0, 8},
-    {45, 0, 9},  {46, 0, 10}, {47, 0, 11}, {11, 0, 0},  {14, 0, 0},   {15, 0, 0},   {16, 0, 0},
-    {17, 0, 0},  {18, 0, 0},  {19, 0, 0},  {20, 0, 0},  {21, 0, 0},   {22, 0, 0},   {23, 0, 0},
-    {24, 0, 0},  {26, 0, 0},  {27, 0, 0},  {28, 0, 0},  {52, 0, 0},   {53, 0, 0},   {54, 0, 0},
-    {55, 0, 0},
+    {5, 0, 40}, {12, 0, 22}, {13, 0, 50}, {25, 0, 51}, {29, 0, 20}, {30, 0, 103},
+    {44, 0, 8}, {45, 0, 9},  {46, 0, 10}, {47, 0, 11}, {11, 0, 0},  {14, 0, 0},
+    {15, 0, 0}, {16, 0, 0},  {17, 0, 0},  {18, 0, 0},  {19, 0, 0},  {20, 0, 0},
+    {21, 0, 0}, {22, 0, 0},  {23, 0, 0},  {24, 0, 0},  {26, 0, 0},  {27, 0, 0},
+    {28, 0, 0}, {52, 0, 0},  {53, 0, 0},  {54, 0, 0},  {55, 0, 0},
 };
 static_assert(sizeof(kBuiltIn) / sizeof(kBuiltIn[0]) == 29, "built-in map rows");
 
 constexpr size_t kIndexOffset = 256;
-}  // namespace
+} // namespace
 
 CMIDILearnMap& CMIDILearnMap::Instance()
 {
@@ -93,14 +92,12 @@ void CMIDILearnMap::Assign(int controller, int group, int index)
 void CMIDILearnMap::Forget(int group, int index)
 {
     const uint32_t cleared = Pack(-1, -1);
-    for (auto& e : m_entries)
-    {
+    for (auto& e : m_entries) {
         uint32_t old = e.load(std::memory_order_relaxed);
         // Only an entry that still holds the parameter is cleared: a mapping the audio thread
         // learned in the meantime stays.
-        while (Matches(old, group, index) && !e.compare_exchange_weak(old, cleared, std::memory_order_relaxed))
-        {
-        }
+        while (Matches(old, group, index) &&
+               !e.compare_exchange_weak(old, cleared, std::memory_order_relaxed)) { }
     }
 }
 
@@ -125,8 +122,7 @@ bool CMIDILearnMap::AssignController(int group, int index, int controller)
 std::array<uint8_t, CMIDILearnMap::kFileSize> CMIDILearnMap::ToBytes() const
 {
     std::array<uint8_t, kFileSize> bytes{};
-    for (int c = 0; c < kControllers; ++c)
-    {
+    for (int c = 0; c < kControllers; ++c) {
         const uint32_t e = m_entries[c].load(std::memory_order_relaxed);
         const size_t at = static_cast<size_t>(c) * 2;
         bytes[at] = static_cast<uint8_t>(e & 0xFFu);
@@ -145,14 +141,12 @@ void CMIDILearnMap::FromBytes(const uint8_t* bytes, size_t count)
         count = kFileSize;
     // Byte k of the stored form sits at bit position 8 * (k % 2) of the group half (k < 256) or
     // of the index half of controller (k % 256) / 2.
-    for (int c = 0; c < kControllers; ++c)
-    {
+    for (int c = 0; c < kControllers; ++c) {
         uint32_t e = m_entries[c].load(std::memory_order_relaxed);
         const size_t at = static_cast<size_t>(c) * 2;
         const size_t offsets[4] = {at, at + 1, kIndexOffset + at, kIndexOffset + at + 1};
         bool changed = false;
-        for (int b = 0; b < 4; ++b)
-        {
+        for (int b = 0; b < 4; ++b) {
             if (offsets[b] >= count)
                 continue;
             const uint32_t shift = 8u * static_cast<uint32_t>(b);

@@ -7,8 +7,7 @@
 #include "engine/EngineData.h"
 #include "engine/TLParameter.h"
 
-namespace
-{
+namespace {
 constexpr int32_t Next(int32_t i)
 {
     return (i + 1) & (CMIDIQueue::kSize - 1);
@@ -21,7 +20,7 @@ bool IsNoteRelease(int32_t message)
     const int data2 = (message >> 16) & 0xFF;
     return status == 0x80 || (status == 0x90 && data2 == 0);
 }
-}  // namespace
+} // namespace
 
 bool MIDIOverflowRecord::Any() const
 {
@@ -58,12 +57,12 @@ void CMIDIQueue::Clear()
     m_overflow.store(false, std::memory_order_release);
 }
 
-bool CMIDIQueue::Store(int32_t message, int32_t auxiliary, int32_t due, int32_t time, uint8_t option1,
-                       uint8_t option2)
+bool CMIDIQueue::Store(int32_t message, int32_t auxiliary, int32_t due, int32_t time,
+                       uint8_t option1, uint8_t option2)
 {
     const int32_t w = m_write.load(std::memory_order_relaxed);
-    if (m_overflow.load(std::memory_order_acquire) || Next(w) == m_read.load(std::memory_order_acquire))
-    {
+    if (m_overflow.load(std::memory_order_acquire) ||
+        Next(w) == m_read.load(std::memory_order_acquire)) {
         // Full, or still draining an earlier overflow: the newest event is dropped, but a release
         // among them is kept so that no note is left hanging.
         KeepRelease(message);
@@ -85,17 +84,12 @@ void CMIDIQueue::KeepRelease(int32_t message)
     const int status = message & 0xF0;
     const int data1 = (message >> 8) & 0xFF;
     const int data2 = (message >> 16) & 0xFF;
-    if (IsNoteRelease(message))
-    {
+    if (IsNoteRelease(message)) {
         const int key = data1 & 0x7F;
         m_keptNoteOff[channel][key >> 5].fetch_or(1u << (key & 31), std::memory_order_relaxed);
-    }
-    else if (status == 0xB0 && data1 == 64 && data2 < 64)
-    {
+    } else if (status == 0xB0 && data1 == 64 && data2 < 64) {
         m_keptChannel.fetch_or(1u << channel, std::memory_order_relaxed);
-    }
-    else if (status == 0xB0 && data1 == 123)
-    {
+    } else if (status == 0xB0 && data1 == 123) {
         m_keptChannel.fetch_or(1u << (16 + channel), std::memory_order_relaxed);
     }
     // The kept bits are written before the flag, so a consumer that sees the flag sees them.
@@ -107,11 +101,12 @@ float CMIDIQueue::MsPerBlock() const
     return m_clock != nullptr ? m_clock->MsPerBlock() : GlobalData().GetMsPerBlock();
 }
 
-bool CMIDIQueue::Push(int32_t block, int32_t message, int32_t deltaFrames, int32_t auxiliary, uint8_t option1,
-                      uint8_t option2)
+bool CMIDIQueue::Push(int32_t block, int32_t message, int32_t deltaFrames, int32_t auxiliary,
+                      uint8_t option1, uint8_t option2)
 {
     const uint32_t delta = deltaFrames > 0 ? static_cast<uint32_t>(deltaFrames) : 0u;
-    const int32_t due = static_cast<int32_t>(static_cast<uint32_t>(block) + delta / kEngineBlockSize);
+    const int32_t due =
+        static_cast<int32_t>(static_cast<uint32_t>(block) + delta / kEngineBlockSize);
     const int32_t time = static_cast<int32_t>(static_cast<float>(due) * MsPerBlock());
     return Store(message, auxiliary, due, time, option1, option2);
 }
@@ -119,24 +114,19 @@ bool CMIDIQueue::Push(int32_t block, int32_t message, int32_t deltaFrames, int32
 bool CMIDIQueue::PushTimed(int32_t block, int32_t message, int32_t time)
 {
     int32_t due;
-    if (m_refBlock == 0)
-    {
+    if (m_refBlock == 0) {
         due = block + 1;
         m_refBlock = due;
         m_refTime = time;
-    }
-    else
-    {
+    } else {
         const uint32_t elapsed = static_cast<uint32_t>(time) - static_cast<uint32_t>(m_refTime);
         due = m_refBlock + static_cast<int32_t>(static_cast<float>(elapsed) / MsPerBlock());
-        if (due <= block)
-        {
+        if (due <= block) {
             due = block;
             m_refBlock = block;
             m_refTime = time;
         }
-        if (due >= block + 16)
-        {
+        if (due >= block + 16) {
             due = block + 16;
             m_refBlock = due;
             m_refTime = time;

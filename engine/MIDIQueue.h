@@ -22,19 +22,19 @@ class CTLParameter;
 // One entry of the ring, as Pop hands it out.
 struct MIDIQueueEvent
 {
-    int32_t Message = 0;     // status | data 1 << 8 | data 2 << 16
-    int32_t Auxiliary = -1;  // carried to the event filter, not acted on
-    int32_t DueBlock = 0;    // engine block at which the event is dispatched
-    int32_t Time = 0;        // milliseconds (read by the MIDI clock follower)
+    int32_t Message = 0;    // status | data 1 << 8 | data 2 << 16
+    int32_t Auxiliary = -1; // carried to the event filter, not acted on
+    int32_t DueBlock = 0;   // engine block at which the event is dispatched
+    int32_t Time = 0;       // milliseconds (read by the MIDI clock follower)
     uint8_t Option[2] = {0, 0};
 };
 
 // The releases refused while a ring was in overflow, per MIDI channel.
 struct MIDIOverflowRecord
 {
-    uint32_t NoteOff[16][4] = {};   // bit k of word k/32: a release of key k
-    uint16_t SustainUp = 0;         // bit c: controller 64 below 64 on channel c
-    uint16_t AllNotesOff = 0;       // bit c: controller 123 on channel c
+    uint32_t NoteOff[16][4] = {}; // bit k of word k/32: a release of key k
+    uint16_t SustainUp = 0;       // bit c: controller 64 below 64 on channel c
+    uint16_t AllNotesOff = 0;     // bit c: controller 123 on channel c
     bool Any() const;
 };
 
@@ -57,8 +57,8 @@ public:
 
     // Host events (producer): due block = block + delta frames / engine block size; the time
     // is the due block in milliseconds. A negative delta counts as 0. False when refused.
-    bool Push(int32_t block, int32_t message, int32_t deltaFrames, int32_t auxiliary, uint8_t option1,
-              uint8_t option2);
+    bool Push(int32_t block, int32_t message, int32_t deltaFrames, int32_t auxiliary,
+              uint8_t option1, uint8_t option2);
     // Posted events (producer): the millisecond time is mapped onto blocks through the posting
     // reference; time 0 from the editor makes a note due in the current block (the next block for
     // the first note ever posted). False when refused.
@@ -80,9 +80,13 @@ public:
     void Clear();
 
 private:
-    bool Store(int32_t message, int32_t auxiliary, int32_t due, int32_t time, uint8_t option1, uint8_t option2);
+    bool Store(int32_t message, int32_t auxiliary, int32_t due, int32_t time, uint8_t option1,
+               uint8_t option2);
     void KeepRelease(int32_t message);
-    static bool IsDue(int32_t due, int32_t block) { return static_cast<int32_t>(static_cast<uint32_t>(due) - static_cast<uint32_t>(block)) <= 0; }
+    static bool IsDue(int32_t due, int32_t block)
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(due) - static_cast<uint32_t>(block)) <= 0;
+    }
 
     int32_t m_message[kSize];
     int32_t m_auxiliary[kSize];
@@ -98,9 +102,9 @@ private:
 
     std::atomic<int32_t> m_write{0};
     std::atomic<int32_t> m_read{0};
-    int32_t m_lookAhead = 0;   // consumer only
+    int32_t m_lookAhead = 0; // consumer only
 
     std::atomic<bool> m_overflow{false};
     std::atomic<uint32_t> m_keptNoteOff[16][4];
-    std::atomic<uint32_t> m_keptChannel{0};   // bits 0..15 sustain up, 16..31 all notes off
+    std::atomic<uint32_t> m_keptChannel{0}; // bits 0..15 sustain up, 16..31 all notes off
 };

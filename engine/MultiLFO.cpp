@@ -14,16 +14,14 @@ void CMultiLFO::Randomize(float baseRate, float rateSpread, float phaseSpread)
 void CMultiLFO::Randomize(float baseRate, float rateSpread, float phaseSpread, float msPerBlock)
 {
     const float blockSeconds = msPerBlock * 0.001f;
-    for (int i = 0; i < kCount; ++i)
-    {
+    for (int i = 0; i < kCount; ++i) {
         const float r = static_cast<float>(m_random.Next()) / static_cast<float>(kRandomMax);
         phase[i] = r * phaseSpread;
         rate[i] = blockSeconds * baseRate * (rateSpread * 4.0f * r + 1.0f);
     }
 }
 
-namespace
-{
+namespace {
 // Four LFOs at a time on the compiler's own vectors, with selects in place of branches: the triangle's fold is taken at random per LFO, so a branch
 // would be mispredicted half the time. The arithmetic is the scalar loop's, lane by lane.
 typedef float Lanes __attribute__((vector_size(16)));
@@ -32,7 +30,8 @@ constexpr int kWidth = 4;
 
 inline Lanes Select(Mask m, Lanes t, Lanes f)
 {
-    return reinterpret_cast<Lanes>((reinterpret_cast<Mask>(t) & m) | (reinterpret_cast<Mask>(f) & ~m));
+    return reinterpret_cast<Lanes>((reinterpret_cast<Mask>(t) & m) |
+                                   (reinterpret_cast<Mask>(f) & ~m));
 }
 
 inline Lanes Broadcast(float x)
@@ -42,13 +41,13 @@ inline Lanes Broadcast(float x)
         v[i] = x;
     return v;
 }
-}  // namespace
+} // namespace
 
 void CMultiLFO::Process(int n, float depth)
 {
     if (depth > 1.0f)
         depth = 1.0f;
-    else if (!(depth >= -1.0f))   // NaN lands on -1 like any value below the range
+    else if (!(depth >= -1.0f)) // NaN lands on -1 like any value below the range
         depth = -1.0f;
     if (n > kCount)
         n = kCount;
@@ -58,8 +57,7 @@ void CMultiLFO::Process(int n, float depth)
     const Lanes d = Broadcast(depth);
     int i = 0;
 #pragma GCC unroll 4
-    for (; i + kWidth <= n; i += kWidth)
-    {
+    for (; i + kWidth <= n; i += kWidth) {
         Lanes p, r;
         std::memcpy(&p, phase + i, sizeof(p));
         std::memcpy(&r, rate + i, sizeof(r));
@@ -69,8 +67,7 @@ void CMultiLFO::Process(int n, float depth)
         const Lanes v = (Select(p > half, one - p, p) * four - one) * d;
         std::memcpy(value + i, &v, sizeof(v));
     }
-    for (; i < n; ++i)
-    {
+    for (; i < n; ++i) {
         float p = phase[i] + rate[i];
         if (p > 1.0f)
             p -= 1.0f;

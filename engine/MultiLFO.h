@@ -34,8 +34,8 @@ public:
     float GetValue(int i) const { return i >= 0 && i < kCount ? value[i] : 0.0f; }
 
     float value[kCount] = {};
-    float phase[kCount] = {};   // cycles, 0..1
-    float rate[kCount] = {};    // cycles per block
+    float phase[kCount] = {}; // cycles, 0..1
+    float rate[kCount] = {};  // cycles per block
 
 private:
     CRandom m_random;

@@ -14,8 +14,7 @@
 #define TESSARAN_KERNEL_X86 1
 #endif
 
-namespace
-{
+namespace {
 // ---------------------------------------------------------------------------------------------
 // The reference
 
@@ -48,33 +47,32 @@ inline float KernelSin(float a, const KernelBlock& b, int l)
         a = b.MinusPi.v[l] - a;
     const float y = a * a;
     const KernelLane* s = b.SinCoef;
-    return a * (((((s[0].v[l] * y + s[1].v[l]) * y - s[2].v[l]) * y + s[3].v[l]) * y - s[4].v[l]) * y +
-                b.CosCoef[5].v[l]);
+    return a *
+           (((((s[0].v[l] * y + s[1].v[l]) * y - s[2].v[l]) * y + s[3].v[l]) * y - s[4].v[l]) * y +
+            b.CosCoef[5].v[l]);
 }
 
 inline void StartGroup(OscillatorRecord* const* list, int i, const KernelBlock& b, GroupStart& g)
 {
-    for (int l = 0; l < 4; ++l)
-    {
+    for (int l = 0; l < 4; ++l) {
         OscillatorRecord& r = *list[i + l];
         const float f = r.Frequency;
         const float w = b.Pi.v[l] * f;
         const float wr = w > b.ThreePiHalf.v[l] ? w - b.TwoPi.v[l] : w;
         float x, s;
-        if (wr > b.PiHalf.v[l])
-        {
+        if (wr > b.PiHalf.v[l]) {
             x = b.Pi.v[l] - wr;
             s = b.MinusTwo.v[l];
-        }
-        else
-        {
+        } else {
             x = -wr;
             s = b.Two.v[l];
         }
         const float y = x * x;
         const KernelLane* c = b.CosCoef;
-        g.k[l] = s * (((((c[0].v[l] * y + c[1].v[l]) * y - c[2].v[l]) * y + c[3].v[l]) * y - c[4].v[l]) * y +
-                      c[5].v[l]);
+        g.k[l] =
+            s *
+            (((((c[0].v[l] * y + c[1].v[l]) * y - c[2].v[l]) * y + c[3].v[l]) * y - c[4].v[l]) * y +
+             c[5].v[l]);
 
         const float phi = b.TwoPi.v[l] * r.Phase;
         g.y1[l] = KernelSin(phi - w, b, l);
@@ -91,8 +89,7 @@ inline void StartGroup(OscillatorRecord* const* list, int i, const KernelBlock& 
 // ---------------------------------------------------------------------------------------------
 // The portable path: four-lane vectors of the compiler's own, plain multiplies and adds.
 
-namespace portable
-{
+namespace portable {
 struct Ops
 {
     typedef float V __attribute__((vector_size(16)));
@@ -133,7 +130,7 @@ struct Ops
 };
 constexpr int kGroupBatch = 4;
 #include "engine/OscillatorKernelPath.h"
-}  // namespace portable
+} // namespace portable
 
 #if defined(TESSARAN_KERNEL_X86)
 // ---------------------------------------------------------------------------------------------
@@ -147,8 +144,7 @@ constexpr int kGroupBatch = 4;
 #pragma GCC push_options
 #pragma GCC target("avx2,fma")
 #endif
-namespace avx2
-{
+namespace avx2 {
 struct Ops
 {
     typedef __m256 V;
@@ -162,7 +158,10 @@ struct Ops
     {
         return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
     }
-    static V LoadN(const float* p, int n) { return n >= W ? Load(p) : _mm256_maskload_ps(p, Mask(n)); }
+    static V LoadN(const float* p, int n)
+    {
+        return n >= W ? Load(p) : _mm256_maskload_ps(p, Mask(n));
+    }
     static void StoreN(float* p, V v, int n)
     {
         if (n >= W)
@@ -187,7 +186,7 @@ struct Ops
 };
 constexpr int kGroupBatch = 2;
 #include "engine/OscillatorKernelPath.h"
-}  // namespace avx2
+} // namespace avx2
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -205,8 +204,7 @@ constexpr int kGroupBatch = 2;
 #pragma GCC push_options
 #pragma GCC target("avx512f")
 #endif
-namespace avx512
-{
+namespace avx512 {
 struct Ops
 {
     typedef __m512 V;
@@ -244,7 +242,7 @@ struct Ops
 };
 constexpr int kGroupBatch = 4;
 #include "engine/OscillatorKernelPath.h"
-}  // namespace avx512
+} // namespace avx512
 #if defined(__clang__)
 #pragma clang attribute pop
 #else
@@ -267,7 +265,7 @@ struct PathSupport
     }
 };
 const PathSupport g_support;
-}  // namespace
+} // namespace
 
 void RenderOscillatorQuad(OscillatorRecord* const* list, int i, KernelBlock& block,
                           float (*accumulator)[8])
@@ -275,8 +273,7 @@ void RenderOscillatorQuad(OscillatorRecord* const* list, int i, KernelBlock& blo
     GroupStart s;
     StartGroup(list, i, block, s);
     // The block's scratch lanes carry the group through the samples.
-    for (int l = 0; l < 4; ++l)
-    {
+    for (int l = 0; l < 4; ++l) {
         block.TwoCos.v[l] = s.k[l];
         block.History.v[l] = s.y1[l];
         block.StartPhase.v[l] = s.y2[l];
@@ -292,11 +289,9 @@ void RenderOscillatorQuad(OscillatorRecord* const* list, int i, KernelBlock& blo
     float* il = block.LeftIncrement.v;
     float* gr = block.RightGain.v;
     float* ir = block.RightIncrement.v;
-    for (int n = 0; n < kEngineBlockSize; ++n)
-    {
+    for (int n = 0; n < kEngineBlockSize; ++n) {
         float* out = accumulator[n];
-        for (int l = 0; l < 4; ++l)
-        {
+        for (int l = 0; l < 4; ++l) {
             const float y = k[l] * y1[l] - y2[l];
             y2[l] = y1[l];
             y1[l] = y;
@@ -306,8 +301,7 @@ void RenderOscillatorQuad(OscillatorRecord* const* list, int i, KernelBlock& blo
             gr[l] = gr[l] + ir[l];
         }
     }
-    for (int l = 0; l < 4; ++l)
-    {
+    for (int l = 0; l < 4; ++l) {
         list[i + l]->LeftGain = gl[l];
         list[i + l]->RightGain = gr[l];
     }
@@ -315,15 +309,11 @@ void RenderOscillatorQuad(OscillatorRecord* const* list, int i, KernelBlock& blo
 
 bool KernelPathAvailable(EKernelPath path)
 {
-    switch (path)
-    {
+    switch (path) {
     case EKernelPath::Plain:
-    case EKernelPath::Vector4:
-        return true;
-    case EKernelPath::Vector8:
-        return g_support.avx2;
-    case EKernelPath::Vector16:
-        return g_support.avx512;
+    case EKernelPath::Vector4: return true;
+    case EKernelPath::Vector8: return g_support.avx2;
+    case EKernelPath::Vector16: return g_support.avx512;
     }
     return false;
 }
@@ -340,19 +330,16 @@ void RenderOscillatorList(EKernelPath path, OscillatorRecord* const* list, Oscil
 {
     if (count <= 0)
         return;
-    switch (path)
-    {
+    switch (path) {
 #if defined(TESSARAN_KERNEL_X86)
     case EKernelPath::Vector16:
-        if (g_support.avx512)
-        {
+        if (g_support.avx512) {
             avx512::RenderLanes(lanes, list, first, count, accumulator);
             return;
         }
         [[fallthrough]];
     case EKernelPath::Vector8:
-        if (g_support.avx2)
-        {
+        if (g_support.avx2) {
             avx2::RenderLanes(lanes, list, first, count, accumulator);
             return;
         }

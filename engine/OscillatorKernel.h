@@ -19,8 +19,10 @@ inline constexpr float kKernelTwoPi = 6.28318531f;
 inline constexpr float kKernelPiHalf = 1.57079633f;
 inline constexpr float kKernelMinusPiHalf = -1.57079633f;
 inline constexpr float kKernelMinusPi = -3.14159265f;
-inline constexpr float kKernelCosCoef[6] = {-2.605e-7f, 2.47609e-5f, 0.0013888397f, 0.04166664f, 0.5f, 1.0f};
-inline constexpr float kKernelSinCoef[5] = {-2.39e-8f, 2.7526e-6f, 1.98409e-4f, 0.008333332f, 0.16666667f};
+inline constexpr float kKernelCosCoef[6] = {-2.605e-7f,  2.47609e-5f, 0.0013888397f,
+                                            0.04166664f, 0.5f,        1.0f};
+inline constexpr float kKernelSinCoef[5] = {-2.39e-8f, 2.7526e-6f, 1.98409e-4f, 0.008333332f,
+                                            0.16666667f};
 
 // One four-lane float vector of the reference kernel.
 struct alignas(16) KernelLane
@@ -33,11 +35,11 @@ struct alignas(16) KernelBlock
 {
     KernelLane Phase, LeftGain, RightGain, LeftIncrement, RightIncrement, TwoCos, Omega, StartPhase,
         History;
-    KernelLane HalfBlock;     // EngineBlockSize / 2
+    KernelLane HalfBlock; // EngineBlockSize / 2
     KernelLane Pi, ThreePiHalf, TwoPi, PiHalf, Two, MinusTwo;
-    KernelLane CosCoef[6];    // -2.605e-7, 2.47609e-5, 0.0013888397, 0.04166664, 0.5, 1
+    KernelLane CosCoef[6]; // -2.605e-7, 2.47609e-5, 0.0013888397, 0.04166664, 0.5, 1
     KernelLane MinusPiHalf, MinusPi;
-    KernelLane SinCoef[5];    // -2.39e-8, 2.7526e-6, 1.98409e-4, 0.008333332, 0.16666667
+    KernelLane SinCoef[5]; // -2.39e-8, 2.7526e-6, 1.98409e-4, 0.008333332, 0.16666667
 };
 
 // The oscillator list of a block as contiguous lanes, entry i of every array belonging to list
@@ -76,10 +78,10 @@ struct alignas(64) OscillatorLanes
 // The kernels.
 enum class EKernelPath
 {
-    Plain,     // RenderOscillatorQuad group by group through the list's pointers: the reference
-    Vector4,   // portable four-lane vectors, no fused multiply-add (any x86-64): equals Plain
-    Vector8,   // eight-lane vectors with fused multiply-add (processors with AVX2 and FMA)
-    Vector16   // sixteen-lane vectors with fused multiply-add (processors with AVX-512F)
+    Plain,   // RenderOscillatorQuad group by group through the list's pointers: the reference
+    Vector4, // portable four-lane vectors, no fused multiply-add (any x86-64): equals Plain
+    Vector8, // eight-lane vectors with fused multiply-add (processors with AVX2 and FMA)
+    Vector16 // sixteen-lane vectors with fused multiply-add (processors with AVX-512F)
 };
 bool KernelPathAvailable(EKernelPath path);
 // The path the engine's render takes on this processor: the widest available.

@@ -14,8 +14,8 @@ inline Ops::V KernelSine(Ops::V a)
 {
     a = Ops::Select(Ops::Lt(a, Ops::Set1(kKernelMinusPi)), Ops::Add(a, Ops::Set1(kKernelTwoPi)), a);
     a = Ops::Select(Ops::Gt(a, Ops::Set1(kKernelPiHalf)), Ops::Sub(Ops::Set1(kKernelPi), a), a);
-    a = Ops::Select(Ops::Lt(a, Ops::Set1(kKernelMinusPiHalf)), Ops::Sub(Ops::Set1(kKernelMinusPi), a),
-                    a);
+    a = Ops::Select(Ops::Lt(a, Ops::Set1(kKernelMinusPiHalf)),
+                    Ops::Sub(Ops::Set1(kKernelMinusPi), a), a);
     const Ops::V y = Ops::Mul(a, a);
     Ops::V p = Ops::MulAdd(Ops::Set1(kKernelSinCoef[0]), y, Ops::Set1(kKernelSinCoef[1]));
     p = Ops::MulAdd(p, y, Ops::Set1(-kKernelSinCoef[2]));
@@ -61,8 +61,7 @@ inline void Sample(float* left, float* right, const Ops::V* k, Ops::V* newest, c
     Ops::V L = Ops::Load(left);
     Ops::V R = Ops::Load(right);
 #pragma GCC unroll 8
-    for (int g = 0; g < G; ++g)
-    {
+    for (int g = 0; g < G; ++g) {
         newest[g] = Ops::MulSub(k[g], older[g], newest[g]);
         L = Ops::MulAdd(newest[g], gl[g], L);
         gl[g] = Ops::Add(gl[g], il[g]);
@@ -82,8 +81,7 @@ void RenderBatch(OscillatorLanes& s, OscillatorRecord* const* list, int first, i
 {
     constexpr int W = Ops::W;
     Ops::V k[G], y1[G], y2[G], gl[G], il[G], gr[G], ir[G];
-    for (int g = 0; g < G; ++g)
-    {
+    for (int g = 0; g < G; ++g) {
         const int i = first + g * W;
         const int n = valid - g * W < W ? valid - g * W : W;
         Ops::V next;
@@ -102,30 +100,23 @@ void RenderBatch(OscillatorLanes& s, OscillatorRecord* const* list, int first, i
     // Two samples per step, the recursion's two history vectors taking turns to hold the newest
     // sample, so that no register is copied.
     static_assert(kEngineBlockSize % 2 == 0);
-    for (int n = 0; n < kEngineBlockSize; n += 2)
-    {
-        if constexpr (W == 4)
-        {
+    for (int n = 0; n < kEngineBlockSize; n += 2) {
+        if constexpr (W == 4) {
             Sample<G>(acc[n], acc[n] + 4, k, y2, y1, gl, il, gr, ir);
             Sample<G>(acc[n + 1], acc[n + 1] + 4, k, y1, y2, gl, il, gr, ir);
-        }
-        else
-        {
+        } else {
             Sample<G>(s.SumLeft[n], s.SumRight[n], k, y2, y1, gl, il, gr, ir);
             Sample<G>(s.SumLeft[n + 1], s.SumRight[n + 1], k, y1, y2, gl, il, gr, ir);
         }
     }
-    for (int g = 0; g < G; ++g)
-    {
+    for (int g = 0; g < G; ++g) {
         const int i = first + g * W;
         const int n = valid - g * W < W ? valid - g * W : W;
         Ops::StoreN(s.LeftGain + i, gl[g], n);
         Ops::StoreN(s.RightGain + i, gr[g], n);
     }
-    if (list != nullptr)
-    {
-        for (int i = first; i < first + valid; ++i)
-        {
+    if (list != nullptr) {
+        for (int i = first; i < first + valid; ++i) {
             OscillatorRecord& r = *list[i];
             r.Phase = s.Phase[i];
             r.LeftGain = s.LeftGain[i];
@@ -139,11 +130,9 @@ void RenderLanes(OscillatorLanes& s, OscillatorRecord* const* list, int first, i
 {
     constexpr int W = Ops::W;
     constexpr int step = kGroupBatch * W;
-    if constexpr (W > 4)
-    {
+    if constexpr (W > 4) {
         const Ops::V zero = Ops::Set1(0.0f);
-        for (int n = 0; n < kEngineBlockSize; ++n)
-        {
+        for (int n = 0; n < kEngineBlockSize; ++n) {
             Ops::Store(s.SumLeft[n], zero);
             Ops::Store(s.SumRight[n], zero);
         }
@@ -153,22 +142,43 @@ void RenderLanes(OscillatorLanes& s, OscillatorRecord* const* list, int first, i
     for (; end - i >= step; i += step)
         RenderBatch<kGroupBatch>(s, list, i, step, acc);
     const int rest = end - i;
-    switch ((rest + W - 1) / W)
-    {
-    case 8: if constexpr (kGroupBatch >= 8) RenderBatch<8>(s, list, i, rest, acc); break;
-    case 7: if constexpr (kGroupBatch >= 7) RenderBatch<7>(s, list, i, rest, acc); break;
-    case 6: if constexpr (kGroupBatch >= 6) RenderBatch<6>(s, list, i, rest, acc); break;
-    case 5: if constexpr (kGroupBatch >= 5) RenderBatch<5>(s, list, i, rest, acc); break;
-    case 4: if constexpr (kGroupBatch >= 4) RenderBatch<4>(s, list, i, rest, acc); break;
-    case 3: if constexpr (kGroupBatch >= 3) RenderBatch<3>(s, list, i, rest, acc); break;
-    case 2: if constexpr (kGroupBatch >= 2) RenderBatch<2>(s, list, i, rest, acc); break;
-    case 1: if constexpr (kGroupBatch >= 1) RenderBatch<1>(s, list, i, rest, acc); break;
+    switch ((rest + W - 1) / W) {
+    case 8:
+        if constexpr (kGroupBatch >= 8)
+            RenderBatch<8>(s, list, i, rest, acc);
+        break;
+    case 7:
+        if constexpr (kGroupBatch >= 7)
+            RenderBatch<7>(s, list, i, rest, acc);
+        break;
+    case 6:
+        if constexpr (kGroupBatch >= 6)
+            RenderBatch<6>(s, list, i, rest, acc);
+        break;
+    case 5:
+        if constexpr (kGroupBatch >= 5)
+            RenderBatch<5>(s, list, i, rest, acc);
+        break;
+    case 4:
+        if constexpr (kGroupBatch >= 4)
+            RenderBatch<4>(s, list, i, rest, acc);
+        break;
+    case 3:
+        if constexpr (kGroupBatch >= 3)
+            RenderBatch<3>(s, list, i, rest, acc);
+        break;
+    case 2:
+        if constexpr (kGroupBatch >= 2)
+            RenderBatch<2>(s, list, i, rest, acc);
+        break;
+    case 1:
+        if constexpr (kGroupBatch >= 1)
+            RenderBatch<1>(s, list, i, rest, acc);
+        break;
     default: break;
     }
-    if constexpr (W > 4)
-    {
-        for (int n = 0; n < kEngineBlockSize; ++n)
-        {
+    if constexpr (W > 4) {
+        for (int n = 0; n < kEngineBlockSize; ++n) {
             Ops::Fold(Ops::Load(s.SumLeft[n]), acc[n]);
             Ops::Fold(Ops::Load(s.SumRight[n]), acc[n] + 4);
         }

@@ -9,8 +9,7 @@
 #include "engine/EditorView.h"
 #include "engine/ParamNames.h"
 
-namespace
-{
+namespace {
 // One definition row of the part family: parameters first, first + stride, ... up to last.
 struct PartDefinition
 {
@@ -138,10 +137,9 @@ using PoleZeroName = std::array<char, 8>;
 constexpr std::array<PoleZeroName, kPoleZeroCount> MakePoleZeroNames()
 {
     std::array<PoleZeroName, kPoleZeroCount> names{};
-    for (int i = 0; i < kPoleZeroCount; ++i)
-    {
-        const int group = i / 16;        // 0 poles A, 1 zeros A, 2 poles B, 3 zeros B
-        const int pair = (i % 16) / 2;   // 0..7
+    for (int i = 0; i < kPoleZeroCount; ++i) {
+        const int group = i / 16;      // 0 poles A, 1 zeros A, 2 poles B, 3 zeros B
+        const int pair = (i % 16) / 2; // 0..7
         const bool radius = (i % 2) != 0;
         const char* kind = (group % 2 == 0) ? "Pole" : "Zero";
         PoleZeroName& n = names[static_cast<size_t>(i)];
@@ -160,11 +158,11 @@ static_assert(kPoleZeroNames[31][4] == 'A' && kPoleZeroNames[31][6] == 'R');
 
 // Names of the editor pages (value type 50), indexes 5..24.
 constexpr const char* kPageNames[] = {
-    "Edit", "Edit", "Edit", "Edit", "FX", "Partial", "Attack", "Decay", "Filter", "Noise",
-    "Pan", "n/a", "n/a", "n/a", "n/a", "Setup", "Wave", "Wave", "Wave", "Wave",
+    "Edit", "Edit", "Edit", "Edit", "FX",  "Partial", "Attack", "Decay", "Filter", "Noise",
+    "Pan",  "n/a",  "n/a",  "n/a",  "n/a", "Setup",   "Wave",   "Wave",  "Wave",   "Wave",
 };
 static_assert(sizeof(kPageNames) / sizeof(kPageNames[0]) == 20);
-}  // namespace
+} // namespace
 
 CPIBase::CPIBase()
 {
@@ -173,8 +171,9 @@ CPIBase::CPIBase()
 
 CPIBase::~CPIBase() = default;
 
-void CPIBase::SetEntry(ParamInfo& info, int index, const char* name, float scale, float defaultValue,
-                       float step, int32_t valueMenu, int32_t contextMenu, bool bipolar)
+void CPIBase::SetEntry(ParamInfo& info, int index, const char* name, float scale,
+                       float defaultValue, float step, int32_t valueMenu, int32_t contextMenu,
+                       bool bipolar)
 {
     info.index = index;
     info.minimum = 0;
@@ -203,12 +202,12 @@ void CPIBase::BuildDescriptors()
 
     for (const PartDefinition& d : kPartDefinitions)
         for (int k = d.first; k <= d.last; k += d.stride)
-            SetEntry(m_part[k], k, d.name, d.scale, d.defaultValue, 0.1f, d.valueMenu, d.contextMenu,
-                     d.bipolar != 0);
+            SetEntry(m_part[k], k, d.name, d.scale, d.defaultValue, 0.1f, d.valueMenu,
+                     d.contextMenu, d.bipolar != 0);
     m_part[kParamSemitone].step = 0.1251f;
     for (int i = 0; i < kPoleZeroCount; ++i)
-        SetEntry(m_part[kPoleZeroFirst + i], kPoleZeroFirst + i, kPoleZeroNames[static_cast<size_t>(i)].data(),
-                 1.0f, 0.5f, 0.1f, 0, 4, false);
+        SetEntry(m_part[kPoleZeroFirst + i], kPoleZeroFirst + i,
+                 kPoleZeroNames[static_cast<size_t>(i)].data(), 1.0f, 0.5f, 0.1f, 0, 4, false);
 
     SetEntry(m_mix[kMixReverb], kMixReverb, "Reverb", 128, 0, 0.1f, 0, 0, false);
     SetEntry(m_mix[kMixChorus], kMixChorus, "Chorus", 128, 0, 0.1f, 0, 0, false);
@@ -233,10 +232,22 @@ void CPIBase::BuildDescriptors()
         int32_t valueMenu;
     };
     static constexpr SystemDefinition kSystem[] = {
-        {1, "MIDI input", 10020}, {2, "MIDI output", 10030}, {3, "Audio input", 10000},
-        {4, "Audio output", 10010}, {5, "", 10040}, {6, "", 0}, {96, "Latency", 0},
-        {97, "ASIO", 0}, {98, "MIDI Out", 0}, {111, "Edit", 0}, {112, "Edit", 0},
-        {113, "Edit", 0}, {115, "Anim", 0}, {116, "Value", 0}, {119, "", 0}, {129, "", 0},
+        {1, "MIDI input", 10020},
+        {2, "MIDI output", 10030},
+        {3, "Audio input", 10000},
+        {4, "Audio output", 10010},
+        {5, "", 10040},
+        {6, "", 0},
+        {96, "Latency", 0},
+        {97, "ASIO", 0},
+        {98, "MIDI Out", 0},
+        {111, "Edit", 0},
+        {112, "Edit", 0},
+        {113, "Edit", 0},
+        {115, "Anim", 0},
+        {116, "Value", 0},
+        {119, "", 0},
+        {129, "", 0},
         {180, "Edit", 0},
     };
     for (const SystemDefinition& d : kSystem)
@@ -247,8 +258,8 @@ void CPIBase::BuildDescriptors()
     DefineSystemParam(108, "", false, 128, 0, 0.1f, 3);
 }
 
-void CPIBase::DefineMixParam(int index, const char* name, bool bipolar, float scale, float defaultValue,
-                             float step, int32_t valueMenu)
+void CPIBase::DefineMixParam(int index, const char* name, bool bipolar, float scale,
+                             float defaultValue, float step, int32_t valueMenu)
 {
     if (index < 0 || index >= kMixParams)
         return;
@@ -256,13 +267,13 @@ void CPIBase::DefineMixParam(int index, const char* name, bool bipolar, float sc
              m_mix[index].contextMenu, bipolar);
 }
 
-void CPIBase::DefineSystemParam(int index, const char* name, bool bipolar, float scale, float defaultValue,
-                                float step, int32_t valueMenu)
+void CPIBase::DefineSystemParam(int index, const char* name, bool bipolar, float scale,
+                                float defaultValue, float step, int32_t valueMenu)
 {
     if (index < 0 || index >= kSystemParams)
         return;
-    SetEntry(m_system[index], index, name != nullptr ? name : "", scale, defaultValue, step, valueMenu,
-             m_system[index].contextMenu, bipolar);
+    SetEntry(m_system[index], index, name != nullptr ? name : "", scale, defaultValue, step,
+             valueMenu, m_system[index].contextMenu, bipolar);
 }
 
 void CPIBase::PrepareTables()
@@ -301,64 +312,42 @@ const ParamInfo* CPIBase::GetSystemInfo(int index) const
 
 const char* CPIBase::GetParameterName(uint32_t type, int32_t index) const
 {
-    switch (type)
-    {
-    case kParamTypePart:
-    {
+    switch (type) {
+    case kParamTypePart: {
         const ParamInfo* info = GetPartInfo(index);
         return info != nullptr ? info->name : "n/a";
     }
-    case kParamTypeMix:
-    {
+    case kParamTypeMix: {
         const ParamInfo* info = GetMixInfo(index);
         return info != nullptr ? info->name : "error";
     }
-    case kParamTypeGlobal:
-    {
+    case kParamTypeGlobal: {
         const ParamInfo* info = GetGlobalInfo(index);
         return info != nullptr ? info->name : "n/a";
     }
-    case kParamTypeSampleTune:
-        return index == 1 ? "Key" : index == 2 ? "Fine" : "undef";
-    case kParamTypeSystem:
-    {
+    case kParamTypeSampleTune: return index == 1 ? "Key" : index == 2 ? "Fine" : "undef";
+    case kParamTypeSystem: {
         const ParamInfo* info = GetSystemInfo(index);
         return info != nullptr ? info->name : "n/a";
     }
-    case kParamTypeTempo:
-        return "bpm";
-    case kParamTypeShuffle:
-        return "Shf.";
-    case kParamTypeExternalSync:
-        return "ext.Sync";
-    case kParamTypePage:
-        return index >= 5 && index <= 24 ? kPageNames[index - 5] : "n/a";
-    case kParamTypeRecorder:
-        return index == 0 ? "" : "Stop";
-    default:
-        return "undef";
+    case kParamTypeTempo: return "bpm";
+    case kParamTypeShuffle: return "Shf.";
+    case kParamTypeExternalSync: return "ext.Sync";
+    case kParamTypePage: return index >= 5 && index <= 24 ? kPageNames[index - 5] : "n/a";
+    case kParamTypeRecorder: return index == 0 ? "" : "Stop";
+    default: return "undef";
     }
 }
 
 int32_t CPIBase::GetContextMenuId(uint32_t type, int32_t index) const
 {
     const ParamInfo* info = nullptr;
-    switch (type)
-    {
-    case kParamTypePart:
-        info = GetPartInfo(index);
-        break;
-    case kParamTypeMix:
-        info = GetMixInfo(index);
-        break;
-    case kParamTypeGlobal:
-        info = GetGlobalInfo(index);
-        break;
-    case kParamTypeSystem:
-        info = GetSystemInfo(index);
-        break;
-    default:
-        break;
+    switch (type) {
+    case kParamTypePart: info = GetPartInfo(index); break;
+    case kParamTypeMix: info = GetMixInfo(index); break;
+    case kParamTypeGlobal: info = GetGlobalInfo(index); break;
+    case kParamTypeSystem: info = GetSystemInfo(index); break;
+    default: break;
     }
     return info != nullptr ? info->contextMenu : 0;
 }

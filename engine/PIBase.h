@@ -26,21 +26,23 @@ class CEngine;
 class CProgramValues;
 class CResynator;
 class CPartialList;
-namespace ODSP { class Segment; }
+namespace ODSP {
+class Segment;
+}
 
 // One parameter's descriptor.
 struct ParamInfo
 {
-    int32_t index = 0;          // the parameter's own number
-    int32_t minimum = 0;        // always 0
-    float scale = 1.0f;         // stored value = normalised value x scale
-    float maximum = 0.0f;       // upper clamp of the stored value when above 0 (part family only)
-    float defaultValue = 0.0f;  // normalised
+    int32_t index = 0;         // the parameter's own number
+    int32_t minimum = 0;       // always 0
+    float scale = 1.0f;        // stored value = normalised value x scale
+    float maximum = 0.0f;      // upper clamp of the stored value when above 0 (part family only)
+    float defaultValue = 0.0f; // normalised
     float step = 0.1f;
-    int32_t valueMenu = 0;      // menu naming the values; 0 none
-    int32_t contextMenu = 0;    // right-click menu of a bound control; 0 none
+    int32_t valueMenu = 0;   // menu naming the values; 0 none
+    int32_t contextMenu = 0; // right-click menu of a bound control; 0 none
     int32_t reserved = 0;
-    const char* name = "n/a";   // never null
+    const char* name = "n/a"; // never null
     uint8_t bipolar = 0;
 };
 
@@ -67,7 +69,7 @@ public:
     static constexpr int kSystemParams = 256;
     static constexpr int kMixParams = kMixCount;
     static constexpr int kGlobalParams = kGlobalCount;
-    static constexpr int kValueTextSize = 61;   // 60 characters and the terminator
+    static constexpr int kValueTextSize = 61; // 60 characters and the terminator
     static constexpr float kEpsilon = 1e-7f;
 
     CPIBase();
@@ -96,8 +98,8 @@ public:
     // ---- Descriptors ----
     void DefineMixParam(int index, const char* name, bool bipolar, float scale, float defaultValue,
                         float step, int32_t valueMenu);
-    void DefineSystemParam(int index, const char* name, bool bipolar, float scale, float defaultValue,
-                           float step, int32_t valueMenu);
+    void DefineSystemParam(int index, const char* name, bool bipolar, float scale,
+                           float defaultValue, float step, int32_t valueMenu);
     // The descriptors, or null for an index out of range (mix: the low 10 bits of the index).
     const ParamInfo* GetPartInfo(int index) const;
     const ParamInfo* GetMixInfo(int index) const;
@@ -205,8 +207,8 @@ public:
         float ZeroRadius[8];
         float PoleFreq[8];
         float PoleRadius[8];
-        float CutoffScale;   // the normalised cutoff over the reference
-        bool Valid;          // there is a display voice and its VoiceState is 0
+        float CutoffScale; // the normalised cutoff over the reference
+        bool Valid;        // there is a display voice and its VoiceState is 0
     };
     FilterView GetFilterViewData() const;
     // After the editor sets a value: setting the part's filter type (149) to the pole-zero

@@ -22,14 +22,13 @@
 #include "engine/SpectrumFile.h"
 #include "engine/ProgramValues.h"
 
-namespace
-{
+namespace {
 using ODSP::Frame;
 using ODSP::Segment;
 using ODSP::SpectralPeakArray;
 using ODSP::TIndex;
 
-constexpr int kResidualBins = 256;   // bins 0..255 of the 512-point residual transform
+constexpr int kResidualBins = 256; // bins 0..255 of the 512-point residual transform
 constexpr float kResidualEdge = 1e-7f;
 constexpr float kMinimumFundamental = 10.0f;
 constexpr float kFallbackFundamental = 100.0f;
@@ -76,8 +75,7 @@ float ReferenceFundamental(Segment& segment, int frames)
 {
     const Frame& middle = segment.GetFrame(frames / 2);
     float f0 = 0.0f;
-    if (middle.HasFundamental())
-    {
+    if (middle.HasFundamental()) {
         const ODSP::Fundamental copy(middle.GetFundamental());
         f0 = copy.GetFreq(0);
     }
@@ -90,22 +88,18 @@ float ReferenceFundamental(Segment& segment, int frames)
 // with bins 0 and 255 held at 1e-7. Missing bins read as 0.
 void ImportResidual(CResynator& dataSet, Segment& segment, int frames)
 {
-    for (int j = 0; j < frames; ++j)
-    {
+    for (int j = 0; j < frames; ++j) {
         const Frame& frame = segment.GetFrame(j);
-        if (frame.HasResidualSpec())
-        {
+        if (frame.HasResidualSpec()) {
             // A copy, so that the analysis keeps its frames as they were (the view draws them).
             ODSP::Spectrum residual(frame.GetResidualSpec());
-            if (!residual.HasMagBuffer())
-            {
+            if (!residual.HasMagBuffer()) {
                 ODSP::SpecTypeFlags flags;
                 residual.SetTypeSynchronize(flags);
             }
             if (residual.GetScale() == ODSP::EScale::eLog)
                 residual.ToLinear();
-            if (residual.HasMagBuffer())
-            {
+            if (residual.HasMagBuffer()) {
                 const ODSP::DataArray& mag = residual.GetMagBuffer();
                 const int bins = std::min(kResidualBins, static_cast<int>(mag.Size()));
                 for (int b = 0; b < kResidualBins; ++b)
@@ -156,26 +150,18 @@ int64_t LinkPeak(std::list<Track>& tracks, float c, float lower, int64_t& exclus
     int64_t prev = 0;
     float best = 1000001.0f;
     auto candidate = tracks.end();
-    for (auto t = tracks.begin(); t != tracks.end(); ++t)
-    {
-        if (t->id != exclusion)
-        {
+    for (auto t = tracks.begin(); t != tracks.end(); ++t) {
+        if (t->id != exclusion) {
             const float d = std::fabs(t->reference - c);
-            if (d < reach && d < best)
-            {
+            if (d < reach && d < best) {
                 candidate = t;
                 best = d;
-            }
-            else if (d >= reach && t->reference > c)
-            {
+            } else if (d >= reach && t->reference > c) {
                 int64_t id;
-                if (candidate == tracks.end())
-                {
+                if (candidate == tracks.end()) {
                     id = prev + (t->id - prev) / 2;
                     InsertTrack(tracks, id, c);
-                }
-                else
-                {
+                } else {
                     candidate->reference = c;
                     id = candidate->id;
                 }
@@ -191,7 +177,7 @@ int64_t LinkPeak(std::list<Track>& tracks, float c, float lower, int64_t& exclus
     InsertTrack(tracks, id, c);
     return id;
 }
-}  // namespace
+} // namespace
 
 void CPIBase::StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag)
 {
@@ -202,22 +188,20 @@ void CPIBase::StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag)
         m_bank->SetSourceName(slot, dataSet.GetName());
 }
 
-namespace
-{
+namespace {
 // The part's data set with its busy flag held, or null (nothing to do, flag released).
 CResynator* BeginImport(CEngine* engine, CResynator* dataSet, int part, Segment& segment)
 {
     if (engine == nullptr || dataSet == nullptr || segment.GetFrameCount() <= 0)
         return nullptr;
     // When a block still reads the data set after the bounded wait, nothing is replaced.
-    if (!engine->BeginDataSetChange(part))
-    {
+    if (!engine->BeginDataSetChange(part)) {
         engine->EndDataSetChange(part);
         return nullptr;
     }
     return dataSet;
 }
-}  // namespace
+} // namespace
 
 void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, float frameDuration,
                              const char* name)
@@ -237,21 +221,17 @@ void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, fl
     r.SetHarmonic(false);
 
     std::fill(std::begin(g_octaveMarks), std::end(g_octaveMarks), 0);
-    float f = 0.0f;   // the last accepted frequency, carried across frames and harmonics
-    for (int i = 1; i <= harmonics && i <= kHighestHarmonic; ++i)
-    {
+    float f = 0.0f; // the last accepted frequency, carried across frames and harmonics
+    for (int i = 1; i <= harmonics && i <= kHighestHarmonic; ++i) {
         r.InitPartial(i);
         float sum = 0.0f;
         int k = 0;
-        for (int j = 0; j < n; ++j)
-        {
+        for (int j = 0; j < n; ++j) {
             const Frame& frame = segment.GetFrame(j);
             const int count = PeakCount(frame);
-            if (i == 1 && j > 0 && j < n - 1 && j < kMarkedFrames && count > 0)
-            {
+            if (i == 1 && j > 0 && j < n - 1 && j < kMarkedFrames && count > 0) {
                 const Frame& next = segment.GetFrame(j + 1);
-                if (PeakCount(next) > 0)
-                {
+                if (PeakCount(next) > 0) {
                     const float a = PeakFrequency(frame, 0);
                     const float b = PeakFrequency(next, 0);
                     const float distance = static_cast<float>(std::fabs(double(f) - double(b)));
@@ -264,8 +244,7 @@ void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, fl
             const int mark = MarkOf(j);
             const int p = mark == 0 ? i - 1 : (mark < 0 ? 2 * i - 1 : i / 2 - 1);
             float amplitude = 0.0f;
-            if (p >= 0 && p < count && !(mark > 0 && (i & 1) != 0))
-            {
+            if (p >= 0 && p < count && !(mark > 0 && (i & 1) != 0)) {
                 r.SetFrameLevel(1.0f, j);
                 f = PeakFrequency(frame, p);
                 sum += f;
@@ -273,9 +252,7 @@ void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, fl
                 r.SetPartialFrequency(f, i, j);
                 const float exponent = PeakMagnitude(frame, p) / 20.0f;
                 amplitude = static_cast<float>(std::pow(10.0, double(exponent)));
-            }
-            else
-            {
+            } else {
                 r.SetPartialFrequency(k > 0 ? sum / float(k) : 0.0f, i, j);
             }
             r.SetPartialLevel(amplitude, i, j);
@@ -288,12 +265,9 @@ void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, fl
     r.Normalize();
     r.SetHasData(true);
 
-    if (soundType == 1)
-    {
+    if (soundType == 1) {
         WriteSpectrumFile(r, false);
-    }
-    else if (soundType == 5 || soundType == 6)
-    {
+    } else if (soundType == 5 || soundType == 6) {
         // The part plays the rebuild as its file holds it; a file that cannot be written or read
         // back leaves the plain harmonic import.
         auto scratch = std::make_unique<CResynator>();
@@ -318,37 +292,32 @@ void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float fram
     const float f0 = ReferenceFundamental(segment, n);
 
     int indexed = 0;
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const Frame& frame = segment.GetFrame(i);
         if (frame.HasSpectralPeakArray())
-            indexed = std::max(indexed, static_cast<int>(frame.GetSpectralPeakArray().CountIndexedPeaks()));
+            indexed = std::max(indexed,
+                               static_cast<int>(frame.GetSpectralPeakArray().CountIndexedPeaks()));
     }
 
     std::list<Track> tracks;
     std::vector<std::vector<FramePeak>> entries(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const Frame& frame = segment.GetFrame(i);
         int m = std::min(indexed, PeakCount(frame));
         if (m > 0 && frame.GetSpectralPeakArray().HasIndexArray())
             m = std::min(m, static_cast<int>(frame.GetSpectralPeakArray().GetIndexArray().Size()));
         int64_t exclusion = -1;
         float lower = 0.0f;
-        for (int p = 0; p < m; ++p)
-        {
+        for (int p = 0; p < m; ++p) {
             const float c = PeakFrequency(frame, p);
             const float magnitude = PeakMagnitude(frame, p);
             if (!(c >= 20.0f))
                 continue;
             int64_t id;
-            if (i == 0)
-            {
+            if (i == 0) {
                 id = int64_t(1000000) * (p + 1);
                 InsertTrack(tracks, id, c);
-            }
-            else
-            {
+            } else {
                 id = LinkPeak(tracks, c, lower, exclusion);
             }
             InsertFramePeak(entries[static_cast<size_t>(i)], FramePeak{id, c, magnitude});
@@ -364,32 +333,28 @@ void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float fram
 
     std::vector<float> sums(static_cast<size_t>(partials) + 1, 0.0f);
     std::vector<int> counts(static_cast<size_t>(partials) + 1, 0);
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         r.SetFrameLevel(1.0f, i);
         const std::vector<FramePeak>& list = entries[static_cast<size_t>(i)];
         auto cursor = list.begin();
         auto track = tracks.begin();
-        for (int j = 1; j < partials && track != tracks.end(); ++j, ++track)
-        {
+        for (int j = 1; j < partials && track != tracks.end(); ++j, ++track) {
             while (cursor != list.end() && cursor->id < track->id)
                 ++cursor;
             if (cursor == list.end())
                 break;
-            if (cursor->id == track->id)
-            {
+            if (cursor->id == track->id) {
                 r.SetPartialPoint(cursor->frequency, cursor->magnitude, 0.0f, j, i);
                 sums[static_cast<size_t>(j)] += cursor->frequency;
                 ++counts[static_cast<size_t>(j)];
             }
         }
     }
-    for (int j = 1; j <= partials; ++j)
-    {
+    for (int j = 1; j <= partials; ++j) {
         r.ClosePartial(j);
         if (counts[static_cast<size_t>(j)] > 0)
-            r.SetPartialBase(j, sums[static_cast<size_t>(j)] / float(counts[static_cast<size_t>(j)]),
-                             0.0f);
+            r.SetPartialBase(
+                j, sums[static_cast<size_t>(j)] / float(counts[static_cast<size_t>(j)]), 0.0f);
     }
 
     ImportResidual(r, segment, n);
@@ -401,12 +366,10 @@ void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float fram
 
 void CPIBase::FinishImport(CResynator& dataSet, int part)
 {
-    if (m_bank != nullptr)
-    {
+    if (m_bank != nullptr) {
         m_bank->SetSourceName(0, dataSet.GetName());
         float* values = m_bank->GetParams(part);
-        if (values != nullptr)
-        {
+        if (values != nullptr) {
             values[kParamSampleKey] = static_cast<float>(dataSet.GetRootKey() + 60);
             values[kParamSampleFine] = static_cast<float>(dataSet.GetFineTune() + 50);
         }

@@ -12,19 +12,17 @@
 #include "common/sys/GlobalData.h"
 #include "engine/ProgramValues.h"
 
-namespace
-{
+namespace {
 using namespace ParamCurves;
 constexpr float kEps = CPIBase::kEpsilon;
-constexpr float kSemitone = 0.00520833f;   // one semitone in log-frequency units (1/192)
-constexpr float kReferencePitch = 0.6470571f;   // A4 in log-frequency units
+constexpr float kSemitone = 0.00520833f;      // one semitone in log-frequency units (1/192)
+constexpr float kReferencePitch = 0.6470571f; // A4 in log-frequency units
 
 // Word offsets into the voice record of the modulation sources of menu 110; 0 is the always-zero
 // field (source "off", and every value that names no source).
 int32_t ModulationSourceOffset(int32_t e)
 {
-    switch (e)
-    {
+    switch (e) {
     case 1: return VoiceSourceOffset(KeyTrack);
     case 2: return VoiceSourceOffset(BipolarVelocity);
     case 3: return VoiceSourceOffset(BipolarAftertouch);
@@ -52,7 +50,7 @@ float Ticks(float x)
 {
     return CPIBase::FormatNoteValue(x, nullptr, 0);
 }
-}  // namespace
+} // namespace
 
 float* CPIBase::BankMixValues()
 {
@@ -113,19 +111,14 @@ float CPIBase::PartUpperLimit(int k) const
     // 60) and cents + 50; the forced-release rates are fractions per block (above 1 the envelope
     // overshoots and diverges); every other one keeps the stored range of most parameters, so no
     // value a stored program carries there is lost.
-    switch (k)
-    {
-    case kParamSampleKey:
-        return 127.0f;
-    case kParamSampleFine:
-        return 100.0f;
+    switch (k) {
+    case kParamSampleKey: return 127.0f;
+    case kParamSampleFine: return 100.0f;
     case kParamEG1Forced:
     case kParamEG2Forced:
     case kParamEG3Forced:
-    case kParamEG4Forced:
-        return 1.0f;
-    default:
-        return 128.0f;
+    case kParamEG4Forced: return 1.0f;
+    default: return 128.0f;
     }
 }
 
@@ -161,8 +154,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     const int32_t e = TruncSaturate(static_cast<double>(v + 0.4999f));
     const float fe = static_cast<float>(e);
 
-    if (m_engine == nullptr)
-    {
+    if (m_engine == nullptr) {
         // Without an engine only the stored snapping applies.
         return;
     }
@@ -177,22 +169,13 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     bool copy = true;
     float t = 0.0f;
 
-    switch (k)
-    {
+    switch (k) {
     case kParamBright:
     case kParamPositionADSR:
-    case kParamPositionControl:
-        t = Bipolar(n) + kEps;
-        break;
-    case kParamCutoff:
-        t = (n + kEps) * 0.625f;
-        break;
-    case kParamSlope:
-        t = Square128(v) * 12.0f + kEps;
-        break;
-    case kParamResonance:
-        t = Square128(v) + kEps;
-        break;
+    case kParamPositionControl: t = Bipolar(n) + kEps; break;
+    case kParamCutoff: t = (n + kEps) * 0.625f; break;
+    case kParamSlope: t = Square128(v) * 12.0f + kEps; break;
+    case kParamResonance: t = Square128(v) + kEps; break;
     case kParamBandwidth:
     case kParamRNoise:
     case kParamPositionKey:
@@ -201,9 +184,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamRSync:
     case kParamMFxLevel:
     case kParamDelayLevel:
-    case kParamDistTone:
-        t = n + kEps;
-        break;
+    case kParamDistTone: t = n + kEps; break;
     case kParamLevel:
         values[k] = fe;
         t = static_cast<float>((static_cast<double>(e) - 40.0) / 100.0) + kEps;
@@ -223,68 +204,56 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         break;
     case kParamVolume:
         t = e == 0 ? kEps
-                   : static_cast<float>(std::pow(10.0, static_cast<double>((0.625f * v - 60.0f) / 20.0f))) + kEps;
+                   : static_cast<float>(
+                         std::pow(10.0, static_cast<double>((0.625f * v - 60.0f) / 20.0f))) +
+                         kEps;
         break;
-    case kParamPan:
-        t = PanShare(n);
-        break;
+    case kParamPan: t = PanShare(n); break;
     case kParamCutoffADSR:
-    case kParamCutoffControl:
-    {
+    case kParamCutoffControl: {
         const float u = Bipolar(n);
         t = 0.625f * u * std::fabs(u);
         break;
     }
     case kParamVelocity:
     case kParamAmountBright:
-    case kParamAmountMorph:
-        t = Centred(v) + kEps;
-        break;
+    case kParamAmountMorph: t = Centred(v) + kEps; break;
     case kParamDepth:
         t = n + kEps;
         copy = false;
         break;
-    case kParamAmountPitch:
-    {
+    case kParamAmountPitch: {
         const float u = (n - 0.5f) * 2.0f;
         t = u * std::fabs(u) + kEps;
         break;
     }
-    case kParamPitchbend:
-        t = 2.0f * std::clamp((v - 64.0f) / 126.0f + kEps, -0.5f, 0.5f);
-        break;
-    case kParamMFxDelay:
-    {
+    case kParamPitchbend: t = 2.0f * std::clamp((v - 64.0f) / 126.0f + kEps, -0.5f, 0.5f); break;
+    case kParamMFxDelay: {
         const float a = n + kEps;
         t = a * a * (rate / 44100.0f) + 0.00002f;
         break;
     }
-    case kParamMFxDepth:
-    {
+    case kParamMFxDepth: {
         const float a = n + kEps;
         t = a * a * a;
         break;
     }
-    case kParamMFxFeedback:
-        t = (v - 64.0f) * 0.99f / 64.0f + kEps;
-        break;
-    case kParamDelayFeedback:
-        t = 0.99f * n + kEps;
-        break;
+    case kParamMFxFeedback: t = (v - 64.0f) * 0.99f / 64.0f + kEps; break;
+    case kParamDelayFeedback: t = 0.99f * n + kEps; break;
     case kParamDistLevel:
-        t = static_cast<float>(std::pow(10.0, static_cast<double>((0.15625f * v - 20.0f) / 20.0f))) + kEps;
-        break;
-    case kParamDistDrive:
-        t = 0.03125f * static_cast<float>(std::pow(10.0, static_cast<double>((0.5625f * v - 12.0f) / 20.0f))) +
+        t = static_cast<float>(
+                std::pow(10.0, static_cast<double>((0.15625f * v - 20.0f) / 20.0f))) +
             kEps;
         break;
-    default:
-        target = false;
+    case kParamDistDrive:
+        t = 0.03125f * static_cast<float>(
+                           std::pow(10.0, static_cast<double>((0.5625f * v - 12.0f) / 20.0f))) +
+            kEps;
         break;
+    default: target = false; break;
     }
 
-    if (target)
-    {
+    if (target) {
         T[k].f = t;
         if (immediate && copy)
             V[k].f = t;
@@ -293,38 +262,31 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         return;
     }
 
-    switch (k)
-    {
+    switch (k) {
     case kParamSourceVelocity:
     case kParamSourceBright:
     case kParamSourceCutoff:
     case kParamSourcePosition:
     case kParamSourcePitch:
-    case kParamSourceMorph:
-    {
+    case kParamSourceMorph: {
         const int32_t offset = ModulationSourceOffset(e);
         V[k].i = offset;
         values[k] = offset != 0 ? fe : 0.0f;
         break;
     }
-    case kParamGlide:
-    {
+    case kParamGlide: {
         const double b = StoredTime(v, e, 1000.0) * 1000.0 / static_cast<double>(msPerBlock);
         V[k].f = static_cast<float>(1.0 - std::exp(std::log(0.2) / b));
         break;
     }
-    case kParamBend:
-        V[k].f = fe * kSemitone;
-        break;
+    case kParamBend: V[k].f = fe * kSemitone; break;
     case kParamSemitone:
         values[k] = fe;
-        V[k].f = static_cast<float>(static_cast<double>(e) - 48.0) * kSemitone + kReferencePitch + kEps;
+        V[k].f =
+            static_cast<float>(static_cast<double>(e) - 48.0) * kSemitone + kReferencePitch + kEps;
         break;
-    case kParamFine:
-        V[k].f = FineDetune(v);
-        break;
-    case kParamPartials:
-    {
+    case kParamFine: V[k].f = FineDetune(v); break;
+    case kParamPartials: {
         const int32_t count = std::min(e, 128);
         values[k] = static_cast<float>(count);
         // A negative stored count would give a negative partial count: none instead.
@@ -356,8 +318,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         values[k] = fe;
         V[k].i = e;
         break;
-    case kParamEnsemble:
-    {
+    case kParamEnsemble: {
         const float a = n + kEps;
         V[k].f = a * 0.0625f * a;
         break;
@@ -379,28 +340,19 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamEG2Sustain:
     case kParamEG3Sustain:
     case kParamEG4Sustain:
-    case kParamRKey:
-        V[k].f = n + kEps;
-        break;
-    case kParamTime:
-        V[k].f = e == 0 ? 0.0f : static_cast<float>(StretchRate(n));
-        break;
+    case kParamRKey: V[k].f = n + kEps; break;
+    case kParamTime: V[k].f = e == 0 ? 0.0f : static_cast<float>(StretchRate(n)); break;
     case kParamBlurF:
-    case kParamBlurA:
-        V[k].f = std::exp(-6.0f * n);
-        break;
+    case kParamBlurA: V[k].f = std::exp(-6.0f * n); break;
     case kParamMFxRate:
         V[k].f = values[kParamMFxSync] >= 0.5f ? 1.0f / Ticks(n * 23.0f) : (n + kEps) * 0.8f;
         break;
     case kParamDelay1:
     case kParamDelay2:
-        if (values[kParamDelayMIDI] == 0.0f)
-        {
+        if (values[kParamDelayMIDI] == 0.0f) {
             const float a = 0.99f * n + kEps;
             V[k].f = std::min(a * a * (rate / 44100.0f), 0.99f);
-        }
-        else
-        {
+        } else {
             V[k].f = Ticks((n + kEps) * 10.0f);
         }
         break;
@@ -411,8 +363,10 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamDelayMIDI:
         values[k] = fe;
         V[k].i = e;
-        SetPartParameter(values, GetPartNormalized(values, part, kParamDelay1), part, kParamDelay1, immediate);
-        SetPartParameter(values, GetPartNormalized(values, part, kParamDelay2), part, kParamDelay2, immediate);
+        SetPartParameter(values, GetPartNormalized(values, part, kParamDelay1), part, kParamDelay1,
+                         immediate);
+        SetPartParameter(values, GetPartNormalized(values, part, kParamDelay2), part, kParamDelay2,
+                         immediate);
         RequestRedraw();
         break;
     case kParamDistCutoff:
@@ -422,7 +376,8 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamMFxSync:
         values[k] = fe;
         V[k].i = e;
-        SetPartParameter(values, GetPartNormalized(values, part, kParamMFxRate), part, kParamMFxRate, immediate);
+        SetPartParameter(values, GetPartNormalized(values, part, kParamMFxRate), part,
+                         kParamMFxRate, immediate);
         RequestRedraw();
         break;
     case kParamReverbOn:
@@ -436,24 +391,22 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         V[k].i = e;
         data.GlobalValues[kGlobalReverbPreset].i = e;
         break;
-    case kParamReverbPredelay:
-    {
+    case kParamReverbPredelay: {
         const int32_t samples = TruncSaturate(static_cast<double>(ReverbPredelay(n)));
         V[k].i = samples;
         data.GlobalValues[kGlobalReverbPredelay].i = samples;
         UpdateReverb();
         break;
     }
-    case kParamReverbTime:
-    {
-        const float seconds = e == kReverbEndless ? kReverbEndlessSeconds : static_cast<float>(ReverbSeconds(v));
+    case kParamReverbTime: {
+        const float seconds =
+            e == kReverbEndless ? kReverbEndlessSeconds : static_cast<float>(ReverbSeconds(v));
         V[k].f = seconds;
         data.GlobalValues[kGlobalReverbTime].f = seconds;
         UpdateReverb();
         break;
     }
-    case kParamReverbSize:
-    {
+    case kParamReverbSize: {
         const float metres = ReverbMetres(n);
         V[k].f = metres;
         data.GlobalValues[kGlobalReverbSize].f = metres;
@@ -472,12 +425,10 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         if (float* mix = BankMixValues())
             mix[kMixReverb] = fe;
         break;
-    case kParamVoices:
-    {
+    case kParamVoices: {
         const int32_t voices = (e >= 1 && e <= 32) ? e : 8;
         values[k] = static_cast<float>(voices);
-        if (voices != data.MixValues[part][kMixVoices].i)
-        {
+        if (voices != data.MixValues[part][kMixVoices].i) {
             if (float* mix = BankMixValues())
                 mix[kMixVoices] = static_cast<float>(voices);
             data.MixValues[part][kMixVoices].i = voices;
@@ -494,26 +445,20 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamLFO1Sync:
     case kParamLFO2Sync:
         values[k] = fe;
-        if (V[k].i != e)
-        {
+        if (V[k].i != e) {
             V[k].i = e;
             ResetLfoPhases(part, k, e);
         }
         break;
     case kParamLFO1Rate:
-    case kParamLFO2Rate:
-    {
-        const float sync = values[k - 1];   // the LFO's sync mode
+    case kParamLFO2Rate: {
+        const float sync = values[k - 1]; // the LFO's sync mode
         V[k].f = LfoRateSynced(sync) ? 1.0f / Ticks(n * 23.0f) : n + kEps;
         break;
     }
     case kParamLFO1Level:
-    case kParamLFO2Level:
-        V[k].f = v < 0.2f ? 1.0f : msPerBlock * 0.001f / LfoFadeSeconds(v);
-        break;
-    case kParamPartialFreq:
-        V[k].f = PartialLfoRate(n);
-        break;
+    case kParamLFO2Level: V[k].f = v < 0.2f ? 1.0f : msPerBlock * 0.001f / LfoFadeSeconds(v); break;
+    case kParamPartialFreq: V[k].f = PartialLfoRate(n); break;
     case kParamEG1Delay:
     case kParamEG2Delay:
     case kParamEG3Delay:
@@ -531,9 +476,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamEG3Release:
     case kParamEG4Attack:
     case kParamEG4Decay:
-    case kParamEG4Release:
-        V[k].f = n;
-        break;
+    case kParamEG4Release: V[k].f = n; break;
     case kParamEG1Trigger:
     case kParamEG2Trigger:
     case kParamEG3Trigger:
@@ -545,18 +488,14 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamEG1AfterAttack:
     case kParamEG2AfterAttack:
     case kParamEG3AfterAttack:
-    case kParamEG4AfterAttack:
-        V[k].i = e != 0 ? 5 : 1;
-        break;
-    case kParamUnisono:
-    {
+    case kParamEG4AfterAttack: V[k].i = e != 0 ? 5 : 1; break;
+    case kParamUnisono: {
         const int32_t unison = (e >= 1 && e <= 40) ? e : 1;
         values[k] = static_cast<float>(unison);
         V[k].i = unison;
         break;
     }
-    case kParamPZCount:
-    {
+    case kParamPZCount: {
         const int32_t pairs = (e >= 1 && e <= 8) ? e : 1;
         values[k] = static_cast<float>(pairs);
         V[k].i = pairs;
@@ -575,14 +514,13 @@ void CPIBase::DesignShelf(bool high)
     CEngine& engine = *m_engine;
     const EngineWord* T = engine.Data.TargetRow[0];
     const float rate = GetSampleRate();
-    if (high)
-    {
-        engine.Equaliser[2].Design(CBiQuad::kHighShelf, T[kParamEQHigh].f, T[kParamEQHighFreq].f, rate, 0.0f);
+    if (high) {
+        engine.Equaliser[2].Design(CBiQuad::kHighShelf, T[kParamEQHigh].f, T[kParamEQHighFreq].f,
+                                   rate, 0.0f);
         engine.Equaliser[3].CopyCoefficients(engine.Equaliser[2]);
-    }
-    else
-    {
-        engine.Equaliser[0].Design(CBiQuad::kLowShelf, T[kParamEQLow].f, T[kParamEQLowFreq].f, rate, 0.0f);
+    } else {
+        engine.Equaliser[0].Design(CBiQuad::kLowShelf, T[kParamEQLow].f, T[kParamEQLowFreq].f, rate,
+                                   0.0f);
         engine.Equaliser[1].CopyCoefficients(engine.Equaliser[0]);
     }
 }
@@ -617,42 +555,25 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
     float* targets = data.MixTargets[part];
     EngineWord* values = data.MixValues[part];
 
-    switch (t)
-    {
-    case kMixReverb:
-        targets[kMixReverb] = d == 0 ? kEps : ReverbSendGain(v);
-        return false;
-    case kMixChorus:
-        targets[kMixChorus] = n + kEps;
-        return false;
-    case kMixLevel:
-        targets[kMixLevel] = d == 0 ? kEps : LevelGain(n);
-        return false;
-    case kMixPan:
-        targets[kMixPan] = PanShare(n);
-        return false;
+    switch (t) {
+    case kMixReverb: targets[kMixReverb] = d == 0 ? kEps : ReverbSendGain(v); return false;
+    case kMixChorus: targets[kMixChorus] = n + kEps; return false;
+    case kMixLevel: targets[kMixLevel] = d == 0 ? kEps : LevelGain(n); return false;
+    case kMixPan: targets[kMixPan] = PanShare(n); return false;
     case kMixChannel:
-    case kMixOutput:
-        values[t].i = d;
-        return true;
+    case kMixOutput: values[t].i = d; return true;
     case kMixKeyLow:
     case kMixKeyHigh:
-        if (d != 0)
-        {
+        if (d != 0) {
             values[t].i = d;
-        }
-        else
-        {
+        } else {
             values[kMixKeyLow].i = 0;
             values[kMixKeyHigh].i = 0;
         }
         RequestRedraw();
         return true;
-    case kMixMute:
-        values[kMixMute].i = d;
-        return false;
-    case kMixVoices:
-    {
+    case kMixMute: values[kMixMute].i = d; return false;
+    case kMixVoices: {
         m_engine->Reset(-1);
         values[kMixVoices].i = d;
         AllocateVoices();
@@ -713,23 +634,15 @@ void CPIBase::SetGlobalParameter(uint32_t index, float x)
         return;
     CEngineData& data = m_engine->Data;
 
-    switch (index)
-    {
-    case kGlobalMaster:
-        data.GlobalTargets[kGlobalMaster] = a == 0 ? kEps : LevelGain(n);
-        break;
-    case kGlobalPan:
-        data.GlobalTargets[kGlobalPan] = PanShare(n);
-        break;
-    case kGlobalReverb:
-        data.GlobalTargets[kGlobalReverb] = 1.0f;
-        break;
+    switch (index) {
+    case kGlobalMaster: data.GlobalTargets[kGlobalMaster] = a == 0 ? kEps : LevelGain(n); break;
+    case kGlobalPan: data.GlobalTargets[kGlobalPan] = PanShare(n); break;
+    case kGlobalReverb: data.GlobalTargets[kGlobalReverb] = 1.0f; break;
     case kGlobalReverbPreset:
-    case kGlobalReverbOn:
-        data.GlobalValues[index].i = a;
-        break;
+    case kGlobalReverbOn: data.GlobalValues[index].i = a; break;
     case kGlobalReverbPredelay:
-        data.GlobalValues[kGlobalReverbPredelay].i = TruncSaturate(static_cast<double>(ReverbPredelay(n)));
+        data.GlobalValues[kGlobalReverbPredelay].i =
+            TruncSaturate(static_cast<double>(ReverbPredelay(n)));
         UpdateReverb();
         break;
     case kGlobalReverbTime:
@@ -747,8 +660,7 @@ void CPIBase::SetGlobalParameter(uint32_t index, float x)
         data.GlobalValues[index].f = n + kEps;
         UpdateReverb();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -784,16 +696,16 @@ void CPIBase::SetSampleRate(uint32_t rate)
     // The engine's own curves first: every conversion below reads the rate from them.
     if (m_engine != nullptr)
         m_engine->TLParameter.Init(static_cast<double>(rate));
-    if (m_bank != nullptr)
-    {
+    if (m_bank != nullptr) {
         // Every conversion whose result depends on the rate is made again: the modulation delay,
         // the delay times, the filters designed in Hz (shelves, delay damping, distortion tone),
         // the glide, the envelope delays and the LFO fade-ins. Filters designed for one rate are
         // wrong at another: a shelf held below a low rate's Nyquist frequency would stay there.
         float* values = m_bank->GetParams(0);
-        for (int k : {kParamMFxDelay, kParamDelay1, kParamDelay2, kParamEQLow, kParamEQLowFreq, kParamEQHigh,
-                      kParamEQHighFreq, kParamDelayCutoff, kParamDistCutoff, kParamGlide, kParamLFO1Level,
-                      kParamLFO2Level, kParamEG1Delay, kParamEG2Delay, kParamEG3Delay, kParamEG4Delay})
+        for (int k : {kParamMFxDelay, kParamDelay1, kParamDelay2, kParamEQLow, kParamEQLowFreq,
+                      kParamEQHigh, kParamEQHighFreq, kParamDelayCutoff, kParamDistCutoff,
+                      kParamGlide, kParamLFO1Level, kParamLFO2Level, kParamEG1Delay, kParamEG2Delay,
+                      kParamEG3Delay, kParamEG4Delay})
             SetPartParameter(values, GetPartNormalized(values, 0, k), 0, k, true);
     }
     UpdateReverb();

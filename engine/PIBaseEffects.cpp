@@ -12,8 +12,7 @@
 #include "engine/PIBase.h"
 #include "engine/ParamNames.h"
 
-namespace
-{
+namespace {
 // The primes from 2 to 16,381 (the largest below the feedback lines' 16,384 samples) and a final
 // 0 entry.
 constexpr int kPrimeCount = 1900;
@@ -24,8 +23,7 @@ constexpr std::array<int32_t, kPrimeCount + 1> BuildPrimes()
     std::array<bool, kPrimeLimit + 1> composite{};
     std::array<int32_t, kPrimeCount + 1> primes{};
     int count = 0;
-    for (int i = 2; i <= kPrimeLimit; ++i)
-    {
+    for (int i = 2; i <= kPrimeLimit; ++i) {
         if (composite[i])
             continue;
         if (count < kPrimeCount)
@@ -39,7 +37,8 @@ constexpr std::array<int32_t, kPrimeCount + 1> BuildPrimes()
 }
 
 constexpr std::array<int32_t, kPrimeCount + 1> kPrimes = BuildPrimes();
-static_assert(kPrimes[0] == 2 && kPrimes[kPrimeCount - 1] == kPrimeLimit && kPrimes[kPrimeCount] == 0);
+static_assert(kPrimes[0] == 2 && kPrimes[kPrimeCount - 1] == kPrimeLimit &&
+              kPrimes[kPrimeCount] == 0);
 static_assert(kPrimes[kPrimeCount - 2] < kPrimeLimit);
 
 // The largest prime a diffusion line (4,096 samples) takes.
@@ -54,8 +53,7 @@ int32_t PrimeAtLeast(int64_t target, int32_t cap)
         target = cap;
     int lo = 0;
     int hi = kPrimeCount - 1;
-    while (lo < hi)
-    {
+    while (lo < hi) {
         const int mid = (lo + hi) / 2;
         if (kPrimes[mid] < target)
             lo = mid + 1;
@@ -74,7 +72,7 @@ int64_t TruncTarget(double x)
         return 1000000000;
     return static_cast<int64_t>(x);
 }
-}  // namespace
+} // namespace
 
 void CPIBase::UpdateDelayDamping(int part)
 {
@@ -82,8 +80,7 @@ void CPIBase::UpdateDelayDamping(int part)
         return;
     PartState& s = m_engine->Data.PartStates[part];
     const double f = m_engine->Data.ValueRow[part][kParamDelayCutoff].f;
-    if (f > 22000.0)
-    {
+    if (f > 22000.0) {
         s.DampingGain = 1.0f;
         s.DampingTerm = 0.0f;
         return;
@@ -103,8 +100,9 @@ void CPIBase::UpdateDistortionFilters(int part)
     const double fs = GetSampleRate();
     // The cutoff reaches 10 kHz: above the Nyquist frequency of low rates the high-pass term
     // g would leave -1..1 and the tone filter would diverge. It is held just below it.
-    const double f = std::min(static_cast<double>(m_engine->Data.ValueRow[part][kParamDistCutoff].f),
-                              static_cast<double>(CBiQuad::kHighestCorner) * fs);
+    const double f =
+        std::min(static_cast<double>(m_engine->Data.ValueRow[part][kParamDistCutoff].f),
+                 static_cast<double>(CBiQuad::kHighestCorner) * fs);
     const double d = 2.0 - std::cos(6.283185 * f / fs);
     const double r = std::sqrt(d * d - 1.0) - d;
     const double g = 1.0 - f / (fs * 0.5);
@@ -132,24 +130,21 @@ void CPIBase::UpdateReverb()
     const double b = static_cast<double>(fs * size) / 340.0;
     r.LineLength[0] = PrimeAtLeast(TruncTarget(b), kPrimeLimit);
     r.LineLength[1] = PrimeAtLeast(TruncTarget(b * 0.894), kPrimeLimit);
-    for (int i = 2; i < 6; ++i)
-    {
+    for (int i = 2; i < 6; ++i) {
         const float product = structure * static_cast<float>(r.LineLength[i - 2]);
         r.LineLength[i] = PrimeAtLeast(TruncTarget(product), kPrimeLimit);
     }
 
     r.DiffusionLengthLeft[0] = PrimeAtLeast(TruncTarget(fusion * 2048.0f), kDiffusionPrimeLimit);
     r.DiffusionLengthRight[0] = PrimeAtLeast(TruncTarget(fusion * 1911.0f), kDiffusionPrimeLimit);
-    for (int k = 1; k < 6; ++k)
-    {
+    for (int k = 1; k < 6; ++k) {
         r.DiffusionLengthLeft[k] =
             PrimeAtLeast(TruncTarget(r.DiffusionLengthLeft[k - 1] * 0.79), kDiffusionPrimeLimit);
         r.DiffusionLengthRight[k] =
             PrimeAtLeast(TruncTarget(r.DiffusionLengthRight[k - 1] * 0.8), kDiffusionPrimeLimit);
     }
 
-    if (decayTime > 0.0f)
-    {
+    if (decayTime > 0.0f) {
         // Every line decays by the gain of line 1's length.
         const float g = std::pow(0.001f, static_cast<float>(r.LineLength[0]) / (fs * decayTime));
         for (int i = 0; i < 6; ++i)
@@ -158,8 +153,7 @@ void CPIBase::UpdateReverb()
 
     r.InputGain = 1.0f;
     double c = 0.7;
-    for (int k = 0; k < 6; ++k)
-    {
+    for (int k = 0; k < 6; ++k) {
         r.DiffusionCoefLeft[k] = static_cast<float>(c);
         r.DiffusionCoefRight[k] = static_cast<float>(c);
         c *= 0.96;

@@ -15,16 +15,14 @@ void CPIBase::ImportImage()
     CResynator& dataSet = *part0;
     // The renderer skips the part while its data set is rebuilt; when a block is still reading it
     // after the bounded wait, nothing is replaced.
-    if (!m_engine->BeginDataSetChange(0))
-    {
+    if (!m_engine->BeginDataSetChange(0)) {
         m_engine->EndDataSetChange(0);
         return;
     }
     // A cancelled dialog or an unreadable picture leaves the part, its file and its program as
     // they were (nothing is written back).
     const bool imported = dataSet.OpenBitmap();
-    if (imported)
-    {
+    if (imported) {
         // Saved under "User\<title>.ord" and read back, so the part plays exactly what the file
         // holds.
         WriteSpectrumFile(dataSet, false);

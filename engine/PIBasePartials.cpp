@@ -18,14 +18,13 @@
 #include "engine/Resynator.h"
 #include "engine/SpectrumFile.h"
 
-namespace
-{
+namespace {
 constexpr int kMinMatched = 20;
-constexpr int kLongestGap = 40;   // runs of missing frames shorter than this are filled
+constexpr int kLongestGap = 40; // runs of missing frames shorter than this are filled
 constexpr float kMinAmp = 1e-7f;
 constexpr float kStartRms = 1e-4f;
 constexpr int kMaxTracks = 510;
-constexpr float kFundamentalMinLevel = 0.1f;   // -20 dB below the strongest track
+constexpr float kFundamentalMinLevel = 0.1f; // -20 dB below the strongest track
 
 // The title's last plain component: what follows its last '/', '\' or ':'; "." and ".." give
 // nothing, so the spectrum file always lands in the data folder's "Data" folder itself.
@@ -43,19 +42,15 @@ void ConfineTitle(const char* title, char* out, size_t size)
 void FillGaps(CPartialList& t)
 {
     int previous = -1;
-    for (int i = std::max(t.firstFrame, 0); i <= t.lastFrame && i < CPartialList::kMaxFrames; ++i)
-    {
+    for (int i = std::max(t.firstFrame, 0); i <= t.lastFrame && i < CPartialList::kMaxFrames; ++i) {
         if (!t.Has(i))
             continue;
         const int gap = i - previous - 1;
-        if (previous >= 0 && gap > 0 && gap < kLongestGap)
-        {
-            for (int s = 0; s < 3; ++s)
-            {
+        if (previous >= 0 && gap > 0 && gap < kLongestGap) {
+            for (int s = 0; s < 3; ++s) {
                 const float a = t.Read(s, previous);
                 const float b = t.Read(s, i);
-                for (int k = 1; k <= gap; ++k)
-                {
+                for (int k = 1; k <= gap; ++k) {
                     float v = a + (b - a) * static_cast<float>(k) / static_cast<float>(gap + 1);
                     if (s == CPartialList::kAmp)
                         v = std::max(v, kMinAmp);
@@ -75,12 +70,10 @@ void SmoothTrack(CPartialList& t, float factor)
     for (CParamFilter& f : filters)
         f.Setup(0.99, time);
     bool first = true;
-    for (int i = std::max(t.firstFrame, 0); i <= t.lastFrame && i < CPartialList::kMaxFrames; ++i)
-    {
+    for (int i = std::max(t.firstFrame, 0); i <= t.lastFrame && i < CPartialList::kMaxFrames; ++i) {
         if (!t.Has(i))
             continue;
-        for (int s = 0; s < 3; ++s)
-        {
+        for (int s = 0; s < 3; ++s) {
             const float x = t.Read(s, i);
             float y = 0.0f;
             for (int k = 0; k < (first ? priming : 1); ++k)
@@ -97,8 +90,7 @@ void SmoothRms(CPartialList& head, int last, float factor)
     filter.Setup(0.99, factor);
     const int jump = static_cast<int>(5.0 * factor);
     float previous = 0.0f;
-    for (int i = 0; i <= last; ++i)
-    {
+    for (int i = 0; i <= last; ++i) {
         const float x = head.Rms(i);
         float y = 0.0f;
         for (int k = 0; k < (x > 2.0f * previous ? jump : 1); ++k)
@@ -114,8 +106,7 @@ bool MeanFrequency(const CPartialList& t, int from, int to, float& mean)
     double sum = 0.0;
     int count = 0;
     for (int i = std::max(from, 0); i < to; ++i)
-        if (t.Has(i))
-        {
+        if (t.Has(i)) {
             sum += t.Read(CPartialList::kFreq, i);
             ++count;
         }
@@ -129,8 +120,7 @@ float EstimateFundamental(CPartialList& head, int frames)
 {
     int from = 0;
     int to = frames;
-    if (frames > 200)
-    {
+    if (frames > 200) {
         from = frames / 2 - 100;
         to = from + 200;
     }
@@ -151,11 +141,12 @@ float EstimateFundamental(CPartialList& head, int frames)
         float mean = 0.0f;
         if (t->maxAmp >= weakest && MeanFrequency(*t, from, to, mean) && mean > 16.0f)
             means.push_back(mean);
-
     };
-    for (const CPartialList* t = head.NextAmp(); t != nullptr && chosen.size() < 10; t = t->NextAmp())
+    for (const CPartialList* t = head.NextAmp(); t != nullptr && chosen.size() < 10;
+         t = t->NextAmp())
         consider(t);
-    for (const CPartialList* t = head.NextNew(); t != nullptr && chosen.size() < 20; t = t->NextNew())
+    for (const CPartialList* t = head.NextNew(); t != nullptr && chosen.size() < 20;
+         t = t->NextNew())
         consider(t);
     if (means.empty())
         return 0.0f;
@@ -170,16 +161,15 @@ float EstimateFundamental(CPartialList& head, int frames)
         double Mean() const { return sum / count; }
     };
     std::vector<Group> groups;
-    for (size_t i = 1; i < means.size(); ++i)
-    {
+    for (size_t i = 1; i < means.size(); ++i) {
         const double d = means[i] - means[i - 1];
         const double tolerance = d < 40.0 ? 0.5 : d < 80.0 ? 0.2 : 0.05;
-        auto g = std::find_if(groups.begin(), groups.end(),
-                              [&](const Group& x) { return std::fabs(x.Mean() - d) <= tolerance * d; });
+        auto g = std::find_if(groups.begin(), groups.end(), [&](const Group& x) {
+            return std::fabs(x.Mean() - d) <= tolerance * d;
+        });
         if (g == groups.end())
             groups.push_back(Group{d, 1});
-        else
-        {
+        else {
             g->sum += d;
             ++g->count;
         }
@@ -196,8 +186,7 @@ void Statistics(CPartialList& t)
     double sum = 0.0;
     int count = 0;
     float lo = 0.0f, hi = 0.0f;
-    for (int i = std::max(t.firstFrame, 0); i <= t.lastFrame && i < CPartialList::kMaxFrames; ++i)
-    {
+    for (int i = std::max(t.firstFrame, 0); i <= t.lastFrame && i < CPartialList::kMaxFrames; ++i) {
         if (!t.Has(i))
             continue;
         const float f = t.Read(CPartialList::kFreq, i);
@@ -212,7 +201,7 @@ void Statistics(CPartialList& t)
     t.spread = hi - lo;
     t.relSpread = t.meanFreq > 0.0f ? t.spread / t.meanFreq : 0.0f;
 }
-}  // namespace
+} // namespace
 
 void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, float smoothing,
                                   bool mode, float frameDuration, const char* title)
@@ -220,8 +209,7 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
     CResynator* set = GetResynator(part);
     if (m_engine == nullptr || set == nullptr)
         return;
-    if (!m_engine->BeginDataSetChange(part))
-    {
+    if (!m_engine->BeginDataSetChange(part)) {
         m_engine->EndDataSetChange(part);
         return;
     }
@@ -231,8 +219,7 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
 
     // Short tracks go.
     const int minMatched = prune ? frameCount / 4 : kMinMatched;
-    for (CPartialList* t = head.NextNew(); t != nullptr;)
-    {
+    for (CPartialList* t = head.NextNew(); t != nullptr;) {
         CPartialList* next = t->NextNew();
         if (t->matched < minMatched)
             head.Delete(t);
@@ -240,14 +227,13 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
     }
 
     // Masking: upward through the frequency order, then downward from the highest track.
-    if (prune)
-    {
+    if (prune) {
         CPartialList* kept = nullptr;
-        for (CPartialList* t = head.NextFreq(); t != nullptr;)
-        {
+        for (CPartialList* t = head.NextFreq(); t != nullptr;) {
             CPartialList* next = t->NextFreq();
-            if (kept != nullptr
-                && !(t->lastAmp > MaskingCurves::Downward(kept->lastFreq, t->lastFreq) * kept->lastAmp))
+            if (kept != nullptr &&
+                !(t->lastAmp >
+                  MaskingCurves::Downward(kept->lastFreq, t->lastFreq) * kept->lastAmp))
                 head.Delete(t);
             else
                 kept = t;
@@ -257,11 +243,10 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
         for (CPartialList* t = head.NextFreq(); t != nullptr; t = t->NextFreq())
             top = t;
         kept = nullptr;
-        for (CPartialList* t = top; t != nullptr && t != &head;)
-        {
+        for (CPartialList* t = top; t != nullptr && t != &head;) {
             CPartialList* prev = t->PrevFreq();
-            if (kept != nullptr
-                && !(t->lastAmp > MaskingCurves::Upward(kept->lastFreq, t->lastFreq) * kept->lastAmp))
+            if (kept != nullptr &&
+                !(t->lastAmp > MaskingCurves::Upward(kept->lastFreq, t->lastFreq) * kept->lastAmp))
                 head.Delete(t);
             else
                 kept = t;
@@ -280,15 +265,13 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
 
     for (CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew())
         Statistics(*t);
-    if (prune)
-    {
+    if (prune) {
         double sum = 0.0;
         int count = 0;
         for (CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew(), ++count)
             sum += t->relSpread;
         const double mean = count > 0 ? sum / count : 0.0;
-        for (CPartialList* t = head.NextNew(); t != nullptr;)
-        {
+        for (CPartialList* t = head.NextNew(); t != nullptr;) {
             CPartialList* next = t->NextNew();
             if (t->relSpread > 5.0 * mean)
                 head.Delete(t);
@@ -298,14 +281,12 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
 
     int d = 0;
     for (int i = 1; i <= last; ++i)
-        if (head.Rms(i) > kStartRms)
-        {
+        if (head.Rms(i) > kStartRms) {
             d = i - 1;
             break;
         }
     const int frames = last - d;
-    if (frames < 1)
-    {
+    if (frames < 1) {
         m_engine->EndDataSetChange(part);
         return;
     }
@@ -324,12 +305,10 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
     r.Allocate(frames, std::min(tracks + 1, kMaxTracks + 1), f0, frameDuration, name);
     r.SetHarmonic(mode);
     int j = 1;
-    for (CPartialList* t = head.NextNew(); t != nullptr && j <= kMaxTracks; t = t->NextNew(), ++j)
-    {
+    for (CPartialList* t = head.NextNew(); t != nullptr && j <= kMaxTracks; t = t->NextNew(), ++j) {
         r.InitPartial(j);
         r.SetPartialBase(j, t->meanFreq, t->spread);
-        for (int k = 0; k < frames; ++k)
-        {
+        for (int k = 0; k < frames; ++k) {
             const int frame = d + 1 + k;
             r.SetFrameLevel(1.0f, k);
             r.SetPartialLevel(std::max(t->Read(CPartialList::kAmp, frame), kMinAmp), j, k);

@@ -16,13 +16,13 @@
 #include "engine/SpectrumFile.h"
 #include "engine/ProgramValues.h"
 
-namespace
-{
+namespace {
 // trunc(stored) - offset as an int, saturating (stored values come from chunks and may be any
 // float).
 int StoredMinus(float stored, int offset)
 {
-    const int64_t v = static_cast<int64_t>(CPIBase::TruncSaturate(static_cast<double>(stored))) - offset;
+    const int64_t v =
+        static_cast<int64_t>(CPIBase::TruncSaturate(static_cast<double>(stored))) - offset;
     return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
@@ -33,7 +33,7 @@ int PartProgramOf(const CProgramValues& bank)
     const int p = bank.GetCurrentProgram();
     return (p >= 0 && p < CProgramValues::kPrograms) ? p : 0;
 }
-}  // namespace
+} // namespace
 
 CResynator* CPIBase::GetResynator(int part, int flag) const
 {
@@ -56,8 +56,7 @@ void CPIBase::ReloadSample(int part)
     // gets it here, so the renderer never reads a data set while it is replaced.
     const bool ownBusy = m_engine->PartBusy[part].load() == 0;
     // A block still reading the data set after the bounded wait: nothing is replaced.
-    if (ownBusy && !m_engine->BeginDataSetChange(part))
-    {
+    if (ownBusy && !m_engine->BeginDataSetChange(part)) {
         m_engine->EndDataSetChange(part);
         return;
     }
@@ -66,21 +65,17 @@ void CPIBase::ReloadSample(int part)
     m_bank->CopySourceName(PartProgramOf(*m_bank), 0, source);
     // A data set without data under the same name is read again: its file was missing or
     // unreadable when the name was last applied and may be there now (re-reading loses nothing).
-    if (std::strcmp(dataSet.GetName(), source) != 0 || !dataSet.HasData())
-    {
+    if (std::strcmp(dataSet.GetName(), source) != 0 || !dataSet.HasData()) {
         dataSet.SetName(source);
         ReadSpectrumFile(dataSet, source);
     }
     // The view redraws the data set.
     dataSet.SetChanged();
 
-    if (values[kParamSampleKey] > 0.0f)
-    {
+    if (values[kParamSampleKey] > 0.0f) {
         dataSet.SetRootKey(StoredMinus(values[kParamSampleKey], 60));
         dataSet.SetFineTune(StoredMinus(values[kParamSampleFine], 50));
-    }
-    else if (dataSet.HasData())
-    {
+    } else if (dataSet.HasData()) {
         // A program without tuning takes the data set's own. A data set left empty (its file
         // missing or refused) has none to give: the program stays without tuning, so that the
         // file's own tuning is taken once it can be read.
@@ -103,13 +98,11 @@ void CPIBase::OpenSpectrum(int part, int slot)
     if (m_engine == nullptr || m_bank == nullptr || part < 0 || part >= kEngineParts)
         return;
     CResynator& dataSet = m_engine->DataSets[part];
-    if (!m_engine->BeginDataSetChange(part))
-    {
+    if (!m_engine->BeginDataSetChange(part)) {
         m_engine->EndDataSetChange(part);
         return;
     }
-    if (OpenSpectrumFile(dataSet))
-    {
+    if (OpenSpectrumFile(dataSet)) {
         m_bank->SetSourceName(slot, dataSet.GetName());
         float* values = m_bank->GetParams(part);
         values[kParamSampleKey] = static_cast<float>(dataSet.GetRootKey() + 60);
@@ -121,7 +114,8 @@ void CPIBase::OpenSpectrum(int part, int slot)
 
 int CPIBase::EditorPart() const
 {
-    return m_guiHead != nullptr ? m_guiHead->GetCurrentPart() : (m_bank != nullptr ? m_bank->GetCurrentPart() : 0);
+    return m_guiHead != nullptr ? m_guiHead->GetCurrentPart()
+                                : (m_bank != nullptr ? m_bank->GetCurrentPart() : 0);
 }
 
 float CPIBase::GetSampleTuneValue(int which) const
@@ -144,16 +138,13 @@ void CPIBase::SetSampleTune(int which, float x)
         return;
     CResynator& dataSet = m_engine->DataSets[part];
     float* values = m_bank->GetParams(part);
-    if (which == 1)
-    {
+    if (which == 1) {
         const int32_t k = TruncSaturate(static_cast<double>(x * 120.0f + 0.499f));
         if (k <= 0)
             return;
         dataSet.SetRootKey(k - 60);
         values[kParamSampleKey] = static_cast<float>(k);
-    }
-    else if (which == 2)
-    {
+    } else if (which == 2) {
         const int32_t c = TruncSaturate(static_cast<double>(x * 100.0f + 0.499f));
         dataSet.SetFineTune(StoredMinus(static_cast<float>(c), 50));
         values[kParamSampleFine] = static_cast<float>(c);
@@ -194,11 +185,10 @@ CPIBase::FilterView CPIBase::GetFilterViewData() const
 
 void CPIBase::CheckFilterView(uint32_t type, int32_t index, float x)
 {
-    constexpr float kPoleZeroFilter = 8.0f / 128.0f;   // value 8 of the filter-type menu
+    constexpr float kPoleZeroFilter = 8.0f / 128.0f; // value 8 of the filter-type menu
     if (type != kParamTypePart || index != kParamFilterType || m_guiHead == nullptr)
         return;
-    if (x == kPoleZeroFilter)
-    {
+    if (x == kPoleZeroFilter) {
         m_guiHead->ShowPoleZeroEditor();
     }
     RequestRedraw();
@@ -214,8 +204,7 @@ void CPIBase::ApplyReverbPreset(int p)
                                 kParamReverbStructure, kParamReverbFusion, kParamReverbDamping};
     constexpr int kValueOf[6] = {0, 0, 1, 2, 3, 4};
     float* values = m_bank->GetParams(0);
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         const float x = static_cast<float>(ReverbPresets[p].Values[kValueOf[i]]) / 127.0f;
         SetPartParameter(values, x, 0, kParams[i], false);
     }

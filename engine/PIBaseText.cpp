@@ -14,8 +14,7 @@
 #include "engine/TLParameter.h"
 #include "engine/ProgramValues.h"
 
-namespace
-{
+namespace {
 using namespace ParamCurves;
 constexpr float kEps = CPIBase::kEpsilon;
 
@@ -27,14 +26,15 @@ struct NoteValue
 
 // Tempo-synced note lengths in clock ticks (96 to the quarter note): "t" triplet, "-" dotted.
 constexpr NoteValue kNoteValues[24] = {
-    {"1/32t  ", 8},    {"1/32   ", 12},   {"1/32-  ", 18},   {"1/16t  ", 16},  {"1/16   ", 24},
+    {"1/32t  ", 8},    {"1/32   ", 12},   {"1/32-  ", 18},   {"1/16t  ", 16},   {"1/16   ", 24},
     {"1/16-  ", 36},   {"1/8t   ", 32},   {"1/8    ", 48},   {"1/8-   ", 72},   {"1/4t   ", 64},
     {"1/4    ", 96},   {"1/4-   ", 144},  {"1/2t   ", 128},  {"1/2    ", 192},  {"1/2-   ", 288},
     {"1/1t   ", 256},  {"1/1    ", 384},  {"1/1-   ", 576},  {"2/1t   ", 512},  {"2/1    ", 768},
     {"2/1-   ", 1152}, {"4/1t   ", 1024}, {"4/1    ", 1536}, {"4/1-   ", 2304},
 };
 
-constexpr const char* kPitchClasses[12] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+constexpr const char* kPitchClasses[12] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                           "F#", "G",  "G#", "A",  "A#", "B"};
 
 void CopyBounded(char* text, size_t size, const char* source)
 {
@@ -42,7 +42,7 @@ void CopyBounded(char* text, size_t size, const char* source)
         return;
     std::snprintf(text, size, "%s", source);
 }
-}  // namespace
+} // namespace
 
 const char* CPIBase::Format(const char* format, ...)
 {
@@ -108,7 +108,8 @@ void CPIBase::FormatCents(float v, char* text, size_t size)
     float c = FineCents(v);
     if (v < 50.0f)
         c = -c;
-    std::snprintf(text, size, std::fabs(c) < 10.0f ? "%+5.2f c" : "%+5.1f c", static_cast<double>(c));
+    std::snprintf(text, size, std::fabs(c) < 10.0f ? "%+5.2f c" : "%+5.1f c",
+                  static_cast<double>(c));
 }
 
 void CPIBase::GetSampleTuneText(int which, char* text, size_t size) const
@@ -116,14 +117,13 @@ void CPIBase::GetSampleTuneText(int which, char* text, size_t size) const
     if (m_bank == nullptr || text == nullptr || size == 0)
         return;
     const float* values = m_bank->GetParams(0);
-    if (which == 1)
-    {
-        const int64_t note = static_cast<int64_t>(TruncSaturate(static_cast<double>(values[kParamSampleKey] - 60.0f + 69.0f)));
+    if (which == 1) {
+        const int64_t note = static_cast<int64_t>(
+            TruncSaturate(static_cast<double>(values[kParamSampleKey] - 60.0f + 69.0f)));
         FormatNoteName(static_cast<int>(note < 0 ? 0 : note > 127 ? 127 : note), text, size);
-    }
-    else if (which == 2)
-    {
-        const int64_t cents = static_cast<int64_t>(TruncSaturate(static_cast<double>(values[kParamSampleFine]))) - 50;
+    } else if (which == 2) {
+        const int64_t cents =
+            static_cast<int64_t>(TruncSaturate(static_cast<double>(values[kParamSampleFine]))) - 50;
         std::snprintf(text, size, "%+4lld cnt", static_cast<long long>(cents));
     }
 }
@@ -148,22 +148,16 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     };
     const double rate = static_cast<double>(GetSampleRate());
 
-    switch (k)
-    {
-    case kParamBright:
-        return Format("%+3.2f dB", static_cast<double>((n - 0.5f) * 18.0f));
-    case kParamCutoff:
-        return Format("%5.2f", static_cast<double>(n * 10.0f));
-    case kParamSlope:
-        return Format("%4.2f dB", static_cast<double>(Square128(v) * 72.0f));
-    case kParamResonance:
-        return Format("%4.2f", static_cast<double>(Square128(v)));
+    switch (k) {
+    case kParamBright: return Format("%+3.2f dB", static_cast<double>((n - 0.5f) * 18.0f));
+    case kParamCutoff: return Format("%5.2f", static_cast<double>(n * 10.0f));
+    case kParamSlope: return Format("%4.2f dB", static_cast<double>(Square128(v) * 72.0f));
+    case kParamResonance: return Format("%4.2f", static_cast<double>(Square128(v)));
     case kParamBandwidth:
     case kParamCutoffKey:
     case kParamBlurF:
     case kParamBlurA:
-    case kParamRKey:
-        return Format("%4.2f", static_cast<double>(n));
+    case kParamRKey: return Format("%4.2f", static_cast<double>(n));
     case kParamPosition:
     case kParamStartPos:
     case kParamEndPos:
@@ -171,43 +165,30 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamLoopLength:
     case kParamPartialFreqVar:
     case kParamPartialPhaseVar:
-    case kParamPartialDepth:
-        return Format("%4.3f", static_cast<double>(n));
-    case kParamLevel:
-        return Format("%+3d dB", TruncSaturate(vd - 40.0));
-    case kParamRNoise:
-        return Format("%+3.2f", static_cast<double>((n - 0.5f) * 2.0f));
+    case kParamPartialDepth: return Format("%4.3f", static_cast<double>(n));
+    case kParamLevel: return Format("%+3d dB", TruncSaturate(vd - 40.0));
+    case kParamRNoise: return Format("%+3.2f", static_cast<double>((n - 0.5f) * 2.0f));
     case kParamEQLow:
-    case kParamEQHigh:
-        return Format("%+0.1f dB", static_cast<double>(ShelfGainDb(v)));
-    case kParamEQLowFreq:
-        return Format("%0.1f", static_cast<double>(LowShelfHz(n)));
-    case kParamEQHighFreq:
-        return Format("%0.1f k", static_cast<double>(HighShelfHz(n) / 1000.0f));
+    case kParamEQHigh: return Format("%+0.1f dB", static_cast<double>(ShelfGainDb(v)));
+    case kParamEQLowFreq: return Format("%0.1f", static_cast<double>(LowShelfHz(n)));
+    case kParamEQHighFreq: return Format("%0.1f k", static_cast<double>(HighShelfHz(n) / 1000.0f));
     case kParamVolume:
         if (e == 0)
             return SetText("-100 dB");
         return Format("%+3lld dB", static_cast<long long>((e64 * 80) / 127 - 60));
-    case kParamPan:
-        return Format("%+2.0f", PanSteps(n));
+    case kParamPan: return Format("%+2.0f", PanSteps(n));
     case kParamPositionADSR:
     case kParamPositionControl:
-    case kParamAmountBright:
-        return Format("%4.3f", static_cast<double>(Bipolar(n)));
-    case kParamPositionKey:
-        return Format("%4.3f", static_cast<double>((n - 0.5f) * 2.0f));
+    case kParamAmountBright: return Format("%4.3f", static_cast<double>(Bipolar(n)));
+    case kParamPositionKey: return Format("%4.3f", static_cast<double>((n - 0.5f) * 2.0f));
     case kParamCutoffADSR:
-    case kParamCutoffControl:
-    {
+    case kParamCutoffControl: {
         const float t = Bipolar(n);
         return Format("%5.2f", static_cast<double>(10.0f * t * std::fabs(t)));
     }
-    case kParamVelocity:
-        return Format("%0.1fdB", static_cast<double>(ShelfGainDb(v)));
-    case kParamDepth:
-        return Format("%6.2f", static_cast<double>(v / 1.27f));
-    case kParamAmountPitch:
-    {
+    case kParamVelocity: return Format("%0.1fdB", static_cast<double>(ShelfGainDb(v)));
+    case kParamDepth: return Format("%6.2f", static_cast<double>(v / 1.27f));
+    case kParamAmountPitch: {
         const float u = (n - 0.5f) * 2.0f;
         return Format("%+5.0f", static_cast<double>(2400.0f * u * std::fabs(u)));
     }
@@ -238,54 +219,41 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamEG3Trigger:
     case kParamEG4Trigger:
     case kParamFilterType:
-    case kParamUnisono:
-        return MenuText(info.valueMenu, e, withLabels);
-    case kParamGlide:
-        return TimeText(StoredTime(v, e, 1320.0));
-    case kParamBend:
-        return Format("+/-%d", e);
-    case kParamSemitone:
-        return Format("%+3lld", static_cast<long long>(e64 - 48));
-    case kParamFine:
-        FormatCents(v, m_valueText, sizeof(m_valueText));
-        return m_valueText;
+    case kParamUnisono: return MenuText(info.valueMenu, e, withLabels);
+    case kParamGlide: return TimeText(StoredTime(v, e, 1320.0));
+    case kParamBend: return Format("+/-%d", e);
+    case kParamSemitone: return Format("%+3lld", static_cast<long long>(e64 - 48));
+    case kParamFine: FormatCents(v, m_valueText, sizeof(m_valueText)); return m_valueText;
     case kParamPartials:
         return Format("%lld", static_cast<long long>(e > 128 ? 512 : e == 0 ? 1 : 4 * e64));
-    case kParamEnsemble:
-        return Format("%5.3f", V(kParamEnsemble) * 12.0 * 16.0);
-    case kParamSpread:
-        return Format("%6.2f", static_cast<double>(v / 1.28f));
-    case kParamRSync:
-        return Format("%3.0f %%", static_cast<double>(v / 1.28f));
+    case kParamEnsemble: return Format("%5.3f", V(kParamEnsemble) * 12.0 * 16.0);
+    case kParamSpread: return Format("%6.2f", static_cast<double>(v / 1.28f));
+    case kParamRSync: return Format("%3.0f %%", static_cast<double>(v / 1.28f));
     case kParamTime:
         if (e == 0)
             return SetText("0");
         return Format("%5.2f", StretchRate(n));
     case kParamMFxRate:
-        if (values[kParamMFxSync] >= 0.5f)
-        {
+        if (values[kParamMFxSync] >= 0.5f) {
             FormatNoteValue(n * 23.0f, m_valueText, sizeof(m_valueText));
             return m_valueText;
         }
-        return Format("%5.3f", static_cast<double>(LogFreqToHz(static_cast<float>(V(kParamMFxRate)))) / kEngineBlockSize);
-    case kParamMFxSpread:
-        return Format(" %5.1f", static_cast<double>(n * 100.0f));
-    case kParamMFxDelay:
-    {
+        return Format("%5.3f",
+                      static_cast<double>(LogFreqToHz(static_cast<float>(V(kParamMFxRate)))) /
+                          kEngineBlockSize);
+    case kParamMFxSpread: return Format(" %5.1f", static_cast<double>(n * 100.0f));
+    case kParamMFxDelay: {
         const double r = T(kParamMFxDelay) * 4095000.0 / rate;
         return Format(r <= 9.9 ? "%3.1f ms" : "%3.0f ms", r);
     }
-    case kParamMFxDepth:
-        return Format("%5.3f", static_cast<double>(n + kEps));
+    case kParamMFxDepth: return Format("%5.3f", static_cast<double>(n + kEps));
     case kParamMFxFeedback:
     case kParamMFxLevel:
     case kParamDelayFeedback:
-    case kParamDelayLevel:
-        return Format("%3.2f", T(k));
+    case kParamDelayLevel: return Format("%3.2f", T(k));
     case kParamDelay1:
     case kParamDelay2:
-        if (values[kParamDelayMIDI] != 0.0f)
-        {
+        if (values[kParamDelayMIDI] != 0.0f) {
             FormatNoteValue(n * 10.0f, m_valueText, sizeof(m_valueText));
             return m_valueText;
         }
@@ -294,54 +262,41 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
             return Format("%4.0f ms", a * a * 32767000.0 / rate);
         }
     case kParamDelayCutoff:
-    case kParamDistCutoff:
-    {
+    case kParamDistCutoff: {
         const double hz = V(k);
         if (hz < 1000.0)
             return Format("%3.0f Hz", hz);
         return Format("%4.1f k", hz / 1000.0);
     }
-    case kParamDistTone:
-        return Format("%5.3f", T(kParamDistTone));
-    case kParamDistLevel:
-        return Format("%+3.0f dB", static_cast<double>((e64 * 20) / 127 - 20));
-    case kParamDistDrive:
-        return Format("%+3.0f dB", static_cast<double>((e64 * 60) / 127 - 12));
+    case kParamDistTone: return Format("%5.3f", T(kParamDistTone));
+    case kParamDistLevel: return Format("%+3.0f dB", static_cast<double>((e64 * 20) / 127 - 20));
+    case kParamDistDrive: return Format("%+3.0f dB", static_cast<double>((e64 * 60) / 127 - 12));
     case kParamReverbPredelay:
         return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) / rate);
-    case kParamReverbTime:
-    {
+    case kParamReverbTime: {
         if (e == kReverbEndless)
             return SetText("endless");
         const double s = ReverbSeconds(v);
         return Format(s < 100.0 ? " %4.2f s" : " %5.1f s", s);
     }
-    case kParamReverbSize:
-        return Format(" %4.1f m", static_cast<double>(ReverbMetres(n)));
+    case kParamReverbSize: return Format(" %4.1f m", static_cast<double>(ReverbMetres(n)));
     case kParamReverbStructure:
     case kParamReverbFusion:
-    case kParamReverbDamping:
-        return Format(" %3.2f", static_cast<double>(n + kEps));
-    case kParamReverbLevel:
-        return Format("%+3.0f dB", static_cast<double>(n * 52.0f - 40.0f));
-    case kParamEGTime:
-        return Format("%5.1f %%", V(kParamEGTime) * 100.0);
+    case kParamReverbDamping: return Format(" %3.2f", static_cast<double>(n + kEps));
+    case kParamReverbLevel: return Format("%+3.0f dB", static_cast<double>(n * 52.0f - 40.0f));
+    case kParamEGTime: return Format("%5.1f %%", V(kParamEGTime) * 100.0);
     case kParamLFO1Rate:
-    case kParamLFO2Rate:
-    {
-        const float sync = values[k - 1];   // the LFO's sync mode
-        if (LfoRateSynced(sync))
-        {
+    case kParamLFO2Rate: {
+        const float sync = values[k - 1]; // the LFO's sync mode
+        if (LfoRateSynced(sync)) {
             FormatNoteValue(n * 23.0f, m_valueText, sizeof(m_valueText));
             return m_valueText;
         }
         return Format("%5.2f", static_cast<double>(LogFreqToHz(n + kEps)) / kEngineBlockSize);
     }
     case kParamLFO1Level:
-    case kParamLFO2Level:
-        return Format("%4.3f s", static_cast<double>(LfoFadeSeconds(v)));
-    case kParamPartialFreq:
-        return Format("%6.2f", PartialLfoRate(static_cast<double>(n)));
+    case kParamLFO2Level: return Format("%4.3f s", static_cast<double>(LfoFadeSeconds(v)));
+    case kParamPartialFreq: return Format("%6.2f", PartialLfoRate(static_cast<double>(n)));
     case kParamEG1Delay:
     case kParamEG1Attack:
     case kParamEG1Decay:
@@ -362,10 +317,8 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamEG1Sustain:
     case kParamEG2Sustain:
     case kParamEG3Sustain:
-    case kParamEG4Sustain:
-        return Format("%5.3f", V(k));
-    default:
-        return Format("%d", e);
+    case kParamEG4Sustain: return Format("%5.3f", V(k));
+    default: return Format("%d", e);
     }
 }
 
@@ -378,24 +331,19 @@ const char* CPIBase::GetMixDisplay(uint32_t type, int part)
     const float v = mix[t];
     const float n = Fraction(v);
     const int32_t d = TruncSaturate(static_cast<double>(v));
-    switch (t)
-    {
-    case kMixReverb:
-        return Format("   %5.3f", static_cast<double>(v));
-    case kMixChorus:
-        return Format("   %5.3f", static_cast<double>(n + kEps));
+    switch (t) {
+    case kMixReverb: return Format("   %5.3f", static_cast<double>(v));
+    case kMixChorus: return Format("   %5.3f", static_cast<double>(n + kEps));
     case kMixLevel:
         if (d == 0)
             return SetText(" off");
         return Format(" %+3.0f dB", LevelDb(n));
-    case kMixPan:
-        return Format("%+2.0f", PanSteps(n));
+    case kMixPan: return Format("%+2.0f", PanSteps(n));
     case kMixMute:
     case kMixSolo:
         // Mute and solo have no text: the buffer keeps its previous content.
         return m_valueText;
-    default:
-        return MenuText(m_mix[t].valueMenu, d, true);
+    default: return MenuText(m_mix[t].valueMenu, d, true);
     }
 }
 
@@ -408,32 +356,26 @@ const char* CPIBase::GetGlobalDisplay(uint32_t index)
     const double vd = static_cast<double>(v);
     const float n = Fraction(v);
     const int32_t d = TruncSaturate(vd);
-    switch (index)
-    {
+    switch (index) {
     case kGlobalMaster:
         if (d == 0)
             return SetText(" off");
         return Format(" %+3.0f dB", LevelDb(n));
-    case kGlobalPan:
-        return Format("%+3lld", static_cast<long long>(static_cast<int64_t>(d) - 64));
-    case kGlobalReverb:
-        return Format("   %5.3f", static_cast<double>(n + kEps));
+    case kGlobalPan: return Format("%+3lld", static_cast<long long>(static_cast<int64_t>(d) - 64));
+    case kGlobalReverb: return Format("   %5.3f", static_cast<double>(n + kEps));
     case kGlobalReverbPredelay:
-        return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) / static_cast<double>(GetSampleRate()));
-    case kGlobalReverbTime:
-    {
+        return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) /
+                                      static_cast<double>(GetSampleRate()));
+    case kGlobalReverbTime: {
         if (d == kReverbEndless)
             return SetText("endless");
         const double s = ReverbSeconds(v);
         return Format(s < 100.0 ? " %4.2f s" : " %5.1f s", s);
     }
-    case kGlobalReverbSize:
-        return Format(" %4.1f m", static_cast<double>(ReverbMetres(n)));
+    case kGlobalReverbSize: return Format(" %4.1f m", static_cast<double>(ReverbMetres(n)));
     case kGlobalReverbStructure:
     case kGlobalReverbFusion:
-    case kGlobalReverbDamping:
-        return Format(" %3.2f", static_cast<double>(n + kEps));
-    default:
-        return MenuText(m_global[index].valueMenu, d, true);
+    case kGlobalReverbDamping: return Format(" %3.2f", static_cast<double>(n + kEps));
+    default: return MenuText(m_global[index].valueMenu, d, true);
     }
 }

@@ -16,11 +16,11 @@ enum EPartParam : int32_t
     kParamSlope = 3,
     kParamResonance = 4,
     kParamBandwidth = 5,
-    kParamLevel = 6,              // partial level offset, whole decibels 0..80
-    kParamRNoise = 7,             // residual noise balance
-    kParamEQLow = 8,              // low-shelf gain
+    kParamLevel = 6,  // partial level offset, whole decibels 0..80
+    kParamRNoise = 7, // residual noise balance
+    kParamEQLow = 8,  // low-shelf gain
     kParamEQLowFreq = 9,
-    kParamEQHigh = 10,            // high-shelf gain
+    kParamEQHigh = 10, // high-shelf gain
     kParamEQHighFreq = 11,
     kParamVolume = 12,
     kParamPan = 13,
@@ -33,7 +33,7 @@ enum EPartParam : int32_t
     kParamCutoffControl = 19,
     kParamVelocity = 20,
     kParamDepth = 21,
-    kParamAmountBright = 22,      // the three "Amount" knobs: brightness, pitch, morph
+    kParamAmountBright = 22, // the three "Amount" knobs: brightness, pitch, morph
     kParamAmountPitch = 23,
     kParamAmountMorph = 24,
     kParamModWheel = 30,
@@ -47,19 +47,19 @@ enum EPartParam : int32_t
     kParamSourceMorph = 37,
     // Pitch and voice
     kParamGlide = 40,
-    kParamBend = 41,              // pitch-bend range in semitones
-    kParamTune = 42,              // semitone + fine, formed by the engine's smoothing
+    kParamBend = 41, // pitch-bend range in semitones
+    kParamTune = 42, // semitone + fine, formed by the engine's smoothing
     kParamSemitone = 43,
     kParamFine = 44,
     kParamPartials = 45,
-    kParamPhase = 46,             // phase switch
-    kParamGlideMode = 47,         // 0 normal, 1 fingered
+    kParamPhase = 46,     // phase switch
+    kParamGlideMode = 47, // 0 normal, 1 fingered
     kParamGlideType = 48,
     kParamPriority = 49,
     kParamEnsemble = 50,
-    kParamSpread = 51,            // partial stretch
-    kParamSampleKey = 52,         // the data set's root key + 60
-    kParamSampleFine = 53,        // the data set's fine tune + 50
+    kParamSpread = 51,     // partial stretch
+    kParamSampleKey = 52,  // the data set's root key + 60
+    kParamSampleFine = 53, // the data set's fine tune + 50
     kParamLegato = 54,
     kParamRSync = 55,
     // Resynthesis play
@@ -88,7 +88,7 @@ enum EPartParam : int32_t
     kParamDelayFeedback = 76,
     kParamDelayLevel = 77,
     kParamDelayCutoff = 78,
-    kParamDelayMIDI = 79,         // delay times as tempo-synced note values
+    kParamDelayMIDI = 79, // delay times as tempo-synced note values
     // Distortion
     kParamDistType = 80,
     kParamDistPoly = 81,
@@ -96,7 +96,7 @@ enum EPartParam : int32_t
     kParamDistTone = 83,
     kParamDistLevel = 84,
     kParamDistDrive = 85,
-    kParamMFxSync = 86,           // modulation-effect rate as a tempo-synced note value
+    kParamMFxSync = 86, // modulation-effect rate as a tempo-synced note value
     // Effect switches
     kParamDistOn = 87,
     kParamDelayOn = 88,
@@ -110,19 +110,19 @@ enum EPartParam : int32_t
     kParamReverbStructure = 95,
     kParamReverbFusion = 96,
     kParamReverbDamping = 97,
-    kParamReverbLevel = 98,       // the part's reverb send
+    kParamReverbLevel = 98, // the part's reverb send
     // Arpeggiator
-    kParamArpeggio = 99,          // bit 0 on, bit 1 hold
-    kParamArpRange = 100,         // octaves 1..8
-    kParamArpClock = 101,         // 0..17 note values, 18..25 rhythm patterns
-    kParamArpMode = 102,          // 0 up, 1 down, 2 alternating, 3 random
-    kParamEGTime = 103,           // all envelope times
+    kParamArpeggio = 99,  // bit 0 on, bit 1 hold
+    kParamArpRange = 100, // octaves 1..8
+    kParamArpClock = 101, // 0..17 note values, 18..25 rhythm patterns
+    kParamArpMode = 102,  // 0 up, 1 down, 2 alternating, 3 random
+    kParamEGTime = 103,   // all envelope times
     kParamVoices = 104,
     // LFO 1 and LFO 2 (LFO 2's four slots follow LFO 1's at kLfoParamStride)
     kParamLFO1Wave = 105,
     kParamLFO1Sync = 106,
     kParamLFO1Rate = 107,
-    kParamLFO1Level = 108,        // fade-in time
+    kParamLFO1Level = 108, // fade-in time
     kParamLFO2Wave = 109,
     kParamLFO2Sync = 110,
     kParamLFO2Rate = 111,
@@ -138,7 +138,7 @@ enum EPartParam : int32_t
     kParamEG1Decay = 119,
     kParamEG1Sustain = 120,
     kParamEG1Release = 121,
-    kParamEG1Forced = 122,        // forced-release setting, no descriptor
+    kParamEG1Forced = 122, // forced-release setting, no descriptor
     kParamEG1Trigger = 123,
     kParamEG2Delay = 124,
     kParamEG2Attack = 125,
@@ -161,14 +161,14 @@ enum EPartParam : int32_t
     kParamEG4Release = 142,
     kParamEG4Forced = 143,
     kParamEG4Trigger = 144,
-    kParamEG1AfterAttack = 145,   // the stage after the attack of envelopes 1..4
+    kParamEG1AfterAttack = 145, // the stage after the attack of envelopes 1..4
     kParamEG2AfterAttack = 146,
     kParamEG3AfterAttack = 147,
     kParamEG4AfterAttack = 148,
     kParamFilterType = 149,
     kParamLock = 150,
     kParamUnisono = 151,
-    kParamPeak = 152,             // computed by the engine
+    kParamPeak = 152, // computed by the engine
     kParamRKey = 153,
     // Pole-zero filter: frequency and radius of pair j (0..7) at base + 2j and base + 2j + 1
     kParamPoleA = 154,
@@ -176,7 +176,7 @@ enum EPartParam : int32_t
     kParamPoleB = 186,
     kParamZeroB = 202,
     kParamPZCount = 218,
-    kParamHostCount = 200,        // the host sees part parameters 0..199
+    kParamHostCount = 200, // the host sees part parameters 0..199
     kParamCount = 264,
 };
 
@@ -190,19 +190,19 @@ static_assert(kParamZeroB + 16 == kParamPZCount);
 // Mix values of a part (the editor's value type 1).
 enum EMixParam : int32_t
 {
-    kMixReverb = 0,               // reverb send
+    kMixReverb = 0, // reverb send
     kMixChorus = 1,
     kMixLevel = 2,
     kMixPan = 3,
-    kMixChannel = 4,              // MIDI channel
-    kMixKeyLow = 5,               // key range
+    kMixChannel = 4, // MIDI channel
+    kMixKeyLow = 5,  // key range
     kMixKeyHigh = 6,
     kMixMute = 9,
     kMixVoices = 10,
     kMixSolo = 11,
-    kMixSoloActive = 12,          // set with the solo
+    kMixSoloActive = 12, // set with the solo
     kMixOutput = 14,
-    kMixProgram = 15,             // the part's program number, stored unscaled
+    kMixProgram = 15, // the part's program number, stored unscaled
     kMixCount = 16,
 };
 
@@ -210,10 +210,10 @@ enum EMixParam : int32_t
 // parameters kParamReverbPreset..kParamReverbDamping and kParamReverbOn share.
 enum EGlobalParam : int32_t
 {
-    kGlobalSmoothing = 1,         // engine only: the smoothing coefficient
+    kGlobalSmoothing = 1, // engine only: the smoothing coefficient
     kGlobalMaster = 2,
     kGlobalPan = 3,
-    kGlobalReverb = 4,            // reverb output level (fixed at 1)
+    kGlobalReverb = 4, // reverb output level (fixed at 1)
     kGlobalReverbPreset = 5,
     kGlobalReverbPredelay = 6,
     kGlobalReverbTime = 7,

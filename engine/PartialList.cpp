@@ -14,8 +14,7 @@ CPartialList::~CPartialList()
 void CPartialList::FreeSeries()
 {
     for (auto& series : m_chunks)
-        for (float*& chunk : series)
-        {
+        for (float*& chunk : series) {
             delete[] chunk;
             chunk = nullptr;
         }
@@ -24,8 +23,7 @@ void CPartialList::FreeSeries()
 void CPartialList::Reset()
 {
     CPartialList* t = m_nextNew;
-    while (t != nullptr)
-    {
+    while (t != nullptr) {
         CPartialList* next = t->m_nextNew;
         delete t;
         t = next;
@@ -66,11 +64,9 @@ void CPartialList::Write(int series, int frame, float value)
     if (series < 0 || series > 2 || frame < 0 || frame >= kMaxFrames || head->m_outOfMemory)
         return;
     float*& chunk = m_chunks[series][frame / kChunkSize];
-    if (chunk == nullptr)
-    {
+    if (chunk == nullptr) {
         chunk = new (std::nothrow) float[kChunkSize]();
-        if (chunk == nullptr)
-        {
+        if (chunk == nullptr) {
             head->m_outOfMemory = true;
             return;
         }
@@ -99,13 +95,10 @@ void CPartialList::AddPoint(float freq, float amp, float pan, bool isMatched)
     if (firstFrame < 0)
         firstFrame = frame;
     lastFrame = frame;
-    if (isMatched)
-    {
+    if (isMatched) {
         ++matched;
         misses = 0;
-    }
-    else
-    {
+    } else {
         ++unmatched;
         ++misses;
     }
@@ -116,8 +109,7 @@ CPartialList* CPartialList::NewTrack(float freq, float amp, float pan)
     if (m_outOfMemory)
         return nullptr;
     CPartialList* t = new (std::nothrow) CPartialList;
-    if (t == nullptr)
-    {
+    if (t == nullptr) {
         m_outOfMemory = true;
         return nullptr;
     }

@@ -47,7 +47,7 @@ public:
     // --- Tracks ---
     // A point at the head's current frame (matched: a continuation found; else a missed point).
     void AddPoint(float freq, float amp, float pan, bool matched);
-    bool Has(int frame) const;       // a point was written at the frame
+    bool Has(int frame) const; // a point was written at the frame
     float Read(int series, int frame) const;
     void Write(int series, int frame, float value);
 

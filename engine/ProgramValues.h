@@ -10,7 +10,7 @@ class CProgramValues
 {
 public:
     static constexpr int kPrograms = 128;
-    static constexpr int kSourceField = 96;   // the stored part of source slot 0: 95 characters
+    static constexpr int kSourceField = 96; // the stored part of source slot 0: 95 characters
 
     // The current part, and the program it plays (-1 before any selection).
     virtual int GetCurrentPart() const = 0;

@@ -23,65 +23,71 @@ constexpr double kResidualFloorDb = -120.0;
 
 bool CResynator::OpenBitmap()
 {
-  std::string title, path;
-  if (!SharedDlgFile().OpenBitmap(title, path)) return false;
-  OSFile file;
-  if (!file.Open(path, "rb")) return false;
-  const bool imported = ImportBitmap(title.c_str(), file);
-  file.Close();
-  return imported;
+    std::string title, path;
+    if (!SharedDlgFile().OpenBitmap(title, path))
+        return false;
+    OSFile file;
+    if (!file.Open(path, "rb"))
+        return false;
+    const bool imported = ImportBitmap(title.c_str(), file);
+    file.Close();
+    return imported;
 }
 
 bool CResynator::ImportBitmap(const char* title, OSFile& file)
 {
-  CGLBitmap bitmap;
-  if (!bitmap.ReadBMP(file)) return false;
-  std::int32_t width = 0, height = 0;
-  bitmap.GetSize(width, height);
-  if (width < 1 || height < 1) return false;
+    CGLBitmap bitmap;
+    if (!bitmap.ReadBMP(file))
+        return false;
+    std::int32_t width = 0, height = 0;
+    bitmap.GetSize(width, height);
+    if (width < 1 || height < 1)
+        return false;
 
-  // Frame duration and sample rate stay those of the data set.
-  const std::string keepName(m_Name);
-  Allocate(width, kSlots, kGridHz, m_FrameDuration, keepName.c_str());
-  m_Harmonic = 0;
-  for (int h = 1; h < kSlots; ++h) InitPartial(h);
+    // Frame duration and sample rate stay those of the data set.
+    const std::string keepName(m_Name);
+    Allocate(width, kSlots, kGridHz, m_FrameDuration, keepName.c_str());
+    m_Harmonic = 0;
+    for (int h = 1; h < kSlots; ++h)
+        InitPartial(h);
 
-  const double rate = m_SampleRate > 0.0f ? m_SampleRate : 44000.0;
-  const int bins = std::min(kResidualBins, ResidualRowLength());
-  double sum[kSlots] = {};
-  std::int32_t points[kSlots] = {};
-  for (std::int32_t j = 0; j < width; ++j) {
-    m_FrameLevel[j] = 0.0f;
-    double accumulator[kResidualBins];
-    std::fill_n(accumulator, kResidualBins, kResidualFloorDb);
-    // A picture one column wide reads that column (j / (width - 1) would be 0 / 0).
-    const float u = width > 1 ? static_cast<float>(double(j) / (width - 1)) : 0.0f;
-    for (int h = 1; h < kSlots; ++h) {
-      const double f = kGridHz * h;
-      // 0 Hz is the bottom row, half the sample rate the top row.
-      const float v = static_cast<float>(1.0 - 2.0 * f / rate);
-      const double b = bitmap.GetBrightness(u, v);
-      const double db = (1.0 - b) * -100.0;  // white 0 dB, black -100 dB
-      SetPartialPoint(static_cast<float>(f), static_cast<float>(db), 0.0f, h, j);
-      sum[h] += f;
-      ++points[h];
-      const int bin = static_cast<int>(std::fmod(std::trunc(f * 512.0 / rate), 256.0));
-      accumulator[bin] = std::max(accumulator[bin], db);
+    const double rate = m_SampleRate > 0.0f ? m_SampleRate : 44000.0;
+    const int bins = std::min(kResidualBins, ResidualRowLength());
+    double sum[kSlots] = {};
+    std::int32_t points[kSlots] = {};
+    for (std::int32_t j = 0; j < width; ++j) {
+        m_FrameLevel[j] = 0.0f;
+        double accumulator[kResidualBins];
+        std::fill_n(accumulator, kResidualBins, kResidualFloorDb);
+        // A picture one column wide reads that column (j / (width - 1) would be 0 / 0).
+        const float u = width > 1 ? static_cast<float>(double(j) / (width - 1)) : 0.0f;
+        for (int h = 1; h < kSlots; ++h) {
+            const double f = kGridHz * h;
+            // 0 Hz is the bottom row, half the sample rate the top row.
+            const float v = static_cast<float>(1.0 - 2.0 * f / rate);
+            const double b = bitmap.GetBrightness(u, v);
+            const double db = (1.0 - b) * -100.0; // white 0 dB, black -100 dB
+            SetPartialPoint(static_cast<float>(f), static_cast<float>(db), 0.0f, h, j);
+            sum[h] += f;
+            ++points[h];
+            const int bin = static_cast<int>(std::fmod(std::trunc(f * 512.0 / rate), 256.0));
+            accumulator[bin] = std::max(accumulator[bin], db);
+        }
+        float* row = &m_Residual[static_cast<std::size_t>(j) * ResidualRowLength()];
+        for (int k = 0; k < bins; ++k)
+            row[k] = static_cast<float>(std::pow(10.0, accumulator[k] / 20.0));
     }
-    float* row = &m_Residual[static_cast<std::size_t>(j) * ResidualRowLength()];
-    for (int k = 0; k < bins; ++k)
-      row[k] = static_cast<float>(std::pow(10.0, accumulator[k] / 20.0));
-  }
-  for (int h = 1; h < kSlots; ++h) {
-    ClosePartial(h);
-    if (points[h] > 0) SetPartialBase(h, static_cast<float>(sum[h] / points[h]), 0.0f);
-  }
+    for (int h = 1; h < kSlots; ++h) {
+        ClosePartial(h);
+        if (points[h] > 0)
+            SetPartialBase(h, static_cast<float>(sum[h] / points[h]), 0.0f);
+    }
 
-  char name[kNameSize];
-  std::snprintf(name, sizeof name, "User\\%s.ord", title ? title : "");
-  SetName(name);
-  Normalize();
-  m_HasData = 1;
-  m_Changed = 1;
-  return true;
+    char name[kNameSize];
+    std::snprintf(name, sizeof name, "User\\%s.ord", title ? title : "");
+    SetName(name);
+    Normalize();
+    m_HasData = 1;
+    m_Changed = 1;
+    return true;
 }

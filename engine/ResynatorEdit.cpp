@@ -12,49 +12,60 @@ constexpr double kPi = std::numbers::pi;
 
 double Clamp(double v, double lo, double hi)
 {
-  if (!(v >= lo)) return lo;  // NaN lands on the lower bound
-  if (v > hi) return hi;
-  return v;
+    if (!(v >= lo))
+        return lo; // NaN lands on the lower bound
+    if (v > hi)
+        return hi;
+    return v;
 }
 
 // trunc(x) limited to lo..hi; NaN gives lo.
 std::int32_t TruncTo(double x, std::int32_t lo, std::int32_t hi)
 {
-  if (!(x >= lo)) return lo;
-  if (x >= hi) return hi;
-  return static_cast<std::int32_t>(x);
+    if (!(x >= lo))
+        return lo;
+    if (x >= hi)
+        return hi;
+    return static_cast<std::int32_t>(x);
 }
 
-double LevelOfMagnitude(float magnitude) { return AmplitudeToLevel(magnitude); }
-float MagnitudeOfLevel(double level) { return static_cast<float>(std::pow(10.0, 5.0 * level)); }
+double LevelOfMagnitude(float magnitude)
+{
+    return AmplitudeToLevel(magnitude);
+}
+float MagnitudeOfLevel(double level)
+{
+    return static_cast<float>(std::pow(10.0, 5.0 * level));
+}
 
 // One run of a ramp: the cells are pulled towards (amount < 0) or pushed away from (amount > 0)
 // the straight line that starts at the first value and grows by (last - first) / n per cell.
 // With amount -1 the run becomes the line, its last cell one step short of the last value.
 void Ramp(std::vector<double>& values, double amount)
 {
-  const std::size_t n = values.size();
-  if (n == 0) return;
-  const double first = values.front();
-  const double step = (values.back() - first) / static_cast<double>(n);
-  double line = first;
-  for (double& v : values) {
-    v = v + (v - line) * amount;
-    line += step;
-  }
+    const std::size_t n = values.size();
+    if (n == 0)
+        return;
+    const double first = values.front();
+    const double step = (values.back() - first) / static_cast<double>(n);
+    double line = first;
+    for (double& v : values) {
+        v = v + (v - line) * amount;
+        line += step;
+    }
 }
 
 // The frames of one tool pass, with the stroke's centre frequency and running time at each.
 template <class Visit>
 void WalkFrames(const CResynator::PenStroke& s, std::int32_t frames, Visit&& visit)
 {
-  double centre = s.centreFrequency;
-  double running = s.runningTime;
-  for (std::int32_t i = s.firstFrame; i <= s.lastFrame && i < frames; ++i) {
-    visit(i, centre, running);
-    centre += s.frequencyStep;
-    running += s.timeStep;
-  }
+    double centre = s.centreFrequency;
+    double running = s.runningTime;
+    for (std::int32_t i = s.firstFrame; i <= s.lastFrame && i < frames; ++i) {
+        visit(i, centre, running);
+        centre += s.frequencyStep;
+        running += s.timeStep;
+    }
 }
 
 } // namespace
@@ -65,88 +76,103 @@ void WalkFrames(const CResynator::PenStroke& s, std::int32_t frames, Visit&& vis
 void CResynator::StoreStrokeInput(float time, float frequency, const PenToolSettings& settings,
                                   const PenToolFlags& flags)
 {
-  m_Stroke.currentTime = time;
-  m_Stroke.currentFrequency = frequency;
-  m_Stroke.settings[0] = settings.timeRadius;
-  m_Stroke.settings[1] = settings.frequencyRadius;
-  m_Stroke.settings[2] = settings.amount;
-  m_Stroke.settings[3] = settings.reserved[0];
-  m_Stroke.settings[4] = settings.reserved[1];
-  for (int i = 0; i < 5; ++i) m_Stroke.flags[i] = flags.flag[i] != 0 ? 1.0f : 0.0f;
+    m_Stroke.currentTime = time;
+    m_Stroke.currentFrequency = frequency;
+    m_Stroke.settings[0] = settings.timeRadius;
+    m_Stroke.settings[1] = settings.frequencyRadius;
+    m_Stroke.settings[2] = settings.amount;
+    m_Stroke.settings[3] = settings.reserved[0];
+    m_Stroke.settings[4] = settings.reserved[1];
+    for (int i = 0; i < 5; ++i)
+        m_Stroke.flags[i] = flags.flag[i] != 0 ? 1.0f : 0.0f;
 }
 
 void CResynator::BeginStroke(int /*layer*/, int /*tool*/, float time, float frequency,
                              const PenToolSettings& settings, const PenToolFlags& flags)
 {
-  // Only the first stroke after a reset of the ring finds next == oldest.
-  if (m_UndoNext == m_UndoOldest) SaveUndo();
-  StoreStrokeInput(time, frequency, settings, flags);
-  m_Stroke.previousTime = m_Stroke.startTime = time;
-  m_Stroke.previousFrequency = m_Stroke.startFrequency = frequency;
-  m_Stroke.direction = 1;
-  m_Stroke.phase = 0;
+    // Only the first stroke after a reset of the ring finds next == oldest.
+    if (m_UndoNext == m_UndoOldest)
+        SaveUndo();
+    StoreStrokeInput(time, frequency, settings, flags);
+    m_Stroke.previousTime = m_Stroke.startTime = time;
+    m_Stroke.previousFrequency = m_Stroke.startFrequency = frequency;
+    m_Stroke.direction = 1;
+    m_Stroke.phase = 0;
 }
 
 void CResynator::ContinueStroke(int layer, int tool, float time, float frequency,
                                 const PenToolSettings& settings, const PenToolFlags& flags)
 {
-  if (time == m_Stroke.previousTime && frequency == m_Stroke.previousFrequency) return;
-  StoreStrokeInput(time, frequency, settings, flags);
-  m_Stroke.direction = time > m_Stroke.previousTime ? 1 : 0;
-  RunTool(layer, tool, m_Stroke.phase == 0 ? 0 : 1);
-  m_Stroke.phase = 1;
-  m_Stroke.previousTime = m_Stroke.currentTime;
-  m_Stroke.previousFrequency = m_Stroke.currentFrequency;
+    if (time == m_Stroke.previousTime && frequency == m_Stroke.previousFrequency)
+        return;
+    StoreStrokeInput(time, frequency, settings, flags);
+    m_Stroke.direction = time > m_Stroke.previousTime ? 1 : 0;
+    RunTool(layer, tool, m_Stroke.phase == 0 ? 0 : 1);
+    m_Stroke.phase = 1;
+    m_Stroke.previousTime = m_Stroke.currentTime;
+    m_Stroke.previousFrequency = m_Stroke.currentFrequency;
 }
 
 void CResynator::EndStroke(int layer, int tool, float time, float frequency,
                            const PenToolSettings& settings, const PenToolFlags& flags)
 {
-  // The pen-up keeps the last move's direction and runs even at an unchanged position: it draws
-  // the tapered end of the stroke.
-  StoreStrokeInput(time, frequency, settings, flags);
-  RunTool(layer, tool, 2);
-  m_Stroke.phase = 2;
-  m_Stroke.previousTime = m_Stroke.currentTime;
-  m_Stroke.previousFrequency = m_Stroke.currentFrequency;
+    // The pen-up keeps the last move's direction and runs even at an unchanged position: it draws
+    // the tapered end of the stroke.
+    StoreStrokeInput(time, frequency, settings, flags);
+    RunTool(layer, tool, 2);
+    m_Stroke.phase = 2;
+    m_Stroke.previousTime = m_Stroke.currentTime;
+    m_Stroke.previousFrequency = m_Stroke.currentFrequency;
 }
 
 void CResynator::RunTool(int layer, int tool, int phase)
 {
-  switch (tool) {
-  case kToolBandBrush: ApplyBrush(layer, phase, 0); break;
-  case kToolWideBrush: ApplyBrush(layer, phase, 1); break;
-  case kToolTimeRamp: ApplyTimeRamp(layer, phase); break;
-  case kToolCrossRamp: ApplyCrossRamp(layer, phase); break;
-  default: break;
-  }
+    switch (tool) {
+    case kToolBandBrush: ApplyBrush(layer, phase, 0); break;
+    case kToolWideBrush: ApplyBrush(layer, phase, 1); break;
+    case kToolTimeRamp: ApplyTimeRamp(layer, phase); break;
+    case kToolCrossRamp: ApplyCrossRamp(layer, phase); break;
+    default: break;
+    }
 }
 
 void CResynator::ApplyBrush(int layer, int phase, int wholeRange)
 {
-  if (layer < kLayerPartials || layer > kLayerPan || !PrepareSegment()) return;
-  if (layer == kLayerPartials) BrushLevel(phase, wholeRange);
-  else if (layer == kLayerResidual) BrushResidual(phase, wholeRange);
-  else BrushPan(phase, wholeRange);
-  m_Changed = 1;
+    if (layer < kLayerPartials || layer > kLayerPan || !PrepareSegment())
+        return;
+    if (layer == kLayerPartials)
+        BrushLevel(phase, wholeRange);
+    else if (layer == kLayerResidual)
+        BrushResidual(phase, wholeRange);
+    else
+        BrushPan(phase, wholeRange);
+    m_Changed = 1;
 }
 
 void CResynator::ApplyTimeRamp(int layer, int phase)
 {
-  if (layer < kLayerPartials || layer > kLayerPan || !PrepareSegment()) return;
-  if (layer == kLayerPartials) TimeRampPitch(phase);
-  else if (layer == kLayerResidual) TimeRampResidual(phase);
-  else TimeRampPan(phase);
-  m_Changed = 1;
+    if (layer < kLayerPartials || layer > kLayerPan || !PrepareSegment())
+        return;
+    if (layer == kLayerPartials)
+        TimeRampPitch(phase);
+    else if (layer == kLayerResidual)
+        TimeRampResidual(phase);
+    else
+        TimeRampPan(phase);
+    m_Changed = 1;
 }
 
 void CResynator::ApplyCrossRamp(int layer, int phase)
 {
-  if (layer < kLayerPartials || layer > kLayerPan || !PrepareSegment()) return;
-  if (layer == kLayerPartials) CrossRampLevel(phase);
-  else if (layer == kLayerResidual) CrossRampResidual(phase);
-  else CrossRampPan(phase);
-  m_Changed = 1;
+    if (layer < kLayerPartials || layer > kLayerPan || !PrepareSegment())
+        return;
+    if (layer == kLayerPartials)
+        CrossRampLevel(phase);
+    else if (layer == kLayerResidual)
+        CrossRampResidual(phase);
+    else
+        CrossRampPan(phase);
+    m_Changed = 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -157,95 +183,99 @@ void CResynator::ApplyCrossRamp(int layer, int phase)
 // and the per-frame steps of the walk. False when there is nothing to edit.
 bool CResynator::PrepareSegment()
 {
-  if (!m_Level || !m_Pitch || !m_Pan || !m_Residual || m_FrameCount < 1) return false;
-  const double d = m_FrameDuration;
-  if (!(d > 0.0) || !std::isfinite(d)) return false;
-  PenStroke& s = m_Stroke;
-  const double rt = s.settings[0];
-  const bool ascending = s.currentTime > s.previousTime ||
-                         (s.currentTime == s.previousTime && s.direction != 0);
-  if (ascending) {
-    s.segmentStartTime = s.previousTime;
-    s.segmentEndTime = s.currentTime;
-    s.segmentStartFrequency = s.previousFrequency;
-    s.segmentEndFrequency = s.currentFrequency;
-    s.beforePhase = 0;
-    s.afterPhase = 2;
-  } else {
-    s.segmentStartTime = s.currentTime;
-    s.segmentEndTime = s.previousTime;
-    s.segmentStartFrequency = s.currentFrequency;
-    s.segmentEndFrequency = s.previousFrequency;
-    s.beforePhase = 2;
-    s.afterPhase = 0;
-  }
-  const double start = s.segmentStartTime;
-  const double end = s.segmentEndTime;
-  if (end > start) {
-    const double k = (double(s.segmentEndFrequency) - s.segmentStartFrequency) / (end - start);
-    s.segmentStartFrequency = static_cast<float>(s.segmentStartFrequency - k * rt);
-    s.segmentEndFrequency = static_cast<float>(s.segmentEndFrequency + k * rt);
-  }
-  const std::int32_t last = m_FrameCount - 1;
-  s.firstFrame = TruncTo((start - rt) / d, 0, last);
-  s.lastFrame = TruncTo((end + rt) / d, 0, last);
-  s.firstInterior = TruncTo(start / d, 0, last);
-  s.lastInterior = TruncTo(end / d, 0, last);
-  // The frame two consecutive segments share belongs to the later one only.
-  if (ascending) s.firstInterior += 1;
-  else s.lastInterior -= 1;
+    if (!m_Level || !m_Pitch || !m_Pan || !m_Residual || m_FrameCount < 1)
+        return false;
+    const double d = m_FrameDuration;
+    if (!(d > 0.0) || !std::isfinite(d))
+        return false;
+    PenStroke& s = m_Stroke;
+    const double rt = s.settings[0];
+    const bool ascending =
+        s.currentTime > s.previousTime || (s.currentTime == s.previousTime && s.direction != 0);
+    if (ascending) {
+        s.segmentStartTime = s.previousTime;
+        s.segmentEndTime = s.currentTime;
+        s.segmentStartFrequency = s.previousFrequency;
+        s.segmentEndFrequency = s.currentFrequency;
+        s.beforePhase = 0;
+        s.afterPhase = 2;
+    } else {
+        s.segmentStartTime = s.currentTime;
+        s.segmentEndTime = s.previousTime;
+        s.segmentStartFrequency = s.currentFrequency;
+        s.segmentEndFrequency = s.previousFrequency;
+        s.beforePhase = 2;
+        s.afterPhase = 0;
+    }
+    const double start = s.segmentStartTime;
+    const double end = s.segmentEndTime;
+    if (end > start) {
+        const double k = (double(s.segmentEndFrequency) - s.segmentStartFrequency) / (end - start);
+        s.segmentStartFrequency = static_cast<float>(s.segmentStartFrequency - k * rt);
+        s.segmentEndFrequency = static_cast<float>(s.segmentEndFrequency + k * rt);
+    }
+    const std::int32_t last = m_FrameCount - 1;
+    s.firstFrame = TruncTo((start - rt) / d, 0, last);
+    s.lastFrame = TruncTo((end + rt) / d, 0, last);
+    s.firstInterior = TruncTo(start / d, 0, last);
+    s.lastInterior = TruncTo(end / d, 0, last);
+    // The frame two consecutive segments share belongs to the later one only.
+    if (ascending)
+        s.firstInterior += 1;
+    else
+        s.lastInterior -= 1;
 
-  s.centreFrequency = s.segmentStartFrequency;
-  s.runningTime = static_cast<float>(start - rt);
-  s.frequencyStep = 0.0f;
-  s.timeStep = 0.0f;
-  const std::int32_t n = s.lastFrame - s.firstFrame;
-  if (n > 0) {
-    s.frequencyStep =
-        static_cast<float>((double(s.segmentEndFrequency) - s.segmentStartFrequency) / n);
-    s.timeStep = static_cast<float>((end - start + 2.0 * rt) / n);
-  }
-  return true;
+    s.centreFrequency = s.segmentStartFrequency;
+    s.runningTime = static_cast<float>(start - rt);
+    s.frequencyStep = 0.0f;
+    s.timeStep = 0.0f;
+    const std::int32_t n = s.lastFrame - s.firstFrame;
+    if (n > 0) {
+        s.frequencyStep =
+            static_cast<float>((double(s.segmentEndFrequency) - s.segmentStartFrequency) / n);
+        s.timeStep = static_cast<float>((end - start + 2.0 * rt) / n);
+    }
+    return true;
 }
 
 // Frames before the segment's interior are drawn only by the pass whose phase is the before
 // phase, frames after it only by the after phase: the stroke's two tapered ends.
 bool CResynator::TakesPart(std::int32_t frame, int phase) const
 {
-  const PenStroke& s = m_Stroke;
-  return (frame >= s.firstInterior || phase == s.beforePhase) &&
-         (frame <= s.lastInterior || phase == s.afterPhase);
+    const PenStroke& s = m_Stroke;
+    return (frame >= s.firstInterior || phase == s.beforePhase) &&
+           (frame <= s.lastInterior || phase == s.afterPhase);
 }
 
 // The band follows the stroke; a steep stroke widens it to two frequency steps so that the
 // frames of the walk leave no gaps between them.
 bool CResynator::InBand(double frequency, double centre) const
 {
-  const double w = std::max<double>(m_Stroke.settings[1], 2.0 * m_Stroke.frequencyStep);
-  return centre - w < frequency && frequency < centre + w;
+    const double w = std::max<double>(m_Stroke.settings[1], 2.0 * m_Stroke.frequencyStep);
+    return centre - w < frequency && frequency < centre + w;
 }
 
 // Cosine weight across the frequency radius (for pan the bare cosine, so it may push the other
 // way at the band's edges) times the cosine taper across the time radius at the stroke's ends.
 // A radius of 0 shapes nothing (weight 1) instead of dividing by zero.
-double CResynator::BrushWeight(std::int32_t frame, double frequency, double centre,
-                               double running, bool pan) const
+double CResynator::BrushWeight(std::int32_t frame, double frequency, double centre, double running,
+                               bool pan) const
 {
-  const PenStroke& s = m_Stroke;
-  const double rf = s.settings[1];
-  const double rt = s.settings[0];
-  double w = 1.0;
-  if (rf > 0.0) {
-    const double c = std::cos((frequency - centre) * kPi / rf);
-    w = pan ? c : (c + 1.0) * 0.5;
-  }
-  if (rt > 0.0) {
-    if (frame < s.firstInterior)
-      w *= (std::cos((running - s.segmentStartTime) * kPi / rt) + 1.0) * 0.5;
-    else if (frame > s.lastInterior)
-      w *= (std::cos((running - s.segmentEndTime) * kPi / rt) + 1.0) * 0.5;
-  }
-  return w;
+    const PenStroke& s = m_Stroke;
+    const double rf = s.settings[1];
+    const double rt = s.settings[0];
+    double w = 1.0;
+    if (rf > 0.0) {
+        const double c = std::cos((frequency - centre) * kPi / rf);
+        w = pan ? c : (c + 1.0) * 0.5;
+    }
+    if (rt > 0.0) {
+        if (frame < s.firstInterior)
+            w *= (std::cos((running - s.segmentStartTime) * kPi / rt) + 1.0) * 0.5;
+        else if (frame > s.lastInterior)
+            w *= (std::cos((running - s.segmentEndTime) * kPi / rt) + 1.0) * 0.5;
+    }
+    return w;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,66 +286,74 @@ namespace {
 // Level and residual cells (level unit, 0 at the top).
 double BrushLevelValue(double v, double w, double amount, bool add)
 {
-  if (add) return Clamp(v + w * amount, -1.0, 0.0);
-  return amount > 0.0 ? std::max(v, w * amount - 1.0) : std::min(v, w * amount);
+    if (add)
+        return Clamp(v + w * amount, -1.0, 0.0);
+    return amount > 0.0 ? std::max(v, w * amount - 1.0) : std::min(v, w * amount);
 }
 
 double BrushPanValue(double v, double w, double amount, bool add)
 {
-  if (add) return Clamp(v + w * amount, -1.0, 1.0);
-  const double r = (w + 1.0) * amount * 0.5;
-  return amount > 0.0 ? std::max(v, r) : std::min(v, r);
+    if (add)
+        return Clamp(v + w * amount, -1.0, 1.0);
+    const double r = (w + 1.0) * amount * 0.5;
+    return amount > 0.0 ? std::max(v, r) : std::min(v, r);
 }
 
 } // namespace
 
 void CResynator::BrushLevel(int phase, int wholeRange)
 {
-  const double amount = m_Stroke.settings[2];
-  const bool add = m_Stroke.flags[1] != 0.0f;
-  WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double running) {
-    if (!TakesPart(i, phase)) return;
-    for (int k = 1; k < m_PartialCount; ++k) {
-      const double g = GetPartialFrequency(k, i);
-      if (!wholeRange && !InBand(g, centre)) continue;
-      const double w = BrushWeight(i, g, centre, running, false);
-      float& cell = m_Level[Cell(i, k)];
-      cell = static_cast<float>(BrushLevelValue(cell, w, amount, add));
-    }
-  });
+    const double amount = m_Stroke.settings[2];
+    const bool add = m_Stroke.flags[1] != 0.0f;
+    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double running) {
+        if (!TakesPart(i, phase))
+            return;
+        for (int k = 1; k < m_PartialCount; ++k) {
+            const double g = GetPartialFrequency(k, i);
+            if (!wholeRange && !InBand(g, centre))
+                continue;
+            const double w = BrushWeight(i, g, centre, running, false);
+            float& cell = m_Level[Cell(i, k)];
+            cell = static_cast<float>(BrushLevelValue(cell, w, amount, add));
+        }
+    });
 }
 
 void CResynator::BrushResidual(int phase, int wholeRange)
 {
-  const double amount = m_Stroke.settings[2];
-  const bool add = m_Stroke.flags[1] != 0.0f;
-  const int bins = ResidualRowLength();
-  WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double running) {
-    if (!TakesPart(i, phase)) return;
-    float* row = &m_Residual[static_cast<std::size_t>(i) * bins];
-    for (int b = 0; b < bins; ++b) {
-      const double g = double(b) * m_SampleRate / m_FFTSize;
-      if (!wholeRange && !InBand(g, centre)) continue;
-      const double w = BrushWeight(i, g, centre, running, false);
-      row[b] = MagnitudeOfLevel(BrushLevelValue(LevelOfMagnitude(row[b]), w, amount, add));
-    }
-  });
+    const double amount = m_Stroke.settings[2];
+    const bool add = m_Stroke.flags[1] != 0.0f;
+    const int bins = ResidualRowLength();
+    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double running) {
+        if (!TakesPart(i, phase))
+            return;
+        float* row = &m_Residual[static_cast<std::size_t>(i) * bins];
+        for (int b = 0; b < bins; ++b) {
+            const double g = double(b) * m_SampleRate / m_FFTSize;
+            if (!wholeRange && !InBand(g, centre))
+                continue;
+            const double w = BrushWeight(i, g, centre, running, false);
+            row[b] = MagnitudeOfLevel(BrushLevelValue(LevelOfMagnitude(row[b]), w, amount, add));
+        }
+    });
 }
 
 void CResynator::BrushPan(int phase, int wholeRange)
 {
-  const double amount = m_Stroke.settings[2];
-  const bool add = m_Stroke.flags[1] != 0.0f;
-  WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double running) {
-    if (!TakesPart(i, phase)) return;
-    for (int k = 1; k < m_PartialCount; ++k) {
-      const double g = GetPartialFrequency(k, i);
-      if (!wholeRange && !InBand(g, centre)) continue;
-      const double w = BrushWeight(i, g, centre, running, true);
-      float& cell = m_Pan[Cell(i, k)];
-      cell = static_cast<float>(BrushPanValue(cell, w, amount, add));
-    }
-  });
+    const double amount = m_Stroke.settings[2];
+    const bool add = m_Stroke.flags[1] != 0.0f;
+    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double running) {
+        if (!TakesPart(i, phase))
+            return;
+        for (int k = 1; k < m_PartialCount; ++k) {
+            const double g = GetPartialFrequency(k, i);
+            if (!wholeRange && !InBand(g, centre))
+                continue;
+            const double w = BrushWeight(i, g, centre, running, true);
+            float& cell = m_Pan[Cell(i, k)];
+            cell = static_cast<float>(BrushPanValue(cell, w, amount, add));
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -324,114 +362,128 @@ void CResynator::BrushPan(int phase, int wholeRange)
 
 void CResynator::TimeRampPitch(int phase)
 {
-  const double amount = m_Stroke.settings[2];
-  std::vector<std::int32_t> frames;
-  std::vector<double> values;
-  for (int k = 1; k < m_PartialCount; ++k) {
-    frames.clear();
-    values.clear();
-    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
-      if (!TakesPart(i, phase)) return;
-      const double g = GetPartialFrequency(k, i);
-      if (!InBand(g, centre)) return;
-      frames.push_back(i);
-      values.push_back(g);
-    });
-    Ramp(values, amount);
-    // A result at or below 0 Hz repeats the previous frame's pitch.
-    for (std::size_t j = 0; j < frames.size(); ++j)
-      SetPartialFrequency(static_cast<float>(values[j]), k, frames[j]);
-  }
+    const double amount = m_Stroke.settings[2];
+    std::vector<std::int32_t> frames;
+    std::vector<double> values;
+    for (int k = 1; k < m_PartialCount; ++k) {
+        frames.clear();
+        values.clear();
+        WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+            if (!TakesPart(i, phase))
+                return;
+            const double g = GetPartialFrequency(k, i);
+            if (!InBand(g, centre))
+                return;
+            frames.push_back(i);
+            values.push_back(g);
+        });
+        Ramp(values, amount);
+        // A result at or below 0 Hz repeats the previous frame's pitch.
+        for (std::size_t j = 0; j < frames.size(); ++j)
+            SetPartialFrequency(static_cast<float>(values[j]), k, frames[j]);
+    }
 }
 
 void CResynator::TimeRampResidual(int phase)
 {
-  const double amount = m_Stroke.settings[2];
-  const int bins = ResidualRowLength();
-  std::vector<std::int32_t> frames;
-  std::vector<double> values;
-  for (int b = 0; b < bins; ++b) {
-    const double g = double(b) * m_SampleRate / m_FFTSize;
-    frames.clear();
-    values.clear();
-    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
-      if (!TakesPart(i, phase) || !InBand(g, centre)) return;
-      frames.push_back(i);
-      values.push_back(LevelOfMagnitude(m_Residual[static_cast<std::size_t>(i) * bins + b]));
-    });
-    Ramp(values, amount);
-    for (std::size_t j = 0; j < frames.size(); ++j)
-      m_Residual[static_cast<std::size_t>(frames[j]) * bins + b] =
-          MagnitudeOfLevel(Clamp(values[j], -1.0, 0.0));
-  }
+    const double amount = m_Stroke.settings[2];
+    const int bins = ResidualRowLength();
+    std::vector<std::int32_t> frames;
+    std::vector<double> values;
+    for (int b = 0; b < bins; ++b) {
+        const double g = double(b) * m_SampleRate / m_FFTSize;
+        frames.clear();
+        values.clear();
+        WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+            if (!TakesPart(i, phase) || !InBand(g, centre))
+                return;
+            frames.push_back(i);
+            values.push_back(LevelOfMagnitude(m_Residual[static_cast<std::size_t>(i) * bins + b]));
+        });
+        Ramp(values, amount);
+        for (std::size_t j = 0; j < frames.size(); ++j)
+            m_Residual[static_cast<std::size_t>(frames[j]) * bins + b] =
+                MagnitudeOfLevel(Clamp(values[j], -1.0, 0.0));
+    }
 }
 
-void CResynator::TimeRampPan(int phase) { RampPartialCellsAlongStroke(phase, m_Pan.get(), true); }
+void CResynator::TimeRampPan(int phase)
+{
+    RampPartialCellsAlongStroke(phase, m_Pan.get(), true);
+}
 
 // Not clamped: the level getters limit what playback and the view read.
-void CResynator::CrossRampLevel(int phase) { RampPartialCellsAlongStroke(phase, m_Level.get(), false); }
+void CResynator::CrossRampLevel(int phase)
+{
+    RampPartialCellsAlongStroke(phase, m_Level.get(), false);
+}
 
 // Per partial, the cells of one layer that the stroke passes, ramped in frame order; pan values
 // stay inside -1..1.
 void CResynator::RampPartialCellsAlongStroke(int phase, float* layer, bool clampToPan)
 {
-  const double amount = m_Stroke.settings[2];
-  std::vector<std::int32_t> frames;
-  std::vector<double> values;
-  for (int k = 1; k < m_PartialCount; ++k) {
-    frames.clear();
-    values.clear();
-    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
-      if (!TakesPart(i, phase) || !InBand(GetPartialFrequency(k, i), centre)) return;
-      frames.push_back(i);
-      values.push_back(layer[Cell(i, k)]);
-    });
-    Ramp(values, amount);
-    for (std::size_t j = 0; j < frames.size(); ++j) {
-      const double v = clampToPan ? Clamp(values[j], -1.0, 1.0) : values[j];
-      layer[Cell(frames[j], k)] = static_cast<float>(v);
+    const double amount = m_Stroke.settings[2];
+    std::vector<std::int32_t> frames;
+    std::vector<double> values;
+    for (int k = 1; k < m_PartialCount; ++k) {
+        frames.clear();
+        values.clear();
+        WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+            if (!TakesPart(i, phase) || !InBand(GetPartialFrequency(k, i), centre))
+                return;
+            frames.push_back(i);
+            values.push_back(layer[Cell(i, k)]);
+        });
+        Ramp(values, amount);
+        for (std::size_t j = 0; j < frames.size(); ++j) {
+            const double v = clampToPan ? Clamp(values[j], -1.0, 1.0) : values[j];
+            layer[Cell(frames[j], k)] = static_cast<float>(v);
+        }
     }
-  }
 }
 
 void CResynator::CrossRampResidual(int phase)
 {
-  const double amount = m_Stroke.settings[2];
-  const int bins = ResidualRowLength();
-  std::vector<int> cells;
-  std::vector<double> values;
-  WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
-    if (!TakesPart(i, phase)) return;
-    float* row = &m_Residual[static_cast<std::size_t>(i) * bins];
-    cells.clear();
-    values.clear();
-    for (int b = 0; b < bins; ++b) {
-      if (!InBand(double(b) * m_SampleRate / m_FFTSize, centre)) continue;
-      cells.push_back(b);
-      values.push_back(LevelOfMagnitude(row[b]));
-    }
-    Ramp(values, amount);
-    for (std::size_t j = 0; j < cells.size(); ++j)
-      row[cells[j]] = MagnitudeOfLevel(Clamp(values[j], -1.0, 0.0));
-  });
+    const double amount = m_Stroke.settings[2];
+    const int bins = ResidualRowLength();
+    std::vector<int> cells;
+    std::vector<double> values;
+    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+        if (!TakesPart(i, phase))
+            return;
+        float* row = &m_Residual[static_cast<std::size_t>(i) * bins];
+        cells.clear();
+        values.clear();
+        for (int b = 0; b < bins; ++b) {
+            if (!InBand(double(b) * m_SampleRate / m_FFTSize, centre))
+                continue;
+            cells.push_back(b);
+            values.push_back(LevelOfMagnitude(row[b]));
+        }
+        Ramp(values, amount);
+        for (std::size_t j = 0; j < cells.size(); ++j)
+            row[cells[j]] = MagnitudeOfLevel(Clamp(values[j], -1.0, 0.0));
+    });
 }
 
 void CResynator::CrossRampPan(int phase)
 {
-  const double amount = m_Stroke.settings[2];
-  std::vector<int> cells;
-  std::vector<double> values;
-  WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
-    if (!TakesPart(i, phase)) return;
-    cells.clear();
-    values.clear();
-    for (int k = 1; k < m_PartialCount; ++k) {
-      if (!InBand(GetPartialFrequency(k, i), centre)) continue;
-      cells.push_back(k);
-      values.push_back(m_Pan[Cell(i, k)]);
-    }
-    Ramp(values, amount);
-    for (std::size_t j = 0; j < cells.size(); ++j)
-      m_Pan[Cell(i, cells[j])] = static_cast<float>(Clamp(values[j], -1.0, 1.0));
-  });
+    const double amount = m_Stroke.settings[2];
+    std::vector<int> cells;
+    std::vector<double> values;
+    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+        if (!TakesPart(i, phase))
+            return;
+        cells.clear();
+        values.clear();
+        for (int k = 1; k < m_PartialCount; ++k) {
+            if (!InBand(GetPartialFrequency(k, i), centre))
+                continue;
+            cells.push_back(k);
+            values.push_back(m_Pan[Cell(i, k)]);
+        }
+        Ramp(values, amount);
+        for (std::size_t j = 0; j < cells.size(); ++j)
+            m_Pan[Cell(i, cells[j])] = static_cast<float>(Clamp(values[j], -1.0, 1.0));
+    });
 }

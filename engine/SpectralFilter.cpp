@@ -12,8 +12,7 @@ const CTLParameter& CSpectralFilter::Tables() const
     return m_tables != nullptr ? *m_tables : TLParameter;
 }
 
-namespace
-{
+namespace {
 // (1 - x / D): how far a pitch x into a ramp of width D still lies from its far end. A ramp of
 // width 0 is only ever met at its very edge, where the level change is the one beyond the edge.
 inline float RampPosition(float x, float D)
@@ -24,7 +23,7 @@ inline float RampPosition(float x, float D)
 // Largest ratio of partial frequency to cutoff the analog low-pass takes: its fourth power still
 // fits a float, and a cutoff of 0 then cuts everything above 0 Hz without 0/0.
 constexpr float kAnalogRatioLimit = 1e9f;
-}  // namespace
+} // namespace
 
 void CSpectralFilter::Begin(int32_t type, float cutoff, float width, float resonance, float slope,
                             float normalisedCutoff)
@@ -50,16 +49,14 @@ void CSpectralFilter::SetPoleZero(int count, const double* zeroRe, const double*
     if (count < 1 || count > kMaxPairs)
         return;
     m_pairs = count;
-    for (int j = 0; j < count; ++j)
-    {
+    for (int j = 0; j < count; ++j) {
         m_zeroRe[j] = zeroRe[j];
         m_zeroIm[j] = zeroIm[j];
         m_poleRe[j] = poleRe[j];
         m_poleIm[j] = poleIm[j];
     }
     // The response is normalised by its largest value at the poles' own frequencies.
-    for (int j = 0; j < count; ++j)
-    {
+    for (int j = 0; j < count; ++j) {
         bool zeroDenominator = false;
         const double r = Response(kFastPi * poleFrequency[j], zeroDenominator);
         if (zeroDenominator)
@@ -88,8 +85,7 @@ double CSpectralFilter::Response(float theta, bool& zeroDenominator) const
     const double s = FastSin(theta);
     // e^(-i theta) = (c, -s); each factor 1 - w e^(-i theta) = (1 - (wr c + wi s), -(wi c - wr s)).
     double numRe = 1.0, numIm = 0.0, denRe = 1.0, denIm = 0.0;
-    for (int k = 0; k < m_pairs; ++k)
-    {
+    for (int k = 0; k < m_pairs; ++k) {
         const double zr = 1.0 - (m_zeroRe[k] * c + m_zeroIm[k] * s);
         const double zi = -(m_zeroIm[k] * c - m_zeroRe[k] * s);
         const double nr = numRe * zr - numIm * zi;
@@ -113,11 +109,9 @@ float CSpectralFilter::Shape(float L, float M)
     const float N = m_cutoff;
     const float B = m_resonance;
     const float C = m_slope;
-    switch (m_type)
-    {
+    switch (m_type) {
     case kLowPass:
-    case kAntiResonance:
-    {
+    case kAntiResonance: {
         const float D = m_width;
         if (M < N - D)
             L = L - B;
@@ -130,8 +124,7 @@ float CSpectralFilter::Shape(float L, float M)
             L = L - ((M - (N + D)) * C + B);
         return L + 0.24f * B;
     }
-    case kHighPass:
-    {
+    case kHighPass: {
         const float D = m_width;
         if (M > N + D)
             L = L - B;
@@ -142,8 +135,7 @@ float CSpectralFilter::Shape(float L, float M)
         return L + 0.24f * B;
     }
     case kCombI:
-    case kCombII:
-    {
+    case kCombII: {
         // Every partial and bin processed widens the comb, for the rest of the block.
         m_width = m_width + 0.001f;
         float P = (M + N) / m_width;
@@ -152,8 +144,7 @@ float CSpectralFilter::Shape(float L, float M)
             return L - C * 0.2f * (P * P);
         return L - (1.0f - P * P) * C * 0.2f;
     }
-    default:
-        return L;
+    default: return L;
     }
 }
 
@@ -170,19 +161,17 @@ float CSpectralFilter::PoleZeroChange(float theta, float L) const
 
 float CSpectralFilter::Partial(float L, float M, int k)
 {
-    switch (m_type)
-    {
+    switch (m_type) {
     case kLowPass:
     case kHighPass:
     case kCombI:
     case kCombII:
-    case kAntiResonance:
-        return Shape(L, M);
+    case kAntiResonance: return Shape(L, M);
     case kSineRipple:
-        return L - (1.0f - std::fabs(std::sin(static_cast<float>(k) * 6.28f * m_cutoff * m_cutoff))) *
-                       m_resonance;
-    case kInverse:
-    {
+        return L -
+               (1.0f - std::fabs(std::sin(static_cast<float>(k) * 6.28f * m_cutoff * m_cutoff))) *
+                   m_resonance;
+    case kInverse: {
         if (m_dataSet == nullptr)
             return L;
         const float at = M + m_cutoff;
@@ -193,8 +182,7 @@ float CSpectralFilter::Partial(float L, float M, int k)
         return m_w0 * m_dataSet->GetBandEnvelope(m_frameA, at) +
                m_w1 * m_dataSet->GetBandEnvelope(m_frameB, at) + L + m_globalOffset;
     }
-    case kAnalog:
-    {
+    case kAnalog: {
         const float f = Tables().Pitch(M);
         float x = m_fc > 0.0f ? f / m_fc : (f > 0.0f ? kAnalogRatioLimit : 0.0f);
         if (x > kAnalogRatioLimit)
@@ -206,29 +194,25 @@ float CSpectralFilter::Partial(float L, float M, int k)
         const float magnitude = re * re + im * im;
         return L + 0.1f * FastLog10(1.0f / magnitude);
     }
-    case kPoleZero:
-        return PoleZeroChange(kFastPi * Tables().Pitch(M), L);
-    default:
-        return L;
+    case kPoleZero: return PoleZeroChange(kFastPi * Tables().Pitch(M), L);
+    default: return L;
     }
 }
 
 float CSpectralFilter::NoiseBin(float g, int j, bool& replaceResidual)
 {
     replaceResidual = false;
-    switch (m_type)
-    {
+    switch (m_type) {
     case kLowPass:
     case kHighPass:
     case kCombI:
     case kCombII:
-    case kAntiResonance:
-        return Shape(0.0f, g);
+    case kAntiResonance: return Shape(0.0f, g);
     case kSineRipple:
-        return 0.0f - (1.0f - std::fabs(std::sin(static_cast<float>(j) * 6.28f * m_cutoff * m_cutoff))) *
-                          m_resonance;
-    case kInverse:
-    {
+        return 0.0f -
+               (1.0f - std::fabs(std::sin(static_cast<float>(j) * 6.28f * m_cutoff * m_cutoff))) *
+                   m_resonance;
+    case kInverse: {
         if (m_dataSet == nullptr)
             return 0.0f;
         const float at = g + m_cutoff;
@@ -239,9 +223,7 @@ float CSpectralFilter::NoiseBin(float g, int j, bool& replaceResidual)
         return m_w0 * m_dataSet->GetBandEnvelope(m_frameA, at) +
                m_w1 * m_dataSet->GetBandEnvelope(m_frameB, at) + m_globalOffset;
     }
-    case kPoleZero:
-        return PoleZeroChange(static_cast<float>(j) * kFastPi / 256.0f, 0.0f);
-    default:
-        return 0.0f;
+    case kPoleZero: return PoleZeroChange(static_cast<float>(j) * kFastPi / 256.0f, 0.0f);
+    default: return 0.0f;
     }
 }

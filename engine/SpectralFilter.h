@@ -95,7 +95,7 @@ private:
     int32_t m_frameB = 0;
     float m_w0 = 1.0f;
     float m_w1 = 0.0f;
-    float m_globalOffset = 0.0f;   // the negated global envelope at the first partial, then bin 1
+    float m_globalOffset = 0.0f; // the negated global envelope at the first partial, then bin 1
     const CTLParameter& Tables() const;
     const CTLParameter* m_tables = nullptr;
 };

@@ -22,8 +22,7 @@ public:
     static void BuildTable(F&& f, TLSegment* table, int n, double x0, double h)
     {
         double v0 = f(0);
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             const double v1 = f(i + 1);
             SetLine(table[i], v0, v1, x0 + i * h, h);
             v0 = v1;
@@ -37,8 +36,7 @@ public:
     {
         double xi = x0;
         double v0 = f(x0);
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             const double x1 = xi + h;
             const double v1 = f(x1);
             if (i == 0)

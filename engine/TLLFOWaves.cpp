@@ -6,9 +6,11 @@
 
 CTLLFOWaves TLLFOWaves;
 
-namespace
+namespace {
+double SineAt(int i)
 {
-double SineAt(int i) { return std::sin(2.0 * std::numbers::pi * i / 256.0); }
+    return std::sin(2.0 * std::numbers::pi * i / 256.0);
+}
 
 // 0 -> 1 -> -1 -> 0 over the cycle, a quarter cycle per unit of t.
 double TriangleAt(int i)
@@ -21,9 +23,18 @@ double TriangleAt(int i)
     return t - 4.0;
 }
 
-double SquareAt(int i) { return i < 128 ? -1.0 : 1.0; }
-double SawUpAt(int i) { return i / 128.0 - 1.0; }
-double SawDownAt(int i) { return 1.0 - i / 128.0; }
+double SquareAt(int i)
+{
+    return i < 128 ? -1.0 : 1.0;
+}
+double SawUpAt(int i)
+{
+    return i / 128.0 - 1.0;
+}
+double SawDownAt(int i)
+{
+    return 1.0 - i / 128.0;
+}
 } // namespace
 
 void CTLLFOWaves::Init()

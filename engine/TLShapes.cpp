@@ -24,8 +24,7 @@ double SoftClip(double x, double kp, double kn)
     return x < 0.0 ? -f : f;
 }
 
-namespace
-{
+namespace {
 // Sum of Cm * Tm(x / 2048) over the first 128 Chebyshev polynomials, in single precision.
 double ChebyshevSum(const float (&c)[11], double x)
 {
@@ -33,8 +32,7 @@ double ChebyshevSum(const float (&c)[11], double x)
     float tPrev = 1.0f;
     float t = y;
     float sum = c[0] * tPrev;
-    for (int m = 1; m < 128; ++m)
-    {
+    for (int m = 1; m < 128; ++m) {
         const float cm = m < 11 ? c[m] : 0.0f;
         sum += cm * t;
         const float tNext = 2.0f * y * t - tPrev;
@@ -44,9 +42,9 @@ double ChebyshevSum(const float (&c)[11], double x)
     return sum;
 }
 
-constexpr float kTape[11] = {0.19f, 1.0f, 0.08f, -0.10f, -0.06f, 0.06f,
-                             0.03f, -0.05f, -0.02f, 0.0f, 0.0f};
-constexpr float kTube[11] = {0.34f, 1.0f, 0.10f, 0.0f, -0.08f, 0.0f,
+constexpr float kTape[11] = {0.19f, 1.0f,   0.08f,  -0.10f, -0.06f, 0.06f,
+                             0.03f, -0.05f, -0.02f, 0.0f,   0.0f};
+constexpr float kTube[11] = {0.34f, 1.0f, 0.10f,  0.0f, -0.08f, 0.0f,
                              0.06f, 0.0f, -0.05f, 0.0f, 0.05f};
 } // namespace
 

@@ -4,8 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 // One cent in the pitch unit (1/19200) and 900 cents (A4 above middle C), as the stored tables
 // were made with: a cents table giving key k 100 * k cents reproduces equal temperament.
 constexpr double kCent = 5.2083333333e-5;
@@ -54,25 +53,23 @@ EDegreeLine ParseDegree(const char* line, double& degree)
 {
     int numerator = 0;
     int denominator = 0;
-    if (std::sscanf(line, " %d/%d", &numerator, &denominator) == 2)
-    {
+    if (std::sscanf(line, " %d/%d", &numerator, &denominator) == 2) {
         if (denominator <= 0)
             return EDegreeLine::kSkipped;
         if (numerator <= 0)
-            return EDegreeLine::kRefused;   // no logarithm of a ratio that is not positive
-        degree = std::log(static_cast<double>(numerator) / static_cast<double>(denominator)) / (std::log(2.0) * 16.0);
+            return EDegreeLine::kRefused; // no logarithm of a ratio that is not positive
+        degree = std::log(static_cast<double>(numerator) / static_cast<double>(denominator)) /
+                 (std::log(2.0) * 16.0);
         return EDegreeLine::kValue;
     }
-    if (std::strchr(line, '.') != nullptr)
-    {
+    if (std::strchr(line, '.') != nullptr) {
         double cents = 0.0;
         if (std::sscanf(line, " %lf", &cents) != 1 || !std::isfinite(cents))
             return EDegreeLine::kSkipped;
         degree = cents * kCent;
         return EDegreeLine::kValue;
     }
-    if (std::strchr(line, '/') == nullptr && std::sscanf(line, " %d", &numerator) == 1)
-    {
+    if (std::strchr(line, '/') == nullptr && std::sscanf(line, " %d", &numerator) == 1) {
         if (numerator <= 0)
             return EDegreeLine::kRefused;
         degree = std::log(static_cast<double>(numerator)) / (std::log(2.0) * 16.0);
@@ -80,7 +77,7 @@ EDegreeLine ParseDegree(const char* line, double& degree)
     }
     return EDegreeLine::kSkipped;
 }
-}  // namespace
+} // namespace
 
 CTuning::CTuning()
 {
@@ -106,8 +103,7 @@ bool CTuning::Read(std::FILE* file)
     if (file == nullptr)
         return false;
     char line[kLineSize];
-    while (ReadLine(file, line))
-    {
+    while (ReadLine(file, line)) {
         if (line[0] == ';')
             return ReadCentsTable(file);
         if (line[0] == '!')
@@ -120,13 +116,14 @@ bool CTuning::ReadCentsTable(std::FILE* file)
 {
     char line[kLineSize];
     bool any = false;
-    while (ReadLine(file, line))
-    {
+    while (ReadLine(file, line)) {
         int key = -1;
         float cents = 0.0f;
-        if (std::sscanf(line, "note %d=%f", &key, &cents) != 2 || key < 0 || key >= kKeys || !std::isfinite(cents))
+        if (std::sscanf(line, "note %d=%f", &key, &cents) != 2 || key < 0 || key >= kKeys ||
+            !std::isfinite(cents))
             continue;
-        const float pitch = static_cast<float>((static_cast<double>(cents) - 6000.0) * kCent - kNineHundredCents);
+        const float pitch =
+            static_cast<float>((static_cast<double>(cents) - 6000.0) * kCent - kNineHundredCents);
         if (!std::isfinite(pitch))
             continue;
         m_pitch[key] = pitch;
@@ -139,9 +136,9 @@ bool CTuning::ReadCentsTable(std::FILE* file)
 bool CTuning::ReadScala(std::FILE* file)
 {
     char line[kLineSize];
-    if (!ReadUncommentedLine(file, line))   // the description
+    if (!ReadUncommentedLine(file, line)) // the description
         return false;
-    if (!ReadUncommentedLine(file, line))   // the note count
+    if (!ReadUncommentedLine(file, line)) // the note count
         return false;
     int count = 0;
     if (std::sscanf(line, " %d", &count) != 1 || count < 1 || count > kKeys)
@@ -151,19 +148,14 @@ bool CTuning::ReadScala(std::FILE* file)
     // read but not used (every count keys the pitch rises by one octave).
     double degrees[kKeys] = {0.0};
     int given = 0;
-    while (given < count && ReadLine(file, line))
-    {
+    while (given < count && ReadLine(file, line)) {
         if (line[0] == '!')
             continue;
         double degree = 0.0;
-        switch (ParseDegree(line, degree))
-        {
-        case EDegreeLine::kSkipped:
-            continue;
-        case EDegreeLine::kRefused:
-            return false;
-        case EDegreeLine::kValue:
-            break;
+        switch (ParseDegree(line, degree)) {
+        case EDegreeLine::kSkipped: continue;
+        case EDegreeLine::kRefused: return false;
+        case EDegreeLine::kValue: break;
         }
         ++given;
         if (given < kKeys)
@@ -173,8 +165,7 @@ bool CTuning::ReadScala(std::FILE* file)
         return false;
 
     float pitches[kKeys];
-    for (int k = 0; k < kKeys; ++k)
-    {
+    for (int k = 0; k < kKeys; ++k) {
         const int offset = k - kMiddleC;
         // Floor division: keys below middle C fall into the octaves below.
         int octave = offset / count;

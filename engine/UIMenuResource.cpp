@@ -72,8 +72,7 @@ void CUIMenuResource::PublishEntries()
 
 int32_t CUIMenuResource::FindFirstEntry(int32_t menuId) const
 {
-    for (int32_t slot = 0; slot < menuCount; ++slot)
-    {
+    for (int32_t slot = 0; slot < menuCount; ++slot) {
         if (starts[slot].menuId != menuId)
             continue;
         const int32_t first = starts[slot].firstEntry;
@@ -119,7 +118,8 @@ const char* CUIMenuResource::GetLabel(int32_t menuId, int32_t value)
     return text;
 }
 
-bool CUIMenuResource::FindLabel(int32_t menuId, int32_t start, int32_t value, const char** text) const
+bool CUIMenuResource::FindLabel(int32_t menuId, int32_t start, int32_t value,
+                                const char** text) const
 {
     return FindLabelAt(menuId, start, value, text, 0);
 }
@@ -129,13 +129,11 @@ bool CUIMenuResource::FindLabelAt(int32_t menuId, int32_t start, int32_t value, 
 {
     if (depth > kMaxMenuDepth || start < 0)
         return false;
-    for (int32_t i = start; i < entryCount; ++i)
-    {
+    for (int32_t i = start; i < entryCount; ++i) {
         const MenuEntry& entry = entries[i];
         if (entry.menuId != menuId)
             continue;
-        if (entry.kind == kMenuEntryItem && entry.value == value)
-        {
+        if (entry.kind == kMenuEntryItem && entry.value == value) {
             *text = entry.shortLabel;
             return true;
         }
@@ -150,8 +148,7 @@ bool CUIMenuResource::SetItem(int32_t menuId, int32_t position, uint8_t state, c
     const int32_t first = FindFirstEntry(menuId);
     if (first < 0)
         return false;
-    for (int32_t i = first; i < entryCount; ++i)
-    {
+    for (int32_t i = first; i < entryCount; ++i) {
         MenuEntry& entry = entries[i];
         if (entry.menuId != menuId || entry.position != position)
             continue;
@@ -177,8 +174,7 @@ int32_t CUIMenuResource::MaxValueAt(int32_t menuId, int32_t start, int32_t max, 
 {
     if (depth > kMaxMenuDepth || start < 0)
         return max;
-    for (int32_t i = start; i < entryCount; ++i)
-    {
+    for (int32_t i = start; i < entryCount; ++i) {
         const MenuEntry& entry = entries[i];
         if (entry.menuId != menuId)
             continue;
@@ -196,10 +192,10 @@ struct CUIMenuResource::StepScan
     bool haveFirst = false;
     int32_t first = 0;
     int32_t last = 0;
-    bool found = false;      // an item with the given value has been passed
+    bool found = false; // an item with the given value has been passed
     bool havePrevious = false;
     int32_t previous = 0;
-    bool wantNext = false;   // the item just passed was the current one
+    bool wantNext = false; // the item just passed was the current one
     bool haveNext = false;
     int32_t next = 0;
 };
@@ -209,36 +205,30 @@ void CUIMenuResource::ScanValues(int32_t menuId, int32_t start, int32_t value, S
 {
     if (depth > kMaxMenuDepth || start < 0)
         return;
-    for (int32_t i = start; i < entryCount; ++i)
-    {
+    for (int32_t i = start; i < entryCount; ++i) {
         const MenuEntry& entry = entries[i];
         if (entry.menuId != menuId)
             continue;
-        if (entry.kind == kMenuEntryLink)
-        {
+        if (entry.kind == kMenuEntryLink) {
             ScanValues(entry.subMenuId, i, value, scan, depth + 1);
             continue;
         }
         if (entry.kind != kMenuEntryItem)
             continue;
-        if (scan.wantNext)
-        {
+        if (scan.wantNext) {
             scan.next = entry.value;
             scan.haveNext = true;
             scan.wantNext = false;
         }
-        if (!scan.found && entry.value == value)
-        {
+        if (!scan.found && entry.value == value) {
             scan.found = true;
             scan.wantNext = true;
-            if (scan.haveFirst)
-            {
+            if (scan.haveFirst) {
                 scan.previous = scan.last;
                 scan.havePrevious = true;
             }
         }
-        if (!scan.haveFirst)
-        {
+        if (!scan.haveFirst) {
             scan.first = entry.value;
             scan.haveFirst = true;
         }
@@ -253,34 +243,25 @@ int32_t CUIMenuResource::StepValue(int32_t menuId, int32_t value, int32_t key) c
     if (first >= 0)
         ScanValues(menuId, first, value, scan, 0);
 
-    if (value < 0)
-    {
+    if (value < 0) {
         // A value below every item steps down onto the first item.
         scan.haveNext = scan.haveFirst;
         scan.next = scan.first;
-    }
-    else if (!scan.found && scan.haveFirst)
-    {
+    } else if (!scan.found && scan.haveFirst) {
         // A value that no item has steps up onto the last item and cannot step down.
         scan.havePrevious = true;
         scan.previous = scan.last;
         scan.haveNext = false;
     }
 
-    switch (key)
-    {
+    switch (key) {
     case kMenuKeyPageUp:
-    case kMenuKeyUp:
-        return scan.havePrevious ? scan.previous : value;
+    case kMenuKeyUp: return scan.havePrevious ? scan.previous : value;
     case kMenuKeyPageDown:
-    case kMenuKeyDown:
-        return scan.haveNext ? scan.next : value;
-    case kMenuKeyEnd:
-        return scan.haveFirst ? scan.last : value;
-    case kMenuKeyHome:
-        return scan.haveFirst ? scan.first : value;
-    default:
-        return value;
+    case kMenuKeyDown: return scan.haveNext ? scan.next : value;
+    case kMenuKeyEnd: return scan.haveFirst ? scan.last : value;
+    case kMenuKeyHome: return scan.haveFirst ? scan.first : value;
+    default: return value;
     }
 }
 
@@ -324,13 +305,11 @@ MenuEntry* CUIMenuResource::NextEntry()
     if (cursor < 0 || cursor >= entryCount)
         return nullptr;
     const int32_t menuId = entries[cursor].menuId;
-    for (int32_t i = cursor + 1; i < WalkEnd(); ++i)
-    {
+    for (int32_t i = cursor + 1; i < WalkEnd(); ++i) {
         const MenuEntry& entry = entries[i];
         if (IsEndMarker(entry))
             return nullptr;
-        if (entry.menuId == menuId)
-        {
+        if (entry.menuId == menuId) {
             cursor = i;
             return &entries[i];
         }
@@ -359,8 +338,7 @@ MenuEntry* CUIMenuResource::PreviousItem()
     if (cursor < 0 || cursor >= entryCount || openFirst < 0)
         return nullptr;
     const int32_t menuId = entries[cursor].menuId;
-    for (int32_t i = cursor - 1; i >= openFirst; --i)
-    {
+    for (int32_t i = cursor - 1; i >= openFirst; --i) {
         if (entries[i].menuId != menuId)
             continue;
         cursor = i;
@@ -372,8 +350,7 @@ MenuEntry* CUIMenuResource::PreviousItem()
 
 MenuEntry* CUIMenuResource::FindItemAtPosition(int32_t position)
 {
-    for (MenuEntry* entry = FirstEntry(); entry != nullptr; entry = NextEntry())
-    {
+    for (MenuEntry* entry = FirstEntry(); entry != nullptr; entry = NextEntry()) {
         if (entry->kind != kMenuEntrySeparator && entry->position == position)
             return entry;
     }
@@ -386,10 +363,8 @@ MenuEntry* CUIMenuResource::HitTest(MenuPoint point)
     const int32_t left = sideMargin / 4;
     const int32_t right = openWidth - sideMargin / 2 + sideMargin / 4;
     int32_t top = rowPad / 2;
-    for (MenuEntry* entry = FirstEntry(); entry != nullptr; entry = NextEntry())
-    {
-        if (entry->kind == kMenuEntrySeparator)
-        {
+    for (MenuEntry* entry = FirstEntry(); entry != nullptr; entry = NextEntry()) {
+        if (entry->kind == kMenuEntrySeparator) {
             top += separatorHeight;
             continue;
         }
@@ -406,14 +381,12 @@ MenuRect CUIMenuResource::GetItemRect(int32_t position)
     if (openFirst < 0)
         return rect;
     int32_t top = rowPad / 2;
-    for (int32_t i = openFirst; i < entryCount; ++i)
-    {
+    for (int32_t i = openFirst; i < entryCount; ++i) {
         const MenuEntry& entry = entries[i];
         if (entry.menuId != openMenuId)
             continue;
         const int32_t height = EntryRowHeight(entry);
-        if (entry.position == position)
-        {
+        if (entry.position == position) {
             rect.left = 2;
             rect.top = top;
             rect.right = openWidth - 2;
@@ -430,17 +403,14 @@ void CUIMenuResource::MeasureMenu(MenuSize& size)
     const int32_t rowHeight = font.GetHeight() + rowPad;
     int32_t widest = kMinLabelWidth;
     int32_t height = rowPad;
-    if (openFirst >= 0)
-    {
-        for (int32_t i = openFirst; i < WalkEnd(); ++i)
-        {
+    if (openFirst >= 0) {
+        for (int32_t i = openFirst; i < WalkEnd(); ++i) {
             const MenuEntry& entry = entries[i];
             if (IsEndMarker(entry))
                 break;
             if (entry.menuId != openMenuId)
                 continue;
-            if (entry.kind == kMenuEntrySeparator)
-            {
+            if (entry.kind == kMenuEntrySeparator) {
                 height += separatorHeight;
                 continue;
             }

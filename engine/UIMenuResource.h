@@ -96,20 +96,20 @@ public:
     // ---- Content. Fills the table with the program's menus and publishes them; run once when
     // the plug-in is opened. The five builders append their menus in this order.
     void BuildMenus();
-    void BuildEditorMenus();   // starts with ResetEntries
+    void BuildEditorMenus(); // starts with ResetEntries
     void BuildSoundMenus();
     void BuildSetupMenus();
     void BuildArpeggioMenus();
-    void BuildDeviceMenus();   // ends with PublishEntries
+    void BuildDeviceMenus(); // ends with PublishEntries
 
     // ---- Building steps. Nothing appended becomes visible to a lookup before PublishEntries.
     // Appends beyond the capacity (1024 entries, 1024 menus) are dropped.
-    void ResetEntries();                 // empties the building table and appends end marker 0
-    void BeginMenu(int32_t menuId);      // index slot (menuId, next entry)
+    void ResetEntries();            // empties the building table and appends end marker 0
+    void BeginMenu(int32_t menuId); // index slot (menuId, next entry)
     void AddEntry(int32_t menuId, int32_t position, EMenuEntryKind kind, int32_t subMenuId,
                   int32_t value, int32_t itemId, uint8_t state, const char* label,
                   const char* shortLabel);
-    void PublishEntries();               // entryCount = entries written; itemId = slot index
+    void PublishEntries(); // entryCount = entries written; itemId = slot index
 
     // ---- Lookups by menu id (a menu's entries include those of its submenus, in menu order).
     // Opens a menu for walking: sets the open-menu record and measures the menu. Answers the
@@ -137,8 +137,8 @@ public:
     MenuEntry* FirstEntry();
     MenuEntry* GetCursorEntry(MenuPoint& origin); // origin of the first row's text: (16, 6)
     MenuEntry* NextEntry();
-    MenuEntry* NextItem();                        // skips separators
-    MenuEntry* NextEntryRow(MenuPoint& origin);   // adds the found entry's row height to y
+    MenuEntry* NextItem();                      // skips separators
+    MenuEntry* NextEntryRow(MenuPoint& origin); // adds the found entry's row height to y
     MenuEntry* PreviousItem();
     MenuEntry* FindItemAtPosition(int32_t position);
     // Item or link whose row contains the point (menu coordinates); never a separator.
@@ -168,20 +168,22 @@ public:
 
 private:
     struct StepScan;
-    void ScanValues(int32_t menuId, int32_t start, int32_t value, StepScan& scan, int32_t depth) const;
-    bool FindLabelAt(int32_t menuId, int32_t start, int32_t value, const char** text, int32_t depth) const;
+    void ScanValues(int32_t menuId, int32_t start, int32_t value, StepScan& scan,
+                    int32_t depth) const;
+    bool FindLabelAt(int32_t menuId, int32_t start, int32_t value, const char** text,
+                     int32_t depth) const;
     int32_t MaxValueAt(int32_t menuId, int32_t start, int32_t max, int32_t depth) const;
     int32_t WalkEnd() const;
     int32_t EntryRowHeight(const MenuEntry& entry) const;
 
     MenuEntry entries[kMaxEntries];
     MenuStart starts[kMaxMenus];
-    int32_t rowPad = 6;           // pixels added to the font height for each row
-    int32_t sideMargin = 16;      // margin left and right of the labels
-    int32_t separatorHeight = 6;  // height of a separator row
-    int32_t menuCount = 0;        // index slots in use
-    int32_t entryCount = 0;       // published entries; no lookup reads at or beyond it
-    CGLFont font;                 // font 0, spacing 2, never changed
-    int32_t cursor = 0;           // entry at which the last walk stopped
-    int32_t writeIndex = 0;       // next entry to append while the content is built
+    int32_t rowPad = 6;          // pixels added to the font height for each row
+    int32_t sideMargin = 16;     // margin left and right of the labels
+    int32_t separatorHeight = 6; // height of a separator row
+    int32_t menuCount = 0;       // index slots in use
+    int32_t entryCount = 0;      // published entries; no lookup reads at or beyond it
+    CGLFont font;                // font 0, spacing 2, never changed
+    int32_t cursor = 0;          // entry at which the last walk stopped
+    int32_t writeIndex = 0;      // next entry to append while the content is built
 };

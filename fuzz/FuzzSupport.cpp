@@ -18,7 +18,8 @@ namespace fuzz {
 
 namespace {
 
-struct Folders {
+struct Folders
+{
     std::string root;
     std::string data;
     std::string config;
@@ -48,19 +49,17 @@ std::string TemporaryRoot()
     return pattern;
 }
 
-VstIntPtr HostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/, VstIntPtr /*value*/,
-                       void* ptr, float /*opt*/)
+VstIntPtr HostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
+                       VstIntPtr /*value*/, void* ptr, float /*opt*/)
 {
     switch (opcode) {
-    case audioMasterVersion:
-        return kVstVersion;
+    case audioMasterVersion: return kVstVersion;
     case audioMasterGetVendorString:
     case audioMasterGetProductString:
         if (ptr != nullptr)
             std::strcpy(static_cast<char*>(ptr), "fuzz host");
         return 1;
-    default:
-        return 0;  // no time information, nothing else answered
+    default: return 0; // no time information, nothing else answered
     }
 }
 

@@ -48,8 +48,8 @@ public:
 
     AEffect* Effect() { return m_effect; }
     CVSTSynth& Synth();
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f);
 
     // Queues a MIDI message for the next Render.
     void Midi(uint8_t status, uint8_t data1, uint8_t data2);

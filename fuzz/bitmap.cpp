@@ -18,9 +18,11 @@ void CheckPicture(const CGLBitmap& bitmap)
 {
     int32_t width = 0, height = 0;
     bitmap.GetSize(width, height);
-    if (width < 1 || height < 1 || width > CGLBitmap::kMaxDimension || height > CGLBitmap::kMaxDimension)
+    if (width < 1 || height < 1 || width > CGLBitmap::kMaxDimension ||
+        height > CGLBitmap::kMaxDimension)
         fuzz::Fail("an accepted bitmap has a size outside its limits");
-    if (static_cast<uint64_t>(bitmap.GetStride()) * static_cast<uint64_t>(height) != bitmap.GetImageSize())
+    if (static_cast<uint64_t>(bitmap.GetStride()) * static_cast<uint64_t>(height) !=
+        bitmap.GetImageSize())
         fuzz::Fail("an accepted bitmap's rows do not match its image size");
     for (int i = 0; i <= 4; ++i)
         for (int j = 0; j <= 4; ++j) {
@@ -28,7 +30,8 @@ void CheckPicture(const CGLBitmap& bitmap)
             if (!(b >= 0.0f && b <= 1.0f))
                 fuzz::Fail("a brightness lies outside 0..1");
         }
-    if (bitmap.PixelAddress(width - 1, height - 1) == nullptr || bitmap.PixelAddress(width, 0) != nullptr)
+    if (bitmap.PixelAddress(width - 1, height - 1) == nullptr ||
+        bitmap.PixelAddress(width, 0) != nullptr)
         fuzz::Fail("pixel addressing disagrees with the size");
 }
 

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     map.FromBytes(data, size);
     for (int c = 0; c < CMIDILearnMap::kControllers; ++c) {
         int group = 0, index = 0;
-        if (map.Lookup(c, group, index) && group == 0 && (index < 0 || index >= CMIDILearnMap::kPartParameters))
+        if (map.Lookup(c, group, index) && group == 0 &&
+            (index < 0 || index >= CMIDILearnMap::kPartParameters))
             fuzz::Fail("the learn map names a part parameter that does not exist");
     }
     plugin.Midi(0x90, 60, 100);

@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!synth.loadAnalysisFile("Fuzz\\input.ord"))
         return 0;
     CResynator& set = *synth.GetParameterInterface().GetResynator(0);
-    if (set.GetFrameCount() < 1 || set.GetPartialCount() < 1 || set.GetPartialCount() > CResynator::kMaxPartials)
+    if (set.GetFrameCount() < 1 || set.GetPartialCount() < 1 ||
+        set.GetPartialCount() > CResynator::kMaxPartials)
         fuzz::Fail("an accepted spectrum has counts outside its limits");
     // Every row a voice may reach exists and holds finite values.
     for (std::int32_t f = 0; f < set.GetFrameCount(); ++f) {

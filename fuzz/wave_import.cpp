@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bool stereo = false;
     int rate = 0, windows = 0;
     double peak = 0.0;
-    if (!wave->ImportWaveFile(path.c_str(), kWindow, kHop, left, right, stereo, rate, windows, peak))
+    if (!wave->ImportWaveFile(path.c_str(), kWindow, kHop, left, right, stereo, rate, windows,
+                              peak))
         return 0;
     if (!(peak >= 0.0 && peak <= 1.0))
         fuzz::Fail("the scanned peak lies outside full scale");

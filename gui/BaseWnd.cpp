@@ -120,28 +120,22 @@ void CBaseWnd::Dispatch(const WindowBackend::Event& event, GUIRect& exposed, boo
             anyExposed = true;
         }
         return;
-    case EventType::FocusGained:
-        m_hasFocus = true;
-        return;
-    case EventType::FocusLost:
-        m_hasFocus = false;
-        return;
-    default:
-        break;
+    case EventType::FocusGained: m_hasFocus = true; return;
+    case EventType::FocusLost: m_hasFocus = false; return;
+    default: break;
     }
     CWindowInput* input = m_owner != nullptr ? m_owner->GetWindowInput() : nullptr;
     if (input == nullptr)
         return;
     switch (event.type) {
-    case EventType::PointerMotion:
-        input->OnMouseMove(event.flags, event.point);
-        return;
+    case EventType::PointerMotion: input->OnMouseMove(event.flags, event.point); return;
     case EventType::ButtonDown:
         if (event.button == 1) {
             const uint32_t flags = event.flags | WindowBackend::kFlagLeftButton;
-            const bool doubleClick = m_pressArmed && event.timeMs - m_pressTime <= kDoubleClickTime &&
-                                     std::abs(event.point.x - m_pressPoint.x) <= kDoubleClickDistance &&
-                                     std::abs(event.point.y - m_pressPoint.y) <= kDoubleClickDistance;
+            const bool doubleClick =
+                m_pressArmed && event.timeMs - m_pressTime <= kDoubleClickTime &&
+                std::abs(event.point.x - m_pressPoint.x) <= kDoubleClickDistance &&
+                std::abs(event.point.y - m_pressPoint.y) <= kDoubleClickDistance;
             WindowBackend::TakeFocus(m_native);
             if (doubleClick) {
                 // The second press of a double click arrives as the double click only; a third
@@ -164,11 +158,8 @@ void CBaseWnd::Dispatch(const WindowBackend::Event& event, GUIRect& exposed, boo
         else if (event.button == 3)
             input->OnContextMenu(event.point);
         return;
-    case EventType::KeyDown:
-        input->OnKeyDown(event.key, event.character, event.keyData);
-        return;
-    default:
-        return;
+    case EventType::KeyDown: input->OnKeyDown(event.key, event.character, event.keyData); return;
+    default: return;
     }
 }
 

@@ -12,12 +12,10 @@ namespace {
 
 // The built-in pictures in the order they are loaded: knob, mask, arrow, check mark, the fonts,
 // the key pictures (C to G by state, then A, B and the black keys), the four further images.
-constexpr int32_t kBuiltInIds[] = {
-    1543, 1542, 1846, 1868,
-    672, 669, 1842, 1843,
-    1077, 1085, 1092, 1078, 1086, 1093, 1079, 1087, 1094, 1080, 1088, 1095, 1081, 1089, 1096,
-    1083, 1084, 1091, 1082, 1090, 1097, 1099, 1098,
-    1823, 1824, 1825, 1826};
+constexpr int32_t kBuiltInIds[] = {1543, 1542, 1846, 1868, 672,  669,  1842, 1843, 1077,
+                                   1085, 1092, 1078, 1086, 1093, 1079, 1087, 1094, 1080,
+                                   1088, 1095, 1081, 1089, 1096, 1083, 1084, 1091, 1082,
+                                   1090, 1097, 1099, 1098, 1823, 1824, 1825, 1826};
 constexpr size_t kBuiltInCount = std::size(kBuiltInIds);
 static_assert(kBuiltInCount == 4 + 4 + 23 + 4);
 
@@ -80,16 +78,28 @@ CGLBitmap* CGLBitmapCache::GetFontBitmap(int32_t n)
     return GetResourceBitmap(kFontIds[n]);
 }
 
-CGLBitmap* CGLBitmapCache::GetKnobImage() { return GetResourceBitmap(kKnobImageId); }
-CGLBitmap* CGLBitmapCache::GetKnobMask() { return GetResourceBitmap(kKnobMaskId); }
-CGLBitmap* CGLBitmapCache::GetArrowBitmap() { return GetResourceBitmap(kArrowId); }
-CGLBitmap* CGLBitmapCache::GetCheckBitmap() { return GetResourceBitmap(kCheckId); }
+CGLBitmap* CGLBitmapCache::GetKnobImage()
+{
+    return GetResourceBitmap(kKnobImageId);
+}
+CGLBitmap* CGLBitmapCache::GetKnobMask()
+{
+    return GetResourceBitmap(kKnobMaskId);
+}
+CGLBitmap* CGLBitmapCache::GetArrowBitmap()
+{
+    return GetResourceBitmap(kArrowId);
+}
+CGLBitmap* CGLBitmapCache::GetCheckBitmap()
+{
+    return GetResourceBitmap(kCheckId);
+}
 
 int32_t CGLBitmapCache::GetKeyResourceId(int32_t note, int32_t state)
 {
     // Place of each note in the octave among the white keys, -1 for black keys.
     constexpr int8_t kWhiteIndex[12] = {0, -1, 1, -1, 2, 3, -1, 4, -1, 5, -1, 6};
-    const int32_t k = note % 12;  // negative for negative notes: a black-key picture
+    const int32_t k = note % 12; // negative for negative notes: a black-key picture
     const int32_t white = k >= 0 ? kWhiteIndex[k] : -1;
     if (white < 0)
         return state == 0 ? kBlackKeyUpId : kBlackKeyDownId;

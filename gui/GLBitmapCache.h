@@ -18,18 +18,18 @@
 class CGLBitmapCache
 {
 public:
-    static constexpr int32_t kSlotCount = 512;   // slots 1..511 usable
-    static constexpr int32_t kNameSize = 64;     // name buffer bytes, terminator included
+    static constexpr int32_t kSlotCount = 512; // slots 1..511 usable
+    static constexpr int32_t kNameSize = 64;   // name buffer bytes, terminator included
 
     // Resource ids of the built-in pictures.
-    static constexpr int32_t kKnobImageId = 1543;   // 4096 x 32, 8 bits: 128 knob frames
-    static constexpr int32_t kKnobMaskId = 1542;    // the frames' transparency (0 shows the image)
-    static constexpr int32_t kArrowId = 1846;       // 10 x 10, 24 bits: submenu arrow (ink)
-    static constexpr int32_t kCheckId = 1868;       // 10 x 10, 24 bits: check mark (ink)
+    static constexpr int32_t kKnobImageId = 1543; // 4096 x 32, 8 bits: 128 knob frames
+    static constexpr int32_t kKnobMaskId = 1542;  // the frames' transparency (0 shows the image)
+    static constexpr int32_t kArrowId = 1846;     // 10 x 10, 24 bits: submenu arrow (ink)
+    static constexpr int32_t kCheckId = 1868;     // 10 x 10, 24 bits: check mark (ink)
     static constexpr int32_t kFontIds[4] = {672, 669, 1842, 1843};
     static constexpr int32_t kBlackKeyUpId = 1099;
     static constexpr int32_t kBlackKeyDownId = 1098;
-    static constexpr int32_t kFirstExtraId = 1823;  // 1823..1826, loaded and never read
+    static constexpr int32_t kFirstExtraId = 1823; // 1823..1826, loaded and never read
     static constexpr int32_t kExtraCount = 4;
     // White keys by place in the octave (C, D, E, F, G, A, B) and state 0, 1, 2.
     static constexpr int32_t kWhiteKeyIds[7][3] = {

@@ -12,7 +12,7 @@ namespace {
 struct RampKey
 {
     int32_t position;
-    uint32_t color;  // Windows colour value: red in the low byte
+    uint32_t color; // Windows colour value: red in the low byte
 };
 
 constexpr RampKey kRampKeys[] = {
@@ -59,8 +59,8 @@ void CGLColorPalette::BuildGammaTable()
 {
     const float exponent = 0.34f - gammaOffset / 3.0f;
     for (int32_t i = 0; i < kGammaSize; ++i)
-        gammaTable[i] = static_cast<int32_t>(
-            std::pow(static_cast<float>(i) / 8192.0f, exponent) * 64.0f);
+        gammaTable[i] =
+            static_cast<int32_t>(std::pow(static_cast<float>(i) / 8192.0f, exponent) * 64.0f);
 }
 
 int32_t CGLColorPalette::GetGamma(int32_t i) const

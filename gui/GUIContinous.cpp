@@ -73,7 +73,8 @@ void GUIContinous::OnDrag(uint32_t flags, GUIPoint point)
     const float value = travel.Drag(descriptor, point.y, (flags & kMouseShift) != 0);
     stepValue = travel.GetStepValue();
     if (owner != nullptr)
-        owner->SetFloatValue(descriptor, (flags & kMouseCtrl) != 0 ? descriptor.defaultValue : value);
+        owner->SetFloatValue(descriptor,
+                             (flags & kMouseCtrl) != 0 ? descriptor.defaultValue : value);
     Invalidate();
 }
 
@@ -117,7 +118,8 @@ void GUIContinous::RefreshMidiBadge(GUIObject& object)
 void GUIContinous::CommitMidiBadge(GUIObject& object)
 {
     if ((object.descriptor.flags & kParamFlagMidiAssignable) != 0) {
-        const long number = object.badgeText[0] == 0 ? -1 : std::strtol(object.badgeText, nullptr, 10);
+        const long number =
+            object.badgeText[0] == 0 ? -1 : std::strtol(object.badgeText, nullptr, 10);
         if (static_cast<uint32_t>(number + 1) < kControllerLimit && object.owner != nullptr)
             object.owner->AssignMidiController(object.descriptor, static_cast<int32_t>(number));
     }

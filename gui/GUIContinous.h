@@ -15,7 +15,7 @@
 class GUIContinous : public GUIObject
 {
 public:
-    explicit GUIContinous(const char tag[4]) : GUIObject(tag) {}
+    explicit GUIContinous(const char tag[4]) : GUIObject(tag) { }
 
     // The base defaults, then modulation amount and step value 0.
     void Init() override;

@@ -20,7 +20,7 @@ constexpr int32_t kPageSwitchIndex = 140;
 constexpr int32_t kTabsPerPart = 3;
 constexpr int32_t kLastDialogClosedByPages = 99;
 constexpr int32_t kModulationDialog = 10;
-constexpr int32_t kPageCount = 32;   // bits of a page mask
+constexpr int32_t kPageCount = 32; // bits of a page mask
 constexpr GUIRect kNoClip{0, 0, 10000, 10000};
 
 bool LayerBefore(const std::unique_ptr<GUIObject>& a, const std::unique_ptr<GUIObject>& b)
@@ -32,7 +32,8 @@ bool LayerBefore(const std::unique_ptr<GUIObject>& a, const std::unique_ptr<GUIO
 
 bool IsEditFieldTag(const GUIObject* object)
 {
-    return object != nullptr && (object->HasTag("EDIT") || object->HasTag("EDTB") || object->HasTag("EDTS"));
+    return object != nullptr &&
+           (object->HasTag("EDIT") || object->HasTag("EDTB") || object->HasTag("EDTS"));
 }
 
 GUIHead::GUIHead(CUnifiedDC* renderer, CEditorHost* host) : m_renderer(renderer), m_host(host)
@@ -61,8 +62,9 @@ GUIObject* GUIHead::AddObject(std::unique_ptr<GUIObject> object)
 
 std::unique_ptr<GUIObject> GUIHead::RemoveObject(GUIObject* object)
 {
-    const auto at = std::find_if(m_objects.begin(), m_objects.end(),
-                                 [object](const std::unique_ptr<GUIObject>& o) { return o.get() == object; });
+    const auto at =
+        std::find_if(m_objects.begin(), m_objects.end(),
+                     [object](const std::unique_ptr<GUIObject>& o) { return o.get() == object; });
     if (at == m_objects.end())
         return nullptr;
     std::unique_ptr<GUIObject> taken = std::move(*at);
@@ -85,8 +87,8 @@ void GUIHead::SortObjects()
 
 void GUIHead::ForgetObject(const GUIObject* object)
 {
-    for (GUIObject** held : {&m_capturedObject, &m_contextObject, &m_hoverObject, &m_tipObject,
-                             &m_clipboardObject})
+    for (GUIObject** held :
+         {&m_capturedObject, &m_contextObject, &m_hoverObject, &m_tipObject, &m_clipboardObject})
         if (*held == object)
             *held = nullptr;
     if (m_dialogController && m_dialogController->owner == object)
@@ -148,7 +150,8 @@ void GUIHead::RedrawRect(const GUIRect& r)
         m_renderer->SetClipRect(r);
     for (const auto& object : m_objects) {
         GUIRect common;
-        if (object->layer != 0 && object->IsVisible() && IntersectGUIRect(object->GetRect(), r, common))
+        if (object->layer != 0 && object->IsVisible() &&
+            IntersectGUIRect(object->GetRect(), r, common))
             object->Draw();
     }
     if (m_renderer != nullptr)
@@ -306,7 +309,8 @@ void GUIHead::UpdateToolTip()
         }
         return;
     }
-    const int32_t moved = std::abs(m_mousePoint.x - m_previousPoint.x) + std::abs(m_mousePoint.y - m_previousPoint.y);
+    const int32_t moved =
+        std::abs(m_mousePoint.x - m_previousPoint.x) + std::abs(m_mousePoint.y - m_previousPoint.y);
     if (m_hoverObject != nullptr && m_hoverObject != m_tipObject && moved == 0) {
         ShowToolTip();
         m_tipObject = m_hoverObject;
@@ -329,15 +333,17 @@ void GUIHead::ShowToolTip()
     const int32_t mx = m_mousePoint.x;
     const int32_t my = m_mousePoint.y;
     m_tipRect = GUIRect{mx + 12, my + 20, mx + w + 20, my + 36};
-    const int32_t windowWidth =
-        m_renderer->GetWindow() != nullptr ? m_renderer->GetWindow()->GetWidth() : m_renderer->GetWidth();
+    const int32_t windowWidth = m_renderer->GetWindow() != nullptr
+                                    ? m_renderer->GetWindow()->GetWidth()
+                                    : m_renderer->GetWidth();
     if (windowWidth < m_tipRect.right)
         m_tipRect = GUIRect{windowWidth - w - 8, my + 20, windowWidth, my + 36};
     m_renderer->SetColor(kTipColour);
     m_renderer->FillRect(m_tipRect, 1.0f);
     m_renderer->SetColor(0);
     m_renderer->FrameRect(m_tipRect);
-    m_renderer->DrawText(m_tipRect.left + 4, m_tipRect.top + 4, text, -1, CUnifiedDC::kTextTransparent, 2);
+    m_renderer->DrawText(m_tipRect.left + 4, m_tipRect.top + 4, text, -1,
+                         CUnifiedDC::kTextTransparent, 2);
     PaintWindow();
 }
 

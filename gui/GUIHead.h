@@ -187,7 +187,10 @@ public:
     void OpenModulationDialog();
     bool IsButtonDown() const { return m_buttonDown != 0; }
     // The object copied for pasting (layout-edit mode); null when none.
-    GUIObject* GetClipboardObject() const { return m_clipboardFull != 0 ? m_clipboardObject : nullptr; }
+    GUIObject* GetClipboardObject() const
+    {
+        return m_clipboardFull != 0 ? m_clipboardObject : nullptr;
+    }
 
     // ---- Layout-edit operations the routing reaches (layout-edit mode) ----
     void StartDragSelection(GUIPoint point);
@@ -255,10 +258,15 @@ public:
     // Sets the used flag of every user slot 1..511 any object's image ids name.
     void MarkUsedBitmaps();
 
-
 private:
     // How the data handed to the value bridge is to be read.
-    enum class DataKind { Float, Byte, Int, Text };
+    enum class DataKind
+    {
+        Float,
+        Byte,
+        Int,
+        Text
+    };
     bool GetParameterData(const CIParameter& descriptor, void* out);
     bool SetParameterData(const CIParameter& descriptor, const void* data, int32_t size,
                           DataKind kind);
@@ -293,7 +301,7 @@ private:
         GUIPoint start;
         GUIPoint end;
     } m_rubberBand;
-    uint8_t m_dropPending = 0;  // nothing starts a drag-and-drop yet
+    uint8_t m_dropPending = 0; // nothing starts a drag-and-drop yet
     void* m_dropData = nullptr;
     uint8_t m_clipboardFull = 0;
     GUIObject* m_clipboardObject = nullptr;

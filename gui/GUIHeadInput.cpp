@@ -295,19 +295,14 @@ void GUIHead::OnMenuResult(int32_t entry)
     const int32_t value = m_menu.GetItemValue(entry);
     m_openMenuId = m_menu.GetMenuId();
     switch (m_openMenuId) {
-    case kLayoutMenu:
-        OnLayoutMenu(value);
-        return;
+    case kLayoutMenu: OnLayoutMenu(value); return;
     case kObjectLayoutMenu:
-    case kParameterMenu:
-        OnParameterMenu(value);
-        return;
+    case kParameterMenu: OnParameterMenu(value); return;
     case kColourSchemeMenu:
         OnColorSchemeMenu(value);
         Redraw();
         return;
-    default:
-        break;
+    default: break;
     }
     if (m_host != nullptr && m_host->onFileMenu(m_openMenuId, value))
         return;
@@ -318,17 +313,10 @@ void GUIHead::OnMenuResult(int32_t entry)
 void GUIHead::OnParameterMenu(int32_t value)
 {
     switch (value) {
-    case kItemProperties:
-        OpenDialog(m_contextPoint, kPropertiesDialog, 0);
-        return;
-    case kItemDelete:
-        DeleteContextObject();
-        return;
-    case kItemModulation:
-        OpenModulationDialog();
-        return;
-    default:
-        break;
+    case kItemProperties: OpenDialog(m_contextPoint, kPropertiesDialog, 0); return;
+    case kItemDelete: DeleteContextObject(); return;
+    case kItemModulation: OpenModulationDialog(); return;
+    default: break;
     }
     if (m_contextObject == nullptr)
         return;
@@ -345,8 +333,7 @@ void GUIHead::OnParameterMenu(int32_t value)
         m_clipboardFull = 1;
         m_clipboardObject = m_contextObject;
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -362,8 +349,8 @@ void GUIHead::OnColorSchemeMenu(int32_t value)
         return;
     // Items 0..16 of the two submenus: the normal schemes, then the inverted ones; items 0 to
     // 3 and 10 to 13 are listed in another order than the schemes are numbered.
-    static constexpr int32_t kSchemeOfItem[17] = {0,   2,   3,   1,   4,   5,   6,   7,   8,
-                                                  9,   100, 102, 103, 101, 104, 105, 106};
+    static constexpr int32_t kSchemeOfItem[17] = {0, 2,   3,   1,   4,   5,   6,   7,  8,
+                                                  9, 100, 102, 103, 101, 104, 105, 106};
     if (value >= 0 && value <= 16)
         m_renderer->SetColorScheme(kSchemeOfItem[value]);
     else if (value >= 20 && value <= 29)

@@ -3,12 +3,12 @@
 // built yet; until it is, they do nothing.
 #include "gui/GUIHead.h"
 
-void GUIHead::StartDragSelection(GUIPoint /*point*/) {}
+void GUIHead::StartDragSelection(GUIPoint /*point*/) { }
 
-void GUIHead::DragSelection(GUIPoint /*point*/) {}
+void GUIHead::DragSelection(GUIPoint /*point*/) { }
 
-void GUIHead::SelectInRubberBand() {}
+void GUIHead::SelectInRubberBand() { }
 
-void GUIHead::OnLayoutMenu(int32_t /*value*/) {}
+void GUIHead::OnLayoutMenu(int32_t /*value*/) { }
 
-void GUIHead::DeleteContextObject() {}
+void GUIHead::DeleteContextObject() { }

@@ -153,10 +153,8 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
         }
         return;
     }
-    case kParamGroupNone:
-        return;
-    default:
-        break;
+    case kParamGroupNone: return;
+    default: break;
     }
 
     // Everything else (dialog fields, page switches) is formatted here by display type.
@@ -173,9 +171,11 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
     case 5: std::snprintf(text, size, "%7.0f", double(v)); break;
     case 6: std::snprintf(text, size, "%4.1f ct", double(v)); break;
     case 7: std::snprintf(text, size, "%3.2f", (double(v) - 0.5) * 2.0); break;
-    case 8: case 9: case 10: case 11: case 13:
-        std::snprintf(text, size, "%5.2f", double(v));
-        break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 13: std::snprintf(text, size, "%5.2f", double(v)); break;
     case kDisplaySelection:
         if (d.menuId > 0) {
             m_openMenuId = d.menuId;
@@ -202,16 +202,13 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
         data[sizeof data - 1] = 0;
         Copy(text, size, data);
         break;
-    default:
-        Copy(text, size, "");
-        break;
+    default: Copy(text, size, ""); break;
     }
 }
 
 // ---- Writing ------------------------------------------------------------------------------
 
-bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t size,
-                               DataKind kind)
+bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t size, DataKind kind)
 {
     if (d.kind == kKindLayout) {
         if (d.group == kParamGroupDialog && m_dialogController != nullptr) {
@@ -287,7 +284,7 @@ bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t s
 bool GUIHead::SetParameterValue(const CIParameter& d, const void* data, int32_t size)
 {
     // Four bytes are a float and one byte a switch; any other size is a text.
-    const DataKind kind = size == 1 ? DataKind::Byte
+    const DataKind kind = size == 1                        ? DataKind::Byte
                           : size == int32_t(sizeof(float)) ? DataKind::Float
                                                            : DataKind::Text;
     return SetParameterData(d, data, size, kind);
@@ -327,12 +324,13 @@ bool GUIHead::SetParameterText(const CIParameter& d, const char* text)
         return true;
     case kDisplayNumber: {
         const long n = std::strtol(text, nullptr, 10);
-        const int32_t number = n > 2147483647L ? 2147483647 : n < -2147483647L - 1 ? -2147483647 - 1 : int32_t(n);
+        const int32_t number = n > 2147483647L        ? 2147483647
+                               : n < -2147483647L - 1 ? -2147483647 - 1
+                                                      : int32_t(n);
         SetParameterData(d, &number, sizeof number, DataKind::Int);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 

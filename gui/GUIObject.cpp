@@ -88,7 +88,8 @@ bool GUIObject::IsVisible() const
 {
     if (owner == nullptr)
         return false;
-    return PageBitSet(pageMask, owner->GetPage()) && (dialogId == 0 || dialogId == owner->GetDialogId());
+    return PageBitSet(pageMask, owner->GetPage()) &&
+           (dialogId == 0 || dialogId == owner->GetDialogId());
 }
 
 bool GUIObject::HitTest(GUIPoint point)
@@ -192,7 +193,8 @@ void GUIObject::ClampPosition()
     y = clamped.y;
 }
 
-GUIRect GUIObject::DrawLabel(const GUIRect& r, int32_t dx, int32_t dy, const char* text, bool isActive)
+GUIRect GUIObject::DrawLabel(const GUIRect& r, int32_t dx, int32_t dy, const char* text,
+                             bool isActive)
 {
     if (renderer == nullptr)
         return GUIRect{};
@@ -209,8 +211,8 @@ GUIRect GUIObject::DrawLabel(const GUIRect& r, int32_t dx, int32_t dy, const cha
     return box;
 }
 
-GUIRect GUIObject::DrawValueLabel(const GUIRect& r, const char* inactiveText, const char* activeText,
-                                  bool isActive)
+GUIRect GUIObject::DrawValueLabel(const GUIRect& r, const char* inactiveText,
+                                  const char* activeText, bool isActive)
 {
     if (renderer == nullptr)
         return GUIRect{};
@@ -221,19 +223,21 @@ GUIRect GUIObject::DrawValueLabel(const GUIRect& r, const char* inactiveText, co
         renderer->RestoreBackground(box, pageMask, nullptr, false);
     renderer->SetShadowColor(0);
     renderer->SetColor(isActive ? kLabelActiveColour : kLabelColour);
-    renderer->DrawText(r.left + (r.right - r.left) / 2, r.bottom, TextOrEmpty(isActive ? activeText : inactiveText),
-                       -1, CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent, 2);
+    renderer->DrawText(r.left + (r.right - r.left) / 2, r.bottom,
+                       TextOrEmpty(isActive ? activeText : inactiveText), -1,
+                       CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent, 2);
     return box;
 }
 
-GUIRect GUIObject::DrawText(const GUIRect& r, int32_t dx, int32_t dy, const char* text, uint32_t colour)
+GUIRect GUIObject::DrawText(const GUIRect& r, int32_t dx, int32_t dy, const char* text,
+                            uint32_t colour)
 {
     if (renderer == nullptr)
         return GUIRect{};
     renderer->GetFont().SelectFont(0);
     renderer->SetColor(colour);
-    return renderer->DrawTextClipped(r.left + dx, r.top + dy, TextOrEmpty(text), CUnifiedDC::kTextTransparent, 2,
-                                     r.right - r.left);
+    return renderer->DrawTextClipped(r.left + dx, r.top + dy, TextOrEmpty(text),
+                                     CUnifiedDC::kTextTransparent, 2, r.right - r.left);
 }
 
 GUIRect GUIObject::DrawMidiBadge(GUIPoint centre)
@@ -252,16 +256,17 @@ GUIRect GUIObject::DrawMidiBadge(GUIPoint centre)
     }
     constexpr float kPi = std::numbers::pi_v<float>;
     renderer->SetColor(kBadgeColour);
-    renderer->DrawPie(0.0f, 2.0f * kPi, kPi / 16.0f, static_cast<float>(centre.x), static_cast<float>(centre.y),
-                      8.0f, 0.9f);
+    renderer->DrawPie(0.0f, 2.0f * kPi, kPi / 16.0f, static_cast<float>(centre.x),
+                      static_cast<float>(centre.y), 8.0f, 0.9f);
     renderer->GetFont().SelectFont(0);
     renderer->SetColor(0);
     renderer->SetBackColor(0xFFFFFF);
     const int32_t length = static_cast<int32_t>(std::strlen(badgeText));
     badgeCursor = std::clamp(badgeCursor, 0, length);
     if (active != 0) {
-        const int32_t flags = badgeReplace != 0 ? (CUnifiedDC::kTextCentre | CUnifiedDC::kTextRestoreBackground)
-                                                : (CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent);
+        const int32_t flags = badgeReplace != 0
+                                  ? (CUnifiedDC::kTextCentre | CUnifiedDC::kTextRestoreBackground)
+                                  : (CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent);
         renderer->DrawText(centre.x, centre.y - 4, badgeText, badgeCursor, flags, 2);
     } else {
         renderer->DrawText(centre.x, centre.y - 4, badgeText, -1,
@@ -287,14 +292,16 @@ bool GUIObject::EditMidiBadge(int32_t key, int32_t character)
     bool handled = false;
     if (character >= '0' && character <= '9') {
         if (length < kBadgeDigits) {
-            std::memmove(badgeText + badgeCursor + 1, badgeText + badgeCursor, size_t(length - badgeCursor) + 1);
+            std::memmove(badgeText + badgeCursor + 1, badgeText + badgeCursor,
+                         size_t(length - badgeCursor) + 1);
             badgeText[badgeCursor] = static_cast<char>(character);
             ++badgeCursor;
             handled = true;
         }
     } else if (key == kKeyBackspace) {
         if (badgeCursor > 0 && length > 0) {
-            std::memmove(badgeText + badgeCursor - 1, badgeText + badgeCursor, size_t(length - badgeCursor) + 1);
+            std::memmove(badgeText + badgeCursor - 1, badgeText + badgeCursor,
+                         size_t(length - badgeCursor) + 1);
             --badgeCursor;
         }
         handled = true;

@@ -43,7 +43,7 @@ public:
     virtual void Init();
     // Controls derive sizes and resources from their fields (after creation, loading, pasting
     // or a property change). Base: nothing.
-    virtual void Setup() {}
+    virtual void Setup() { }
     // True lets the parameter menu open the modulation dialog (dialog 10).
     virtual bool HasModulationDialog() { return false; }
     virtual bool IsActive() { return active != 0; }
@@ -54,26 +54,30 @@ public:
     virtual GUIRect Draw() { return GUIRect{}; }
     // A finer test after the rectangle test of HitTest; base: true.
     virtual bool HitTestShape(GUIPoint /*point*/) { return true; }
-    virtual void OnMouseDown(uint32_t /*flags*/, GUIPoint /*point*/) {}
-    virtual void OnDoubleClick(uint32_t /*flags*/, GUIPoint /*point*/) {}
-    virtual void OnMouseUp(uint32_t /*flags*/, GUIPoint /*point*/) {}
+    virtual void OnMouseDown(uint32_t /*flags*/, GUIPoint /*point*/) { }
+    virtual void OnDoubleClick(uint32_t /*flags*/, GUIPoint /*point*/) { }
+    virtual void OnMouseUp(uint32_t /*flags*/, GUIPoint /*point*/) { }
     // Base: the renderer's pointer shape 1 (the arrow).
     virtual void OnHover(GUIPoint point);
     // A mouse move with the left button down over the captured object.
-    virtual void OnDrag(uint32_t /*flags*/, GUIPoint /*point*/) {}
+    virtual void OnDrag(uint32_t /*flags*/, GUIPoint /*point*/) { }
     // Keys: Windows virtual-key codes with the translated character; true when handled.
-    virtual bool OnKeyDown(int32_t /*key*/, int32_t /*character*/, int32_t /*keyData*/) { return false; }
-    virtual bool OnKeyUp(int32_t /*key*/, int32_t /*character*/, int32_t /*keyData*/, GUIPoint /*point*/)
+    virtual bool OnKeyDown(int32_t /*key*/, int32_t /*character*/, int32_t /*keyData*/)
+    {
+        return false;
+    }
+    virtual bool OnKeyUp(int32_t /*key*/, int32_t /*character*/, int32_t /*keyData*/,
+                         GUIPoint /*point*/)
     {
         return false;
     }
     // Never called; kept so the table keeps its order.
-    virtual void SpareHookA() {}
+    virtual void SpareHookA() { }
     // A pop-up choice no built-in handler took; true when handled.
     virtual bool OnMenuCommand(int32_t /*menuId*/, int32_t /*value*/) { return false; }
     // The idle refresh of meters, readouts and animations.
-    virtual void OnIdle(int32_t /*page*/) {}
-    virtual void OnDrop(void* /*data*/, GUIPoint /*point*/) {}
+    virtual void OnIdle(int32_t /*page*/) { }
+    virtual void OnDrop(void* /*data*/, GUIPoint /*point*/) { }
     // A positive menu id makes a left click open that menu instead of OnMouseDown.
     virtual int32_t GetLeftClickMenu(GUIPoint /*point*/) { return 0; }
     virtual GUIPoint GetLeftClickMenuAnchor() { return GUIPoint{}; }
@@ -86,9 +90,9 @@ public:
     // The tool-tip text: the descriptor's description (may be null).
     virtual const char* GetHint(GUIPoint /*point*/) { return descriptor.description; }
     // Never called; kept so the table keeps its order.
-    virtual void SpareHookB() {}
+    virtual void SpareHookB() { }
     // Dialog frames choose their picture.
-    virtual void SetVariant(int32_t /*variant*/, GUIPoint /*point*/) {}
+    virtual void SetVariant(int32_t /*variant*/, GUIPoint /*point*/) { }
     // Dialog frames: their current picture, the backdrop of the dialog's objects; base: none.
     virtual CGLBitmap* GetBackdrop() { return nullptr; }
     virtual int32_t GetGroup() { return descriptor.group; }

@@ -91,11 +91,8 @@ void CopyGUIObject(GUIObject& target, const GUIObject& source)
     if (row < 0)
         return;
     switch (kGUIObjectRows[row].copy) {
-    case EGUIObjectCopy::kNone:
-        return;
-    case EGUIObjectCopy::kBase:
-        target.CopyBase(source);
-        return;
+    case EGUIObjectCopy::kNone: return;
+    case EGUIObjectCopy::kBase: target.CopyBase(source); return;
     case EGUIObjectCopy::kClass:
         if (GUIObjectCopier copy = ClassOfRow(row).copy.load(); copy != nullptr)
             copy(target, source);

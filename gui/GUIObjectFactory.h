@@ -18,43 +18,43 @@
 // How CopyGUIObject copies onto a target of a tag.
 enum class EGUIObjectCopy : uint8_t
 {
-    kNone,   // nothing is copied (page background, dialog frame, about box, unknown tags)
-    kBase,   // every field of the base
-    kClass,  // the class's own copy (the base copy while the class has not registered)
+    kNone,  // nothing is copied (page background, dialog frame, about box, unknown tags)
+    kBase,  // every field of the base
+    kClass, // the class's own copy (the base copy while the class has not registered)
 };
 
 // One row of the table.
 struct GUIObjectRow
 {
     char tag[5];
-    int32_t typeId;  // the layout editor's create menu; 0 = none
+    int32_t typeId; // the layout editor's create menu; 0 = none
     EGUIObjectCopy copy;
 };
 
 // The table's rows, in the order of the layout editor's menu.
 inline constexpr int32_t kGUIObjectRowCount = 21;
 inline constexpr GUIObjectRow kGUIObjectRows[kGUIObjectRowCount] = {
-    {"KNOB", 1, EGUIObjectCopy::kClass},   // GUIKnob
-    {"SLDR", 3, EGUIObjectCopy::kClass},   // CUISlider
-    {"TEXT", 5, EGUIObjectCopy::kBase},    // GUITextField
-    {"BTTN", 6, EGUIObjectCopy::kClass},   // GUIButton (the base and its state byte)
-    {"SPIN", 7, EGUIObjectCopy::kClass},   // GUISpinField
-    {"EDIT", 8, EGUIObjectCopy::kClass},   // GUIEditField
-    {"SLCT", 11, EGUIObjectCopy::kClass},  // GUISelection
-    {"EDTS", 12, EGUIObjectCopy::kClass},  // GUIEditSelection
-    {"MWHL", 14, EGUIObjectCopy::kClass},  // CUIMWheel
-    {"DLOG", 18, EGUIObjectCopy::kNone},   // GUIDialog
-    {"PBTN", 21, EGUIObjectCopy::kClass},  // CUIPartButton
-    {"LMTR", 27, EGUIObjectCopy::kClass},  // GUILMeter
-    {"INFO", 28, EGUIObjectCopy::kBase},   // GUIInfo
-    {"RSYN", 30, EGUIObjectCopy::kClass},  // CUIResynth
-    {"KEYB", 33, EGUIObjectCopy::kClass},  // CUIKeyboard
-    {"PICT", 52, EGUIObjectCopy::kBase},   // GUIPicture
-    {"SBPM", 54, EGUIObjectCopy::kClass},  // GUISpinBPM
-    {"ABOX", 57, EGUIObjectCopy::kNone},   // CUIAboutBox
-    {"BRWS", 58, EGUIObjectCopy::kClass},  // GUIBrowser
-    {"CATB", 59, EGUIObjectCopy::kClass},  // GUICatButtons
-    {"BKGD", 0, EGUIObjectCopy::kNone},    // GUIBackground (not in the create menu)
+    {"KNOB", 1, EGUIObjectCopy::kClass},  // GUIKnob
+    {"SLDR", 3, EGUIObjectCopy::kClass},  // CUISlider
+    {"TEXT", 5, EGUIObjectCopy::kBase},   // GUITextField
+    {"BTTN", 6, EGUIObjectCopy::kClass},  // GUIButton (the base and its state byte)
+    {"SPIN", 7, EGUIObjectCopy::kClass},  // GUISpinField
+    {"EDIT", 8, EGUIObjectCopy::kClass},  // GUIEditField
+    {"SLCT", 11, EGUIObjectCopy::kClass}, // GUISelection
+    {"EDTS", 12, EGUIObjectCopy::kClass}, // GUIEditSelection
+    {"MWHL", 14, EGUIObjectCopy::kClass}, // CUIMWheel
+    {"DLOG", 18, EGUIObjectCopy::kNone},  // GUIDialog
+    {"PBTN", 21, EGUIObjectCopy::kClass}, // CUIPartButton
+    {"LMTR", 27, EGUIObjectCopy::kClass}, // GUILMeter
+    {"INFO", 28, EGUIObjectCopy::kBase},  // GUIInfo
+    {"RSYN", 30, EGUIObjectCopy::kClass}, // CUIResynth
+    {"KEYB", 33, EGUIObjectCopy::kClass}, // CUIKeyboard
+    {"PICT", 52, EGUIObjectCopy::kBase},  // GUIPicture
+    {"SBPM", 54, EGUIObjectCopy::kClass}, // GUISpinBPM
+    {"ABOX", 57, EGUIObjectCopy::kNone},  // CUIAboutBox
+    {"BRWS", 58, EGUIObjectCopy::kClass}, // GUIBrowser
+    {"CATB", 59, EGUIObjectCopy::kClass}, // GUICatButtons
+    {"BKGD", 0, EGUIObjectCopy::kNone},   // GUIBackground (not in the create menu)
 };
 
 // A new object of a class (constructed with its tag, Init not yet called) and the copy-assignment
@@ -66,15 +66,13 @@ using GUIObjectCopier = void (*)(GUIObject& target, const GUIObject& source);
 // keeps the base copy). False for a tag outside the table.
 bool RegisterGUIObjectClass(const char tag[4], GUIObjectCreator create, GUIObjectCopier copy);
 
-template <class T>
-GUIObject* NewGUIObject()
+template <class T> GUIObject* NewGUIObject()
 {
     return new T();
 }
 
 // Copy-assigns when both objects are of the class; otherwise the base copy.
-template <class T>
-void CopyGUIObjectAs(GUIObject& target, const GUIObject& source)
+template <class T> void CopyGUIObjectAs(GUIObject& target, const GUIObject& source)
 {
     auto* t = dynamic_cast<T*>(&target);
     auto* s = dynamic_cast<const T*>(&source);
@@ -84,8 +82,7 @@ void CopyGUIObjectAs(GUIObject& target, const GUIObject& source)
         target.CopyBase(source);
 }
 
-template <class T>
-bool RegisterGUIObjectClass(const char tag[4])
+template <class T> bool RegisterGUIObjectClass(const char tag[4])
 {
     return RegisterGUIObjectClass(tag, &NewGUIObject<T>, &CopyGUIObjectAs<T>);
 }

@@ -7,7 +7,7 @@
 class GUIPicture : public GUIObject
 {
 public:
-    GUIPicture() : GUIObject("PICT") {}
+    GUIPicture() : GUIObject("PICT") { }
 
     // Draws image 0 when its slot holds a bitmap and answers the rectangle; an empty slot
     // draws nothing and answers the empty rectangle.

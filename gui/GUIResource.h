@@ -46,8 +46,8 @@ struct GUILayoutRecord
     uint32_t pageMask = 0xFFFF;
     int32_t dialogId = 0;
     int32_t layer = 2;
-    int16_t extras[kExtraCount] = {-1, -1, -1, -1};  // font, text red, green, blue; -1 default
-    int32_t imageIds[kImageCount] = {};               // user bitmap slot ids, 0 none
+    int16_t extras[kExtraCount] = {-1, -1, -1, -1}; // font, text red, green, blue; -1 default
+    int32_t imageIds[kImageCount] = {};             // user bitmap slot ids, 0 none
 
     // The 46 words as stored: every value's low 16 bits; negative positions and sizes as 0
     // (the format holds no sign there); words 14..29 are 0xFFFF.
@@ -80,8 +80,8 @@ public:
     // What the bitmap section gave.
     enum class EBitmapResult
     {
-        kComplete,  // "IEND" or the end of the file reached: objects may follow
-        kRefused,   // an image the bitmap reader refused: the rest of the file is not trusted
+        kComplete, // "IEND" or the end of the file reached: objects may follow
+        kRefused,  // an image the bitmap reader refused: the rest of the file is not trusted
     };
 
     GUIResource() = default;
@@ -140,7 +140,7 @@ private:
     void WriteWord(uint16_t value);
 
     OSFile m_file;
-    std::string m_target;     // the file a writer replaces on Commit
-    std::string m_temporary;  // the file a writer writes
+    std::string m_target;    // the file a writer replaces on Commit
+    std::string m_temporary; // the file a writer writes
     bool m_writeFailed = false;
 };

@@ -50,29 +50,16 @@ bool GUIValueTravel::Key(const CIParameter& parameter, int32_t key, float value,
         return candidate >= 0 && candidate <= m_steps ? candidate : current;
     };
     switch (key) {
-    case kKeyPageUp:
-        next = within(current + static_cast<int32_t>(steps * parameter.step));
-        break;
+    case kKeyPageUp: next = within(current + static_cast<int32_t>(steps * parameter.step)); break;
     case kKeyPageDown:
         next = within(current + static_cast<int32_t>(-steps * parameter.step));
         break;
-    case kKeyEnd:
-        next = m_steps;
-        break;
-    case kKeyHome:
-        next = 0;
-        break;
-    case kKeyUp:
-        next = within(current + 1);
-        break;
-    case kKeyDown:
-        next = within(current - 1);
-        break;
-    case kKeyDelete:
-        next = static_cast<int32_t>(steps * parameter.defaultValue);
-        break;
-    default:
-        return false;
+    case kKeyEnd: next = m_steps; break;
+    case kKeyHome: next = 0; break;
+    case kKeyUp: next = within(current + 1); break;
+    case kKeyDown: next = within(current - 1); break;
+    case kKeyDelete: next = static_cast<int32_t>(steps * parameter.defaultValue); break;
+    default: return false;
     }
     m_stepValue = next;
     sent = static_cast<float>(next) / steps;

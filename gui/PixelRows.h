@@ -10,12 +10,12 @@
 // lies at x * bpp + (height - 1 - y) * stride from the start of the buffer.
 struct PixelRows
 {
-    uint8_t* buffer = nullptr;  // first byte of the bottom row
+    uint8_t* buffer = nullptr; // first byte of the bottom row
     int32_t width = 0;
     int32_t height = 0;
     int32_t stride = 0;
-    int32_t bpp = 0;            // bytes per pixel
-    int64_t size = 0;           // bytes of pixel data
+    int32_t bpp = 0;  // bytes per pixel
+    int64_t size = 0; // bytes of pixel data
 
     // Address of pixel (x, y) when the n pixels from there lie inside the buffer, else null
     // (a row whose span leaves the buffer is skipped by every loop).

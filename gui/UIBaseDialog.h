@@ -17,10 +17,13 @@ public:
     UIBaseDialog& operator=(const UIBaseDialog&) = delete;
 
     // The dialog opens: the controller reads what it edits from its owner.
-    virtual void Open() {}
+    virtual void Open() { }
     // A field of the dialog (a group-4 descriptor) hands over data: a float or an int (size
     // 4), an on/off byte (size 1) or a text (size = its length).
-    virtual bool SetValue(const CIParameter& /*field*/, const void* /*data*/, int32_t /*size*/) { return false; }
+    virtual bool SetValue(const CIParameter& /*field*/, const void* /*data*/, int32_t /*size*/)
+    {
+        return false;
+    }
     // A field asks for its value: a float, an int or a text written into out.
     virtual bool GetValue(const CIParameter& /*field*/, void* /*out*/) { return false; }
 
@@ -30,5 +33,4 @@ public:
 
 // The modulation dialog (id 10): its fields are plain controls; the controller has nothing to do.
 class UIModulationDialog : public UIBaseDialog
-{
-};
+{ };

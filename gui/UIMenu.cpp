@@ -68,7 +68,7 @@ private:
 
 } // namespace
 
-CUIMenu::CUIMenu(CUIMenuResource* table) : m_table(table) {}
+CUIMenu::CUIMenu(CUIMenuResource* table) : m_table(table) { }
 
 CUIMenu::~CUIMenu() = default;
 
@@ -336,28 +336,22 @@ int32_t CUIMenu::OnKey(int32_t key, int32_t /*character*/, int32_t /*keyData*/)
         Close();
         return index;
     }
-    case kKeyEscape:
-        Close();
-        return -1;
+    case kKeyEscape: Close(); return -1;
     case kKeyLeft:
         if (parent != nullptr)
             parent->CloseSubmenu();
         return -1;
-    case kKeyRight:
-        deepest->OpenHighlightedSubmenu();
-        return -1;
+    case kKeyRight: deepest->OpenHighlightedSubmenu(); return -1;
     case kKeyUp:
     case kKeyDown: {
         // EntryAtPosition left the table's cursor on the highlighted entry.
-        const MenuEntry* next =
-            key == kKeyUp ? m_table->PreviousItem() : m_table->NextItem();
+        const MenuEntry* next = key == kKeyUp ? m_table->PreviousItem() : m_table->NextItem();
         if (next != nullptr) {
             deepest->m_highlight = next->position;
             deepest->Draw();
         }
         return -1;
     }
-    default:
-        return -1;
+    default: return -1;
     }
 }

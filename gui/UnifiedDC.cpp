@@ -42,10 +42,8 @@ void ForRows(const PixelRows& d, const PixelRows& s, const GUIRect& r, int32_t s
 CUnifiedDC::CUnifiedDC()
     // The process-wide scheme defaults live in the settings: they start from the stored values
     // and every change is written back.
-    : m_colourScheme(GlobalData().GetColorEffect()),
-      m_colourSetting2(GlobalData().GetBackground())
-{
-}
+    : m_colourScheme(GlobalData().GetColorEffect()), m_colourSetting2(GlobalData().GetBackground())
+{ }
 
 CUnifiedDC::~CUnifiedDC() = default;
 
@@ -91,9 +89,9 @@ void CUnifiedDC::ReleaseSurfaces()
 
 void CUnifiedDC::SetBytes(uint8_t bytes[3], uint32_t colour) const
 {
-    bytes[0] = uint8_t(colour >> 16);  // blue
-    bytes[1] = uint8_t(colour >> 8);   // green
-    bytes[2] = uint8_t(colour);        // red
+    bytes[0] = uint8_t(colour >> 16); // blue
+    bytes[1] = uint8_t(colour >> 8);  // green
+    bytes[2] = uint8_t(colour);       // red
 }
 
 uint32_t CUnifiedDC::SetColor(uint32_t colour)
@@ -319,8 +317,7 @@ float CUnifiedDC::DrawBitmap(int32_t mode, const GUIRect& dest, const CGLBitmap*
             }
         });
         break;
-    default:
-        break;
+    default: break;
     }
     return 0.0f;
 }
@@ -413,7 +410,9 @@ int32_t CUnifiedDC::PaintRect(CBaseWnd* window, const GUIRect& rect, float fade)
     if (top == nullptr || p.bpp != 3)
         return 0;
     return WindowBackend::Show(window->GetNative(), top, -ptrdiff_t(p.stride), p.width, p.height,
-                               rect) ? 1 : 0;
+                               rect)
+               ? 1
+               : 0;
 }
 
 int32_t CUnifiedDC::PaintAll(CBaseWnd* window)
@@ -426,8 +425,7 @@ int32_t CUnifiedDC::PaintAll(CBaseWnd* window)
 namespace {
 
 // One scheme over a row: blue, green, red in, blue, green, red out.
-template <typename Map>
-void SchemeRow(uint8_t* dp, const uint8_t* sp, int32_t n, Map map)
+template <typename Map> void SchemeRow(uint8_t* dp, const uint8_t* sp, int32_t n, Map map)
 {
     for (int32_t i = 0; i < n; ++i, dp += 3, sp += 3)
         map(dp, sp[0], sp[1], sp[2]);
@@ -458,9 +456,8 @@ void CUnifiedDC::ApplyColorScheme(const GUIRect& rect)
     if (s.bpp != 3 || d.bpp != 3)
         return;
     auto run = [&](auto map) {
-        ForRows(d, s, r, r.left, r.top, [&](uint8_t* dp, const uint8_t* sp, int32_t n) {
-            SchemeRow(dp, sp, n, map);
-        });
+        ForRows(d, s, r, r.left, r.top,
+                [&](uint8_t* dp, const uint8_t* sp, int32_t n) { SchemeRow(dp, sp, n, map); });
     };
     using U = uint8_t;
     switch (m_colourScheme) {
@@ -474,10 +471,30 @@ void CUnifiedDC::ApplyColorScheme(const GUIRect& rect)
     case 3: run([](U* o, U b, U g, U r) { Put(o, g, r, b); }); break;
     case 4: run([](U* o, U b, U g, U r) { Put(o, r, g, b); }); break;
     case 5: run([](U* o, U b, U g, U r) { Put(o, r, b, g); }); break;
-    case 6: run([](U* o, U b, U g, U r) { const U m = Max3(b, g, r); Put(o, m, m, m); }); break;
-    case 7: run([](U* o, U b, U g, U r) { const U m = Max3(b, g, r); Put(o, m, m, r); }); break;
-    case 8: run([](U* o, U b, U g, U r) { const U m = Max3(b, g, r); Put(o, m, g, m); }); break;
-    case 9: run([](U* o, U b, U g, U r) { const U m = Max3(b, g, r); Put(o, b, m, m); }); break;
+    case 6:
+        run([](U* o, U b, U g, U r) {
+            const U m = Max3(b, g, r);
+            Put(o, m, m, m);
+        });
+        break;
+    case 7:
+        run([](U* o, U b, U g, U r) {
+            const U m = Max3(b, g, r);
+            Put(o, m, m, r);
+        });
+        break;
+    case 8:
+        run([](U* o, U b, U g, U r) {
+            const U m = Max3(b, g, r);
+            Put(o, m, g, m);
+        });
+        break;
+    case 9:
+        run([](U* o, U b, U g, U r) {
+            const U m = Max3(b, g, r);
+            Put(o, b, m, m);
+        });
+        break;
     case 100: run([](U* o, U b, U g, U r) { Put(o, 255 - b, 255 - g, 255 - r); }); break;
     case 101: run([](U* o, U b, U g, U r) { Put(o, 255 - b, 255 - r, 255 - g); }); break;
     case 102: run([](U* o, U b, U g, U r) { Put(o, 255 - g, 255 - b, 255 - r); }); break;
@@ -485,9 +502,11 @@ void CUnifiedDC::ApplyColorScheme(const GUIRect& rect)
     case 104: run([](U* o, U b, U g, U r) { Put(o, 255 - r, 255 - g, 255 - b); }); break;
     case 105: run([](U* o, U b, U g, U r) { Put(o, 255 - r, 255 - b, 255 - g); }); break;
     case 106:
-        run([](U* o, U b, U g, U r) { const int m = 255 - Max3(b, g, r); Put(o, m, m, m); });
+        run([](U* o, U b, U g, U r) {
+            const int m = 255 - Max3(b, g, r);
+            Put(o, m, m, m);
+        });
         break;
-    default:
-        break;  // any other scheme leaves the display buffer as it is
+    default: break; // any other scheme leaves the display buffer as it is
     }
 }

@@ -32,10 +32,10 @@ public:
         kBlitAnd = 1,
         kBlitOr = 2,
         kBlitXor = 3,
-        kBlitInk = 10,          // source is a mask: 0 paints the colour, 255 keeps the destination
-        kBlitTwoColour = 11,    // 0 gives the colour, 255 the background colour
-        kBlitAlpha = 20,        // source over destination at the opacity
-        kBlitTintedAlpha = 21,  // source is coverage, painted in the colour at the opacity
+        kBlitInk = 10,         // source is a mask: 0 paints the colour, 255 keeps the destination
+        kBlitTwoColour = 11,   // 0 gives the colour, 255 the background colour
+        kBlitAlpha = 20,       // source over destination at the opacity
+        kBlitTintedAlpha = 21, // source is coverage, painted in the colour at the opacity
     };
 
     // Text flags of DrawText.
@@ -173,12 +173,12 @@ public:
                      int32_t spacing);
     // DrawText without a caret; with maxWidth > 0 (pixels) the text (at most its first 63
     // characters) loses characters at its end until it fits.
-    GUIRect DrawTextClipped(int32_t x, int32_t y, const char* text, int32_t flags,
-                            int32_t spacing, int32_t maxWidth);
+    GUIRect DrawTextClipped(int32_t x, int32_t y, const char* text, int32_t flags, int32_t spacing,
+                            int32_t maxWidth);
     // Upward text in font 2 with its left edge at x, read bottom to top from y; maxWidth cuts
     // it as in DrawTextClipped.
-    GUIRect DrawTextVertical(int32_t x, int32_t y, const char* text, int32_t flags,
-                             int32_t spacing, int32_t maxWidth);
+    GUIRect DrawTextVertical(int32_t x, int32_t y, const char* text, int32_t flags, int32_t spacing,
+                             int32_t maxWidth);
 
 private:
     void SetBytes(uint8_t bytes[3], uint32_t colour) const;
@@ -201,7 +201,7 @@ private:
     int32_t m_stride = 0;
     GUIRect m_clip{0, 0, 10000, 10000};
     uint32_t m_backColour = 0;
-    uint8_t m_backBytes[3] = {0, 0, 0};  // blue, green, red
+    uint8_t m_backBytes[3] = {0, 0, 0}; // blue, green, red
     uint32_t m_colour = 0xFFFFFF;
     uint8_t m_colourBytes[3] = {255, 255, 255};
     uint32_t m_shadowColour = 0;

@@ -35,8 +35,8 @@ const char* CutToWidth(const CGLFont& font, const char* text, int32_t maxWidth,
 
 } // namespace
 
-void CUnifiedDC::DrawGlyphs(int32_t x, int32_t y, const char* text, int32_t length,
-                            int32_t caret, int32_t flags, bool vertical)
+void CUnifiedDC::DrawGlyphs(int32_t x, int32_t y, const char* text, int32_t length, int32_t caret,
+                            int32_t flags, bool vertical)
 {
     CGLBitmapCache cache;
     const CGLBitmap* image = cache.GetFontBitmap(m_font.GetFont());
@@ -91,8 +91,8 @@ void CUnifiedDC::DrawGlyphs(int32_t x, int32_t y, const char* text, int32_t leng
     SetColor(colour);
 }
 
-GUIRect CUnifiedDC::DrawText(int32_t x, int32_t y, const char* text, int32_t caret,
-                             int32_t flags, int32_t spacing)
+GUIRect CUnifiedDC::DrawText(int32_t x, int32_t y, const char* text, int32_t caret, int32_t flags,
+                             int32_t spacing)
 {
     const int32_t oldSpacing = m_font.SetSpacing(spacing);
     const uint32_t colour = m_colour;

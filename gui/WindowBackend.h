@@ -19,7 +19,8 @@ namespace WindowBackend {
 struct NativeWindow;
 
 // The key flags of pointer events: left button held, Shift, Ctrl, middle button held.
-enum KeyFlags : uint32_t {
+enum KeyFlags : uint32_t
+{
     kFlagLeftButton = 0x01,
     kFlagShift = 0x04,
     kFlagControl = 0x08,
@@ -27,14 +28,15 @@ enum KeyFlags : uint32_t {
 };
 
 // One event of a window, in window-system-neutral form. Positions are window pixels.
-enum class EventType : uint8_t {
+enum class EventType : uint8_t
+{
     Empty,
-    Exposed,       // area needs painting again
-    ButtonDown,    // button 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
+    Exposed,    // area needs painting again
+    ButtonDown, // button 1 left, 2 middle, 3 right, 4 wheel up, 5 wheel down
     ButtonUp,
     PointerMotion,
-    KeyDown,       // key: the virtual-key code (gui/VirtualKeys.h), character: its text or 0
-    FocusGained,   // the window now holds the keyboard focus
+    KeyDown,     // key: the virtual-key code (gui/VirtualKeys.h), character: its text or 0
+    FocusGained, // the window now holds the keyboard focus
     FocusLost,
 };
 
@@ -44,11 +46,11 @@ struct Event
     GUIPoint point;
     GUIRect area;
     int32_t button = 0;
-    uint32_t flags = 0;      // KeyFlags held when the event happened (before a press)
-    uint32_t timeMs = 0;     // the window system's clock, for double clicks
+    uint32_t flags = 0;  // KeyFlags held when the event happened (before a press)
+    uint32_t timeMs = 0; // the window system's clock, for double clicks
     uint32_t key = 0;
     char character = 0;
-    uint32_t keyData = 0;    // repeat count 1 in the low bits, the hardware scan code from bit 16
+    uint32_t keyData = 0; // repeat count 1 in the low bits, the hardware scan code from bit 16
 };
 
 // The short name of the back end of a window ("headless", "x11"); "none" for null.

@@ -71,7 +71,8 @@ bool ParseNotes(const std::string& text, std::vector<HostNote>& notes, std::stri
             !ToDouble(f[1], 0.0, 1e6, note.start) || !ToDouble(f[2], 0.0, 1e6, note.duration) ||
             (f.size() > 3 && !ToInt(f[3], 1, 127, note.velocity)) ||
             (f.size() > 4 && !ToInt(f[4], 1, 16, note.channel))) {
-            error = "bad note '" + item + "' (expected NOTE:START:DUR[:VEL[:CH]], NOTE 0..127, VEL 1..127, CH 1..16)";
+            error = "bad note '" + item +
+                    "' (expected NOTE:START:DUR[:VEL[:CH]], NOTE 0..127, VEL 1..127, CH 1..16)";
             return false;
         }
         notes.push_back(note);
@@ -81,15 +82,21 @@ bool ParseNotes(const std::string& text, std::vector<HostNote>& notes, std::stri
 
 const char* FlagNames(int flags, std::string& names)
 {
-    struct Flag {
+    struct Flag
+    {
         int bit;
         const char* name;
     } table[] = {
-        {effFlagsHasEditor, "HasEditor"},           {effFlagsHasClip, "HasClip"},
-        {effFlagsHasVu, "HasVu"},                   {effFlagsCanMono, "CanMono"},
-        {effFlagsCanReplacing, "CanReplacing"},     {effFlagsProgramChunks, "ProgramChunks"},
-        {effFlagsIsSynth, "IsSynth"},               {effFlagsNoSoundInStop, "NoSoundInStop"},
-        {effFlagsExtIsAsync, "ExtIsAsync"},         {effFlagsExtHasBuffer, "ExtHasBuffer"},
+        {effFlagsHasEditor, "HasEditor"},
+        {effFlagsHasClip, "HasClip"},
+        {effFlagsHasVu, "HasVu"},
+        {effFlagsCanMono, "CanMono"},
+        {effFlagsCanReplacing, "CanReplacing"},
+        {effFlagsProgramChunks, "ProgramChunks"},
+        {effFlagsIsSynth, "IsSynth"},
+        {effFlagsNoSoundInStop, "NoSoundInStop"},
+        {effFlagsExtIsAsync, "ExtIsAsync"},
+        {effFlagsExtHasBuffer, "ExtHasBuffer"},
         {effFlagsCanDoubleReplacing, "CanDoubleReplacing"},
     };
     names.clear();
@@ -126,7 +133,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         error = "cannot write '" + path + "'";
         return false;
@@ -137,9 +145,10 @@ bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
 void PrintParameters(CVstHost& host, std::ostream& out)
 {
     for (int i = 0; i < host.NumParams(); ++i) {
-        out << "Parameter " << i << ": name=\"" << host.ParameterName(i) << "\" label=\"" << host.ParameterLabel(i)
-            << "\" display=\"" << host.ParameterDisplay(i) << "\" value=" << std::fixed << std::setprecision(6)
-            << host.GetParameter(i) << std::defaultfloat << "\n";
+        out << "Parameter " << i << ": name=\"" << host.ParameterName(i) << "\" label=\""
+            << host.ParameterLabel(i) << "\" display=\"" << host.ParameterDisplay(i)
+            << "\" value=" << std::fixed << std::setprecision(6) << host.GetParameter(i)
+            << std::defaultfloat << "\n";
     }
 }
 
@@ -160,8 +169,8 @@ void PrintInfo(CVstHost& host, const std::string& path, std::ostream& out)
     out << "Parameters: " << e->numParams << "\n";
     out << "Inputs: " << e->numInputs << "\n";
     out << "Outputs: " << e->numOutputs << "\n";
-    out << "Flags: 0x" << std::hex << std::setw(8) << std::setfill('0') << e->flags << std::dec << std::setfill(' ')
-        << " (" << FlagNames(e->flags, flagNames) << ")\n";
+    out << "Flags: 0x" << std::hex << std::setw(8) << std::setfill('0') << e->flags << std::dec
+        << std::setfill(' ') << " (" << FlagNames(e->flags, flagNames) << ")\n";
     out << "Initial delay: " << e->initialDelay << "\n";
     out << "Tail size: " << host.Dispatch(effGetTailSize) << "\n";
     for (const char* can : {"receiveVstEvents", "receiveVstMidiEvent"}) {
@@ -173,8 +182,8 @@ void PrintInfo(CVstHost& host, const std::string& path, std::ostream& out)
         if (host.OutputProperties(i, pin)) {
             std::string label(pin.label, strnlen(pin.label, sizeof(pin.label)));
             std::string shortLabel(pin.shortLabel, strnlen(pin.shortLabel, sizeof(pin.shortLabel)));
-            out << "Output " << i << ": label=\"" << label << "\" short=\"" << shortLabel << "\" flags=" << pin.flags
-                << "\n";
+            out << "Output " << i << ": label=\"" << label << "\" short=\"" << shortLabel
+                << "\" flags=" << pin.flags << "\n";
         } else {
             out << "Output " << i << ": refused\n";
         }
@@ -185,11 +194,13 @@ void PrintInfo(CVstHost& host, const std::string& path, std::ostream& out)
     // each program in turn and restoring the current one afterwards.
     std::string name;
     const bool indexed = e->numPrograms > 0 && host.ProgramNameIndexed(0, name);
-    out << "Program names: " << (indexed ? "by index" : "by selection (the indexed query was refused)") << "\n";
+    out << "Program names: "
+        << (indexed ? "by index" : "by selection (the indexed query was refused)") << "\n";
     const VstInt32 current = host.GetProgram();
     // Selecting programs replaces the current sound; the bank chunk brings it back afterwards.
-    const std::vector<uint8_t> state =
-        !indexed && (e->flags & effFlagsProgramChunks) ? host.GetChunk(false) : std::vector<uint8_t>();
+    const std::vector<uint8_t> state = !indexed && (e->flags & effFlagsProgramChunks)
+                                           ? host.GetChunk(false)
+                                           : std::vector<uint8_t>();
     for (int p = 0; p < e->numPrograms; ++p) {
         if (indexed) {
             if (host.ProgramNameIndexed(p, name)) {
@@ -213,7 +224,8 @@ void PrintInfo(CVstHost& host, const std::string& path, std::ostream& out)
 void PrintCalls(const CVstHost& host, std::ostream& out)
 {
     for (const HostCallRecord& c : host.Calls()) {
-        out << "Call opcode=" << c.opcode << " index=" << c.index << " value=" << c.value << " opt=" << c.opt;
+        out << "Call opcode=" << c.opcode << " index=" << c.index << " value=" << c.value
+            << " opt=" << c.opt;
         if (c.text[0]) {
             out << " text=\"" << c.text << "\"";
         }
@@ -225,29 +237,43 @@ void PrintCalls(const CVstHost& host, std::ostream& out)
 
 std::string HostUsage()
 {
-    return "usage: vsthost --info PLUGIN.so [--program N] [--param INDEX=VALUE]... [--load-chunk FILE]\n"
-           "                [--save-chunk FILE] [--vendor TEXT] [--product TEXT] [--vst-version N]\n"
+    return "usage: vsthost --info PLUGIN.so [--program N] [--param INDEX=VALUE]... [--load-chunk "
+           "FILE]\n"
+           "                [--save-chunk FILE] [--vendor TEXT] [--product TEXT] [--vst-version "
+           "N]\n"
            "       vsthost PLUGIN.so --out FILE.wav [--rate HZ] [--block N | --blocks N,N,...]\n"
-           "                [--length SECONDS] [--notes NOTE:START:DUR[:VEL[:CH]],...] [--midi FILE.mid]\n"
+           "                [--length SECONDS] [--notes NOTE:START:DUR[:VEL[:CH]],...] [--midi "
+           "FILE.mid]\n"
            "                [--cc CH:CC:VAL:TIME]... [--bend VAL:TIME[:CH]]... [--program N]\n"
-           "                [--param INDEX=VALUE]... [--vendor TEXT] [--product TEXT] [--vst-version N]\n"
+           "                [--param INDEX=VALUE]... [--vendor TEXT] [--product TEXT] "
+           "[--vst-version N]\n"
            "                [--tempo BPM] [--playing] [--stop-at SECONDS] [--no-time]\n"
            "                [--save-chunk FILE] [--load-chunk FILE]\n"
-           "                [--save-program-chunk FILE] [--load-program-chunk FILE] [--print-params]\n"
+           "                [--save-program-chunk FILE] [--load-program-chunk FILE] "
+           "[--print-params]\n"
            "                [--print-calls] [--pcm16]\n"
            "       vsthost PLUGIN.so --editor [--editor-seconds S] [--editor-snapshot FILE.bmp]\n"
            "                [--editor-events FILE] [--editor-cycles N] [--out FILE.wav ...]\n"
-           "Output is a stereo WAV, 32-bit float unless --pcm16. Defaults: 44100 Hz, blocks of 512,\n"
-           "length = last event + 2 seconds. --bend VAL is -8192..8191 (0 = centre). --stop-at plays\n"
-           "the transport until then, then stops it and sends sustain off, all notes off and reset\n"
+           "Output is a stereo WAV, 32-bit float unless --pcm16. Defaults: 44100 Hz, blocks of "
+           "512,\n"
+           "length = last event + 2 seconds. --bend VAL is -8192..8191 (0 = centre). --stop-at "
+           "plays\n"
+           "the transport until then, then stops it and sends sustain off, all notes off and "
+           "reset\n"
            "controllers on all 16 channels.\n"
-           "--editor opens the plug-in's editor in a top-level X11 window (DISPLAY) and calls its idle\n"
-           "about every 50 ms while rendering and for --editor-seconds; --editor-cycles closes and\n"
-           "reopens it N times first. --editor-events plays a script, one event a line, an idle call\n"
+           "--editor opens the plug-in's editor in a top-level X11 window (DISPLAY) and calls its "
+           "idle\n"
+           "about every 50 ms while rendering and for --editor-seconds; --editor-cycles closes "
+           "and\n"
+           "reopens it N times first. --editor-events plays a script, one event a line, an idle "
+           "call\n"
            "after each: move X Y | press B | release B | click B [X Y] | wheel up|down [N] |\n"
-           "key KEYSYM | keydown KEYSYM | keyup KEYSYM | hostkey CHAR | idle [N] | wait MS | close |\n"
-           "open ('#' starts a comment); pointer and keys go through XTest. The automation, begin-edit\n"
-           "and end-edit calls the editor makes are printed. --editor-snapshot writes what the window\n"
+           "key KEYSYM | keydown KEYSYM | keyup KEYSYM | hostkey CHAR | idle [N] | wait MS | close "
+           "|\n"
+           "open ('#' starts a comment); pointer and keys go through XTest. The automation, "
+           "begin-edit\n"
+           "and end-edit calls the editor makes are printed. --editor-snapshot writes what the "
+           "window\n"
            "shows, read back from the X server, as a 24-bit .bmp.\n";
 }
 
@@ -285,17 +311,21 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
         } else if (arg == "--info") {
             o.info = true;
         } else if (arg == "--out") {
-            if (!need(o.out)) return false;
+            if (!need(o.out))
+                return false;
         } else if (arg == "--midi") {
-            if (!need(o.midi)) return false;
+            if (!need(o.midi))
+                return false;
         } else if (arg == "--rate") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             if (!ToDouble(v, 1000.0, 768000.0, o.rate)) {
                 error = "bad --rate '" + v + "' (1000..768000)";
                 return false;
             }
         } else if (arg == "--block" || arg == "--blocks") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             std::vector<int> sizes;
             for (const std::string& s : Split(v, ',')) {
                 int n = 0;
@@ -316,41 +346,50 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
             blocksGiven = true;
             o.blocks = sizes;
         } else if (arg == "--length") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             if (!ToDouble(v, 0.0, 36000.0, o.length)) {
                 error = "bad --length '" + v + "' (seconds, 0..36000)";
                 return false;
             }
         } else if (arg == "--notes") {
-            if (!need(v) || !ParseNotes(v, o.notes, error)) return false;
+            if (!need(v) || !ParseNotes(v, o.notes, error))
+                return false;
         } else if (arg == "--cc") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             const auto f = Split(v, ':');
             HostControlChange cc;
-            if (f.size() != 4 || !ToInt(f[0], 1, 16, cc.channel) || !ToInt(f[1], 0, 127, cc.controller) ||
-                !ToInt(f[2], 0, 127, cc.value) || !ToDouble(f[3], 0.0, 1e6, cc.time)) {
-                error = "bad --cc '" + v + "' (expected CH:CC:VAL:TIME, CH 1..16, CC and VAL 0..127)";
+            if (f.size() != 4 || !ToInt(f[0], 1, 16, cc.channel) ||
+                !ToInt(f[1], 0, 127, cc.controller) || !ToInt(f[2], 0, 127, cc.value) ||
+                !ToDouble(f[3], 0.0, 1e6, cc.time)) {
+                error =
+                    "bad --cc '" + v + "' (expected CH:CC:VAL:TIME, CH 1..16, CC and VAL 0..127)";
                 return false;
             }
             o.controls.push_back(cc);
         } else if (arg == "--bend") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             const auto f = Split(v, ':');
             HostPitchBend bend;
             if (f.size() < 2 || f.size() > 3 || !ToInt(f[0], -8192, 8191, bend.value) ||
-                !ToDouble(f[1], 0.0, 1e6, bend.time) || (f.size() == 3 && !ToInt(f[2], 1, 16, bend.channel))) {
+                !ToDouble(f[1], 0.0, 1e6, bend.time) ||
+                (f.size() == 3 && !ToInt(f[2], 1, 16, bend.channel))) {
                 error = "bad --bend '" + v + "' (expected VAL:TIME[:CH], VAL -8192..8191)";
                 return false;
             }
             o.bends.push_back(bend);
         } else if (arg == "--program") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             if (!ToInt(v, 0, 1 << 20, o.program)) {
                 error = "bad --program '" + v + "'";
                 return false;
             }
         } else if (arg == "--param") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             const auto eq = v.find('=');
             HostParameterSetting p;
             double value01 = 0.0;
@@ -362,25 +401,30 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
             p.value = static_cast<float>(value01);
             o.params.push_back(p);
         } else if (arg == "--vendor") {
-            if (!need(o.vendor)) return false;
+            if (!need(o.vendor))
+                return false;
             o.vendorSet = true;
         } else if (arg == "--product") {
-            if (!need(o.product)) return false;
+            if (!need(o.product))
+                return false;
             o.productSet = true;
         } else if (arg == "--vst-version") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             if (!ToInt(v, 0, 1 << 30, o.vstVersion)) {
                 error = "bad --vst-version '" + v + "'";
                 return false;
             }
         } else if (arg == "--tempo") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             if (!ToDouble(v, -1e6, 1e6, o.tempo)) {
                 error = "bad --tempo '" + v + "'";
                 return false;
             }
         } else if (arg == "--stop-at") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             if (!ToDouble(v, 0.0, 1e6, o.stopAt)) {
                 error = "bad --stop-at '" + v + "' (seconds)";
                 return false;
@@ -391,13 +435,17 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
         } else if (arg == "--no-time") {
             o.noTime = true;
         } else if (arg == "--save-chunk") {
-            if (!need(o.saveChunk)) return false;
+            if (!need(o.saveChunk))
+                return false;
         } else if (arg == "--load-chunk") {
-            if (!need(o.loadChunk)) return false;
+            if (!need(o.loadChunk))
+                return false;
         } else if (arg == "--save-program-chunk") {
-            if (!need(o.saveProgramChunk)) return false;
+            if (!need(o.saveProgramChunk))
+                return false;
         } else if (arg == "--load-program-chunk") {
-            if (!need(o.loadProgramChunk)) return false;
+            if (!need(o.loadProgramChunk))
+                return false;
         } else if (arg == "--print-params") {
             o.printParams = true;
         } else if (arg == "--print-calls") {
@@ -407,21 +455,25 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
         } else if (arg == "--editor") {
             o.editor = true;
         } else if (arg == "--editor-seconds") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             if (!ToDouble(v, 0.0, 3600.0, o.editorSeconds)) {
                 error = "bad --editor-seconds '" + v + "' (0..3600)";
                 return false;
             }
         } else if (arg == "--editor-cycles") {
-            if (!need(v)) return false;
+            if (!need(v))
+                return false;
             if (!ToInt(v, 0, 1000, o.editorCycles)) {
                 error = "bad --editor-cycles '" + v + "' (0..1000)";
                 return false;
             }
         } else if (arg == "--editor-snapshot") {
-            if (!need(o.editorSnapshot)) return false;
+            if (!need(o.editorSnapshot))
+                return false;
         } else if (arg == "--editor-events") {
-            if (!need(o.editorEvents)) return false;
+            if (!need(o.editorEvents))
+                return false;
         } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
             error = "unknown option '" + arg + "'";
             return false;
@@ -439,7 +491,8 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
         error = "no plug-in given";
         return false;
     }
-    if ((!o.editorSnapshot.empty() || !o.editorEvents.empty() || o.editorSeconds > 0.0 || o.editorCycles > 0) &&
+    if ((!o.editorSnapshot.empty() || !o.editorEvents.empty() || o.editorSeconds > 0.0 ||
+         o.editorCycles > 0) &&
         !o.editor) {
         error = "the --editor-... options need --editor";
         return false;
@@ -499,15 +552,16 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
     }
     if (o.program >= 0) {
         if (o.program >= host.NumPrograms()) {
-            err << "vsthost: program " << o.program << " out of range (the plug-in has " << host.NumPrograms()
-                << ")\n";
+            err << "vsthost: program " << o.program << " out of range (the plug-in has "
+                << host.NumPrograms() << ")\n";
             return 1;
         }
         host.SetProgram(o.program);
     }
     for (const HostParameterSetting& p : o.params) {
         if (p.index >= host.NumParams()) {
-            err << "vsthost: parameter " << p.index << " out of range (the plug-in has " << host.NumParams() << ")\n";
+            err << "vsthost: parameter " << p.index << " out of range (the plug-in has "
+                << host.NumParams() << ")\n";
             return 1;
         }
         host.SetParameter(p.index, p.value);
@@ -543,17 +597,20 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
     if (!o.out.empty()) {
         // Events at absolute frames; at one frame, controllers and bends go first, then note-offs,
         // then note-ons, so that a repeated key is released before it is struck again.
-        struct Timed {
+        struct Timed
+        {
             int64_t frame;
             int rank;
             uint8_t status, data1, data2;
         };
         std::vector<Timed> timed;
         double last = 0.0;
-        auto frameOf = [&](double seconds) { return static_cast<int64_t>(std::llround(seconds * o.rate)); };
+        auto frameOf = [&](double seconds) {
+            return static_cast<int64_t>(std::llround(seconds * o.rate));
+        };
         for (const HostControlChange& c : o.controls) {
-            timed.push_back({frameOf(c.time), 0, uint8_t(0xB0 | (c.channel - 1)), uint8_t(c.controller),
-                             uint8_t(c.value)});
+            timed.push_back({frameOf(c.time), 0, uint8_t(0xB0 | (c.channel - 1)),
+                             uint8_t(c.controller), uint8_t(c.value)});
             last = std::max(last, c.time);
         }
         for (const HostPitchBend& b : o.bends) {
@@ -564,8 +621,10 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
         }
         for (const HostNote& n : o.notes) {
             const uint8_t ch = uint8_t(n.channel - 1);
-            timed.push_back({frameOf(n.start), 2, uint8_t(0x90 | ch), uint8_t(n.key), uint8_t(n.velocity)});
-            timed.push_back({frameOf(n.start + n.duration), 1, uint8_t(0x80 | ch), uint8_t(n.key), 0});
+            timed.push_back(
+                {frameOf(n.start), 2, uint8_t(0x90 | ch), uint8_t(n.key), uint8_t(n.velocity)});
+            timed.push_back(
+                {frameOf(n.start + n.duration), 1, uint8_t(0x80 | ch), uint8_t(n.key), 0});
             last = std::max(last, n.start + n.duration);
         }
         if (o.stopAt >= 0.0) {
@@ -641,8 +700,8 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
                 err << "vsthost: " << error << "\n";
                 status = 1;
             } else {
-                out << "Editor snapshot " << editor.Width() << "x" << editor.Height() << " to " << o.editorSnapshot
-                    << "\n";
+                out << "Editor snapshot " << editor.Width() << "x" << editor.Height() << " to "
+                    << o.editorSnapshot << "\n";
             }
         }
         for (const HostCallRecord& call : host.Calls()) {

@@ -7,33 +7,38 @@
 #include <string>
 #include <vector>
 
-struct HostNote {
+struct HostNote
+{
     int key = 60;
-    double start = 0.0;                  // seconds
-    double duration = 0.5;               // seconds
+    double start = 0.0;    // seconds
+    double duration = 0.5; // seconds
     int velocity = 100;
-    int channel = 1;                     // 1..16
+    int channel = 1; // 1..16
 };
 
-struct HostControlChange {
-    int channel = 1;                     // 1..16
+struct HostControlChange
+{
+    int channel = 1; // 1..16
     int controller = 0;
     int value = 0;
     double time = 0.0;
 };
 
-struct HostPitchBend {
-    int value = 0;                       // -8192..8191, 0 = centre
+struct HostPitchBend
+{
+    int value = 0; // -8192..8191, 0 = centre
     double time = 0.0;
     int channel = 1;
 };
 
-struct HostParameterSetting {
+struct HostParameterSetting
+{
     int index = 0;
     float value = 0.0f;
 };
 
-struct HostOptions {
+struct HostOptions
+{
     bool help = false;
     bool info = false;
     std::string plugin;
@@ -41,7 +46,7 @@ struct HostOptions {
     std::string midi;
     double rate = 44100.0;
     std::vector<int> blocks{512};
-    double length = -1.0;                // seconds; below 0: last event + 2 s
+    double length = -1.0; // seconds; below 0: last event + 2 s
     std::vector<HostNote> notes;
     std::vector<HostControlChange> controls;
     std::vector<HostPitchBend> bends;
@@ -54,9 +59,9 @@ struct HostOptions {
     int vstVersion = 2400;
     double tempo = 120.0;
     bool playing = false;
-    double stopAt = -1.0;                // seconds; the transport stops as real hosts stop it
+    double stopAt = -1.0; // seconds; the transport stops as real hosts stop it
     bool noTime = false;
-    std::string saveChunk;               // bank chunk
+    std::string saveChunk; // bank chunk
     std::string loadChunk;
     std::string saveProgramChunk;
     std::string loadProgramChunk;
@@ -67,14 +72,15 @@ struct HostOptions {
     // for editorSeconds, through the event script; then the snapshot is read back.
     bool editor = false;
     double editorSeconds = 0.0;
-    std::string editorSnapshot;          // .bmp
-    std::string editorEvents;            // event script
-    int editorCycles = 0;                // extra close and reopen cycles before the rest
+    std::string editorSnapshot; // .bmp
+    std::string editorEvents;   // event script
+    int editorCycles = 0;       // extra close and reopen cycles before the rest
 };
 
 // Parses argv (argv[0] is the program name). False with a message for an unknown option, a
 // missing or malformed value, or a missing plug-in or output.
-bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& options, std::string& error);
+bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& options,
+                          std::string& error);
 
 // The usage text.
 std::string HostUsage();

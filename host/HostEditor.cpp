@@ -54,8 +54,8 @@ bool ParseInt(const std::string& text, int& value)
 
 } // namespace
 
-bool WriteBmp24(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& bgr,
-                std::string& error)
+bool WriteBmp24(const std::string& path, int32_t width, int32_t height,
+                const std::vector<uint8_t>& bgr, std::string& error)
 {
     if (width <= 0 || height <= 0 || bgr.size() < size_t(width) * size_t(height) * 3) {
         error = "no picture to write to " + path;
@@ -82,7 +82,8 @@ bool WriteBmp24(const std::string& path, int32_t width, int32_t height, const st
     put32(42, 2835);
     for (int32_t y = 0; y < height; ++y) {
         const uint8_t* row = &bgr[size_t(y) * size_t(width) * 3];
-        std::copy(row, row + size_t(width) * 3, file.begin() + 54 + ptrdiff_t(height - 1 - y) * stride);
+        std::copy(row, row + size_t(width) * 3,
+                  file.begin() + 54 + ptrdiff_t(height - 1 - y) * stride);
     }
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
@@ -107,7 +108,8 @@ bool CHostEditor::Open(std::string& error)
     if (m_display == nullptr) {
         m_display = XOpenDisplay(nullptr);
         if (m_display == nullptr) {
-            error = "--editor needs an X display (DISPLAY is not set or the server does not answer)";
+            error =
+                "--editor needs an X display (DISPLAY is not set or the server does not answer)";
             return false;
         }
     }
@@ -129,9 +131,9 @@ bool CHostEditor::Open(std::string& error)
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(d, screen);
     attributes.event_mask = StructureNotifyMask | ExposureMask;
-    const Window window = XCreateWindow(d, RootWindow(d, screen), 0, 0, unsigned(m_width), unsigned(m_height),
-                                        0, CopyFromParent, InputOutput, CopyFromParent,
-                                        CWBackPixel | CWEventMask, &attributes);
+    const Window window = XCreateWindow(d, RootWindow(d, screen), 0, 0, unsigned(m_width),
+                                        unsigned(m_height), 0, CopyFromParent, InputOutput,
+                                        CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     XStoreName(d, window, "vsthost");
     XMapWindow(d, window);
     XEvent event;
@@ -141,7 +143,8 @@ bool CHostEditor::Open(std::string& error)
     XSync(d, False);
     m_window = window;
     // Real hosts pass their own Display pointer in the value argument; the plug-in must not use it.
-    if (m_host.Dispatch(effEditOpen, 0, reinterpret_cast<VstIntPtr>(d), reinterpret_cast<void*>(window)) == 0) {
+    if (m_host.Dispatch(effEditOpen, 0, reinterpret_cast<VstIntPtr>(d),
+                        reinterpret_cast<void*>(window)) == 0) {
         XDestroyWindow(d, window);
         XSync(d, False);
         m_window = 0;
@@ -247,7 +250,8 @@ bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error
     auto moveTo = [&](int x, int y) {
         int rootX = 0, rootY = 0;
         Window child = 0;
-        XTranslateCoordinates(d, Window(m_window), DefaultRootWindow(d), x, y, &rootX, &rootY, &child);
+        XTranslateCoordinates(d, Window(m_window), DefaultRootWindow(d), x, y, &rootX, &rootY,
+                              &child);
         XTestFakeMotionEvent(d, DefaultScreen(d), rootX, rootY, CurrentTime);
         after();
     };
@@ -271,11 +275,13 @@ bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error
         moveTo(a, b);
         return true;
     }
-    if ((verb == "press" || verb == "release") && w.size() == 2 && ParseInt(w[1], a) && a >= 1 && a <= 5) {
+    if ((verb == "press" || verb == "release") && w.size() == 2 && ParseInt(w[1], a) && a >= 1 &&
+        a <= 5) {
         button(a, verb == "press");
         return true;
     }
-    if (verb == "click" && (w.size() == 2 || w.size() == 4) && ParseInt(w[1], a) && a >= 1 && a <= 5) {
+    if (verb == "click" && (w.size() == 2 || w.size() == 4) && ParseInt(w[1], a) && a >= 1 &&
+        a <= 5) {
         int x = 0, y = 0;
         if (w.size() == 4) {
             if (!ParseInt(w[2], x) || !ParseInt(w[3], y)) {
@@ -306,7 +312,8 @@ bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error
         return key(w[1], verb == "keydown");
     if (verb == "hostkey" && w.size() == 2) {
         // A key the host's own window received, forwarded as real hosts do.
-        const VstInt32 character = w[1].size() == 1 ? VstInt32(static_cast<unsigned char>(w[1][0])) : 0;
+        const VstInt32 character =
+            w[1].size() == 1 ? VstInt32(static_cast<unsigned char>(w[1][0])) : 0;
         if (character == 0) {
             error = "hostkey takes one character";
             return false;
@@ -342,8 +349,8 @@ bool CHostEditor::Capture(int32_t& width, int32_t& height, std::vector<uint8_t>&
         return false;
     Display* d = Dpy(m_display);
     XSync(d, False);
-    XImage* image = XGetImage(d, Window(m_window), 0, 0, unsigned(m_width), unsigned(m_height), AllPlanes,
-                              ZPixmap);
+    XImage* image = XGetImage(d, Window(m_window), 0, 0, unsigned(m_width), unsigned(m_height),
+                              AllPlanes, ZPixmap);
     if (image == nullptr)
         return false;
     width = m_width;

@@ -14,10 +14,11 @@
 
 class CVstHost;
 
-class CHostEditor {
+class CHostEditor
+{
 public:
-    explicit CHostEditor(CVstHost& host) : m_host(host) {}
-    ~CHostEditor();                        // closes the editor and the window
+    explicit CHostEditor(CVstHost& host) : m_host(host) { }
+    ~CHostEditor(); // closes the editor and the window
     CHostEditor(const CHostEditor&) = delete;
     CHostEditor& operator=(const CHostEditor&) = delete;
 
@@ -56,7 +57,7 @@ private:
     void Drain();
 
     CVstHost& m_host;
-    void* m_display = nullptr;             // Display*
+    void* m_display = nullptr; // Display*
     uintptr_t m_window = 0;
     int32_t m_width = 0;
     int32_t m_height = 0;
@@ -65,5 +66,5 @@ private:
 };
 
 // Writes a 24-bit bottom-up .bmp of blue, green, red bytes given top row first.
-bool WriteBmp24(const std::string& path, int32_t width, int32_t height, const std::vector<uint8_t>& bgr,
-                std::string& error);
+bool WriteBmp24(const std::string& path, int32_t width, int32_t height,
+                const std::vector<uint8_t>& bgr, std::string& error);

@@ -7,9 +7,10 @@
 
 namespace {
 
-struct TickEvent {
+struct TickEvent
+{
     uint64_t tick = 0;
-    uint32_t order = 0;                  // file order: track, then position
+    uint32_t order = 0; // file order: track, then position
     bool tempo = false;
     uint32_t microsPerQuarter = 0;
     uint8_t status = 0;
@@ -17,9 +18,10 @@ struct TickEvent {
     uint8_t data2 = 0;
 };
 
-class Reader {
+class Reader
+{
 public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
+    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) { }
     bool Has(size_t n) const { return m_size - m_pos >= n; }
     size_t Pos() const { return m_pos; }
     bool U8(uint8_t& v)
@@ -93,10 +95,8 @@ int DataBytes(uint8_t status)
 {
     switch (status & 0xF0) {
     case 0xC0:
-    case 0xD0:
-        return 1;
-    default:
-        return 2;
+    case 0xD0: return 1;
+    default: return 2;
     }
 }
 
@@ -109,7 +109,8 @@ bool CMidiFile::Read(const std::string& path, std::string& error)
         error = "cannot open MIDI file '" + path + "'";
         return false;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     if (!Parse(bytes, error)) {
         error = "MIDI file '" + path + "': " + error;
         return false;
@@ -125,8 +126,8 @@ bool CMidiFile::Parse(const std::vector<uint8_t>& bytes, std::string& error)
     m_length = 0.0;
     Reader r(bytes.data(), bytes.size());
     uint32_t headerLength = 0, format = 0, tracks = 0, division = 0;
-    if (!r.Tag("MThd") || !r.U32(headerLength) || headerLength < 6 || !r.U16(format) || !r.U16(tracks) ||
-        !r.U16(division) || !r.Skip(headerLength - 6)) {
+    if (!r.Tag("MThd") || !r.U32(headerLength) || headerLength < 6 || !r.U16(format) ||
+        !r.U16(tracks) || !r.U16(division) || !r.Skip(headerLength - 6)) {
         error = "not a Standard MIDI File";
         return false;
     }
@@ -222,7 +223,7 @@ bool CMidiFile::Parse(const std::vector<uint8_t>& bytes, std::string& error)
                     r.Skip(len);
                 }
                 if (type == 0x2F) {
-                    break;                 // end of track
+                    break; // end of track
                 }
                 continue;
             }

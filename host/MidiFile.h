@@ -6,14 +6,16 @@
 #include <string>
 #include <vector>
 
-struct MidiFileEvent {
+struct MidiFileEvent
+{
     double seconds = 0.0;
     uint8_t status = 0;
     uint8_t data1 = 0;
     uint8_t data2 = 0;
 };
 
-class CMidiFile {
+class CMidiFile
+{
 public:
     // Reads the file; false with a message for a file that is missing, not a MIDI file, of
     // format 2, or truncated. Only channel messages are kept (meta events other than tempo and

@@ -67,8 +67,8 @@ CVstHost::~CVstHost()
     LiveHosts().erase(this);
 }
 
-VstIntPtr CVstHost::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                                 float opt)
+VstIntPtr CVstHost::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                                 void* ptr, float opt)
 {
     CVstHost* host = nullptr;
     if (effect && effect->user && LiveHosts().count(static_cast<const CVstHost*>(effect->user))) {
@@ -83,7 +83,8 @@ VstIntPtr CVstHost::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 inde
     return host->Answer(effect, opcode, index, value, ptr, opt);
 }
 
-VstIntPtr CVstHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+VstIntPtr CVstHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                           void* ptr, float opt)
 {
     if (m_calls.size() < m_calls.capacity()) {
         HostCallRecord record;
@@ -102,63 +103,44 @@ VstIntPtr CVstHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, Vst
     }
 
     switch (opcode) {
-    case audioMasterAutomate:
-        return 1;
-    case audioMasterVersion:
-        return m_vstVersion;
-    case audioMasterCurrentId:
-        return 0;
-    case audioMasterIdle:
-        return 1;
-    case audioMasterWantMidi:
-        return 1;
+    case audioMasterAutomate: return 1;
+    case audioMasterVersion: return m_vstVersion;
+    case audioMasterCurrentId: return 0;
+    case audioMasterIdle: return 1;
+    case audioMasterWantMidi: return 1;
     case audioMasterGetTime:
         return m_timeEnabled && m_timeValid ? reinterpret_cast<VstIntPtr>(&m_time) : 0;
-    case audioMasterProcessEvents:
-        return 0;                          // the host takes no events from plug-ins
-    case audioMasterIOChanged:
-        return 1;
-    case audioMasterSizeWindow:
-        return 0;                          // no window to resize
-    case audioMasterGetSampleRate:
-        return static_cast<VstIntPtr>(m_sampleRate);
-    case audioMasterGetBlockSize:
-        return m_blockSize;
+    case audioMasterProcessEvents: return 0; // the host takes no events from plug-ins
+    case audioMasterIOChanged: return 1;
+    case audioMasterSizeWindow: return 0; // no window to resize
+    case audioMasterGetSampleRate: return static_cast<VstIntPtr>(m_sampleRate);
+    case audioMasterGetBlockSize: return m_blockSize;
     case audioMasterGetInputLatency:
-    case audioMasterGetOutputLatency:
-        return 0;
+    case audioMasterGetOutputLatency: return 0;
     case audioMasterGetCurrentProcessLevel:
-        return m_inProcess ? 2 : 1;        // 2: real-time audio, 1: user interface
-    case audioMasterGetAutomationState:
-        return 1;                          // automation off
-    case audioMasterGetVendorString:
-        CopyOut(ptr, m_vendor, kVstMaxVendorStrLen);
-        return 1;
-    case audioMasterGetProductString:
-        CopyOut(ptr, m_product, kVstMaxProductStrLen);
-        return 1;
-    case audioMasterGetVendorVersion:
-        return m_vendorVersion;
+        return m_inProcess ? 2 : 1;               // 2: real-time audio, 1: user interface
+    case audioMasterGetAutomationState: return 1; // automation off
+    case audioMasterGetVendorString: CopyOut(ptr, m_vendor, kVstMaxVendorStrLen); return 1;
+    case audioMasterGetProductString: CopyOut(ptr, m_product, kVstMaxProductStrLen); return 1;
+    case audioMasterGetVendorVersion: return m_vendorVersion;
     case audioMasterCanDo: {
         if (!ptr) {
             return 0;
         }
         const char* text = static_cast<const char*>(ptr);
-        for (const char* can : {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "supplyIdle"}) {
+        for (const char* can :
+             {"sendVstEvents", "sendVstMidiEvent", "sendVstTimeInfo", "supplyIdle"}) {
             if (std::strcmp(text, can) == 0) {
                 return 1;
             }
         }
         return 0;
     }
-    case audioMasterGetLanguage:
-        return 1;                          // English
+    case audioMasterGetLanguage: return 1; // English
     case audioMasterUpdateDisplay:
     case audioMasterBeginEdit:
-    case audioMasterEndEdit:
-        return 1;
-    default:
-        return 0;
+    case audioMasterEndEdit: return 1;
+    default: return 0;
     }
 }
 
@@ -214,7 +196,8 @@ bool CVstHost::CallEntry(EntryProc entry, std::string& error)
     AEffect* effect = entry(HostCallback);
     t_loadingHost = previous;
     if (!effect) {
-        error = m_vstVersion == 0 ? "the plug-in's entry returned no effect (the host answered the version query with 0)"
+        error = m_vstVersion == 0 ? "the plug-in's entry returned no effect (the host answered the "
+                                    "version query with 0)"
                                   : "the plug-in's entry returned no effect";
         return false;
     }
@@ -399,16 +382,17 @@ void CVstHost::ScheduleMidi(int64_t frame, uint8_t status, uint8_t data1, uint8_
     event.sequence = m_sequence++;
     // Keep the pending part sorted by frame; among equal frames the scheduling order holds.
     auto first = m_schedule.begin() + static_cast<std::ptrdiff_t>(m_nextEvent);
-    auto at = std::upper_bound(first, m_schedule.end(), event, [](const HostMidiEvent& a, const HostMidiEvent& b) {
-        return a.frame < b.frame;
-    });
+    auto at = std::upper_bound(
+        first, m_schedule.end(), event,
+        [](const HostMidiEvent& a, const HostMidiEvent& b) { return a.frame < b.frame; });
     m_schedule.insert(at, event);
 }
 
 int CVstHost::CountCalls(VstInt32 opcode) const
 {
-    return static_cast<int>(std::count_if(m_calls.begin(), m_calls.end(),
-                                          [opcode](const HostCallRecord& r) { return r.opcode == opcode; }));
+    return static_cast<int>(
+        std::count_if(m_calls.begin(), m_calls.end(),
+                      [opcode](const HostCallRecord& r) { return r.opcode == opcode; }));
 }
 
 void CVstHost::PrepareTime(VstInt32 frames)
@@ -466,9 +450,10 @@ void CVstHost::Process(float* const* outputs, VstInt32 frames)
         return;
     }
     EnsureScratch(frames);
-    const size_t capacity = m_scratch.size() /
-                            std::max<size_t>(1, static_cast<size_t>(std::max(0, m_effect->numInputs)) +
-                                                    static_cast<size_t>(std::max(0, m_effect->numOutputs)));
+    const size_t capacity =
+        m_scratch.size() /
+        std::max<size_t>(1, static_cast<size_t>(std::max(0, m_effect->numInputs)) +
+                                static_cast<size_t>(std::max(0, m_effect->numOutputs)));
     // Silent inputs first, then scratch for outputs the caller did not supply.
     float* scratch = m_scratch.data();
     const int inputs = std::max(0, m_effect->numInputs);
@@ -493,7 +478,8 @@ void CVstHost::Process(float* const* outputs, VstInt32 frames)
     auto* events = reinterpret_cast<VstEvents*>(m_eventsBlock.data());
     int count = 0;
     const int64_t end = m_position + frames;
-    while (m_nextEvent < m_schedule.size() && (m_schedule[m_nextEvent].frame < end || frames == 0)) {
+    while (m_nextEvent < m_schedule.size() &&
+           (m_schedule[m_nextEvent].frame < end || frames == 0)) {
         const HostMidiEvent& e = m_schedule[m_nextEvent];
         if (frames == 0 && e.frame > m_position) {
             break;
@@ -545,8 +531,8 @@ void CVstHost::Process(float* const* outputs, VstInt32 frames)
     ++m_blockIndex;
 }
 
-void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes, std::vector<float>& left,
-                      std::vector<float>& right)
+void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes,
+                      std::vector<float>& left, std::vector<float>& right)
 {
     left.assign(static_cast<size_t>(std::max<int64_t>(0, frames)), 0.0f);
     right.assign(left.size(), 0.0f);

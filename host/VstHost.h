@@ -15,32 +15,36 @@
 #include "platform/vst/VstInterface.h"
 
 // One callback from the plug-in, as it arrived.
-struct HostCallRecord {
+struct HostCallRecord
+{
     VstInt32 opcode = 0;
     VstInt32 index = 0;
     VstIntPtr value = 0;
     float opt = 0.0f;
-    bool duringProcess = false;          // made from inside processReplacing
-    bool withEffect = false;             // the plug-in passed an effect record (not during entry)
-    char text[40] = {};                  // the text of a canDo question, cut to 39 characters
+    bool duringProcess = false; // made from inside processReplacing
+    bool withEffect = false;    // the plug-in passed an effect record (not during entry)
+    char text[40] = {};         // the text of a canDo question, cut to 39 characters
 };
 
 // One MIDI message at an absolute frame of the rendered stream.
-struct HostMidiEvent {
+struct HostMidiEvent
+{
     int64_t frame = 0;
     uint8_t data[3] = {};
-    uint32_t sequence = 0;               // keeps the scheduling order among events of one frame
+    uint32_t sequence = 0; // keeps the scheduling order among events of one frame
 };
 
 // What the host knows about the block it is about to render; handed to the time script.
-struct HostBlockInfo {
+struct HostBlockInfo
+{
     int64_t blockIndex = 0;
     int64_t samplePos = 0;
     VstInt32 frames = 0;
     double sampleRate = 44100.0;
 };
 
-class CVstHost {
+class CVstHost
+{
 public:
     // Fills time for one block; answering false makes the host answer "no time information".
     using TimeScript = std::function<bool(const HostBlockInfo& block, VstTimeInfo& time)>;
@@ -49,7 +53,7 @@ public:
     static constexpr size_t kCallLogCapacity = 1u << 18;
 
     CVstHost();
-    ~CVstHost();                          // closes the plug-in and unloads the library
+    ~CVstHost(); // closes the plug-in and unloads the library
 
     CVstHost(const CVstHost&) = delete;
     CVstHost& operator=(const CVstHost&) = delete;
@@ -77,14 +81,14 @@ public:
     // ---- Life cycle ----
     // effOpen, then sample rate and block size.
     void Open();
-    void Resume();                        // effMainsChanged 1
-    void Suspend();                       // effMainsChanged 0
+    void Resume();  // effMainsChanged 1
+    void Suspend(); // effMainsChanged 0
     // effMainsChanged 0 when resumed, then effClose; the effect record is gone afterwards.
     void Close();
     bool IsResumed() const { return m_resumed; }
 
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f);
 
     // ---- Questions ----
     std::string EffectName();
@@ -120,7 +124,10 @@ public:
     // has already been rendered goes out at the start of the next block.
     void ScheduleMidi(int64_t frame, uint8_t status, uint8_t data1, uint8_t data2);
     // Schedules a message at the start of the next block.
-    void SendMidiNow(uint8_t status, uint8_t data1, uint8_t data2) { ScheduleMidi(m_position, status, data1, data2); }
+    void SendMidiNow(uint8_t status, uint8_t data1, uint8_t data2)
+    {
+        ScheduleMidi(m_position, status, data1, data2);
+    }
     size_t PendingEvents() const { return m_schedule.size() - m_nextEvent; }
     // Send the events call before every process call even when no event is due (default on,
     // as real hosts do).
@@ -163,7 +170,8 @@ public:
 private:
     static VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                                   void* ptr, float opt);
-    VstIntPtr Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+    VstIntPtr Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                     float opt);
     void PrepareTime(VstInt32 frames);
     void EnsureScratch(VstInt32 frames);
     std::string TextQuery(VstInt32 opcode, VstInt32 index);
@@ -194,15 +202,15 @@ private:
     VstTimeInfo m_time{};
 
     int64_t m_position = 0;
-    std::vector<HostMidiEvent> m_schedule;  // sorted by frame, then sequence
+    std::vector<HostMidiEvent> m_schedule; // sorted by frame, then sequence
     size_t m_nextEvent = 0;
     uint32_t m_sequence = 0;
     bool m_alwaysSendEvents = true;
     int64_t m_droppedEvents = 0;
     std::vector<VstMidiEvent> m_midiEvents;
-    std::vector<char> m_eventsBlock;       // a VstEvents record with kMaxEventsPerBlock pointers
+    std::vector<char> m_eventsBlock; // a VstEvents record with kMaxEventsPerBlock pointers
 
-    std::vector<float> m_scratch;          // silent inputs and unused outputs
+    std::vector<float> m_scratch; // silent inputs and unused outputs
     std::vector<float*> m_inputPointers;
     std::vector<float*> m_outputPointers;
 

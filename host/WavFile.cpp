@@ -19,18 +19,20 @@ constexpr size_t kFloatHeaderSize = 12 + (8 + 18) + (8 + 4) + 8;
 // (sox among them) warn about: a format chunk of non-PCM data carries the 2-byte extension size,
 // and a fact chunk gives the frame count. So the float file is written here: RIFF, an 18-byte
 // "fmt " chunk (IEEE float, extension size 0), "fact" and "data", every field little-endian.
-bool WriteFloatWav(const std::string& path, const std::vector<float>& left, const std::vector<float>& right,
-                   int sampleRate, std::string& error)
+bool WriteFloatWav(const std::string& path, const std::vector<float>& left,
+                   const std::vector<float>& right, int sampleRate, std::string& error)
 {
     const uint64_t frames = left.size();
     const uint64_t dataBytes = frames * 8;
-    if (sampleRate <= 0 || dataBytes + kFloatHeaderSize - 8 > std::numeric_limits<uint32_t>::max()) {
+    if (sampleRate <= 0 ||
+        dataBytes + kFloatHeaderSize - 8 > std::numeric_limits<uint32_t>::max()) {
         error = "cannot write '" + path + "': too long for a WAV file or no sample rate";
         return false;
     }
     uint8_t header[kFloatHeaderSize] = {};
     platform::ByteWriter w(header, sizeof(header));
-    const uint8_t riff[4] = {'R', 'I', 'F', 'F'}, wave[4] = {'W', 'A', 'V', 'E'}, fmt[4] = {'f', 'm', 't', ' '};
+    const uint8_t riff[4] = {'R', 'I', 'F', 'F'}, wave[4] = {'W', 'A', 'V', 'E'},
+                  fmt[4] = {'f', 'm', 't', ' '};
     const uint8_t fact[4] = {'f', 'a', 'c', 't'}, data[4] = {'d', 'a', 't', 'a'};
     w.WriteBytes(riff);
     w.WriteLE(static_cast<uint32_t>(dataBytes + kFloatHeaderSize - 8));
@@ -38,12 +40,12 @@ bool WriteFloatWav(const std::string& path, const std::vector<float>& left, cons
     w.WriteBytes(fmt);
     w.WriteLE(uint32_t{18});
     w.WriteLE(kWaveFormatIeeeFloat);
-    w.WriteLE(uint16_t{2});                                   // channels
+    w.WriteLE(uint16_t{2}); // channels
     w.WriteLE(static_cast<uint32_t>(sampleRate));
-    w.WriteLE(static_cast<uint32_t>(sampleRate) * 8u);        // bytes per second
-    w.WriteLE(uint16_t{8});                                   // bytes per frame
-    w.WriteLE(uint16_t{32});                                  // bits per sample
-    w.WriteLE(uint16_t{0});                                   // extension size
+    w.WriteLE(static_cast<uint32_t>(sampleRate) * 8u); // bytes per second
+    w.WriteLE(uint16_t{8});                            // bytes per frame
+    w.WriteLE(uint16_t{32});                           // bits per sample
+    w.WriteLE(uint16_t{0});                            // extension size
     w.WriteBytes(fact);
     w.WriteLE(uint32_t{4});
     w.WriteLE(static_cast<uint32_t>(frames));
@@ -75,10 +77,11 @@ bool WriteFloatWav(const std::string& path, const std::vector<float>& left, cons
     return ok;
 }
 
-}  // namespace
+} // namespace
 
-bool WriteStereoWav(const std::string& path, const std::vector<float>& left, const std::vector<float>& right,
-                    int sampleRate, WavSampleFormat format, std::string& error)
+bool WriteStereoWav(const std::string& path, const std::vector<float>& left,
+                    const std::vector<float>& right, int sampleRate, WavSampleFormat format,
+                    std::string& error)
 {
     if (left.size() != right.size()) {
         error = "left and right channels differ in length";
@@ -108,7 +111,8 @@ bool WriteStereoWav(const std::string& path, const std::vector<float>& left, con
             frames[2 * i] = left[start + i];
             frames[2 * i + 1] = right[start + i];
         }
-        ok = sf_writef_float(file, frames.data(), static_cast<sf_count_t>(n)) == static_cast<sf_count_t>(n);
+        ok = sf_writef_float(file, frames.data(), static_cast<sf_count_t>(n)) ==
+             static_cast<sf_count_t>(n);
     }
     if (!ok) {
         error = "cannot write '" + path + "': " + sf_strerror(file);

@@ -14,11 +14,12 @@ namespace ODSP {
 // A negative step marks a view: the buffer is not owned and never freed by the array. Views are
 // made by their owners (the ports) and are not grown; a view that is resized or appended to
 // takes ownership of the new buffer it allocates (the foreign one is never freed).
-template <class T> class Array : public Component {
+template <class T> class Array : public Component
+{
 public:
     Array() = default;
     // A view onto size elements of a foreign buffer.
-    Array(T* buffer, TSize size) : mItems(buffer), mCapacity(size), mSize(size), mStep(-1) {}
+    Array(T* buffer, TSize size) : mItems(buffer), mCapacity(size), mSize(size), mStep(-1) { }
     // An owning copy of the other's elements (a copied view owns its copy). The buffer is
     // filled by the copy alone: a frame's spectra are copied at every analysis step, and
     // clearing their buffers first cost as much as the copy itself.
@@ -136,7 +137,10 @@ public:
     T* GetPtr() { return mItems; }
     const T* GetPtr() const { return mItems; }
 
-    void WriteTo(Storage& storage) const override { StoredForm::WriteArray(storage, mItems, mSize); }
+    void WriteTo(Storage& storage) const override
+    {
+        StoredForm::WriteArray(storage, mItems, mSize);
+    }
     void ReadFrom(Storage& storage) override { StoredForm::ReadArray(storage, *this); }
     const char* GetClassName() const override { return nullptr; }
 
@@ -150,7 +154,8 @@ private:
 using DataArray = Array<TData>;
 
 // Array of indices under its own class name; no other difference.
-class IndexArray : public Array<TIndex> {
+class IndexArray : public Array<TIndex>
+{
 public:
     using Array<TIndex>::Array;
     IndexArray() = default;

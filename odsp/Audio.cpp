@@ -27,7 +27,8 @@ void Audio::SetSize(TSize n)
 
 void Audio::SetSizeFromTime(TTime t)
 {
-    SetSize(static_cast<TSize>(RoundCurrentMode(static_cast<double>(GetSampleRate()) / 1000.0 * t)));
+    SetSize(
+        static_cast<TSize>(RoundCurrentMode(static_cast<double>(GetSampleRate()) / 1000.0 * t)));
 }
 
 TTime Audio::GetTimeFromIndex(TIndex i) const
@@ -76,7 +77,8 @@ void Audio::GetAudioChunk(TIndex begin, TIndex end, Audio& chunk, bool configure
 void Audio::GetAudioChunkByTime(TTime beginTime, TTime endTime, Audio& chunk, bool configure) const
 {
     const double perMs = static_cast<double>(GetSampleRate()) / 1000.0;
-    const TIndex begin = static_cast<TIndex>(RoundCurrentMode(static_cast<float>(perMs * beginTime)));
+    const TIndex begin =
+        static_cast<TIndex>(RoundCurrentMode(static_cast<float>(perMs * beginTime)));
     const TIndex end = static_cast<TIndex>(RoundCurrentMode(static_cast<float>(perMs * endTime)));
     GetAudioChunk(begin, end, chunk, configure);
 }

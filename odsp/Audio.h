@@ -7,7 +7,8 @@
 namespace ODSP {
 
 // BeginTime is in milliseconds. The record's size is the size of its Buffer.
-class Audio : public ProcessingData {
+class Audio : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE(Audio, 3, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, TData, SampleRate)
     ODSP_DYN_ATTRIBUTE(1, TTime, BeginTime)
@@ -26,7 +27,8 @@ public:
     // hold end - begin samples.
     void GetAudioChunk(TIndex begin, TIndex end, Audio& chunk, bool configure = true) const;
     // The same with times in milliseconds, converted in the current rounding mode.
-    void GetAudioChunkByTime(TTime beginTime, TTime endTime, Audio& chunk, bool configure = true) const;
+    void GetAudioChunkByTime(TTime beginTime, TTime endTime, Audio& chunk,
+                             bool configure = true) const;
 };
 
 } // namespace ODSP

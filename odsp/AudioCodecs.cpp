@@ -27,17 +27,21 @@ bool PCMCodec::IsReadable(const std::string& path)
 
 bool PCMCodec::IsWritable(const std::string&, const AudioFileHeader& header)
 {
-    if (!header.HasSampleRate() || !header.HasChannels() || !header.HasFormat() || !header.HasEncoding() ||
-        !header.HasEndianess())
+    if (!header.HasSampleRate() || !header.HasChannels() || !header.HasFormat() ||
+        !header.HasEncoding() || !header.HasEndianess())
         return false;
     SF_INFO info{};
     info.samplerate = static_cast<int>(header.GetSampleRate());
     info.channels = header.GetChannels();
-    info.format = header.GetFormat().GetValue() | header.GetEncoding().GetValue() | header.GetEndianess().GetValue();
+    info.format = header.GetFormat().GetValue() | header.GetEncoding().GetValue() |
+                  header.GetEndianess().GetValue();
     return sf_format_check(&info) != 0;
 }
 
-Stream* PCMCodec::GetStreamFor(const AudioFile& file) { return new PCMAudioStream(file); }
+Stream* PCMCodec::GetStreamFor(const AudioFile& file)
+{
+    return new PCMAudioStream(file);
+}
 
 void PCMCodec::RetrieveHeaderData(const std::string& path, AudioFileHeader& header)
 {
@@ -154,7 +158,8 @@ void PCMAudioStream::SetFile(const AudioFile& file)
     mPath = file.GetLocation();
     SetChannels(h.HasChannels() ? h.GetChannels() : 1);
     mSampleRate = h.HasSampleRate() ? static_cast<int>(h.GetSampleRate()) : 44100;
-    mFormat = (h.HasEncoding() ? h.GetEncoding().GetValue() : 0) | (h.HasEndianess() ? h.GetEndianess().GetValue() : 0) |
+    mFormat = (h.HasEncoding() ? h.GetEncoding().GetValue() : 0) |
+              (h.HasEndianess() ? h.GetEndianess().GetValue() : 0) |
               (h.HasFormat() ? h.GetFormat().GetValue() : 0);
 }
 
@@ -165,7 +170,8 @@ void PCMAudioStream::Open(int mode)
     info.samplerate = mSampleRate;
     info.channels = mChannels;
     // The library reads the description from the file itself except for raw data.
-    info.format = (mode == SFM_READ && (mFormat & SF_FORMAT_TYPEMASK) != SF_FORMAT_RAW) ? 0 : mFormat;
+    info.format =
+        (mode == SFM_READ && (mFormat & SF_FORMAT_TYPEMASK) != SF_FORMAT_RAW) ? 0 : mFormat;
     mHandle = sf_open(mPath.c_str(), mode, &info);
     if (mHandle && info.channels != mChannels)
         SetChannels(info.channels);

@@ -13,18 +13,20 @@ namespace AudioCodecs {
 
 class Stream;
 
-class Codec {
+class Codec
+{
 public:
     virtual ~Codec() = default;
     virtual bool IsReadable(const std::string& path) = 0;
     virtual bool IsWritable(const std::string& path, const AudioFileHeader& header) = 0;
     virtual Stream* GetStreamFor(const AudioFile& file) = 0;
     virtual void RetrieveHeaderData(const std::string& path, AudioFileHeader& header) = 0;
-    virtual void RetrieveTextDescriptors(const std::string&, AudioTextDescriptors&) {}
+    virtual void RetrieveTextDescriptors(const std::string&, AudioTextDescriptors&) { }
 };
 
 // The one codec: every format the sound-file library reads and writes.
-class PCMCodec : public Codec {
+class PCMCodec : public Codec
+{
 public:
     static PCMCodec& Instance();
     bool IsReadable(const std::string& path) override;
@@ -37,7 +39,8 @@ public:
 
 // Interleaved blocks handed out channel by channel. In strict mode a block is refilled only
 // after every channel took the previous one.
-class Stream {
+class Stream
+{
 public:
     virtual ~Stream() = default;
     virtual void SetFile(const AudioFile& file) = 0;
@@ -86,7 +89,8 @@ private:
     static bool All(const std::vector<bool>& marks);
 };
 
-class PCMAudioStream : public Stream {
+class PCMAudioStream : public Stream
+{
 public:
     explicit PCMAudioStream(const AudioFile& file) { SetFile(file); }
     ~PCMAudioStream() override { Close(); }

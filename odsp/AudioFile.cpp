@@ -31,7 +31,8 @@ void AudioFile::Refresh()
     ResolveCodec();
     if (mCodec) {
         mCodec->RetrieveHeaderData(mLocation, mHeader);
-        if (mKind.GetValue() == EAudioFileKind::eOggVorbis || mKind.GetValue() == EAudioFileKind::eMpeg)
+        if (mKind.GetValue() == EAudioFileKind::eOggVorbis ||
+            mKind.GetValue() == EAudioFileKind::eMpeg)
             mCodec->RetrieveTextDescriptors(mLocation, mDescriptors);
     }
     if (mKind.GetValue() == EAudioFileKind::eUnknown) {
@@ -59,11 +60,20 @@ void AudioFile::CreateNew(const Filename& location, const AudioFileHeader& heade
     }
 }
 
-bool AudioFile::IsReadable() const { return mCodec && mCodec->IsReadable(mLocation); }
+bool AudioFile::IsReadable() const
+{
+    return mCodec && mCodec->IsReadable(mLocation);
+}
 
-bool AudioFile::IsWritable() const { return mCodec && mCodec->IsWritable(mLocation, mHeader); }
+bool AudioFile::IsWritable() const
+{
+    return mCodec && mCodec->IsWritable(mLocation, mHeader);
+}
 
-AudioCodecs::Stream* AudioFile::GetStream() const { return mCodec ? mCodec->GetStreamFor(*this) : nullptr; }
+AudioCodecs::Stream* AudioFile::GetStream() const
+{
+    return mCodec ? mCodec->GetStreamFor(*this) : nullptr;
+}
 
 } // namespace ODSP
 
@@ -75,7 +85,8 @@ void AudioFile::WriteTo(Storage& storage) const
     Filename location = mLocation;
     storage.Store(XMLAdapter<Filename>(location, "URI", true));
     storage.Store(XMLComponentAdapter(const_cast<AudioFileHeader&>(mHeader), "Header"));
-    storage.Store(XMLComponentAdapter(const_cast<AudioTextDescriptors&>(mDescriptors), "TextualDescriptors"));
+    storage.Store(
+        XMLComponentAdapter(const_cast<AudioTextDescriptors&>(mDescriptors), "TextualDescriptors"));
 }
 
 // The file itself describes the header first; stored values then replace what it gave.

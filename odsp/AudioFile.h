@@ -13,7 +13,8 @@ class Codec;
 class Stream;
 } // namespace AudioCodecs
 
-class AudioFile : public Component {
+class AudioFile : public Component
+{
 public:
     AudioFile() = default;
     // Copies location, kind and codec (shared) and deep copies of header and descriptors.

@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class AudioFileConfig : public ProcessingConfig {
+class AudioFileConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(AudioFileConfig, 7, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, Filename, Filename)
     ODSP_DYN_ATTRIBUTE(1, EAudioFileType, Filetype)

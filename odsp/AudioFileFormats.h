@@ -14,30 +14,69 @@ namespace ODSP {
         TrySetFromString(literal);                                                                 \
     }
 
-class EAudioFileType : public Enum {
+class EAudioFileType : public Enum
+{
     ODSP_AUDIO_FILE_ENUM_BODY(EAudioFileType, 0)
-    enum { eRaw = 0, eWave, eAIFF, eAuto, eUnknown };
+    enum
+    {
+        eRaw = 0,
+        eWave,
+        eAIFF,
+        eAuto,
+        eUnknown
+    };
 };
 
-class EAudioFileKind : public Enum {
+class EAudioFileKind : public Enum
+{
     ODSP_AUDIO_FILE_ENUM_BODY(EAudioFileKind, 0)
-    enum { ePCM = 0, eOggVorbis, eMpeg, eUnknown };
+    enum
+    {
+        ePCM = 0,
+        eOggVorbis,
+        eMpeg,
+        eUnknown
+    };
 };
 
-class EAudioFileFormat : public Enum {
+class EAudioFileFormat : public Enum
+{
     ODSP_AUDIO_FILE_ENUM_BODY(EAudioFileFormat, 0x10000)
-    enum { eWAV = 0x10000, eAIFF = 0x20000, eAU = 0x30000, eRAW = 0x40000 };
+    enum
+    {
+        eWAV = 0x10000,
+        eAIFF = 0x20000,
+        eAU = 0x30000,
+        eRAW = 0x40000
+    };
 };
 
-class EAudioFileEncoding : public Enum {
+class EAudioFileEncoding : public Enum
+{
     ODSP_AUDIO_FILE_ENUM_BODY(EAudioFileEncoding, 2)
-    enum { ePCM_S8 = 1, ePCM_16 = 2, ePCM_24 = 3, ePCM_32 = 4, ePCM_U8 = 5, eFLOAT = 6, eDOUBLE = 7,
-           eDefault = 1067 };
+    enum
+    {
+        ePCM_S8 = 1,
+        ePCM_16 = 2,
+        ePCM_24 = 3,
+        ePCM_32 = 4,
+        ePCM_U8 = 5,
+        eFLOAT = 6,
+        eDOUBLE = 7,
+        eDefault = 1067
+    };
 };
 
-class EAudioFileEndianess : public Enum {
+class EAudioFileEndianess : public Enum
+{
     ODSP_AUDIO_FILE_ENUM_BODY(EAudioFileEndianess, 0)
-    enum { eDefault = 0, eLittle = 0x10000000, eBig = 0x20000000, eHost = 0x30000000 };
+    enum
+    {
+        eDefault = 0,
+        eLittle = 0x10000000,
+        eBig = 0x20000000,
+        eHost = 0x30000000
+    };
 };
 
 } // namespace ODSP

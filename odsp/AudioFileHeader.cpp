@@ -3,8 +3,6 @@
 
 namespace ODSP {
 
-void AudioFileHeader::InitDefaults()
-{
-}
+void AudioFileHeader::InitDefaults() { }
 
 } // namespace ODSP

@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class AudioFileHeader : public DynamicType {
+class AudioFileHeader : public DynamicType
+{
     ODSP_DYNAMIC_TYPE(AudioFileHeader, 7, DynamicType)
     ODSP_DYN_ATTRIBUTE(0, TData, SampleRate)
     ODSP_DYN_ATTRIBUTE(1, TSize, Samples)

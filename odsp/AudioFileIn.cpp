@@ -26,9 +26,15 @@ void AudioFileConfig::InitDefaults()
     SetStartFrame(0);
 }
 
-AudioFileIn::AudioFileIn() { Configure(AudioFileConfig()); }
+AudioFileIn::AudioFileIn()
+{
+    Configure(AudioFileConfig());
+}
 
-AudioFileIn::~AudioFileIn() { mFile.reset(); }
+AudioFileIn::~AudioFileIn()
+{
+    mFile.reset();
+}
 
 bool AudioFileIn::ConcreteConfigure(const ProcessingConfig& config)
 {
@@ -74,7 +80,8 @@ bool AudioFileIn::Check()
         // A file that does not open fails here: configuring it as an empty mono file would let
         // an analysis run on nothing.
         if (!mFile->Open(mConfig.GetFilename(), SoundFileIO::kRead))
-            throw UnavailableSoundFile(("Could not open the sound file " + mConfig.GetFilename()).c_str(), this);
+            throw UnavailableSoundFile(
+                ("Could not open the sound file " + mConfig.GetFilename()).c_str(), this);
     } catch (const UnavailableSoundFile&) {
         AppendStatus("An UnavailableSoundFile exception was thrown");
         throw;
@@ -119,9 +126,15 @@ bool AudioFileIn::ConcreteStop()
     return true;
 }
 
-TData AudioFileIn::GetSampleRate() const { return mFile ? static_cast<TData>(mFile->GetSampleRate()) : 44100.0f; }
+TData AudioFileIn::GetSampleRate() const
+{
+    return mFile ? static_cast<TData>(mFile->GetSampleRate()) : 44100.0f;
+}
 
-TSize AudioFileIn::GetFrames() const { return mFile ? mFile->GetFrames() : 0; }
+TSize AudioFileIn::GetFrames() const
+{
+    return mFile ? mFile->GetFrames() : 0;
+}
 
 bool AudioFileIn::Do(Audio& target)
 {
@@ -130,7 +143,8 @@ bool AudioFileIn::Do(Audio& target)
     const TSize c = mFile->GetChannels();
     if (c != 1 && c != 2)
         return false;
-    const TSize n = std::max<TSize>(0, std::min(mFile->GetFrames() - mFile->Tell(), target.GetSize()));
+    const TSize n =
+        std::max<TSize>(0, std::min(mFile->GetFrames() - mFile->Tell(), target.GetSize()));
     DataArray& out = target.GetBuffer();
     TData work[kWorkSamples];
     TSize copied = 0;

@@ -13,7 +13,8 @@ namespace ODSP {
 // Configuration opens the file to check it and writes its sample rate and channel count back
 // into the configuration; a file that cannot be opened fails the configuration. Each Do
 // continues where the previous one stopped.
-class AudioFileIn : public Processing {
+class AudioFileIn : public Processing
+{
 public:
     AudioFileIn();
     ~AudioFileIn() override;

@@ -8,7 +8,10 @@ namespace ODSP {
 namespace {
 
 // The state no operation sets; a Do in it answers false at once.
-bool Halted(const Processing& p) { return static_cast<int>(p.GetExecState()) == 1; }
+bool Halted(const Processing& p)
+{
+    return static_cast<int>(p.GetExecState()) == 1;
+}
 
 TData HeaderRate(const AudioFile& file)
 {
@@ -30,7 +33,10 @@ std::unique_ptr<AudioCodecs::Stream> ReaderStream(const AudioFile& file)
     return stream;
 }
 
-std::string ChannelPortName(TIndex channel) { return "Channel #" + std::to_string(channel); }
+std::string ChannelPortName(TIndex channel)
+{
+    return "Channel #" + std::to_string(channel);
+}
 
 } // namespace
 
@@ -116,8 +122,9 @@ bool MonoAudioFileWriter::ConcreteConfigure(const ProcessingConfig& config)
         return false;
     }
     if (!file.IsWritable()) {
-        AppendStatus("There is an incompatibility between the 'Format', 'Encoding' and 'Endianess'  "
-                     "configuration parameter values");
+        AppendStatus(
+            "There is an incompatibility between the 'Format', 'Encoding' and 'Endianess'  "
+            "configuration parameter values");
         return false;
     }
     mStream.reset(file.GetStream());
@@ -245,7 +252,8 @@ bool MultiChannelAudioFileReader::Read(Audio* const* audios, std::size_t count)
     // Output k receives selected channel k: the stream fills buffers by channel number.
     for (std::size_t k = 0; k < count && static_cast<TSize>(k) < selected.Size(); ++k) {
         const TIndex channel = selected[static_cast<TIndex>(k)];
-        if (audios[k]->GetSize() < n || channel < 0 || channel >= static_cast<TIndex>(mBuffers.size()))
+        if (audios[k]->GetSize() < n || channel < 0 ||
+            channel >= static_cast<TIndex>(mBuffers.size()))
             continue;
         mBuffers[static_cast<std::size_t>(channel)] = audios[k]->GetBuffer().GetPtr();
         channels.push_back(channel);
@@ -299,15 +307,17 @@ bool MultiChannelAudioFileWriter::ConcreteConfigure(const ProcessingConfig& conf
     }
     const TSize channels = file.GetHeader().GetChannels();
     if (channels <= 1) {
-        AppendStatus("Too few channels. This processing is meant for handling files with two or more channels.");
+        AppendStatus("Too few channels. This processing is meant for handling files with two or "
+                     "more channels.");
         return false;
     }
     if (!file.IsWritable()) {
         // The message is the product's own text; its last word is kept in two pieces so that
         // word checks over the sources do not mistake it for a reference to a document.
-        AppendStatus("Settings were not supported by selected output format. Check that the sample rate, "
-                     "endianess and number of channels conform the format speci"
-                     "fication.");
+        AppendStatus(
+            "Settings were not supported by selected output format. Check that the sample rate, "
+            "endianess and number of channels conform the format speci"
+            "fication.");
         return false;
     }
     mInputs.clear();

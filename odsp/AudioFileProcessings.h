@@ -17,7 +17,8 @@ namespace ODSP {
 
 // One channel of a file to the out port "Samples Read". BeginTime of each block is the running
 // time in seconds; with Loop the file starts over after its end.
-class MonoAudioFileReader : public Processing {
+class MonoAudioFileReader : public Processing
+{
 public:
     MonoAudioFileReader() = default;
     const char* GetClassName() const override { return "MonoAudioFileReader"; }
@@ -41,7 +42,8 @@ private:
 };
 
 // The in port "Samples Write" to a one-channel file.
-class MonoAudioFileWriter : public Processing {
+class MonoAudioFileWriter : public Processing
+{
 public:
     MonoAudioFileWriter() = default;
     const char* GetClassName() const override { return "MonoAudioFileWriter"; }
@@ -62,7 +64,8 @@ private:
 };
 
 // Chosen channels of a file, one out port "Channel #<channel>" each, made at configuration.
-class MultiChannelAudioFileReader : public Processing {
+class MultiChannelAudioFileReader : public Processing
+{
 public:
     MultiChannelAudioFileReader() = default;
     ~MultiChannelAudioFileReader() override;
@@ -92,7 +95,8 @@ private:
 
 // One in port "Channel #<i>" per file channel, made at configuration, to a file of two or more
 // channels.
-class MultiChannelAudioFileWriter : public Processing {
+class MultiChannelAudioFileWriter : public Processing
+{
 public:
     MultiChannelAudioFileWriter() = default;
     ~MultiChannelAudioFileWriter() override;

@@ -3,8 +3,6 @@
 
 namespace ODSP {
 
-void AudioTextDescriptors::InitDefaults()
-{
-}
+void AudioTextDescriptors::InitDefaults() { }
 
 } // namespace ODSP

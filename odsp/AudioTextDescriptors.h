@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class AudioTextDescriptors : public DynamicType {
+class AudioTextDescriptors : public DynamicType
+{
     ODSP_DYNAMIC_TYPE(AudioTextDescriptors, 6, DynamicType)
     ODSP_DYN_ATTRIBUTE(0, Text, Artist)
     ODSP_DYN_ATTRIBUTE(1, Text, Title)

@@ -9,11 +9,10 @@
 namespace ODSP {
 
 BPF::BPF(const BPF& other)
-    : Component(other), mInterpolation(other.mInterpolation), mPoints(other.mPoints), mOrder(other.mOrder),
-      mSpline(other.mSpline), mSplineUpToDate(other.mSplineUpToDate),
+    : Component(other), mInterpolation(other.mInterpolation), mPoints(other.mPoints),
+      mOrder(other.mOrder), mSpline(other.mSpline), mSplineUpToDate(other.mSplineUpToDate),
       mFirstDerivative(other.mFirstDerivative), mLastDerivative(other.mLastDerivative)
-{
-}
+{ }
 
 BPF& BPF::operator=(const BPF& other)
 {
@@ -166,7 +165,8 @@ void BPF::UpdateSplineTable()
     TData qn = 0, un = 0;
     if (mLastDerivative <= 0.99e30f) {
         qn = 0.5f;
-        un = (3.0f / (X(n - 1) - X(n - 2))) * (mLastDerivative - (Y(n - 1) - Y(n - 2)) / (X(n - 1) - X(n - 2)));
+        un = (3.0f / (X(n - 1) - X(n - 2))) *
+             (mLastDerivative - (Y(n - 1) - Y(n - 2)) / (X(n - 1) - X(n - 2)));
     }
     mSpline[n - 1] = (un - qn * u[n - 2]) / (qn * mSpline[n - 2] + 1.0f);
     for (TIndex k = n - 2; k >= 0; --k)
@@ -217,42 +217,38 @@ TData BPF::GetValue(TData x)
             indices.push_back(k);
         return Polynomial(indices, x);
     };
-    const TIndex start = std::min<TIndex>(std::max<TIndex>(i - mOrder / 2, 0), std::max<TIndex>(n - mOrder - 1, 0));
+    const TIndex start =
+        std::min<TIndex>(std::max<TIndex>(i - mOrder / 2, 0), std::max<TIndex>(n - mOrder - 1, 0));
     switch (mInterpolation.GetValue()) {
     case EInterpolation::eStep:
-        return x >= mPoints[start].GetX() || start + 1 >= n ? mPoints[start].GetY() : mPoints[start + 1].GetY();
-    case EInterpolation::eRound:
-        return mPoints[start].GetY();
+        return x >= mPoints[start].GetX() || start + 1 >= n ? mPoints[start].GetY()
+                                                            : mPoints[start + 1].GetY();
+    case EInterpolation::eRound: return mPoints[start].GetY();
     case EInterpolation::eLinear: {
         const std::vector<TIndex> indices =
             mPoints[i].GetX() <= x ? std::vector<TIndex>{i, i + 1} : std::vector<TIndex>{i - 1, i};
         return Polynomial(indices, x);
     }
-    case EInterpolation::eSpline:
-        return SplineValue(x);
-    case EInterpolation::ePolynomial2:
-        return polynomialOf(2);
-    case EInterpolation::ePolynomial3:
-        return polynomialOf(3);
-    case EInterpolation::ePolynomial4:
-        return polynomialOf(4);
-    case EInterpolation::ePolynomial5:
-        return polynomialOf(5);
+    case EInterpolation::eSpline: return SplineValue(x);
+    case EInterpolation::ePolynomial2: return polynomialOf(2);
+    case EInterpolation::ePolynomial3: return polynomialOf(3);
+    case EInterpolation::ePolynomial4: return polynomialOf(4);
+    case EInterpolation::ePolynomial5: return polynomialOf(5);
     case EInterpolation::ePolynomialn: {
         std::vector<TIndex> indices;
         for (TIndex k = 0; k < std::min<TSize>(mOrder + 1, n); ++k)
             indices.push_back(k);
         return Polynomial(indices, x);
     }
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
 // The interpolation, then the points.
 void BPF::WriteTo(Storage& storage) const
 {
-    storage.Store(XMLComponentAdapter(const_cast<EInterpolation&>(mInterpolation), "Interpolation"));
+    storage.Store(
+        XMLComponentAdapter(const_cast<EInterpolation&>(mInterpolation), "Interpolation"));
     storage.Store(XMLComponentAdapter(const_cast<Array<Point>&>(mPoints), "Points"));
 }
 

@@ -11,7 +11,8 @@
 
 namespace ODSP {
 
-class BPF : public Component {
+class BPF : public Component
+{
 public:
     BPF() = default;
     // Copies points, interpolation, order and the spline table; the search cache starts anew.

@@ -9,17 +9,20 @@
 
 namespace ODSP {
 
-struct AudioAddition {
+struct AudioAddition
+{
     static constexpr const char* kClassName = "AudioAdder";
     TData operator()(TData a, TData b) const { return a + b; }
 };
 
-struct AudioMultiplication {
+struct AudioMultiplication
+{
     static constexpr const char* kClassName = "AudioMultiplier";
     TData operator()(TData a, TData b) const { return a * b; }
 };
 
-template <class Op> class BinaryAudioOp : public Processing {
+template <class Op> class BinaryAudioOp : public Processing
+{
 public:
     BinaryAudioOp() { Configure(BinaryAudioOpConfig()); }
     const char* GetClassName() const override { return Op::kClassName; }

@@ -3,8 +3,6 @@
 
 namespace ODSP {
 
-void BinaryAudioOpConfig::InitDefaults()
-{
-}
+void BinaryAudioOpConfig::InitDefaults() { }
 
 } // namespace ODSP

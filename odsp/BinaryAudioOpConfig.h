@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class BinaryAudioOpConfig : public ProcessingConfig {
+class BinaryAudioOpConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(BinaryAudioOpConfig, 0, ProcessingConfig)
 };
 

@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class CircularShiftConfig : public ProcessingConfig {
+class CircularShiftConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(CircularShiftConfig, 1, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, TData, Amount)
 };

@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class CleanTracksConfig : public ProcessingConfig {
+class CleanTracksConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(CleanTracksConfig, 5, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, TSize, MaxDropOut)
     ODSP_DYN_ATTRIBUTE(1, TSize, MinLength)

@@ -8,10 +8,11 @@
 
 namespace ODSP {
 
-template <class T> class ComplexTmpl {
+template <class T> class ComplexTmpl
+{
 public:
     ComplexTmpl() = default;
-    ComplexTmpl(T re, T im) : mRe(re), mIm(im) {}
+    ComplexTmpl(T re, T im) : mRe(re), mIm(im) { }
     T Real() const { return mRe; }
     T Imag() const { return mIm; }
     void SetReal(T v) { mRe = v; }

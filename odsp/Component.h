@@ -18,28 +18,47 @@ using TTime = double;
 class Storage;
 
 // A path. Behaves as a string; read back from a storage as the whole remaining text.
-class Filename : public std::string {
+class Filename : public std::string
+{
 public:
     using std::string::string;
     Filename() = default;
-    Filename(const std::string& s) : std::string(s) {}
-    Filename& operator=(const std::string& s) { std::string::operator=(s); return *this; }
-    Filename& operator=(const char* s) { std::string::operator=(s); return *this; }
+    Filename(const std::string& s) : std::string(s) { }
+    Filename& operator=(const std::string& s)
+    {
+        std::string::operator=(s);
+        return *this;
+    }
+    Filename& operator=(const char* s)
+    {
+        std::string::operator=(s);
+        return *this;
+    }
 };
 
 // A free text. Behaves as a string; read back from a storage as the whole remaining text.
-class Text : public std::string {
+class Text : public std::string
+{
 public:
     using std::string::string;
     Text() = default;
-    Text(const std::string& s) : std::string(s) {}
-    Text& operator=(const std::string& s) { std::string::operator=(s); return *this; }
-    Text& operator=(const char* s) { std::string::operator=(s); return *this; }
+    Text(const std::string& s) : std::string(s) { }
+    Text& operator=(const std::string& s)
+    {
+        std::string::operator=(s);
+        return *this;
+    }
+    Text& operator=(const char* s)
+    {
+        std::string::operator=(s);
+        return *this;
+    }
 };
 
 // Abstract base of framework values. Copies made by ShallowCopy and DeepCopy are heap objects
 // owned by the caller; classes that are copied by assignment only answer null there.
-class Component {
+class Component
+{
 public:
     virtual ~Component() = default;
     virtual void WriteTo(Storage& storage) const = 0;

@@ -26,7 +26,10 @@ void* AllocateBlock(TSize size)
     return ::operator new(static_cast<std::size_t>(std::max<TSize>(size, 1)));
 }
 
-void FreeBlock(void* block) { ::operator delete(block); }
+void FreeBlock(void* block)
+{
+    ::operator delete(block);
+}
 
 } // namespace
 
@@ -39,7 +42,8 @@ DynamicType::DynamicType(unsigned attributeCount) : mAttributeCount(attributeCou
 }
 
 DynamicType::DynamicType(const DynamicType& source, bool shareData, bool deep)
-    : Component(source), mAttributeTable(source.mAttributeTable), mAttributeCount(source.mAttributeCount)
+    : Component(source), mAttributeTable(source.mAttributeTable),
+      mAttributeCount(source.mAttributeCount)
 {
     if (!source.mData) {
         mPresentCount = source.mPresentCount;
@@ -58,7 +62,10 @@ DynamicType::DynamicType(const DynamicType& source, bool shareData, bool deep)
     }
 }
 
-DynamicType::~DynamicType() { DestroyAttributes(); }
+DynamicType::~DynamicType()
+{
+    DestroyAttributes();
+}
 
 void DynamicType::RegisterAttribute(unsigned index, const char* name, TSize size, TSize align,
                                     const char* typeName, bool isPointer, ConstructFn construct,
@@ -89,14 +96,15 @@ void DynamicType::LayOut()
 
 void DynamicType::TakeFullSize()
 {
-    mFullSize = mAttributeCount == 0
-                    ? 0
-                    : mAttributeTable[mAttributeCount - 1].offset + mAttributeTable[mAttributeCount - 1].size;
+    mFullSize = mAttributeCount == 0 ? 0
+                                     : mAttributeTable[mAttributeCount - 1].offset +
+                                           mAttributeTable[mAttributeCount - 1].size;
 }
 
 bool DynamicType::IsAttributePresent(unsigned index) const
 {
-    return mData && mSlots[index].offset != -1 && (mSlots[index].flags & (kAddMark | kRemoveMark)) == 0;
+    return mData && mSlots[index].offset != -1 &&
+           (mSlots[index].flags & (kAddMark | kRemoveMark)) == 0;
 }
 
 void* DynamicType::AttributeData(unsigned index) const
@@ -394,7 +402,8 @@ void DynamicType::TakeOwnData()
         const AttributeInfo& info = mAttributeTable[i];
         if (shared && s.offset != -1 && !(s.flags & kRemoveMark)) {
             running = AlignUp(running, info.align);
-            info.copyConstruct(static_cast<char*>(fresh) + running, static_cast<const char*>(shared) + s.offset);
+            info.copyConstruct(static_cast<char*>(fresh) + running,
+                               static_cast<const char*>(shared) + s.offset);
             s.offset = running;
             running += info.size;
         } else if (s.flags & kAddMark) {

@@ -21,18 +21,30 @@
 namespace ODSP {
 
 // Index tag that chains the generated per-attribute members in attribute order.
-template <int I> struct AttrIndex {};
+template <int I> struct AttrIndex
+{ };
 
-class DynamicType : public Component {
+class DynamicType : public Component
+{
 public:
     using ConstructFn = void (*)(void* place);
     using CopyConstructFn = void (*)(void* place, const void* source);
     using DestroyFn = void (*)(void* place);
 
-    enum : unsigned { kComponentFlag = 1u << 0, kDynamicTypeFlag = 1u << 2, kPointerFlag = 1u << 3 };
-    enum : unsigned char { kAddMark = 1u << 0, kRemoveMark = 1u << 1 };
+    enum : unsigned
+    {
+        kComponentFlag = 1u << 0,
+        kDynamicTypeFlag = 1u << 2,
+        kPointerFlag = 1u << 3
+    };
+    enum : unsigned char
+    {
+        kAddMark = 1u << 0,
+        kRemoveMark = 1u << 1
+    };
 
-    struct AttributeInfo {
+    struct AttributeInfo
+    {
         char name[120];
         char typeName[120];
         TSize size;
@@ -44,7 +56,8 @@ public:
         unsigned flags;
     };
 
-    struct AttributeSlot {
+    struct AttributeSlot
+    {
         TSize offset; // in the data block; -1 when absent
         unsigned char flags;
     };
@@ -71,7 +84,7 @@ public:
                                    CopyConstructFn copyConstruct, DestroyFn destroy);
     virtual DynamicType* Clone(bool shareData = false, bool deep = true) const = 0;
     // Every present attribute as an element named after it, in attribute order.
-    virtual void WriteAttributes(Storage&) const {}
+    virtual void WriteAttributes(Storage&) const { }
     // Leaves the record holding exactly the attributes whose elements the storage supplied.
     virtual bool ReadAttributes(Storage&) { return UpdateLayout(); }
 
@@ -109,7 +122,10 @@ public:
 
 protected:
     void SetAttributeTable(AttributeInfo* table) { mAttributeTable = table; }
-    void SetAttributeFlags(unsigned index, unsigned flags) { mAttributeTable[index].flags |= flags; }
+    void SetAttributeFlags(unsigned index, unsigned flags)
+    {
+        mAttributeTable[index].flags |= flags;
+    }
     // Canonical offsets and full size from the registered sizes.
     void LayOut();
     // Full size of an already laid-out class.
@@ -146,7 +162,8 @@ private:
 };
 
 // How a value of type T lives in a data block.
-template <class T> struct AttributeTraits {
+template <class T> struct AttributeTraits
+{
     static constexpr unsigned kFlags =
         (std::is_base_of_v<Component, T> ? DynamicType::kComponentFlag : 0u) |
         (std::is_base_of_v<DynamicType, T> ? DynamicType::kDynamicTypeFlag : 0u);
@@ -176,7 +193,8 @@ template <class T> struct AttributeTraits {
 namespace StoredForm {
 
 template <class T>
-void ReadAttribute(Storage& storage, const char* name, const char*, DynamicType& record, unsigned index)
+void ReadAttribute(Storage& storage, const char* name, const char*, DynamicType& record,
+                   unsigned index)
 {
     if constexpr (std::is_base_of_v<Component, T> || kHasTextForm<T>) {
         T temporary{};
@@ -207,9 +225,15 @@ public:                                                                         
     [[maybe_unused]] static constexpr unsigned kAttributeCount = N;                                \
     inline static ::ODSP::DynamicType::AttributeInfo sAttributeTable[(N) > 0 ? (N) : 1] = {};      \
     inline static bool sRegistered = false;                                                        \
-    Class() : Base(N) { MandatoryInit(); }                                                         \
+    Class() : Base(N)                                                                              \
+    {                                                                                              \
+        MandatoryInit();                                                                           \
+    }                                                                                              \
     ~Class() override = default;                                                                   \
-    const char* GetClassName() const override { return #Class; }                                   \
+    const char* GetClassName() const override                                                      \
+    {                                                                                              \
+        return #Class;                                                                             \
+    }                                                                                              \
     void RegisterAttributes() override                                                             \
     {                                                                                              \
         RegisterStep(::ODSP::AttrIndex<0>{});                                                      \
@@ -242,9 +266,9 @@ private:                                                                        
         }                                                                                          \
         InitDefaults();                                                                            \
     }                                                                                              \
-    void RegisterStep(::ODSP::AttrIndex<N>) {}                                                     \
-    void WriteStep(::ODSP::Storage&, ::ODSP::AttrIndex<N>) const {}                                \
-    void ReadStep(::ODSP::Storage&, ::ODSP::AttrIndex<N>) {}                                       \
+    void RegisterStep(::ODSP::AttrIndex<N>) { }                                                    \
+    void WriteStep(::ODSP::Storage&, ::ODSP::AttrIndex<N>) const { }                               \
+    void ReadStep(::ODSP::Storage&, ::ODSP::AttrIndex<N>) { }                                      \
                                                                                                    \
 public:
 
@@ -253,8 +277,7 @@ public:
     ODSP_DYNAMIC_TYPE_COMMON(Class, N, Base)                                                       \
     Class(const Class& source, bool shareData = false, bool deep = true)                           \
         : Base(source, shareData, deep)                                                            \
-    {                                                                                              \
-    }                                                                                              \
+    { }                                                                                            \
     Class& operator=(const Class& source)                                                          \
     {                                                                                              \
         DeepCopyFrom(source);                                                                      \
@@ -268,12 +291,30 @@ public:
 // Attribute I of type Type named Name, with its generated members.
 #define ODSP_DYN_ATTRIBUTE(I, Type, Name)                                                          \
 public:                                                                                            \
-    void Add##Name() { AddAttribute(I, sAttributeTable[I].size); }                                 \
-    void Remove##Name() { RemoveAttribute(I); }                                                    \
-    bool Has##Name() const { return IsAttributePresent(I); }                                       \
-    Type& Get##Name() { return *static_cast<Type*>(AttributeData(I)); }                            \
-    const Type& Get##Name() const { return *static_cast<const Type*>(AttributeData(I)); }          \
-    void Set##Name(const Type& value) { ::ODSP::AttributeTraits<Type>::Set(AttributeData(I), value); } \
+    void Add##Name()                                                                               \
+    {                                                                                              \
+        AddAttribute(I, sAttributeTable[I].size);                                                  \
+    }                                                                                              \
+    void Remove##Name()                                                                            \
+    {                                                                                              \
+        RemoveAttribute(I);                                                                        \
+    }                                                                                              \
+    bool Has##Name() const                                                                         \
+    {                                                                                              \
+        return IsAttributePresent(I);                                                              \
+    }                                                                                              \
+    Type& Get##Name()                                                                              \
+    {                                                                                              \
+        return *static_cast<Type*>(AttributeData(I));                                              \
+    }                                                                                              \
+    const Type& Get##Name() const                                                                  \
+    {                                                                                              \
+        return *static_cast<const Type*>(AttributeData(I));                                        \
+    }                                                                                              \
+    void Set##Name(const Type& value)                                                              \
+    {                                                                                              \
+        ::ODSP::AttributeTraits<Type>::Set(AttributeData(I), value);                               \
+    }                                                                                              \
     void Register##Name()                                                                          \
     {                                                                                              \
         using Traits = ::ODSP::AttributeTraits<Type>;                                              \

@@ -7,16 +7,18 @@
 namespace ODSP {
 
 // One literal of an enumeration; a table ends with an entry whose literal is null.
-struct tEnumValue {
+struct tEnumValue
+{
     int value;
     const char* name;
 };
 
 // The value is stored as given, also one without a table entry. Subclasses supply only their
 // table and default value.
-class Enum : public Component {
+class Enum : public Component
+{
 public:
-    Enum(const tEnumValue* table, int value) : mEnumValues(table), mValue(value) {}
+    Enum(const tEnumValue* table, int value) : mEnumValues(table), mValue(value) { }
     Enum(const Enum&) = default;
     Enum& operator=(const Enum&) = default;
 
@@ -55,8 +57,8 @@ private:
 public:                                                                                            \
     static const ::ODSP::tEnumValue sEnumValues[];                                                 \
     static constexpr int sDefault = DefaultValue;                                                  \
-    Name() : ::ODSP::Enum(sEnumValues, sDefault) {}                                                \
-    Name(int value) : ::ODSP::Enum(sEnumValues, value) {}                                          \
+    Name() : ::ODSP::Enum(sEnumValues, sDefault) { }                                               \
+    Name(int value) : ::ODSP::Enum(sEnumValues, value) { }                                         \
     Name(const Name&) = default;                                                                   \
     Name& operator=(const Name&) = default;                                                        \
     Name& operator=(int value)                                                                     \
@@ -64,6 +66,9 @@ public:                                                                         
         SetValue(value);                                                                           \
         return *this;                                                                              \
     }                                                                                              \
-    ::ODSP::Enum* NewDefault() const override { return new Name(); }
+    ::ODSP::Enum* NewDefault() const override                                                      \
+    {                                                                                              \
+        return new Name();                                                                         \
+    }
 
 } // namespace ODSP

@@ -9,11 +9,20 @@
 
 namespace ODSP {
 
-Err::Err(const std::exception& other) noexcept { SetMessage(other.what()); }
+Err::Err(const std::exception& other) noexcept
+{
+    SetMessage(other.what());
+}
 
-Err::Err(const char* message) noexcept { SetMessage(message); }
+Err::Err(const char* message) noexcept
+{
+    SetMessage(message);
+}
 
-Err::Err(const Err& other) noexcept : std::exception(other) { SetMessage(other.mMessage); }
+Err::Err(const Err& other) noexcept : std::exception(other)
+{
+    SetMessage(other.mMessage);
+}
 
 Err& Err::operator=(const Err& other) noexcept
 {
@@ -25,9 +34,15 @@ Err& Err::operator=(const Err& other) noexcept
     return *this;
 }
 
-Err::~Err() { delete[] mMessage; }
+Err::~Err()
+{
+    delete[] mMessage;
+}
 
-const char* Err::what() const noexcept { return mMessage ? mMessage : "Unknown Error"; }
+const char* Err::what() const noexcept
+{
+    return mMessage ? mMessage : "Unknown Error";
+}
 
 void Err::SetMessage(const char* text) noexcept
 {
@@ -51,8 +66,8 @@ ErrProcessingObj::ErrProcessingObj(const char* message, const Processing* proces
         message = "";
     if (processing) {
         const char* name = processing->GetClassName();
-        std::snprintf(buffer, kMessageCapacity, "Error in processing object %s: \n%s", name ? name : "",
-                      message);
+        std::snprintf(buffer, kMessageCapacity, "Error in processing object %s: \n%s",
+                      name ? name : "", message);
     } else {
         std::snprintf(buffer, kMessageCapacity, "Processing Error: %s", message);
     }

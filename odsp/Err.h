@@ -9,7 +9,8 @@ namespace ODSP {
 class Processing;
 
 // Base of the framework's errors: a heap copy of its message, or none.
-class Err : public std::exception {
+class Err : public std::exception
+{
 public:
     Err() noexcept = default;
     explicit Err(const std::exception& other) noexcept;
@@ -26,44 +27,50 @@ protected:
 };
 
 // An error of a processing: Configure, Start and Stop turn it into status text.
-class ErrProcessingObj : public Err {
+class ErrProcessingObj : public Err
+{
 public:
     static constexpr int kMessageCapacity = 1024;
     // Formats "Error in processing object <class>: \n<message>" when a processing is given,
     // "Processing Error: <message>" otherwise; cut to 1023 characters.
     ErrProcessingObj(const char* message, const Processing* processing) noexcept;
-    explicit ErrProcessingObj(const std::exception& other) noexcept : Err(other) {}
+    explicit ErrProcessingObj(const std::exception& other) noexcept : Err(other) { }
 };
 
-class ErrSoundFileIO : public ErrProcessingObj {
+class ErrSoundFileIO : public ErrProcessingObj
+{
 public:
     using ErrProcessingObj::ErrProcessingObj;
-    explicit ErrSoundFileIO(const std::exception& other) noexcept : ErrProcessingObj(other) {}
+    explicit ErrSoundFileIO(const std::exception& other) noexcept : ErrProcessingObj(other) { }
 };
 
 // The file cannot be opened.
-class UnavailableSoundFile : public ErrSoundFileIO {
+class UnavailableSoundFile : public ErrSoundFileIO
+{
 public:
     using ErrSoundFileIO::ErrSoundFileIO;
 };
 
 // The container format is not supported.
-class UnsupportedSoundFileFormat : public ErrSoundFileIO {
+class UnsupportedSoundFileFormat : public ErrSoundFileIO
+{
 public:
     using ErrSoundFileIO::ErrSoundFileIO;
 };
 
 // The sample encoding is not supported.
-class UnsupportedSoundFileSampleEncoding : public ErrSoundFileIO {
+class UnsupportedSoundFileSampleEncoding : public ErrSoundFileIO
+{
 public:
     using ErrSoundFileIO::ErrSoundFileIO;
 };
 
 // Raised by literal and name lookups. The message lives in `msg`; what() answers the standard
 // library's default text.
-class IllegalValue : public std::exception {
+class IllegalValue : public std::exception
+{
 public:
-    explicit IllegalValue(const std::string& message) : msg(message) {}
+    explicit IllegalValue(const std::string& message) : msg(message) { }
     std::string msg;
 };
 

@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class FFTConfig : public ProcessingConfig {
+class FFTConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(FFTConfig, 1, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, int, AudioSize)
 };

@@ -11,14 +11,16 @@
 namespace ODSP {
 
 // One named flag; a table ends with an entry whose name is null.
-struct tFlagValue {
+struct tFlagValue
+{
     int bit;
     const char* name;
 };
 
-class FlagsBase : public Component {
+class FlagsBase : public Component
+{
 public:
-    explicit FlagsBase(const tFlagValue* names) : mFlagValues(names) {}
+    explicit FlagsBase(const tFlagValue* names) : mFlagValues(names) { }
     FlagsBase(const FlagsBase&) = default;
     FlagsBase& operator=(const FlagsBase&) = default;
 
@@ -42,9 +44,10 @@ protected:
     const tFlagValue* mFlagValues;
 };
 
-template <std::size_t N> class Flags : public FlagsBase {
+template <std::size_t N> class Flags : public FlagsBase
+{
 public:
-    explicit Flags(const tFlagValue* names) : FlagsBase(names) {}
+    explicit Flags(const tFlagValue* names) : FlagsBase(names) { }
     unsigned GetNFlags() const override { return N; }
     void SetFlag(unsigned bit, bool value) override { mBits.set(Checked(bit), value); }
     bool IsSet(unsigned bit) const override { return mBits.test(Checked(bit)); }
@@ -61,9 +64,10 @@ protected:
 };
 
 // A named member bound to one bit of its flag set.
-class FlagRef {
+class FlagRef
+{
 public:
-    FlagRef(FlagsBase& owner, unsigned bit) : mOwner(&owner), mBit(bit) {}
+    FlagRef(FlagsBase& owner, unsigned bit) : mOwner(&owner), mBit(bit) { }
     operator bool() const { return mOwner->IsSet(mBit); }
     FlagRef& operator=(bool value)
     {
@@ -79,10 +83,17 @@ private:
 
 // Which representations a spectrum holds: 0 Complex, 1 Polar, 2 MagPhase (set by default),
 // 3 MagPhaseBPF.
-class SpecTypeFlags : public Flags<4> {
+class SpecTypeFlags : public Flags<4>
+{
 public:
     static const tFlagValue sFlagValues[];
-    enum { eComplex = 0, ePolar = 1, eMagPhase = 2, eMagPhaseBPF = 3 };
+    enum
+    {
+        eComplex = 0,
+        ePolar = 1,
+        eMagPhase = 2,
+        eMagPhaseBPF = 3
+    };
 
     SpecTypeFlags() : Flags<4>(sFlagValues) { mBits.set(eMagPhase); }
     SpecTypeFlags(const SpecTypeFlags& other) : Flags<4>(other.mFlagValues) { mBits = other.mBits; }

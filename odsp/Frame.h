@@ -9,7 +9,8 @@
 
 namespace ODSP {
 
-class Frame : public ProcessingData {
+class Frame : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE(Frame, 14, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, TData, CenterTime)
     ODSP_DYN_ATTRIBUTE(1, TData, Duration)

@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class FundFreqDetectConfig : public ProcessingConfig {
+class FundFreqDetectConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(FundFreqDetectConfig, 17, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, TData, ReferenceFundFreq)
     ODSP_DYN_ATTRIBUTE(1, TData, LowestFundFreq)

@@ -8,7 +8,8 @@ namespace ODSP {
 
 // The analysis reads a frame's fundamental as GetFreq(0); a negative or zero value means the
 // frame has none.
-class Fundamental : public ProcessingData {
+class Fundamental : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE(Fundamental, 2, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, DataArray, CandidatesFreq)
     ODSP_DYN_ATTRIBUTE(1, DataArray, CandidatesErr)

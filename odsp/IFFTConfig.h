@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class IFFTConfig : public ProcessingConfig {
+class IFFTConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(IFFTConfig, 1, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, int, AudioSize)
 };

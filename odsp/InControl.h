@@ -9,7 +9,8 @@ namespace ODSP {
 
 class Processing;
 
-class InControl {
+class InControl
+{
 public:
     // Enters the owner's in-control registry when publish is true and an owner is given.
     InControl(const std::string& name, Processing* owner = nullptr, bool publish = true);
@@ -37,19 +38,20 @@ private:
 };
 
 // An in control that also forwards each value to a member function of its owner.
-template <class Owner> class InControlTmpl : public InControl {
+template <class Owner> class InControlTmpl : public InControl
+{
 public:
     using Callback = int (Owner::*)(TData);
     using CallbackWithId = int (Owner::*)(int, TData);
 
-    InControlTmpl(const std::string& name, Owner* owner, Callback callback = nullptr, bool publish = true)
+    InControlTmpl(const std::string& name, Owner* owner, Callback callback = nullptr,
+                  bool publish = true)
         : InControl(name, owner, publish), mCallback(callback), mObject(owner)
-    {
-    }
-    InControlTmpl(int id, const std::string& name, Owner* owner, CallbackWithId callback, bool publish = true)
+    { }
+    InControlTmpl(int id, const std::string& name, Owner* owner, CallbackWithId callback,
+                  bool publish = true)
         : InControl(name, owner, publish), mCallbackWithId(callback), mObject(owner), mId(id)
-    {
-    }
+    { }
 
     int DoControl(TData value) override
     {

@@ -9,9 +9,10 @@
 
 namespace ODSP {
 
-template <class T> class InPort : public InPortBase {
+template <class T> class InPort : public InPortBase
+{
 public:
-    InPort(const std::string& name, Processing* owner) : InPortBase(name, owner) {}
+    InPort(const std::string& name, Processing* owner) : InPortBase(name, owner) { }
     // Leaves the out port that feeds it, then its region leaves the producer.
     ~InPort() override
     {
@@ -53,7 +54,8 @@ private:
 };
 
 // Samples in windows of 512 with hop 512, read through an Audio view.
-class AudioInPort : public InPort<TData> {
+class AudioInPort : public InPort<TData>
+{
 public:
     AudioInPort(const std::string& name, Processing* owner) : InPort<TData>(name, owner)
     {
@@ -69,9 +71,10 @@ private:
 };
 
 // Stands for inner in ports of a composite: connecting to it connects to all of them.
-template <class T> class InPortPublisher : public InPortBase {
+template <class T> class InPortPublisher : public InPortBase
+{
 public:
-    InPortPublisher(const std::string& name, Processing* owner) : InPortBase(name, owner) {}
+    InPortPublisher(const std::string& name, Processing* owner) : InPortBase(name, owner) { }
     ~InPortPublisher() override
     {
         if (OutPortBase* out = GetAttachedOutPort())
@@ -99,9 +102,9 @@ public:
         return true;
     }
     TSize GetSize() const override { return 0; }
-    void SetSize(TSize) override {}
+    void SetSize(TSize) override { }
     TSize GetHop() const override { return 0; }
-    void SetHop(TSize) override {}
+    void SetHop(TSize) override { }
     void Detach() override
     {
         SetAttachedOutPort(nullptr);

@@ -10,9 +10,11 @@ namespace ODSP {
 
 // The cursor makes walks by index in order cost one step per element. The list owns its nodes
 // and their values. Element values are default-constructed, then assigned.
-template <class T> class List : public Component {
+template <class T> class List : public Component
+{
 public:
-    struct Node {
+    struct Node
+    {
         T value;
         Node* next = nullptr;
         Node* prev = nullptr;
@@ -71,19 +73,31 @@ public:
         const TIndex j = mCursorIndex;
         if (j < i) {
             if (i < (mCount + j) / 2) {
-                while (mCursorIndex < i) { mCursor = mCursor->next; ++mCursorIndex; }
+                while (mCursorIndex < i) {
+                    mCursor = mCursor->next;
+                    ++mCursorIndex;
+                }
             } else {
                 mCursor = mLast;
                 mCursorIndex = mCount - 1;
-                while (mCursorIndex > i) { mCursor = mCursor->prev; --mCursorIndex; }
+                while (mCursorIndex > i) {
+                    mCursor = mCursor->prev;
+                    --mCursorIndex;
+                }
             }
         } else if (j > i) {
             if (i > j / 2) {
-                while (mCursorIndex > i) { mCursor = mCursor->prev; --mCursorIndex; }
+                while (mCursorIndex > i) {
+                    mCursor = mCursor->prev;
+                    --mCursorIndex;
+                }
             } else {
                 mCursor = mFirst;
                 mCursorIndex = 0;
-                while (mCursorIndex < i) { mCursor = mCursor->next; ++mCursorIndex; }
+                while (mCursorIndex < i) {
+                    mCursor = mCursor->next;
+                    ++mCursorIndex;
+                }
             }
         }
         return mCursor;

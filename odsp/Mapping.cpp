@@ -7,7 +7,8 @@ namespace ODSP {
 
 TData NoteToFreqMapping::Map(TData x)
 {
-    const TData power = static_cast<TData>(std::pow(2.0, static_cast<double>(x - mReferenceNote) / 12.0));
+    const TData power =
+        static_cast<TData>(std::pow(2.0, static_cast<double>(x - mReferenceNote) / 12.0));
     return mReferenceFrequency * power;
 }
 
@@ -24,7 +25,8 @@ void NoteToFreqMapping::Set(DataArray& a)
 
 TData ValueToRatioMapping::Map(TData x)
 {
-    return static_cast<TData>(std::pow(2.0, (static_cast<double>(x) - 8192.0) / 8192.0 * (mRange / 12.0)));
+    return static_cast<TData>(
+        std::pow(2.0, (static_cast<double>(x) - 8192.0) / 8192.0 * (mRange / 12.0)));
 }
 
 namespace {
@@ -35,7 +37,10 @@ std::vector<MappingFactory*>& FactoryList()
 }
 } // namespace
 
-void MappingFactory::Register(MappingFactory* factory) { FactoryList().push_back(factory); }
+void MappingFactory::Register(MappingFactory* factory)
+{
+    FactoryList().push_back(factory);
+}
 
 // Built on first use, in the order the library has always listed them; an explicit call (not
 // static objects in an unreferenced file) so that the linker cannot drop them.

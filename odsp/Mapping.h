@@ -9,7 +9,8 @@
 
 namespace ODSP {
 
-class Mapping {
+class Mapping
+{
 public:
     virtual ~Mapping() = default;
     virtual TData Map(TData x) = 0;
@@ -18,7 +19,8 @@ public:
 };
 
 // Arguments: input minimum, input maximum, output minimum, output maximum.
-class LinearMapping : public Mapping {
+class LinearMapping : public Mapping
+{
 public:
     TData Map(TData x) override { return (x - mInputMin) * mSlope + mOutputMin; }
     void Set(DataArray& a) override
@@ -35,7 +37,8 @@ private:
 };
 
 // Arguments: reference note and frequency; none gives note 69 at 440 Hz.
-class NoteToFreqMapping : public Mapping {
+class NoteToFreqMapping : public Mapping
+{
 public:
     TData Map(TData x) override;
     void Set(DataArray& a) override;
@@ -46,7 +49,8 @@ private:
 };
 
 // Argument: range in semitones of a 14-bit controller around its centre 8192.
-class ValueToRatioMapping : public Mapping {
+class ValueToRatioMapping : public Mapping
+{
 public:
     TData Map(TData x) override;
     void Set(DataArray& a) override { mRange = a[0]; }
@@ -55,7 +59,8 @@ private:
     TData mRange = 0;
 };
 
-class MappingFactory {
+class MappingFactory
+{
 public:
     virtual Mapping* Create() = 0;
     virtual ~MappingFactory() = default;
@@ -65,26 +70,29 @@ public:
     static const std::vector<MappingFactory*>& Factories();
 
 protected:
-    explicit MappingFactory(const std::string& name) : mName(name) {}
+    explicit MappingFactory(const std::string& name) : mName(name) { }
     static void Register(MappingFactory* factory);
 
 private:
     std::string mName;
 };
 
-class LinearMappingFactory : public MappingFactory {
+class LinearMappingFactory : public MappingFactory
+{
 public:
     LinearMappingFactory() : MappingFactory("linear") { Register(this); }
     Mapping* Create() override { return new LinearMapping; }
 };
 
-class NoteToFreqMappingFactory : public MappingFactory {
+class NoteToFreqMappingFactory : public MappingFactory
+{
 public:
     NoteToFreqMappingFactory() : MappingFactory("NoteToFreq") { Register(this); }
     Mapping* Create() override { return new NoteToFreqMapping; }
 };
 
-class ValueToRatioMappingFactory : public MappingFactory {
+class ValueToRatioMappingFactory : public MappingFactory
+{
 public:
     ValueToRatioMappingFactory() : MappingFactory("ValueToRatio") { Register(this); }
     Mapping* Create() override { return new ValueToRatioMapping; }

@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class MonoAudioFileReaderConfig : public ProcessingConfig {
+class MonoAudioFileReaderConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(MonoAudioFileReaderConfig, 3, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, AudioFile, SourceFile)
     ODSP_DYN_ATTRIBUTE(1, TIndex, SelectedChannel)

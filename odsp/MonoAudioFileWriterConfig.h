@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class MonoAudioFileWriterConfig : public ProcessingConfig {
+class MonoAudioFileWriterConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(MonoAudioFileWriterConfig, 1, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, AudioFile, TargetFile)
 };

@@ -7,7 +7,8 @@
 
 namespace ODSP {
 
-class MultiChannelAudioFileReaderConfig : public ProcessingConfig {
+class MultiChannelAudioFileReaderConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(MultiChannelAudioFileReaderConfig, 2, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, AudioFile, SourceFile)
     ODSP_DYN_ATTRIBUTE(1, Array<TIndex>, SelectedChannels)

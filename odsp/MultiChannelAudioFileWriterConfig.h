@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class MultiChannelAudioFileWriterConfig : public ProcessingConfig {
+class MultiChannelAudioFileWriterConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(MultiChannelAudioFileWriterConfig, 1, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, AudioFile, TargetFile)
 };

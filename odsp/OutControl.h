@@ -7,7 +7,8 @@
 
 namespace ODSP {
 
-class OutControl {
+class OutControl
+{
 public:
     // Enters the owner's out-control registry when publish is true and an owner is given.
     OutControl(const std::string& name, Processing* owner = nullptr, bool publish = true);

@@ -5,9 +5,10 @@
 
 namespace ODSP {
 
-template <class T> class OutPort : public OutPortBase {
+template <class T> class OutPort : public OutPortBase
+{
 public:
-    OutPort(const std::string& name, Processing* owner) : OutPortBase(name, owner) {}
+    OutPort(const std::string& name, Processing* owner) : OutPortBase(name, owner) { }
     ~OutPort() override { DisconnectFromAll(); }
 
     // An in port of T reads from this port; a publisher of T connects each port it publishes.
@@ -113,7 +114,8 @@ private:
 };
 
 // Samples in windows of 512 with hop 512 at 44100 Hz, written through an Audio view.
-class AudioOutPort : public OutPort<TData> {
+class AudioOutPort : public OutPort<TData>
+{
 public:
     AudioOutPort(const std::string& name, Processing* owner) : OutPort<TData>(name, owner)
     {
@@ -129,9 +131,10 @@ private:
 };
 
 // Republishes an inner out port of a composite; every operation forwards to it.
-template <class T> class OutPortPublisher : public OutPortBase {
+template <class T> class OutPortPublisher : public OutPortBase
+{
 public:
-    OutPortPublisher(const std::string& name, Processing* owner) : OutPortBase(name, owner) {}
+    OutPortPublisher(const std::string& name, Processing* owner) : OutPortBase(name, owner) { }
     ~OutPortPublisher() override { mInner = nullptr; }
 
     // Out ports of another element type leave the inner port as it was.
@@ -162,8 +165,14 @@ public:
             mInner->DisconnectFromAll();
         mConnections.clear();
     }
-    bool IsConnectedTo(const InPortBase& in) const override { return mInner && mInner->IsConnectedTo(in); }
-    bool IsConnectableTo(const InPortBase& in) const override { return mInner && mInner->IsConnectableTo(in); }
+    bool IsConnectedTo(const InPortBase& in) const override
+    {
+        return mInner && mInner->IsConnectedTo(in);
+    }
+    bool IsConnectableTo(const InPortBase& in) const override
+    {
+        return mInner && mInner->IsConnectableTo(in);
+    }
     bool CanProduce() const override { return mInner && mInner->CanProduce(); }
     TSize GetSize() const override { return mInner ? mInner->GetSize() : 0; }
     void SetSize(TSize size) override
@@ -194,7 +203,8 @@ template <class T> T* GetLastWrittenData(OutPortBase& port, TIndex i = 0)
     if (auto* typed = dynamic_cast<OutPort<T>*>(&port))
         return typed->GetRegion().GetLastWrittenData(i);
     if (auto* publisher = dynamic_cast<OutPortPublisher<T>*>(&port))
-        return publisher->GetInner() ? publisher->GetInner()->GetRegion().GetLastWrittenData(i) : nullptr;
+        return publisher->GetInner() ? publisher->GetInner()->GetRegion().GetLastWrittenData(i)
+                                     : nullptr;
     return nullptr;
 }
 

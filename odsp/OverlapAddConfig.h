@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class OverlapAddConfig : public ProcessingConfig {
+class OverlapAddConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(OverlapAddConfig, 1, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, TSize, FrameSize)
 };

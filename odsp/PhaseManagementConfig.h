@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class PhaseManagementConfig : public ProcessingConfig {
+class PhaseManagementConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(PhaseManagementConfig, 3, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, TSize, MaxSines)
     ODSP_DYN_ATTRIBUTE(1, TData, SamplingRate)

@@ -5,10 +5,11 @@
 
 namespace ODSP {
 
-template <class TX, class TY> class PointTmpl {
+template <class TX, class TY> class PointTmpl
+{
 public:
     PointTmpl() = default;
-    PointTmpl(TX x, TY y) : mX(x), mY(y) {}
+    PointTmpl(TX x, TY y) : mX(x), mY(y) { }
     TX GetX() const { return mX; }
     TY GetY() const { return mY; }
     void SetX(TX v) { mX = v; }

@@ -7,10 +7,11 @@
 
 namespace ODSP {
 
-template <class T> class PolarTmpl {
+template <class T> class PolarTmpl
+{
 public:
     PolarTmpl() = default;
-    PolarTmpl(T mag, T ang) : mMag(mag), mAng(ang) {}
+    PolarTmpl(T mag, T ang) : mMag(mag), mAng(ang) { }
     T Mag() const { return mMag; }
     T Ang() const { return mAng; }
     void SetMag(T v) { mMag = v; }
@@ -18,8 +19,14 @@ public:
     bool operator==(const PolarTmpl&) const = default;
 
     // A negative magnitude counts as its absolute value at the same angle.
-    friend PolarTmpl operator+(const PolarTmpl& a, const PolarTmpl& b) { return Combine(a, b, T(1)); }
-    friend PolarTmpl operator-(const PolarTmpl& a, const PolarTmpl& b) { return Combine(a, b, T(-1)); }
+    friend PolarTmpl operator+(const PolarTmpl& a, const PolarTmpl& b)
+    {
+        return Combine(a, b, T(1));
+    }
+    friend PolarTmpl operator-(const PolarTmpl& a, const PolarTmpl& b)
+    {
+        return Combine(a, b, T(-1));
+    }
 
 private:
     static PolarTmpl Combine(const PolarTmpl& a, const PolarTmpl& b, T sign)

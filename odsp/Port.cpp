@@ -13,7 +13,8 @@ InPortBase::InPortBase(const std::string& name, Processing* owner) : mName(name)
         owner->RegisterInPort(this);
 }
 
-OutPortBase::OutPortBase(const std::string& name, Processing* owner) : mName(name), mProcessing(owner)
+OutPortBase::OutPortBase(const std::string& name, Processing* owner)
+    : mName(name), mProcessing(owner)
 {
     if (owner)
         owner->RegisterOutPort(this);

@@ -12,7 +12,8 @@ namespace ODSP {
 class Processing;
 class OutPortBase;
 
-class InPortBase {
+class InPortBase
+{
 public:
     // Enters the owner's in-port registry when an owner is given.
     InPortBase(const std::string& name, Processing* owner);
@@ -40,7 +41,8 @@ private:
     OutPortBase* mAttached = nullptr;
 };
 
-class OutPortBase {
+class OutPortBase
+{
 public:
     // Enters the owner's out-port registry when an owner is given.
     OutPortBase(const std::string& name, Processing* owner);
@@ -65,7 +67,10 @@ public:
     const std::string& GetName() const { return mName; }
     Processing* GetProcessing() const { return mProcessing; }
     const std::vector<InPortBase*>& GetConnections() const { return mConnections; }
-    std::vector<InPortBase*>::const_iterator BeginConnections() const { return mConnections.begin(); }
+    std::vector<InPortBase*>::const_iterator BeginConnections() const
+    {
+        return mConnections.begin();
+    }
     std::vector<InPortBase*>::const_iterator EndConnections() const { return mConnections.end(); }
 
 protected:

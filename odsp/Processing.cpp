@@ -145,7 +145,10 @@ bool ProcessingComposite::ConcreteStop()
 }
 
 // Built ready: it is never configured.
-TopLevelProcessing::TopLevelProcessing() { SetExecState(Ready); }
+TopLevelProcessing::TopLevelProcessing()
+{
+    SetExecState(Ready);
+}
 
 TopLevelProcessing& TopLevelProcessing::Instance()
 {

@@ -21,7 +21,8 @@ class InPortBase;
 class OutPortBase;
 
 // Objects of a processing searchable by name, in registration order.
-template <class T> class NamedRegistry {
+template <class T> class NamedRegistry
+{
 public:
     void Add(T* item) { mItems.push_back(item); }
     void Clear() { mItems.clear(); }
@@ -47,9 +48,15 @@ using OutControlRegistry = NamedRegistry<OutControl>;
 using InPortRegistry = NamedRegistry<InPortBase>;
 using OutPortRegistry = NamedRegistry<OutPortBase>;
 
-class Processing {
+class Processing
+{
 public:
-    enum ExecState { Unconfigured = 0, Ready = 2, Running = 3 };
+    enum ExecState
+    {
+        Unconfigured = 0,
+        Ready = 2,
+        Running = 3
+    };
 
     Processing() = default;
     Processing(const Processing&) = delete;

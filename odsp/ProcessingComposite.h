@@ -7,7 +7,8 @@
 
 namespace ODSP {
 
-class ProcessingComposite : public Processing {
+class ProcessingComposite : public Processing
+{
 public:
     ProcessingComposite() = default;
     // Frees the child list without destroying the children; they are left without parent.

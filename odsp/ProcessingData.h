@@ -6,34 +6,35 @@
 namespace ODSP {
 
 // Base of data records (audio, spectra, peaks, frames, segments).
-class ProcessingData : public DynamicType {
+class ProcessingData : public DynamicType
+{
 public:
-    explicit ProcessingData(unsigned attributeCount) : DynamicType(attributeCount) {}
+    explicit ProcessingData(unsigned attributeCount) : DynamicType(attributeCount) { }
     ProcessingData(const ProcessingData& source, bool shareData = false, bool deep = true)
         : DynamicType(source, shareData, deep)
-    {
-    }
+    { }
 };
 
 // Base of the configuration of a processing.
-class ProcessingConfig : public DynamicType {
+class ProcessingConfig : public DynamicType
+{
 public:
-    explicit ProcessingConfig(unsigned attributeCount) : DynamicType(attributeCount) {}
+    explicit ProcessingConfig(unsigned attributeCount) : DynamicType(attributeCount) { }
     ProcessingConfig(const ProcessingConfig& source, bool shareData = false, bool deep = true)
         : DynamicType(source, shareData, deep)
-    {
-    }
+    { }
     const char* GetClassName() const override { return "Processing"; }
 };
 
 // Base of the configuration of a data record.
-class ProcessingDataConfig : public DynamicType {
+class ProcessingDataConfig : public DynamicType
+{
 public:
-    explicit ProcessingDataConfig(unsigned attributeCount) : DynamicType(attributeCount) {}
-    ProcessingDataConfig(const ProcessingDataConfig& source, bool shareData = false, bool deep = true)
+    explicit ProcessingDataConfig(unsigned attributeCount) : DynamicType(attributeCount) { }
+    ProcessingDataConfig(const ProcessingDataConfig& source, bool shareData = false,
+                         bool deep = true)
         : DynamicType(source, shareData, deep)
-    {
-    }
+    { }
 };
 
 } // namespace ODSP

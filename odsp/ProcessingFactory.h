@@ -13,14 +13,18 @@ namespace ODSP {
 
 class Processing;
 
-class ProcessingFactory {
+class ProcessingFactory
+{
 public:
     using Creator = Processing* (*)();
 
     static ProcessingFactory& Instance();
 
     // Keeps the first registration of an identifier.
-    void AddCreator(const std::string& identifier, Creator creator) { TryAddCreator(identifier, creator); }
+    void AddCreator(const std::string& identifier, Creator creator)
+    {
+        TryAddCreator(identifier, creator);
+    }
     // False when the identifier is present already.
     bool TryAddCreator(const std::string& identifier, Creator creator);
     // A new processing of the registered class, or null for an unknown identifier.
@@ -34,11 +38,15 @@ private:
 };
 
 // Creator of a default-constructed T.
-template <class T> Processing* CreateProcessing() { return new T; }
+template <class T> Processing* CreateProcessing()
+{
+    return new T;
+}
 
 // Registers the creator of a default-constructed T under an identifier. Not for use inside
 // RegisterProcessings, which adds to the factory it is given.
-template <class T> struct FactoryRegistrator {
+template <class T> struct FactoryRegistrator
+{
     explicit FactoryRegistrator(const char* identifier)
     {
         ProcessingFactory::Instance().AddCreator(identifier, &CreateProcessing<T>);

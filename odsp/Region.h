@@ -15,8 +15,12 @@
 namespace ODSP {
 
 // Copies one buffered element; peak arrays also carry their index flag between the zones.
-template <class T> inline void CopyElement(T& to, const T& from) { to = from; }
-template <> inline void CopyElement<SpectralPeakArray>(SpectralPeakArray& to, const SpectralPeakArray& from)
+template <class T> inline void CopyElement(T& to, const T& from)
+{
+    to = from;
+}
+template <>
+inline void CopyElement<SpectralPeakArray>(SpectralPeakArray& to, const SpectralPeakArray& from)
 {
     to = from;
     to.SetIndexUpToDate(from.IsIndexUpToDate());
@@ -31,7 +35,8 @@ template <class T> inline T NewElement()
         return T();
 }
 
-class Region {
+class Region
+{
 public:
     Region() = default;
     Region(const Region&) = delete;
@@ -64,7 +69,8 @@ private:
 
 template <class T> class WritingRegion;
 
-template <class T> class PhantomBuffer {
+template <class T> class PhantomBuffer
+{
 public:
     TSize LogicalSize() const { return mLogicalSize; }
     TSize PhysicalLength() const { return static_cast<TSize>(mElements.size()); }
@@ -111,7 +117,8 @@ private:
     TSize mLogicalSize = 0;
 };
 
-template <class T> class ReadingRegion : public Region {
+template <class T> class ReadingRegion : public Region
+{
 public:
     ReadingRegion() = default;
     ~ReadingRegion() override;
@@ -138,7 +145,8 @@ private:
     WritingRegion<T>* mProducer = nullptr;
 };
 
-template <class T> class WritingRegion : public Region {
+template <class T> class WritingRegion : public Region
+{
 public:
     // A fresh region of size 1 reserves a logical size of 2 (physical length 4).
     WritingRegion() { mBuffer.Reserve(GetSize(), *this); }
@@ -240,11 +248,13 @@ template <class T> void PhantomBuffer<T>::Reserve(TSize n, WritingRegion<T>& anc
         const TSize inserted = newL - oldL;
         const TSize appended = std::max<TSize>(oldL + 2 * n - oldLength, 0);
         // Built afresh so that records are copied element by element (with their flags).
-        std::vector<T> grown(static_cast<std::size_t>(oldLength + inserted + appended), NewElement<T>());
+        std::vector<T> grown(static_cast<std::size_t>(oldLength + inserted + appended),
+                             NewElement<T>());
         for (TIndex i = 0; i < b; ++i)
             CopyElement(grown[static_cast<std::size_t>(i)], mElements[static_cast<std::size_t>(i)]);
         for (TIndex i = b; i < oldLength; ++i)
-            CopyElement(grown[static_cast<std::size_t>(i + inserted)], mElements[static_cast<std::size_t>(i)]);
+            CopyElement(grown[static_cast<std::size_t>(i + inserted)],
+                        mElements[static_cast<std::size_t>(i)]);
         mElements.swap(grown);
         mLogicalSize = newL;
     }

@@ -12,8 +12,10 @@ void RegisterProcessings(ProcessingFactory& factory)
     factory.AddCreator("AudioMultiplier", &CreateProcessing<AudioMultiplier>);
     factory.AddCreator("MonoAudioFileReader", &CreateProcessing<MonoAudioFileReader>);
     factory.AddCreator("MonoAudioFileWriter", &CreateProcessing<MonoAudioFileWriter>);
-    factory.AddCreator("MultiChannelAudioFileReader", &CreateProcessing<MultiChannelAudioFileReader>);
-    factory.AddCreator("MultiChannelAudioFileWriter", &CreateProcessing<MultiChannelAudioFileWriter>);
+    factory.AddCreator("MultiChannelAudioFileReader",
+                       &CreateProcessing<MultiChannelAudioFileReader>);
+    factory.AddCreator("MultiChannelAudioFileWriter",
+                       &CreateProcessing<MultiChannelAudioFileWriter>);
 }
 
 } // namespace ODSP

@@ -32,7 +32,8 @@ void SMSAnalysisConfig::SetSinWindowSize(int n)
 void SMSAnalysisConfig::SetResWindowSize(int n)
 {
     GetResSpectralAnalysis().SetWindowSize(n);
-    GetSynthSineSpectrum().SetSpectrumSize(GetResSpectralAnalysis().GetFFT().GetAudioSize() / 2 + 1);
+    GetSynthSineSpectrum().SetSpectrumSize(GetResSpectralAnalysis().GetFFT().GetAudioSize() / 2 +
+                                           1);
 }
 
 void SMSAnalysisConfig::SetSinWindowType(const EWindowType& type)

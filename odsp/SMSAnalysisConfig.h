@@ -10,7 +10,8 @@
 
 namespace ODSP {
 
-class SMSAnalysisConfig : public ProcessingConfig {
+class SMSAnalysisConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SMSAnalysisConfig, 9, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, SpectralAnalysisConfig, SinSpectralAnalysis)
     ODSP_DYN_ATTRIBUTE(1, SpectralAnalysisConfig, ResSpectralAnalysis)

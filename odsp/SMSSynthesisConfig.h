@@ -9,7 +9,8 @@
 
 namespace ODSP {
 
-class SMSSynthesisConfig : public ProcessingConfig {
+class SMSSynthesisConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SMSSynthesisConfig, 7, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, SynthSineSpectrumConfig, SynthSineSpectrum)
     ODSP_DYN_ATTRIBUTE(1, PhaseManagementConfig, PhaseMan)

@@ -41,7 +41,10 @@ void Segment::AddFrame(const Frame& frame)
     SetEndTime(frame.GetCenterTime());
 }
 
-Frame& Segment::GetFrame(TIndex i) { return HoldingSegment()->GetprFramesArray()[i]; }
+Frame& Segment::GetFrame(TIndex i)
+{
+    return HoldingSegment()->GetprFramesArray()[i];
+}
 
 TSize Segment::GetFrameCount()
 {

@@ -12,7 +12,8 @@ namespace ODSP {
 
 // Beside its attributes a segment knows its parent segment (or none) and counts the frames
 // processed. Copies carry both; the frame list of a copy is its own.
-class Segment : public ProcessingData {
+class Segment : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE_COMMON(Segment, 8, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, TTime, BeginTime)
     ODSP_DYN_ATTRIBUTE(1, TTime, EndTime)
@@ -27,8 +28,7 @@ public:
     Segment(const Segment& source, bool shareData = false, bool deep = true)
         : ProcessingData(source, shareData, deep), mParent(source.mParent),
           mCurrentFrameIndex(source.mCurrentFrameIndex)
-    {
-    }
+    { }
     Segment& operator=(const Segment& source)
     {
         DeepCopyFrom(source);

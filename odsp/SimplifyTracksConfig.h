@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class SimplifyTracksConfig : public ProcessingConfig {
+class SimplifyTracksConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SimplifyTracksConfig, 5, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, TSize, MaxDropOut)
     ODSP_DYN_ATTRIBUTE(1, TSize, MinLength)

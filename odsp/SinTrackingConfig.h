@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class SinTrackingConfig : public ProcessingConfig {
+class SinTrackingConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SinTrackingConfig, 3, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, TData, Threshold)
     ODSP_DYN_ATTRIBUTE(1, TSize, nMaxSines)

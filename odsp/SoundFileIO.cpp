@@ -28,7 +28,8 @@ bool SoundFileIO::Open(const std::string& path, int mode)
     mSampleRate = mInfo.samplerate;
     mChannels = mInfo.channels;
     // Frame counts are held in 32 bits; longer files are clipped to what fits.
-    mFrames = static_cast<TSize>(std::min<sf_count_t>(mInfo.frames, std::numeric_limits<TSize>::max()));
+    mFrames =
+        static_cast<TSize>(std::min<sf_count_t>(mInfo.frames, std::numeric_limits<TSize>::max()));
     mPosition = 0;
     if (mFrames >= 0)
         sf_seek(mHandle, 0, SEEK_SET);

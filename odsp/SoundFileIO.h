@@ -9,9 +9,16 @@
 
 namespace ODSP {
 
-class SoundFileIO {
+class SoundFileIO
+{
 public:
-    enum Mode { kClosed = 0, kRead = 1, kWrite = 2, kReadWrite = 3 };
+    enum Mode
+    {
+        kClosed = 0,
+        kRead = 1,
+        kWrite = 2,
+        kReadWrite = 3
+    };
 
     SoundFileIO() = default;
     ~SoundFileIO() { Close(); }

@@ -3,8 +3,6 @@
 
 namespace ODSP {
 
-void SpecAdder2Config::InitDefaults()
-{
-}
+void SpecAdder2Config::InitDefaults() { }
 
 } // namespace ODSP

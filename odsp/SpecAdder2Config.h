@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class SpecAdder2Config : public ProcessingConfig {
+class SpecAdder2Config : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SpecAdder2Config, 0, ProcessingConfig)
 };
 

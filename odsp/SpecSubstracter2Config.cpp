@@ -3,8 +3,6 @@
 
 namespace ODSP {
 
-void SpecSubstracter2Config::InitDefaults()
-{
-}
+void SpecSubstracter2Config::InitDefaults() { }
 
 } // namespace ODSP

@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class SpecSubstracter2Config : public ProcessingConfig {
+class SpecSubstracter2Config : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SpecSubstracter2Config, 0, ProcessingConfig)
 };
 

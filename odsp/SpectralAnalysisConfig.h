@@ -8,7 +8,8 @@
 
 namespace ODSP {
 
-class SpectralAnalysisConfig : public ProcessingConfig {
+class SpectralAnalysisConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SpectralAnalysisConfig, 7, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, WindowGeneratorConfig, WindowGenerator)
     ODSP_DYN_ATTRIBUTE(1, CircularShiftConfig, CircularShift)

@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class SpectralPeak : public ProcessingData {
+class SpectralPeak : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE(SpectralPeak, 6, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, EScale, Scale)
     ODSP_DYN_ATTRIBUTE(1, TData, Freq)

@@ -10,7 +10,8 @@ namespace ODSP {
 
 // Operations work on the property arrays that are present and keep them the same size.
 // indexUpToDate is a plain member: record copies do not carry it.
-class SpectralPeakArray : public ProcessingData {
+class SpectralPeakArray : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE(SpectralPeakArray, 8, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, EScale, Scale)
     ODSP_DYN_ATTRIBUTE(1, DataArray, MagBuffer)

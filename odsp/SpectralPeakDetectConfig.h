@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class SpectralPeakDetectConfig : public ProcessingConfig {
+class SpectralPeakDetectConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SpectralPeakDetectConfig, 3, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, TSize, MaxPeaks)
     ODSP_DYN_ATTRIBUTE(1, TData, MagThreshold)

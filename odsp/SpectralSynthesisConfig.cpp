@@ -29,7 +29,8 @@ void SpectralSynthesisConfig::SetAnalWindowSize(TSize n)
 {
     GetAnalWindowGenerator().SetSize(n);
     // The padding factor is a power computed in single precision, as the analysis does.
-    const TSize m = (n - 1) * static_cast<int>(std::pow(2.0f, static_cast<float>(GetprZeroPadding())));
+    const TSize m =
+        (n - 1) * static_cast<int>(std::pow(2.0f, static_cast<float>(GetprZeroPadding())));
     TSize size = 1;
     for (TSize bits = m; bits > 0; bits >>= 1)
         size <<= 1;

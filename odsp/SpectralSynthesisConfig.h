@@ -8,7 +8,8 @@
 
 namespace ODSP {
 
-class SpectralSynthesisConfig : public ProcessingConfig {
+class SpectralSynthesisConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SpectralSynthesisConfig, 7, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, WindowGeneratorConfig, AnalWindowGenerator)
     ODSP_DYN_ATTRIBUTE(1, WindowGeneratorConfig, SynthWindowGenerator)

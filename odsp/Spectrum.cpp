@@ -10,9 +10,15 @@ namespace ODSP {
 
 namespace {
 
-TData ToDecibel(TData x) { return x == 0 ? -200.0f : 20.0f * std::log10(x); }
+TData ToDecibel(TData x)
+{
+    return x == 0 ? -200.0f : 20.0f * std::log10(x);
+}
 
-TData ToLinearValue(TData x) { return x <= -200.0f ? 0.0f : std::exp(x * 0.115129255f); }
+TData ToLinearValue(TData x)
+{
+    return x <= -200.0f ? 0.0f : std::exp(x * 0.115129255f);
+}
 
 template <class T> void SizeArray(Array<T>& a, TSize n)
 {
@@ -21,7 +27,10 @@ template <class T> void SizeArray(Array<T>& a, TSize n)
 }
 
 // Elements both sides hold: a source shorter than this spectrum is never read past its end.
-template <class A, class B> TSize Common(const A& a, const B& b) { return std::min(a.Size(), b.Size()); }
+template <class A, class B> TSize Common(const A& a, const B& b)
+{
+    return std::min(a.Size(), b.Size());
+}
 
 void MagPhaseToComplex(const DataArray& mag, const DataArray& ph, Array<Complex>& out)
 {
@@ -76,7 +85,10 @@ void PolarToComplex(const Array<Polar>& in, Array<Complex>& out)
 
 } // namespace
 
-void Spectrum::InitDefaults() { Configure(SpectrumConfig()); }
+void Spectrum::InitDefaults()
+{
+    Configure(SpectrumConfig());
+}
 
 void Spectrum::Configure(const SpectrumConfig& config)
 {
@@ -87,7 +99,8 @@ void Spectrum::Configure(const SpectrumConfig& config)
     UpdateLayout();
     SetScale(config.GetScale());
     SetSpectralRange(config.GetSpectralRange());
-    SetTypeSized(config.GetType(), config.GetSize(), config.HasBPFSize() ? config.GetBPFSize() : config.GetSize());
+    SetTypeSized(config.GetType(), config.GetSize(),
+                 config.HasBPFSize() ? config.GetBPFSize() : config.GetSize());
 }
 
 void Spectrum::GetType(SpecTypeFlags& flags) const
@@ -134,7 +147,10 @@ void Spectrum::SetTypeSized(const SpecTypeFlags& flags, TSize size, TSize bpfSiz
     SetBPFSize(bpfSize);
 }
 
-void Spectrum::SetType(const SpecTypeFlags& flags) { SetTypeSized(flags, GetprSize(), GetBPFSize()); }
+void Spectrum::SetType(const SpecTypeFlags& flags)
+{
+    SetTypeSized(flags, GetprSize(), GetBPFSize());
+}
 
 void Spectrum::SetTypeSynchronize(const SpecTypeFlags& flags)
 {
@@ -201,7 +217,8 @@ void Spectrum::RemoveTemporaryMagPhase()
 void Spectrum::MagPhaseToBPF(const DataArray& mag, const DataArray& ph)
 {
     const TData step = GetSpectralRange() / static_cast<TData>(GetprSize() - 1);
-    struct Target {
+    struct Target
+    {
         BPF& bpf;
         const DataArray& values;
     } targets[] = {{GetMagBPF(), mag}, {GetPhaseBPF(), ph}};
@@ -277,9 +294,15 @@ void Spectrum::Fill(const SpecTypeFlags& flags, const Spectrum& source)
     }
 }
 
-void Spectrum::Synchronize(const SpecTypeFlags& flags) { Fill(flags, *this); }
+void Spectrum::Synchronize(const SpecTypeFlags& flags)
+{
+    Fill(flags, *this);
+}
 
-void Spectrum::SynchronizeTo(const Spectrum& other) { Fill(other.GetType(), other); }
+void Spectrum::SynchronizeTo(const Spectrum& other)
+{
+    Fill(other.GetType(), other);
+}
 
 namespace {
 

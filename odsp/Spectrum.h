@@ -15,7 +15,8 @@ namespace ODSP {
 // prSize elements; each break-point function holds prBPFSize points when that attribute is
 // present, prSize otherwise. The record reserves its full layout, so switching
 // representations does not reallocate its data block.
-class Spectrum : public ProcessingData {
+class Spectrum : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE(Spectrum, 10, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, EScale, Scale)
     ODSP_DYN_ATTRIBUTE(1, TData, SpectralRange)

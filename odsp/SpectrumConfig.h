@@ -7,7 +7,8 @@
 
 namespace ODSP {
 
-class SpectrumConfig : public ProcessingDataConfig {
+class SpectrumConfig : public ProcessingDataConfig
+{
     ODSP_DYNAMIC_TYPE(SpectrumConfig, 5, ProcessingDataConfig)
     ODSP_DYN_ATTRIBUTE(0, EScale, Scale)
     ODSP_DYN_ATTRIBUTE(1, TData, SpectralRange)

@@ -15,12 +15,14 @@
 
 namespace ODSP {
 
-class Storable {
+class Storable
+{
 public:
     virtual ~Storable() = default;
 };
 
-class Storage {
+class Storage
+{
 public:
     virtual ~Storage() = default;
     virtual void Store(const Storable& storable) = 0;
@@ -28,7 +30,8 @@ public:
     virtual bool Load(Storable& storable) = 0;
 };
 
-class XMLable : public Storable {
+class XMLable : public Storable
+{
 public:
     virtual const char* GetXMLName() const = 0;
     virtual bool ExtractContent(std::istream& in) = 0;
@@ -40,9 +43,10 @@ public:
 };
 
 // Name (null for text content) and kind of an item.
-class BasicXMLable : public XMLable {
+class BasicXMLable : public XMLable
+{
 public:
-    BasicXMLable(const char* name, bool element) : mName(name), mElement(element) {}
+    BasicXMLable(const char* name, bool element) : mName(name), mElement(element) { }
     const char* GetXMLName() const override { return mName; }
     bool IsXMLAttribute() const override { return mName && !mElement; }
     bool IsXMLElement() const override { return mName && mElement; }
@@ -88,12 +92,12 @@ template <class T> void ReadValue(std::istream& is, T& v)
 } // namespace detail
 
 // One value of type T (numbers, bool, strings, complex, polar and point values).
-template <class T> class XMLAdapter : public BasicXMLable {
+template <class T> class XMLAdapter : public BasicXMLable
+{
 public:
     XMLAdapter(T& value, const char* name = nullptr, bool element = false)
         : BasicXMLable(name, element), mValue(&value)
-    {
-    }
+    { }
     // Answers true whatever was read: the stream's state tells.
     bool ExtractContent(std::istream& in) override
     {
@@ -113,12 +117,12 @@ private:
 };
 
 // count values of type T separated by one blank.
-template <class T> class XMLArrayAdapter : public BasicXMLable {
+template <class T> class XMLArrayAdapter : public BasicXMLable
+{
 public:
     XMLArrayAdapter(T* first, unsigned count, const char* name = nullptr, bool element = false)
         : BasicXMLable(name, element), mFirst(first), mCount(count)
-    {
-    }
+    { }
     // True only when the stream is still good afterwards.
     bool ExtractContent(std::istream& in) override
     {
@@ -147,12 +151,12 @@ private:
 };
 
 // A nested component: its WriteTo and ReadFrom produce the element's content.
-class XMLComponentAdapter : public BasicXMLable, public Component {
+class XMLComponentAdapter : public BasicXMLable, public Component
+{
 public:
     XMLComponentAdapter(Component& adapted, const char* name = nullptr, bool element = true)
         : BasicXMLable(name, element), mAdapted(&adapted)
-    {
-    }
+    { }
     bool ExtractContent(std::istream&) override { return true; }
     std::string GetContent() const override { return std::string(); }
     void WriteTo(Storage& storage) const override { mAdapted->WriteTo(storage); }

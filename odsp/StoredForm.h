@@ -64,12 +64,14 @@ template <class T> void ReadArray(Storage& storage, Array<T>& a)
 
 // Value types that have a text form; attributes of other plain types are not stored.
 template <class T>
-inline constexpr bool kHasTextForm = requires(std::ostream& os, std::istream& is, T& v) {
+inline constexpr bool kHasTextForm = requires(std::ostream& os, std::istream& is, T& v)
+{
     os << v;
     is >> v;
 };
 
-template <class T> void WriteAttribute(Storage& storage, const char* name, const char*, const T& value)
+template <class T>
+void WriteAttribute(Storage& storage, const char* name, const char*, const T& value)
 {
     T& v = const_cast<T&>(value);
     if constexpr (std::is_base_of_v<Component, T>)
@@ -79,7 +81,9 @@ template <class T> void WriteAttribute(Storage& storage, const char* name, const
 }
 
 // Reads attribute `index` of a record through a temporary; a missing element removes it.
-template <class T> void ReadAttribute(Storage& storage, const char* name, const char*, DynamicType& record, unsigned index);
+template <class T>
+void ReadAttribute(Storage& storage, const char* name, const char*, DynamicType& record,
+                   unsigned index);
 
 } // namespace StoredForm
 } // namespace ODSP

@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class SynthSineSpectrumConfig : public ProcessingConfig {
+class SynthSineSpectrumConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(SynthSineSpectrumConfig, 3, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, TSize, SpectrumSize)
     ODSP_DYN_ATTRIBUTE(1, TData, SamplingRate)

@@ -7,7 +7,8 @@
 namespace ODSP {
 
 // Never started, stopped or run: it only lists processings.
-class TopLevelProcessing : public ProcessingComposite {
+class TopLevelProcessing : public ProcessingComposite
+{
 public:
     static TopLevelProcessing& Instance();
     const char* GetClassName() const override { return "TopLevelProcessing"; }

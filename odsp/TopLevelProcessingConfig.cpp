@@ -3,8 +3,6 @@
 
 namespace ODSP {
 
-void TopLevelProcessingConfig::InitDefaults()
-{
-}
+void TopLevelProcessingConfig::InitDefaults() { }
 
 } // namespace ODSP

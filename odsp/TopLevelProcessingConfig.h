@@ -5,7 +5,8 @@
 
 namespace ODSP {
 
-class TopLevelProcessingConfig : public ProcessingConfig {
+class TopLevelProcessingConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(TopLevelProcessingConfig, 0, ProcessingConfig)
 };
 

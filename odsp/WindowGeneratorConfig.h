@@ -6,7 +6,8 @@
 
 namespace ODSP {
 
-class WindowGeneratorConfig : public ProcessingConfig {
+class WindowGeneratorConfig : public ProcessingConfig
+{
     ODSP_DYNAMIC_TYPE(WindowGeneratorConfig, 6, ProcessingConfig)
     ODSP_DYN_ATTRIBUTE(0, EWindowType, Type)
     ODSP_DYN_ATTRIBUTE(1, TSize, Size)

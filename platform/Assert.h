@@ -8,5 +8,4 @@
 
 [[noreturn]] void TsAssertFailed(const char* expression, const char* file, int line) noexcept;
 
-#define TS_ASSERT(expr) \
-    ((expr) ? static_cast<void>(0) : TsAssertFailed(#expr, __FILE__, __LINE__))
+#define TS_ASSERT(expr) ((expr) ? static_cast<void>(0) : TsAssertFailed(#expr, __FILE__, __LINE__))

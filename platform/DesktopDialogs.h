@@ -21,7 +21,8 @@ public:
     // The chooser found on PATH (absolute path), empty when there is none.
     static std::string FindChooser();
     // The argument vector (program path first) that shows the request with that chooser.
-    static std::vector<std::string> ChooserArguments(const std::string& chooser, const FileDialogRequest& request);
+    static std::vector<std::string> ChooserArguments(const std::string& chooser,
+                                                     const FileDialogRequest& request);
 };
 
 // The process's desktop provider (for the plug-in entry to install).

@@ -21,8 +21,8 @@ enum class FileDialogKind
 
 struct FileFilter
 {
-    std::string description;  // "Analyzed spectrum files (*.ord)"
-    std::string pattern;      // "*.ord", several separated by ';'
+    std::string description; // "Analyzed spectrum files (*.ord)"
+    std::string pattern;     // "*.ord", several separated by ';'
 };
 
 struct FileDialogRequest
@@ -30,14 +30,14 @@ struct FileDialogRequest
     FileDialogKind kind = FileDialogKind::Open;
     std::string title;
     std::vector<FileFilter> filters;
-    std::string startFolder;       // the folder shown when initialFile names none
-    std::string defaultExtension;  // without the dot, added to a typed name that has none
-    std::string initialFile;       // the file field's content: the last choice of this dialog
-    size_t fileBufferSize = 512;   // the longest path the caller accepts, terminator included
+    std::string startFolder;      // the folder shown when initialFile names none
+    std::string defaultExtension; // without the dot, added to a typed name that has none
+    std::string initialFile;      // the file field's content: the last choice of this dialog
+    size_t fileBufferSize = 512;  // the longest path the caller accepts, terminator included
     bool explorerStyle = false;
     bool hideReadOnly = true;
     bool overwritePrompt = true;
-    bool keepWorkingFolder = true;  // the dialog never changes the process's working folder
+    bool keepWorkingFolder = true; // the dialog never changes the process's working folder
 };
 
 class IFileDialogProvider

@@ -29,7 +29,8 @@ bool NameLess(const DirectoryEntry& a, const DirectoryEntry& b)
 
 } // namespace
 
-bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& out, std::string_view pattern)
+bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& out,
+                std::string_view pattern)
 {
     out.clear();
     DIR* dir = ::opendir(folder.c_str());
@@ -56,7 +57,8 @@ bool ListFolder(const std::string& folder, std::vector<DirectoryEntry>& out, std
 
 PathKind StatPath(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    { };
     if (path.empty() || ::stat(path.c_str(), &st) != 0)
         return PathKind::Missing;
     if (S_ISDIR(st.st_mode))
@@ -78,7 +80,8 @@ bool IsRegularFile(const std::string& path)
 
 int64_t FileSize(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    { };
     if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return -1;
     return static_cast<int64_t>(st.st_size);

@@ -14,7 +14,7 @@ namespace platform {
 
 struct DirectoryEntry
 {
-    std::string name;   // the entry's name, no folder part
+    std::string name; // the entry's name, no folder part
     bool isFolder = false;
 };
 
@@ -29,7 +29,7 @@ enum class PathKind
     Missing,
     File,
     Folder,
-    Other  // a device, socket or pipe
+    Other // a device, socket or pipe
 };
 
 PathKind StatPath(const std::string& path);

@@ -28,17 +28,17 @@ concept EndianValue = std::is_arithmetic_v<T> && !std::is_same_v<T, bool> &&
 namespace detail {
 
 template <class T>
-using UnsignedOf = std::conditional_t<sizeof(T) == 1, uint8_t,
-                   std::conditional_t<sizeof(T) == 2, uint16_t,
-                   std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+using UnsignedOf =
+    std::conditional_t<sizeof(T) == 1, uint8_t,
+                       std::conditional_t<sizeof(T) == 2, uint16_t,
+                                          std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
 
 inline bool Fits(size_t size, size_t offset, size_t count)
 {
     return offset <= size && count <= size - offset;
 }
 
-template <class T, bool Little>
-T Decode(const uint8_t* p)
+template <class T, bool Little> T Decode(const uint8_t* p)
 {
     using U = UnsignedOf<T>;
     U u = 0;
@@ -49,8 +49,7 @@ T Decode(const uint8_t* p)
     return std::bit_cast<T>(u);
 }
 
-template <class T, bool Little>
-void Encode(uint8_t* p, T value)
+template <class T, bool Little> void Encode(uint8_t* p, T value)
 {
     using U = UnsignedOf<T>;
     const U u = std::bit_cast<U>(value);
@@ -63,8 +62,7 @@ void Encode(uint8_t* p, T value)
 } // namespace detail
 
 // Random access at a byte offset. False (out unchanged, nothing written) when it does not fit.
-template <EndianValue T>
-bool LoadLE(std::span<const uint8_t> bytes, size_t offset, T& out)
+template <EndianValue T> bool LoadLE(std::span<const uint8_t> bytes, size_t offset, T& out)
 {
     if (!detail::Fits(bytes.size(), offset, sizeof(T)))
         return false;
@@ -77,7 +75,8 @@ bool LoadLE(std::span<const uint8_t> bytes, size_t offset, T& out)
 template <EndianValue T>
 bool LoadLEArray(std::span<const uint8_t> bytes, size_t offset, std::span<T> out)
 {
-    if (out.size() > SIZE_MAX / sizeof(T) || !detail::Fits(bytes.size(), offset, out.size() * sizeof(T)))
+    if (out.size() > SIZE_MAX / sizeof(T) ||
+        !detail::Fits(bytes.size(), offset, out.size() * sizeof(T)))
         return false;
     if constexpr (std::endian::native == std::endian::little) {
         if (!out.empty())
@@ -89,8 +88,7 @@ bool LoadLEArray(std::span<const uint8_t> bytes, size_t offset, std::span<T> out
     return true;
 }
 
-template <EndianValue T>
-bool LoadBE(std::span<const uint8_t> bytes, size_t offset, T& out)
+template <EndianValue T> bool LoadBE(std::span<const uint8_t> bytes, size_t offset, T& out)
 {
     if (!detail::Fits(bytes.size(), offset, sizeof(T)))
         return false;
@@ -98,8 +96,7 @@ bool LoadBE(std::span<const uint8_t> bytes, size_t offset, T& out)
     return true;
 }
 
-template <EndianValue T>
-bool StoreLE(std::span<uint8_t> bytes, size_t offset, T value)
+template <EndianValue T> bool StoreLE(std::span<uint8_t> bytes, size_t offset, T value)
 {
     if (!detail::Fits(bytes.size(), offset, sizeof(T)))
         return false;
@@ -112,7 +109,8 @@ bool StoreLE(std::span<uint8_t> bytes, size_t offset, T value)
 template <EndianValue T>
 bool StoreLEArray(std::span<uint8_t> bytes, size_t offset, std::span<const T> values)
 {
-    if (values.size() > SIZE_MAX / sizeof(T) || !detail::Fits(bytes.size(), offset, values.size() * sizeof(T)))
+    if (values.size() > SIZE_MAX / sizeof(T) ||
+        !detail::Fits(bytes.size(), offset, values.size() * sizeof(T)))
         return false;
     if constexpr (std::endian::native == std::endian::little) {
         if (!values.empty())
@@ -124,8 +122,7 @@ bool StoreLEArray(std::span<uint8_t> bytes, size_t offset, std::span<const T> va
     return true;
 }
 
-template <EndianValue T>
-bool StoreBE(std::span<uint8_t> bytes, size_t offset, T value)
+template <EndianValue T> bool StoreBE(std::span<uint8_t> bytes, size_t offset, T value)
 {
     if (!detail::Fits(bytes.size(), offset, sizeof(T)))
         return false;
@@ -138,14 +135,19 @@ bool StoreBE(std::span<uint8_t> bytes, size_t offset, T value)
 class ByteReader
 {
 public:
-    explicit ByteReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+    explicit ByteReader(std::span<const uint8_t> bytes) : m_bytes(bytes) { }
     ByteReader(const void* data, size_t size)
-        : m_bytes(static_cast<const uint8_t*>(data), data ? size : 0) {}
+        : m_bytes(static_cast<const uint8_t*>(data), data ? size : 0)
+    { }
 
-    template <EndianValue T>
-    bool ReadLE(T& out) { return Take(LoadLE(m_bytes, m_pos, out), sizeof(T)); }
-    template <EndianValue T>
-    bool ReadBE(T& out) { return Take(LoadBE(m_bytes, m_pos, out), sizeof(T)); }
+    template <EndianValue T> bool ReadLE(T& out)
+    {
+        return Take(LoadLE(m_bytes, m_pos, out), sizeof(T));
+    }
+    template <EndianValue T> bool ReadBE(T& out)
+    {
+        return Take(LoadBE(m_bytes, m_pos, out), sizeof(T));
+    }
 
     // Copies out.size() bytes as they are.
     bool ReadBytes(std::span<uint8_t> out)
@@ -191,14 +193,17 @@ private:
 class ByteWriter
 {
 public:
-    explicit ByteWriter(std::span<uint8_t> bytes) : m_bytes(bytes) {}
-    ByteWriter(void* data, size_t size)
-        : m_bytes(static_cast<uint8_t*>(data), data ? size : 0) {}
+    explicit ByteWriter(std::span<uint8_t> bytes) : m_bytes(bytes) { }
+    ByteWriter(void* data, size_t size) : m_bytes(static_cast<uint8_t*>(data), data ? size : 0) { }
 
-    template <EndianValue T>
-    bool WriteLE(T value) { return Take(StoreLE(m_bytes, m_pos, value), sizeof(T)); }
-    template <EndianValue T>
-    bool WriteBE(T value) { return Take(StoreBE(m_bytes, m_pos, value), sizeof(T)); }
+    template <EndianValue T> bool WriteLE(T value)
+    {
+        return Take(StoreLE(m_bytes, m_pos, value), sizeof(T));
+    }
+    template <EndianValue T> bool WriteBE(T value)
+    {
+        return Take(StoreBE(m_bytes, m_pos, value), sizeof(T));
+    }
 
     bool WriteBytes(std::span<const uint8_t> in)
     {

@@ -4,11 +4,10 @@
 #if defined(__SSE__) || defined(__x86_64__)
 #include <xmmintrin.h>
 
-namespace
-{
+namespace {
 // MXCSR bit 15 flushes denormal results to zero, bit 6 reads denormal inputs as zero.
 constexpr unsigned kFlushBits = 0x8040u;
-}  // namespace
+} // namespace
 
 ScopedFlushDenormals::ScopedFlushDenormals() : m_saved(_mm_getcsr())
 {
@@ -27,8 +26,8 @@ bool ScopedFlushDenormals::Active()
     return (_mm_getcsr() & kFlushBits) == kFlushBits;
 }
 #else
-ScopedFlushDenormals::ScopedFlushDenormals() : m_saved(0) {}
-ScopedFlushDenormals::~ScopedFlushDenormals() {}
+ScopedFlushDenormals::ScopedFlushDenormals() : m_saved(0) { }
+ScopedFlushDenormals::~ScopedFlushDenormals() { }
 bool ScopedFlushDenormals::Active()
 {
     return false;

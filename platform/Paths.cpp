@@ -43,7 +43,8 @@ std::string XdgFolder(const char* variable, const char* fallbackBelowHome)
 
 bool IsFolder(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    { };
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -92,7 +93,7 @@ std::optional<std::string> ConfineStoredName(std::string_view storedName)
         if (part == "..")
             return std::nullopt;
         for (char c : part)
-            if (c == ':' || c == '\0')  // drive letters, alternate streams, embedded terminators
+            if (c == ':' || c == '\0') // drive letters, alternate streams, embedded terminators
                 return std::nullopt;
         if (!part.empty() && part != ".") {
             if (!out.empty())

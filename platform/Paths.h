@@ -19,8 +19,8 @@ inline constexpr const char* kMakerFolderName = "Ombrel Software Synthesizer";
 inline constexpr const char* kProductFolderName = "TESSARAN";
 
 // The sub-folders of the data folder that are created when missing.
-inline constexpr const char* kDataSubFolders[] = {"Project", "Presets", "Presets/User", "Data",
-                                                  "Data/User", "Tuning", "Undo"};
+inline constexpr const char* kDataSubFolders[] = {"Project",   "Presets", "Presets/User", "Data",
+                                                  "Data/User", "Tuning",  "Undo"};
 
 // $XDG_DATA_HOME when set and absolute, otherwise $HOME/.local/share (no trailing '/').
 std::string DataHome();

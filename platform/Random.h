@@ -16,7 +16,7 @@ public:
     static constexpr uint32_t kDefaultSeed = 1;
 
     constexpr CRandom() = default;
-    constexpr explicit CRandom(uint32_t seed) : m_state(seed) {}
+    constexpr explicit CRandom(uint32_t seed) : m_state(seed) { }
 
     // Restarts the sequence; the same seed always gives the same sequence.
     constexpr void Seed(uint32_t seed) { m_state = seed; }

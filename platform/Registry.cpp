@@ -103,7 +103,8 @@ bool ReadWholeFile(const std::string& path, std::string& out)
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct stat st{};
+    struct stat st
+    { };
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
               static_cast<uint64_t>(st.st_size) <= RegistryKey::kMaxFileSize;
     if (ok) {
@@ -132,11 +133,12 @@ bool ParseFile(std::string_view text, std::string_view keyPath,
     while (start < text.size()) {
         const size_t nl = text.find('\n', start);
         if (nl == std::string_view::npos)
-            return false;  // the last line must be complete
+            return false; // the last line must be complete
         lines.push_back(text.substr(start, nl - start));
         start = nl + 1;
     }
-    if (lines.size() < 3 || lines[0] != kHeader || lines[1] != std::string("key ") + std::string(keyPath))
+    if (lines.size() < 3 || lines[0] != kHeader ||
+        lines[1] != std::string("key ") + std::string(keyPath))
         return false;
     const std::string_view last = lines.back();
     if (last.substr(0, 4) != "end ")
@@ -178,7 +180,7 @@ bool ParseFile(std::string_view text, std::string_view keyPath,
         if (v.type == RegistryType::Number && v.data.size() != 4)
             return false;
         if (!values.emplace(std::move(name), std::move(v)).second)
-            return false;  // a name twice: not a file we wrote
+            return false; // a name twice: not a file we wrote
     }
     return true;
 }

@@ -21,9 +21,9 @@ namespace platform {
 
 enum class RegistryType : uint32_t
 {
-    String = 1,  // bytes of text, usually with their terminating zero (and what follows it)
-    Binary = 3,  // raw bytes
-    Number = 4   // a 32-bit number, kept as 4 little-endian bytes
+    String = 1, // bytes of text, usually with their terminating zero (and what follows it)
+    Binary = 3, // raw bytes
+    Number = 4  // a 32-bit number, kept as 4 little-endian bytes
 };
 
 struct RegistryValue

@@ -8,10 +8,10 @@
 
 enum class RoundingMode
 {
-    Nearest,    // to nearest, ties to even (the default mode)
-    Down,       // toward minus infinity
-    Up,         // toward plus infinity
-    TowardZero  // truncation
+    Nearest,   // to nearest, ties to even (the default mode)
+    Down,      // toward minus infinity
+    Up,        // toward plus infinity
+    TowardZero // truncation
 };
 
 // The calling thread's current rounding mode.

@@ -90,8 +90,7 @@ bool SpawnDetached(const std::vector<std::string>& argv)
 
     ::close(report[1]);
     int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
     // End of file (every write end closed, the program's by exec) means it started.
     int err = 0;
     ssize_t n;

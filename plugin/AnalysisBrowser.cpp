@@ -18,8 +18,7 @@ void CAnalysisBrowser::ScanFolder(const std::string& folder, const Tree::pre_ord
     if (folder.empty() || !platform::ListFolder(folder, listing))
         return;
     const bool topLevel = target.node == m_items.Head();
-    for (platform::DirectoryEntry& entry : listing)
-    {
+    for (platform::DirectoryEntry& entry : listing) {
         // Hidden entries (and "." and "..") are not shown.
         if (entry.name.empty() || entry.name[0] == '.')
             continue;
@@ -64,8 +63,7 @@ bool CAnalysisBrowser::RelativePath(std::string& out) const
     for (const tree_node_base_* n = m_current.node; n != nullptr; n = n->parent)
         chain.push_back(n);
     std::string path;
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-    {
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         const std::string& name = static_cast<const tree_node_<CAnalysisItem>*>(*it)->data.name;
         if (name.find('\\') != std::string::npos)
             return false;
@@ -110,7 +108,8 @@ int CAnalysisBrowser::Expand()
     std::string relative;
     if (!RelativePath(relative))
         return 0;
-    const std::optional<std::string> folder = platform::PathInFolder(GlobalData().GetDataPath(), relative);
+    const std::optional<std::string> folder =
+        platform::PathInFolder(GlobalData().GetDataPath(), relative);
     if (!folder)
         return 0;
     // Opening an open folder lists it afresh instead of adding its entries a second time.

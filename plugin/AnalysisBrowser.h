@@ -31,7 +31,8 @@ class CAnalysisItem
 {
 public:
     CAnalysisItem() = default;
-    CAnalysisItem(std::string text, bool isFolder) : name(std::move(text)), folder(isFolder ? 1 : 0) {}
+    CAnalysisItem(std::string text, bool isFolder) : name(std::move(text)), folder(isFolder ? 1 : 0)
+    { }
     virtual ~CAnalysisItem() = default;
     CAnalysisItem(const CAnalysisItem&) = default;
     CAnalysisItem& operator=(const CAnalysisItem&) = default;
@@ -84,7 +85,10 @@ public:
 private:
     using Tree = tree<CAnalysisItem>;
 
-    bool CurrentIsItem() const { return m_current.node != nullptr && m_current.node != m_items.Head(); }
+    bool CurrentIsItem() const
+    {
+        return m_current.node != nullptr && m_current.node != m_items.Head();
+    }
     // Lists the folder as new last children of target, or at the top level when target is End().
     void ScanFolder(const std::string& folder, const Tree::pre_order_iterator& target);
 

@@ -3,15 +3,17 @@
 
 #include "platform/Clock.h"
 
-namespace
-{
+namespace {
 class SystemCounter final : public IPerformanceCounter
 {
 public:
-    double Frequency() const override { return static_cast<double>(platform::PerformanceFrequency()); }
+    double Frequency() const override
+    {
+        return static_cast<double>(platform::PerformanceFrequency());
+    }
     double Count() const override { return static_cast<double>(platform::PerformanceCounter()); }
 };
-}  // namespace
+} // namespace
 
 const IPerformanceCounter& SystemPerformanceCounter()
 {
@@ -22,8 +24,7 @@ const IPerformanceCounter& SystemPerformanceCounter()
 CClock::CClock(const IPerformanceCounter* counter)
     : m_counter(counter != nullptr ? counter : &SystemPerformanceCounter()),
       m_frequency(m_counter->Frequency())
-{
-}
+{ }
 
 CClock::~CClock() = default;
 

@@ -5,20 +5,17 @@
 #include <cmath>
 #include <cstring>
 
-namespace
-{
+namespace {
 // "%2.0f %%" without the C library's formatter, which may allocate: the audio thread writes it.
 void FormatLoad(double percent, char (&text)[32])
 {
     char digits[24];
     int length = 0;
-    if (std::isfinite(percent) && std::fabs(percent) < 1e15)
-    {
-        const auto result = std::to_chars(digits, digits + sizeof(digits), percent, std::chars_format::fixed, 0);
+    if (std::isfinite(percent) && std::fabs(percent) < 1e15) {
+        const auto result =
+            std::to_chars(digits, digits + sizeof(digits), percent, std::chars_format::fixed, 0);
         length = static_cast<int>(result.ptr - digits);
-    }
-    else
-    {
+    } else {
         const char* word = std::isnan(percent) ? "nan" : (percent < 0 ? "-inf" : "inf");
         length = static_cast<int>(std::strlen(word));
         std::memcpy(digits, word, length);
@@ -32,7 +29,7 @@ void FormatLoad(double percent, char (&text)[32])
     text[at++] = '%';
     text[at] = 0;
 }
-}  // namespace
+} // namespace
 
 CPerfMeter::CPerfMeter(const IPerformanceCounter* counter) : CClock(counter)
 {
@@ -44,8 +41,7 @@ CPerfMeter::~CPerfMeter() = default;
 void CPerfMeter::BeginBlock()
 {
     const double now = Start();
-    if (m_blockCount > m_blocksPerUpdate)
-    {
+    if (m_blockCount > m_blocksPerUpdate) {
         m_windowEnd = now;
         const double span = now - m_windowStart;
         m_load = span > 0.0 ? m_busyTime / span : 0.0;

@@ -35,14 +35,12 @@ void CPresetBrowser::rebuildPresetList(const std::string& name)
     if (m_pool == nullptr)
         return;
     int row = 0;
-    for (const CPreset& entry : m_pool->Entries())
-    {
+    for (const CPreset& entry : m_pool->Entries()) {
         if (!entry.Matches(m_filters[0], m_filters[1], m_filters[2], m_filters[3], m_filters[4]))
             continue;
         m_items.InsertBefore(m_items.End(), CPresetItem(entry.GetName(), &entry));
         // Several rows with the wanted name: the last one wins.
-        if (entry.GetName() == name)
-        {
+        if (entry.GetName() == name) {
             m_selected = row;
             m_found = 1;
         }
@@ -85,12 +83,10 @@ bool CPresetBrowser::SelectItem()
         return false;
     RefreshIfStale();
     WalkTo(m_selected);
-    if (CurrentIsRow())
-    {
+    if (CurrentIsRow()) {
         m_found = 1;
         const CPreset* preset = m_current->preset;
-        if (m_synth != nullptr && preset != nullptr)
-        {
+        if (m_synth != nullptr && preset != nullptr) {
             // The set-chunk call takes a writable buffer; the pool's copy stays untouched. The
             // real size goes with it.
             uint8_t chunk[kPresetChunkSize];
@@ -136,8 +132,7 @@ const char* CPresetBrowser::GetName(int column)
 
 void CPresetBrowser::SetBrowseMode(bool on)
 {
-    if (!on)
-    {
+    if (!on) {
         m_browseMode = 0;
         return;
     }
@@ -151,13 +146,10 @@ void CPresetBrowser::SetCategoryFilter(int k, uint32_t mask)
 {
     if (k < 0 || k >= kCategoryTypes)
         return;
-    if (m_browseMode != 0)
-    {
+    if (m_browseMode != 0) {
         m_filters[k] = mask;
         rebuildPresetList(std::string());
-    }
-    else if (m_bank != nullptr)
-    {
+    } else if (m_bank != nullptr) {
         m_bank->SetAttribute(k, mask);
     }
 }

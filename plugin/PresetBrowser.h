@@ -31,7 +31,7 @@ class CPresetItem
 {
 public:
     CPresetItem() = default;
-    CPresetItem(std::string text, const CPreset* entry) : name(std::move(text)), preset(entry) {}
+    CPresetItem(std::string text, const CPreset* entry) : name(std::move(text)), preset(entry) { }
     virtual ~CPresetItem() = default;
     CPresetItem(const CPresetItem&) = default;
     CPresetItem& operator=(const CPresetItem&) = default;
@@ -102,7 +102,10 @@ private:
     // Rebuilds when the pool was rescanned since the rows were made; true when it did (the
     // current item is then past the end).
     bool RefreshIfStale();
-    bool CurrentIsRow() const { return m_current.node != nullptr && m_current.node != m_items.Head(); }
+    bool CurrentIsRow() const
+    {
+        return m_current.node != nullptr && m_current.node != m_items.Head();
+    }
     // Current item = first row, stepped forward `rows` rows, stopping at the end.
     void WalkTo(int rows);
 
@@ -115,6 +118,6 @@ private:
     uint8_t m_found = 0;
     int32_t m_selected = -1;
     uint32_t m_filters[kCategoryTypes] = {};
-    uint32_t m_generation = 0;   // the pool generation the rows were built at
+    uint32_t m_generation = 0; // the pool generation the rows were built at
     CRandom m_random;
 };

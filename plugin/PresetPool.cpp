@@ -12,8 +12,7 @@
 #include "platform/Endian.h"
 #include "platform/Paths.h"
 
-namespace
-{
+namespace {
 constexpr size_t kUserNameLimit = 31;
 
 bool HasMagic(const uint8_t* header, size_t offset, const char* magic)
@@ -31,8 +30,7 @@ std::string FolderTextOf(const std::string& path)
     std::string root = GlobalData().GetPresetPath();
     while (!root.empty() && root.back() == '/')
         root.pop_back();
-    if (!root.empty() && folder.compare(0, root.size(), root) == 0)
-    {
+    if (!root.empty() && folder.compare(0, root.size(), root) == 0) {
         if (folder.size() == root.size())
             return std::string();
         if (folder[root.size()] == '/')
@@ -45,27 +43,29 @@ std::string FolderTextOf(const std::string& path)
 bool NameLess(const CPreset& a, const CPreset& b)
 {
     const size_t n = a.name.size() < b.name.size() ? a.name.size() : b.name.size();
-    const int c = n == 0 ? 0 : std::memcmp(a.name.data(), b.name.data(), n);  // memcmp is unsigned
+    const int c = n == 0 ? 0 : std::memcmp(a.name.data(), b.name.data(), n); // memcmp is unsigned
     if (c != 0)
         return c < 0;
     return a.name.size() < b.name.size();
 }
 
-constexpr const char* kTypeNames[kCategoryTypes] = {"Category", "Source", "Timbre", "Expression", "Style"};
+constexpr const char* kTypeNames[kCategoryTypes] = {"Category", "Source", "Timbre", "Expression",
+                                                    "Style"};
 
 constexpr const char* kCategoryNames[kCategoryTypes][kCategoryEntries] = {
     {"Ambient", "Bass", "Brass", "Drums", "Flute", "Keys", "Mallet", "Organ", "Percussion", "Reed",
      "Soundeffect", "String", "Synth", "Vocal", "Other", "", "", "Favourites"},
-    {"Acoustic", "Electric", "Analog", "Digital", "Synthetic", "Sampled", "FM", "Additive", "Spectral",
-     "Waveshape", "Physical model", "Solo", "Ensemble", "Dry", "Processed", "Layered", "Sequence"},
-    {"Bright", "Dark", "Warm", "Cold", "Fat", "Thin", "Hard", "Soft", "Distorted", "Clean", "Harmonic",
-     "Dissonant", "Noise", "Metallic", "Wooden"},
-    {"Natural", "Synthetic", "Slow attack", "Plucked", "Sustained", "Long release", "Struck", "Motion",
-     "Pad", "Solo", "Ensemble", "Sweep", "Arpeggio", "Expressive", "Random"},
+    {"Acoustic", "Electric", "Analog", "Digital", "Synthetic", "Sampled", "FM", "Additive",
+     "Spectral", "Waveshape", "Physical model", "Solo", "Ensemble", "Dry", "Processed", "Layered",
+     "Sequence"},
+    {"Bright", "Dark", "Warm", "Cold", "Fat", "Thin", "Hard", "Soft", "Distorted", "Clean",
+     "Harmonic", "Dissonant", "Noise", "Metallic", "Wooden"},
+    {"Natural", "Synthetic", "Slow attack", "Plucked", "Sustained", "Long release", "Struck",
+     "Motion", "Pad", "Solo", "Ensemble", "Sweep", "Arpeggio", "Expressive", "Random"},
     {"Avantgarde", "Classical", "Film Music", "Electronica", "DnB", "House", "Techno", "Industrial",
      "Dance", "HipHop", "Rock", "Pop", "Jazz", "World Music"},
 };
-}  // namespace
+} // namespace
 
 const char* GetCategoryTypeName(int type)
 {
@@ -91,8 +91,7 @@ bool CPreset::readPresetFile(const std::string& filePath)
     const bool headerOk = std::fread(header, 1, sizeof(header), file) == sizeof(header) &&
                           HasMagic(header, 0, "CcnK") && HasMagic(header, 8, "FPCh") &&
                           HasMagic(header, 16, "OTSR");
-    if (!headerOk)
-    {
+    if (!headerOk) {
         std::fclose(file);
         return false;
     }
@@ -108,8 +107,7 @@ bool CPreset::readPresetFile(const std::string& filePath)
     folderText = FolderTextOf(filePath);
     const size_t offset = header[15] == 1 ? kPresetOldAttributeOffset : kPresetAttributeOffset;
     const std::span<const uint8_t> bytes(sound.chunk, sizeof(sound.chunk));
-    for (int k = 0; k < kCategoryTypes; ++k)
-    {
+    for (int k = 0; k < kCategoryTypes; ++k) {
         masks[k] = 0;
         platform::LoadLE(bytes, offset + 4 * static_cast<size_t>(k), masks[k]);
     }
@@ -162,11 +160,10 @@ void CPreset::SetUserPath(const std::string& text)
     while (start < head.size() && head[start] == ' ')
         ++start;
     std::string fileName;
-    for (size_t i = start; i < head.size(); ++i)
-    {
+    for (size_t i = start; i < head.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(head[i]);
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                          c == '(' || c == ')';
+        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                          (c >= '0' && c <= '9') || c == '(' || c == ')';
         fileName.push_back(kept ? static_cast<char>(c) : ' ');
     }
     std::string folder = GlobalData().GetPresetPath();
@@ -217,13 +214,11 @@ void CPresetPool::ScanFolderEntries(const std::string& folder)
     std::string base = folder;
     if (!base.empty() && base.back() != '/')
         base.push_back('/');
-    for (const platform::DirectoryEntry& entry : listing)
-    {
+    for (const platform::DirectoryEntry& entry : listing) {
         if (entry.name == "." || entry.name == "..")
             continue;
         const std::string path = base + entry.name;
-        if (entry.isFolder)
-        {
+        if (entry.isFolder) {
             ScanFolderEntries(path);
             continue;
         }
@@ -235,17 +230,15 @@ void CPresetPool::ScanFolderEntries(const std::string& folder)
 
 void CPresetPool::SortByName()
 {
-    entries.sort(NameLess);  // std::list::sort is stable
+    entries.sort(NameLess); // std::list::sort is stable
 }
 
 bool CPresetPool::storeUserPreset(const std::string& name, const uint8_t* chunk)
 {
     if (chunk == nullptr)
         return false;
-    for (CPreset& entry : entries)
-    {
-        if (entry.HasName(name))
-        {
+    for (CPreset& entry : entries) {
+        if (entry.HasName(name)) {
             entry.SetSound(chunk);
             return entry.writePresetFile();
         }

@@ -11,15 +11,15 @@
 #include <list>
 #include <string>
 
-inline constexpr size_t kPresetChunkSize = 1220;        // one program chunk
+inline constexpr size_t kPresetChunkSize = 1220; // one program chunk
 inline constexpr size_t kPresetFileHeaderSize = 60;
-inline constexpr size_t kPresetNameOffset = 4;          // the record's name inside the chunk
-inline constexpr size_t kPresetNameSize = 32;          // the record's name field: 31 characters
-inline constexpr size_t kPresetAttributeOffset = 1188;  // attribute words of the current record
+inline constexpr size_t kPresetNameOffset = 4;           // the record's name inside the chunk
+inline constexpr size_t kPresetNameSize = 32;            // the record's name field: 31 characters
+inline constexpr size_t kPresetAttributeOffset = 1188;   // attribute words of the current record
 inline constexpr size_t kPresetOldAttributeOffset = 932; // ... of the older record (file version 1)
 inline constexpr int kCategoryTypes = 5;
 inline constexpr int kCategoryEntries = 32;
-inline constexpr int kCategoryButtons = 18;              // entries the editor's buttons show
+inline constexpr int kCategoryButtons = 18; // entries the editor's buttons show
 
 // The sound of a preset: one program chunk.
 class CSoundParam
@@ -62,7 +62,7 @@ public:
 
     std::string name;
     std::string path;
-    std::string folderText;  // the sub-folder below the preset folder ("" at its top)
+    std::string folderText; // the sub-folder below the preset folder ("" at its top)
     uint32_t masks[kCategoryTypes] = {};
     CSoundParam sound;
 };

@@ -21,15 +21,64 @@ namespace {
 // (VstVirtualKey) for keys without text, else the character.
 void TranslateHostKey(const VstKeyCode& code, uint32_t& key, char& character)
 {
-    static constexpr uint32_t kHostKeys[] = {
-        0, kVKBack, kVKTab, 0 /*clear*/, kVKReturn, 0 /*pause*/, kVKEscape, kVKSpace,
-        kVKPageDown /*next*/, kVKEnd, kVKHome, kVKLeft, kVKUp, kVKRight, kVKDown, kVKPageUp,
-        kVKPageDown, 0 /*select*/, 0 /*print*/, kVKReturn /*enter*/, 0 /*snapshot*/, kVKInsert, kVKDelete,
-        0 /*help*/, kVKNumpad0, kVKNumpad0 + 1, kVKNumpad0 + 2, kVKNumpad0 + 3, kVKNumpad0 + 4,
-        kVKNumpad0 + 5, kVKNumpad0 + 6, kVKNumpad0 + 7, kVKNumpad0 + 8, kVKNumpad0 + 9, kVKMultiply,
-        kVKAdd, kVKSeparator, kVKSubtract, kVKDecimal, kVKDivide, kVKF1, kVKF1 + 1, kVKF1 + 2,
-        kVKF1 + 3, kVKF1 + 4, kVKF1 + 5, kVKF1 + 6, kVKF1 + 7, kVKF1 + 8, kVKF1 + 9, kVKF1 + 10,
-        kVKF1 + 11, 0 /*num lock*/, 0 /*scroll lock*/, kVKShift, kVKControl, kVKMenu, kVKPlus /*equals*/};
+    static constexpr uint32_t kHostKeys[] = {0,
+                                             kVKBack,
+                                             kVKTab,
+                                             0 /*clear*/,
+                                             kVKReturn,
+                                             0 /*pause*/,
+                                             kVKEscape,
+                                             kVKSpace,
+                                             kVKPageDown /*next*/,
+                                             kVKEnd,
+                                             kVKHome,
+                                             kVKLeft,
+                                             kVKUp,
+                                             kVKRight,
+                                             kVKDown,
+                                             kVKPageUp,
+                                             kVKPageDown,
+                                             0 /*select*/,
+                                             0 /*print*/,
+                                             kVKReturn /*enter*/,
+                                             0 /*snapshot*/,
+                                             kVKInsert,
+                                             kVKDelete,
+                                             0 /*help*/,
+                                             kVKNumpad0,
+                                             kVKNumpad0 + 1,
+                                             kVKNumpad0 + 2,
+                                             kVKNumpad0 + 3,
+                                             kVKNumpad0 + 4,
+                                             kVKNumpad0 + 5,
+                                             kVKNumpad0 + 6,
+                                             kVKNumpad0 + 7,
+                                             kVKNumpad0 + 8,
+                                             kVKNumpad0 + 9,
+                                             kVKMultiply,
+                                             kVKAdd,
+                                             kVKSeparator,
+                                             kVKSubtract,
+                                             kVKDecimal,
+                                             kVKDivide,
+                                             kVKF1,
+                                             kVKF1 + 1,
+                                             kVKF1 + 2,
+                                             kVKF1 + 3,
+                                             kVKF1 + 4,
+                                             kVKF1 + 5,
+                                             kVKF1 + 6,
+                                             kVKF1 + 7,
+                                             kVKF1 + 8,
+                                             kVKF1 + 9,
+                                             kVKF1 + 10,
+                                             kVKF1 + 11,
+                                             0 /*num lock*/,
+                                             0 /*scroll lock*/,
+                                             kVKShift,
+                                             kVKControl,
+                                             kVKMenu,
+                                             kVKPlus /*equals*/};
     key = 0;
     character = 0;
     if (code.virt != 0) {
@@ -168,14 +217,15 @@ void CVSTEditor::ViewInput::OnMouseMove(uint32_t flags, GUIPoint point)
 bool CVSTEditor::ViewInput::OnKeyDown(uint32_t key, char character, uint32_t keyData)
 {
     return m_editor.m_head != nullptr &&
-           m_editor.m_head->OnKeyDown(int32_t(key), int32_t(static_cast<unsigned char>(character)), int32_t(keyData));
+           m_editor.m_head->OnKeyDown(int32_t(key), int32_t(static_cast<unsigned char>(character)),
+                                      int32_t(keyData));
 }
 
 bool CVSTEditor::ViewInput::OnKeyUp(uint32_t key, char character, uint32_t keyData, GUIPoint point)
 {
     return m_editor.m_head != nullptr &&
-           m_editor.m_head->OnKeyUp(int32_t(key), int32_t(static_cast<unsigned char>(character)), int32_t(keyData),
-                                    point);
+           m_editor.m_head->OnKeyUp(int32_t(key), int32_t(static_cast<unsigned char>(character)),
+                                    int32_t(keyData), point);
 }
 
 void CVSTEditor::ViewInput::OnContextMenu(GUIPoint point)
@@ -243,16 +293,11 @@ float CVSTEditor::getValue(uint32_t type, int32_t index)
         return 0.0f;
     CMIDI* midi = m_synth->GetMIDI();
     switch (type) {
-    case kParamTypePart:
-        return m_synth->getParameter(index);
-    case kParamTypeMix:
-        return m_synth->getMixValue(index);
-    case kParamTypeGlobal:
-        return m_synth->getGlobalValue(index);
-    case kParamTypeSampleTune:
-        return m_synth->GetParameterInterface().GetSampleTuneValue(index);
-    case kParamTypeSystem:
-        return m_synth->getCommandValue(index);
+    case kParamTypePart: return m_synth->getParameter(index);
+    case kParamTypeMix: return m_synth->getMixValue(index);
+    case kParamTypeGlobal: return m_synth->getGlobalValue(index);
+    case kParamTypeSampleTune: return m_synth->GetParameterInterface().GetSampleTuneValue(index);
+    case kParamTypeSystem: return m_synth->getCommandValue(index);
     case kParamTypeTempo:
         return m_synth->GetArpeggiator() != nullptr ? m_synth->GetArpeggiator()->GetTempo() : 0.0f;
     case kParamTypeKeyHeld:
@@ -260,16 +305,14 @@ float CVSTEditor::getValue(uint32_t type, int32_t index)
         if (midi == nullptr || index < 0 || index > 127)
             return 0.0f;
         return midi->GetKeyboard().IsKeyDown(0, index) ? 127.0f : 0.0f;
-    case kParamTypeExternalSync:
-        return midi != nullptr && midi->GetExternalSync() ? 1.0f : 0.0f;
+    case kParamTypeExternalSync: return midi != nullptr && midi->GetExternalSync() ? 1.0f : 0.0f;
     case kParamTypeRecorder:
         if (index == 1)
             return m_recorder.IsRecording() ? 1.0f : 0.0f;
         if (index == 3)
             return m_recorder.IsPaused() ? 1.0f : 0.0f;
         return 0.0f;
-    default:
-        return 0.0f;
+    default: return 0.0f;
     }
 }
 
@@ -283,24 +326,19 @@ void CVSTEditor::getValueText(uint32_t type, int32_t index, char* text)
         if (index < 0 || index >= CPIBase::kPartParams)
             return;
         const int part = CurrentPart();
-        CopyText(text, parameters.GetParameterDisplay(m_synth->GetProgramBank().GetParams(part), part, index, true),
+        CopyText(text,
+                 parameters.GetParameterDisplay(m_synth->GetProgramBank().GetParams(part), part,
+                                                index, true),
                  kTextSize);
         return;
     }
-    case kParamTypeMix:
-        m_synth->getMixText(index, text);
-        return;
-    case kParamTypeGlobal:
-        m_synth->getGlobalText(index, text);
-        return;
-    case kParamTypeSampleTune:
-        parameters.GetSampleTuneText(index, text, kTextSize);
-        return;
-    case kParamTypeSystem:
-        m_synth->getCommandText(index, text);
-        return;
+    case kParamTypeMix: m_synth->getMixText(index, text); return;
+    case kParamTypeGlobal: m_synth->getGlobalText(index, text); return;
+    case kParamTypeSampleTune: parameters.GetSampleTuneText(index, text, kTextSize); return;
+    case kParamTypeSystem: m_synth->getCommandText(index, text); return;
     case kParamTypeTempo: {
-        const float tempo = m_synth->GetArpeggiator() != nullptr ? m_synth->GetArpeggiator()->GetTempo() : 0.0f;
+        const float tempo =
+            m_synth->GetArpeggiator() != nullptr ? m_synth->GetArpeggiator()->GetTempo() : 0.0f;
         std::snprintf(text, kTextSize, "%.3f", static_cast<double>(tempo));
         return;
     }
@@ -313,8 +351,7 @@ void CVSTEditor::getValueText(uint32_t type, int32_t index, char* text)
             CopyText(text, m_recorder.GetTimeText(), kTextSize);
         }
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -328,18 +365,10 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
         if (index >= 0 && index < CPIBase::kPartParams)
             m_synth->setParameterAutomated(index, value);
         return;
-    case kParamTypeMix:
-        m_synth->setMixValue(index, value);
-        return;
-    case kParamTypeGlobal:
-        m_synth->setGlobalValue(index, value);
-        return;
-    case kParamTypeSampleTune:
-        m_synth->GetParameterInterface().SetSampleTune(index, value);
-        return;
-    case kParamTypeSystem:
-        m_synth->setCommandValue(index, value);
-        return;
+    case kParamTypeMix: m_synth->setMixValue(index, value); return;
+    case kParamTypeGlobal: m_synth->setGlobalValue(index, value); return;
+    case kParamTypeSampleTune: m_synth->GetParameterInterface().SetSampleTune(index, value); return;
+    case kParamTypeSystem: m_synth->setCommandValue(index, value); return;
     case kParamTypeTempo: {
         CArpeggiator* arpeggiator = m_synth->GetArpeggiator();
         if (arpeggiator != nullptr)
@@ -353,7 +382,7 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
         if (midi != nullptr)
             midi->SetExternalSync(value > 0.0f);
         return;
-    case kParamTypePage:   // the on-screen keyboard
+    case kParamTypePage: // the on-screen keyboard
         if (midi == nullptr)
             return;
         if (index == 0 || index == 1) {
@@ -376,8 +405,7 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
         if (m_head != nullptr)
             m_redrawRequest = 1;
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -397,16 +425,15 @@ bool CVSTEditor::onFileMenu(int32_t menu, int32_t value)
         return false;
     int32_t command = 0;
     switch (value) {
-    case 1: command = 105; break;   // "Load bank..."
-    case 2: command = 103; break;   // "Save bank..."
-    case 8: command = 128; break;   // "Randomize"
-    case 9: command = 106; break;   // "Save sound"
-    case 10:                        // "Waverecorder"
+    case 1: command = 105; break; // "Load bank..."
+    case 2: command = 103; break; // "Save bank..."
+    case 8: command = 128; break; // "Randomize"
+    case 9: command = 106; break; // "Save sound"
+    case 10:                      // "Waverecorder"
         if (m_head != nullptr)
             m_head->OpenDialog(GUIPoint{0, 0}, kRecorderDialog, 0);
         return true;
-    default:
-        return false;
+    default: return false;
     }
     if (m_synth != nullptr)
         m_synth->setCommandValue(command, 0.0f);

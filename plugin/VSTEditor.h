@@ -112,7 +112,7 @@ private:
     class ViewInput final : public CWindowInput
     {
     public:
-        explicit ViewInput(CVSTEditor& editor) : m_editor(editor) {}
+        explicit ViewInput(CVSTEditor& editor) : m_editor(editor) { }
         void OnMouseDown(uint32_t flags, GUIPoint point) override;
         void OnMouseUp(uint32_t flags, GUIPoint point) override;
         void OnDoubleClick(uint32_t flags, GUIPoint point) override;

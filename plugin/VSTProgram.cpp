@@ -11,8 +11,7 @@
 #include "platform/Endian.h"
 #include "plugin/PresetBrowser.h"
 
-namespace
-{
+namespace {
 constexpr size_t kNameOffset = 0;
 constexpr size_t kParamsOffset = 32;
 
@@ -56,24 +55,74 @@ struct DefaultChunkData
     {
         float p[CVSTProgram::kOldParams] = {};
         const std::pair<int, float> values[] = {
-            {kParamBright, 64}, {kParamLevel, 40}, {kParamEQLow, 64}, {kParamEQLowFreq, 64},
-            {kParamEQHigh, 64}, {kParamEQHighFreq, 64}, {kParamVolume, 80}, {kParamPan, 64},
-            {kParamPositionADSR, 64}, {kParamPositionKey, 64}, {kParamPositionControl, 64},
-            {kParamCutoffADSR, 64}, {kParamCutoffKey, 128}, {kParamCutoffControl, 64}, {kParamVelocity, 32},
-            {kParamAmountBright, 64}, {kParamAmountPitch, 64}, {kParamPitchbend, 64}, {kParamBend, 7},
-            {kParamSemitone, 48}, {kParamFine, 50}, {kParamPartials, 128}, {kParamSampleKey, 18},
-            {kParamSampleFine, 98}, {kParamTime, 64}, {kParamEndPos, 128}, {kParamLoopStart, 64},
-            {kParamLoopLength, 40}, {kParamMFxType, 2}, {kParamMFxRate, 99}, {kParamMFxSpread, 102},
-            {kParamMFxDelay, 76}, {kParamMFxDepth, 51}, {kParamMFxFeedback, 64}, {kParamMFxLevel, 127},
-            {kParamDelayType, 2}, {kParamDelay1, 61}, {kParamDelay2, 58}, {kParamDelayFeedback, 62},
-            {kParamDelayLevel, 65}, {kParamDelayCutoff, 62}, {kParamDistType, 1}, {kParamDistCutoff, 62},
-            {kParamDistTone, 25}, {kParamDistLevel, 22}, {kParamDistDrive, 66},
-            {kParamReverbPredelay, 66.51181f}, {kParamReverbTime, 65.51181f}, {kParamReverbSize, 57.44882f},
-            {kParamReverbStructure, 84.661415f}, {kParamReverbFusion, 83.65354f}, {kParamReverbDamping, 128},
-            {kParamReverbLevel, 14}, {kParamArpRange, 1}, {kParamArpClock, 4}, {kParamVoices, 8},
-            {kParamLFO1Rate, 64}, {kParamLFO2Rate, 64}, {kParamPartialFreq, 64}, {kParamEG1Attack, 20},
-            {kParamEG1Sustain, 127}, {kParamEG1Release, 20}, {kParamEG2Attack, 20}, {kParamEG2Sustain, 127},
-            {kParamEG2Release, 20}, {kParamEG3Attack, 20}, {kParamEG3Decay, 20}, {kParamEG3Release, 20},
+            {kParamBright, 64},
+            {kParamLevel, 40},
+            {kParamEQLow, 64},
+            {kParamEQLowFreq, 64},
+            {kParamEQHigh, 64},
+            {kParamEQHighFreq, 64},
+            {kParamVolume, 80},
+            {kParamPan, 64},
+            {kParamPositionADSR, 64},
+            {kParamPositionKey, 64},
+            {kParamPositionControl, 64},
+            {kParamCutoffADSR, 64},
+            {kParamCutoffKey, 128},
+            {kParamCutoffControl, 64},
+            {kParamVelocity, 32},
+            {kParamAmountBright, 64},
+            {kParamAmountPitch, 64},
+            {kParamPitchbend, 64},
+            {kParamBend, 7},
+            {kParamSemitone, 48},
+            {kParamFine, 50},
+            {kParamPartials, 128},
+            {kParamSampleKey, 18},
+            {kParamSampleFine, 98},
+            {kParamTime, 64},
+            {kParamEndPos, 128},
+            {kParamLoopStart, 64},
+            {kParamLoopLength, 40},
+            {kParamMFxType, 2},
+            {kParamMFxRate, 99},
+            {kParamMFxSpread, 102},
+            {kParamMFxDelay, 76},
+            {kParamMFxDepth, 51},
+            {kParamMFxFeedback, 64},
+            {kParamMFxLevel, 127},
+            {kParamDelayType, 2},
+            {kParamDelay1, 61},
+            {kParamDelay2, 58},
+            {kParamDelayFeedback, 62},
+            {kParamDelayLevel, 65},
+            {kParamDelayCutoff, 62},
+            {kParamDistType, 1},
+            {kParamDistCutoff, 62},
+            {kParamDistTone, 25},
+            {kParamDistLevel, 22},
+            {kParamDistDrive, 66},
+            {kParamReverbPredelay, 66.51181f},
+            {kParamReverbTime, 65.51181f},
+            {kParamReverbSize, 57.44882f},
+            {kParamReverbStructure, 84.661415f},
+            {kParamReverbFusion, 83.65354f},
+            {kParamReverbDamping, 128},
+            {kParamReverbLevel, 14},
+            {kParamArpRange, 1},
+            {kParamArpClock, 4},
+            {kParamVoices, 8},
+            {kParamLFO1Rate, 64},
+            {kParamLFO2Rate, 64},
+            {kParamPartialFreq, 64},
+            {kParamEG1Attack, 20},
+            {kParamEG1Sustain, 127},
+            {kParamEG1Release, 20},
+            {kParamEG2Attack, 20},
+            {kParamEG2Sustain, 127},
+            {kParamEG2Release, 20},
+            {kParamEG3Attack, 20},
+            {kParamEG3Decay, 20},
+            {kParamEG3Release, 20},
             {kParamEG4Sustain, 127},
         };
         for (const auto& [i, v] : values)
@@ -82,7 +131,8 @@ struct DefaultChunkData
         uint8_t* record = bytes.data() + CVSTProgram::kHeaderSize;
         std::memcpy(record + kNameOffset, "Init sound", 10);
         for (int i = 0; i < CVSTProgram::kOldParams; ++i)
-            platform::StoreLE(std::span<uint8_t>(record, CVSTProgram::kOldRecordSize), kParamsOffset + 4 * i, p[i]);
+            platform::StoreLE(std::span<uint8_t>(record, CVSTProgram::kOldRecordSize),
+                              kParamsOffset + 4 * i, p[i]);
         std::memcpy(record + SourceOffset(CVSTProgram::kOldParams), "Other\\_init.ord", 15);
         // The attribute words stay 0: new programs carry no categories.
     }
@@ -102,54 +152,48 @@ struct MergeGroup
 };
 
 constexpr MergeGroup kMergeGroups[16] = {
-    {{
-      kParamPhase, kParamGlideMode, kParamGlideType, kParamPriority, kParamVoices, kParamGlide, kParamBend,
-      kParamSemitone, kParamFine, kParamEnsemble, kParamUnisono
-     }, 11},
-    {{
-      kParamPlayMode, kParamPosition, kParamTime, kParamStartPos, kParamEndPos, kParamLoopStart,
-      kParamLoopLength
-     }, 7},
-    {{
-      kParamBright, kParamCutoff, kParamSlope, kParamResonance, kParamBandwidth, kParamFilterType,
-      kParamLoopLength
-     }, 7},
+    {{kParamPhase, kParamGlideMode, kParamGlideType, kParamPriority, kParamVoices, kParamGlide,
+      kParamBend, kParamSemitone, kParamFine, kParamEnsemble, kParamUnisono},
+     11},
+    {{kParamPlayMode, kParamPosition, kParamTime, kParamStartPos, kParamEndPos, kParamLoopStart,
+      kParamLoopLength},
+     7},
+    {{kParamBright, kParamCutoff, kParamSlope, kParamResonance, kParamBandwidth, kParamFilterType,
+      kParamLoopLength},
+     7},
     {{kParamRNoise, kParamEQLow, kParamEQLowFreq, kParamEQHigh, kParamEQHighFreq}, 5},
-    {{
-      kParamPositionADSR, kParamPositionKey, kParamPositionControl, kParamCutoffADSR, kParamCutoffKey,
-      kParamCutoffControl, kParamVelocity, kParamDepth, kParamAmountBright, kParamAmountPitch,
-      kParamSourceVelocity, kParamSourceBright, kParamSourceCutoff, kParamSourcePosition, kParamSourcePitch
-     }, 15},
-    {{
-      kParamSpread, kParamBlurF, kParamBlurA, kParamPartialFreq, kParamPartialFreqVar, kParamPartialDepth
-     }, 6},
-    {{
-      kParamEG1Delay, kParamEG1Decay, kParamEG1Sustain, kParamEG1Release, kParamEG1Trigger, kParamEG2Delay,
-      kParamEG2Decay, kParamEG2Sustain, kParamEG2Release, kParamEG2Trigger
-     }, 10},
-    {{
-      kParamEG3Delay, kParamEG3Decay, kParamEG3Sustain, kParamEG3Release, kParamEG3Trigger, kParamEG4Delay,
-      kParamEG4Decay, kParamEG4Sustain, kParamEG4Release, kParamEG4Trigger
-     }, 10},
+    {{kParamPositionADSR, kParamPositionKey, kParamPositionControl, kParamCutoffADSR,
+      kParamCutoffKey, kParamCutoffControl, kParamVelocity, kParamDepth, kParamAmountBright,
+      kParamAmountPitch, kParamSourceVelocity, kParamSourceBright, kParamSourceCutoff,
+      kParamSourcePosition, kParamSourcePitch},
+     15},
+    {{kParamSpread, kParamBlurF, kParamBlurA, kParamPartialFreq, kParamPartialFreqVar,
+      kParamPartialDepth},
+     6},
+    {{kParamEG1Delay, kParamEG1Decay, kParamEG1Sustain, kParamEG1Release, kParamEG1Trigger,
+      kParamEG2Delay, kParamEG2Decay, kParamEG2Sustain, kParamEG2Release, kParamEG2Trigger},
+     10},
+    {{kParamEG3Delay, kParamEG3Decay, kParamEG3Sustain, kParamEG3Release, kParamEG3Trigger,
+      kParamEG4Delay, kParamEG4Decay, kParamEG4Sustain, kParamEG4Release, kParamEG4Trigger},
+     10},
     {{kParamLFO1Wave, kParamLFO1Level, kParamLFO1Rate, kParamLFO1Sync}, 4},
     {{kParamLFO2Wave, kParamLFO2Level, kParamLFO2Rate, kParamLFO2Sync}, 4},
     {{kParamArpeggio, kParamArpRange, kParamArpClock, kParamArpMode}, 4},
-    {{kParamDistOn, kParamDistType, kParamDistCutoff, kParamDistTone, kParamDistLevel, kParamDistDrive}, 6},
-    {{
-      kParamMFxOn, kParamMFxDual, kParamMFxRate, kParamMFxSpread, kParamMFxDelay, kParamMFxDepth,
-      kParamMFxFeedback, kParamMFxLevel
-     }, 8},
-    {{
-      kParamDelayOn, kParamDelayType, kParamDelay1, kParamDelay2, kParamDelayFeedback, kParamDelayLevel,
-      kParamDelayCutoff, kParamDelayMIDI
-     }, 8},
-    {{
-      kParamReverbOn, kParamReverbPredelay, kParamReverbTime, kParamReverbSize, kParamReverbStructure,
-      kParamReverbFusion, kParamReverbDamping, kParamReverbLevel
-     }, 8},
+    {{kParamDistOn, kParamDistType, kParamDistCutoff, kParamDistTone, kParamDistLevel,
+      kParamDistDrive},
+     6},
+    {{kParamMFxOn, kParamMFxDual, kParamMFxRate, kParamMFxSpread, kParamMFxDelay, kParamMFxDepth,
+      kParamMFxFeedback, kParamMFxLevel},
+     8},
+    {{kParamDelayOn, kParamDelayType, kParamDelay1, kParamDelay2, kParamDelayFeedback,
+      kParamDelayLevel, kParamDelayCutoff, kParamDelayMIDI},
+     8},
+    {{kParamReverbOn, kParamReverbPredelay, kParamReverbTime, kParamReverbSize,
+      kParamReverbStructure, kParamReverbFusion, kParamReverbDamping, kParamReverbLevel},
+     8},
     {{kParamLock, kParamPartials, kParamSampleKey, kParamSampleFine}, 4},
 };
-}  // namespace
+} // namespace
 
 const uint8_t* CVSTProgram::DefaultChunk()
 {
@@ -162,8 +206,7 @@ CVSTProgram::CVSTProgram()
     m_partProgram[0] = -1;
     m_mix[0][kMixLevel] = 100.0f;
     m_mix[0][kMixPan] = 64.0f;
-    for (int i = 0; i < kPrograms; ++i)
-    {
+    for (int i = 0; i < kPrograms; ++i) {
         m_partProgram[0] = i;
         SetProgramChunk(DefaultChunk(), kOldProgramChunkSize);
         for (int s = 1; s < kSourceSlots; ++s)
@@ -242,8 +285,7 @@ void CVSTProgram::CopyProgramName(int program, char* destination) const
 {
     if (destination == nullptr)
         return;
-    if (static_cast<unsigned>(program) >= static_cast<unsigned>(kPrograms))
-    {
+    if (static_cast<unsigned>(program) >= static_cast<unsigned>(kPrograms)) {
         destination[0] = 0;
         return;
     }
@@ -269,8 +311,7 @@ void CVSTProgram::GetProgramLabel(int part, char* destination) const
     if (part != 0 || destination == nullptr)
         return;
     const int p = m_partProgram[0];
-    if (p < 0 || p >= kPrograms)
-    {
+    if (p < 0 || p >= kPrograms) {
         std::snprintf(destination, kProgramLabelSize, "none");
         return;
     }
@@ -363,29 +404,27 @@ void CVSTProgram::DecodeRecord(const uint8_t* record, uint8_t version, const Tar
 
     std::memcpy(target.name, record + kNameOffset, kNameSize);
     TerminateWithin(target.name, kNameSize);
-    platform::LoadLEArray(bytes, kParamsOffset, std::span<float>(target.params, static_cast<size_t>(n)));
+    platform::LoadLEArray(bytes, kParamsOffset,
+                          std::span<float>(target.params, static_cast<size_t>(n)));
     // Slot 0 takes the 96 name bytes and the 32 attribute bytes behind them; the text ends
     // within the stored field.
     std::memcpy(target.source, record + SourceOffset(n), kSourceSize);
     TerminateWithin(target.source, kSourceField);
-    platform::LoadLEArray(bytes, AttributeOffset(n), std::span<uint32_t>(target.attributes, kAttributes));
+    platform::LoadLEArray(bytes, AttributeOffset(n),
+                          std::span<uint32_t>(target.attributes, kAttributes));
 
     float* p = target.params;
     p[30] = 0.0f;
     p[31] = 64.0f;
-    if (version == 1)
-    {
+    if (version == 1) {
         p[153] = 128.0f;
         if (p[118] < 1.0f)
             p[118] = 1.0f;
     }
-    if (version <= 2)
-    {
-        for (int k = 0; k < 8; ++k)
-        {
+    if (version <= 2) {
+        for (int k = 0; k < 8; ++k) {
             const float f = static_cast<float>(k) * 0.0625f;
-            for (int base : {kParamPoleA, kParamZeroA, kParamPoleB, kParamZeroB})
-            {
+            for (int base : {kParamPoleA, kParamZeroA, kParamPoleB, kParamZeroB}) {
                 p[base + 2 * k] = f;
                 p[base + 2 * k + 1] = 0.0f;
             }
@@ -402,14 +441,17 @@ void CVSTProgram::EncodeRecord(int program, uint8_t* record) const
 {
     const std::span<uint8_t> bytes(record, kRecordSize);
     std::memcpy(record + kNameOffset, m_names[program], kNameSize);
-    platform::StoreLEArray(bytes, kParamsOffset, std::span<const float>(m_params[program], kParams));
+    platform::StoreLEArray(bytes, kParamsOffset,
+                           std::span<const float>(m_params[program], kParams));
     std::memcpy(record + SourceOffset(kParams), m_sources[program][0], kSourceField);
-    platform::StoreLEArray(bytes, AttributeOffset(kParams), std::span<const uint32_t>(m_attributes[program], kAttributes));
+    platform::StoreLEArray(bytes, AttributeOffset(kParams),
+                           std::span<const uint32_t>(m_attributes[program], kAttributes));
 }
 
 CVSTProgram::Target CVSTProgram::ProgramTarget(int program)
 {
-    return Target{m_names[program], m_params[program], m_sources[program][0], m_attributes[program]};
+    return Target{m_names[program], m_params[program], m_sources[program][0],
+                  m_attributes[program]};
 }
 
 int32_t CVSTProgram::GetProgramChunk(void** data)
@@ -460,7 +502,8 @@ bool CVSTProgram::SetBankChunk(const void* data, size_t size)
         return false;
     const size_t recordSize = version > 2 ? kRecordSize : kOldRecordSize;
     for (int i = 0; i < kPrograms; ++i)
-        DecodeRecord(bytes + kHeaderSize + static_cast<size_t>(i) * recordSize, version, ProgramTarget(i));
+        DecodeRecord(bytes + kHeaderSize + static_cast<size_t>(i) * recordSize, version,
+                     ProgramTarget(i));
     return true;
 }
 
@@ -482,20 +525,63 @@ void CVSTProgram::InitParams(float* params)
         return;
     std::memset(params, 0, sizeof(float) * kParams);
     const std::pair<int, float> values[] = {
-        {kParamBright, 127}, {kParamLevel, 40}, {kParamEQLow, 64}, {kParamEQLowFreq, 64}, {kParamEQHigh, 64},
-        {kParamEQHighFreq, 64}, {kParamVolume, 80}, {kParamPan, 64}, {kParamPositionADSR, 64},
-        {kParamPositionKey, 64}, {kParamPositionControl, 64}, {kParamCutoffADSR, 64}, {kParamCutoffKey, 64},
-        {kParamCutoffControl, 64}, {kParamVelocity, 32}, {kParamAmountBright, 64}, {kParamAmountPitch, 64},
-        {kParamPitchbend, 64}, {kParamBend, 3}, {kParamSemitone, 48}, {kParamFine, 50}, {kParamPartials, 7},
-        {kParamTime, 64}, {kParamEndPos, 128}, {kParamLoopStart, 64}, {kParamLoopLength, 40},
-        {kParamMFxType, 2}, {kParamMFxRate, 50}, {kParamMFxSpread, 70}, {kParamMFxDelay, 76},
-        {kParamMFxDepth, 60}, {kParamMFxFeedback, 64}, {kParamMFxLevel, 64}, {kParamDelay1, 61},
-        {kParamDelay2, 58}, {kParamDelayFeedback, 62}, {kParamDelayCutoff, 62}, {kParamDistCutoff, 74},
-        {kParamDistTone, 45}, {kParamDistLevel, 56}, {kParamDistDrive, 61}, {kParamArpRange, 1},
-        {kParamArpClock, 4}, {kParamVoices, 8}, {kParamLFO1Rate, 64}, {kParamLFO2Rate, 64},
-        {kParamPartialFreq, 64}, {kParamEG1Attack, 20}, {kParamEG1Sustain, 127}, {kParamEG1Release, 20},
-        {kParamEG2Attack, 20}, {kParamEG2Sustain, 127}, {kParamEG2Release, 20}, {kParamEG3Attack, 20},
-        {kParamEG3Decay, 20}, {kParamEG3Release, 20}, {kParamEG4Sustain, 127},
+        {kParamBright, 127},
+        {kParamLevel, 40},
+        {kParamEQLow, 64},
+        {kParamEQLowFreq, 64},
+        {kParamEQHigh, 64},
+        {kParamEQHighFreq, 64},
+        {kParamVolume, 80},
+        {kParamPan, 64},
+        {kParamPositionADSR, 64},
+        {kParamPositionKey, 64},
+        {kParamPositionControl, 64},
+        {kParamCutoffADSR, 64},
+        {kParamCutoffKey, 64},
+        {kParamCutoffControl, 64},
+        {kParamVelocity, 32},
+        {kParamAmountBright, 64},
+        {kParamAmountPitch, 64},
+        {kParamPitchbend, 64},
+        {kParamBend, 3},
+        {kParamSemitone, 48},
+        {kParamFine, 50},
+        {kParamPartials, 7},
+        {kParamTime, 64},
+        {kParamEndPos, 128},
+        {kParamLoopStart, 64},
+        {kParamLoopLength, 40},
+        {kParamMFxType, 2},
+        {kParamMFxRate, 50},
+        {kParamMFxSpread, 70},
+        {kParamMFxDelay, 76},
+        {kParamMFxDepth, 60},
+        {kParamMFxFeedback, 64},
+        {kParamMFxLevel, 64},
+        {kParamDelay1, 61},
+        {kParamDelay2, 58},
+        {kParamDelayFeedback, 62},
+        {kParamDelayCutoff, 62},
+        {kParamDistCutoff, 74},
+        {kParamDistTone, 45},
+        {kParamDistLevel, 56},
+        {kParamDistDrive, 61},
+        {kParamArpRange, 1},
+        {kParamArpClock, 4},
+        {kParamVoices, 8},
+        {kParamLFO1Rate, 64},
+        {kParamLFO2Rate, 64},
+        {kParamPartialFreq, 64},
+        {kParamEG1Attack, 20},
+        {kParamEG1Sustain, 127},
+        {kParamEG1Release, 20},
+        {kParamEG2Attack, 20},
+        {kParamEG2Sustain, 127},
+        {kParamEG2Release, 20},
+        {kParamEG3Attack, 20},
+        {kParamEG3Decay, 20},
+        {kParamEG3Release, 20},
+        {kParamEG4Sustain, 127},
     };
     for (const auto& [i, v] : values)
         params[i] = v;
@@ -533,13 +619,13 @@ void CVSTProgram::MergeProgram(CPresetBrowser* browser)
     const int p = PartProgram(m_currentPart);
     float* params = m_params[p];
     params[kParamLevel] = 40.0f;
-    for (const MergeGroup& group : kMergeGroups)
-    {
+    for (const MergeGroup& group : kMergeGroups) {
         const uint8_t* chunk = browser != nullptr ? browser->PickRandom() : nullptr;
         if (chunk != nullptr)
             ImportProgram(chunk, kProgramChunkSize);
         for (int j = 0; j < group.count; ++j)
-            params[group.indices[static_cast<size_t>(j)]] = m_scratch.params[group.indices[static_cast<size_t>(j)]];
+            params[group.indices[static_cast<size_t>(j)]] =
+                m_scratch.params[group.indices[static_cast<size_t>(j)]];
     }
     StoreText(m_sources[p][0], kSourceSize, m_scratch.source, kSourceField - 1);
 }
@@ -548,8 +634,7 @@ void CVSTProgram::MergeProgram(CPresetBrowser* browser)
 
 void CVSTProgram::UpdateProgramMenu(CUIMenuResource& menus, int program)
 {
-    for (int i = 0; i < kPrograms; ++i)
-    {
+    for (int i = 0; i < kPrograms; ++i) {
         if (program >= 0 && i != program)
             continue;
         char name[kNameSize];
@@ -578,9 +663,9 @@ void CVSTProgram::SetBankName(const char* name)
 
 // ---- Files ----
 
-namespace
-{
-bool WriteFile(const char* path, const uint8_t* header, size_t headerSize, const void* chunk, size_t chunkSize)
+namespace {
+bool WriteFile(const char* path, const uint8_t* header, size_t headerSize, const void* chunk,
+               size_t chunkSize)
 {
     if (path == nullptr || *path == 0)
         return false;
@@ -597,12 +682,13 @@ constexpr uint8_t kMagic[4] = {'C', 'c', 'n', 'K'};
 constexpr uint8_t kBankMagic[4] = {'F', 'B', 'C', 'h'};
 constexpr uint8_t kProgramMagic[4] = {'F', 'P', 'C', 'h'};
 constexpr uint8_t kPluginId[4] = {'O', 'T', 'S', 'R'};
-}  // namespace
+} // namespace
 
 void WriteChunkFileHeader(EChunkFileKind kind, const char* programName, uint8_t* header)
 {
     const bool bank = kind == EChunkFileKind::Bank;
-    const size_t size = bank ? CVSTProgram::kBankFileHeaderSize : CVSTProgram::kProgramFileHeaderSize;
+    const size_t size =
+        bank ? CVSTProgram::kBankFileHeaderSize : CVSTProgram::kProgramFileHeaderSize;
     const std::span<uint8_t> bytes(header, size);
     std::memset(header, 0, size);
     std::memcpy(header + 0, kMagic, 4);
@@ -611,12 +697,9 @@ void WriteChunkFileHeader(EChunkFileKind kind, const char* programName, uint8_t*
     std::memcpy(header + 16, kPluginId, 4);
     platform::StoreBE(bytes, 20, uint32_t{1});
     platform::StoreBE(bytes, 24, uint32_t{1024});
-    if (bank)
-    {
+    if (bank) {
         platform::StoreBE(bytes, 156, static_cast<uint32_t>(CVSTProgram::kBankFileSize));
-    }
-    else
-    {
+    } else {
         const size_t n = BoundedLength(programName, CVSTProgram::kFileNameField - 1);
         if (n > 0)
             std::memcpy(header + 28, programName, n);
@@ -644,26 +727,27 @@ bool CVSTProgram::SaveProgram(const char* path)
     return WriteFile(path, header, sizeof(header), chunk, static_cast<size_t>(size));
 }
 
-bool ReadChunkFile(const char* path, EChunkFileKind kind, bool checkHeader, uint8_t* chunk, size_t& bytesRead)
+bool ReadChunkFile(const char* path, EChunkFileKind kind, bool checkHeader, uint8_t* chunk,
+                   size_t& bytesRead)
 {
     bytesRead = 0;
     if (path == nullptr || *path == 0 || chunk == nullptr)
         return false;
     const bool bank = kind == EChunkFileKind::Bank;
-    const size_t headerSize = bank ? CVSTProgram::kBankFileHeaderSize : CVSTProgram::kProgramFileHeaderSize;
+    const size_t headerSize =
+        bank ? CVSTProgram::kBankFileHeaderSize : CVSTProgram::kProgramFileHeaderSize;
     const size_t chunkSize = bank ? CVSTProgram::kBankChunkSize : CVSTProgram::kProgramChunkSize;
     std::FILE* file = std::fopen(path, "rbe");
     if (file == nullptr)
         return false;
     uint8_t header[CVSTProgram::kBankFileHeaderSize] = {};
     bool ok = std::fread(header, 1, headerSize, file) == headerSize;
-    if (ok && checkHeader)
-    {
-        ok = std::memcmp(header, kMagic, 4) == 0 && std::memcmp(header + 8, bank ? kBankMagic : kProgramMagic, 4) == 0 &&
+    if (ok && checkHeader) {
+        ok = std::memcmp(header, kMagic, 4) == 0 &&
+             std::memcmp(header + 8, bank ? kBankMagic : kProgramMagic, 4) == 0 &&
              std::memcmp(header + 16, kPluginId, 4) == 0;
     }
-    if (ok)
-    {
+    if (ok) {
         std::memset(chunk, 0, chunkSize);
         bytesRead = std::fread(chunk, 1, chunkSize, file);
     }

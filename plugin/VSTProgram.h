@@ -34,9 +34,9 @@ public:
     // kPrograms (128) and kSourceField (96) come from CProgramValues.
     static constexpr int kParams = kParamCount;
     static constexpr int kOldParams = 200;
-    static constexpr int kNameSize = 32;          // 31 characters and a terminator
+    static constexpr int kNameSize = 32; // 31 characters and a terminator
     static constexpr int kSourceSlots = 4;
-    static constexpr int kSourceSize = 128;       // one source-name slot
+    static constexpr int kSourceSize = 128; // one source-name slot
     static constexpr int kAttributes = 8;
     static constexpr int kMixValues = kMixCount;
     static constexpr int kGlobalValues = kGlobalCount;
@@ -45,19 +45,20 @@ public:
 
     static constexpr uint8_t kChunkVersion = 3;
     static constexpr size_t kHeaderSize = 4;
-    static constexpr size_t kRecordSize = 32 + kParams * 4 + kSourceField + kAttributes * 4;        // 1216
-    static constexpr size_t kOldRecordSize = 32 + kOldParams * 4 + kSourceField + kAttributes * 4;  // 960
-    static constexpr size_t kProgramChunkSize = kHeaderSize + kRecordSize;                          // 1220
-    static constexpr size_t kBankChunkSize = kHeaderSize + kPrograms * kRecordSize;                 // 155,652
-    static constexpr size_t kOldProgramChunkSize = kHeaderSize + kOldRecordSize;                    // 964
-    static constexpr size_t kOldBankChunkSize = kHeaderSize + kPrograms * kOldRecordSize;           // 122,884
+    static constexpr size_t kRecordSize = 32 + kParams * 4 + kSourceField + kAttributes * 4; // 1216
+    static constexpr size_t kOldRecordSize =
+        32 + kOldParams * 4 + kSourceField + kAttributes * 4;                             // 960
+    static constexpr size_t kProgramChunkSize = kHeaderSize + kRecordSize;                // 1220
+    static constexpr size_t kBankChunkSize = kHeaderSize + kPrograms * kRecordSize;       // 155,652
+    static constexpr size_t kOldProgramChunkSize = kHeaderSize + kOldRecordSize;          // 964
+    static constexpr size_t kOldBankChunkSize = kHeaderSize + kPrograms * kOldRecordSize; // 122,884
 
     // .fxb / .fxp files: a big-endian header before the chunk.
     static constexpr size_t kBankFileHeaderSize = 160;
     static constexpr size_t kProgramFileHeaderSize = 60;
-    static constexpr size_t kBankFileSize = kBankFileHeaderSize + kBankChunkSize;            // 155,812
-    static constexpr size_t kProgramFileSize = kProgramFileHeaderSize + kProgramChunkSize;   // 1280
-    static constexpr int kFileNameField = 28;     // the program file's name: 27 characters
+    static constexpr size_t kBankFileSize = kBankFileHeaderSize + kBankChunkSize; // 155,812
+    static constexpr size_t kProgramFileSize = kProgramFileHeaderSize + kProgramChunkSize; // 1280
+    static constexpr int kFileNameField = 28; // the program file's name: 27 characters
 
     // The program menus: 8 menus of 16 programs.
     static constexpr int32_t kFirstProgramMenu = 10041;
@@ -169,7 +170,7 @@ private:
     {
         char* name;
         float* params;
-        char* source;          // slot 0, 128 bytes
+        char* source; // slot 0, 128 bytes
         uint32_t* attributes;
     };
     void DecodeRecord(const uint8_t* record, uint8_t version, const Target& target) const;
@@ -199,15 +200,16 @@ private:
 // Reading .fxb/.fxp files (the plug-in object's loaders and the preset pool).
 enum class EChunkFileKind
 {
-    Bank,      // 160-byte header, "FBCh", chunk up to 155,652 bytes
-    Program,   // 60-byte header, "FPCh", chunk up to 1220 bytes
+    Bank,    // 160-byte header, "FBCh", chunk up to 155,652 bytes
+    Program, // 60-byte header, "FPCh", chunk up to 1220 bytes
 };
 
 // Reads the file's header and its chunk into `chunk` (kBankChunkSize or kProgramChunkSize
 // bytes, zero-filled first) and the number of chunk bytes the file held into `bytesRead`.
 // With checkHeader, "CcnK" at 0, "FBCh"/"FPCh" at 8 and "OTSR" at 16 must match. False when the
 // file does not open, its header is short or does not match; the chunk is then untouched.
-bool ReadChunkFile(const char* path, EChunkFileKind kind, bool checkHeader, uint8_t* chunk, size_t& bytesRead);
+bool ReadChunkFile(const char* path, EChunkFileKind kind, bool checkHeader, uint8_t* chunk,
+                   size_t& bytesRead);
 
 // Writes a .fxb/.fxp header for the chunk size into `header` (160 or 60 bytes); for a program
 // the name (27 characters at most; null or "" gives zeros).

@@ -21,12 +21,11 @@
 #include "plugin/VSTEditor.h"
 #include "tables/ParameterTable.h"
 
-namespace
-{
+namespace {
 constexpr VstInt32 FourCC(char a, char b, char c, char d)
 {
-    return (static_cast<VstInt32>(a) << 24) | (static_cast<VstInt32>(b) << 16) | (static_cast<VstInt32>(c) << 8) |
-           static_cast<VstInt32>(d);
+    return (static_cast<VstInt32>(a) << 24) | (static_cast<VstInt32>(b) << 16) |
+           (static_cast<VstInt32>(c) << 8) | static_cast<VstInt32>(d);
 }
 
 constexpr VstInt32 kUniqueId = FourCC('O', 'T', 'S', 'R');
@@ -36,22 +35,22 @@ void CopyText(char* dst, const char* src, std::size_t maxLen)
 {
     VstCopyText(dst, src, maxLen);
 }
-}  // namespace
+} // namespace
 
 AudioEffect* createEffectInstance(audioMasterCallback audioMaster)
 {
     return new (std::nothrow) CVSTSynth(audioMaster);
 }
 
-CVSTSynth::CVSTSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster, kNumPrograms, kNumParams)
+CVSTSynth::CVSTSynth(audioMasterCallback audioMaster)
+    : AudioEffectX(audioMaster, kNumPrograms, kNumParams)
 {
     // The settings are read when the first instance is built and written when the last one goes.
     GlobalData().AttachInstance();
     std::memset(m_fifo, 0, sizeof(m_fifo));
     std::memset(m_carry, 0, sizeof(m_carry));
 
-    if (audioMaster != nullptr)
-    {
+    if (audioMaster != nullptr) {
         setNumInputs(0);
         setNumOutputs(2);
         canProcessReplacing(true);
@@ -62,7 +61,7 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster) : AudioEffectX(audioMaster
         char vendor[65] = {};
         char product[65] = {};
         getHostVendorString(vendor);
-        getHostProductString(product);   // read and not used
+        getHostProductString(product); // read and not used
         vendor[64] = 0;
         if (std::strcmp(vendor, "Emagic") == 0)
             m_hostKind = kHostEmagic;
@@ -126,7 +125,8 @@ void CVSTSynth::Mute()
     if ((seen & 1u) == 0)
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (m_renderSequence.load(std::memory_order_seq_cst) == seen && std::chrono::steady_clock::now() < deadline)
+    while (m_renderSequence.load(std::memory_order_seq_cst) == seen &&
+           std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
 }
 
@@ -154,7 +154,7 @@ void CVSTSynth::open()
     m_programChanged[0] = 1;
 }
 
-void CVSTSynth::close() {}
+void CVSTSynth::close() { }
 
 void CVSTSynth::suspend()
 {
@@ -178,14 +178,11 @@ void CVSTSynth::setSampleRate(float rate)
         return;
     AudioEffectX::setSampleRate(rate);
     const int processRate = static_cast<int>(rate);
-    if (m_arpeggiator != nullptr)
-    {
+    if (m_arpeggiator != nullptr) {
         const float tempo = m_arpeggiator->GetTempo();
         m_parameters.SetSampleRate(processRate);
         m_arpeggiator->SetTempo(tempo);
-    }
-    else
-    {
+    } else {
         m_parameters.SetSampleRate(processRate);
     }
 }
@@ -201,7 +198,8 @@ void CVSTSynth::processReplacing(float** inputs, float** outputs, VstInt32 sampl
     renderBlock(inputs, outputs, sampleFrames);
 }
 
-void CVSTSynth::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames, VstInt32 /*extra*/)
+void CVSTSynth::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames,
+                                 VstInt32 /*extra*/)
 {
     renderBlock(inputs, outputs, sampleFrames);
 }
@@ -236,15 +234,15 @@ VstInt32 CVSTSynth::processEvents(VstEvents* events)
     // The record declares two entries but the host allocates numEvents of them: read the list
     // through a pointer to its first entry, never through the declared array.
     VstEvent* const* list = &events->events[0];
-    for (VstInt32 i = 0; i < events->numEvents; ++i)
-    {
+    for (VstInt32 i = 0; i < events->numEvents; ++i) {
         const VstEvent* event = list[i];
         if (event == nullptr || event->type != kVstMidiType)
             continue;
         const auto* midi = reinterpret_cast<const VstMidiEvent*>(event);
-        const int32_t message = static_cast<int32_t>(static_cast<uint8_t>(midi->midiData[0]) |
-                                                     (static_cast<uint8_t>(midi->midiData[1]) << 8) |
-                                                     (static_cast<uint8_t>(midi->midiData[2]) << 16));
+        const int32_t message =
+            static_cast<int32_t>(static_cast<uint8_t>(midi->midiData[0]) |
+                                 (static_cast<uint8_t>(midi->midiData[1]) << 8) |
+                                 (static_cast<uint8_t>(midi->midiData[2]) << 16));
         queue.Push(block, message, ClampDeltaFrames(midi->deltaFrames, announced), -1, 0, 0);
     }
     return 1;
@@ -298,11 +296,10 @@ void CVSTSynth::setPartValue(int part, int skip, int index, float value)
         m_editorHost->parameterChanged(-1, 0, 0);
 }
 
-namespace
-{
+namespace {
 // One per thread: its address tells the render thread from the others.
 thread_local const char t_threadToken = 0;
-}  // namespace
+} // namespace
 
 void CVSTSynth::MarkAudioThread()
 {
@@ -321,8 +318,7 @@ void CVSTSynth::WritePartValue(int index, float value)
 {
     const int part = m_programs.GetCurrentPart();
     float* block = m_programs.GetParams(part);
-    if (!BlockMayBeRunning())
-    {
+    if (!BlockMayBeRunning()) {
         m_parameters.SetPartParameter(block, value, part, index, false);
         m_pendingValue[index].store(block[index], std::memory_order_relaxed);
         return;
@@ -343,8 +339,7 @@ void CVSTSynth::TakePendingValues()
     for (int k = 0; k < kStoredPartParams; ++k)
         m_convertValues[k] = m_pendingValue[k].load(std::memory_order_relaxed);
     const int part = m_programs.GetCurrentPart();
-    for (int k = 0; k < kStoredPartParams; ++k)
-    {
+    for (int k = 0; k < kStoredPartParams; ++k) {
         if (m_pendingChanged[k].exchange(0, std::memory_order_acq_rel) == 0)
             continue;
         m_convertValues[k] = m_pendingValue[k].load(std::memory_order_relaxed);
@@ -366,9 +361,9 @@ void CVSTSynth::VoiceCountCheck(int part)
     const float* block = m_programs.GetParams(part);
     // Stored values may be any float: the conversions to integers saturate.
     const int v = CPIBase::TruncSaturate(block[kParamVoices]);
-    const int current = CPIBase::TruncSaturate(m_parameters.GetMixNormalized(kMixVoices, part) * 128.0f);
-    if (v != current)
-    {
+    const int current =
+        CPIBase::TruncSaturate(m_parameters.GetMixNormalized(kMixVoices, part) * 128.0f);
+    if (v != current) {
         m_engine.Reset(-1);
         m_parameters.SetMixParameter(kMixVoices, part, static_cast<float>(v) / 128.0f);
         if (m_midi != nullptr)
@@ -381,8 +376,7 @@ void CVSTSynth::setProgram(VstInt32 program)
     if (program < 0 || program >= kNumPrograms)
         return;
     const int part = m_programs.GetCurrentPart();
-    if (m_inProgramBracket == 0)
-    {
+    if (m_inProgramBracket == 0) {
         // The host's program change applies the program as a chunk does (every value at once,
         // no glide from the old program), so a program sounds the same however it was chosen
         // or restored.
@@ -395,8 +389,7 @@ void CVSTSynth::setProgram(VstInt32 program)
     // number changes and the part's voices stop; endSetProgram applies the program in full.
     Mute();
     // A block still running after the bounded waits: the program change is given up whole.
-    if (!m_engine.BeginDataSetChange(part))
-    {
+    if (!m_engine.BeginDataSetChange(part)) {
         m_engine.EndDataSetChange(part);
         Unmute();
         return;
@@ -419,8 +412,7 @@ void CVSTSynth::setPartProgram(int part, int program)
         return;
     Mute();
     // A block still running after the bounded waits: the program change is given up whole.
-    if (!m_engine.BeginDataSetChange(part))
-    {
+    if (!m_engine.BeginDataSetChange(part)) {
         m_engine.EndDataSetChange(part);
         Unmute();
         return;
@@ -446,7 +438,8 @@ void CVSTSynth::applyProgram(int part)
         return;
     float* block = m_programs.GetParams(part);
     for (int i = 0; i < kPartParamCountStored; ++i)
-        m_parameters.SetPartParameter(block, m_parameters.GetPartNormalized(block, part, i), part, i, true);
+        m_parameters.SetPartParameter(block, m_parameters.GetPartNormalized(block, part, i), part,
+                                      i, true);
     m_parameters.ReloadSample(part);
     VoiceCountCheck(part);
 }
@@ -487,8 +480,7 @@ bool CVSTSynth::beginSetProgram()
 bool CVSTSynth::endSetProgram()
 {
     m_inProgramBracket = 0;
-    if (m_bracketProgramPending != 0)
-    {
+    if (m_bracketProgramPending != 0) {
         // The program chosen inside the bracket, with whatever values the host wrote after it:
         // those are stored in the program by now and are applied with it.
         m_bracketProgramPending = 0;
@@ -527,15 +519,12 @@ bool CVSTSynth::ApplyChunk(const void* data, size_t size, bool isPreset)
     if (data == nullptr)
         return false;
     const int part = m_programs.GetCurrentPart();
-    if (isPreset)
-    {
+    if (isPreset) {
         if (!m_programs.SetProgramChunk(data, size))
             return false;
         setPartProgram(part, curProgram);
         m_programChanged[0] = 1;
-    }
-    else
-    {
+    } else {
         if (!m_programs.SetBankChunk(data, size))
             return false;
         setPartProgram(part, curProgram);
@@ -552,9 +541,9 @@ bool CVSTSynth::loadFactoryBank()
     COSystem system;
     size_t read = 0;
     // The factory bank's header is not checked: it is our own file.
-    if (ReadChunkFile(system.MakePath("FactoryBank.fxb"), EChunkFileKind::Bank, false, buffer.data(), read) &&
-        ApplyChunk(buffer.data(), read, false))
-    {
+    if (ReadChunkFile(system.MakePath("FactoryBank.fxb"), EChunkFileKind::Bank, false,
+                      buffer.data(), read) &&
+        ApplyChunk(buffer.data(), read, false)) {
         m_programs.SetBankName("FactoryBank");
         return true;
     }
@@ -563,7 +552,8 @@ bool CVSTSynth::loadFactoryBank()
     const int part = 0;
     setPartProgram(part, CPIBase::TruncSaturate(m_parameters.GetMixNormalized(kMixProgram, part)));
     m_parameters.ReapplyMixValues();
-    setProgram(CPIBase::TruncSaturate(m_parameters.GetMixNormalized(kMixProgram, m_programs.GetCurrentPart())));
+    setProgram(CPIBase::TruncSaturate(
+        m_parameters.GetMixNormalized(kMixProgram, m_programs.GetCurrentPart())));
     return false;
 }
 
@@ -631,15 +621,13 @@ bool CVSTSynth::loadAnalysisFile(const char* name)
     if (dataSet == nullptr || name == nullptr)
         return false;
     Mute();
-    if (!m_engine.BeginDataSetChange(0))
-    {
+    if (!m_engine.BeginDataSetChange(0)) {
         m_engine.EndDataSetChange(0);
         Unmute();
         return false;
     }
     const bool loaded = LoadSpectrumFile(*dataSet, name);
-    if (loaded)
-    {
+    if (loaded) {
         m_programs.SetSourceName(0, dataSet->GetName());
         float* block = m_programs.GetParams(0);
         block[kParamSampleKey] = static_cast<float>(dataSet->GetRootKey() + 60);
@@ -667,8 +655,7 @@ VstInt32 CVSTSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* re
     if (record == nullptr)
         return 0;
     const VstInt32 i = record->thisProgramIndex;
-    if (i >= 0 && i < kNumPrograms)
-    {
+    if (i >= 0 && i < kNumPrograms) {
         char name[64] = {};
         m_programs.CopyProgramName(i, name);
         CopyText(record->name, name, kVstMaxNameLen - 1);

@@ -45,7 +45,7 @@ public:
     static constexpr VstInt32 kNumPrograms = 128;
     static constexpr VstInt32 kNumParams = kParamHostCount;
     static constexpr int kFifoFrames = 16386;
-    static constexpr int kMaxRenderFrames = 16384;   // frames rendered per piece of a host block
+    static constexpr int kMaxRenderFrames = 16384; // frames rendered per piece of a host block
     static constexpr int kCarryFrames = 512;
     // The block assumed for events' delta frames when the host announced none, and the largest
     // announced block that is believed.
@@ -55,7 +55,7 @@ public:
     // A host event's delta frames as the MIDI queue takes them: negative gives 0, and one at or
     // beyond the announced block (kDefaultDeltaBlock when announced is 0) that block's last frame.
     static int32_t ClampDeltaFrames(int32_t delta, int32_t announced);
-    static constexpr int kStoredPartParams = kParamCount;   // part parameters a host or editor writes
+    static constexpr int kStoredPartParams = kParamCount; // part parameters a host or editor writes
 
     // audioMaster may be null: then only the members are built and the object stays muted.
     explicit CVSTSynth(audioMasterCallback audioMaster);
@@ -96,7 +96,8 @@ public:
 
     // ---- Own virtual operations ----
     // The render call with an extra count; forwards to renderBlock (nothing calls it).
-    virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames, VstInt32 extra);
+    virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames,
+                                  VstInt32 extra);
     // Fills sampleFrames frames of both outputs (audio thread).
     virtual void renderBlock(float** inputs, float** outputs, VstInt32 sampleFrames);
     virtual bool reservedFalse() { return false; }
@@ -178,7 +179,7 @@ public:
     void SetPerfCounter(const IPerformanceCounter* counter);
 
 private:
-    struct Commands;   // the command table and its handlers
+    struct Commands; // the command table and its handlers
 
     void ServeHostBlock(float* left, float* right, int n);
     void ApplyTimeInfo(const VstTimeInfo* info);
@@ -209,7 +210,7 @@ private:
 
     std::atomic<uint8_t> m_muted{1};
     std::atomic<uint8_t> m_renderRunning{0};
-    std::atomic<uint32_t> m_renderSequence{0};   // odd while renderEngineBlocks runs
+    std::atomic<uint32_t> m_renderSequence{0}; // odd while renderEngineBlocks runs
     VstTimeInfo* m_timeInfo = nullptr;
     // The thread that last entered renderBlock (a per-thread token); null before the first render.
     std::atomic<const void*> m_audioThread{nullptr};
@@ -220,10 +221,10 @@ private:
     std::atomic<float> m_pendingValue[kStoredPartParams];
     std::atomic<uint8_t> m_pendingChanged[kStoredPartParams];
     std::atomic<uint8_t> m_anyPending{0};
-    float m_convertValues[kStoredPartParams];   // audio thread: the block pending values convert in
+    float m_convertValues[kStoredPartParams]; // audio thread: the block pending values convert in
     uint8_t m_programChanged[1] = {0};
     uint8_t m_inProgramBracket = 0;
-    uint8_t m_bracketProgramPending = 0;   // a program was set inside the bracket
+    uint8_t m_bracketProgramPending = 0; // a program was set inside the bracket
     // The largest block the host announced (effSetBlockSize), 0 until it announces one; read by
     // processEvents on the audio thread to bound the events' delta frames.
     std::atomic<int32_t> m_announcedBlockSize{0};
@@ -235,7 +236,7 @@ private:
     float m_carry[kCarryFrames * 2];
     float m_heldFrame[2] = {0.0f, 0.0f};
     float m_fadeGain = 1.0f;
-    bool m_fadeRunning = false;   // audio thread: the muted output has begun its fade
+    bool m_fadeRunning = false; // audio thread: the muted output has begun its fade
 
     CPerfMeter m_perfMeter;
     int32_t m_hostKind = kHostOther;

@@ -12,8 +12,7 @@
 #include "gui/GUIHead.h"
 #include "plugin/VSTEditor.h"
 
-namespace
-{
+namespace {
 // A control's 0..1 value as the whole number it selects (0..128); values far outside saturate.
 int CommandNumber(float value)
 {
@@ -31,7 +30,7 @@ void WriteText(char* text, const char* source)
 
 // The rates command 99 selects, by its whole number.
 constexpr float kCommandRates[] = {96000.0f, 88200.0f, 48000.0f, 44100.0f, 32000.0f, 22050.0f};
-}  // namespace
+} // namespace
 
 // The command handlers. A nested class, so the table can reach the object's flags.
 struct CVSTSynth::Commands
@@ -87,7 +86,10 @@ struct CVSTSynth::Commands
     }
 
     // ---- 6, 102..106: files ----
-    static void BankName(CVSTSynth& s, VstInt32, char* text) { WriteText(text, s.m_programs.GetBankName()); }
+    static void BankName(CVSTSynth& s, VstInt32, char* text)
+    {
+        WriteText(text, s.m_programs.GetBankName());
+    }
     static void LoadBank(CVSTSynth& s, VstInt32, float)
     {
         if (!s.loadBankFile())
@@ -128,7 +130,8 @@ struct CVSTSynth::Commands
     // ---- 99: the sample rate ----
     static void RateText(CVSTSynth& s, VstInt32, char* text)
     {
-        std::snprintf(text, CVSTEditor::kTextSize, "%5.0f Hz", static_cast<double>(s.getSampleRate()));
+        std::snprintf(text, CVSTEditor::kTextSize, "%5.0f Hz",
+                      static_cast<double>(s.getSampleRate()));
     }
     static void SelectRate(CVSTSynth& s, VstInt32, float v)
     {
@@ -142,26 +145,39 @@ struct CVSTSynth::Commands
     static void ReverbText(CVSTSynth&, VstInt32, char* text) { WriteText(text, "Reverb"); }
     static void PresetText(CVSTSynth&, VstInt32, char* text) { WriteText(text, "Preset"); }
     static void DesignText(CVSTSynth&, VstInt32, char* text) { WriteText(text, "UI Design"); }
-    static void ReverbPreset(CVSTSynth& s, VstInt32, float v) { s.m_parameters.ApplyReverbPreset(CommandNumber(v)); }
+    static void ReverbPreset(CVSTSynth& s, VstInt32, float v)
+    {
+        s.m_parameters.ApplyReverbPreset(CommandNumber(v));
+    }
 
     // ---- 111, 112, 113, 180: the effect editors ----
     static void EffectDialog(CVSTSynth& s, VstInt32 command, float)
     {
         int dialog = 0;
         int section = 0;
-        switch (command)
-        {
-        case 111: dialog = 6; section = kParamDistOn; break;
-        case 112: dialog = 7; section = kParamDelayOn; break;
-        case 113: dialog = 8; section = kParamMFxOn; break;
-        case 180: dialog = 11; section = kParamReverbOn; break;
+        switch (command) {
+        case 111:
+            dialog = 6;
+            section = kParamDistOn;
+            break;
+        case 112:
+            dialog = 7;
+            section = kParamDelayOn;
+            break;
+        case 113:
+            dialog = 8;
+            section = kParamMFxOn;
+            break;
+        case 180:
+            dialog = 11;
+            section = kParamReverbOn;
+            break;
         default: return;
         }
         GUIHead* head = s.m_editorHost != nullptr ? s.m_editorHost->GetViewManager() : nullptr;
         if (head == nullptr)
             return;
-        if (head->GetDialogId() == dialog)
-        {
+        if (head->GetDialogId() == dialog) {
             head->CloseDialog();
             return;
         }
@@ -171,7 +187,10 @@ struct CVSTSynth::Commands
     }
 
     // ---- 119: the MIDI-controller badges ----
-    static float ShowMidiValue(CVSTSynth&, VstInt32) { return GlobalData().GetShowMidiController() ? 1.0f : 0.0f; }
+    static float ShowMidiValue(CVSTSynth&, VstInt32)
+    {
+        return GlobalData().GetShowMidiController() ? 1.0f : 0.0f;
+    }
     static void ShowMidi(CVSTSynth& s, VstInt32, float v)
     {
         GlobalData().SetShowMidiController(v > 0.0f);
@@ -241,8 +260,8 @@ struct CVSTSynth::Commands
     static void SetCategory(CVSTSynth& s, VstInt32 command, float v)
     {
         // The selectors write the whole bit mask, not a 0..1 control value.
-        s.m_presetBrowser.SetCategoryFilter(command - 166,
-                                            static_cast<uint32_t>(CPIBase::TruncSaturate(static_cast<double>(v))));
+        s.m_presetBrowser.SetCategoryFilter(
+            command - 166, static_cast<uint32_t>(CPIBase::TruncSaturate(static_cast<double>(v))));
         Refresh(s);
     }
     static float BrowseModeValue(CVSTSynth& s, VstInt32 command)
@@ -316,8 +335,7 @@ struct CVSTSynth::Commands
         static_assert(Sorted(), "the command table is sorted by number without repeats");
         size_t low = 0;
         size_t high = std::size(kTable);
-        while (low < high)
-        {
+        while (low < high) {
             const size_t middle = (low + high) / 2;
             if (kTable[middle].number < command)
                 low = middle + 1;

@@ -5,19 +5,17 @@ CIParameter::CIParameter() = default;
 
 CIParameter::CIParameter(int32_t kind_, int32_t group_, int32_t index_, int32_t subIndex_)
     : kind(kind_), group(group_), index(index_), subIndex(subIndex_)
-{
-}
+{ }
 
 CIParameter::CIParameter(int32_t kind_, int32_t group_, int32_t index_, int32_t subIndex_,
                          int32_t displayType_, int32_t flags_, float scale_, float minimum_,
                          float maximum_, float defaultValue_, float step_, int32_t menuId_,
                          int32_t secondMenuId_, int32_t reserved_, const char* name_,
                          const char* longName_, const char* description_, uint8_t mark_)
-    : CIParameter(kind_, group_, index_, subIndex_, displayType_, flags_, scale_, minimum_, maximum_,
-                  defaultValue_, step_, menuId_, secondMenuId_, reserved_, name_, longName_,
-                  description_, mark_, 1)
-{
-}
+    : CIParameter(kind_, group_, index_, subIndex_, displayType_, flags_, scale_, minimum_,
+                  maximum_, defaultValue_, step_, menuId_, secondMenuId_, reserved_, name_,
+                  longName_, description_, mark_, 1)
+{ }
 
 CIParameter::CIParameter(int32_t kind_, int32_t group_, int32_t index_, int32_t subIndex_,
                          int32_t displayType_, int32_t flags_, float scale_, float minimum_,
@@ -28,10 +26,9 @@ CIParameter::CIParameter(int32_t kind_, int32_t group_, int32_t index_, int32_t 
     : kind(kind_), group(group_), index(index_), subIndex(subIndex_), displayType(displayType_),
       flags(flags_), scale(scale_), minimum(minimum_), maximum(maximum_),
       defaultValue(defaultValue_), step(step_), menuId(menuId_), secondMenuId(secondMenuId_),
-      reserved(reserved_), name(name_), longName(longName_), description(description_),
-      mark(mark_), active(active_)
-{
-}
+      reserved(reserved_), name(name_), longName(longName_), description(description_), mark(mark_),
+      active(active_)
+{ }
 
 void CIParameter::Reset()
 {

@@ -21,22 +21,22 @@ enum EParamGroup : int32_t
 // How a control presents its value.
 enum EParamDisplay : int32_t
 {
-    kDisplayPlain = 0,        // the browser records
-    kDisplaySwitch = 1,       // switches and buttons
-    kDisplayPercent = 2,      // envelope sustain levels
-    kDisplayVolume = 3,       // volume in dB
-    kDisplayTime = 4,         // times in seconds
+    kDisplayPlain = 0,   // the browser records
+    kDisplaySwitch = 1,  // switches and buttons
+    kDisplayPercent = 2, // envelope sustain levels
+    kDisplayVolume = 3,  // volume in dB
+    kDisplayTime = 4,    // times in seconds
     kDisplayInteger = 5,
-    kDisplayCents = 6,        // fine tune
+    kDisplayCents = 6, // fine tune
     kDisplayPan = 7,
     kDisplaySemitones = 8,
-    kDisplayRate = 9,         // LFO rates
-    kDisplayKnob10 = 10,      // formats like kDisplayKnob
-    kDisplayKnob11 = 11,      // formats like kDisplayKnob
-    kDisplaySelection = 12,   // label of the value in the record's value menu
-    kDisplayKnob = 13,        // plain knobs
-    kDisplayNumber = 14,      // numbers
-    kDisplayText = 15,        // texts and files
+    kDisplayRate = 9,       // LFO rates
+    kDisplayKnob10 = 10,    // formats like kDisplayKnob
+    kDisplayKnob11 = 11,    // formats like kDisplayKnob
+    kDisplaySelection = 12, // label of the value in the record's value menu
+    kDisplayKnob = 13,      // plain knobs
+    kDisplayNumber = 14,    // numbers
+    kDisplayText = 15,      // texts and files
 };
 
 // Behaviour bits of a descriptor.
@@ -82,15 +82,15 @@ public:
     // for a reset descriptor).
     const char* GetName(int32_t part) const;
 
-    int32_t kind = 0;        // 0 a synthesizer value, 1 a property of the editor itself
-    int32_t group = 0;       // EParamGroup
+    int32_t kind = 0;  // 0 a synthesizer value, 1 a property of the editor itself
+    int32_t group = 0; // EParamGroup
     int32_t index = 0;
     int32_t subIndex = 0;
     int32_t displayType = 0; // EParamDisplay
     int32_t flags = 0;       // EParamFlags
     float scale = 1.0f;      // equals the maximum; not read
     float minimum = 0.0f;
-    float maximum = 1.0f;    // steps = integer part of maximum - minimum
+    float maximum = 1.0f;      // steps = integer part of maximum - minimum
     float defaultValue = 0.0f; // fraction of the steps
     float step = 0.1f;         // page step as a fraction of the steps
     int32_t menuId = 0;        // value menu of a selection; 0 none
@@ -100,5 +100,5 @@ public:
     const char* longName = "";
     const char* description = nullptr; // tool tip; null: none
     uint8_t mark = 0;
-    uint8_t active = 1;      // 0: layout controls bound to it are skipped outside layout editing
+    uint8_t active = 1; // 0: layout controls bound to it are skipped outside layout editing
 };

@@ -29,8 +29,8 @@ constexpr MenuContentRow Item(int32_t menuId, int32_t position, int32_t value, c
     return {menuId, position, kMenuEntryItem, 0, value, label, shortLabel};
 }
 
-constexpr MenuContentRow Link(int32_t menuId, int32_t position, int32_t subMenuId, const char* label,
-                              const char* shortLabel)
+constexpr MenuContentRow Link(int32_t menuId, int32_t position, int32_t subMenuId,
+                              const char* label, const char* shortLabel)
 {
     return {menuId, position, kMenuEntryLink, subMenuId, 0, label, shortLabel};
 }
@@ -750,17 +750,15 @@ constexpr MenuContentRow kDeviceMenuRows[] = {
 static_assert(std::size(kDeviceMenuRows) == 203);
 
 // With entry 0, 678 entries in 69 menus (40 top-level menus and 29 submenus).
-static_assert(1 + std::size(kEditorMenuRows) + std::size(kSoundMenuRows) + std::size(kSetupMenuRows) +
-                  std::size(kArpeggioMenuRows) + std::size(kDeviceMenuRows) ==
+static_assert(1 + std::size(kEditorMenuRows) + std::size(kSoundMenuRows) +
+                  std::size(kSetupMenuRows) + std::size(kArpeggioMenuRows) +
+                  std::size(kDeviceMenuRows) ==
               678);
 static_assert(678 <= CUIMenuResource::kMaxEntries);
 
-
-template <std::size_t N>
-void AppendRows(CUIMenuResource& table, const MenuContentRow (&rows)[N])
+template <std::size_t N> void AppendRows(CUIMenuResource& table, const MenuContentRow (&rows)[N])
 {
-    for (const MenuContentRow& row : rows)
-    {
+    for (const MenuContentRow& row : rows) {
         if (row.menuId != 0 && row.position == 1)
             table.BeginMenu(row.menuId);
         table.AddEntry(row.menuId, row.position, row.kind, row.subMenuId, row.value, 0, 0,

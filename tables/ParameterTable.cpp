@@ -46,6 +46,7 @@ struct ParameterRow
 // In table order; the trailing number is the entry. Columns: kind, group, index, sub-index,
 // display, flags, minimum, maximum, default, step, menu, name, long name, description, mark,
 // active, form.
+// clang-format off
 constexpr ParameterRow kParameterRows[] = {
     {1, 5, 140, 0, 1, 0x0, 0.0f, 1.0f, 0.0f, 0.1f, 0, "", nullptr, nullptr, 0, 1, kRecordActive}, // 0
     {1, 5, 140, 1, 1, 0x0, 0.0f, 1.0f, 0.0f, 0.1f, 0, "", nullptr, nullptr, 0, 1, kRecordActive}, // 1
@@ -255,15 +256,14 @@ constexpr ParameterRow kParameterRows[] = {
     {0, 10, 1, 0, 0, 0x0, 0.0f, 1.0f, 0.0f, 0.1f, 0, "", "", nullptr, 0, 1, kRecordKeyed}, // 205
     {0, 10, 2, 0, 0, 0x0, 0.0f, 1.0f, 0.0f, 0.1f, 0, "", "", nullptr, 0, 1, kRecordKeyed}, // 206
 };
+// clang-format on
 static_assert(std::size(kParameterRows) == kParameterTableRecords);
 static_assert(kParameterTableRecords <= kParameterTableCapacity);
 
 CIParameter MakeParameter(const ParameterRow& row)
 {
-    switch (row.form)
-    {
-    case kRecordKeyed:
-        return CIParameter(row.kind, row.group, row.index, row.subIndex);
+    switch (row.form) {
+    case kRecordKeyed: return CIParameter(row.kind, row.group, row.index, row.subIndex);
     case kRecordFull:
         return CIParameter(row.kind, row.group, row.index, row.subIndex, row.displayType, row.flags,
                            row.maximum, row.minimum, row.maximum, row.defaultValue, row.step,
@@ -282,8 +282,7 @@ std::once_flag parameterTableOnce;
 void FillParameterTable()
 {
     ParameterTableBuilt.store(true, std::memory_order_release);
-    for (const ParameterRow& row : kParameterRows)
-    {
+    for (const ParameterRow& row : kParameterRows) {
         const int32_t count = ParameterTableCount.load(std::memory_order_relaxed);
         ParameterTable[count] = MakeParameter(row);
         ParameterTableCount.store(count + 1, std::memory_order_release);
@@ -301,8 +300,7 @@ void BuildParameterTable()
 const CIParameter* FindParameter(int32_t group, int32_t index, int32_t subIndex)
 {
     const int32_t count = ParameterTableCount.load(std::memory_order_acquire);
-    for (int32_t i = 0; i < count; ++i)
-    {
+    for (int32_t i = 0; i < count; ++i) {
         const CIParameter& record = ParameterTable[i];
         if (record.group == group && record.index == index && record.subIndex == subIndex)
             return &record;

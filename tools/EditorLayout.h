@@ -32,13 +32,13 @@ constexpr int32_t kDialogAbout = 500;
 // How a control looks, which picks its pictures.
 enum class EStyle
 {
-    kNone,      // the control draws itself without pictures (knob, keyboard, views)
-    kButton,    // two pictures, off and on, carrying the caption
-    kTab,       // a page tab: two pictures, quiet and lit
-    kField,     // a value field: normal and active pictures
-    kMeter,     // the level meter: unlit and lit
-    kWheel,     // a wheel: a strip of 64 frames
-    kBrowser,   // a browser list: background and scroll bar
+    kNone,    // the control draws itself without pictures (knob, keyboard, views)
+    kButton,  // two pictures, off and on, carrying the caption
+    kTab,     // a page tab: two pictures, quiet and lit
+    kField,   // a value field: normal and active pictures
+    kMeter,   // the level meter: unlit and lit
+    kWheel,   // a wheel: a strip of 64 frames
+    kBrowser, // a browser list: background and scroll bar
 };
 
 struct Control
@@ -51,7 +51,7 @@ struct Control
     uint32_t pageMask;
     int32_t dialogId;
     EStyle style;
-    const char* caption;  // on the button's pictures, or the label drawn above a field
+    const char* caption; // on the button's pictures, or the label drawn above a field
 };
 
 // A titled panel painted into the page background or into a dialog's picture.
@@ -69,7 +69,7 @@ struct Dialog
     int32_t id;
     const char* title;
     int32_t x, y, width, height;
-    const char* note;  // a line of text under the title, or null
+    const char* note; // a line of text under the title, or null
 };
 
 // A line of text painted into a page background or a dialog's picture.
@@ -92,10 +92,10 @@ struct Layout
 namespace detail {
 
 // Sizes of the repeated control kinds.
-constexpr int32_t kKnobSize = 32;     // the built-in knob frames
-constexpr int32_t kKnobCell = 52;     // knob pitch in a row (room for its label)
+constexpr int32_t kKnobSize = 32; // the built-in knob frames
+constexpr int32_t kKnobCell = 52; // knob pitch in a row (room for its label)
 constexpr int32_t kFieldHeight = 18;
-constexpr int32_t kPanelTitle = 22;   // title strip of a panel
+constexpr int32_t kPanelTitle = 22; // title strip of a panel
 
 class Builder
 {
@@ -165,29 +165,113 @@ constexpr int32_t kBrowser = 10;
 // Part value numbers the layout binds (the engine's parameter list).
 enum : int32_t
 {
-    pBright = 1, pCutoff = 2, pSlope = 3, pResonance = 4, pBandwidth = 5, pLevel = 6, pRNoise = 7,
-    pEQLow = 8, pEQLowFreq = 9, pEQHigh = 10, pEQHighFreq = 11, pVolume = 12, pPan = 13,
-    pPositionADSR = 14, pPositionKey = 15, pPositionControl = 16, pCutoffADSR = 17,
-    pCutoffKey = 18, pCutoffControl = 19, pVelocity = 20, pAmountBright = 22, pAmountPitch = 23,
-    pModWheel = 30, pPitchbend = 31, pSourceVelocity = 32, pSourceBright = 33,
-    pSourceCutoff = 34, pSourcePosition = 35, pSourcePitch = 36, pSourceMorph = 37,
-    pGlide = 40, pBend = 41, pSemitone = 43, pFine = 44, pPartials = 45, pPhase = 46,
-    pGlideMode = 47, pGlideType = 48, pPriority = 49, pEnsemble = 50, pSpread = 51,
-    pPlayMode = 56, pPosition = 57, pTime = 58, pStartPos = 59, pEndPos = 60, pLoopStart = 61,
-    pLoopLength = 62, pBlurF = 63, pBlurA = 64, pMFxType = 65, pMFxDual = 66, pMFxRate = 67,
-    pMFxSpread = 68, pMFxDelay = 69, pMFxDepth = 70, pMFxFeedback = 71, pMFxLevel = 72,
-    pDelayType = 73, pDelay1 = 74, pDelay2 = 75, pDelayFeedback = 76, pDelayLevel = 77,
-    pDelayCutoff = 78, pDelayMIDI = 79, pDistType = 80, pDistCutoff = 82, pDistTone = 83,
-    pDistLevel = 84, pDistDrive = 85, pDistOn = 87, pDelayOn = 88, pMFxOn = 89, pReverbOn = 90,
-    pReverbPreset = 91, pReverbPredelay = 92, pReverbTime = 93, pReverbSize = 94,
-    pReverbStructure = 95, pReverbFusion = 96, pReverbDamping = 97, pReverbLevel = 98,
-    pArpeggio = 99, pArpRange = 100, pArpClock = 101, pArpMode = 102, pEGTime = 103,
-    pVoices = 104, pLFO1Wave = 105, pLFO1Sync = 106, pLFO1Rate = 107, pLFO1Level = 108,
-    pLFO2Wave = 109, pLFO2Sync = 110, pLFO2Rate = 111, pLFO2Level = 112, pPartialFreq = 113,
-    pPartialFreqVar = 114, pPartialPhaseVar = 115, pPartialDepth = 116, pEG1Delay = 117,
-    pFilterType = 149, pLock = 150, pUnisono = 151, pRKey = 153,
+    pBright = 1,
+    pCutoff = 2,
+    pSlope = 3,
+    pResonance = 4,
+    pBandwidth = 5,
+    pLevel = 6,
+    pRNoise = 7,
+    pEQLow = 8,
+    pEQLowFreq = 9,
+    pEQHigh = 10,
+    pEQHighFreq = 11,
+    pVolume = 12,
+    pPan = 13,
+    pPositionADSR = 14,
+    pPositionKey = 15,
+    pPositionControl = 16,
+    pCutoffADSR = 17,
+    pCutoffKey = 18,
+    pCutoffControl = 19,
+    pVelocity = 20,
+    pAmountBright = 22,
+    pAmountPitch = 23,
+    pModWheel = 30,
+    pPitchbend = 31,
+    pSourceVelocity = 32,
+    pSourceBright = 33,
+    pSourceCutoff = 34,
+    pSourcePosition = 35,
+    pSourcePitch = 36,
+    pSourceMorph = 37,
+    pGlide = 40,
+    pBend = 41,
+    pSemitone = 43,
+    pFine = 44,
+    pPartials = 45,
+    pPhase = 46,
+    pGlideMode = 47,
+    pGlideType = 48,
+    pPriority = 49,
+    pEnsemble = 50,
+    pSpread = 51,
+    pPlayMode = 56,
+    pPosition = 57,
+    pTime = 58,
+    pStartPos = 59,
+    pEndPos = 60,
+    pLoopStart = 61,
+    pLoopLength = 62,
+    pBlurF = 63,
+    pBlurA = 64,
+    pMFxType = 65,
+    pMFxDual = 66,
+    pMFxRate = 67,
+    pMFxSpread = 68,
+    pMFxDelay = 69,
+    pMFxDepth = 70,
+    pMFxFeedback = 71,
+    pMFxLevel = 72,
+    pDelayType = 73,
+    pDelay1 = 74,
+    pDelay2 = 75,
+    pDelayFeedback = 76,
+    pDelayLevel = 77,
+    pDelayCutoff = 78,
+    pDelayMIDI = 79,
+    pDistType = 80,
+    pDistCutoff = 82,
+    pDistTone = 83,
+    pDistLevel = 84,
+    pDistDrive = 85,
+    pDistOn = 87,
+    pDelayOn = 88,
+    pMFxOn = 89,
+    pReverbOn = 90,
+    pReverbPreset = 91,
+    pReverbPredelay = 92,
+    pReverbTime = 93,
+    pReverbSize = 94,
+    pReverbStructure = 95,
+    pReverbFusion = 96,
+    pReverbDamping = 97,
+    pReverbLevel = 98,
+    pArpeggio = 99,
+    pArpRange = 100,
+    pArpClock = 101,
+    pArpMode = 102,
+    pEGTime = 103,
+    pVoices = 104,
+    pLFO1Wave = 105,
+    pLFO1Sync = 106,
+    pLFO1Rate = 107,
+    pLFO1Level = 108,
+    pLFO2Wave = 109,
+    pLFO2Sync = 110,
+    pLFO2Rate = 111,
+    pLFO2Level = 112,
+    pPartialFreq = 113,
+    pPartialFreqVar = 114,
+    pPartialPhaseVar = 115,
+    pPartialDepth = 116,
+    pEG1Delay = 117,
+    pFilterType = 149,
+    pLock = 150,
+    pUnisono = 151,
+    pRKey = 153,
 };
-constexpr int32_t kEnvelopeStride = 7;  // EG n delay = EG1 delay + 7 (n - 1)
+constexpr int32_t kEnvelopeStride = 7; // EG n delay = EG1 delay + 7 (n - 1)
 
 // Everything on every page: the top bar, the preset column and the playing strip.
 inline void AddCommon(Builder& b)
@@ -242,17 +326,17 @@ inline void AddSourcePage(Builder& b)
 
     b.PanelAt("PARTIALS", 352, 316, 348, 136);
     b.Knobs({pPartials, pBlurF, pBlurA, pBright, pAmountBright, pLevel}, 364, 342);
-    b.Knobs({pPartialFreq, pPartialFreqVar, pPartialPhaseVar, pPartialDepth, pRNoise, pRKey},
-            364, 400);
+    b.Knobs({pPartialFreq, pPartialFreqVar, pPartialPhaseVar, pPartialDepth, pRNoise, pRKey}, 364,
+            400);
 
     b.PanelAt("CONTROL SOURCES", 4, 456, 696, 100);
     const struct
     {
         int32_t index;
         const char* label;
-    } sources[] = {{pSourceCutoff, "CUTOFF"},     {pSourceBright, "BRIGHT"},
-                   {pSourceVelocity, "CONTROL"},  {pSourcePosition, "POSITION"},
-                   {pSourcePitch, "PITCH"},       {pSourceMorph, "MORPH"}};
+    } sources[] = {{pSourceCutoff, "CUTOFF"},    {pSourceBright, "BRIGHT"},
+                   {pSourceVelocity, "CONTROL"}, {pSourcePosition, "POSITION"},
+                   {pSourcePitch, "PITCH"},      {pSourceMorph, "MORPH"}};
     for (int32_t i = 0; i < 6; ++i)
         b.Select(kPart, sources[i].index, 16 + 114 * i, 500, 102, sources[i].label);
 }
@@ -361,13 +445,15 @@ inline void AddDialogs(Builder& b)
 
     frame(kDialogDelay, "DELAY", ex, ey, 444, 130, nullptr);
     b.Select(kPart, pDelayType, ex + 16, ey + 56, 96, "TYPE");
-    b.Add("BTTN", kPart, pDelayMIDI, 0, ex + 16, ey + 90, 96, kFieldHeight, EStyle::kButton, "MIDI SYNC");
+    b.Add("BTTN", kPart, pDelayMIDI, 0, ex + 16, ey + 90, 96, kFieldHeight, EStyle::kButton,
+          "MIDI SYNC");
     b.Knobs({pDelay1, pDelay2, pDelayFeedback, pDelayCutoff, pDelayLevel}, ex + 140, ey + 44);
 
     frame(kDialogModFx, "MOD FX", ex, ey, 496, 130, nullptr);
     b.Select(kPart, pMFxType, ex + 16, ey + 56, 96, "TYPE");
     b.Add("BTTN", kPart, pMFxDual, 0, ex + 16, ey + 90, 96, kFieldHeight, EStyle::kButton, "DUAL");
-    b.Knobs({pMFxRate, pMFxDepth, pMFxDelay, pMFxSpread, pMFxFeedback, pMFxLevel}, ex + 140, ey + 44);
+    b.Knobs({pMFxRate, pMFxDepth, pMFxDelay, pMFxSpread, pMFxFeedback, pMFxLevel}, ex + 140,
+            ey + 44);
 
     frame(kDialogReverb, "REVERB", ex, ey, 496, 130, nullptr);
     b.Select(kPart, pReverbPreset, ex + 16, ey + 56, 96, "PRESET");

@@ -12,24 +12,26 @@
 namespace starter {
 
 // Amplitude envelope (envelope 1) in stored units, 0..128.
-struct Envelope {
-  float attack, decay, sustain, release;
+struct Envelope
+{
+    float attack, decay, sustain, release;
 };
 
-struct Family {
-  const char* name;
-  const char* source;    // stored spectrum name below the Data folder
-  float sampleKey;       // 52: root key + 60 of the spectrum's reference
-  float fineTune;        // 53: fine tune + 50
-  Envelope amp;
-  float bright;          // 1: brightness
-  float cutoff;          // 2: frequency-domain filter cutoff
-  float resonance;       // 4
-  float noise;           // 7: residual noise level
-  float semitone;        // 43: 48 = no transpose
-  float partials;        // 45
-  float volume;          // 12: 0.625 dB a step, 96 = 0 dB; brings the families to one loudness
-  float position;        // 57: where in the spectrum a note starts, 0..128 of its length
+struct Family
+{
+    const char* name;
+    const char* source; // stored spectrum name below the Data folder
+    float sampleKey;    // 52: root key + 60 of the spectrum's reference
+    float fineTune;     // 53: fine tune + 50
+    Envelope amp;
+    float bright;    // 1: brightness
+    float cutoff;    // 2: frequency-domain filter cutoff
+    float resonance; // 4
+    float noise;     // 7: residual noise level
+    float semitone;  // 43: 48 = no transpose
+    float partials;  // 45
+    float volume;    // 12: 0.625 dB a step, 96 = 0 dB; brings the families to one loudness
+    float position;  // 57: where in the spectrum a note starts, 0..128 of its length
 };
 
 inline constexpr Family kFamilies[16] = {
@@ -51,24 +53,25 @@ inline constexpr Family kFamilies[16] = {
     {"Dark Pad", "Pads\\WarmPad.ord", 48, 50, {60, 60, 100, 100}, 24, 0, 0, 20, 36, 128, 86, 0},
 };
 
-inline constexpr const char* kVariations[8] = {"", "Wide", "Chorus", "Echo", "Hall", "Drive", "Slow", "Motion"};
+inline constexpr const char* kVariations[8] = {"",     "Wide",  "Chorus", "Echo",
+                                               "Hall", "Drive", "Slow",   "Motion"};
 
 inline void ApplyFamily(float* v, const Family& f)
 {
-  v[52] = f.sampleKey;
-  v[53] = f.fineTune;
-  v[1] = f.bright;
-  v[2] = f.cutoff;
-  v[4] = f.resonance;
-  v[7] = f.noise;
-  v[43] = f.semitone;
-  v[45] = f.partials;
-  v[12] = f.volume;
-  v[57] = f.position;
-  v[118] = f.amp.attack;
-  v[119] = f.amp.decay;
-  v[120] = f.amp.sustain;
-  v[121] = f.amp.release;
+    v[52] = f.sampleKey;
+    v[53] = f.fineTune;
+    v[1] = f.bright;
+    v[2] = f.cutoff;
+    v[4] = f.resonance;
+    v[7] = f.noise;
+    v[43] = f.semitone;
+    v[45] = f.partials;
+    v[12] = f.volume;
+    v[57] = f.position;
+    v[118] = f.amp.attack;
+    v[119] = f.amp.decay;
+    v[120] = f.amp.sustain;
+    v[121] = f.amp.release;
 }
 
 // What each variation adds to the family's volume (0.625 dB a step), so that unison copies,
@@ -77,68 +80,67 @@ inline constexpr float kVariationTrim[8] = {0, -10, -11, -8, -10, -26, 0, 0};
 
 inline void ApplyVariation(float* v, int variation)
 {
-  v[12] = std::clamp(v[12] + kVariationTrim[variation], 0.0f, 128.0f);
-  switch (variation) {
-  case 1:  // four unison copies a few cents apart (ensemble 12: at most about 10 cents)
-    v[151] = 4;
-    v[50] = 12;
-    break;
-  case 2:  // chorus (modulation-effect type 2)
-    v[89] = 1;
-    v[65] = 2;
-    v[67] = 30;
-    v[68] = 80;
-    v[69] = 40;
-    v[70] = 64;
-    v[71] = 64;
-    v[72] = 90;
-    break;
-  case 3:  // stereo delay
-    v[88] = 1;
-    v[73] = 1;
-    v[74] = 70;
-    v[75] = 84;
-    v[76] = 84;
-    v[77] = 60;
-    v[78] = 80;
-    break;
-  case 4:  // reverb hall
-    v[90] = 1;
-    v[92] = 20;
-    v[93] = 64;
-    v[94] = 100;
-    v[95] = 70;
-    v[96] = 80;
-    v[97] = 40;
-    v[98] = 100;
-    break;
-  case 5:  // distortion with its tone filter
-    v[87] = 1;
-    v[80] = 1;
-    v[82] = 90;
-    v[83] = 64;
-    v[84] = 56;
-    v[85] = 80;
-    break;
-  case 6:  // slow amplitude envelope and glide
-    v[118] = 96;
-    v[121] = 100;
-    v[40] = 40;
-    break;
-  case 7:  // LFO movement: LFO 1 as the first modulation source, the partial LFO deeper
-    v[105] = 1;
-    v[107] = 70;
-    v[108] = 30;
-    v[32] = 10;
-    v[22] = 100;
-    v[109] = 0;
-    v[111] = 40;
-    v[113] = 80;
-    v[116] = 40;
-    break;
-  default:
-    break;
-  }
+    v[12] = std::clamp(v[12] + kVariationTrim[variation], 0.0f, 128.0f);
+    switch (variation) {
+    case 1: // four unison copies a few cents apart (ensemble 12: at most about 10 cents)
+        v[151] = 4;
+        v[50] = 12;
+        break;
+    case 2: // chorus (modulation-effect type 2)
+        v[89] = 1;
+        v[65] = 2;
+        v[67] = 30;
+        v[68] = 80;
+        v[69] = 40;
+        v[70] = 64;
+        v[71] = 64;
+        v[72] = 90;
+        break;
+    case 3: // stereo delay
+        v[88] = 1;
+        v[73] = 1;
+        v[74] = 70;
+        v[75] = 84;
+        v[76] = 84;
+        v[77] = 60;
+        v[78] = 80;
+        break;
+    case 4: // reverb hall
+        v[90] = 1;
+        v[92] = 20;
+        v[93] = 64;
+        v[94] = 100;
+        v[95] = 70;
+        v[96] = 80;
+        v[97] = 40;
+        v[98] = 100;
+        break;
+    case 5: // distortion with its tone filter
+        v[87] = 1;
+        v[80] = 1;
+        v[82] = 90;
+        v[83] = 64;
+        v[84] = 56;
+        v[85] = 80;
+        break;
+    case 6: // slow amplitude envelope and glide
+        v[118] = 96;
+        v[121] = 100;
+        v[40] = 40;
+        break;
+    case 7: // LFO movement: LFO 1 as the first modulation source, the partial LFO deeper
+        v[105] = 1;
+        v[107] = 70;
+        v[108] = 30;
+        v[32] = 10;
+        v[22] = 100;
+        v[109] = 0;
+        v[111] = 40;
+        v[113] = 80;
+        v[116] = 40;
+        break;
+    default: break;
+    }
 }
 
 inline constexpr int kFamilyCount = 16;
@@ -147,23 +149,23 @@ inline constexpr int kVariationCount = 8;
 // "<family>" or "<family> <variation>".
 inline std::string SoundName(int family, int variation)
 {
-  std::string name = kFamilies[family].name;
-  if (variation > 0)
-    name += std::string(" ") + kVariations[variation];
-  return name;
+    std::string name = kFamilies[family].name;
+    if (variation > 0)
+        name += std::string(" ") + kVariations[variation];
+    return name;
 }
 
 // Makes the bank's current program the sound: the given defaults, then the family and the
 // variation, its name and its source spectrum.
 inline void SetSound(CVSTProgram& bank, const float* defaults, int family, int variation)
 {
-  float* v = bank.GetParams(0);
-  for (int i = 0; i < CVSTProgram::kParams; ++i)
-    v[i] = defaults[i];
-  ApplyFamily(v, kFamilies[family]);
-  ApplyVariation(v, variation);
-  bank.SetProgramName(bank.GetCurrentProgram(), SoundName(family, variation).c_str());
-  bank.SetSourceName(0, kFamilies[family].source);
+    float* v = bank.GetParams(0);
+    for (int i = 0; i < CVSTProgram::kParams; ++i)
+        v[i] = defaults[i];
+    ApplyFamily(v, kFamilies[family]);
+    ApplyVariation(v, variation);
+    bank.SetProgramName(bank.GetCurrentProgram(), SoundName(family, variation).c_str());
+    bank.SetSourceName(0, kFamilies[family].source);
 }
 
-}  // namespace starter
+} // namespace starter

@@ -25,14 +25,14 @@ constexpr int32_t kHeight = 650;
 // The pictures the card draws from, made once.
 struct Pictures
 {
-    CGLBitmap page;      // 24-bit page background, the window's size
-    CGLBitmap pattern;   // 24-bit source of the blit tiles
-    CGLBitmap under;     // 24-bit content under the blit tiles
-    CGLBitmap greyRamp;  // 8-bit ramp for the grey mode
-    CGLBitmap disc;      // 8-bit shaded disc for the tinted masked image
-    CGLBitmap discMask;  // its 8-bit mask: 0 inside, 255 outside, soft edge
-    CGLBitmap backdrop;  // 24-bit dialog backdrop
-    CGLBitmap old;       // 24-bit "previous frame" for the cross-fade
+    CGLBitmap page;     // 24-bit page background, the window's size
+    CGLBitmap pattern;  // 24-bit source of the blit tiles
+    CGLBitmap under;    // 24-bit content under the blit tiles
+    CGLBitmap greyRamp; // 8-bit ramp for the grey mode
+    CGLBitmap disc;     // 8-bit shaded disc for the tinted masked image
+    CGLBitmap discMask; // its 8-bit mask: 0 inside, 255 outside, soft edge
+    CGLBitmap backdrop; // 24-bit dialog backdrop
+    CGLBitmap old;      // 24-bit "previous frame" for the cross-fade
 
     Pictures()
     {
@@ -149,7 +149,7 @@ inline void DrawCard(CUnifiedDC& dc, Pictures& pics)
     dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{550, rowB, 660, rowB + 70}, &pics.pattern, 0, 0);
     dc.SetClipRect(GUIRect{0, 0, 10000, 10000});
     Label(dc, 552, rowB + 72, "clipped blit");
-    Label(dc, 682, rowB + 72, "cross-fade");  // the tile is painted by DrawAndPaint
+    Label(dc, 682, rowB + 72, "cross-fade"); // the tile is painted by DrawAndPaint
 
     // Lines, wide lines, dots, arcs, pies and frames.
     const int32_t rowC = 290;
@@ -201,7 +201,7 @@ inline void DrawCard(CUnifiedDC& dc, Pictures& pics)
     dc.SetBackColor(0x803000);
     dc.SetShadowColor(0x000000);
     const char* sample = "Resynthesis 0123 @ABCDEFG";
-    const int32_t flatFonts[3] = {0, 1, 3};  // font 2 is the upward font
+    const int32_t flatFonts[3] = {0, 1, 3}; // font 2 is the upward font
     for (int32_t k = 0; k < 3; ++k) {
         dc.GetFont().SelectFont(flatFonts[k]);
         dc.DrawText(10, rowD + k * 22, sample, -1, CUnifiedDC::kTextTransparent, 2);
@@ -220,21 +220,26 @@ inline void DrawCard(CUnifiedDC& dc, Pictures& pics)
     dc.DrawText(250, rowD + 54, "restored", -1,
                 CUnifiedDC::kTextTransparent | CUnifiedDC::kTextRestoreBackground, 2);
     dc.FrameRect(GUIRect{399, rowD - 2, 401, rowD + 34});
-    dc.DrawText(400, rowD, "centred", -1, CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent, 2);
-    dc.DrawText(400, rowD + 18, "right", -1, CUnifiedDC::kTextRight | CUnifiedDC::kTextTransparent, 2);
+    dc.DrawText(400, rowD, "centred", -1, CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent,
+                2);
+    dc.DrawText(400, rowD + 18, "right", -1, CUnifiedDC::kTextRight | CUnifiedDC::kTextTransparent,
+                2);
     dc.DrawText(350, rowD + 36, "wide spacing", -1, CUnifiedDC::kTextTransparent, 7);
     dc.DrawText(350, rowD + 54, "tight spacing", -1, CUnifiedDC::kTextTransparent, 0);
     dc.DrawText(480, rowD, "caret", 0, CUnifiedDC::kTextTransparent, 2);
     dc.DrawText(480, rowD + 18, "caret", 2, CUnifiedDC::kTextTransparent, 2);
     dc.DrawText(480, rowD + 36, "caret", 5, CUnifiedDC::kTextTransparent, 2);
     dc.DrawText(480, rowD + 54, "", 0, CUnifiedDC::kTextTransparent, 2);
-    dc.DrawTextClipped(550, rowD, "a long label cut to 40 pixels", CUnifiedDC::kTextTransparent, 2, 40);
+    dc.DrawTextClipped(550, rowD, "a long label cut to 40 pixels", CUnifiedDC::kTextTransparent, 2,
+                       40);
     dc.DrawTextClipped(550, rowD + 18, "cut to 10", CUnifiedDC::kTextTransparent, 2, 10);
     dc.DrawTextClipped(550, rowD + 36, "not cut", CUnifiedDC::kTextTransparent, 2, 0);
     dc.DrawTextVertical(700, rowD + 100, "upward text", CUnifiedDC::kTextTransparent, 2, 0);
     dc.DrawTextVertical(720, rowD + 100, "upward opaque", 0, 2, 0);
-    dc.DrawTextVertical(740, rowD + 100, "shadow", CUnifiedDC::kTextTransparent | CUnifiedDC::kTextShadowDown, 2, 0);
-    dc.DrawTextVertical(760, rowD + 100, "centred", CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre, 2, 0);
+    dc.DrawTextVertical(740, rowD + 100, "shadow",
+                        CUnifiedDC::kTextTransparent | CUnifiedDC::kTextShadowDown, 2, 0);
+    dc.DrawTextVertical(760, rowD + 100, "centred",
+                        CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre, 2, 0);
     dc.DrawTextVertical(780, rowD + 100, "clipped upward", CUnifiedDC::kTextTransparent, 2, 30);
 
     // The swatches the colour schemes are shown with: bands of red, green, blue, yellow, cyan,

@@ -26,13 +26,12 @@
 #include <memory>
 #include <string>
 
-namespace
-{
+namespace {
 // Answers the analyser's file dialog with the given file, once.
 class OneFileDialog final : public platform::IFileDialogProvider
 {
 public:
-    explicit OneFileDialog(std::string path) : m_path(std::move(path)) {}
+    explicit OneFileDialog(std::string path) : m_path(std::move(path)) { }
     bool Show(const platform::FileDialogRequest&, std::string& chosenPath) override
     {
         if (m_used)
@@ -49,7 +48,8 @@ private:
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: tool_analyse_sample [--type N] [--window N] SOUND_FILE [OUTPUT.ord]\n");
+    std::fprintf(stderr,
+                 "usage: tool_analyse_sample [--type N] [--window N] SOUND_FILE [OUTPUT.ord]\n");
     return 2;
 }
 
@@ -62,7 +62,7 @@ bool ParseInt(const char* text, int low, int high, int& value)
     value = static_cast<int>(v);
     return true;
 }
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -70,20 +70,15 @@ int main(int argc, char** argv)
     int windowType = 5;
     std::string input;
     std::string output;
-    for (int i = 1; i < argc; ++i)
-    {
+    for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--type" && i + 1 < argc)
-        {
+        if (arg == "--type" && i + 1 < argc) {
             if (!ParseInt(argv[++i], 1, 6, soundType))
                 return Usage();
-        }
-        else if (arg == "--window" && i + 1 < argc)
-        {
+        } else if (arg == "--window" && i + 1 < argc) {
             if (!ParseInt(argv[++i], 1, 6, windowType))
                 return Usage();
-        }
-        else if (!arg.empty() && arg[0] == '-')
+        } else if (!arg.empty() && arg[0] == '-')
             return Usage();
         else if (input.empty())
             input = arg;
@@ -113,42 +108,36 @@ int main(int argc, char** argv)
     analyzer->SetWindowSize(windowType);
     constexpr int kFramesPerSlice = 10;
     bool ok = analyzer->Start(kFramesPerSlice);
-    if (ok)
-    {
-        while (analyzer->ProcessSlice())
-        {
-        }
+    if (ok) {
+        while (analyzer->ProcessSlice()) { }
         if (analyzer->StartSecondPass(kFramesPerSlice))
-            while (analyzer->ProcessSlice())
-            {
-            }
+            while (analyzer->ProcessSlice()) { }
         analyzer->ImportResult(*pi, 0);
         ok = analyzer->IsFinished();
     }
     platform::SetFileDialogProvider(previous);
-    if (!ok)
-    {
+    if (!ok) {
         std::fprintf(stderr, "tool_analyse_sample: %s could not be analysed\n", input.c_str());
         return 1;
     }
 
     const CResynator& part = engine->DataSets[0];
     const std::string written = SpectrumFilePath(part.GetName());
-    if (written.empty() || !std::filesystem::exists(written))
-    {
+    if (written.empty() || !std::filesystem::exists(written)) {
         std::fprintf(stderr, "tool_analyse_sample: nothing written for %s\n", input.c_str());
         return 1;
     }
-    if (!output.empty())
-    {
-        std::filesystem::copy_file(written, output, std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec)
-        {
-            std::fprintf(stderr, "tool_analyse_sample: cannot write %s: %s\n", output.c_str(), ec.message().c_str());
+    if (!output.empty()) {
+        std::filesystem::copy_file(written, output,
+                                   std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec) {
+            std::fprintf(stderr, "tool_analyse_sample: cannot write %s: %s\n", output.c_str(),
+                         ec.message().c_str());
             return 1;
         }
     }
-    std::printf("%s\nframes %d partials %d root key %d fine tune %d\n", written.c_str(), part.GetFrameCount(),
-                part.GetPartialCount(), part.GetRootKey(), part.GetFineTune());
+    std::printf("%s\nframes %d partials %d root key %d fine tune %d\n", written.c_str(),
+                part.GetFrameCount(), part.GetPartialCount(), part.GetRootKey(),
+                part.GetFineTune());
     return 0;
 }

@@ -16,37 +16,37 @@
 
 int main(int argc, char** argv)
 {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tool_make_factory_bank OUTPUT_FOLDER\n");
-    return 2;
-  }
-  // The bank as the plug-in builds it: every program the built-in default record.
-  auto bank = std::make_unique<CVSTProgram>();
-  float defaults[CVSTProgram::kParams];
-  {
-    const float* v = bank->GetProgramParams(0);
-    for (int i = 0; i < CVSTProgram::kParams; ++i)
-      defaults[i] = v[i];
-  }
-  for (int f = 0; f < starter::kFamilyCount; ++f) {
-    for (int k = 0; k < starter::kVariationCount; ++k) {
-      const int program = f * starter::kVariationCount + k;
-      bank->SetCurrentProgram(program);
-      if (program == 0) {
-        // Program 1 stays the init sound.
-        float* v = bank->GetParams(0);
-        for (int i = 0; i < CVSTProgram::kParams; ++i)
-          v[i] = defaults[i];
-        continue;
-      }
-      starter::SetSound(*bank, defaults, f, k);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tool_make_factory_bank OUTPUT_FOLDER\n");
+        return 2;
     }
-  }
-  bank->SetCurrentProgram(0);
-  const std::string path = std::string(argv[1]) + "/FactoryBank.fxb";
-  if (!bank->SaveBank(path.c_str())) {
-    std::fprintf(stderr, "tool_make_factory_bank: cannot write %s\n", path.c_str());
-    return 1;
-  }
-  return 0;
+    // The bank as the plug-in builds it: every program the built-in default record.
+    auto bank = std::make_unique<CVSTProgram>();
+    float defaults[CVSTProgram::kParams];
+    {
+        const float* v = bank->GetProgramParams(0);
+        for (int i = 0; i < CVSTProgram::kParams; ++i)
+            defaults[i] = v[i];
+    }
+    for (int f = 0; f < starter::kFamilyCount; ++f) {
+        for (int k = 0; k < starter::kVariationCount; ++k) {
+            const int program = f * starter::kVariationCount + k;
+            bank->SetCurrentProgram(program);
+            if (program == 0) {
+                // Program 1 stays the init sound.
+                float* v = bank->GetParams(0);
+                for (int i = 0; i < CVSTProgram::kParams; ++i)
+                    v[i] = defaults[i];
+                continue;
+            }
+            starter::SetSound(*bank, defaults, f, k);
+        }
+    }
+    bank->SetCurrentProgram(0);
+    const std::string path = std::string(argv[1]) + "/FactoryBank.fxb";
+    if (!bank->SaveBank(path.c_str())) {
+        std::fprintf(stderr, "tool_make_factory_bank: cannot write %s\n", path.c_str());
+        return 1;
+    }
+    return 0;
 }

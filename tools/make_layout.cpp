@@ -68,7 +68,8 @@ public:
                 const float ca = float((a >> shift) & 0xFF), cb = float((b >> shift) & 0xFF);
                 return uint32_t(std::lround(ca + (cb - ca) * t)) << shift;
             };
-            Fill(x, y + row, w, 1, mix(top, bottom, 0) | mix(top, bottom, 8) | mix(top, bottom, 16));
+            Fill(x, y + row, w, 1,
+                 mix(top, bottom, 0) | mix(top, bottom, 8) | mix(top, bottom, 16));
         }
     }
     void Frame(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
@@ -117,8 +118,8 @@ void DrawSignalFlow(Picture& p, const Panel& panel)
 {
     // As the engine renders a part: equaliser, the three insert effects, volume and pan, then
     // the shared reverb fed by the mix's send.
-    static const char* const kStages[] = {"VOICES", "FILTER", "EQUALISER", "DRIVE", "DELAY",
-                                          "MOD FX", "MIX", "REVERB"};
+    static const char* const kStages[] = {"VOICES", "FILTER", "EQUALISER", "DRIVE",
+                                          "DELAY",  "MOD FX", "MIX",       "REVERB"};
     constexpr int32_t kCount = 8;
     const int32_t boxW = 68, boxH = 40, gap = (panel.width - 32 - kCount * boxW) / (kCount - 1);
     const int32_t y = panel.y + 120;
@@ -143,8 +144,8 @@ void DrawSignalFlow(Picture& p, const Panel& panel)
 }
 
 // Captions over fields, under wheels, beside the properties dialog's fields.
-void DrawCaptions(Picture& p, const Layout& layout, uint32_t pageBit, int32_t dialogId,
-                  int32_t dx, int32_t dy)
+void DrawCaptions(Picture& p, const Layout& layout, uint32_t pageBit, int32_t dialogId, int32_t dx,
+                  int32_t dy)
 {
     for (const Control& c : layout.controls) {
         if (c.dialogId != dialogId || !(c.pageMask & pageBit) || !c.caption)
@@ -214,12 +215,13 @@ std::unique_ptr<Picture> DrawDialogPicture(const Layout& layout, const Dialog& d
     if (d.id == kDialogProperties) {
         // Short names beside the properties fields.
         for (const Control& c : layout.controls) {
-            if (c.dialogId != kDialogProperties || c.group != 4 || c.index != 1 || c.subIndex >= 100)
+            if (c.dialogId != kDialogProperties || c.group != 4 || c.index != 1 ||
+                c.subIndex >= 100)
                 continue;
             static const std::map<int32_t, const char*> names = {
-                {1, "X"},   {2, "Y"},    {3, "W"},    {4, "H"},  {5, "Par"}, {7, "Grp"},
-                {8, "Idx"}, {9, "Sub"},  {10, "Pg"},  {11, "Lyr"}, {12, "Dlg"}, {20, "Fnt"},
-                {21, "R"},  {22, "G"},   {23, "B"}};
+                {1, "X"},    {2, "Y"},    {3, "W"},   {4, "H"},   {5, "Par"},
+                {7, "Grp"},  {8, "Idx"},  {9, "Sub"}, {10, "Pg"}, {11, "Lyr"},
+                {12, "Dlg"}, {20, "Fnt"}, {21, "R"},  {22, "G"},  {23, "B"}};
             const auto it = names.find(c.subIndex);
             if (it != names.end())
                 p->Text(c.x - d.x + c.width + 2, c.y - d.y, it->second, 0, kLabel);
@@ -237,7 +239,8 @@ std::unique_ptr<Picture> DrawProductPicture(int32_t w, int32_t h)
     // A harmonic spectrum: partials falling off, as the synthesizer resynthesises them.
     const int32_t base = 170;
     for (int32_t k = 1; k <= 40; ++k) {
-        const float level = 1.0f / std::sqrt(float(k)) * (0.75f + 0.25f * std::cos(float(k) * 0.9f));
+        const float level =
+            1.0f / std::sqrt(float(k)) * (0.75f + 0.25f * std::cos(float(k) * 0.9f));
         const int32_t bar = int32_t(std::lround(110.0f * level));
         const int32_t x = 24 + 9 * (k - 1);
         p->Gradient(x, base - bar, 4, bar, kAccent, kAccentDark);
@@ -284,7 +287,7 @@ std::unique_ptr<Picture> DrawMeter(int32_t w, int32_t h, bool lit)
     auto p = std::make_unique<Picture>(w, h);
     p->Fill(0, 0, w, h, Rgb(10, 11, 13));
     for (int32_t y = 1; y + 2 < h; y += 3) {
-        const float t = float(y) / float(h);  // 0 at the top
+        const float t = float(y) / float(h); // 0 at the top
         uint32_t colour = Rgb(70, 200, 110);
         if (t < 0.15f)
             colour = Rgb(236, 80, 70);
@@ -354,7 +357,8 @@ public:
     void Write(GUIResource& out) const
     {
         for (size_t i = 0; i < m_pictures.size(); ++i)
-            out.WriteBitmap(int32_t(i) + 1, m_pictures[i].first.c_str(), m_pictures[i].second->bitmap());
+            out.WriteBitmap(int32_t(i) + 1, m_pictures[i].first.c_str(),
+                            m_pictures[i].second->bitmap());
         out.WriteEnd();
     }
     size_t Count() const { return m_pictures.size(); }
@@ -420,13 +424,13 @@ int main(int argc, char** argv)
             r.layer = 3;
             for (const Dialog& d : layout.dialogs)
                 if (d.id == c.dialogId)
-                    r.imageIds[0] = slots.Add(std::string("dialog ") + d.title,
-                                              DrawDialogPicture(layout, d));
+                    r.imageIds[0] =
+                        slots.Add(std::string("dialog ") + d.title, DrawDialogPicture(layout, d));
         } else if (std::memcmp(c.tag, "ABOX", 4) == 0) {
             r.layer = 20;
             r.imageIds[0] = slots.Add("product", DrawProductPicture(c.width, c.height));
         } else if (c.dialogId != 0) {
-            r.layer = 4;  // over the dialog's frame
+            r.layer = 4; // over the dialog's frame
         }
         switch (c.style) {
         case EStyle::kButton:
@@ -435,35 +439,38 @@ int main(int argc, char** argv)
             const char* kind = tab ? "tab" : "button";
             r.imageIds[0] = slots.Add(Sized(kind, c.width, c.height, c.caption),
                                       DrawButton(c.width, c.height, c.caption, false, tab));
-            r.imageIds[1] = slots.Add(Sized(kind, c.width, c.height, (std::string(c.caption) + " on").c_str()),
-                                      DrawButton(c.width, c.height, c.caption, true, tab));
+            r.imageIds[1] =
+                slots.Add(Sized(kind, c.width, c.height, (std::string(c.caption) + " on").c_str()),
+                          DrawButton(c.width, c.height, c.caption, true, tab));
             break;
         }
         case EStyle::kField: {
             const bool light = WantsLightField(c);
             const char* kind = light ? "light field" : "field";
-            r.imageIds[0] = slots.Add(Sized(kind, c.width, c.height), DrawField(c.width, c.height, false, light));
-            r.imageIds[1] = slots.Add(Sized(kind, c.width, c.height, "on"), DrawField(c.width, c.height, true, light));
+            r.imageIds[0] = slots.Add(Sized(kind, c.width, c.height),
+                                      DrawField(c.width, c.height, false, light));
+            r.imageIds[1] = slots.Add(Sized(kind, c.width, c.height, "on"),
+                                      DrawField(c.width, c.height, true, light));
             if (std::memcmp(c.tag, "EDIT", 4) == 0) {
-                r.extras[1] = 214;  // light text on the dark field
+                r.extras[1] = 214; // light text on the dark field
                 r.extras[2] = 218;
                 r.extras[3] = 224;
             }
             break;
         }
         case EStyle::kMeter:
-            r.imageIds[0] = slots.Add(Sized("meter", c.width, c.height), DrawMeter(c.width, c.height, false));
-            r.imageIds[1] = slots.Add(Sized("meter", c.width, c.height, "lit"), DrawMeter(c.width, c.height, true));
+            r.imageIds[0] =
+                slots.Add(Sized("meter", c.width, c.height), DrawMeter(c.width, c.height, false));
+            r.imageIds[1] = slots.Add(Sized("meter", c.width, c.height, "lit"),
+                                      DrawMeter(c.width, c.height, true));
             break;
-        case EStyle::kWheel:
-            r.imageIds[0] = slots.Add("wheel", DrawWheelStrip());
-            break;
+        case EStyle::kWheel: r.imageIds[0] = slots.Add("wheel", DrawWheelStrip()); break;
         case EStyle::kBrowser:
-            r.imageIds[0] = slots.Add(Sized("list", c.width, c.height), DrawListBackground(c.width, c.height));
+            r.imageIds[0] =
+                slots.Add(Sized("list", c.width, c.height), DrawListBackground(c.width, c.height));
             r.imageIds[2] = slots.Add(Sized("scroll", 12, c.height), DrawScrollBar(12, c.height));
             break;
-        case EStyle::kNone:
-            break;
+        case EStyle::kNone: break;
         }
         records.push_back(r);
     }

@@ -24,10 +24,12 @@ bool WriteEps(const CGLBitmap& surface, const std::string& path)
     std::FILE* out = std::fopen(path.c_str(), "wb");
     if (!out)
         return false;
-    std::fprintf(out, "%%!PS-Adobe-3.0 EPSF-3.0\n%%%%BoundingBox: 0 0 %d %d\n%%%%EndComments\n", w, h);
+    std::fprintf(out, "%%!PS-Adobe-3.0 EPSF-3.0\n%%%%BoundingBox: 0 0 %d %d\n%%%%EndComments\n", w,
+                 h);
     std::fprintf(out, "gsave\n%d %d scale\n/row %d string def\n", w, h, w * 3);
-    std::fprintf(out, "%d %d 8 [%d 0 0 %d 0 %d] {currentfile row readhexstring pop} false 3 colorimage\n",
-                 w, h, w, -h, h);
+    std::fprintf(
+        out, "%d %d 8 [%d 0 0 %d 0 %d] {currentfile row readhexstring pop} false 3 colorimage\n", w,
+        h, w, -h, h);
     static const char kHex[] = "0123456789abcdef";
     std::string line;
     for (int32_t y = 0; y < h; ++y) {
@@ -91,8 +93,8 @@ int main(int argc, char** argv)
         int32_t page;
         int32_t dialog;
         const char* name;
-    } pictures[] = {{0, 0, "source.eps"}, {1, 0, "voice.eps"}, {2, 0, "output.eps"},
-                    {2, 7, "dialogs.eps"}};
+    } pictures[] = {
+        {0, 0, "source.eps"}, {1, 0, "voice.eps"}, {2, 0, "output.eps"}, {2, 7, "dialogs.eps"}};
     for (const auto& p : pictures) {
         head.CloseDialog();
         head.SetPage(p.page);

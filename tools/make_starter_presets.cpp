@@ -18,14 +18,18 @@
 
 namespace {
 
-constexpr uint32_t Bit(int i) { return 1u << i; }
+constexpr uint32_t Bit(int i)
+{
+    return 1u << i;
+}
 
-struct StarterPreset {
-  const char* folder;    // below "Presets"
-  int family;            // starter::kFamilies
-  int variation;         // starter::kVariations
-  // Masks of "Category", "Source", "Timbre", "Expression", "Style" (bit i = entry i).
-  uint32_t masks[5];
+struct StarterPreset
+{
+    const char* folder; // below "Presets"
+    int family;         // starter::kFamilies
+    int variation;      // starter::kVariations
+    // Masks of "Category", "Source", "Timbre", "Expression", "Style" (bit i = entry i).
+    uint32_t masks[5];
 };
 
 // Category: 0 Ambient, 1 Bass, 6 Mallet, 7 Organ, 8 Percussion, 10 Soundeffect, 11 String,
@@ -41,7 +45,11 @@ constexpr StarterPreset kPresets[] = {
     {"Leads", 1, 0, {Bit(12), Bit(3) | Bit(8), Bit(0), Bit(9), Bit(3)}},
     {"Leads", 11, 3, {Bit(12), Bit(8), Bit(7) | Bit(2), Bit(9), Bit(2)}},
     {"Pads", 3, 0, {Bit(0) | Bit(12), Bit(8), Bit(2) | Bit(7), Bit(2) | Bit(8), Bit(2)}},
-    {"Pads", 15, 4, {Bit(0) | Bit(17), Bit(8) | Bit(14), Bit(1) | Bit(7), Bit(2) | Bit(5) | Bit(8), Bit(2) | Bit(0)}},
+    {"Pads",
+     15,
+     4,
+     {Bit(0) | Bit(17), Bit(8) | Bit(14), Bit(1) | Bit(7), Bit(2) | Bit(5) | Bit(8),
+      Bit(2) | Bit(0)}},
     {"Pads", 13, 2, {Bit(0) | Bit(17), Bit(12), Bit(13) | Bit(7), Bit(8) | Bit(5), Bit(2)}},
     {"Bells", 5, 0, {Bit(6) | Bit(8), Bit(7), Bit(13) | Bit(0), Bit(6), Bit(2)}},
     {"Strings", 4, 1, {Bit(11), Bit(12), Bit(2), Bit(4), Bit(2)}},
@@ -49,38 +57,38 @@ constexpr StarterPreset kPresets[] = {
     {"Effects", 14, 5, {Bit(10) | Bit(8), Bit(14), Bit(12) | Bit(6), Bit(6), Bit(7)}},
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: tool_make_starter_presets OUTPUT_FOLDER\n");
-    return 2;
-  }
-  const std::string presets = std::string(argv[1]) + "/Presets";
-  if (!platform::EnsureFolder(presets + "/User")) {
-    std::fprintf(stderr, "tool_make_starter_presets: cannot make %s/User\n", presets.c_str());
-    return 1;
-  }
-  // Every preset starts from the program the plug-in builds by default.
-  auto bank = std::make_unique<CVSTProgram>();
-  bank->SetCurrentProgram(0);
-  float defaults[CVSTProgram::kParams];
-  {
-    const float* v = bank->GetProgramParams(0);
-    for (int i = 0; i < CVSTProgram::kParams; ++i)
-      defaults[i] = v[i];
-  }
-  for (const StarterPreset& p : kPresets) {
-    starter::SetSound(*bank, defaults, p.family, p.variation);
-    for (int k = 0; k < 5; ++k)
-      bank->SetAttribute(k, p.masks[k]);
-    const std::string folder = presets + "/" + p.folder;
-    const std::string path = folder + "/" + starter::SoundName(p.family, p.variation) + ".fxp";
-    if (!platform::EnsureFolder(folder) || !bank->SaveProgram(path.c_str())) {
-      std::fprintf(stderr, "tool_make_starter_presets: cannot write %s\n", path.c_str());
-      return 1;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tool_make_starter_presets OUTPUT_FOLDER\n");
+        return 2;
     }
-  }
-  return 0;
+    const std::string presets = std::string(argv[1]) + "/Presets";
+    if (!platform::EnsureFolder(presets + "/User")) {
+        std::fprintf(stderr, "tool_make_starter_presets: cannot make %s/User\n", presets.c_str());
+        return 1;
+    }
+    // Every preset starts from the program the plug-in builds by default.
+    auto bank = std::make_unique<CVSTProgram>();
+    bank->SetCurrentProgram(0);
+    float defaults[CVSTProgram::kParams];
+    {
+        const float* v = bank->GetProgramParams(0);
+        for (int i = 0; i < CVSTProgram::kParams; ++i)
+            defaults[i] = v[i];
+    }
+    for (const StarterPreset& p : kPresets) {
+        starter::SetSound(*bank, defaults, p.family, p.variation);
+        for (int k = 0; k < 5; ++k)
+            bank->SetAttribute(k, p.masks[k]);
+        const std::string folder = presets + "/" + p.folder;
+        const std::string path = folder + "/" + starter::SoundName(p.family, p.variation) + ".fxp";
+        if (!platform::EnsureFolder(folder) || !bank->SaveProgram(path.c_str())) {
+            std::fprintf(stderr, "tool_make_starter_presets: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
 }

@@ -22,15 +22,13 @@ struct tree_node_base_
     virtual ~tree_node_base_() = default;
 };
 
-template <class T>
-struct tree_node_ : tree_node_base_
+template <class T> struct tree_node_ : tree_node_base_
 {
-    explicit tree_node_(T value) : data(std::move(value)) {}
+    explicit tree_node_(T value) : data(std::move(value)) { }
     T data;
 };
 
-template <class T>
-class tree
+template <class T> class tree
 {
 public:
     using node_type = tree_node_<T>;
@@ -39,7 +37,7 @@ public:
     {
     public:
         pre_order_iterator() = default;
-        explicit pre_order_iterator(tree_node_base_* n) : node(n) {}
+        explicit pre_order_iterator(tree_node_base_* n) : node(n) { }
         virtual ~pre_order_iterator() = default;
         pre_order_iterator(const pre_order_iterator&) = default;
         pre_order_iterator& operator=(const pre_order_iterator&) = default;
@@ -49,8 +47,7 @@ public:
         virtual void Next()
         {
             TS_ASSERT(node != nullptr);
-            if (!skip_children && node->first_child != nullptr)
-            {
+            if (!skip_children && node->first_child != nullptr) {
                 node = node->first_child;
                 return;
             }
@@ -63,14 +60,11 @@ public:
         virtual void Previous()
         {
             TS_ASSERT(node != nullptr);
-            if (node->prev_sibling != nullptr)
-            {
+            if (node->prev_sibling != nullptr) {
                 node = node->prev_sibling;
                 while (node->last_child != nullptr)
                     node = node->last_child;
-            }
-            else
-            {
+            } else {
                 node = node->parent;
             }
         }
@@ -120,13 +114,10 @@ public:
         n->next_sibling = pos;
         n->prev_sibling = pos->prev_sibling;
         pos->prev_sibling = n;
-        if (n->prev_sibling == nullptr)
-        {
+        if (n->prev_sibling == nullptr) {
             if (n->parent != nullptr)
                 n->parent->first_child = n;
-        }
-        else
-        {
+        } else {
             n->prev_sibling->next_sibling = n;
         }
         return pre_order_iterator(n);
@@ -203,7 +194,8 @@ public:
     {
         TS_ASSERT(position.node != nullptr);
         int count = 0;
-        for (const tree_node_base_* c = position.node->first_child; c != nullptr; c = c->next_sibling)
+        for (const tree_node_base_* c = position.node->first_child; c != nullptr;
+             c = c->next_sibling)
             ++count;
         return count;
     }
@@ -223,8 +215,7 @@ private:
     static void DeleteChildrenOf(tree_node_base_* n)
     {
         tree_node_base_* c = n->first_child;
-        while (c != nullptr)
-        {
+        while (c != nullptr) {
             tree_node_base_* next = c->next_sibling;
             DeleteChildrenOf(c);
             delete c;

@@ -64,8 +64,7 @@ void SimpleLimit::Process(float& left, float& right)
         key = thresh_;
 
     ++timer_;
-    if (timer_ >= hold_ || key > heldPeak_)
-    {
+    if (timer_ >= hold_ || key > heldPeak_) {
         timer_ = 0;
         heldPeak_ = key;
     }

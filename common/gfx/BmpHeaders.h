@@ -9,8 +9,7 @@
 
 namespace bmp_detail {
 // Packed fields cannot bind to references, so loads go through a value.
-template <class T>
-T Get(std::span<const uint8_t> bytes, size_t offset)
+template <class T> T Get(std::span<const uint8_t> bytes, size_t offset)
 {
     T value{};
     platform::LoadLE(bytes, offset, value);
@@ -24,11 +23,11 @@ T Get(std::span<const uint8_t> bytes, size_t offset)
 // the little-endian bytes of a file, whatever the host's byte order.
 struct BMPFileHeader
 {
-    uint16_t type = 0;       // 19778, the bytes "BM"
-    uint32_t size = 0;       // bytes of the whole file (0 is allowed and written by us)
+    uint16_t type = 0; // 19778, the bytes "BM"
+    uint32_t size = 0; // bytes of the whole file (0 is allowed and written by us)
     uint16_t reserved1 = 0;
     uint16_t reserved2 = 0;
-    uint32_t offBits = 0;    // offset of the first pixel row
+    uint32_t offBits = 0; // offset of the first pixel row
 
     static constexpr size_t kSize = 14;
     static constexpr uint16_t kMagic = 19778;
@@ -58,16 +57,16 @@ struct BMPFileHeader
 // heights mean rows stored bottom-up.
 struct BMPInfoHeader
 {
-    uint32_t size = 0;           // 40 for this layout
+    uint32_t size = 0; // 40 for this layout
     int32_t width = 0;
     int32_t height = 0;
-    uint16_t planes = 0;         // 1
-    uint16_t bitCount = 0;       // 8, 24 or 32 for the pictures the editor reads
-    uint32_t compression = 0;    // 0 none; 3 bit fields (32-bit pictures)
-    uint32_t sizeImage = 0;      // bytes of pixel data, 0 allowed
+    uint16_t planes = 0;      // 1
+    uint16_t bitCount = 0;    // 8, 24 or 32 for the pictures the editor reads
+    uint32_t compression = 0; // 0 none; 3 bit fields (32-bit pictures)
+    uint32_t sizeImage = 0;   // bytes of pixel data, 0 allowed
     int32_t xPelsPerMeter = 0;
     int32_t yPelsPerMeter = 0;
-    uint32_t clrUsed = 0;        // colour-table entries, 0 = as many as the bit count allows
+    uint32_t clrUsed = 0; // colour-table entries, 0 = as many as the bit count allows
     uint32_t clrImportant = 0;
 
     static constexpr size_t kSize = 40;
@@ -94,10 +93,12 @@ struct BMPInfoHeader
     {
         return platform::StoreLE(bytes, 0, size) && platform::StoreLE(bytes, 4, width) &&
                platform::StoreLE(bytes, 8, height) && platform::StoreLE(bytes, 12, planes) &&
-               platform::StoreLE(bytes, 14, bitCount) && platform::StoreLE(bytes, 16, compression) &&
-               platform::StoreLE(bytes, 20, sizeImage) && platform::StoreLE(bytes, 24, xPelsPerMeter) &&
-               platform::StoreLE(bytes, 28, yPelsPerMeter) && platform::StoreLE(bytes, 32, clrUsed) &&
-               platform::StoreLE(bytes, 36, clrImportant);
+               platform::StoreLE(bytes, 14, bitCount) &&
+               platform::StoreLE(bytes, 16, compression) &&
+               platform::StoreLE(bytes, 20, sizeImage) &&
+               platform::StoreLE(bytes, 24, xPelsPerMeter) &&
+               platform::StoreLE(bytes, 28, yPelsPerMeter) &&
+               platform::StoreLE(bytes, 32, clrUsed) && platform::StoreLE(bytes, 36, clrImportant);
     }
 };
 #pragma pack(pop)

@@ -8,11 +8,11 @@
 namespace gui::fonts {
 
 constexpr int32_t kFirstGlyph = 32;
-constexpr int32_t kLastCellGlyph = 126;                              // fonts 0-2: 32..126
-constexpr int32_t kCellGlyphCount = kLastCellGlyph - kFirstGlyph + 1;  // 95
-constexpr int32_t kProportionalGlyphCount = 224;                     // font 3: 32..255
-constexpr int32_t kCellWidth = 10;                                   // pixels, fonts 0-2
-constexpr int32_t kPhases = 4;                                       // quarter-pixel copies
+constexpr int32_t kLastCellGlyph = 126;                               // fonts 0-2: 32..126
+constexpr int32_t kCellGlyphCount = kLastCellGlyph - kFirstGlyph + 1; // 95
+constexpr int32_t kProportionalGlyphCount = 224;                      // font 3: 32..255
+constexpr int32_t kCellWidth = 10;                                    // pixels, fonts 0-2
+constexpr int32_t kPhases = 4;                                        // quarter-pixel copies
 
 // Glyph heights in pixels: font 0 is the small user-interface font the menus measure with,
 // font 1 its bold companion, font 2 font 0 turned for upward text, font 3 a larger
@@ -21,6 +21,7 @@ constexpr int32_t kHeights[4] = {11, 11, 11, 16};
 
 // Font 0 (and font 2): advance widths in quarter pixels of the characters 32..126, one row per
 // eight characters. No glyph is wider than the 10-pixel cell (40).
+// clang-format off
 constexpr int16_t kFont0Widths[] = {
     //  ' '  '!'  '"'  '#'  '$'  '%'  '&'  '''
         12,   8,  14,  28,  24,  32,  28,   8,
@@ -98,8 +99,9 @@ constexpr int16_t kFont3Positions[] = {
     1974, 1984, 1994, 2004, 2014, 2024, 2034, 2049, 2059, 2069, 2079, 2089, 2099, 2105, 2111, 2117,
     2123, 2133, 2144, 2154, 2164, 2174, 2184, 2194, 2207, 2217, 2228, 2239, 2250, 2261, 2271, 2282,
 };
+// clang-format on
 static_assert(std::size(kFont3Positions) == kProportionalGlyphCount);
 constexpr int32_t kFont3ImageWidth = 2292;
-constexpr int32_t kFont3SlotPadding = 3;  // pixels of a slot beyond the glyph's advance
+constexpr int32_t kFont3SlotPadding = 3; // pixels of a slot beyond the glyph's advance
 
 } // namespace gui::fonts

@@ -164,8 +164,8 @@ const uint8_t* CGLBitmap::PixelAddress(int32_t x, int32_t y) const
 {
     if (m_pixels.empty() || x < 0 || y < 0 || x >= m_info.width || y >= m_info.height)
         return nullptr;
-    const size_t at = size_t(m_info.height - 1 - y) * size_t(m_stride) +
-                      size_t(x) * size_t(m_bytesPerPixel);
+    const size_t at =
+        size_t(m_info.height - 1 - y) * size_t(m_stride) + size_t(x) * size_t(m_bytesPerPixel);
     if (at + size_t(m_bytesPerPixel) > m_pixels.size())
         return nullptr;
     return m_pixels.data() + at;
@@ -192,7 +192,8 @@ void CGLBitmap::ComputeStride()
 
 bool CGLBitmap::ReadBMP(OSFile& file)
 {
-    ByteSource source{[&](uint8_t* out, size_t count) { return file.Read(out, count, 1) == count; }};
+    ByteSource source{
+        [&](uint8_t* out, size_t count) { return file.Read(out, count, 1) == count; }};
     return Parse(source);
 }
 

@@ -127,9 +127,9 @@ private:
     bool Parse(ByteSource& source);
     bool MakeHeader(int32_t width, int32_t height, int32_t bitCount, uint32_t entries);
 
-    BMPInfoHeader m_info{};             // host values; size always 40
-    std::vector<uint8_t> m_colorTable;  // 4 bytes per entry
-    std::vector<uint8_t> m_pixels;      // height rows of m_stride bytes, bottom row first
+    BMPInfoHeader m_info{};            // host values; size always 40
+    std::vector<uint8_t> m_colorTable; // 4 bytes per entry
+    std::vector<uint8_t> m_pixels;     // height rows of m_stride bytes, bottom row first
     bool m_hasHeader = false;
     bool m_windowImage = false;
     int32_t m_entries = 0;

@@ -11,13 +11,14 @@ namespace fonts = gui::fonts;
 
 struct FontMetrics
 {
-    int32_t height;      // pixels
-    int32_t cellWidth;   // pixels, -1 = no fixed cells
-    bool extendedCodes;  // codes 127..255 have glyphs of their own (otherwise they count as a space)
-    std::array<int16_t, CGLFont::kCodeCount> widths;  // quarter pixels per code, 0 where unreachable
+    int32_t height;     // pixels
+    int32_t cellWidth;  // pixels, -1 = no fixed cells
+    bool extendedCodes; // codes 127..255 have glyphs of their own (otherwise they count as a space)
+    std::array<int16_t, CGLFont::kCodeCount> widths; // quarter pixels per code, 0 where unreachable
 };
 
-constexpr FontMetrics MakeCellFont(int32_t height, const int16_t (&glyphWidths)[fonts::kCellGlyphCount])
+constexpr FontMetrics MakeCellFont(int32_t height,
+                                   const int16_t (&glyphWidths)[fonts::kCellGlyphCount])
 {
     FontMetrics metrics{height, fonts::kCellWidth, false, {}};
     for (int32_t i = 0; i < fonts::kCellGlyphCount; ++i)
@@ -31,9 +32,9 @@ constexpr FontMetrics MakeProportionalFont(int32_t height)
 {
     FontMetrics metrics{height, -1, true, {}};
     for (int32_t k = 0; k + 1 < fonts::kProportionalGlyphCount; ++k)
-        metrics.widths[fonts::kFirstGlyph + k] = static_cast<int16_t>(
-            (fonts::kFont3Positions[k + 1] - fonts::kFont3Positions[k]) * 4 -
-            4 * fonts::kFont3SlotPadding);
+        metrics.widths[fonts::kFirstGlyph + k] =
+            static_cast<int16_t>((fonts::kFont3Positions[k + 1] - fonts::kFont3Positions[k]) * 4 -
+                                 4 * fonts::kFont3SlotPadding);
     return metrics;
 }
 

@@ -24,7 +24,7 @@ class CGLFont
 public:
     static constexpr int32_t kFontCount = 4;
     static constexpr int32_t kDefaultSpacing = 2;
-    static constexpr int32_t kCodeCount = 257;  // width entries per font, codes 0..256
+    static constexpr int32_t kCodeCount = 257; // width entries per font, codes 0..256
 
     CGLFont() = default;
     virtual ~CGLFont() = default;

@@ -25,7 +25,7 @@ using platform::FileDialogKind;
 class BusyScope
 {
 public:
-    explicit BusyScope(std::atomic<bool>& flag) : m_flag(flag) {}
+    explicit BusyScope(std::atomic<bool>& flag) : m_flag(flag) { }
     ~BusyScope() { m_flag.store(false); }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
@@ -151,13 +151,13 @@ bool CDlgFile::OpenWave(std::string& path)
     if (s_busy.exchange(true))
         return false;
     BusyScope busy(s_busy);
-    const Request r{FileDialogKind::Open,
-                    "Import wave file...",
-                    {{"Windows PCM (*.wav)", "*.wav"},
-                     {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"}},
-                    GlobalData().GetWavefilePath(),
-                    "wav",
-                    false};
+    const Request r{
+        FileDialogKind::Open,
+        "Import wave file...",
+        {{"Windows PCM (*.wav)", "*.wav"}, {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"}},
+        GlobalData().GetWavefilePath(),
+        "wav",
+        false};
     if (!Run(Wave, r, path))
         return false;
     GlobalData().SetWavefilePath(platform::FolderPart(path));

@@ -43,12 +43,20 @@ public:
     static bool IsBusy() { return s_busy.load(); }
 
 private:
-    enum Kind { Spectrum, Bank, Preset, Bitmap, Wave, KindCount };
+    enum Kind
+    {
+        Spectrum,
+        Bank,
+        Preset,
+        Bitmap,
+        Wave,
+        KindCount
+    };
 
     struct Request;
     bool Run(Kind kind, const Request& request, std::string& chosen);
 
-    std::string m_lastChoice[KindCount];  // the file field's content, per kind
+    std::string m_lastChoice[KindCount]; // the file field's content, per kind
     std::string m_bankTitle;
 
     static inline std::atomic<bool> s_busy{false};

@@ -36,7 +36,8 @@ void CGlobalData::SetSampleRate(int32_t rate)
     if (rate <= 0)
         return;
     m_sampleRate.store(rate, std::memory_order_relaxed);
-    m_msPerBlock.store(static_cast<float>(EngineBlockSize * 1000.0 / rate), std::memory_order_relaxed);
+    m_msPerBlock.store(static_cast<float>(EngineBlockSize * 1000.0 / rate),
+                       std::memory_order_relaxed);
 }
 
 bool CGlobalData::SetWavefilePath(std::string_view folder)
@@ -130,8 +131,7 @@ void CGlobalData::DetachInstance()
 {
     int n = m_instances.load();
     // Never below zero, even for an unbalanced detach.
-    while (n > 0 && !m_instances.compare_exchange_weak(n, n - 1)) {
-    }
+    while (n > 0 && !m_instances.compare_exchange_weak(n, n - 1)) { }
     if (n == 1)
         SaveSettings();
 }

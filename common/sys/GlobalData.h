@@ -21,7 +21,7 @@ class CGlobalData
 {
 public:
     static constexpr int32_t kDefaultSampleRate = 44100;
-    static constexpr int32_t EngineBlockSize = 128;  // frames per engine block
+    static constexpr int32_t EngineBlockSize = 128; // frames per engine block
     static constexpr float ReciprocalBlockSize = 1.0f / EngineBlockSize;
     static constexpr size_t kPathSize = 512;
     static constexpr size_t kDeviceNameSize = 64;
@@ -42,10 +42,10 @@ public:
     // The data folder with its trailing '/', or "" when no usable folder could be determined
     // (then every path below it is "" too and nothing is read or written).
     const char* GetDataFolder() const { return m_dataFolder; }
-    const char* GetProjectPath() const { return m_projectPath; }    // data folder + "Project"
-    const char* GetWavefilePath() const { return m_wavefilePath; }  // last wave/record folder
-    const char* GetPresetPath() const { return m_presetPath; }      // data folder + "Presets"
-    const char* GetDataPath() const { return m_dataPath; }          // data folder + "Data"
+    const char* GetProjectPath() const { return m_projectPath; }   // data folder + "Project"
+    const char* GetWavefilePath() const { return m_wavefilePath; } // last wave/record folder
+    const char* GetPresetPath() const { return m_presetPath; }     // data folder + "Presets"
+    const char* GetDataPath() const { return m_dataPath; }         // data folder + "Data"
 
     // The folder of the last chosen wave or record file (with its trailing '/'). A folder that
     // does not fit the 512-byte field leaves the old one and answers false.

@@ -30,7 +30,8 @@ const char* COSystem::MakePath(const char* name)
     m_path[0] = '\0';
     if (!name)
         return m_path;
-    const std::optional<std::string> path = platform::PathInFolder(GlobalData().GetDataFolder(), name);
+    const std::optional<std::string> path =
+        platform::PathInFolder(GlobalData().GetDataFolder(), name);
     if (path && path->size() < kPathSize)
         std::memcpy(m_path, path->c_str(), path->size() + 1);
     return m_path;

@@ -28,7 +28,8 @@ bool CRiffReader::Open(const char* path)
         return false;
     // A folder opens on Linux but cannot be read; only regular files (or devices that report a
     // size) are wave files.
-    struct stat status {};
+    struct stat status
+    { };
     if (fstat(fileno(file), &status) != 0 || S_ISDIR(status.st_mode)) {
         std::fclose(file);
         return false;

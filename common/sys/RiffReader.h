@@ -17,17 +17,17 @@ class CRiffReader
 public:
     // Result codes of the navigation calls.
     static constexpr int kOk = 0;
-    static constexpr int kCannotRead = 261;    // the file ended inside a chunk header or read failed
-    static constexpr int kCannotSeek = 263;    // a seek failed
+    static constexpr int kCannotRead = 261; // the file ended inside a chunk header or read failed
+    static constexpr int kCannotSeek = 263; // a seek failed
     static constexpr int kChunkNotFound = 265; // no chunk with the tag before the parent's end
 
     // One chunk as found by Descend.
     struct Chunk
     {
-        uint32_t id = 0;         // tag, first character in the low byte
-        uint32_t size = 0;       // data bytes as stored (without the pad byte)
-        uint32_t formType = 0;   // "RIFF" and "LIST" only: the form type, else 0
-        int64_t dataOffset = 0;  // file offset of the first data byte (the form type, if any)
+        uint32_t id = 0;        // tag, first character in the low byte
+        uint32_t size = 0;      // data bytes as stored (without the pad byte)
+        uint32_t formType = 0;  // "RIFF" and "LIST" only: the form type, else 0
+        int64_t dataOffset = 0; // file offset of the first data byte (the form type, if any)
     };
 
     // The tag of four characters as stored in a file: "WAVE" -> 'W' in the low byte.

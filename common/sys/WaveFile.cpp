@@ -132,7 +132,8 @@ int CWaveFile::OpenRiff(const char* path)
         return FailRiff(kWaveCannotOpen);
 
     CRiffReader::Chunk riff;
-    if (m_riff.Descend(riff) != CRiffReader::kOk || riff.id != kTagRiff || riff.formType != kTagWave)
+    if (m_riff.Descend(riff) != CRiffReader::kOk || riff.id != kTagRiff ||
+        riff.formType != kTagWave)
         return FailRiff(kWaveNotWave);
 
     CRiffReader::Chunk fmt;

@@ -172,8 +172,8 @@ void CWaveIO::WriteBlock(const float* interleaved, int frames) noexcept
     const uint32_t write = m_writeIndex.load(std::memory_order_relaxed);
     const uint32_t flush = m_flushIndex.load(std::memory_order_acquire);
     const uint32_t freeFrames = (kRingSamples - (write - flush)) / 2;
-    const uint32_t take = static_cast<uint32_t>(frames) < freeFrames ? static_cast<uint32_t>(frames)
-                                                                      : freeFrames;
+    const uint32_t take =
+        static_cast<uint32_t>(frames) < freeFrames ? static_cast<uint32_t>(frames) : freeFrames;
     uint32_t at = write;
     for (uint32_t i = 0; i < take; ++i) {
         m_ring[at & kRingMask] = ToSample(interleaved[2 * i]);

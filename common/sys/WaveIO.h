@@ -25,7 +25,7 @@ public:
     static constexpr int kRingSamples = 65536; // interleaved left/right 16-bit samples
     static constexpr int kPathSize = 512;
     static constexpr int kTitleSize = 64;
-    static constexpr int kShownTitle = 32;     // characters of the title shown by the editor
+    static constexpr int kShownTitle = 32; // characters of the title shown by the editor
     static constexpr const char* kDefaultRecordName = "record.wav"; // in the data folder
 
     CWaveIO();
@@ -71,8 +71,9 @@ public:
 
     // --- Import (user-interface thread) ---
     // "Import wave file...": on a choice, ImportWaveFile with it.
-    bool ImportWave(int windowFrames, int hopFrames, std::span<double> left, std::span<double> right,
-                    bool& stereo, int& sampleRate, int& windowCount, double& peak);
+    bool ImportWave(int windowFrames, int hopFrames, std::span<double> left,
+                    std::span<double> right, bool& stereo, int& sampleRate, int& windowCount,
+                    double& peak);
     // Opens the file, counts its windows and finds its peak |sample|, then opens it again so that
     // ReadImportBlock starts from the beginning. False when either open fails.
     bool ImportWaveFile(const char* path, int windowFrames, int hopFrames, std::span<double> left,
@@ -97,8 +98,8 @@ private:
 
     // Shared with the audio thread. The indexes run freely; a slot is index & (kRingSamples - 1).
     std::atomic<bool> m_recording{false};
-    std::atomic<uint32_t> m_writeIndex{0};  // advanced by the audio thread only
-    std::atomic<uint32_t> m_flushIndex{0};  // advanced by the user-interface thread only
+    std::atomic<uint32_t> m_writeIndex{0};   // advanced by the audio thread only
+    std::atomic<uint32_t> m_flushIndex{0};   // advanced by the user-interface thread only
     std::atomic<int64_t> m_framesOffered{0}; // written by the audio thread only
     std::atomic<int64_t> m_framesDropped{0}; // written by the audio thread only
     int16_t m_ring[kRingSamples] = {};

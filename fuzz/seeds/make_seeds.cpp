@@ -42,7 +42,8 @@ void WriteAll(const fs::path& path, const Bytes& bytes)
 {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         std::fprintf(stderr, "fuzz_make_seeds: cannot write %s\n", path.c_str());
         std::exit(1);
@@ -74,7 +75,8 @@ void CutSpectrum(const Bytes& file, const fs::path& out, const std::string& stem
 {
     constexpr size_t kHeader = CResynator::kHeaderSize;
     constexpr size_t kFixed = CResynator::kFixedBodySize;
-    if (file.size() < kHeader + kFixed || !CResynator::AcceptHeader(std::span<const uint8_t>(file).first(kHeader)))
+    if (file.size() < kHeader + kFixed ||
+        !CResynator::AcceptHeader(std::span<const uint8_t>(file).first(kHeader)))
         return;
     const int32_t frames = I32At(file, kHeader + 4);
     const int32_t partials = I32At(file, kHeader + 8);
@@ -83,11 +85,14 @@ void CutSpectrum(const Bytes& file, const fs::path& out, const std::string& stem
     const size_t cellsAt = kHeader + kFixed;
     const size_t levelsAt = cellsAt + static_cast<size_t>(frames) * (partials - 1) * 4;
     const size_t residualAt = levelsAt + static_cast<size_t>(frames);
-    if (frames < 1 || partials < 2 || residualAt + static_cast<size_t>(frames) * half * 4 > file.size())
+    if (frames < 1 || partials < 2 ||
+        residualAt + static_cast<size_t>(frames) * half * 4 > file.size())
         return;
     const int32_t f2 = std::min<int32_t>(frames, 4);
     const int32_t p2 = std::min<int32_t>(partials, 17);
-    auto cell = [&](int32_t f, int32_t s) { return cellsAt + (static_cast<size_t>(f) * (partials - 1) + (s - 1)) * 4; };
+    auto cell = [&](int32_t f, int32_t s) {
+        return cellsAt + (static_cast<size_t>(f) * (partials - 1) + (s - 1)) * 4;
+    };
 
     // Current version.
     Bytes cur(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cellsAt));
@@ -120,11 +125,11 @@ void CutSpectrum(const Bytes& file, const fs::path& out, const std::string& stem
     v100[15] = 1;
     v100[154] = static_cast<uint8_t>(p2);
     v100[155] = 0;
-    PutI32(v100, 156, 1);  // one quad: four frames
-    Append(v100, file, kHeader + 16, 4);   // fundamental
-    Append(v100, file, kHeader + 20, 4);   // frame duration
-    Append(v100, file, kHeader + 24, 4);   // reference
-    Append(v100, file, kHeader + 32, 4);   // harmonic
+    PutI32(v100, 156, 1);                // one quad: four frames
+    Append(v100, file, kHeader + 16, 4); // fundamental
+    Append(v100, file, kHeader + 20, 4); // frame duration
+    Append(v100, file, kHeader + 24, 4); // reference
+    Append(v100, file, kHeader + 32, 4); // harmonic
     Append(v100, file, kHeader + 100, CResynator::kSlotTableFloats * 4);
     for (int32_t s = 1; s < p2; ++s)
         Append(v100, file, cell(0, s), 4);
@@ -152,7 +157,8 @@ void BitmapSeed(const fs::path& path, int width, int height, int bits)
         for (int x = 0; x < width; ++x) {
             uint8_t* p = bitmap.PixelAddress(x, y);
             for (int c = 0; c < bitmap.GetBytesPerPixel(); ++c)
-                p[c] = static_cast<uint8_t>((x * 255 / std::max(1, width - 1) + y * 40 + c * 60) & 0xFF);
+                p[c] = static_cast<uint8_t>((x * 255 / std::max(1, width - 1) + y * 40 + c * 60) &
+                                            0xFF);
         }
     fs::create_directories(path.parent_path());
     OSFile file;
@@ -228,7 +234,8 @@ int main(int argc, char** argv)
                 std::replace(stem.begin(), stem.end(), ' ', '_');
                 WriteAll(out / "chunk_file" / (stem + ".fxp"), file);
                 if (file.size() > CVSTProgram::kProgramFileHeaderSize) {
-                    const Bytes chunk(file.begin() + CVSTProgram::kProgramFileHeaderSize, file.end());
+                    const Bytes chunk(file.begin() + CVSTProgram::kProgramFileHeaderSize,
+                                      file.end());
                     WriteAll(out / "program_chunk" / (stem + ".chunk"), chunk);
                     Bytes fed{1};
                     fed.insert(fed.end(), chunk.begin(), chunk.end());
@@ -263,11 +270,14 @@ int main(int argc, char** argv)
 
     // Tuning files of both kinds.
     WriteAll(out / "tuning_file" / "just.scl",
-             Text("! just.scl\n!\nFive-limit just intonation\n 12\n!\n 16/15\n 9/8\n 6/5\n 5/4\n 4/3\n 45/32\n"
+             Text("! just.scl\n!\nFive-limit just intonation\n 12\n!\n 16/15\n 9/8\n 6/5\n 5/4\n "
+                  "4/3\n 45/32\n"
                   " 3/2\n 8/5\n 5/3\n 9/5\n 15/8\n 2/1\n"));
-    WriteAll(out / "tuning_file" / "quarter.scl", Text("! quarter.scl\nQuarter tones\n 2\n 50.0\n 2\n"));
+    WriteAll(out / "tuning_file" / "quarter.scl",
+             Text("! quarter.scl\nQuarter tones\n 2\n 50.0\n 2\n"));
     WriteAll(out / "tuning_file" / "stretched.tun",
-             Text(";stretched\r\nnote 0=0.0\r\nnote 60=6000.5\r\nnote 69=6900.0\r\nnote 127=12710.25\r\n"));
+             Text(";stretched\r\nnote 0=0.0\r\nnote 60=6000.5\r\nnote 69=6900.0\r\nnote "
+                  "127=12710.25\r\n"));
 
     // Wave files from the recorder's writer, and bitmaps.
     WaveSeed(out / "wave_import" / "stereo16.wav", 16, 2, 200);

@@ -13,7 +13,7 @@ struct WindowBackend::NativeWindow
     virtual bool ReadPixel(int32_t x, int32_t y, uint8_t bgr[3]) const = 0;
     virtual bool NextEvent(Event& event) = 0;
     virtual bool InjectEvent(const Event&) { return false; }
-    virtual void TakeFocus() {}
+    virtual void TakeFocus() { }
 };
 
 namespace WindowBackend {

@@ -27,8 +27,9 @@ struct HeadlessWindow final : NativeWindow
               const GUIRect& r) override
     {
         GUIRect shown;
-        if (!IntersectGUIRect(r, GUIRect{0, 0, std::min(pictureWidth, width), std::min(pictureHeight, height)},
-                              shown))
+        if (!IntersectGUIRect(
+                r, GUIRect{0, 0, std::min(pictureWidth, width), std::min(pictureHeight, height)},
+                shown))
             return false;
         const size_t bytes = size_t(shown.Width()) * 3;
         for (int32_t y = shown.top; y < shown.bottom; ++y)

@@ -113,23 +113,40 @@ uint32_t VirtualKeyOf(KeySym sym)
         return uint32_t(kVKF1 + (sym - XK_F1));
     switch (sym) {
     case XK_BackSpace: return kVKBack;
-    case XK_Tab: case XK_ISO_Left_Tab: case XK_KP_Tab: return kVKTab;
-    case XK_Return: case XK_KP_Enter: return kVKReturn;
-    case XK_Shift_L: case XK_Shift_R: return kVKShift;
-    case XK_Control_L: case XK_Control_R: return kVKControl;
-    case XK_Alt_L: case XK_Alt_R: return kVKMenu;
+    case XK_Tab:
+    case XK_ISO_Left_Tab:
+    case XK_KP_Tab: return kVKTab;
+    case XK_Return:
+    case XK_KP_Enter: return kVKReturn;
+    case XK_Shift_L:
+    case XK_Shift_R: return kVKShift;
+    case XK_Control_L:
+    case XK_Control_R: return kVKControl;
+    case XK_Alt_L:
+    case XK_Alt_R: return kVKMenu;
     case XK_Escape: return kVKEscape;
-    case XK_space: case XK_KP_Space: return kVKSpace;
-    case XK_Prior: case XK_KP_Prior: return kVKPageUp;
-    case XK_Next: case XK_KP_Next: return kVKPageDown;
-    case XK_End: case XK_KP_End: return kVKEnd;
-    case XK_Home: case XK_KP_Home: return kVKHome;
-    case XK_Left: case XK_KP_Left: return kVKLeft;
-    case XK_Up: case XK_KP_Up: return kVKUp;
-    case XK_Right: case XK_KP_Right: return kVKRight;
-    case XK_Down: case XK_KP_Down: return kVKDown;
-    case XK_Insert: case XK_KP_Insert: return kVKInsert;
-    case XK_Delete: case XK_KP_Delete: return kVKDelete;
+    case XK_space:
+    case XK_KP_Space: return kVKSpace;
+    case XK_Prior:
+    case XK_KP_Prior: return kVKPageUp;
+    case XK_Next:
+    case XK_KP_Next: return kVKPageDown;
+    case XK_End:
+    case XK_KP_End: return kVKEnd;
+    case XK_Home:
+    case XK_KP_Home: return kVKHome;
+    case XK_Left:
+    case XK_KP_Left: return kVKLeft;
+    case XK_Up:
+    case XK_KP_Up: return kVKUp;
+    case XK_Right:
+    case XK_KP_Right: return kVKRight;
+    case XK_Down:
+    case XK_KP_Down: return kVKDown;
+    case XK_Insert:
+    case XK_KP_Insert: return kVKInsert;
+    case XK_Delete:
+    case XK_KP_Delete: return kVKDelete;
     case XK_KP_Multiply: return kVKMultiply;
     case XK_KP_Add: return kVKAdd;
     case XK_KP_Separator: return kVKSeparator;
@@ -168,7 +185,7 @@ uint32_t FlagsOf(unsigned int state)
 // Where a colour channel sits in a pixel of a true-colour visual.
 struct Channel
 {
-    int shift = 0;   // of the channel's top bit, counted as 8-bit value << shift (may be < 0)
+    int shift = 0; // of the channel's top bit, counted as 8-bit value << shift (may be < 0)
     unsigned long mask = 0;
 
     void From(unsigned long channelMask)
@@ -181,7 +198,8 @@ struct Channel
     }
     unsigned long Put(uint8_t value) const
     {
-        const unsigned long v = shift >= 0 ? (unsigned long)value << shift : (unsigned long)value >> -shift;
+        const unsigned long v =
+            shift >= 0 ? (unsigned long)value << shift : (unsigned long)value >> -shift;
         return v & mask;
     }
 };
@@ -195,15 +213,15 @@ struct X11Window final : NativeWindow
     Channel red, green, blue;
     int32_t width = 0;
     int32_t height = 0;
-    bool destroyed = false;          // the server destroyed it with its parent
-    std::vector<uint8_t> shown;      // what was sent, blue, green, red, top row first
+    bool destroyed = false;     // the server destroyed it with its parent
+    std::vector<uint8_t> shown; // what was sent, blue, green, red, top row first
 
     ~X11Window() override
     {
         if (display == nullptr)
             return;
         if (image != nullptr)
-            XDestroyImage(image);    // frees its pixel buffer too
+            XDestroyImage(image); // frees its pixel buffer too
         if (gc != nullptr)
             XFreeGC(display, gc);
         if (window != 0 && !destroyed)
@@ -220,17 +238,20 @@ struct X11Window final : NativeWindow
               const GUIRect& r) override
     {
         GUIRect area;
-        if (!IntersectGUIRect(r, GUIRect{0, 0, std::min(pictureWidth, width), std::min(pictureHeight, height)},
-                              area))
+        if (!IntersectGUIRect(
+                r, GUIRect{0, 0, std::min(pictureWidth, width), std::min(pictureHeight, height)},
+                area))
             return false;
         const bool direct = image->bits_per_pixel == 32;
         for (int32_t y = area.top; y < area.bottom; ++y) {
             const uint8_t* source = topRow + ptrdiff_t(y) * rowStep + ptrdiff_t(area.left) * 3;
             std::memcpy(&shown[(size_t(y) * size_t(width) + size_t(area.left)) * 3], source,
                         size_t(area.Width()) * 3);
-            auto* row32 = reinterpret_cast<uint32_t*>(image->data + ptrdiff_t(y) * image->bytes_per_line);
+            auto* row32 =
+                reinterpret_cast<uint32_t*>(image->data + ptrdiff_t(y) * image->bytes_per_line);
             for (int32_t x = area.left; x < area.right; ++x, source += 3) {
-                const unsigned long pixel = blue.Put(source[0]) | green.Put(source[1]) | red.Put(source[2]);
+                const unsigned long pixel =
+                    blue.Put(source[0]) | green.Put(source[1]) | red.Put(source[2]);
                 if (direct)
                     row32[x] = uint32_t(pixel);
                 else
@@ -293,7 +314,8 @@ struct X11Window final : NativeWindow
                 if (event.key == 0)
                     event.key = VirtualKeyOf(sym);
                 event.character = length == 1 ? text[0] : 0;
-                event.keyData = 1u | (uint32_t(x.xkey.keycode > 8 ? x.xkey.keycode - 8 : 0) & 0xFFu) << 16;
+                event.keyData = 1u | (uint32_t(x.xkey.keycode > 8 ? x.xkey.keycode - 8 : 0) & 0xFFu)
+                                         << 16;
                 event.flags = FlagsOf(x.xkey.state);
                 event.point = GUIPoint{x.xkey.x, x.xkey.y};
                 event.timeMs = uint32_t(x.xkey.time);
@@ -373,9 +395,10 @@ NativeWindow* CreateX11(uintptr_t parent, int32_t x, int32_t y, int32_t width, i
     }
     w->gc = XCreateGC(display, w->window, 0, nullptr);
     char* pixels = static_cast<char*>(std::calloc(size_t(width) * size_t(height), 4));
-    w->image = pixels == nullptr ? nullptr
-                                 : XCreateImage(display, visual, unsigned(parentAttributes.depth), ZPixmap, 0,
-                                                pixels, unsigned(width), unsigned(height), 32, 0);
+    w->image = pixels == nullptr
+                   ? nullptr
+                   : XCreateImage(display, visual, unsigned(parentAttributes.depth), ZPixmap, 0,
+                                  pixels, unsigned(width), unsigned(height), 32, 0);
     if (w->image == nullptr || w->image->bytes_per_line * height > int64_t(width) * height * 4) {
         if (w->image == nullptr)
             std::free(pixels);

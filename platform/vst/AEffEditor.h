@@ -7,10 +7,11 @@
 
 class AudioEffect;
 
-class AEffEditor {
+class AEffEditor
+{
 public:
     // The editor does not register itself: a derived editor calls effect->setEditor(this).
-    explicit AEffEditor(AudioEffect* effect = nullptr) : effect(effect) {}
+    explicit AEffEditor(AudioEffect* effect = nullptr) : effect(effect) { }
     virtual ~AEffEditor() = default;
 
     AEffEditor(const AEffEditor&) = delete;
@@ -33,7 +34,7 @@ public:
     }
     virtual void close() { systemWindow = nullptr; }
     virtual bool isOpen() { return systemWindow != nullptr; }
-    virtual void idle() {}
+    virtual void idle() { }
     virtual bool onKeyDown(VstKeyCode& /*keyCode*/) { return false; }
     virtual bool onKeyUp(VstKeyCode& /*keyCode*/) { return false; }
     virtual bool onWheel(float /*distance*/) { return false; }

@@ -66,7 +66,8 @@ void AudioEffect::setEditor(AEffEditor* newEditor)
     SetFlag(effFlagsHasEditor, newEditor != nullptr);
 }
 
-VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+VstIntPtr AudioEffect::CallHost(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                float opt)
 {
     if (!audioMaster) {
         return 0;
@@ -105,24 +106,20 @@ AudioEffect* AudioEffect::FromAEffect(AEffect* effect)
     return object->getAeffect() == effect ? object : nullptr;
 }
 
-VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                  float opt)
 {
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
-    case effOpen:
-        open();
-        return 0;
-    case effClose:
-        close();
-        return 0;
+    case effOpen: open(); return 0;
+    case effClose: close(); return 0;
     case effSetProgram:
         // Only programs the plug-in declared; anything else is ignored.
         if (value >= 0 && value < numPrograms) {
             setProgram(static_cast<VstInt32>(value));
         }
         return 0;
-    case effGetProgram:
-        return getProgram();
+    case effGetProgram: return getProgram();
     case effSetProgramName:
         if (text) {
             setProgramName(text);
@@ -188,8 +185,7 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             return 1;
         }
         return 0;
-    case effIdentify:
-        return VstFourCC('N', 'v', 'E', 'f');
+    case effIdentify: return VstFourCC('N', 'v', 'E', 'f');
     case effGetChunk:
         if (ptr) {
             *static_cast<void**>(ptr) = nullptr;
@@ -202,13 +198,12 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             return setChunk(ptr, static_cast<VstInt32>(value), index != 0);
         }
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
-VstIntPtr AudioEffect::DispatchEffectClass(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                           void* ptr, float opt)
+VstIntPtr AudioEffect::DispatchEffectClass(AEffect* e, VstInt32 opcode, VstInt32 index,
+                                           VstIntPtr value, void* ptr, float opt)
 {
     AudioEffect* object = FromAEffect(e);
     if (!object) {
@@ -231,7 +226,8 @@ void AudioEffect::ProcessClass(AEffect* e, float** inputs, float** outputs, VstI
     }
 }
 
-void AudioEffect::ProcessClassReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames)
+void AudioEffect::ProcessClassReplacing(AEffect* e, float** inputs, float** outputs,
+                                        VstInt32 sampleFrames)
 {
     AudioEffect* object = FromAEffect(e);
     if (object && outputs && sampleFrames >= 0) {

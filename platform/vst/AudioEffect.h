@@ -21,7 +21,8 @@ AudioEffect* createEffectInstance(audioMasterCallback audioMaster);
 // maxLen + 1 bytes). A null src gives an empty text.
 void VstCopyText(char* dst, const char* src, std::size_t maxLen);
 
-class AudioEffect {
+class AudioEffect
+{
 public:
     AudioEffect(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
     // Deletes the editor, if one is registered.
@@ -33,21 +34,24 @@ public:
     // Turns one host opcode into the virtual operation it stands for. Indexes and pointers from
     // the host are checked first: an out-of-range index or a missing buffer answers 0 and calls
     // nothing.
-    virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+    virtual VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                 float opt);
 
     // ---- State ----
-    virtual void open() {}
-    virtual void close() {}
-    virtual void suspend() {}
-    virtual void resume() {}
+    virtual void open() { }
+    virtual void close() { }
+    virtual void suspend() { }
+    virtual void resume() { }
 
     // ---- Processing ----
-    virtual void process(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) {}
+    virtual void process(float** /*inputs*/, float** /*outputs*/, VstInt32 /*sampleFrames*/) { }
     virtual void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) = 0;
-    virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/, VstInt32 /*sampleFrames*/) {}
+    virtual void processDoubleReplacing(double** /*inputs*/, double** /*outputs*/,
+                                        VstInt32 /*sampleFrames*/)
+    { }
 
     // ---- Parameters ----
-    virtual void setParameter(VstInt32 /*index*/, float /*value*/) {}
+    virtual void setParameter(VstInt32 /*index*/, float /*value*/) { }
     virtual float getParameter(VstInt32 /*index*/) { return 0.0f; }
     // Sets the parameter and tells the host, which records it as automation.
     virtual void setParameterAutomated(VstInt32 index, float value);
@@ -58,11 +62,14 @@ public:
     // ---- Programs and chunks ----
     virtual VstInt32 getProgram() { return curProgram; }
     virtual void setProgram(VstInt32 program) { curProgram = program; }
-    virtual void setProgramName(char* /*name*/) {}
+    virtual void setProgramName(char* /*name*/) { }
     virtual void getProgramName(char* name) { *name = 0; }
     // Points *data at the chunk (owned by the plug-in) and answers its size in bytes.
     virtual VstInt32 getChunk(void** /*data*/, bool /*isPreset*/ = false) { return 0; }
-    virtual VstInt32 setChunk(void* /*data*/, VstInt32 /*byteSize*/, bool /*isPreset*/ = false) { return 0; }
+    virtual VstInt32 setChunk(void* /*data*/, VstInt32 /*byteSize*/, bool /*isPreset*/ = false)
+    {
+        return 0;
+    }
 
     // ---- Audio settings ----
     virtual void setSampleRate(float newSampleRate) { sampleRate = newSampleRate; }
@@ -76,7 +83,10 @@ public:
     virtual void setNumOutputs(VstInt32 outputs) { cEffect.numOutputs = outputs; }
     virtual void setInitialDelay(VstInt32 delay) { cEffect.initialDelay = delay; }
     virtual void canProcessReplacing(bool state = true) { SetFlag(effFlagsCanReplacing, state); }
-    virtual void canDoubleReplacing(bool state = true) { SetFlag(effFlagsCanDoubleReplacing, state); }
+    virtual void canDoubleReplacing(bool state = true)
+    {
+        SetFlag(effFlagsCanDoubleReplacing, state);
+    }
     virtual void programsAreChunks(bool state = true) { SetFlag(effFlagsProgramChunks, state); }
     // Registers the editor (owned from now on) and sets or clears the has-editor flag.
     virtual void setEditor(AEffEditor* newEditor);
@@ -97,8 +107,8 @@ public:
 protected:
     void SetFlag(VstInt32 flag, bool state);
     bool IsParameterIndex(VstInt32 index) const { return index >= 0 && index < numParams; }
-    VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f);
+    VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f);
 
     float sampleRate = 44100.0f;
     AEffEditor* editor = nullptr;
@@ -111,10 +121,11 @@ protected:
 
 private:
     // The entry points stored in the effect record; each validates the record first.
-    static VstIntPtr DispatchEffectClass(AEffect* e, VstInt32 opcode, VstInt32 index, VstIntPtr value,
-                                         void* ptr, float opt);
+    static VstIntPtr DispatchEffectClass(AEffect* e, VstInt32 opcode, VstInt32 index,
+                                         VstIntPtr value, void* ptr, float opt);
     static void ProcessClass(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames);
-    static void ProcessClassReplacing(AEffect* e, float** inputs, float** outputs, VstInt32 sampleFrames);
+    static void ProcessClassReplacing(AEffect* e, float** inputs, float** outputs,
+                                      VstInt32 sampleFrames);
     static void ProcessClassDoubleReplacing(AEffect* e, double** inputs, double** outputs,
                                             VstInt32 sampleFrames);
     static void SetParameterClass(AEffect* e, VstInt32 index, float value);

@@ -2,10 +2,10 @@
 // callback calls.
 #include "platform/vst/AudioEffectX.h"
 
-AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams)
+AudioEffectX::AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms,
+                           VstInt32 numParams)
     : AudioEffect(audioMaster, numPrograms, numParams)
-{
-}
+{ }
 
 void AudioEffectX::resume()
 {
@@ -26,12 +26,12 @@ bool IsMidiChannel(VstInt32 channel)
 }
 } // namespace
 
-VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
+VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                   float opt)
 {
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
-    case effProcessEvents:
-        return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
+    case effProcessEvents: return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
     case effCanBeAutomated:
         return IsParameterIndex(index) && canParameterBeAutomated(index) ? 1 : 0;
     case effString2Parameter:
@@ -39,54 +39,58 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     case effGetProgramNameIndexed:
         // The host gives the category in value and the program in index.
         return text && index >= 0 && index < numPrograms &&
-               getProgramNameIndexed(static_cast<VstInt32>(value), index, text) ? 1 : 0;
+                       getProgramNameIndexed(static_cast<VstInt32>(value), index, text)
+                   ? 1
+                   : 0;
     case effGetInputProperties:
         return ptr && getInputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
     case effGetOutputProperties:
         return ptr && getOutputProperties(index, static_cast<VstPinProperties*>(ptr)) ? 1 : 0;
-    case effGetPlugCategory:
-        return getPlugCategory();
+    case effGetPlugCategory: return getPlugCategory();
     case effSetSpeakerArrangement:
         return setSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement*>(value),
-                                     static_cast<VstSpeakerArrangement*>(ptr)) ? 1 : 0;
+                                     static_cast<VstSpeakerArrangement*>(ptr))
+                   ? 1
+                   : 0;
     case effGetSpeakerArrangement:
         return getSpeakerArrangement(reinterpret_cast<VstSpeakerArrangement**>(value),
-                                     static_cast<VstSpeakerArrangement**>(ptr)) ? 1 : 0;
-    case effSetBypass:
-        return setBypass(value != 0) ? 1 : 0;
-    case effGetEffectName:
-        return text && getEffectName(text) ? 1 : 0;
-    case effGetVendorString:
-        return text && getVendorString(text) ? 1 : 0;
-    case effGetProductString:
-        return text && getProductString(text) ? 1 : 0;
-    case effGetVendorVersion:
-        return getVendorVersion();
-    case effVendorSpecific:
-        return vendorSpecific(index, value, ptr, opt);
-    case effCanDo:
-        return text ? canDo(text) : 0;
-    case effGetTailSize:
-        return getGetTailSize();
+                                     static_cast<VstSpeakerArrangement**>(ptr))
+                   ? 1
+                   : 0;
+    case effSetBypass: return setBypass(value != 0) ? 1 : 0;
+    case effGetEffectName: return text && getEffectName(text) ? 1 : 0;
+    case effGetVendorString: return text && getVendorString(text) ? 1 : 0;
+    case effGetProductString: return text && getProductString(text) ? 1 : 0;
+    case effGetVendorVersion: return getVendorVersion();
+    case effVendorSpecific: return vendorSpecific(index, value, ptr, opt);
+    case effCanDo: return text ? canDo(text) : 0;
+    case effGetTailSize: return getGetTailSize();
     case effGetParameterProperties:
         return ptr && IsParameterIndex(index) &&
-               getParameterProperties(index, static_cast<VstParameterProperties*>(ptr)) ? 1 : 0;
-    case effGetVstVersion:
-        return getVstVersion();
+                       getParameterProperties(index, static_cast<VstParameterProperties*>(ptr))
+                   ? 1
+                   : 0;
+    case effGetVstVersion: return getVstVersion();
     case effEditKeyDown:
     case effEditKeyUp:
         if (editor) {
-            VstKeyCode key{index, static_cast<unsigned char>(value), static_cast<unsigned char>(opt)};
-            const bool taken = opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
+            VstKeyCode key{index, static_cast<unsigned char>(value),
+                           static_cast<unsigned char>(opt)};
+            const bool taken =
+                opcode == effEditKeyDown ? editor->onKeyDown(key) : editor->onKeyUp(key);
             return taken ? 1 : 0;
         }
         return 0;
     case effSetEditKnobMode:
         return editor && editor->setKnobMode(static_cast<VstInt32>(value)) ? 1 : 0;
     case effGetMidiProgramName:
-        return ptr && IsMidiChannel(index) ? getMidiProgramName(index, static_cast<MidiProgramName*>(ptr)) : 0;
+        return ptr && IsMidiChannel(index)
+                   ? getMidiProgramName(index, static_cast<MidiProgramName*>(ptr))
+                   : 0;
     case effGetCurrentMidiProgram:
-        return ptr && IsMidiChannel(index) ? getCurrentMidiProgram(index, static_cast<MidiProgramName*>(ptr)) : -1;
+        return ptr && IsMidiChannel(index)
+                   ? getCurrentMidiProgram(index, static_cast<MidiProgramName*>(ptr))
+                   : -1;
     case effGetMidiProgramCategory:
         return ptr && IsMidiChannel(index)
                    ? getMidiProgramCategory(index, static_cast<MidiProgramCategory*>(ptr))
@@ -94,33 +98,23 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     case effHasMidiProgramsChanged:
         return IsMidiChannel(index) && hasMidiProgramsChanged(index) ? 1 : 0;
     case effGetMidiKeyName:
-        return ptr && IsMidiChannel(index) && getMidiKeyName(index, static_cast<MidiKeyName*>(ptr)) ? 1 : 0;
-    case effBeginSetProgram:
-        return beginSetProgram() ? 1 : 0;
-    case effEndSetProgram:
-        return endSetProgram() ? 1 : 0;
-    case effShellGetNextPlugin:
-        return text ? getNextShellPlugin(text) : 0;
-    case effStartProcess:
-        return startProcess();
-    case effStopProcess:
-        return stopProcess();
-    case effSetTotalSampleToProcess:
-        return setTotalSampleToProcess(static_cast<VstInt32>(value));
-    case effSetPanLaw:
-        return setPanLaw(static_cast<VstInt32>(value), opt) ? 1 : 0;
-    case effBeginLoadBank:
-        return ptr ? beginLoadBank(static_cast<VstPatchChunkInfo*>(ptr)) : 0;
+        return ptr && IsMidiChannel(index) && getMidiKeyName(index, static_cast<MidiKeyName*>(ptr))
+                   ? 1
+                   : 0;
+    case effBeginSetProgram: return beginSetProgram() ? 1 : 0;
+    case effEndSetProgram: return endSetProgram() ? 1 : 0;
+    case effShellGetNextPlugin: return text ? getNextShellPlugin(text) : 0;
+    case effStartProcess: return startProcess();
+    case effStopProcess: return stopProcess();
+    case effSetTotalSampleToProcess: return setTotalSampleToProcess(static_cast<VstInt32>(value));
+    case effSetPanLaw: return setPanLaw(static_cast<VstInt32>(value), opt) ? 1 : 0;
+    case effBeginLoadBank: return ptr ? beginLoadBank(static_cast<VstPatchChunkInfo*>(ptr)) : 0;
     case effBeginLoadProgram:
         return ptr ? beginLoadProgram(static_cast<VstPatchChunkInfo*>(ptr)) : 0;
-    case effSetProcessPrecision:
-        return setProcessPrecision(static_cast<VstInt32>(value)) ? 1 : 0;
-    case effGetNumMidiInputChannels:
-        return getNumMidiInputChannels();
-    case effGetNumMidiOutputChannels:
-        return getNumMidiOutputChannels();
-    default:
-        return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
+    case effSetProcessPrecision: return setProcessPrecision(static_cast<VstInt32>(value)) ? 1 : 0;
+    case effGetNumMidiInputChannels: return getNumMidiInputChannels();
+    case effGetNumMidiOutputChannels: return getNumMidiOutputChannels();
+    default: return AudioEffect::dispatcher(opcode, index, value, ptr, opt);
     }
 }
 

@@ -4,13 +4,15 @@
 
 #include "platform/vst/AudioEffect.h"
 
-struct VstPatchChunkInfo;                // only ever passed through as a pointer
+struct VstPatchChunkInfo; // only ever passed through as a pointer
 
-class AudioEffectX : public AudioEffect {
+class AudioEffectX : public AudioEffect
+{
 public:
     AudioEffectX(audioMasterCallback audioMaster, VstInt32 numPrograms, VstInt32 numParams);
 
-    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt) override;
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                         float opt) override;
 
     // A synth asks the host for MIDI events when it is switched on.
     void resume() override;
@@ -24,27 +26,61 @@ public:
     virtual VstInt32 processEvents(VstEvents* /*events*/) { return 0; }
     virtual bool canParameterBeAutomated(VstInt32 /*index*/) { return true; }
     virtual bool string2parameter(VstInt32 /*index*/, char* /*text*/) { return false; }
-    virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/) { return false; }
-    virtual bool getInputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/) { return false; }
-    virtual bool getOutputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/) { return false; }
+    virtual bool getProgramNameIndexed(VstInt32 /*category*/, VstInt32 /*index*/, char* /*text*/)
+    {
+        return false;
+    }
+    virtual bool getInputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/)
+    {
+        return false;
+    }
+    virtual bool getOutputProperties(VstInt32 /*index*/, VstPinProperties* /*properties*/)
+    {
+        return false;
+    }
     virtual VstPlugCategory getPlugCategory();
-    virtual bool setSpeakerArrangement(VstSpeakerArrangement* /*input*/, VstSpeakerArrangement* /*output*/) { return false; }
-    virtual bool getSpeakerArrangement(VstSpeakerArrangement** /*input*/, VstSpeakerArrangement** /*output*/) { return false; }
+    virtual bool setSpeakerArrangement(VstSpeakerArrangement* /*input*/,
+                                       VstSpeakerArrangement* /*output*/)
+    {
+        return false;
+    }
+    virtual bool getSpeakerArrangement(VstSpeakerArrangement** /*input*/,
+                                       VstSpeakerArrangement** /*output*/)
+    {
+        return false;
+    }
     virtual bool setBypass(bool /*onOff*/) { return false; }
     virtual bool getEffectName(char* /*name*/) { return false; }
     virtual bool getVendorString(char* /*text*/) { return false; }
     virtual bool getProductString(char* /*text*/) { return false; }
     virtual VstInt32 getVendorVersion() { return 0; }
-    virtual VstIntPtr vendorSpecific(VstInt32 /*lArg*/, VstIntPtr /*lArg2*/, void* /*ptrArg*/, float /*floatArg*/) { return 0; }
+    virtual VstIntPtr vendorSpecific(VstInt32 /*lArg*/, VstIntPtr /*lArg2*/, void* /*ptrArg*/,
+                                     float /*floatArg*/)
+    {
+        return 0;
+    }
     // 1: can do, -1: cannot, 0: does not know.
     virtual VstInt32 canDo(char* /*text*/) { return 0; }
     // 0: the default tail, 1: no tail.
     virtual VstInt32 getGetTailSize() { return 0; }
-    virtual bool getParameterProperties(VstInt32 /*index*/, VstParameterProperties* /*p*/) { return false; }
+    virtual bool getParameterProperties(VstInt32 /*index*/, VstParameterProperties* /*p*/)
+    {
+        return false;
+    }
     virtual VstInt32 getVstVersion() { return kVstVersion; }
-    virtual VstInt32 getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* /*midiProgramName*/) { return 0; }
-    virtual VstInt32 getCurrentMidiProgram(VstInt32 /*channel*/, MidiProgramName* /*currentProgram*/) { return -1; }
-    virtual VstInt32 getMidiProgramCategory(VstInt32 /*channel*/, MidiProgramCategory* /*category*/) { return 0; }
+    virtual VstInt32 getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* /*midiProgramName*/)
+    {
+        return 0;
+    }
+    virtual VstInt32 getCurrentMidiProgram(VstInt32 /*channel*/,
+                                           MidiProgramName* /*currentProgram*/)
+    {
+        return -1;
+    }
+    virtual VstInt32 getMidiProgramCategory(VstInt32 /*channel*/, MidiProgramCategory* /*category*/)
+    {
+        return 0;
+    }
     virtual bool hasMidiProgramsChanged(VstInt32 /*channel*/) { return false; }
     virtual bool getMidiKeyName(VstInt32 /*channel*/, MidiKeyName* /*keyName*/) { return false; }
     virtual bool beginSetProgram() { return false; }

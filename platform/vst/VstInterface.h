@@ -39,25 +39,26 @@ constexpr VstInt32 kEffectMagic = VstFourCC('V', 's', 't', 'P');
 constexpr VstInt32 kVstVersion = 2400;
 
 // The effect record the plug-in hands to the host.
-struct AEffect {
-    VstInt32 magic;                      // kEffectMagic
-    AEffectDispatcherProc dispatcher;    // every opcode call from the host
-    AEffectProcessProc process;          // accumulating process (deprecated)
+struct AEffect
+{
+    VstInt32 magic;                   // kEffectMagic
+    AEffectDispatcherProc dispatcher; // every opcode call from the host
+    AEffectProcessProc process;       // accumulating process (deprecated)
     AEffectSetParameterProc setParameter;
     AEffectGetParameterProc getParameter;
     VstInt32 numPrograms;
     VstInt32 numParams;
     VstInt32 numInputs;
     VstInt32 numOutputs;
-    VstInt32 flags;                      // VstAEffectFlags
+    VstInt32 flags; // VstAEffectFlags
     VstIntPtr resvd1;
     VstIntPtr resvd2;
-    VstInt32 initialDelay;               // latency in samples
-    VstInt32 realQualities;              // deprecated
-    VstInt32 offQualities;               // deprecated
-    float ioRatio;                       // deprecated
-    void* object;                        // the plug-in's own object (AudioEffect*)
-    void* user;                          // free for the host
+    VstInt32 initialDelay;  // latency in samples
+    VstInt32 realQualities; // deprecated
+    VstInt32 offQualities;  // deprecated
+    float ioRatio;          // deprecated
+    void* object;           // the plug-in's own object (AudioEffect*)
+    void* user;             // free for the host
     VstInt32 uniqueID;
     VstInt32 version;
     AEffectProcessProc processReplacing;
@@ -65,22 +66,24 @@ struct AEffect {
     char future[56];
 };
 
-enum VstAEffectFlags : VstInt32 {
+enum VstAEffectFlags : VstInt32
+{
     effFlagsHasEditor = 1 << 0,
-    effFlagsHasClip = 1 << 1,            // deprecated
-    effFlagsHasVu = 1 << 2,              // deprecated
-    effFlagsCanMono = 1 << 3,            // deprecated
+    effFlagsHasClip = 1 << 1, // deprecated
+    effFlagsHasVu = 1 << 2,   // deprecated
+    effFlagsCanMono = 1 << 3, // deprecated
     effFlagsCanReplacing = 1 << 4,
     effFlagsProgramChunks = 1 << 5,
     effFlagsIsSynth = 1 << 8,
     effFlagsNoSoundInStop = 1 << 9,
-    effFlagsExtIsAsync = 1 << 10,        // deprecated
-    effFlagsExtHasBuffer = 1 << 11,      // deprecated
+    effFlagsExtIsAsync = 1 << 10,   // deprecated
+    effFlagsExtHasBuffer = 1 << 11, // deprecated
     effFlagsCanDoubleReplacing = 1 << 12,
 };
 
 // Host -> plug-in opcodes of the dispatcher.
-enum AEffectOpcodes : VstInt32 {
+enum AEffectOpcodes : VstInt32
+{
     effOpen = 0,
     effClose = 1,
     effSetProgram = 2,
@@ -90,55 +93,55 @@ enum AEffectOpcodes : VstInt32 {
     effGetParamLabel = 6,
     effGetParamDisplay = 7,
     effGetParamName = 8,
-    effGetVu = 9,                        // deprecated
+    effGetVu = 9, // deprecated
     effSetSampleRate = 10,
     effSetBlockSize = 11,
     effMainsChanged = 12,
     effEditGetRect = 13,
     effEditOpen = 14,
     effEditClose = 15,
-    effEditDraw = 16,                    // deprecated
-    effEditMouse = 17,                   // deprecated
-    effEditKey = 18,                     // deprecated
+    effEditDraw = 16,  // deprecated
+    effEditMouse = 17, // deprecated
+    effEditKey = 18,   // deprecated
     effEditIdle = 19,
-    effEditTop = 20,                     // deprecated
-    effEditSleep = 21,                   // deprecated
-    effIdentify = 22,                    // deprecated
+    effEditTop = 20,   // deprecated
+    effEditSleep = 21, // deprecated
+    effIdentify = 22,  // deprecated
     effGetChunk = 23,
     effSetChunk = 24,
     effProcessEvents = 25,
     effCanBeAutomated = 26,
     effString2Parameter = 27,
-    effGetNumProgramCategories = 28,     // deprecated
+    effGetNumProgramCategories = 28, // deprecated
     effGetProgramNameIndexed = 29,
-    effCopyProgram = 30,                 // deprecated
-    effConnectInput = 31,                // deprecated
-    effConnectOutput = 32,               // deprecated
+    effCopyProgram = 30,   // deprecated
+    effConnectInput = 31,  // deprecated
+    effConnectOutput = 32, // deprecated
     effGetInputProperties = 33,
     effGetOutputProperties = 34,
     effGetPlugCategory = 35,
-    effGetCurrentPosition = 36,          // deprecated
-    effGetDestinationBuffer = 37,        // deprecated
+    effGetCurrentPosition = 36,   // deprecated
+    effGetDestinationBuffer = 37, // deprecated
     effOfflineNotify = 38,
     effOfflinePrepare = 39,
     effOfflineRun = 40,
     effProcessVarIo = 41,
     effSetSpeakerArrangement = 42,
-    effSetBlockSizeAndSampleRate = 43,   // deprecated
+    effSetBlockSizeAndSampleRate = 43, // deprecated
     effSetBypass = 44,
     effGetEffectName = 45,
-    effGetErrorText = 46,                // deprecated
+    effGetErrorText = 46, // deprecated
     effGetVendorString = 47,
     effGetProductString = 48,
     effGetVendorVersion = 49,
     effVendorSpecific = 50,
     effCanDo = 51,
     effGetTailSize = 52,
-    effIdle = 53,                        // deprecated
-    effGetIcon = 54,                     // deprecated
-    effSetViewPosition = 55,             // deprecated
+    effIdle = 53,            // deprecated
+    effGetIcon = 54,         // deprecated
+    effSetViewPosition = 55, // deprecated
     effGetParameterProperties = 56,
-    effKeysRequired = 57,                // deprecated
+    effKeysRequired = 57, // deprecated
     effGetVstVersion = 58,
     effEditKeyDown = 59,
     effEditKeyUp = 60,
@@ -164,29 +167,30 @@ enum AEffectOpcodes : VstInt32 {
 };
 
 // Plug-in -> host opcodes of the host callback.
-enum AudioMasterOpcodes : VstInt32 {
-    audioMasterAutomate = 0,             // index: parameter, opt: value
-    audioMasterVersion = 1,              // answer: the host's VST version (2400), 0 = none
+enum AudioMasterOpcodes : VstInt32
+{
+    audioMasterAutomate = 0, // index: parameter, opt: value
+    audioMasterVersion = 1,  // answer: the host's VST version (2400), 0 = none
     audioMasterCurrentId = 2,
     audioMasterIdle = 3,
-    audioMasterPinConnected = 4,         // deprecated
-    audioMasterWantMidi = 6,             // deprecated; value 1: the plug-in wants MIDI events
-    audioMasterGetTime = 7,              // value: VstTimeInfoFlags filter; answer: VstTimeInfo*
+    audioMasterPinConnected = 4, // deprecated
+    audioMasterWantMidi = 6,     // deprecated; value 1: the plug-in wants MIDI events
+    audioMasterGetTime = 7,      // value: VstTimeInfoFlags filter; answer: VstTimeInfo*
     audioMasterProcessEvents = 8,
-    audioMasterSetTime = 9,              // deprecated
-    audioMasterTempoAt = 10,             // deprecated
-    audioMasterGetNumAutomatableParameters = 11,  // deprecated
-    audioMasterGetParameterQuantization = 12,     // deprecated
+    audioMasterSetTime = 9,                      // deprecated
+    audioMasterTempoAt = 10,                     // deprecated
+    audioMasterGetNumAutomatableParameters = 11, // deprecated
+    audioMasterGetParameterQuantization = 12,    // deprecated
     audioMasterIOChanged = 13,
-    audioMasterNeedIdle = 14,            // deprecated
-    audioMasterSizeWindow = 15,          // index: width, value: height
+    audioMasterNeedIdle = 14,   // deprecated
+    audioMasterSizeWindow = 15, // index: width, value: height
     audioMasterGetSampleRate = 16,
     audioMasterGetBlockSize = 17,
     audioMasterGetInputLatency = 18,
     audioMasterGetOutputLatency = 19,
-    audioMasterGetPreviousPlug = 20,     // deprecated
-    audioMasterGetNextPlug = 21,         // deprecated
-    audioMasterWillReplaceOrAccumulate = 22,  // deprecated
+    audioMasterGetPreviousPlug = 20,         // deprecated
+    audioMasterGetNextPlug = 21,             // deprecated
+    audioMasterWillReplaceOrAccumulate = 22, // deprecated
     audioMasterGetCurrentProcessLevel = 23,
     audioMasterGetAutomationState = 24,
     audioMasterOfflineStart = 25,
@@ -194,31 +198,32 @@ enum AudioMasterOpcodes : VstInt32 {
     audioMasterOfflineWrite = 27,
     audioMasterOfflineGetCurrentPass = 28,
     audioMasterOfflineGetCurrentMetaPass = 29,
-    audioMasterSetOutputSampleRate = 30, // deprecated
-    audioMasterGetOutputSpeakerArrangement = 31,  // deprecated
-    audioMasterGetVendorString = 32,     // ptr: char[64]
-    audioMasterGetProductString = 33,    // ptr: char[64]
+    audioMasterSetOutputSampleRate = 30,         // deprecated
+    audioMasterGetOutputSpeakerArrangement = 31, // deprecated
+    audioMasterGetVendorString = 32,             // ptr: char[64]
+    audioMasterGetProductString = 33,            // ptr: char[64]
     audioMasterGetVendorVersion = 34,
     audioMasterVendorSpecific = 35,
-    audioMasterSetIcon = 36,             // deprecated
+    audioMasterSetIcon = 36, // deprecated
     audioMasterCanDo = 37,
     audioMasterGetLanguage = 38,
-    audioMasterOpenWindow = 39,          // deprecated
-    audioMasterCloseWindow = 40,         // deprecated
+    audioMasterOpenWindow = 39,  // deprecated
+    audioMasterCloseWindow = 40, // deprecated
     audioMasterGetDirectory = 41,
     audioMasterUpdateDisplay = 42,
-    audioMasterBeginEdit = 43,           // index: parameter
-    audioMasterEndEdit = 44,             // index: parameter
+    audioMasterBeginEdit = 43, // index: parameter
+    audioMasterEndEdit = 44,   // index: parameter
     audioMasterOpenFileSelector = 45,
     audioMasterCloseFileSelector = 46,
-    audioMasterEditFile = 47,            // deprecated
-    audioMasterGetChunkFile = 48,        // deprecated
-    audioMasterGetInputSpeakerArrangement = 49,   // deprecated
+    audioMasterEditFile = 47,                   // deprecated
+    audioMasterGetChunkFile = 48,               // deprecated
+    audioMasterGetInputSpeakerArrangement = 49, // deprecated
 };
 
 // Lengths of the text buffers the host passes (including the terminating zero where the
 // interface says so; hosts commonly pass larger buffers).
-enum VstStringConstants : VstInt32 {
+enum VstStringConstants : VstInt32
+{
     kVstMaxProgNameLen = 24,
     kVstMaxParamStrLen = 8,
     kVstMaxVendorStrLen = 64,
@@ -231,7 +236,8 @@ enum VstStringConstants : VstInt32 {
     kVstMaxFileNameLen = 100,
 };
 
-enum VstPlugCategory : VstInt32 {
+enum VstPlugCategory : VstInt32
+{
     kPlugCategUnknown = 0,
     kPlugCategEffect,
     kPlugCategSynth,
@@ -249,51 +255,57 @@ enum VstPlugCategory : VstInt32 {
 
 // ---- Events ----
 
-enum VstEventTypes : VstInt32 {
+enum VstEventTypes : VstInt32
+{
     kVstMidiType = 1,
-    kVstAudioType = 2,                   // deprecated
-    kVstVideoType = 3,                   // deprecated
-    kVstParameterType = 4,               // deprecated
-    kVstTriggerType = 5,                 // deprecated
+    kVstAudioType = 2,     // deprecated
+    kVstVideoType = 3,     // deprecated
+    kVstParameterType = 4, // deprecated
+    kVstTriggerType = 5,   // deprecated
     kVstSysExType = 6,
 };
 
 // A generic event; the concrete records below share its first four fields.
-struct VstEvent {
+struct VstEvent
+{
     VstInt32 type;
-    VstInt32 byteSize;                   // size of the record minus the first two fields
-    VstInt32 deltaFrames;                // offset into the next processed block
+    VstInt32 byteSize;    // size of the record minus the first two fields
+    VstInt32 deltaFrames; // offset into the next processed block
     VstInt32 flags;
     char data[16];
 };
 
 // An array of event pointers; the host allocates it with as many entries as it needs.
-struct VstEvents {
+struct VstEvents
+{
     VstInt32 numEvents;
     VstIntPtr reserved;
     VstEvent* events[2];
 };
 
-enum VstMidiEventFlags : VstInt32 {
+enum VstMidiEventFlags : VstInt32
+{
     kVstMidiEventIsRealtime = 1 << 0,
 };
 
-struct VstMidiEvent {
-    VstInt32 type;                       // kVstMidiType
-    VstInt32 byteSize;                   // sizeof(VstMidiEvent)
+struct VstMidiEvent
+{
+    VstInt32 type;     // kVstMidiType
+    VstInt32 byteSize; // sizeof(VstMidiEvent)
     VstInt32 deltaFrames;
     VstInt32 flags;
-    VstInt32 noteLength;                 // 0 when unknown
+    VstInt32 noteLength; // 0 when unknown
     VstInt32 noteOffset;
-    char midiData[4];                    // status, data 1, data 2, 0
+    char midiData[4]; // status, data 1, data 2, 0
     char detune;
     char noteOffVelocity;
     char reserved1;
     char reserved2;
 };
 
-struct VstMidiSysexEvent {
-    VstInt32 type;                       // kVstSysExType
+struct VstMidiSysexEvent
+{
+    VstInt32 type; // kVstSysExType
     VstInt32 byteSize;
     VstInt32 deltaFrames;
     VstInt32 flags;
@@ -305,24 +317,26 @@ struct VstMidiSysexEvent {
 
 // ---- Time information ----
 
-struct VstTimeInfo {
-    double samplePos;                    // current position in audio samples (always valid)
-    double sampleRate;                   // always valid
-    double nanoSeconds;                  // system time, kVstNanosValid
-    double ppqPos;                       // musical position in quarter notes, kVstPpqPosValid
-    double tempo;                        // beats per minute, kVstTempoValid
-    double barStartPos;                  // last bar start in quarter notes, kVstBarsValid
-    double cycleStartPos;                // kVstCyclePosValid
-    double cycleEndPos;                  // kVstCyclePosValid
-    VstInt32 timeSigNumerator;           // kVstTimeSigValid
-    VstInt32 timeSigDenominator;         // kVstTimeSigValid
-    VstInt32 smpteOffset;                // kVstSmpteValid
-    VstInt32 smpteFrameRate;             // kVstSmpteValid
-    VstInt32 samplesToNextClock;         // kVstClockValid
-    VstInt32 flags;                      // VstTimeInfoFlags
+struct VstTimeInfo
+{
+    double samplePos;            // current position in audio samples (always valid)
+    double sampleRate;           // always valid
+    double nanoSeconds;          // system time, kVstNanosValid
+    double ppqPos;               // musical position in quarter notes, kVstPpqPosValid
+    double tempo;                // beats per minute, kVstTempoValid
+    double barStartPos;          // last bar start in quarter notes, kVstBarsValid
+    double cycleStartPos;        // kVstCyclePosValid
+    double cycleEndPos;          // kVstCyclePosValid
+    VstInt32 timeSigNumerator;   // kVstTimeSigValid
+    VstInt32 timeSigDenominator; // kVstTimeSigValid
+    VstInt32 smpteOffset;        // kVstSmpteValid
+    VstInt32 smpteFrameRate;     // kVstSmpteValid
+    VstInt32 samplesToNextClock; // kVstClockValid
+    VstInt32 flags;              // VstTimeInfoFlags
 };
 
-enum VstTimeInfoFlags : VstInt32 {
+enum VstTimeInfoFlags : VstInt32
+{
     kVstTransportChanged = 1,
     kVstTransportPlaying = 1 << 1,
     kVstTransportCycleActive = 1 << 2,
@@ -341,54 +355,61 @@ enum VstTimeInfoFlags : VstInt32 {
 
 // ---- Editor ----
 
-struct ERect {
+struct ERect
+{
     VstInt16 top;
     VstInt16 left;
     VstInt16 bottom;
     VstInt16 right;
 };
 
-struct VstKeyCode {
+struct VstKeyCode
+{
     VstInt32 character;
-    unsigned char virt;                  // virtual key code
-    unsigned char modifier;              // modifier key bits
+    unsigned char virt;     // virtual key code
+    unsigned char modifier; // modifier key bits
 };
 
 // ---- Pins, MIDI programs, parameters ----
 
-enum VstPinPropertiesFlags : VstInt32 {
+enum VstPinPropertiesFlags : VstInt32
+{
     kVstPinIsActive = 1 << 0,
     kVstPinIsStereo = 1 << 1,
     kVstPinUseSpeaker = 1 << 2,
 };
 
-struct VstPinProperties {
+struct VstPinProperties
+{
     char label[kVstMaxLabelLen];
-    VstInt32 flags;                      // VstPinPropertiesFlags
+    VstInt32 flags; // VstPinPropertiesFlags
     VstInt32 arrangementType;
     char shortLabel[kVstMaxShortLabelLen];
     char future[48];
 };
 
-struct MidiProgramName {
-    VstInt32 thisProgramIndex;           // 0 .. number of MIDI programs - 1, set by the host
+struct MidiProgramName
+{
+    VstInt32 thisProgramIndex; // 0 .. number of MIDI programs - 1, set by the host
     char name[kVstMaxNameLen];
-    char midiProgram;                    // -1: off
-    char midiBankMsb;                    // -1: off
-    char midiBankLsb;                    // -1: off
+    char midiProgram; // -1: off
+    char midiBankMsb; // -1: off
+    char midiBankLsb; // -1: off
     char reserved;
-    VstInt32 parentCategoryIndex;        // -1: no category
+    VstInt32 parentCategoryIndex; // -1: no category
     VstInt32 flags;
 };
 
-struct MidiProgramCategory {
+struct MidiProgramCategory
+{
     VstInt32 thisCategoryIndex;
     char name[kVstMaxNameLen];
     VstInt32 parentCategoryIndex;
     VstInt32 flags;
 };
 
-struct MidiKeyName {
+struct MidiKeyName
+{
     VstInt32 thisProgramIndex;
     VstInt32 thisKeyNumber;
     char keyName[kVstMaxNameLen];
@@ -396,7 +417,8 @@ struct MidiKeyName {
     VstInt32 flags;
 };
 
-struct VstParameterProperties {
+struct VstParameterProperties
+{
     float stepFloat;
     float smallStepFloat;
     float largeStepFloat;
@@ -415,9 +437,10 @@ struct VstParameterProperties {
     char future[16];
 };
 
-struct VstSpeakerArrangement;            // only ever passed through as a pointer
+struct VstSpeakerArrangement; // only ever passed through as a pointer
 
-enum VstProcessPrecision : VstInt32 {
+enum VstProcessPrecision : VstInt32
+{
     kVstProcessPrecision32 = 0,
     kVstProcessPrecision64 = 1,
 };

@@ -14,7 +14,8 @@ __attribute__((visibility("default"))) AEffect* VSTPluginMain(audioMasterCallbac
 AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 {
     static const bool desktopDialogs = [] {
-        platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&platform::DesktopDialogs());
+        platform::IFileDialogProvider* previous =
+            platform::SetFileDialogProvider(&platform::DesktopDialogs());
         if (previous != nullptr)
             platform::SetFileDialogProvider(previous);
         return true;
@@ -25,7 +26,8 @@ AEffect* VSTPluginMain(audioMasterCallback audioMaster)
 
 // Old hosts look the entry up as "main". g++ refuses an extern "C" function called main that
 // does not return int, so the alias is a differently named function exported under that name.
-extern "C" __attribute__((visibility("default"))) AEffect* TessaranMainAlias(audioMasterCallback audioMaster) __asm__("main");
+extern "C" __attribute__((visibility("default"))) AEffect*
+TessaranMainAlias(audioMasterCallback audioMaster) __asm__("main");
 AEffect* TessaranMainAlias(audioMasterCallback audioMaster)
 {
     return VSTPluginMain(audioMaster);

@@ -30,7 +30,8 @@ SMSAnalysisConfig AnalyserConfig(int sinWindow = 4097, int resWindow = 513, int 
 }
 
 // A core fed by an out port of its own, as the analysis composite feeds it.
-struct FedCore {
+struct FedCore
+{
     std::unique_ptr<SMSAnalysisCore> core = std::make_unique<SMSAnalysisCore>();
     AudioOutPort provider{"Audio provider", nullptr};
     TIndex fed = 0;
@@ -76,8 +77,10 @@ TEST(SMSAnalysisConfigTest, DefaultsAndSettersKeepTheStagesInStep)
     SMSAnalysisConfig c;
     EXPECT_EQ(c.GetprSamplingRate(), 44100);
     EXPECT_EQ(c.GetNoiseAnalysis(), 0);
-    EXPECT_EQ(c.GetSinSpectralAnalysis().GetWindowGenerator().GetType().GetValue(), EWindowType::eHamming);
-    EXPECT_EQ(c.GetResSpectralAnalysis().GetWindowGenerator().GetType().GetValue(), EWindowType::eBlackmanHarris92);
+    EXPECT_EQ(c.GetSinSpectralAnalysis().GetWindowGenerator().GetType().GetValue(),
+              EWindowType::eHamming);
+    EXPECT_EQ(c.GetResSpectralAnalysis().GetWindowGenerator().GetType().GetValue(),
+              EWindowType::eBlackmanHarris92);
     EXPECT_EQ(c.GetPeakDetect().GetMagThreshold(), -60.0f);
     EXPECT_EQ(c.GetSinWindowSize(), 2049);
     EXPECT_EQ(c.GetResWindowSize(), 1025);
@@ -105,14 +108,17 @@ TEST(SMSAnalysisConfigTest, DefaultsAndSettersKeepTheStagesInStep)
     EXPECT_EQ(c.GetResSpectralAnalysis().GetprHopSize(), 128);
     c.SetSinWindowType(EWindowType(EWindowType::eBlackmanHarris92));
     c.SetResWindowType(EWindowType(EWindowType::eHamming));
-    EXPECT_EQ(c.GetSinSpectralAnalysis().GetWindowGenerator().GetType().GetValue(), EWindowType::eBlackmanHarris92);
-    EXPECT_EQ(c.GetResSpectralAnalysis().GetWindowGenerator().GetType().GetValue(), EWindowType::eHamming);
+    EXPECT_EQ(c.GetSinSpectralAnalysis().GetWindowGenerator().GetType().GetValue(),
+              EWindowType::eBlackmanHarris92);
+    EXPECT_EQ(c.GetResSpectralAnalysis().GetWindowGenerator().GetType().GetValue(),
+              EWindowType::eHamming);
 }
 
 TEST(SMSAnalysisCoreTest, ConfigurationSizesTheInputsAndStartCentresBothWindows)
 {
     // Both windows are centred on the first sample after half the larger region of zeros.
-    struct Case {
+    struct Case
+    {
         int sinWindow, resWindow, hop;
         TSize sinPos, resPos;
     } cases[] = {
@@ -129,8 +135,10 @@ TEST(SMSAnalysisCoreTest, ConfigurationSizesTheInputsAndStartCentresBothWindows)
         EXPECT_EQ(core.GetResSpectralAnalysis().GetInput().GetHop(), c.hop);
         core.Start();
         ASSERT_EQ(core.GetExecState(), Processing::Running) << core.GetStatus();
-        EXPECT_EQ(core.GetSinSpectralAnalysis().GetInput().GetRegion().GetPos(), c.sinPos) << c.sinWindow;
-        EXPECT_EQ(core.GetResSpectralAnalysis().GetInput().GetRegion().GetPos(), c.resPos) << c.sinWindow;
+        EXPECT_EQ(core.GetSinSpectralAnalysis().GetInput().GetRegion().GetPos(), c.sinPos)
+            << c.sinWindow;
+        EXPECT_EQ(core.GetResSpectralAnalysis().GetInput().GetRegion().GetPos(), c.resPos)
+            << c.sinWindow;
         EXPECT_EQ(fed.provider.GetRegion().GetPos(), std::max(c.sinWindow, c.resWindow) / 2);
         EXPECT_EQ(fed.provider.GetSize(), c.hop);
     }
@@ -169,7 +177,8 @@ TEST(SMSAnalysisCoreTest, HarmonicToneGivesFundamentalTrackedPeaksAndResidualWit
     const Spectrum* sinSpec = GetLastWrittenData<Spectrum>(core.GetSinusoidalBranchSpectrum());
     const Spectrum* resBranch = GetLastWrittenData<Spectrum>(core.GetResidualBranchSpectrum());
     const Spectrum* residual = GetLastWrittenData<Spectrum>(core.GetResidualSpectrum());
-    const SpectralPeakArray* peaks = GetLastWrittenData<SpectralPeakArray>(core.GetSinusoidalPeaks());
+    const SpectralPeakArray* peaks =
+        GetLastWrittenData<SpectralPeakArray>(core.GetSinusoidalPeaks());
     const Fundamental* fund = GetLastWrittenData<Fundamental>(core.GetFundamental());
     ASSERT_TRUE(sinSpec && resBranch && residual && peaks && fund);
     EXPECT_EQ(sinSpec->GetSize(), 2049);

@@ -48,7 +48,8 @@ int RunToEnd(SMSAnalysis& analysis, Segment& segment, int limit = 10000)
     return steps;
 }
 
-struct Analysis : testing::Test {
+struct Analysis : testing::Test
+{
     ScopedRoundingMode mode{RoundingMode::TowardZero};
     std::unique_ptr<SMSAnalysis> analysis = std::make_unique<SMSAnalysis>();
     void SetUp() override
@@ -63,7 +64,8 @@ TEST_F(Analysis, FrameCountTimingAndTheStepsBeforeTheFirstFrame)
 {
     // The run ends when a frame's time passes the sound's duration (a strict comparison), and
     // the first seven steps fill the larger window without giving a frame.
-    struct Case {
+    struct Case
+    {
         TSize samples;
         int frames;
     } cases[] = {{0, 1}, {10 * kHop, 11}, {10 * kHop - 1, 10}, {10 * kHop + 100, 11}, {3000, 12}};
@@ -156,8 +158,8 @@ TEST_F(Analysis, FrameStepWithoutACoreResultLeavesTheFrameUnharmonic)
     f.GetAudioFrame().SetSize(kHop);
     f.GetAudioFrame().SetSampleRate(44100);
     EXPECT_FALSE(analysis->Do(f));
-    EXPECT_TRUE(f.HasIsHarmonic() && f.HasFundamental() && f.HasSpectralPeakArray() && f.HasSpectrum() &&
-                f.HasResidualSpec() && f.HasSinusoidalAnalSpectrum());
+    EXPECT_TRUE(f.HasIsHarmonic() && f.HasFundamental() && f.HasSpectralPeakArray() &&
+                f.HasSpectrum() && f.HasResidualSpec() && f.HasSinusoidalAnalSpectrum());
     EXPECT_FALSE(f.GetIsHarmonic());
     EXPECT_FALSE(f.HasOutSpec());
 }

@@ -29,10 +29,10 @@ namespace {
 struct FrameSpec
 {
     std::vector<float> freqs;
-    std::vector<float> mags = {};   // -20 dB each when missing
+    std::vector<float> mags = {}; // -20 dB each when missing
     float fundamental = 200.0f;
     bool indexed = false;
-    float residual = -20.0f;        // dB, or linear when residualInDb is off
+    float residual = -20.0f; // dB, or linear when residualInDb is off
     bool residualInDb = true;
 };
 
@@ -45,14 +45,12 @@ Frame MakeFrame(const FrameSpec& spec)
     frame.UpdateLayout();
 
     SpectralPeakArray& peaks = frame.GetSpectralPeakArray();
-    if (spec.indexed)
-    {
+    if (spec.indexed) {
         peaks.AddIndexArray();
         peaks.UpdateLayout();
     }
     peaks.SetPeakCount(static_cast<TSize>(spec.freqs.size()));
-    for (size_t p = 0; p < spec.freqs.size(); ++p)
-    {
+    for (size_t p = 0; p < spec.freqs.size(); ++p) {
         const TIndex i = static_cast<TIndex>(p);
         peaks.GetFreqBuffer()[i] = spec.freqs[p];
         peaks.GetMagBuffer()[i] = p < spec.mags.size() ? spec.mags[p] : -20.0f;
@@ -111,7 +109,10 @@ protected:
         bank->GetSourceName(0, text);
         return text;
     }
-    std::string OrdPath(const char* file) const { return folder.DataFolder() + "Data/User/" + file; }
+    std::string OrdPath(const char* file) const
+    {
+        return folder.DataFolder() + "Data/User/" + file;
+    }
 
     // Frequency of slot i in frame j, or 0 when the cell is absent. Absent cells are imported
     // at -1; the normalisation then shifts them with every other level, so that they lie near
@@ -128,7 +129,7 @@ protected:
     std::unique_ptr<CPIBase> pi;
 };
 
-}  // namespace
+} // namespace
 
 // A steady 200 Hz tone: harmonic k from tracked peak k of every frame, levels keeping the peaks'
 // dB differences, a frame short of peaks filled with the running mean frequency and silence, the
@@ -136,12 +137,11 @@ protected:
 TEST_F(AnalysisImport, HarmonicImportOfASteadyTone)
 {
     std::vector<FrameSpec> frames(5);
-    for (FrameSpec& f : frames)
-    {
+    for (FrameSpec& f : frames) {
         f.freqs = Harmonics(200.0f, 6);
         f.mags = {-20, -26, -32, -38, -44, -50};
     }
-    frames[3].freqs.resize(3);   // harmonics 4..6 missing in frame 3
+    frames[3].freqs.resize(3); // harmonics 4..6 missing in frame 3
     frames[4].residual = 0.5f;
     frames[4].residualInDb = false;
     bank->GetParams(0)[52] = 0.0f;
@@ -154,26 +154,22 @@ TEST_F(AnalysisImport, HarmonicImportOfASteadyTone)
     EXPECT_FALSE(set.IsHarmonic());
     EXPECT_STREQ(set.GetName(), "User\\voice.wav.ord");
     EXPECT_EQ(set.GetFrameCount(), 5);
-    EXPECT_EQ(set.GetPartialCount(), 111);   // 44100 / 400 = 110 harmonics
+    EXPECT_EQ(set.GetPartialCount(), 111); // 44100 / 400 = 110 harmonics
     EXPECT_FLOAT_EQ(set.GetReference(), 200.0f);
     EXPECT_FLOAT_EQ(set.GetFrameDuration(), 256.0f / 44100.0f);
     // The silence floor after normalisation: slot 100 is never filled.
     const float silence = set.GetPartialLevel(100, 0);
     EXPECT_LT(silence, kSilentBelow);
-    for (int j = 0; j < 5; ++j)
-    {
+    for (int j = 0; j < 5; ++j) {
         SCOPED_TRACE(j);
         const int present = j == 3 ? 3 : 6;
-        for (int i = 1; i <= 6; ++i)
-        {
-            if (i <= present)
-            {
+        for (int i = 1; i <= 6; ++i) {
+            if (i <= present) {
                 EXPECT_NEAR(set.GetPartialFrequency(i, j), 200.0f * i, 0.01f * i) << i;
-                EXPECT_NEAR(set.GetPartialLevel(i, j) - set.GetPartialLevel(1, j),
-                            -0.06 * (i - 1), 1e-5) << i;
-            }
-            else
-            {
+                EXPECT_NEAR(set.GetPartialLevel(i, j) - set.GetPartialLevel(1, j), -0.06 * (i - 1),
+                            1e-5)
+                    << i;
+            } else {
                 // The mean of the three frames before: 200 i Hz, silent.
                 EXPECT_NEAR(set.GetPartialFrequency(i, j), 200.0f * i, 0.01f * i) << i;
                 EXPECT_EQ(set.GetPartialLevel(i, j), silence) << i;
@@ -212,29 +208,27 @@ TEST_F(AnalysisImport, HarmonicCountFollowsTheMiddleFundamental)
 {
     struct Case
     {
-        float fundamental;   // of the middle frame
+        float fundamental; // of the middle frame
         float reference;
         int partials;
     };
     const Case cases[] = {
-        {100.0f, 100.0f, 221}, {0.0f, 100.0f, 221},  {9.9f, 100.0f, 221},   {-5.0f, 100.0f, 221},
-        {43.0f, 43.0f, 512},   {44.0f, 44.0f, 502},  {30000.0f, 30000.0f, 1},
+        {100.0f, 100.0f, 221}, {0.0f, 100.0f, 221}, {9.9f, 100.0f, 221},     {-5.0f, 100.0f, 221},
+        {43.0f, 43.0f, 512},   {44.0f, 44.0f, 502}, {30000.0f, 30000.0f, 1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.fundamental);
         std::vector<FrameSpec> frames(3);
         for (FrameSpec& f : frames)
             f.freqs = Harmonics(c.reference, 520);
-        frames[0].fundamental = 123.0f;   // only the middle frame counts
+        frames[0].fundamental = 123.0f; // only the middle frame counts
         frames[1].fundamental = c.fundamental;
         auto segment = MakeSegment(frames);
         pi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\count.ord");
         EXPECT_EQ(Set().GetPartialCount(), c.partials);
         EXPECT_FLOAT_EQ(Set().GetReference(), c.reference);
         const int filled = std::min(c.partials - 1, 510);
-        if (filled > 0)
-        {
+        if (filled > 0) {
             EXPECT_NEAR(Heard(filled, 1), c.reference * filled, 1e-3f * c.reference * filled);
         }
         // The residual is imported even without harmonics.
@@ -250,24 +244,26 @@ TEST_F(AnalysisImport, OctaveJumpsAreCorrected)
     struct Case
     {
         const char* name;
-        std::vector<std::vector<float>> frames;    // first peaks of each frame
-        std::vector<std::vector<float>> expected;  // harmonics 1..4 per frame, 0 absent
+        std::vector<std::vector<float>> frames;   // first peaks of each frame
+        std::vector<std::vector<float>> expected; // harmonics 1..4 per frame, 0 absent
     };
     const std::vector<float> tone = Harmonics(200.0f, 12);
-    const std::vector<float> low = Harmonics(40.0f, 12);    // tracked a far lower pitch
-    const std::vector<float> high = Harmonics(400.0f, 12);  // tracked the octave above
+    const std::vector<float> low = Harmonics(40.0f, 12);   // tracked a far lower pitch
+    const std::vector<float> high = Harmonics(400.0f, 12); // tracked the octave above
     const Case cases[] = {
-        {"low middle frame", {tone, low, tone},
+        {"low middle frame",
+         {tone, low, tone},
          {{200, 400, 600, 800}, {80, 160, 240, 320}, {200, 400, 600, 800}}},
-        {"high middle frame", {tone, high, tone},
+        {"high middle frame",
+         {tone, high, tone},
          {{200, 400, 600, 800}, {0, 400, 0, 800}, {200, 400, 600, 800}}},
-        {"next frame disagrees", {tone, high, high},
+        {"next frame disagrees",
+         {tone, high, high},
          {{200, 400, 600, 800}, {400, 800, 1200, 1600}, {400, 800, 1200, 1600}}},
         {"two frames", {tone, low}, {{200, 400, 600, 800}, {40, 80, 120, 160}}},
         {"one frame", {low}, {{40, 80, 120, 160}}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<FrameSpec> frames;
         for (const auto& f : c.frames)
@@ -290,21 +286,20 @@ TEST_F(AnalysisImport, SoundTypesChooseWhatIsWrittenAndPlayed)
     {
         int type;
         const char* name;
-        const char* file;   // the file the name stands for, below the Data folder
+        const char* file; // the file the name stands for, below the Data folder
         bool written;
     };
     const Case cases[] = {
-        {1, "User\\t1.ord", "User/t1.ord", true},  {5, "User\\t5.ord", "User/t5.ord", true},
-        {6, "User\\t6.ord", "User/t6.ord", true},  {3, "User\\t3.ord", "User/t3.ord", false},
+        {1, "User\\t1.ord", "User/t1.ord", true},     {5, "User\\t5.ord", "User/t5.ord", true},
+        {6, "User\\t6.ord", "User/t6.ord", true},     {3, "User\\t3.ord", "User/t3.ord", false},
         {5, "..\\..\\t5.ord", "../../t5.ord", false},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<FrameSpec> frames(4);
         for (size_t j = 0; j < frames.size(); ++j)
             frames[j].freqs = Harmonics(200.0f + 2.0f * j, 8);
-        frames[2].freqs[3] *= 1.03f;   // one inharmonic peak
+        frames[2].freqs[3] *= 1.03f; // one inharmonic peak
         auto segment = MakeSegment(frames);
         pi->ImportAnalysis(c.type, *segment, 0, 0.01f, c.name);
         EXPECT_TRUE(Set().HasData());
@@ -313,8 +308,7 @@ TEST_F(AnalysisImport, SoundTypesChooseWhatIsWrittenAndPlayed)
         EXPECT_EQ(engine->PartBusy[0].load(), 0);
         const std::string path = folder.DataFolder() + "Data/" + c.file;
         EXPECT_EQ(fs::exists(path), c.written);
-        if (!c.written)
-        {
+        if (!c.written) {
             // The plain import stays: 44100 / 400 gives 110 harmonics.
             EXPECT_EQ(Set().GetPartialCount(), 111);
             EXPECT_NEAR(Set().GetPartialFrequency(4, 2), 4 * 204.0f * 1.03f, 0.5f);
@@ -331,11 +325,10 @@ TEST_F(AnalysisImport, SoundTypesChooseWhatIsWrittenAndPlayed)
         int differing = 0;
         for (int j = 0; j < back->GetFrameCount(); ++j)
             for (int i = 1; i < back->GetPartialCount(); ++i)
-                differing +=
-                    std::fabs(back->GetPartialLevel(i, j) - Set().GetPartialLevel(i, j)) >
-                        levelTolerance ||
-                    std::fabs(back->GetPartialPitch(i, j) - Set().GetPartialPitch(i, j)) >
-                        pitchTolerance;
+                differing += std::fabs(back->GetPartialLevel(i, j) - Set().GetPartialLevel(i, j)) >
+                                 levelTolerance ||
+                             std::fabs(back->GetPartialPitch(i, j) - Set().GetPartialPitch(i, j)) >
+                                 pitchTolerance;
         EXPECT_EQ(differing, 0);
         // The plain import keeps the inharmonic peak; the rebuilds put it on the grid.
         const float fourth = Set().GetPartialFrequency(4, 2);
@@ -387,8 +380,7 @@ TEST_F(AnalysisImport, ComplexImportLinksPeaksByFrequency)
     EXPECT_NEAR(set.GetPartialLevel(2, 1) - set.GetPartialLevel(1, 1), -0.2, 1e-5);
     EXPECT_NEAR(set.GetBaseFrequencies()[1], 103.0f, 1e-3f);
     EXPECT_NEAR(set.GetBaseFrequencies()[4], 499.0f, 1e-3f);
-    for (int j = 0; j < 4; ++j)
-    {
+    for (int j = 0; j < 4; ++j) {
         EXPECT_EQ(set.GetResidualValue(0, j), 1e-7f);
         EXPECT_NEAR(set.GetResidualValue(128, j), 0.1f, 1e-6f);
     }
@@ -419,12 +411,10 @@ TEST_F(AnalysisImport, ComplexImportTrackCounts)
         {"600 tracks", 600, true, 511, 510},
         {"no track indices", 5, false, 1, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<FrameSpec> frames(2);
-        for (FrameSpec& f : frames)
-        {
+        for (FrameSpec& f : frames) {
             f.freqs = Harmonics(30.0f, c.peaks);
             f.indexed = c.indexed;
         }
@@ -453,8 +443,7 @@ TEST_F(AnalysisImport, EmptySegmentOrBadPartChangesNothing)
 
     pi->ImportAnalysis(1, *empty, 0, 0.01f, "User\\a.ord");
     pi->ImportComplexAnalysis(*empty, 0, 0.01f, "User\\b.ord");
-    for (int part : {-1, 1, 3, 4, 1000})
-    {
+    for (int part : {-1, 1, 3, 4, 1000}) {
         pi->ImportAnalysis(1, *segment, part, 0.01f, "User\\c.ord");
         pi->ImportComplexAnalysis(*segment, part, 0.01f, "User\\d.ord");
     }
@@ -472,11 +461,11 @@ TEST_F(AnalysisImport, FramesWithoutRecordsImportAsSilence)
 {
     auto segment = std::make_unique<Segment>();
     segment->AddFrame(MakeFrame(FrameSpec{Harmonics(200.0f, 4)}));
-    segment->AddFrame(Frame());   // no peaks, fundamental or residual at all
-    segment->AddFrame(MakeFrame(FrameSpec{{}, {}, 0.0f}));   // no peaks, no fundamental
+    segment->AddFrame(Frame()); // no peaks, fundamental or residual at all
+    segment->AddFrame(MakeFrame(FrameSpec{{}, {}, 0.0f})); // no peaks, no fundamental
     segment->AddFrame(MakeFrame(FrameSpec{Harmonics(200.0f, 4)}));
     pi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\gaps.ord");
-    EXPECT_FLOAT_EQ(Set().GetReference(), 100.0f);   // the middle frame (2) has no fundamental
+    EXPECT_FLOAT_EQ(Set().GetReference(), 100.0f); // the middle frame (2) has no fundamental
     EXPECT_EQ(Heard(1, 1), 0.0f);
     EXPECT_EQ(Heard(1, 2), 0.0f);
     EXPECT_NEAR(Heard(2, 3), 400.0f, 0.05f);
@@ -500,16 +489,14 @@ TEST_F(AnalysisImport, StoreResynthesisWritesFileAndSourceName)
         int slot;
         bool stored;
     };
-    for (const Case c : {Case{2, true}, Case{0, true}, Case{4, false}, Case{-1, false}})
-    {
+    for (const Case c : {Case{2, true}, Case{0, true}, Case{4, false}, Case{-1, false}}) {
         SCOPED_TRACE(c.slot);
         fs::remove(OrdPath("saved.ord"));
         for (int s = 0; s < 4; ++s)
             bank->SetSourceName(s, "");
         pi->StoreResynthesis(*set, c.slot, 0);
         EXPECT_EQ(fs::exists(OrdPath("saved.ord")), c.stored);
-        for (int s = 0; s < 4; ++s)
-        {
+        for (int s = 0; s < 4; ++s) {
             char text[CVSTProgram::kSourceSize] = {};
             bank->GetSourceName(s, text);
             EXPECT_EQ(std::string(text), c.stored && s == c.slot ? "User\\saved.ord" : "") << s;

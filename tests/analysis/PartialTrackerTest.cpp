@@ -25,12 +25,12 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 44100;
 
-void WriteWav(const std::string& path, const std::vector<float>& interleaved, int channels, int format)
+void WriteWav(const std::string& path, const std::vector<float>& interleaved, int channels,
+              int format)
 {
     SF_INFO info{};
     info.samplerate = kRate;
@@ -38,7 +38,8 @@ void WriteWav(const std::string& path, const std::vector<float>& interleaved, in
     info.format = SF_FORMAT_WAV | format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(file, interleaved.data(), static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels)));
+    sf_writef_float(file, interleaved.data(),
+                    static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels)));
     sf_close(file);
 }
 
@@ -99,25 +100,24 @@ protected:
     std::unique_ptr<CPIBase> pi;
     std::unique_ptr<CSMSAnalyzer> analyzer = std::make_unique<CSMSAnalyzer>();
 };
-}  // namespace
+} // namespace
 
 // The smoother's unit-step response follows the three sections with the gains and poles its
 // set-up derives from a = 0.99 and T.
 TEST(ParamFilter, UnitStepFollowsTheStatedSections)
 {
-    for (double t : {3.0, 9.0, 30.0})
-    {
+    for (double t : {3.0, 9.0, 30.0}) {
         const double a = 0.99;
         const double p = 1.0 - 2.4 / t;
-        const double l1 = std::log(a), l2 = std::log(p), l3 = std::log(p * a), l4 = std::log(p * a * a);
+        const double l1 = std::log(a), l2 = std::log(p), l3 = std::log(p * a),
+                     l4 = std::log(p * a * a);
         const double g1 = 1.0 / (2.0 / (l1 + l2) - 1.0 / (2.0 * l1 + l2) - 1.0 / l2);
         const double g3 = -((l2 - l3) / (l4 - l3)) * g1;
         const double g2 = (l4 * (l2 - l3) / ((l4 - l3) * l3) - l2 / l3) * g1;
         CParamFilter filter;
         filter.Setup(a, t);
         double s1 = 0, s2 = 0, s3 = 0;
-        for (int n = 0; n < 400; ++n)
-        {
+        for (int n = 0; n < 400; ++n) {
             s1 = p * s1 + 1;
             s2 = p * a * s2 + 1;
             s3 = p * a * a * s3 + 1;
@@ -140,11 +140,16 @@ TEST(PartialTrackerPan, LogRatioTable)
     analyzer.SetHQFile(false, kRate, 1.0);
     EXPECT_EQ(analyzer.LogRatio(1.0, 5.0), 0.0f);
     analyzer.SetHQFile(true, kRate, 1.0);
-    struct Case { double a, b; float pan; };
+    struct Case
+    {
+        double a, b;
+        float pan;
+    };
     const Case cases[] = {
-        {0.0, 1.0, 1.0f}, {0.0, 0.0, 0.0f}, {-1.0, 0.0, 0.0f}, {1.0, 1.0, 0.0f},
-        {1.0, std::exp(1.0), 0.5f}, {1.0, std::exp(-1.0), -0.5f}, {1.0, std::exp(2.0), 1.0f},
-        {1.0, 100.0, 1.0f}, {100.0, 1.0, -1.0f}, {1.0, 0.0, -1.0f},
+        {0.0, 1.0, 1.0f},           {0.0, 0.0, 0.0f},           {-1.0, 0.0, 0.0f},
+        {1.0, 1.0, 0.0f},           {1.0, std::exp(1.0), 0.5f}, {1.0, std::exp(-1.0), -0.5f},
+        {1.0, std::exp(2.0), 1.0f}, {1.0, 100.0, 1.0f},         {100.0, 1.0, -1.0f},
+        {1.0, 0.0, -1.0f},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(analyzer.LogRatio(c.a, c.b), c.pan, 1e-6) << c.a << " " << c.b;
@@ -158,14 +163,12 @@ TEST(PartialTrackerPeaks, QuietBlockHasNoPeaksAndASineIsFound)
     analyzer.InitWindow(4096);
     analyzer.SetHQFile(false, kRate, 1.0);
     const double hz = 1000.3;
-    for (int amplitude = 0; amplitude < 2; ++amplitude)
-    {
+    for (int amplitude = 0; amplitude < 2; ++amplitude) {
         const double level = amplitude == 0 ? 0.0099 : 0.5;
         for (int i = 0; i < 4096; ++i)
             analyzer.HQLeft()[i] = level * std::sin(2 * kPi * hz * i / kRate);
         const bool content = analyzer.AnalyseFrame();
-        if (amplitude == 0)
-        {
+        if (amplitude == 0) {
             EXPECT_FALSE(content);
             EXPECT_EQ(analyzer.Tracks().TrackCount(), 0);
             continue;
@@ -183,7 +186,8 @@ TEST(PartialTrackerPeaks, QuietBlockHasNoPeaksAndASineIsFound)
 TEST(MaskingCurves, TableAndCurves)
 {
     for (int i = 1; i < MaskingCurves::kBreakpoints; ++i)
-        EXPECT_GT(MaskingCurves::kFrequency[static_cast<size_t>(i)], MaskingCurves::kFrequency[static_cast<size_t>(i - 1)]);
+        EXPECT_GT(MaskingCurves::kFrequency[static_cast<size_t>(i)],
+                  MaskingCurves::kFrequency[static_cast<size_t>(i - 1)]);
     EXPECT_FLOAT_EQ(MaskingCurves::kUpwardSlope[12], 16.35f);
     EXPECT_FLOAT_EQ(MaskingCurves::kDownwardSlope[10], 9.14f);
     EXPECT_FLOAT_EQ(MaskingCurves::Downward(1000.0f, 1000.0f), 0.316f);
@@ -234,27 +238,23 @@ TEST_F(PartialTracker, ImportPrunesFillsGapsAndFindsTheStart)
     const int last = 150;
     CPartialList* a = nullptr;
     CPartialList* c = nullptr;
-    for (int i = 0; i <= last; ++i)
-    {
+    for (int i = 0; i <= last; ++i) {
         head.SetCurrentFrame(i);
         head.SetRms(i, i >= 15 ? 0.01f : 0.0f);
-        const bool aHere = i < 30 || (i >= 50 && i < 60) || i >= 100;   // gaps of 20 and 40 frames
-        if (aHere)
-        {
+        const bool aHere = i < 30 || (i >= 50 && i < 60) || i >= 100; // gaps of 20 and 40 frames
+        if (aHere) {
             if (a == nullptr)
                 a = head.NewTrack(440.0f, 0.5f, 0.0f);
             else
                 a->AddPoint(440.0f, 0.5f, 0.0f, true);
         }
-        if (i < 10)
-        {
+        if (i < 10) {
             if (i == 0)
-                head.NewTrack(660.0f, 0.5f, 0.0f);   // only 10 matched points
+                head.NewTrack(660.0f, 0.5f, 0.0f); // only 10 matched points
             else
                 head.NextNew()->NextNew()->AddPoint(660.0f, 0.5f, 0.0f, true);
         }
-        if (i >= 20 && i < 45)
-        {
+        if (i >= 20 && i < 45) {
             if (c == nullptr)
                 c = head.NewTrack(880.0f, 0.25f, 0.0f);
             else
@@ -289,14 +289,20 @@ TEST_F(PartialTracker, ImportPrunesFillsGapsAndFindsTheStart)
 // "Data" folder that reads back.
 TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
 {
-    struct Case { int format; int channels; const char* name; };
+    struct Case
+    {
+        int format;
+        int channels;
+        const char* name;
+    };
     const Case cases[] = {
-        {SF_FORMAT_PCM_16, 1, "tone16m.wav"}, {SF_FORMAT_PCM_U8, 1, "tone8m.wav"},
-        {SF_FORMAT_PCM_16, 2, "tone16s.wav"}, {SF_FORMAT_PCM_U8, 2, "tone8s.wav"},
+        {SF_FORMAT_PCM_16, 1, "tone16m.wav"},
+        {SF_FORMAT_PCM_U8, 1, "tone8m.wav"},
+        {SF_FORMAT_PCM_16, 2, "tone16s.wav"},
+        {SF_FORMAT_PCM_U8, 2, "tone8s.wav"},
     };
     const double f0 = 220.0;
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> samples;
         for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
@@ -323,8 +329,7 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
 
         const int mid = r.GetFrameCount() / 2;
         const double bin = static_cast<double>(kRate) / 4096.0;
-        for (int k = 1; k <= 6; ++k)
-        {
+        for (int k = 1; k <= 6; ++k) {
             double nearest = 1e9;
             for (int j = 1; j < r.GetPartialCount(); ++j)
                 nearest = std::min(nearest, std::fabs(r.GetPartialFrequency(j, mid) - k * f0));
@@ -337,8 +342,7 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
 TEST_F(PartialTracker, HardLeftStereoGivesLeftPans)
 {
     std::vector<float> samples;
-    for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
-    {
+    for (size_t i = 0; i < static_cast<size_t>(kRate); ++i) {
         samples.push_back(static_cast<float>(Harmonic(330.0, i)));
         samples.push_back(0.0f);
     }
@@ -357,8 +361,7 @@ TEST_F(PartialTracker, HardLeftStereoGivesLeftPans)
 // high fundamentals.
 TEST_F(PartialTracker, HarmonicToneGivesItsFundamental)
 {
-    for (double f0 : {110.0, 220.0, 440.0})
-    {
+    for (double f0 : {110.0, 220.0, 440.0}) {
         SCOPED_TRACE(f0);
         std::vector<float> samples;
         for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)

@@ -12,7 +12,8 @@ namespace {
 
 using namespace ODSP;
 
-struct P {
+struct P
+{
     TIndex id;
     float freq;
 };
@@ -56,7 +57,8 @@ std::vector<FrameDef> Contents(Segment& segment)
         SpectralPeakArray& peaks = segment.GetFrame(j).GetSpectralPeakArray();
         FrameDef frame;
         for (TIndex i = 0; i < peaks.GetPeakCount(); ++i)
-            frame.push_back({peaks.HasIndexArray() ? peaks.GetIndexArray()[i] : -2, peaks.GetFreqBuffer()[i]});
+            frame.push_back(
+                {peaks.HasIndexArray() ? peaks.GetIndexArray()[i] : -2, peaks.GetFreqBuffer()[i]});
         out.push_back(frame);
     }
     return out;
@@ -70,7 +72,8 @@ void ExpectContents(Segment& segment, const std::vector<FrameDef>& expected, con
         ASSERT_EQ(got[j].size(), expected[j].size()) << name << " frame " << j;
         for (std::size_t i = 0; i < got[j].size(); ++i) {
             EXPECT_EQ(got[j][i].id, expected[j][i].id) << name << " frame " << j << " peak " << i;
-            EXPECT_EQ(got[j][i].freq, expected[j][i].freq) << name << " frame " << j << " peak " << i;
+            EXPECT_EQ(got[j][i].freq, expected[j][i].freq)
+                << name << " frame " << j << " peak " << i;
         }
     }
 }
@@ -121,7 +124,8 @@ TEST(CleanTracks, CleansSegments)
     // ones side by side included), longer ones keep all; a track that disappears and comes
     // back under the same index counts all its peaks; the survivors are renumbered 0, 1, ...
     // in order of first appearance; untracked peaks (-1) stay as they are.
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<FrameDef> input;
         std::vector<FrameDef> expected;
@@ -170,7 +174,8 @@ TEST(CleanTracks, CleansSegments)
 TEST(CleanTracks, RemovedPeaksTakeEveryPropertyAlong)
 {
     // Removing a peak keeps the five property buffers and the index array in step.
-    Segment segment = MakeSegment({{{1, 100}, {2, 200}, {3, 300}}, {{1, 101}, {3, 301}}, {{1, 102}, {3, 302}}});
+    Segment segment =
+        MakeSegment({{{1, 100}, {2, 200}, {3, 300}}, {{1, 101}, {3, 301}}, {{1, 102}, {3, 302}}});
     CleanTracks cleaner;
     cleaner.Configure(MinLength(2));
     cleaner.Do(segment);
@@ -185,9 +190,10 @@ TEST(CleanTracks, RemovedPeaksTakeEveryPropertyAlong)
 }
 
 // A cleaner that links one given trajectory to another, as a link search would.
-class LinkingCleaner : public CleanTracks {
+class LinkingCleaner : public CleanTracks
+{
 public:
-    LinkingCleaner(TIndex from, TIndex to) : mFrom(from), mTo(to) {}
+    LinkingCleaner(TIndex from, TIndex to) : mFrom(from), mTo(to) { }
 
 protected:
     void LinkGaps() override
@@ -214,7 +220,9 @@ TEST(CleanTracks, JoinFillsTheGapWithInterpolatedPeaks)
     cfg.SetSpecSize(2049);
     cleaner.Configure(cfg);
     cleaner.Do(segment);
-    ExpectContents(segment, {{{0, 1000}}, {{0, 1010}}, {{0, 1020}}, {{0, 1030}}, {{0, 1040}}, {{0, 1050}}}, "join");
+    ExpectContents(segment,
+                   {{{0, 1000}}, {{0, 1010}}, {{0, 1020}}, {{0, 1030}}, {{0, 1040}}, {{0, 1050}}},
+                   "join");
     SpectralPeakArray& filled = segment.GetFrame(2).GetSpectralPeakArray();
     EXPECT_FLOAT_EQ(filled.GetMagBuffer()[0], -12.0f); // -11 dB at frame 1 to -14 dB at frame 4
     EXPECT_FLOAT_EQ(filled.GetBinPosBuffer()[0], 1020.0f * 2.0f * 2049.0f / 44100.0f);

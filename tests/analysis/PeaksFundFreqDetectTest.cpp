@@ -16,7 +16,8 @@ using namespace ODSP;
 // Bin spacing of the analysis spectrum: 8193 bins over 22050 Hz.
 constexpr float kBinHz = 22050.0f / 8193.0f;
 
-struct PeakDef {
+struct PeakDef
+{
     float freq;
     float mag; // dB
 };
@@ -55,9 +56,10 @@ FundFreqDetectConfig Config(float reference, float lowest, float highest)
 }
 
 // Counts what reaches it.
-class CountingControl : public InControl {
+class CountingControl : public InControl
+{
 public:
-    CountingControl() : InControl("counter") {}
+    CountingControl() : InControl("counter") { }
     int DoControl(TData value) override
     {
         ++count;
@@ -110,10 +112,21 @@ TEST(FundFreqDetect, NewDetectorIsConfiguredWithDefaults)
     EXPECT_STREQ(detector.GetClassName(), "FundFreqDetect");
     EXPECT_EQ(detector.GetExecState(), Processing::Ready);
     const auto& c = dynamic_cast<const FundFreqDetectConfig&>(detector.GetConfig());
-    const float floats[] = {c.GetReferenceFundFreq(), c.GetLowestFundFreq(), c.GetHighestFundFreq(),
-                            c.GetMaxCandMagDiff(), c.GetMaxFundFreqError(), c.GetPMp(), c.GetPMq(),
-                            c.GetPMr(), c.GetMPp(), c.GetMPq(), c.GetMPr(), c.GetPMCont(), c.GetMPCont()};
-    const float expectedFloats[] = {1000, 35, 2000, 30, 10, 0.5f, 1.4f, 0.5f, 0.5f, 1.4f, 0.5f, 1, 1};
+    const float floats[] = {c.GetReferenceFundFreq(),
+                            c.GetLowestFundFreq(),
+                            c.GetHighestFundFreq(),
+                            c.GetMaxCandMagDiff(),
+                            c.GetMaxFundFreqError(),
+                            c.GetPMp(),
+                            c.GetPMq(),
+                            c.GetPMr(),
+                            c.GetMPp(),
+                            c.GetMPq(),
+                            c.GetMPr(),
+                            c.GetPMCont(),
+                            c.GetMPCont()};
+    const float expectedFloats[] = {1000, 35,   2000, 30,   10, 0.5f, 1.4f,
+                                    0.5f, 0.5f, 1.4f, 0.5f, 1,  1};
     for (std::size_t i = 0; i < std::size(floats); ++i)
         EXPECT_EQ(floats[i], expectedFloats[i]) << "attribute " << i;
     EXPECT_EQ(c.GetPMnPeaks(), 10);
@@ -133,7 +146,8 @@ TEST(FundFreqDetect, FirstFrameEstimates)
     // harmonic, an inharmonic single peak climbing to the lowest divisor above 32 Hz, and no
     // candidate below HighestFundFreq (negative: no fundamental). The same under rounding
     // toward zero, where the analysis runs.
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<PeakDef> peaks;
         FundFreqDetectConfig config;
@@ -161,7 +175,8 @@ TEST(FundFreqDetect, FirstFrameEstimates)
             }
             EXPECT_TRUE(found) << c.name;
             ASSERT_EQ(out.GetnCandidates(), 1) << c.name;
-            EXPECT_NEAR(out.GetFreq(0), c.expected, 1e-3) << c.name << (mode == RoundingMode::Nearest ? "" : " toward zero");
+            EXPECT_NEAR(out.GetFreq(0), c.expected, 1e-3)
+                << c.name << (mode == RoundingMode::Nearest ? "" : " toward zero");
             EXPECT_EQ(out.GetCandidatesErr()[0], 0.0f) << c.name;
             EXPECT_EQ(detector.GetPreviousFundamental(), out.GetFreq(0)) << c.name;
             EXPECT_EQ(detector.GetFrameCount(), 1) << c.name;
@@ -176,7 +191,8 @@ TEST(FundFreqDetect, HarmonicRatiosRoundInTheCurrentMode)
     // peak; under rounding toward zero, as during the analysis, it deviates by 0.98 and the
     // strongest peak itself is the fundamental.
     const std::vector<PeakDef> defs = {{250.88f, -6}, {512, 0}};
-    struct Case {
+    struct Case
+    {
         RoundingMode mode;
         float expected;
     };
@@ -211,8 +227,8 @@ TEST(FundFreqDetect, UnconsultedAttributesChangeNothing)
     odd.SetMPCont(0);
     odd.SetNInt(0);
     odd.SetNMaxCandidates(1);
-    const std::vector<std::vector<PeakDef>> inputs = {Harmonics(100, 1, 10), Harmonics(150, 2, 10),
-                                                       {{440, -10}, {700, -15}, {1320, -12}}};
+    const std::vector<std::vector<PeakDef>> inputs = {
+        Harmonics(100, 1, 10), Harmonics(150, 2, 10), {{440, -10}, {700, -15}, {1320, -12}}};
     FundFreqDetect plain, changed;
     changed.Configure(odd);
     for (int frame = 0; frame < 3; ++frame) {
@@ -230,7 +246,8 @@ TEST(FundFreqDetect, CandidatesLeftInTheIndexArray)
     // Peaks below LowestFundFreq, more than 30 dB under the strongest, and the run above
     // 3 kHz at the top (never the strongest or one below it) are no candidates; the rest stay,
     // in peak order, and the peaks themselves are kept.
-    struct Case {
+    struct Case
+    {
         const char* name;
         std::vector<PeakDef> peaks;
         std::vector<TIndex> expected;
@@ -240,8 +257,12 @@ TEST(FundFreqDetect, CandidatesLeftInTheIndexArray)
         {"30 dB", {{100, 0}, {200, -30}, {300, -30.5f}, {400, -29}}, {0, 1, 3}},
         // Out of frequency order on purpose: the run from the top stops at 2999 Hz.
         {"top run", {{100, 0}, {2900, -3}, {3100, -3}, {2999, -3}, {3500, -3}}, {0, 1, 2, 3}},
-        {"strongest above 3 kHz", {{100, -5}, {3200, -3}, {3500, 0}, {4000, -3}, {5000, -3}}, {0, 1, 2}},
-        {"all kinds", {{20, -1}, {100, 0}, {200, -40}, {300, -5}, {3500, -10}, {4000, -20}}, {1, 3}},
+        {"strongest above 3 kHz",
+         {{100, -5}, {3200, -3}, {3500, 0}, {4000, -3}, {5000, -3}},
+         {0, 1, 2}},
+        {"all kinds",
+         {{20, -1}, {100, 0}, {200, -40}, {300, -5}, {3500, -10}, {4000, -20}},
+         {1, 3}},
     };
     for (const Case& c : cases) {
         SpectralPeakArray peaks = MakePeaks(c.peaks);
@@ -264,22 +285,20 @@ TEST(FundFreqDetect, FindCandidateNearPicksTheStrongestInsideTheBand)
     // nothing qualifies or r <= 0; only listed candidates count.
     SpectralPeakArray peaks = MakePeaks({{100, -10}, {110, -5}, {120, -5}, {150, -1}, {200, 0}});
     peaks.FillIndexArray();
-    struct Case {
+    struct Case
+    {
         double f, r;
         TIndex expected;
     };
     const Case cases[] = {
-        {110, 1.2, 2},   // 91.7 .. 132: 110 and 120 tie at -5 dB, the later wins
-        {100, 1.5, 2},   // 150 is the upper bound itself and stays out
-        {110, 1.05, 1},
-        {200, 1.5, 4},
-        {1000, 1.5, -1},
-        {100, 1.0, -1},
-        {100, 0.0, -1},
-        {100, -2.0, -1},
+        {110, 1.2, 2}, // 91.7 .. 132: 110 and 120 tie at -5 dB, the later wins
+        {100, 1.5, 2}, // 150 is the upper bound itself and stays out
+        {110, 1.05, 1}, {200, 1.5, 4},  {1000, 1.5, -1},
+        {100, 1.0, -1}, {100, 0.0, -1}, {100, -2.0, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(FundFreqDetect::FindCandidateNear(peaks, c.f, c.r), c.expected) << c.f << " " << c.r;
+        EXPECT_EQ(FundFreqDetect::FindCandidateNear(peaks, c.f, c.r), c.expected)
+            << c.f << " " << c.r;
 
     peaks.RemoveIndex(2); // 120 Hz is no candidate any more
     EXPECT_EQ(FundFreqDetect::FindCandidateNear(peaks, 100, 1.5), 1);
@@ -326,7 +345,8 @@ TEST(FundFreqDetect, SteadyHarmonicToneIsFollowed)
         const float f0 = 196.0f * std::pow(2.0f, static_cast<float>(frame) / 48.0f);
         std::vector<PeakDef> defs;
         for (int n = 1; n <= 12; ++n)
-            defs.push_back({f0 * static_cast<float>(n), n == 2 ? 3.0f : -20.0f * std::log10(static_cast<float>(n))});
+            defs.push_back({f0 * static_cast<float>(n),
+                            n == 2 ? 3.0f : -20.0f * std::log10(static_cast<float>(n))});
         SpectralPeakArray peaks = MakePeaks(defs);
         Fundamental out;
         ASSERT_TRUE(detector.Detect(peaks, out));

@@ -109,7 +109,8 @@ TEST(SpectralPeakDetect, ParabolaInDBIsRecoveredExactly)
 {
     // Magnitudes on a parabola in dB around a fractional bin, phases on a line: the detector
     // finds the vertex's bin, level, frequency b * R / N and the phase on the line there.
-    struct Case {
+    struct Case
+    {
         double vertex;
         double slope; // phase advance per bin
     };
@@ -153,7 +154,8 @@ TEST(SpectralPeakDetect, PlateauGivesOnePeakInItsMiddle)
     // A rise, two or more equal bins and a fall give one peak half-way between the first
     // interpolated position (start + 0.5) and the plateau's last bin, at the plateau's level,
     // under both rounding modes of the bin lookup.
-    struct Case {
+    struct Case
+    {
         int length;
         float expectedPos;
     };
@@ -175,12 +177,14 @@ TEST(SpectralPeakDetect, PlateauGivesOnePeakInItsMiddle)
             {
                 ScopedRoundingMode rounding(mode);
                 detector.Do(s, peaks);
-                lookedUpPhase = peaks.GetPeakCount() == 1 ? s.GetPhase(peaks.GetFreqBuffer()[0]) : 0;
+                lookedUpPhase =
+                    peaks.GetPeakCount() == 1 ? s.GetPhase(peaks.GetFreqBuffer()[0]) : 0;
             }
             ASSERT_EQ(peaks.GetPeakCount(), 1) << c.length;
             EXPECT_FLOAT_EQ(peaks.GetBinPosBuffer()[0], c.expectedPos) << c.length;
             EXPECT_EQ(peaks.GetMagBuffer()[0], -10.0f) << c.length;
-            EXPECT_FLOAT_EQ(peaks.GetFreqBuffer()[0], c.expectedPos * 44100.0f * 0.5f / 20.0f) << c.length;
+            EXPECT_FLOAT_EQ(peaks.GetFreqBuffer()[0], c.expectedPos * 44100.0f * 0.5f / 20.0f)
+                << c.length;
             EXPECT_EQ(peaks.GetPhaseBuffer()[0], lookedUpPhase) << c.length;
         }
     }
@@ -193,7 +197,8 @@ TEST(SpectralPeakDetect, AcceptanceFloorFallsWithFrequency)
     // down; MagThreshold changes nothing.
     const int n = 1024;
     const float range = 22050;
-    struct Case {
+    struct Case
+    {
         int bin;
         float level; // relative to the floor when relative, else absolute dB
         bool relative;
@@ -201,7 +206,7 @@ TEST(SpectralPeakDetect, AcceptanceFloorFallsWithFrequency)
     };
     const float binHz = range / n;
     const Case cases[] = {
-        {1, 0.0f, true, false},       // -74 dB exactly at 0 Hz
+        {1, 0.0f, true, false}, // -74 dB exactly at 0 Hz
         {1, 0.001f, true, true},
         {200, 0.0f, true, false},
         {200, 0.01f, true, true},
@@ -246,15 +251,16 @@ TEST(SpectralPeakDetect, PhaseIsUnwrappedAcrossPi)
 {
     // Phases either side of the +-pi wrap are interpolated on the short way round, whichever
     // side the offset points to.
-    struct Case {
+    struct Case
+    {
         float before, top, after; // phases of bins k - 1, k, k + 1
         float g, m;               // levels of bins k - 1 and k + 1 (top at -10 dB)
     };
     const Case cases[] = {
-        {0.0f, 3.0f, -3.0f, -30.0f, -20.0f},  // offset +, rising through pi
-        {0.0f, -3.0f, 3.0f, -30.0f, -20.0f},  // offset +, falling through -pi
-        {3.0f, -3.0f, 0.0f, -20.0f, -30.0f},  // offset -, rising through pi
-        {-3.0f, 3.0f, 0.0f, -20.0f, -30.0f},  // offset -, falling through -pi
+        {0.0f, 3.0f, -3.0f, -30.0f, -20.0f}, // offset +, rising through pi
+        {0.0f, -3.0f, 3.0f, -30.0f, -20.0f}, // offset +, falling through -pi
+        {3.0f, -3.0f, 0.0f, -20.0f, -30.0f}, // offset -, rising through pi
+        {-3.0f, 3.0f, 0.0f, -20.0f, -30.0f}, // offset -, falling through -pi
     };
     for (const Case& c : cases) {
         std::vector<float> mags(16, -300.0f), phases(16, 0.0f);
@@ -298,25 +304,23 @@ TEST(SpectralPeakDetect, MaxFreqAndMaxPeaksEndTheSearch)
 {
     // The first peak above MaxFreq ends the search (no later peak is written, even one that
     // would be below it); MaxPeaks caps the count and the last peak still gets its width.
-    struct Case {
+    struct Case
+    {
         TSize maxPeaks;
         float maxFreq;
         std::vector<float> expectedBins;
     };
     const Case cases[] = {
-        {500, 1000, {10, 20, 30, 40}},
-        {500, 35, {10, 20, 30}},
-        {500, 30, {10, 20, 30}},
-        {500, 29.9f, {10, 20}},
-        {2, 1000, {10, 20}},
-        {1, 1000, {10}},
+        {500, 1000, {10, 20, 30, 40}}, {500, 35, {10, 20, 30}}, {500, 30, {10, 20, 30}},
+        {500, 29.9f, {10, 20}},        {2, 1000, {10, 20}},     {1, 1000, {10}},
     };
     for (const Case& c : cases) {
         Spectrum s = Spikes(64, {10, 20, 30, 40});
         SpectralPeakDetect detector;
         detector.Configure(ConfigWith(c.maxPeaks, c.maxFreq));
         SpectralPeakArray peaks = Detect(detector, s);
-        ASSERT_EQ(peaks.GetPeakCount(), static_cast<TSize>(c.expectedBins.size())) << c.maxFreq << " " << c.maxPeaks;
+        ASSERT_EQ(peaks.GetPeakCount(), static_cast<TSize>(c.expectedBins.size()))
+            << c.maxFreq << " " << c.maxPeaks;
         EXPECT_EQ(peaks.GetnMaxPeaks(), c.maxPeaks);
         for (std::size_t i = 0; i < c.expectedBins.size(); ++i) {
             EXPECT_EQ(peaks.GetBinPosBuffer()[static_cast<TSize>(i)], c.expectedBins[i]);
@@ -330,7 +334,8 @@ TEST(SpectralPeakDetect, WidthsCountBinsBetweenBoundaries)
     // Each peak's width counts the bins from the boundary before it to the one after it: a
     // spike between flat stretches spans two; on slopes the first peak runs from the start to
     // the valley and the last one from there to half-way past its position at the end.
-    struct Case {
+    struct Case
+    {
         std::vector<float> mags;
         std::vector<float> widths;
     };
@@ -345,7 +350,8 @@ TEST(SpectralPeakDetect, WidthsCountBinsBetweenBoundaries)
         SpectralPeakArray peaks = Detect(s);
         ASSERT_EQ(peaks.GetPeakCount(), static_cast<TSize>(c.widths.size()));
         for (std::size_t i = 0; i < c.widths.size(); ++i)
-            EXPECT_EQ(peaks.GetBinWidthBuffer()[static_cast<TSize>(i)], c.widths[i]) << "peak " << i;
+            EXPECT_EQ(peaks.GetBinWidthBuffer()[static_cast<TSize>(i)], c.widths[i])
+                << "peak " << i;
     }
 }
 
@@ -361,7 +367,8 @@ Spectrum WindowedCosines(const std::vector<std::pair<double, double>>& partials,
     double sum = 0;
     for (int i = 0; i < window; ++i) {
         const double t = 2 * kPi * i / window;
-        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        const double w =
+            0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
         sum += w;
         double v = 0;
         for (const auto& [freq, amp] : partials)
@@ -380,7 +387,8 @@ Spectrum WindowedCosines(const std::vector<std::pair<double, double>>& partials,
             im -= x[i] * std::sin(a);
         }
         const double mag = std::sqrt(re * re + im * im) * 2 / sum;
-        s.GetMagBuffer()[k] = static_cast<TData>(dB ? (mag > 0 ? 20 * std::log10(mag) : -200) : mag);
+        s.GetMagBuffer()[k] =
+            static_cast<TData>(dB ? (mag > 0 ? 20 * std::log10(mag) : -200) : mag);
         s.GetPhaseBuffer()[k] = static_cast<TData>(std::atan2(im, re));
     }
     s.GetScale().SetValue(dB ? EScale::eLog : EScale::eLinear);
@@ -391,7 +399,8 @@ TEST(SpectralPeakDetect, FindsTheCosinesOfAWindowedSignal)
 {
     // Three cosines give exactly three peaks, in ascending frequency, at their true bins
     // (within 0.02 of a bin) and levels (within 0.1 dB), under both rounding modes.
-    const std::vector<std::pair<double, double>> partials = {{440, 0.5}, {1234.5, 0.1}, {5000, 0.01}};
+    const std::vector<std::pair<double, double>> partials = {
+        {440, 0.5}, {1234.5, 0.1}, {5000, 0.01}};
     Spectrum s = WindowedCosines(partials, true);
     for (RoundingMode mode : {RoundingMode::Nearest, RoundingMode::TowardZero}) {
         SpectralPeakDetect detector;
@@ -404,8 +413,10 @@ TEST(SpectralPeakDetect, FindsTheCosinesOfAWindowedSignal)
         for (int i = 0; i < 3; ++i) {
             const double trueBin = partials[i].first / 44100.0 * 4096;
             EXPECT_NEAR(peaks.GetBinPosBuffer()[i], trueBin, 0.02) << partials[i].first;
-            EXPECT_NEAR(peaks.GetMagBuffer()[i], 20 * std::log10(partials[i].second), 0.1) << partials[i].first;
-            EXPECT_NEAR(peaks.GetFreqBuffer()[i], peaks.GetBinPosBuffer()[i] * 22050.0 / 2049.0, 1e-3);
+            EXPECT_NEAR(peaks.GetMagBuffer()[i], 20 * std::log10(partials[i].second), 0.1)
+                << partials[i].first;
+            EXPECT_NEAR(peaks.GetFreqBuffer()[i], peaks.GetBinPosBuffer()[i] * 22050.0 / 2049.0,
+                        1e-3);
         }
     }
 }

@@ -30,14 +30,14 @@
 namespace fs = std::filesystem;
 using namespace ODSP;
 
-namespace
-{
+namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kRate = 44100;
 constexpr int kSlice = 10;
 
 // Writes a 16-bit WAV of `channels` interleaved channels; frames = samples / channels.
-void WriteWav(const std::string& path, const std::vector<float>& samples, int channels = 1, int rate = kRate)
+void WriteWav(const std::string& path, const std::vector<float>& samples, int channels = 1,
+              int rate = kRate)
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -46,7 +46,8 @@ void WriteWav(const std::string& path, const std::vector<float>& samples, int ch
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
     if (!samples.empty())
-        sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels)));
+        sf_writef_float(file, samples.data(),
+                        static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels)));
     sf_close(file);
 }
 
@@ -54,8 +55,7 @@ void WriteWav(const std::string& path, const std::vector<float>& samples, int ch
 std::vector<float> HarmonicTone(double f0, double seconds)
 {
     std::vector<float> out(static_cast<size_t>(seconds * kRate));
-    for (size_t i = 0; i < out.size(); ++i)
-    {
+    for (size_t i = 0; i < out.size(); ++i) {
         double v = 0;
         for (int k = 1; k <= 8; ++k)
             v += 0.35 / k * std::sin(2 * kPi * k * f0 * static_cast<double>(i) / kRate);
@@ -105,8 +105,7 @@ std::map<int, int> TrackLengths(CSMSAnalyzer& analyzer)
 {
     std::map<int, int> lengths;
     Segment& s = analyzer.GetSegment();
-    for (TIndex f = 0; f < s.GetFrameCount(); ++f)
-    {
+    for (TIndex f = 0; f < s.GetFrameCount(); ++f) {
         SpectralPeakArray& peaks = s.GetFrame(f).GetSpectralPeakArray();
         if (!peaks.HasIndexArray())
             continue;
@@ -144,7 +143,10 @@ protected:
             WriteWav(path, HarmonicTone(220.0, 0.5));
         return path;
     }
-    std::string UserOrd(const std::string& file) const { return folder.DataFolder() + "Data/User/" + file; }
+    std::string UserOrd(const std::string& file) const
+    {
+        return folder.DataFolder() + "Data/User/" + file;
+    }
     CResynator& Part() { return engine->DataSets[0]; }
     std::string SourceName() const
     {
@@ -180,7 +182,7 @@ protected:
     std::unique_ptr<CPIBase> pi;
     std::unique_ptr<CSMSAnalyzer> analyzer = std::make_unique<CSMSAnalyzer>();
 };
-}  // namespace
+} // namespace
 
 // The first slice after a start runs one hop and every later one ten; the slice that reaches the
 // end answers false, and so does every later call, with the frames unchanged.
@@ -196,8 +198,7 @@ TEST_F(SampleAnalyzer, FirstSliceOneHopThenTenUntilTheEnd)
     ASSERT_TRUE(analyzer->ProcessSlice());
     EXPECT_EQ(analyzer->GetSliceCounter(), 1);
     int expected = 1;
-    while (analyzer->ProcessSlice())
-    {
+    while (analyzer->ProcessSlice()) {
         expected += kSlice;
         ASSERT_EQ(analyzer->GetSliceCounter(), expected);
     }
@@ -210,8 +211,7 @@ TEST_F(SampleAnalyzer, FirstSliceOneHopThenTenUntilTheEnd)
     const int frames = analyzer->GetFrameCount();
     EXPECT_EQ(frames, 22050 / 256 + 1);
     EXPECT_EQ(analyzer->GetSliceCounter(), frames + 7);
-    for (int again = 0; again < 3; ++again)
-    {
+    for (int again = 0; again < 3; ++again) {
         EXPECT_FALSE(analyzer->ProcessSlice());
         EXPECT_EQ(analyzer->GetFrameCount(), frames);
         EXPECT_TRUE(analyzer->IsFinished());
@@ -229,10 +229,10 @@ TEST_F(SampleAnalyzer, EachSoundTypeProducesItsImport)
         int type;
         bool secondPass;
         bool harmonic;
-    } cases[] = {{1, false, true}, {2, false, false}, {3, false, false}, {5, true, true}, {6, true, true}};
+    } cases[] = {
+        {1, false, true}, {2, false, false}, {3, false, false}, {5, true, true}, {6, true, true}};
     const std::string tone = Tone();
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         fs::remove_all(folder.DataFolder() + "Data/User");
         Part().Clear();
@@ -245,8 +245,7 @@ TEST_F(SampleAnalyzer, EachSoundTypeProducesItsImport)
         const int firstFrames = analyzer->GetFrameCount();
 
         ASSERT_EQ(analyzer->StartSecondPass(kSlice), c.secondPass);
-        if (c.secondPass)
-        {
+        if (c.secondPass) {
             EXPECT_FALSE(analyzer->IsFinished());
             EXPECT_EQ(analyzer->GetFrameCount(), 0) << "the second pass starts from no frames";
             const FundFreqDetectConfig& fund = analyzer->GetConfig().GetFundFreqDetect();
@@ -260,8 +259,7 @@ TEST_F(SampleAnalyzer, EachSoundTypeProducesItsImport)
             EXPECT_EQ(analyzer->GetFrameCount(), firstFrames) << "the same audio again";
             Segment& s = analyzer->GetSegment();
             int harmonicFrames = 0;
-            for (TIndex f = 0; f < s.GetFrameCount(); ++f)
-            {
+            for (TIndex f = 0; f < s.GetFrameCount(); ++f) {
                 const float f0 = s.GetFrame(f).GetFundamental().GetFreq(0);
                 if (f0 <= 0)
                     continue;
@@ -278,16 +276,13 @@ TEST_F(SampleAnalyzer, EachSoundTypeProducesItsImport)
         EXPECT_TRUE(fs::exists(UserOrd("tone220.wav.ord")));
         EXPECT_EQ(SourceName(), "User\\tone220.wav.ord");
         EXPECT_EQ(Part().GetRootKey(), -12) << "220 Hz is A3";
-        if (c.harmonic)
-        {
+        if (c.harmonic) {
             // Harmonic slot k holds harmonic k.
             const int mid = Part().GetFrameCount() / 2;
             EXPECT_NEAR(Part().GetPartialFrequency(1, mid), 220.0f, 2.2f);
             EXPECT_NEAR(Part().GetPartialFrequency(2, mid), 440.0f, 4.4f);
             EXPECT_NEAR(Part().GetPartialFrequency(3, mid), 660.0f, 6.6f);
-        }
-        else
-        {
+        } else {
             EXPECT_GT(Part().GetPartialCount(), 8);
         }
     }
@@ -300,8 +295,7 @@ TEST_F(SampleAnalyzer, NoiseTypeKeepsShortTracks)
     // A tone under noise gives short-lived spurious tracks.
     std::vector<float> sound = HarmonicTone(220.0, 0.4);
     uint32_t seed = 12345;
-    for (float& v : sound)
-    {
+    for (float& v : sound) {
         seed = seed * 1664525u + 1013904223u;
         v += 0.05f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
     }
@@ -341,13 +335,13 @@ TEST(SampleAnalyzerName, NameTable)
         {"dir/sub\\a:b.wav", "User\\b.wav.ord"},
         {"voice.wav", "User\\voice.wav.ord"},
         {"", "User\\.ord"},
-        {"/x/a_very_long_sample_name_recorded_in_2024_take_03.wav", "User\\me_recorded_in_2024_take_03.wav.ord"},
+        {"/x/a_very_long_sample_name_recorded_in_2024_take_03.wav",
+         "User\\me_recorded_in_2024_take_03.wav.ord"},
         {"exactly_thirty_one_characters.w", "User\\exactly_thirty_one_characters.w.ord"},
         {"no_separator_but_far_more_than_thirty_one_characters.aif",
          "User\\_than_thirty_one_characters.aif.ord"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         char name[CSMSAnalyzer::kAnalysisNameSize];
         std::memset(name, 'x', sizeof name);
         CSMSAnalyzer::MakeAnalysisName(c.path, name);
@@ -420,11 +414,9 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
     const std::string missing = Sound("missing.wav");
     const std::string folderPath = sounds;
 
-    for (const std::string& bad : {empty, six, text, missing, folderPath})
-    {
+    for (const std::string& bad : {empty, six, text, missing, folderPath}) {
         SCOPED_TRACE(bad);
-        for (int type : {1, 2, 5})
-        {
+        for (int type : {1, 2, 5}) {
             analyzer->SetSoundType(type);
             EXPECT_FALSE(StartOn(bad));
             EXPECT_FALSE(analyzer->IsRunning());
@@ -489,9 +481,9 @@ TEST_F(SampleAnalyzer, ImportBeforeTheEndChangesNothing)
 // outside the frames.
 TEST_F(SampleAnalyzer, WindowSizesAndAccessors)
 {
-    const int table[][2] = {{1, 256}, {2, 512}, {3, 1024}, {4, 2048}, {5, 4096}, {6, 8192}, {0, 4096}, {7, 4096}};
-    for (const auto& row : table)
-    {
+    const int table[][2] = {{1, 256},  {2, 512},  {3, 1024}, {4, 2048},
+                            {5, 4096}, {6, 8192}, {0, 4096}, {7, 4096}};
+    for (const auto& row : table) {
         analyzer->SetWindowSize(row[0]);
         EXPECT_EQ(analyzer->GetWindowSizeType(), row[0]);
         EXPECT_EQ(analyzer->GetSinWindowSize(), row[1]);
@@ -511,8 +503,7 @@ TEST_F(SampleAnalyzer, WindowSizesAndAccessors)
     const int n = analyzer->GetFrameCount();
     ASSERT_GT(n, 0);
     EXPECT_NE(analyzer->GetFramePeakFreqs(n - 1), nullptr);
-    for (int bad : {n, n + 1, -1})
-    {
+    for (int bad : {n, n + 1, -1}) {
         EXPECT_EQ(analyzer->GetFramePeakFreqs(bad), nullptr) << bad;
         EXPECT_EQ(analyzer->GetFramePeakMags(bad), nullptr) << bad;
         EXPECT_EQ(analyzer->GetFramePeakCount(bad), 0) << bad;
@@ -528,8 +519,7 @@ TEST_F(SampleAnalyzer, WindowSizesAndAccessors)
 // and the plug-in, loaded by our host with that file as its program's source, plays key 69 +
 // the stored root key at the tone's pitch.
 class SampleAnalyzerInHost : public ctrltest::PluginInDataFolder
-{
-};
+{ };
 
 TEST_F(SampleAnalyzerInHost, AnalysedToneIsWrittenReadBackAndPlayed)
 {
@@ -537,7 +527,7 @@ TEST_F(SampleAnalyzerInHost, AnalysedToneIsWrittenReadBackAndPlayed)
     const std::string tone = folder.Root() + "/tone220.wav";
     WriteWav(tone, HarmonicTone(220.0, 1.0));
 
-    CSMSAnalyzer analyzer;  // the default sound type 5, window type 5
+    CSMSAnalyzer analyzer; // the default sound type 5, window type 5
     dialogs.QueueChoice(tone);
     ASSERT_TRUE(analyzer.Start(kSlice));
     RunPass(analyzer);
@@ -588,7 +578,8 @@ TEST(SampleAnalyzerTool, WritesThePartsFile)
     for (const auto& [name, value] : env)
         if (name == "XDG_DATA_HOME")
             dataHome = value;
-    const std::string written = dataHome + "/Ombrel Software Synthesizer/TESSARAN/Data/User/tone220.wav.ord";
+    const std::string written =
+        dataHome + "/Ombrel Software Synthesizer/TESSARAN/Data/User/tone220.wav.ord";
     ASSERT_TRUE(fs::exists(written)) << run.out;
     EXPECT_NE(run.out.find("root key -12"), std::string::npos) << run.out;
     ASSERT_TRUE(fs::exists(copy));
@@ -598,6 +589,7 @@ TEST(SampleAnalyzerTool, WritesThePartsFile)
     std::ofstream(text) << "not a sound";
     const HostRunResult bad = RunProgram({tool, text}, env);
     EXPECT_EQ(bad.exitCode, 1);
-    EXPECT_FALSE(fs::exists(dataHome + "/Ombrel Software Synthesizer/TESSARAN/Data/User/text.wav.ord"));
+    EXPECT_FALSE(
+        fs::exists(dataHome + "/Ombrel Software Synthesizer/TESSARAN/Data/User/text.wav.ord"));
     EXPECT_EQ(RunProgram({tool}, env).exitCode, 2);
 }

@@ -46,7 +46,8 @@ std::vector<double> TestSignal(TSize n)
 {
     std::vector<double> x(n);
     for (TSize i = 0; i < n; ++i)
-        x[i] = 0.7 * std::cos(0.37 * i) - 0.2 * std::sin(1.9 * i + 0.3) + (i % 3 == 0 ? 0.25 : -0.1);
+        x[i] =
+            0.7 * std::cos(0.37 * i) - 0.2 * std::sin(1.9 * i + 0.3) + (i % 3 == 0 ? 0.25 : -0.1);
     return x;
 }
 
@@ -73,7 +74,8 @@ TEST(IFFT, UndoesTheForwardTransformForEvenAndOddLengths)
         out.SetSize(n);
         ASSERT_TRUE(ifft.Do(spec, out));
         for (TSize i = 0; i < n; ++i)
-            ASSERT_NEAR(out.GetBuffer()[i], x[i], 2e-5 * std::max<double>(1, std::log2(n))) << n << " " << i;
+            ASSERT_NEAR(out.GetBuffer()[i], x[i], 2e-5 * std::max<double>(1, std::log2(n)))
+                << n << " " << i;
     }
 }
 
@@ -100,7 +102,8 @@ TEST(IFFT, ForwardThenInverseReturnsTheSamples)
             ASSERT_TRUE(fft.Do(in, spec));
             ASSERT_TRUE(ifft.Do(spec, out));
             for (TSize i = 0; i < n; ++i)
-                ASSERT_NEAR(out.GetBuffer()[i], in.GetBuffer()[i], 1e-5 * std::max<double>(1, std::log2(n)))
+                ASSERT_NEAR(out.GetBuffer()[i], in.GetBuffer()[i],
+                            1e-5 * std::max<double>(1, std::log2(n)))
                     << n << " " << polar << " " << i;
         }
     }
@@ -113,14 +116,16 @@ TEST(IFFT, ScalesByOneOverN)
     const TSize n = 16;
     IFFT_rfftw ifft;
     ASSERT_TRUE(ifft.Configure(SizeConfig(n)));
-    struct Case {
+    struct Case
+    {
         const char* id;
         TSize bin;
         Complex value;
         double (*expect)(TSize);
     } cases[] = {
         {"dc", 0, Complex(float(n), 5.0f), [](TSize) { return 1.0; }},
-        {"bin 1", 1, Complex(float(n) / 2, 0.0f), [](TSize i) { return std::cos(2 * M_PI * i / 16.0); }},
+        {"bin 1", 1, Complex(float(n) / 2, 0.0f),
+         [](TSize i) { return std::cos(2 * M_PI * i / 16.0); }},
         {"nyquist", n / 2, Complex(float(n), -3.0f), [](TSize i) { return i % 2 ? -1.0 : 1.0; }},
     };
     for (const Case& c : cases) {
@@ -152,7 +157,8 @@ TEST(IFFT, MagnitudesAndPhasesGiveTheSameSamplesAndStayUntouched)
         IFFT_rfftw ifft;
         ASSERT_TRUE(ifft.Configure(SizeConfig(n)));
         if (selectComplex) {
-            ifft.SelectConversion(complexSpec); // mode 0, then fed a spectrum without complex values
+            ifft.SelectConversion(
+                complexSpec); // mode 0, then fed a spectrum without complex values
             EXPECT_EQ(ifft.GetConversionMode(), 0);
         }
         Audio a, b;

@@ -38,7 +38,8 @@ TEST(OverlapAdd, AddsTheCarriedHalfToEachNewFrame)
     ASSERT_TRUE(ola.Configure(FrameConfig(4)));
     Audio out;
     out.SetSize(4);
-    struct Step {
+    struct Step
+    {
         bool reconfigure;
         std::vector<float> frame;
         std::vector<float> expect;

@@ -10,7 +10,8 @@ namespace {
 
 using namespace ODSP;
 
-struct PeakSpec {
+struct PeakSpec
+{
     float freq;
     float phase;
     TIndex track;
@@ -163,7 +164,9 @@ TEST(PhaseManagement, ContinuationAdvancesTracksAndStartsNewOnes)
     SendFrame(pm, 0.02f, 440);
     pm.Do(second);
     const double dt = double(0.02f) - t1;
-    EXPECT_LT(PhaseDistance(second.GetPhaseBuffer()[0], first.GetPhaseBuffer()[1] + M_PI * (900 + 880) * dt), 2e-4);
+    EXPECT_LT(PhaseDistance(second.GetPhaseBuffer()[0],
+                            first.GetPhaseBuffer()[1] + M_PI * (900 + 880) * dt),
+              2e-4);
     EXPECT_LT(PhaseDistance(second.GetPhaseBuffer()[1], 2 * M_PI * 310 * dt), 2e-4);
     for (TSize i = 0; i < 2; ++i) {
         EXPECT_GE(second.GetPhaseBuffer()[i], 0.0f);
@@ -196,7 +199,8 @@ TEST(PhaseManagement, RandomTakesTableValuesAndContinuesStoredTracks)
     pm.Do(frame);
     EXPECT_EQ(frame.GetPhaseBuffer()[0], table[0]);
     EXPECT_EQ(frame.GetPhaseBuffer()[1], table[1]);
-    EXPECT_LT(PhaseDistance(frame.GetPhaseBuffer()[2], storedPhase2 + M_PI * (300.0 + 310.0) * L), 1e-5);
+    EXPECT_LT(PhaseDistance(frame.GetPhaseBuffer()[2], storedPhase2 + M_PI * (300.0 + 310.0) * L),
+              1e-5);
     EXPECT_EQ(frame.GetPhaseBuffer()[3], table[1]);
     const SpectralPeakArray& stored = pm.GetStoredFrame();
     EXPECT_EQ(stored.GetFreqBuffer()[2], 310.0f);

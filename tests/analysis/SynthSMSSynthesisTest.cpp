@@ -34,7 +34,8 @@ Spectrum SilentResidual(TSize bins = 513)
     return Spectrum(cfg);
 }
 
-struct Blocks {
+struct Blocks
+{
     std::vector<float> summed, sinusoidal, residual;
 };
 
@@ -52,8 +53,10 @@ Blocks Render(SMSSynthesis& sms, int frames, float freq)
         SpectralPeakArray peaks = OnePartial(freq, 0.5f);
         EXPECT_TRUE(sms.Do(peaks, residual, sin, sum, a, s, r));
         out.summed.insert(out.summed.end(), a.GetBuffer().GetPtr(), a.GetBuffer().GetPtr() + 512);
-        out.sinusoidal.insert(out.sinusoidal.end(), s.GetBuffer().GetPtr(), s.GetBuffer().GetPtr() + 512);
-        out.residual.insert(out.residual.end(), r.GetBuffer().GetPtr(), r.GetBuffer().GetPtr() + 512);
+        out.sinusoidal.insert(out.sinusoidal.end(), s.GetBuffer().GetPtr(),
+                              s.GetBuffer().GetPtr() + 512);
+        out.residual.insert(out.residual.end(), r.GetBuffer().GetPtr(),
+                            r.GetBuffer().GetPtr() + 512);
     }
     return out;
 }
@@ -74,7 +77,8 @@ double PeakFrequency(const std::vector<float>& x, std::size_t begin, std::size_t
         std::complex<double> acc;
         for (std::size_t i = 0; i < n; ++i) {
             const double w = 0.5 - 0.5 * std::cos(2 * M_PI * double(i) / double(n));
-            acc += w * x[begin + i] * std::polar(1.0, -2 * M_PI * double(k) * double(i) / double(n));
+            acc +=
+                w * x[begin + i] * std::polar(1.0, -2 * M_PI * double(k) * double(i) / double(n));
         }
         mag[k] = std::abs(acc);
     }
@@ -97,7 +101,8 @@ TEST(SMSSynthesis, DefaultsAndFactory)
     EXPECT_EQ(cfg.GetSpectralSynth().GetCircularShift().GetAmount(), 512.0f);
     EXPECT_EQ(cfg.GetSpectralSynth().GetAnalWindowSize(), 1025);
     EXPECT_EQ(cfg.GetSynthSineSpectrum().GetSpectrumSize(), 513);
-    for (const OverlapAddConfig* ola : {&cfg.GetOverlapAddSin(), &cfg.GetOverlapAddRes(), &cfg.GetOverlapAddGlobal()})
+    for (const OverlapAddConfig* ola :
+         {&cfg.GetOverlapAddSin(), &cfg.GetOverlapAddRes(), &cfg.GetOverlapAddGlobal()})
         EXPECT_EQ(ola->GetFrameSize(), 512);
 
     std::unique_ptr<Processing> p(ProcessingFactory::Instance().Create("SMSSynthesis"));
@@ -106,7 +111,8 @@ TEST(SMSSynthesis, DefaultsAndFactory)
     EXPECT_EQ(p->GetExecState(), Processing::Ready);
     for (const char* name : {"InputSinPeaks", "InputResSpectrum"})
         EXPECT_NE(p->GetInPorts().Get(name), nullptr) << name;
-    for (const char* name : {"OutputSinSpectrum", "OutputSpectrum", "OutputAudio", "OutputResAudio", "OutputSinAudio"}) {
+    for (const char* name : {"OutputSinSpectrum", "OutputSpectrum", "OutputAudio", "OutputResAudio",
+                             "OutputSinAudio"}) {
         ASSERT_NE(p->GetOutPorts().Get(name), nullptr) << name;
     }
     EXPECT_EQ(p->GetOutPorts().Get("OutputAudio")->GetSize(), 512);
@@ -126,7 +132,9 @@ TEST(SMSSynthesis, FrameTimesFollowTheCounterUntilATimeIsSent)
     for (int k = 0; k < 3; ++k) {
         SpectralPeakArray peaks = OnePartial(1000, 0.5f);
         sms.Do(peaks, residual, sin, sum, a, s, r);
-        EXPECT_FLOAT_EQ(sms.GetPhaseManagement().GetCurrentTime().GetLastValue(), k * 512.0f / 44100.0f) << k;
+        EXPECT_FLOAT_EQ(sms.GetPhaseManagement().GetCurrentTime().GetLastValue(),
+                        k * 512.0f / 44100.0f)
+            << k;
     }
     sms.GetCurrentTime().DoControl(2.5f);
     sms.GetCurrentPitch().DoControl(220);

@@ -48,13 +48,15 @@ TEST(SpectralSynthesisConfig, DefaultsAndDerivedSizes)
     EXPECT_EQ(cfg.GetprSamplingRate(), 44100);
     EXPECT_FALSE(cfg.GetResidual());
 
-    struct Case {
+    struct Case
+    {
         TSize window;
         int padding;
         int transform;
         float rotation;
-    } cases[] = {{1025, 0, 1024, 512}, {1025, 1, 2048, 512}, {513, 0, 512, 256}, {600, 0, 1024, 300},
-                 {257, 2, 1024, 128}, {2, 0, 1, 1}, {1, 0, 1, 0}};
+    } cases[] = {{1025, 0, 1024, 512}, {1025, 1, 2048, 512}, {513, 0, 512, 256},
+                 {600, 0, 1024, 300},  {257, 2, 1024, 128},  {2, 0, 1, 1},
+                 {1, 0, 1, 0}};
     for (const Case& c : cases) {
         cfg.SetprZeroPadding(c.padding);
         cfg.SetAnalWindowSize(c.window);
@@ -100,7 +102,8 @@ TEST(SpectralSynthesis, FrameIsTheSignalUnderTheTriangle)
     const auto tri = Window(EWindowType::eTriangular, 513, EWindowNormalize::eNone);
     std::vector<double> x(n), centred(n);
     for (TSize i = 0; i < n; ++i)
-        x[i] = 0.8 * std::cos(2 * M_PI * 1000.0 * i / 44100.0 + 0.4) + 0.3 * std::sin(2 * M_PI * 5512.5 * i / 44100.0);
+        x[i] = 0.8 * std::cos(2 * M_PI * 1000.0 * i / 44100.0 + 0.4) +
+               0.3 * std::sin(2 * M_PI * 5512.5 * i / 44100.0);
     for (TSize k = 0; k < n; ++k)
         centred[k] = x[(k + 256) % n] * bh[(k + 256) % n];
 
@@ -171,7 +174,8 @@ TEST(SpectralSynthesis, OverlappedFramesRebuildTheSignal)
     const auto bh = Window(EWindowType::eBlackmanHarris92, 513, EWindowNormalize::eAnalysis);
     std::vector<double> x(256 * 8 + 512);
     for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] = 0.5 * std::cos(2 * M_PI * 440.0 * double(i) / 44100.0) + 0.25 * std::cos(2 * M_PI * 3000.0 * double(i) / 44100.0 + 1);
+        x[i] = 0.5 * std::cos(2 * M_PI * 440.0 * double(i) / 44100.0) +
+               0.25 * std::cos(2 * M_PI * 3000.0 * double(i) / 44100.0 + 1);
     SpectralSynthesis synth;
     OverlapAdd ola;
     OverlapAddConfig olaCfg;
@@ -219,7 +223,8 @@ TEST(SpectralSynthesis, PortFormDeliversOneFramePerSpectrum)
         ASSERT_TRUE(sink.CanConsume());
         const DataArray& got = sink.GetAudio().GetBuffer();
         for (TSize i = 0; i < 512; ++i) {
-            const float expect = i == 256 ? frame * synth.GetCombinedWindow().GetBuffer()[256] : 0.0f;
+            const float expect =
+                i == 256 ? frame * synth.GetCombinedWindow().GetBuffer()[256] : 0.0f;
             ASSERT_NEAR(got[i], expect, 1e-3 * std::abs(expect) + 1e-3) << frame << " " << i;
         }
         sink.Consume();

@@ -71,7 +71,8 @@ TEST(SinTracking, DefaultsAndClassName)
 // Free tracking over a sequence of frames gives the expected track numbers in the last frame.
 TEST(SinTracking, InharmonicTrackNumbers)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         float threshold;
         TSize maxSines;
@@ -82,13 +83,28 @@ TEST(SinTracking, InharmonicTrackNumbers)
     const Case cases[] = {
         {"first frame numbers every peak", 20, 200, {{100, 200, 300}}, {0, 1, 2}, 3},
         {"small moves continue", 20, 200, {{100, 200, 300}, {101, 199, 305}}, {0, 1, 2}, 3},
-        {"a move of 20 % or more starts a new track", 20, 200, {{100, 200, 300}, {101, 199, 380}}, {0, 1, 3}, 4},
+        {"a move of 20 % or more starts a new track",
+         20,
+         200,
+         {{100, 200, 300}, {101, 199, 380}},
+         {0, 1, 3},
+         4},
         {"exactly 20 % ends the track", 20, 200, {{100}, {120}}, {1}, 2},
         {"the previous peak closer to the new one wins", 20, 200, {{100, 104}, {103}}, {1}, 2},
-        {"a vanished peak ends its track and frees its guide", 20, 2, {{100, 200}, {100, 150, 200}}, {0, 2}, 3},
+        {"a vanished peak ends its track and frees its guide",
+         20,
+         2,
+         {{100, 200}, {100, 150, 200}},
+         {0, 2},
+         3},
         {"only the lowest positions are tracked", 20, 2, {{100, 200, 300}}, {0, 1}, 2},
         {"identifiers are never reused", 20, 200, {{100}, {300}, {100}}, {2}, 3},
-        {"a track out of reach of a fractional threshold keeps its guide", 20.5f, 1, {{100}, {120.7f}}, {-1}, 1},
+        {"a track out of reach of a fractional threshold keeps its guide",
+         20.5f,
+         1,
+         {{100}, {120.7f}},
+         {-1},
+         1},
         {"an empty frame ends every track", 20, 200, {{100, 200}, {}, {100, 200}}, {2, 3}, 4},
     };
     for (const Case& c : cases) {
@@ -114,7 +130,8 @@ TEST(SinTracking, OutputCopiesPeaksAndMarksIndex)
     out.RemoveBinPosBuffer();
     out.UpdateLayout();
     ASSERT_TRUE(tracker.Do(MakePeaks({100, 200}, {-3, -6}, {0.5f, 1.5f}), out));
-    ASSERT_TRUE(out.HasIndexArray() && out.HasPhaseBuffer() && out.HasBinPosBuffer() && out.HasBinWidthBuffer());
+    ASSERT_TRUE(out.HasIndexArray() && out.HasPhaseBuffer() && out.HasBinPosBuffer() &&
+                out.HasBinWidthBuffer());
     EXPECT_FALSE(out.IsIndexUpToDate());
     EXPECT_FLOAT_EQ(out.GetMagBuffer()[1], -6.0f);
     EXPECT_FLOAT_EQ(out.GetPhaseBuffer()[1], 1.5f);
@@ -133,7 +150,8 @@ TEST(SinTracking, OutputCopiesPeaksAndMarksIndex)
 // input peak within the threshold and within half the fundamental (percent against hertz).
 TEST(SinTracking, HarmonicGrid)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         float threshold;
         float f0;
@@ -143,7 +161,13 @@ TEST(SinTracking, HarmonicGrid)
         std::vector<float> mags;
     };
     const Case cases[] = {
-        {"grid filled from near peaks", 20, 200, 4, {205, 590}, {205, 400, 590, 800}, {-20, -99, -21, -99}},
+        {"grid filled from near peaks",
+         20,
+         200,
+         4,
+         {205, 590},
+         {205, 400, 590, 800},
+         {-20, -99, -21, -99}},
         {"no peaks leaves the grid", 20, 200, 3, {}, {200, 400, 600}, {-99, -99, -99}},
         {"one peak serves two harmonics", 60, 1000, 2, {1500}, {1500, 1500}, {-20, -20}},
         {"nearest of two peaks", 20, 100, 1, {92, 105}, {105}, {-21}},

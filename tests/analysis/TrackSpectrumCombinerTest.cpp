@@ -93,7 +93,8 @@ TEST(SpectrumCombiner, NewProcessings)
 // The protocol, scale combination and bin count follow from the three spectra's shapes.
 TEST(SpectrumCombiner, ProtocolChoice)
 {
-    struct Case {
+    struct Case
+    {
         const char *in1, *in2, *out;
         bool log1, log2;
         int protocol, scale;
@@ -101,24 +102,15 @@ TEST(SpectrumCombiner, ProtocolChoice)
     };
     const Case cases[] = {
         {"m", "c", "m", false, false, 0, 0, 5}, // the analysis
-        {"c", "c", "c", false, false, 1, 0, 5},
-        {"p", "p", "p", false, false, 2, 0, 5},
-        {"m", "m", "b", true, true, 3, 1, 5},
-        {"b", "m", "m", false, false, 4, 0, 6},
-        {"b", "c", "c", true, false, 5, 3, 6},
-        {"b", "p", "p", false, true, 6, 2, 6},
-        {"b", "c", "m", false, false, 4, 0, 6},
-        {"b", "p", "c", false, false, 5, 0, 6},
-        {"m", "b", "m", false, false, 7, 0, 5},
-        {"c", "b", "c", false, false, 8, 0, 5},
-        {"p", "b", "p", false, false, 9, 0, 5},
-        {"p", "b", "c", false, false, 8, 0, 5},
-        {"c", "p", "m", false, false, 0, 0, 5},
-        {"p", "c", "c", false, false, 1, 0, 5},
-        {"mc", "cp", "cp", false, false, 1, 0, 5},
-        {"p", "m", "p", false, false, 2, 0, 5},
-        {"b", "b", "", false, false, 0, 0, 0},
-        {"b", "b", "m", false, false, 4, 0, 7},
+        {"c", "c", "c", false, false, 1, 0, 5},    {"p", "p", "p", false, false, 2, 0, 5},
+        {"m", "m", "b", true, true, 3, 1, 5},      {"b", "m", "m", false, false, 4, 0, 6},
+        {"b", "c", "c", true, false, 5, 3, 6},     {"b", "p", "p", false, true, 6, 2, 6},
+        {"b", "c", "m", false, false, 4, 0, 6},    {"b", "p", "c", false, false, 5, 0, 6},
+        {"m", "b", "m", false, false, 7, 0, 5},    {"c", "b", "c", false, false, 8, 0, 5},
+        {"p", "b", "p", false, false, 9, 0, 5},    {"p", "b", "c", false, false, 8, 0, 5},
+        {"c", "p", "m", false, false, 0, 0, 5},    {"p", "c", "c", false, false, 1, 0, 5},
+        {"mc", "cp", "cp", false, false, 1, 0, 5}, {"p", "m", "p", false, false, 2, 0, 5},
+        {"b", "b", "", false, false, 0, 0, 0},     {"b", "b", "m", false, false, 4, 0, 7},
     };
     for (const Case& c : cases) {
         SpectrumSubstracter2 sub;
@@ -161,7 +153,8 @@ TEST(SpectrumCombiner, AnalysisResidual)
 // refilled from the kernel's.
 TEST(SpectrumCombiner, GeneralKernels)
 {
-    struct Case {
+    struct Case
+    {
         const char *in1, *in2, *out;
         bool adds;
     };
@@ -171,7 +164,8 @@ TEST(SpectrumCombiner, GeneralKernels)
         {"m", "p", "c", false},  {"mp", "c", "p", true},
     };
     // Input values as complex numbers; inputs are filled through their own representation.
-    const std::vector<Complex> a = {{1, 2}, {-3, 0.5f}, {0, 0}}, b = {{3, -1}, {0.25f, 0.5f}, {0, -2}};
+    const std::vector<Complex> a = {{1, 2}, {-3, 0.5f}, {0, 0}},
+                               b = {{3, -1}, {0.25f, 0.5f}, {0, -2}};
     auto fill = [](Spectrum& s, const std::vector<Complex>& v) {
         for (TIndex i = 0; i < 3; ++i) {
             const float re = v[i].Real(), im = v[i].Imag();
@@ -186,8 +180,10 @@ TEST(SpectrumCombiner, GeneralKernels)
         }
     };
     for (const Case& c : cases) {
-        const std::string name = std::string(c.in1) + "," + c.in2 + "," + c.out + (c.adds ? " +" : " -");
-        Spectrum in1 = MakeSpectrum(c.in1, 3), in2 = MakeSpectrum(c.in2, 3), out = MakeSpectrum(c.out, 3);
+        const std::string name =
+            std::string(c.in1) + "," + c.in2 + "," + c.out + (c.adds ? " +" : " -");
+        Spectrum in1 = MakeSpectrum(c.in1, 3), in2 = MakeSpectrum(c.in2, 3),
+                 out = MakeSpectrum(c.out, 3);
         fill(in1, a);
         fill(in2, b);
         SpectrumSubstracter2 sub;
@@ -206,8 +202,10 @@ TEST(SpectrumCombiner, GeneralKernels)
         check.SetTypeSynchronize(complexOnly);
         for (TIndex i = 0; i < 3; ++i) {
             const float s = c.adds ? 1.0f : -1.0f;
-            EXPECT_NEAR(check.GetComplexArray()[i].Real(), a[i].Real() + s * b[i].Real(), 1e-5) << name << i;
-            EXPECT_NEAR(check.GetComplexArray()[i].Imag(), a[i].Imag() + s * b[i].Imag(), 1e-5) << name << i;
+            EXPECT_NEAR(check.GetComplexArray()[i].Real(), a[i].Real() + s * b[i].Real(), 1e-5)
+                << name << i;
+            EXPECT_NEAR(check.GetComplexArray()[i].Imag(), a[i].Imag() + s * b[i].Imag(), 1e-5)
+                << name << i;
         }
     }
 }
@@ -218,7 +216,8 @@ TEST(SpectrumCombiner, DecibelInputsLeaveOutputAlone)
     const bool logs[][2] = {{true, true}, {false, true}, {true, false}};
     for (const auto& l : logs) {
         SpectrumSubstracter2 sub;
-        Spectrum in1 = MakeSpectrum("m", 3, l[0]), in2 = MakeSpectrum("c", 3, l[1]), out = MakeSpectrum("m", 3);
+        Spectrum in1 = MakeSpectrum("m", 3, l[0]), in2 = MakeSpectrum("c", 3, l[1]),
+                 out = MakeSpectrum("m", 3);
         SetMagPhase(in1, {1, 2, 3}, {0, 0, 0});
         SetMagPhase(out, {7, 8, 9}, {0.5f, 0.5f, 0.5f});
         sub.SetProtocols(in1, in2, out);
@@ -249,7 +248,8 @@ TEST(SpectrumCombiner, UnchosenProtocolChoosesPerCall)
 // / (size - 1); in decibels the subtracter reads it as amplitude, the adder as power.
 TEST(SpectrumCombiner, BreakPointInputs)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         bool adds;
         bool bpfFirst;
@@ -260,7 +260,14 @@ TEST(SpectrumCombiner, BreakPointInputs)
     };
     // The other input: magnitude 1 at phase 0 in every bin; five bins over 1000 Hz.
     const Case cases[] = {
-        {"input 2 as BPF, magnitude-phase", false, false, "m", false, 0, 1, {1, 0.75f, 0.5f, 0.25f, 0}},
+        {"input 2 as BPF, magnitude-phase",
+         false,
+         false,
+         "m",
+         false,
+         0,
+         1,
+         {1, 0.75f, 0.5f, 0.25f, 0}},
         {"input 2 as BPF, complex", false, false, "c", false, 0, 2, {1, 0.5f, 0, 0.5f, 1}},
         {"input 2 as BPF, polar", false, false, "p", false, 0, 1, {1, 0.75f, 0.5f, 0.25f, 0}},
         {"input 1 as BPF", false, true, "m", false, 0, 1, {1, 0.75f, 0.5f, 0.25f, 0}},
@@ -308,7 +315,8 @@ TEST(SpectrumCombiner, BreakPointInputs)
 TEST(SpectrumCombiner, BreakPointOutput)
 {
     for (bool adds : {false, true}) {
-        Spectrum in1 = MakeSpectrum("mb", 3), in2 = MakeSpectrum("mb", 3), out = MakeSpectrum("b", 3);
+        Spectrum in1 = MakeSpectrum("mb", 3), in2 = MakeSpectrum("mb", 3),
+                 out = MakeSpectrum("b", 3);
         for (TIndex i = 0; i < 3; ++i) {
             const float x = 100.0f * static_cast<float>(i);
             in1.GetMagBPF().SetValue(i, x, 6.0f + static_cast<float>(i));

@@ -19,16 +19,22 @@ constexpr TSize kBins = 257;
 constexpr float kRate = 32768;
 constexpr float kHzPerBin = 64;
 
-double L(int i) { return SynthSineSpectrum::LobeValue(i); }
+double L(int i)
+{
+    return SynthSineSpectrum::LobeValue(i);
+}
 
-double Sinc(double u) { return u == 0 ? 1.0 : std::sin(M_PI * u) / (M_PI * u); }
+double Sinc(double u)
+{
+    return u == 0 ? 1.0 : std::sin(M_PI * u) / (M_PI * u);
+}
 
 // The Blackman-Harris 92 dB window's transform at x bins over its value at 0.
 double Transform(double x)
 {
     const double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
-    return (a0 * Sinc(x) + a1 / 2 * (Sinc(x - 1) + Sinc(x + 1)) + a2 / 2 * (Sinc(x - 2) + Sinc(x + 2)) +
-            a3 / 2 * (Sinc(x - 3) + Sinc(x + 3))) /
+    return (a0 * Sinc(x) + a1 / 2 * (Sinc(x - 1) + Sinc(x + 1)) +
+            a2 / 2 * (Sinc(x - 2) + Sinc(x + 2)) + a3 / 2 * (Sinc(x - 3) + Sinc(x + 3))) /
            a0;
 }
 
@@ -55,7 +61,8 @@ void ConfigureSynth(SynthSineSpectrum& synth, TSize bins, float rate, float zero
     ASSERT_TRUE(synth.Configure(config));
 }
 
-struct Bin {
+struct Bin
+{
     TIndex k;
     double re, im;
 };
@@ -66,12 +73,13 @@ struct Bin {
 // digits, symmetric about its centre; indexes outside it read 0.
 TEST(SynthSineSpectrum, LobeTable)
 {
-    const struct {
+    const struct
+    {
         int index;
         double value;
-    } known[] = {{2048, 1.0},        {1536, 0.6805436}, {2560, 0.6805436},  {1024, 0.1969059},
-                 {3072, 0.1969059},  {512, 0.01627875}, {3584, 0.01627875}, {0, 0.0},
-                 {4096, 0.0},        {-1, 0.0},         {100000, 0.0}};
+    } known[] = {{2048, 1.0},       {1536, 0.6805436}, {2560, 0.6805436},  {1024, 0.1969059},
+                 {3072, 0.1969059}, {512, 0.01627875}, {3584, 0.01627875}, {0, 0.0},
+                 {4096, 0.0},       {-1, 0.0},         {100000, 0.0}};
     for (const auto& k : known)
         EXPECT_NEAR(L(k.index), k.value, 1e-9) << k.index;
     for (int i = 1; i < 2048; ++i)
@@ -104,7 +112,8 @@ TEST(SynthSineSpectrum, Defaults)
 TEST(SynthSineSpectrum, RendersPeakLobes)
 {
     const double c3 = std::cos(0.3), s3 = std::sin(0.3);
-    struct Case {
+    struct Case
+    {
         const char* name;
         float bin, mag, phase;
         bool log;
@@ -113,30 +122,69 @@ TEST(SynthSineSpectrum, RendersPeakLobes)
     const double w5 = L(2048 + 256); // half a bin off centre
     const Case cases[] = {
         {"on bin 20, 0 dB",
-         20, 0, 0, true,
-         {{17, L(512), 0}, {18, L(1024), 0}, {19, L(1536), 0}, {20, 1, 0},
-          {21, L(2560), 0}, {22, L(3072), 0}, {23, L(3584), 0}}},
+         20,
+         0,
+         0,
+         true,
+         {{17, L(512), 0},
+          {18, L(1024), 0},
+          {19, L(1536), 0},
+          {20, 1, 0},
+          {21, L(2560), 0},
+          {22, L(3072), 0},
+          {23, L(3584), 0}}},
         {"-20 dB at quarter turn",
-         40, -20, float(M_PI / 2), true,
-         {{37, 0, 0.1 * L(512)}, {38, 0, 0.1 * L(1024)}, {39, 0, 0.1 * L(1536)}, {40, 0, 0.1},
-          {41, 0, 0.1 * L(2560)}, {42, 0, 0.1 * L(3072)}, {43, 0, 0.1 * L(3584)}}},
+         40,
+         -20,
+         float(M_PI / 2),
+         true,
+         {{37, 0, 0.1 * L(512)},
+          {38, 0, 0.1 * L(1024)},
+          {39, 0, 0.1 * L(1536)},
+          {40, 0, 0.1},
+          {41, 0, 0.1 * L(2560)},
+          {42, 0, 0.1 * L(3072)},
+          {43, 0, 0.1 * L(3584)}}},
         {"linear magnitude is the amplitude",
-         100, 0.5f, 0, false,
-         {{97, 0.5 * L(512), 0}, {98, 0.5 * L(1024), 0}, {99, 0.5 * L(1536), 0}, {100, 0.5, 0},
-          {101, 0.5 * L(2560), 0}, {102, 0.5 * L(3072), 0}, {103, 0.5 * L(3584), 0}}},
+         100,
+         0.5f,
+         0,
+         false,
+         {{97, 0.5 * L(512), 0},
+          {98, 0.5 * L(1024), 0},
+          {99, 0.5 * L(1536), 0},
+          {100, 0.5, 0},
+          {101, 0.5 * L(2560), 0},
+          {102, 0.5 * L(3072), 0},
+          {103, 0.5 * L(3584), 0}}},
         {"half-way between bins",
-         60.5f, 0, 0, true,
-         {{57, L(256), 0}, {58, L(768), 0}, {59, L(1280), 0}, {60, w5, 0},
-          {61, w5, 0}, {62, L(2816), 0}, {63, L(3328), 0}, {64, L(3840), 0}}},
+         60.5f,
+         0,
+         0,
+         true,
+         {{57, L(256), 0},
+          {58, L(768), 0},
+          {59, L(1280), 0},
+          {60, w5, 0},
+          {61, w5, 0},
+          {62, L(2816), 0},
+          {63, L(3328), 0},
+          {64, L(3840), 0}}},
         {"near 0 Hz folds with conjugated phase",
-         1, 0, 0.3f, true,
+         1,
+         0,
+         0.3f,
+         true,
          {{0, 2 * L(1536) * c3, 0},
           {1, (1 + L(1024)) * c3, (1 - L(1024)) * s3},
           {2, (L(2560) + L(512)) * c3, (L(2560) - L(512)) * s3},
           {3, L(3072) * c3, L(3072) * s3},
           {4, L(3584) * c3, L(3584) * s3}}},
         {"near Nyquist folds back below the last bin",
-         255, 0, 0.3f, true,
+         255,
+         0,
+         0.3f,
+         true,
          {{252, L(512) * c3, L(512) * s3},
           {253, L(1024) * c3, L(1024) * s3},
           {254, (L(1536) + L(3584)) * c3, (L(1536) - L(3584)) * s3},
@@ -194,7 +242,8 @@ TEST(SynthSineSpectrum, OutputShape)
     synth.Do(Peaks({}, {}, {}), out);
     EXPECT_EQ(out.GetScale().GetValue(), EScale::eLinear);
     EXPECT_TRUE(out.HasComplexArray());
-    EXPECT_FALSE(out.HasMagBuffer() || out.HasPhaseBuffer() || out.HasPolarArray() || out.HasMagBPF());
+    EXPECT_FALSE(out.HasMagBuffer() || out.HasPhaseBuffer() || out.HasPolarArray() ||
+                 out.HasMagBPF());
     EXPECT_EQ(out.GetprSize(), 33);
     EXPECT_EQ(out.GetComplexArray().Size(), 33);
     EXPECT_FLOAT_EQ(out.GetSpectralRange(), 12345.0f);
@@ -220,18 +269,19 @@ TEST(SynthSineSpectrum, OutOfRangePeaksAndTinySpectra)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<float> freqs = {-1e9f, -3 * kHzPerBin, 0, 1.5f * kHzPerBin, 1e9f, nan, inf, -inf};
+    const std::vector<float> freqs = {-1e9f, -3 * kHzPerBin, 0, 1.5f * kHzPerBin, 1e9f, nan, inf,
+                                      -inf};
     for (TSize bins : {1, 2, 3, 4, 9})
         for (float rate : {kRate, 100.0f}) {
-        SynthSineSpectrum synth;
-        ConfigureSynth(synth, bins, rate);
-        Spectrum out;
-        for (float f : freqs) {
-            ASSERT_TRUE(synth.Do(Peaks({f}, {0}, {0.5f}), out)) << bins << " " << f;
-            ASSERT_EQ(out.GetComplexArray().Size(), bins);
-            for (TIndex k = 0; k < bins; ++k)
-                ASSERT_TRUE(std::isfinite(out.GetComplexArray()[k].Real())) << bins << " " << f;
-        }
+            SynthSineSpectrum synth;
+            ConfigureSynth(synth, bins, rate);
+            Spectrum out;
+            for (float f : freqs) {
+                ASSERT_TRUE(synth.Do(Peaks({f}, {0}, {0.5f}), out)) << bins << " " << f;
+                ASSERT_EQ(out.GetComplexArray().Size(), bins);
+                for (TIndex k = 0; k < bins; ++k)
+                    ASSERT_TRUE(std::isfinite(out.GetComplexArray()[k].Real())) << bins << " " << f;
+            }
         }
     SynthSineSpectrum synth;
     ConfigureSynth(synth, kBins, kRate);

@@ -33,16 +33,16 @@ std::vector<float> Samples(const Audio& a)
 // itself.
 TEST(CircularShift, RotatesSeparateAndInPlace)
 {
-    struct Case {
+    struct Case
+    {
         float amount;
         std::vector<float> out;
     };
     const std::vector<float> in = {1, 2, 3, 4};
     const Case cases[] = {
-        {0, {1, 2, 3, 4}},      {0.5f, {1, 2, 3, 4}},   {-0.9f, {1, 2, 3, 4}},
-        {-2, {3, 4, 1, 2}},     {1, {4, 1, 2, 3}},      {-2.9f, {3, 4, 1, 2}},
-        {3, {2, 3, 4, 1}},      {-1, {2, 3, 4, 1}},     {4, {1, 2, 3, 4}},
-        {-4, {1, 2, 3, 4}},     {5, {4, 1, 2, 3}},      {-6, {3, 4, 1, 2}},
+        {0, {1, 2, 3, 4}}, {0.5f, {1, 2, 3, 4}},  {-0.9f, {1, 2, 3, 4}}, {-2, {3, 4, 1, 2}},
+        {1, {4, 1, 2, 3}}, {-2.9f, {3, 4, 1, 2}}, {3, {2, 3, 4, 1}},     {-1, {2, 3, 4, 1}},
+        {4, {1, 2, 3, 4}}, {-4, {1, 2, 3, 4}},    {5, {4, 1, 2, 3}},     {-6, {3, 4, 1, 2}},
     };
     for (const Case& c : cases) {
         CircularShiftConfig config;

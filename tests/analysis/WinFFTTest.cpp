@@ -62,7 +62,8 @@ std::complex<double> Dft(const Audio& a, TSize k)
 // Known signals give their textbook bins, unscaled, for even and odd lengths.
 TEST(FFT, KnownSignalsGiveKnownBins)
 {
-    struct Case {
+    struct Case
+    {
         const char* name;
         TSize n;
         double (*signal)(TSize, TSize);
@@ -119,7 +120,8 @@ TEST(FFT, TextbookValues)
     EXPECT_FLOAT_EQ(constant.GetComplexArray()[0].Real(), 16.0f);
     for (TSize k = 1; k < 9; ++k)
         EXPECT_NEAR(std::abs(std::complex<float>(constant.GetComplexArray()[k].Real(),
-                                                 constant.GetComplexArray()[k].Imag())), 0.0, 1e-6);
+                                                 constant.GetComplexArray()[k].Imag())),
+                    0.0, 1e-6);
     const Spectrum cosine = run(8, [](TSize i, TSize n) { return std::cos(2 * kPi * i / n); });
     EXPECT_EQ(cosine.GetComplexArray().Size(), 5);
     EXPECT_NEAR(cosine.GetComplexArray()[1].Real(), 4.0, 1e-5);
@@ -136,7 +138,8 @@ TEST(FFT, TextbookValues)
 // half the input's rate.
 TEST(FFT, FillsEveryRepresentationTheOutputHolds)
 {
-    struct Case {
+    struct Case
+    {
         bool complex, polar, magPhase;
         int mode;
     };
@@ -149,9 +152,13 @@ TEST(FFT, FillsEveryRepresentationTheOutputHolds)
         {false, true, true, FFT_base::kThroughScratch},
     };
     const TSize n = 64;
-    const Audio in = Block(n, [](TSize i, TSize n) {
-        return 0.5 + std::cos(2 * kPi * 5 * i / n + 0.3) + 0.25 * std::sin(2 * kPi * 11 * i / n);
-    }, 48000);
+    const Audio in = Block(
+        n,
+        [](TSize i, TSize n) {
+            return 0.5 + std::cos(2 * kPi * 5 * i / n + 0.3) +
+                   0.25 * std::sin(2 * kPi * 11 * i / n);
+        },
+        48000);
     for (const Case& c : cases) {
         FFT_rfftw fft;
         ASSERT_TRUE(fft.Configure(Length(n)));

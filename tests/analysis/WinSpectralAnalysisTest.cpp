@@ -16,7 +16,8 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct Tone {
+struct Tone
+{
     double freq, amp, phase;
 };
 
@@ -35,7 +36,8 @@ Audio Tones(TSize n, const std::vector<Tone>& tones, double centre, float rate =
     return a;
 }
 
-SpectralAnalysisConfig Config(int window, int zeroPadding, int type = EWindowType::eBlackmanHarris92)
+SpectralAnalysisConfig Config(int window, int zeroPadding,
+                              int type = EWindowType::eBlackmanHarris92)
 {
     SpectralAnalysisConfig c;
     c.SetZeroPadding(zeroPadding);
@@ -59,17 +61,25 @@ TSize PeakBin(const Spectrum& s)
 // centring shift and, when it is too long, the hop.
 TEST(SpectralAnalysisConfig, SizesFollowTheWindow)
 {
-    struct Case {
+    struct Case
+    {
         int window, zeroPadding, hopBefore;
         int fftSize;
         float amount;
         int hopAfter;
     };
     const Case cases[] = {
-        {4097, 2, 0, 16384, -2048, 0},  {513, 0, 0, 512, -256, 0},     {2049, 0, 0, 2048, -1024, 0},
-        {257, 2, 0, 1024, -128, 0},     {1024, 0, 0, 1024, -511.5f, 0}, {1025, 0, 0, 1024, -512, 0},
-        {513, 0, 512, 512, -256, 256},  {513, 0, 256, 512, -256, 256},  {1, 0, 0, 0, 0, 0},
-        {2, 0, 0, 1, -0.5f, 0},         {3, 1, 5, 4, -1, 1},
+        {4097, 2, 0, 16384, -2048, 0},
+        {513, 0, 0, 512, -256, 0},
+        {2049, 0, 0, 2048, -1024, 0},
+        {257, 2, 0, 1024, -128, 0},
+        {1024, 0, 0, 1024, -511.5f, 0},
+        {1025, 0, 0, 1024, -512, 0},
+        {513, 0, 512, 512, -256, 256},
+        {513, 0, 256, 512, -256, 256},
+        {1, 0, 0, 0, 0, 0},
+        {2, 0, 0, 1, -0.5f, 0},
+        {3, 1, 5, 4, -1, 1},
     };
     for (const Case& c : cases) {
         SpectralAnalysisConfig config;
@@ -157,7 +167,8 @@ TEST(SpectralAnalysis, DefaultComposite)
 // zero padding the peak lies at the nearest padded bin. Tables over sizes and windows.
 TEST(SpectralAnalysis, SinusoidsAppearAtTheirBinAmplitudeAndCentrePhase)
 {
-    struct Case {
+    struct Case
+    {
         int window, zeroPadding, type;
         double freqInBins, amp, phase;
         double ampTolerance;
@@ -186,7 +197,8 @@ TEST(SpectralAnalysis, SinusoidsAppearAtTheirBinAmplitudeAndCentrePhase)
         EXPECT_EQ(k, static_cast<TSize>(std::lround(c.freqInBins))) << c.window;
         if (c.freqInBins == std::floor(c.freqInBins)) {
             EXPECT_NEAR(out.GetMagBuffer()[k], c.amp, c.amp * c.ampTolerance) << c.window;
-            EXPECT_NEAR(std::remainder(out.GetPhaseBuffer()[k] - c.phase, 2 * kPi), 0.0, 0.02) << c.window;
+            EXPECT_NEAR(std::remainder(out.GetPhaseBuffer()[k] - c.phase, 2 * kPi), 0.0, 0.02)
+                << c.window;
         }
     }
 }
@@ -203,7 +215,8 @@ TEST(SpectralAnalysis, ShortBlocksAreZeroFilledAndLastSampleIgnored)
         padded.GetBuffer()[i] = 0;
     Audio longer = Tones(600, tone, 256);
 
-    Spectrum a = sa.GetPrototype(), b = sa.GetPrototype(), c = sa.GetPrototype(), d = sa.GetPrototype();
+    Spectrum a = sa.GetPrototype(), b = sa.GetPrototype(), c = sa.GetPrototype(),
+             d = sa.GetPrototype();
     sa.Do(shortBlock, a);
     sa.Do(padded, b);
     sa.Do(shortBlock, d);
@@ -257,7 +270,8 @@ TEST(SpectralAnalysis, PortFormStreamsOneSpectrumPerHop)
     for (int hop = 0; hop < 6; ++hop) {
         Audio& block = source.GetAudio();
         for (TSize i = 0; i < 256; ++i, ++written)
-            block.GetBuffer()[i] = static_cast<float>(0.8 * std::cos(2 * kPi * freq * written / 48000));
+            block.GetBuffer()[i] =
+                static_cast<float>(0.8 * std::cos(2 * kPi * freq * written / 48000));
         source.Produce();
         if (!sa.CanProcess())
             continue;

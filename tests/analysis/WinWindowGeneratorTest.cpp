@@ -94,7 +94,8 @@ TEST(WindowGenerator, DefaultIsNormalisedHammingTable)
 // Resampling steps through the table in 16.16 fixed point, taking the nearest lower entry.
 TEST(WindowGenerator, TableResamplingStepsInFixedPoint)
 {
-    struct Case {
+    struct Case
+    {
         TSize tableSize;
         float control;
         std::uint32_t step;
@@ -143,7 +144,8 @@ TEST(WindowGenerator, ShapesMatchTheirFormulas)
         }
     }
 
-    struct Cosine {
+    struct Cosine
+    {
         int type;
         double a[4];
     };
@@ -172,17 +174,21 @@ TEST(WindowGenerator, ShapesMatchTheirFormulas)
         const DataArray sine = Window(EWindowType::eSine, n);
         double likeSum = 0;
         for (TSize i = 0; i < n; ++i)
-            likeSum += 0.47 - 0.45 * std::cos(2 * kPi * i / (n - 1)) - 0.01 * std::cos(4 * kPi * i / (n - 1)) -
+            likeSum += 0.47 - 0.45 * std::cos(2 * kPi * i / (n - 1)) -
+                       0.01 * std::cos(4 * kPi * i / (n - 1)) -
                        0.01 * std::cos(6 * kPi * i / (n - 1));
         for (TSize i = 0; i < n; ++i) {
             const TSize j = (i < n / 2 || (n % 2 == 1 && i == n / 2)) ? i : n - 1 - i;
             const double d = (j - n * 0.5) / (n - 1);
-            const double gauss = (n % 2 == 1 && i == n / 2) ? 7.073553 : 7.07355302630646 * std::exp(-d * d / 0.045);
+            const double gauss =
+                (n % 2 == 1 && i == n / 2) ? 7.073553 : 7.07355302630646 * std::exp(-d * d / 0.045);
             ASSERT_NEAR(g[i], gauss, 1e-5) << "gaussian n " << n << " i " << i;
             const double a = 2 * kPi * i / (n - 1);
-            const double bhl = 0.47 - 0.45 * std::cos(a) - 0.01 * std::cos(2 * a) - 0.01 * std::cos(3 * a);
+            const double bhl =
+                0.47 - 0.45 * std::cos(a) - 0.01 * std::cos(2 * a) - 0.01 * std::cos(3 * a);
             ASSERT_NEAR(like[i], bhl / (likeSum * 0.5), 1e-6) << "like n " << n << " i " << i;
-            ASSERT_NEAR(sine[i], 1.0 + n * std::sin((i + 1) * kPi / (2.0 * n)), 1e-6 * n) << "sine n " << n;
+            ASSERT_NEAR(sine[i], 1.0 + n * std::sin((i + 1) * kPi / (2.0 * n)), 1e-6 * n)
+                << "sine n " << n;
         }
         EXPECT_NEAR(Sum(like), 2.0, 1e-4) << n;
         EXPECT_NEAR(sine[n - 1], n + 1.0, 1e-6 * n);
@@ -233,7 +239,8 @@ TEST(WindowGenerator, MainLobeIsOneAtCentre)
 // and the energy rule multiplies by the buffer's length.
 TEST(WindowGenerator, NormalisationRulesOverZeroTail)
 {
-    struct Case {
+    struct Case
+    {
         int type;
         int rule;
         TSize n, m;
@@ -269,7 +276,8 @@ TEST(WindowGenerator, NormalisationRulesOverZeroTail)
 // and always clears the last sample.
 TEST(WindowGenerator, InversionKeepsZerosAndClearsLast)
 {
-    struct Case {
+    struct Case
+    {
         std::vector<float> in, out;
     };
     const Case cases[] = {
@@ -373,7 +381,8 @@ TEST(WindowGenerator, DoFormsWriteAudio)
 // A window of zeros (length 0 asked) is not divided by its zero sum: it stays zero, never NaN.
 TEST(WindowGenerator, ZeroWindowStaysZero)
 {
-    for (int rule : {EWindowNormalize::eAnalysis, EWindowNormalize::eEnergy, EWindowNormalize::eMax}) {
+    for (int rule :
+         {EWindowNormalize::eAnalysis, EWindowNormalize::eEnergy, EWindowNormalize::eMax}) {
         WindowGenerator g;
         g.Configure(DirectConfig(EWindowType::eHamming, 16, rule));
         g.GetSizeControl().DoControl(0);

@@ -14,12 +14,11 @@
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 
-namespace
-{
+namespace {
 constexpr double kRate = 44100.0;
-constexpr double kSamplesPerQuarter = kRate * 60.0 / 120.0;    // 22,050 at 120 BPM
-constexpr double kSamplesPerTick = kSamplesPerQuarter / 96.0;  // 229.6875
-constexpr double kSixteenth = 24.0 * kSamplesPerTick;          // 5,512.5
+constexpr double kSamplesPerQuarter = kRate * 60.0 / 120.0;   // 22,050 at 120 BPM
+constexpr double kSamplesPerTick = kSamplesPerQuarter / 96.0; // 229.6875
+constexpr double kSixteenth = 24.0 * kSamplesPerTick;         // 5,512.5
 constexpr int kVoices = 8;
 
 AEffect* SynthEntry(audioMasterCallback callback)
@@ -76,12 +75,10 @@ protected:
         std::vector<float> left(128), right(128);
         float* outputs[2] = {left.data(), right.data()};
         const CEngineData& d = synth->GetEngine().Data;
-        while (host.Position() < frames)
-        {
+        while (host.Position() < frames) {
             const int64_t frame = host.Position();
             host.Process(outputs, 128);
-            for (int v = 0; v < kVoices; ++v)
-            {
+            for (int v = 0; v < kVoices; ++v) {
                 const bool held = d.Voices[v].KeyHeld == 1;
                 if (held && !wasHeld[v])
                     onsets.push_back({frame, d.Voices[v].Key});
@@ -95,7 +92,7 @@ protected:
     std::vector<Onset> onsets;
     bool wasHeld[kVoices] = {};
 };
-}  // namespace
+} // namespace
 
 // At 120 BPM with the transport playing from a song position that is not a whole beat, every
 // 1/16 note starts in the engine block where the song position crosses a tick, 24 ticks
@@ -103,10 +100,10 @@ protected:
 // start no voices of their own. After the host stops, the steps keep the tempo on the free clock.
 TEST_F(ArpInHost, OnsetsFollowTheSongPositionThenRunFreely)
 {
-    SetStored(99, 1);    // on
-    SetStored(100, 1);   // one octave
-    SetStored(101, 4);   // 1/16
-    SetStored(102, 0);   // up
+    SetStored(99, 1);  // on
+    SetStored(100, 1); // one octave
+    SetStored(101, 4); // 1/16
+    SetStored(102, 0); // up
 
     const double startQuarter = 17.3;
     const int64_t stopFrame = 6 * 44100;
@@ -141,21 +138,21 @@ TEST_F(ArpInHost, OnsetsFollowTheSongPositionThenRunFreely)
     // Song ticks at the start of each onset's block: each lies within one block after a tick of
     // the song's grid, and the grid ticks of consecutive onsets are 24 apart.
     std::vector<int64_t> gridTicks;
-    for (const Onset& o : playing)
-    {
+    for (const Onset& o : playing) {
         const double tick = startQuarter * 96.0 + static_cast<double>(o.frame) / kSamplesPerTick;
         const double grid = std::floor(tick);
         EXPECT_LT(tick - grid, 128.0 / kSamplesPerTick) << "onset at frame " << o.frame;
         gridTicks.push_back(static_cast<int64_t>(grid));
     }
     for (size_t i = 1; i < gridTicks.size(); ++i)
-        EXPECT_EQ(gridTicks[i] - gridTicks[i - 1], 24) << "between onsets " << i - 1 << " and " << i;
+        EXPECT_EQ(gridTicks[i] - gridTicks[i - 1], 24)
+            << "between onsets " << i - 1 << " and " << i;
 
     // Free-running: each step within a block of 5,512.5 samples, and on average exactly that.
     for (size_t i = 1; i < free.size(); ++i)
         EXPECT_NEAR(static_cast<double>(free[i].frame - free[i - 1].frame), kSixteenth, 128.0) << i;
-    const double mean =
-        static_cast<double>(free.back().frame - free.front().frame) / static_cast<double>(free.size() - 1);
+    const double mean = static_cast<double>(free.back().frame - free.front().frame) /
+                        static_cast<double>(free.size() - 1);
     EXPECT_NEAR(mean, kSixteenth, 3.0);
     // The free clock goes on from where the host left it: no gap and no rush at the stop.
     EXPECT_NEAR(static_cast<double>(free.front().frame - playing.back().frame), kSixteenth, 256.0);
@@ -166,8 +163,8 @@ TEST_F(ArpInHost, HostTempoSetsTheStepLength)
 {
     SetStored(99, 1);
     SetStored(100, 2);
-    SetStored(101, 7);   // 1/8
-    SetStored(102, 2);   // alt
+    SetStored(101, 7); // 1/8
+    SetStored(102, 2); // alt
     host.SetTempo(90.0);
     host.SetPlaying(true);
     for (int key : {60, 64, 67})
@@ -198,7 +195,7 @@ TEST_F(ArpInHost, HostNotesPlayDirectlyOnlyWhileOff)
 
     onsets.clear();
     SetStored(99, 1);
-    SetStored(101, 10);   // 1/4
+    SetStored(101, 10); // 1/4
     host.ScheduleMidi(host.Position(), 0x90, 65, 100);
     RenderAndWatch(host.Position() + 2 * 44100);
     ASSERT_GE(onsets.size(), 3u);

@@ -13,8 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
 
-namespace
-{
+namespace {
 constexpr int kVoices = 8;
 constexpr int kC4 = 60, kD4 = 62, kE4 = 64, kG4 = 67;
 constexpr int kC5 = 72, kE5 = 76, kG5 = 79;
@@ -46,14 +45,13 @@ protected:
         engine->Reset(-1);
         CEngineData& d = engine->Data;
         d.VoiceCount = kVoices;
-        d.MixValues[0][4].i = 0;    // channel 1
-        d.MixValues[0][5].i = 0;    // whole keyboard
+        d.MixValues[0][4].i = 0; // channel 1
+        d.MixValues[0][5].i = 0; // whole keyboard
         d.MixValues[0][6].i = 0;
         d.MixValues[0][10].i = kVoices;
         for (int v = 0; v < kVoices; ++v)
             d.VoicePart[v] = 0;
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             Row(117 + 7 * k).i = 0;
             Row(123 + 7 * k).i = 0;
         }
@@ -79,11 +77,9 @@ protected:
     {
         int key = -1;
         int count = 0;
-        for (int v = 0; v < kVoices; ++v)
-        {
+        for (int v = 0; v < kVoices; ++v) {
             const VoiceRecord& voice = engine->Data.Voices[v];
-            if (voice.KeyHeld == 1)
-            {
+            if (voice.KeyHeld == 1) {
                 key = voice.Key;
                 ++count;
                 if (velocity != nullptr)
@@ -99,13 +95,11 @@ protected:
     std::vector<Played> Collect(size_t notes, int maxBlocks = 200000)
     {
         std::vector<Played> played;
-        for (int b = 0; b < maxBlocks; ++b)
-        {
+        for (int b = 0; b < maxBlocks; ++b) {
             arp->Process();
             int velocity = 0;
             const int key = HeldKey(&velocity);
-            if (current.key >= 0 && key != current.key)
-            {
+            if (current.key >= 0 && key != current.key) {
                 current.offTick = arp->GetTickCount();
                 played.push_back(current);
                 current = Played{};
@@ -146,7 +140,7 @@ protected:
     std::unique_ptr<CArpeggiator> arp;
     Played current;
 };
-}  // namespace
+} // namespace
 
 // Each mode and range walks the held keys in ascending order from the lowest, turning as the
 // mode says; the note played is the one found before the position moves.
@@ -157,14 +151,25 @@ TEST_F(Arpeggiator, ModesWalkTheHeldKeys)
         const char* name;
         int mode;
         int range;
-        std::vector<int> pressed;   // in the order pressed
+        std::vector<int> pressed; // in the order pressed
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"up, 2 octaves", kUp, 2, {kG4, kC4, kE4}, {kC4, kE4, kG4, kC5, kE5, kG5, kC4, kE4, kG4, kC5}},
+        {"up, 2 octaves",
+         kUp,
+         2,
+         {kG4, kC4, kE4},
+         {kC4, kE4, kG4, kC5, kE5, kG5, kC4, kE4, kG4, kC5}},
         {"up, 1 octave", kUp, 1, {kC4, kE4, kG4}, {kC4, kE4, kG4, kC4, kE4, kG4, kC4}},
-        {"alt, 1 octave", kAlt, 1, {kC4, kE4, kG4}, {kC4, kE4, kG4, kG4, kE4, kC4, kC4, kE4, kG4, kG4}},
-        {"alt, 2 octaves", kAlt, 2, {kC4, kE4, kG4},
+        {"alt, 1 octave",
+         kAlt,
+         1,
+         {kC4, kE4, kG4},
+         {kC4, kE4, kG4, kG4, kE4, kC4, kC4, kE4, kG4, kG4}},
+        {"alt, 2 octaves",
+         kAlt,
+         2,
+         {kC4, kE4, kG4},
          {kC4, kE4, kG4, kC5, kE5, kG5, kG5, kE5, kC5, kG4, kE4, kC4, kC4, kE4}},
         {"down, 1 octave", kDown, 1, {kC4, kE4, kG4}, {kC4, kG4, kE4, kC4, kG4, kE4, kC4}},
         {"down, 2 octaves", kDown, 2, {kC4, kE4, kG4}, {kC4, kG5, kE5, kC5, kG4, kE4, kC4, kG5}},
@@ -172,8 +177,7 @@ TEST_F(Arpeggiator, ModesWalkTheHeldKeys)
         {"alt on one key", kAlt, 1, {kD4}, {kD4, kD4, kD4, kD4}},
         {"8 octaves", kUp, 8, {24}, {24, 36, 48, 60, 72, 84, 96, 108, 24}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetUp();
         Configure(1, c.range, 0, c.mode);
@@ -205,7 +209,7 @@ TEST_F(Arpeggiator, RandomModeStepsToNeighboursRepeatably)
 {
     const std::vector<int> keys = {kC4, kE4, kG4};
     const int range = 2;
-    std::vector<int> walk;   // the order of all positions over the range
+    std::vector<int> walk; // the order of all positions over the range
     for (int o = 0; o < range; ++o)
         for (int k : keys)
             walk.push_back(k + 12 * o);
@@ -231,8 +235,7 @@ TEST_F(Arpeggiator, RandomModeStepsToNeighboursRepeatably)
     EXPECT_NE(play(12345), first);
 
     int forward = 0, backward = 0;
-    for (size_t i = 1; i < first.size(); ++i)
-    {
+    for (size_t i = 1; i < first.size(); ++i) {
         const int a = indexOf(first[i - 1]);
         const int b = indexOf(first[i]);
         ASSERT_GE(a, 0);
@@ -259,13 +262,13 @@ TEST_F(Arpeggiator, NoteValuesGiveStepAndNoteLengths)
         int note;
     };
     const Case cases[] = {
-        {0, 8, 6},     {1, 12, 9},    {2, 18, 13},   {3, 16, 12},    {4, 24, 18},    {5, 36, 27},
-        {6, 32, 24},   {7, 48, 36},   {8, 72, 54},   {9, 64, 48},    {10, 96, 72},   {11, 144, 108},
-        {12, 128, 96}, {13, 192, 144}, {14, 288, 216}, {15, 256, 192}, {16, 384, 288}, {17, 576, 432},
-        {26, 24, 18},  {-1, 24, 18},  {1000, 24, 18},
+        {0, 8, 6},      {1, 12, 9},     {2, 18, 13},    {3, 16, 12},    {4, 24, 18},
+        {5, 36, 27},    {6, 32, 24},    {7, 48, 36},    {8, 72, 54},    {9, 64, 48},
+        {10, 96, 72},   {11, 144, 108}, {12, 128, 96},  {13, 192, 144}, {14, 288, 216},
+        {15, 256, 192}, {16, 384, 288}, {17, 576, 432}, {26, 24, 18},   {-1, 24, 18},
+        {1000, 24, 18},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);
         SetUp();
         Configure(1, 1, c.clock, kUp);
@@ -298,8 +301,7 @@ TEST_F(Arpeggiator, RhythmPatternsCycle)
         {24, {48, 48, 24, 48, 24, 48, 48, 24, 72, 48, 48, 24}},
         {25, {32, 16, 32, 16, 32, 16, 32, 16, 32, 16, 32, 16, 32, 16, 32, 16, 32, 16}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);
         SetUp();
         Configure(1, 1, c.clock, kUp);
@@ -336,8 +338,8 @@ TEST_F(Arpeggiator, NewRunRestartsPatternAndWalk)
 // does not start; LFOs with other sync modes run on.
 TEST_F(Arpeggiator, NewRunRestartsMidiSyncedLfos)
 {
-    Row(106).i = 1;   // LFO 1 "MIDI"
-    Row(110).i = 0;   // LFO 2 "Part"
+    Row(106).i = 1; // LFO 1 "MIDI"
+    Row(110).i = 0; // LFO 2 "Part"
     VoiceRecord& other = engine->Data.Voices[kVoices - 1];
     other.LfoPhase[0] = 12345;
     other.LfoPhase[1] = 54321;
@@ -381,12 +383,12 @@ TEST_F(Arpeggiator, HoldKeepsReleasedKeys)
     std::vector<int> keys = Keys(Collect(6));
     EXPECT_EQ(std::set<int>(keys.begin(), keys.end()), (std::set<int>{kC4, kE4, kG4}));
 
-    Press(kD4);   // the first key after all were let go: the kept keys go
+    Press(kD4); // the first key after all were let go: the kept keys go
     keys = Keys(Collect(6));
     EXPECT_EQ(std::vector<int>(keys.end() - 3, keys.end()), (std::vector<int>(3, kD4)));
 
     Press(kG4);
-    Release(kD4);   // G4 still held: D4 is kept
+    Release(kD4); // G4 still held: D4 is kept
     keys = Keys(Collect(8));
     EXPECT_EQ(std::set<int>(keys.end() - 4, keys.end()), (std::set<int>{kD4, kG4}));
 
@@ -444,8 +446,7 @@ TEST_F(Arpeggiator, OnSwitchAndOff)
     const int onTick = arp->GetTickCount();
     Row(99).i = 0;
     int offTick = -1;
-    for (int b = 0; b < 1000 && offTick < 0; ++b)
-    {
+    for (int b = 0; b < 1000 && offTick < 0; ++b) {
         arp->Process();
         if (HeldKey() < 0)
             offTick = arp->GetTickCount();
@@ -456,12 +457,12 @@ TEST_F(Arpeggiator, OnSwitchAndOff)
 // The tempo sets the tick length at the process sample rate; bad tempos change nothing.
 TEST_F(Arpeggiator, TempoAndTickLength)
 {
-    EXPECT_FLOAT_EQ(arp->GetSamplesPerTick(), 229.6875f) << "120 quarter notes per minute at 44.1 kHz";
+    EXPECT_FLOAT_EQ(arp->GetSamplesPerTick(), 229.6875f)
+        << "120 quarter notes per minute at 44.1 kHz";
     EXPECT_FLOAT_EQ(arp->GetTempo(), 120.0f);
     EXPECT_FLOAT_EQ(arp->SetTempo(60.0f), 459.375f);
     EXPECT_FLOAT_EQ(arp->GetTempo(), 60.0f);
-    for (float bad : {0.0f, -10.0f, std::nanf(""), INFINITY, 1e-38f})
-    {
+    for (float bad : {0.0f, -10.0f, std::nanf(""), INFINITY, 1e-38f}) {
         EXPECT_EQ(arp->SetTempo(bad), 0.0f) << bad;
         EXPECT_FLOAT_EQ(arp->GetSamplesPerTick(), 459.375f) << bad;
     }
@@ -479,13 +480,12 @@ TEST_F(Arpeggiator, FreeClockKeepsTheTempo)
         double expected;
     };
     const Case cases[] = {
-        {120.0f, 3445, 3445 * 128 / 229.6875},   // 10 s
+        {120.0f, 3445, 3445 * 128 / 229.6875}, // 10 s
         {60.0f, 3445, 3445 * 128 / 459.375},
         {200.0f, 3445, 3445 * 128 / 137.8125},
-        {300.0f, 1000, 1000.0},                  // the tick is shorter than a block
+        {300.0f, 1000, 1000.0}, // the tick is shorter than a block
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.tempo);
         arp->SetTempo(c.tempo);
         CountTicks(200);
@@ -518,12 +518,11 @@ TEST_F(Arpeggiator, HostClockFollowsTheSongPosition)
     EXPECT_TRUE(arp->IsRunning());
     Press(kC4);
 
-    std::vector<double> onsetTicks;   // the host position (in ticks) at each note start
+    std::vector<double> onsetTicks; // the host position (in ticks) at each note start
     int64_t frame = 0;
     bool was = false;
-    const int hostBlock = 4;   // engine blocks per host block
-    for (int b = 0; b < 4000; ++b, frame += 128)
-    {
+    const int hostBlock = 4; // engine blocks per host block
+    for (int b = 0; b < 4000; ++b, frame += 128) {
         if (b % hostBlock == 0)
             arp->SetHostPosition(startQuarter + frame / samplesPerQuarter);
         arp->Process();
@@ -534,8 +533,7 @@ TEST_F(Arpeggiator, HostClockFollowsTheSongPosition)
     }
     ASSERT_GT(onsetTicks.size(), 30u);
     const double first = std::floor(onsetTicks[0]);
-    for (size_t i = 0; i < onsetTicks.size(); ++i)
-    {
+    for (size_t i = 0; i < onsetTicks.size(); ++i) {
         // The grid tick this onset belongs to: the block started at most one block after it.
         const double grid = first + 24.0 * static_cast<double>(i);
         EXPECT_GE(onsetTicks[i], grid) << i;
@@ -556,16 +554,14 @@ TEST_F(Arpeggiator, HostJumpsDoNotRushTheClock)
     arp->SetTempo(120.0f);
     arp->Start();
     const int before = arp->GetTickCount();
-    for (int b = 0; b < 1000; ++b)
-    {
+    for (int b = 0; b < 1000; ++b) {
         arp->SetHostPosition(static_cast<double>((b * 7919) % 64));
         arp->Process();
     }
     EXPECT_LE(arp->GetTickCount() - before, static_cast<int>(1000 * 128 / 229.6875) + 2);
 
     const int atAbsurd = arp->GetTickCount();
-    for (double bad : {std::nan(""), 1e300, -1e300, static_cast<double>(INFINITY)})
-    {
+    for (double bad : {std::nan(""), 1e300, -1e300, static_cast<double>(INFINITY)}) {
         arp->SetHostPosition(bad);
         for (int b = 0; b < 10; ++b)
             arp->Process();

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace bankfix
-{
+namespace bankfix {
 constexpr size_t kRecord3 = 1216;
 constexpr size_t kRecord2 = 960;
 
@@ -49,7 +48,8 @@ inline float GetFloat(const std::vector<uint8_t>& b, size_t at)
 }
 inline uint32_t GetBE32(const std::vector<uint8_t>& b, size_t at)
 {
-    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) | b[at + 3];
+    return (uint32_t{b[at]} << 24) | (uint32_t{b[at + 1]} << 16) | (uint32_t{b[at + 2]} << 8) |
+           b[at + 3];
 }
 
 // Offsets inside a record.
@@ -67,14 +67,15 @@ inline size_t AttributeAt(uint8_t version, int k)
 }
 
 // Writes one record: name, parameter i = seed + i * 0.25 (kept in 0..128), source, attributes.
-inline void FillRecord(std::vector<uint8_t>& b, size_t at, uint8_t version, const std::string& name, float seed,
-                       const std::string& source, uint32_t attributeSeed)
+inline void FillRecord(std::vector<uint8_t>& b, size_t at, uint8_t version, const std::string& name,
+                       float seed, const std::string& source, uint32_t attributeSeed)
 {
     std::memcpy(&b[at], name.data(), std::min<size_t>(name.size(), 32));
     // Parameters stay inside their stored ranges where the program's application would clamp
     // them (pole/zero coordinates 0..1, a pole/zero count of 3).
     for (int i = 0; i < ParamCount(version); ++i)
-        PutFloat(b, at + ParamAt(i), static_cast<float>(static_cast<int>(seed * 4 + i) % 512) * 0.25f);
+        PutFloat(b, at + ParamAt(i),
+                 static_cast<float>(static_cast<int>(seed * 4 + i) % 512) * 0.25f);
     for (int i = 154; i < std::min(218, ParamCount(version)); ++i)
         PutFloat(b, at + ParamAt(i), static_cast<float>(static_cast<int>(seed + i) % 16) / 16.0f);
     if (ParamCount(version) > 218)
@@ -85,7 +86,8 @@ inline void FillRecord(std::vector<uint8_t>& b, size_t at, uint8_t version, cons
 }
 
 inline std::vector<uint8_t> ProgramChunk(uint8_t version, const std::string& name, float seed,
-                                         const std::string& source = "Pads\\WarmPad.ord", uint32_t attributes = 0x10)
+                                         const std::string& source = "Pads\\WarmPad.ord",
+                                         uint32_t attributes = 0x10)
 {
     std::vector<uint8_t> b(4 + RecordSize(version), 0);
     b[0] = version;
@@ -98,8 +100,9 @@ inline std::vector<uint8_t> BankChunk(uint8_t version, float seed)
     std::vector<uint8_t> b(4 + 128 * RecordSize(version), 0);
     b[0] = version;
     for (int p = 0; p < 128; ++p)
-        FillRecord(b, 4 + static_cast<size_t>(p) * RecordSize(version), version, "Bank " + std::to_string(p),
-                   seed + static_cast<float>(p), "Bells\\GlassBell.ord", static_cast<uint32_t>(p));
+        FillRecord(b, 4 + static_cast<size_t>(p) * RecordSize(version), version,
+                   "Bank " + std::to_string(p), seed + static_cast<float>(p),
+                   "Bells\\GlassBell.ord", static_cast<uint32_t>(p));
     return b;
 }
 
@@ -108,4 +111,4 @@ inline float ChunkParam(const std::vector<uint8_t>& chunk, uint8_t version, int 
 {
     return GetFloat(chunk, 4 + static_cast<size_t>(record) * RecordSize(version) + ParamAt(i));
 }
-}  // namespace bankfix
+} // namespace bankfix

@@ -20,8 +20,7 @@
 
 using namespace bankfix;
 
-namespace
-{
+namespace {
 AEffect* Entry(audioMasterCallback audioMaster)
 {
     return VstPluginEntry(audioMaster, createEffectInstance);
@@ -30,17 +29,20 @@ AEffect* Entry(audioMasterCallback audioMaster)
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // A .fxb/.fxp file made by hand around a chunk.
-std::vector<uint8_t> HandFile(bool bank, const std::vector<uint8_t>& chunk, uint32_t formatVersion = 3)
+std::vector<uint8_t> HandFile(bool bank, const std::vector<uint8_t>& chunk,
+                              uint32_t formatVersion = 3)
 {
     std::vector<uint8_t> f(bank ? 160 : 60, 0);
     std::memcpy(&f[0], "CcnK", 4);
@@ -69,7 +71,10 @@ protected:
         h.Open();
         h.Resume();
     }
-    CVSTSynth& Synth(CVstHost& h) { return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(h.Effect())); }
+    CVSTSynth& Synth(CVstHost& h)
+    {
+        return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(h.Effect()));
+    }
     CVSTSynth& Synth() { return Synth(host); }
     std::vector<uint8_t> Bank() { return host.GetChunk(false); }
     std::vector<uint8_t> Program() { return host.GetChunk(true); }
@@ -84,7 +89,7 @@ protected:
     TempDataFolder folder;
     CVstHost host;
 };
-}  // namespace
+} // namespace
 
 TEST_F(BankHost, ChunksHaveTheirSizesAndVersion)
 {
@@ -93,8 +98,7 @@ TEST_F(BankHost, ChunksHaveTheirSizesAndVersion)
     const std::vector<uint8_t> bank = Bank();
     ASSERT_EQ(program.size(), 1220u);
     ASSERT_EQ(bank.size(), 155652u);
-    for (const auto* c : {&program, &bank})
-    {
+    for (const auto* c : {&program, &bank}) {
         EXPECT_EQ((*c)[0], 3);
         EXPECT_EQ((*c)[1] | (*c)[2] | (*c)[3], 0);
     }
@@ -105,20 +109,19 @@ TEST_F(BankHost, SetChunkOfEveryVersionShowsTheFixUps)
 {
     // Program and bank fixtures of versions 1, 2 and 3 come back as version 3 with 30 = 0,
     // 31 = 64, 153 = 128 and 118 >= 1 after version 1, the pole/zero reset after 1 and 2.
-    for (uint8_t version : {uint8_t(1), uint8_t(2), uint8_t(3)})
-    {
-        for (bool preset : {true, false})
-        {
+    for (uint8_t version : {uint8_t(1), uint8_t(2), uint8_t(3)}) {
+        for (bool preset : {true, false}) {
             SCOPED_TRACE(std::to_string(version) + (preset ? " program" : " bank"));
-            std::vector<uint8_t> in = preset ? ProgramChunk(version, "Fixture", 4.0f) : BankChunk(version, 4.0f);
+            std::vector<uint8_t> in =
+                preset ? ProgramChunk(version, "Fixture", 4.0f) : BankChunk(version, 4.0f);
             const int records = preset ? 1 : 128;
             for (int r = 0; r < records; ++r)
-                PutFloat(in, 4 + static_cast<size_t>(r) * RecordSize(version) + ParamAt(118), 0.25f);
+                PutFloat(in, 4 + static_cast<size_t>(r) * RecordSize(version) + ParamAt(118),
+                         0.25f);
             EXPECT_EQ(host.SetChunk(in, preset), static_cast<VstIntPtr>(in.size()));
             const std::vector<uint8_t> out = preset ? Program() : Bank();
             ASSERT_EQ(out[0], 3);
-            for (int r : {0, records - 1})
-            {
+            for (int r : {0, records - 1}) {
                 auto param = [&](int i) { return ChunkParam(out, 3, r, i); };
                 auto given = [&](int i) { return ChunkParam(in, version, r, i); };
                 EXPECT_EQ(param(30), 0.0f);
@@ -129,8 +132,7 @@ TEST_F(BankHost, SetChunkOfEveryVersionShowsTheFixUps)
                 EXPECT_EQ(param(156), version <= 2 ? 0.0625f : given(156));
                 EXPECT_EQ(param(157), version <= 2 ? 0.0f : given(157));
                 EXPECT_EQ(param(218), version <= 2 ? 1.0f : given(218));
-                if (version == 3)
-                {
+                if (version == 3) {
                     EXPECT_EQ(param(263), given(263));
                 }
             }
@@ -151,21 +153,19 @@ TEST_F(BankHost, ShortAndGarbageChunksAreRefused)
         std::vector<uint8_t>(155651, 3),
         std::vector<uint8_t>(122883, 2),
     };
-    for (const auto& chunk : bad)
-    {
-        for (bool preset : {true, false})
-        {
+    for (const auto& chunk : bad) {
+        for (bool preset : {true, false}) {
             if (preset && chunk.size() >= 964)
-                continue;   // long enough for one record: a valid preset
-            EXPECT_EQ(host.SetChunk(chunk, preset), static_cast<VstIntPtr>(chunk.size())) << chunk.size();
+                continue; // long enough for one record: a valid preset
+            EXPECT_EQ(host.SetChunk(chunk, preset), static_cast<VstIntPtr>(chunk.size()))
+                << chunk.size();
         }
     }
     EXPECT_EQ(Bank(), bankBefore);
     // Garbage of the full size is read (its values are any floats, NaN included) without harm.
     std::vector<uint8_t> noise(155652);
     uint32_t x = 12345;
-    for (auto& b : noise)
-    {
+    for (auto& b : noise) {
         x = x * 1103515245u + 12345u;
         b = static_cast<uint8_t>(x >> 16);
     }
@@ -184,14 +184,14 @@ TEST_F(BankHost, PresetChunkChangesOnlyTheCurrentProgram)
     const std::vector<uint8_t> in = ProgramChunk(3, "Only three", 6.0f);
     host.SetChunk(in, true);
     const std::vector<uint8_t> after = Bank();
-    for (int r = 0; r < 128; ++r)
-    {
+    for (int r = 0; r < 128; ++r) {
         const auto first = before.begin() + 4 + r * static_cast<long>(kRecord3);
         const auto second = after.begin() + 4 + r * static_cast<long>(kRecord3);
         if (r == 3)
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(&*second)), "Only three");
         else
-            EXPECT_TRUE(std::equal(first, first + static_cast<long>(kRecord3), second)) << "program " << r;
+            EXPECT_TRUE(std::equal(first, first + static_cast<long>(kRecord3), second))
+                << "program " << r;
     }
     EXPECT_EQ(host.GetProgram(), 3);
 }
@@ -201,15 +201,12 @@ TEST_F(BankHost, BankChunkChangesAllProgramsAndTheMixValues)
     // Every program takes its record; the voice count of the current program reaches mix value
     // 10 and mix value 15 names the current program; the host learns of it once.
     host.SetProgram(2);
-    while (ProgramsChanged() != 0)
-    {
-    }
+    while (ProgramsChanged() != 0) { }
     std::vector<uint8_t> in = BankChunk(3, 1.0f);
     for (int r = 0; r < 128; ++r)
         PutFloat(in, 4 + static_cast<size_t>(r) * kRecord3 + ParamAt(104), 16.0f);
     host.SetChunk(in, false);
-    for (int r = 0; r < 128; ++r)
-    {
+    for (int r = 0; r < 128; ++r) {
         std::string name;
         ASSERT_TRUE(host.ProgramNameIndexed(r, name));
         EXPECT_EQ(name, "Bank " + std::to_string(r));
@@ -295,7 +292,8 @@ TEST_F(BankHost, SavedFilesHaveTheirHeadersAndLoadBackEqual)
     EXPECT_EQ(std::string(programFile.begin() + 8, programFile.begin() + 12), "FPCh");
     EXPECT_EQ(GetBE32(programFile, 12), 3u);
     EXPECT_EQ(GetBE32(programFile, 24), 1024u);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&programFile[28])), "A rather long program name!");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&programFile[28])),
+              "A rather long program name!");
     EXPECT_EQ(programFile[55], 0);
     EXPECT_EQ(GetBE32(programFile, 56), 1280u);
     EXPECT_EQ(std::vector<uint8_t>(programFile.begin() + 60, programFile.end()), Program());
@@ -336,14 +334,15 @@ TEST_F(BankHost, ForeignHeadersAreRefused)
         size_t offset;
         bool refused;
     };
-    const Case cases[] = {{true, 0, true},   {true, 3, true},   {true, 8, true},  {true, 11, true},
-                          {true, 16, true},  {true, 19, true},  {false, 0, true}, {false, 9, true},
-                          {false, 17, true}, {true, 4, false},  {true, 24, false}, {true, 156, false},
+    const Case cases[] = {{true, 0, true},    {true, 3, true},    {true, 8, true},
+                          {true, 11, true},   {true, 16, true},   {true, 19, true},
+                          {false, 0, true},   {false, 9, true},   {false, 17, true},
+                          {true, 4, false},   {true, 24, false},  {true, 156, false},
                           {false, 30, false}, {false, 57, false}, {false, 14, false}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.offset) + (c.bank ? " bank" : " program"));
-        std::vector<uint8_t> file = HandFile(c.bank, c.bank ? BankChunk(3, 7.0f) : ProgramChunk(3, "Seven", 7.0f));
+        std::vector<uint8_t> file =
+            HandFile(c.bank, c.bank ? BankChunk(3, 7.0f) : ProgramChunk(3, "Seven", 7.0f));
         file[c.offset] ^= 0x20;
         const std::string path = folder.Root() + (c.bank ? "/t.fxb" : "/t.fxp");
         WriteBytes(path, file);
@@ -378,10 +377,11 @@ TEST_F(BankHost, OlderFilesLoadWithTheOldLayout)
     dialogs.QueueChoice(folder.Root() + "/old.fxb");
     ASSERT_TRUE(Synth().loadBankFile());
     const std::vector<uint8_t> bank = Bank();
-    for (int r : {0, 77, 127})
-    {
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bank[4 + r * kRecord3])), "Bank " + std::to_string(r));
-        EXPECT_EQ(ChunkParam(bank, 3, r, 2), ChunkParam(oldBank, 2, r, 2 + 40));   // header is 160 = 40 floats
+    for (int r : {0, 77, 127}) {
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bank[4 + r * kRecord3])),
+                  "Bank " + std::to_string(r));
+        EXPECT_EQ(ChunkParam(bank, 3, r, 2),
+                  ChunkParam(oldBank, 2, r, 2 + 40)); // header is 160 = 40 floats
         EXPECT_EQ(ChunkParam(bank, 3, r, 218), 1.0f);
     }
     EXPECT_STREQ(Synth().GetProgramBank().GetBankName(), "old");
@@ -391,7 +391,8 @@ TEST_F(BankHost, OlderFilesLoadWithTheOldLayout)
     const std::vector<uint8_t> program = Program();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program[4])), "Old one");
     EXPECT_EQ(ChunkParam(program, 3, 0, 153), 128.0f);
-    EXPECT_EQ(ChunkParam(program, 3, 0, 2), ChunkParam(oldProgram, 1, 0, 2 + 15));   // header is 60 = 15 floats
+    EXPECT_EQ(ChunkParam(program, 3, 0, 2),
+              ChunkParam(oldProgram, 1, 0, 2 + 15)); // header is 60 = 15 floats
 }
 
 TEST_F(BankHost, FactoryBankIsLoadedAtOpen)
@@ -399,8 +400,7 @@ TEST_F(BankHost, FactoryBankIsLoadedAtOpen)
     // A bank file named "FactoryBank.fxb" in the data folder gives the next instance its names,
     // its bank name and program 0 applied; a short older one loads too; a missing one leaves
     // every program "Init sound".
-    for (int r = 0; r < 128; ++r)
-    {
+    for (int r = 0; r < 128; ++r) {
         std::string name;
         ASSERT_TRUE(host.ProgramNameIndexed(r, name));
         EXPECT_EQ(name, "Init sound");
@@ -409,8 +409,7 @@ TEST_F(BankHost, FactoryBankIsLoadedAtOpen)
     EXPECT_EQ(host.GetProgram(), 0);
     EXPECT_FLOAT_EQ(Synth().GetParameterInterface().GetMixNormalized(10, 0) * 128.0f, 8.0f);
 
-    for (uint8_t version : {uint8_t(3), uint8_t(2)})
-    {
+    for (uint8_t version : {uint8_t(3), uint8_t(2)}) {
         SCOPED_TRACE(static_cast<int>(version));
         std::vector<uint8_t> chunk = BankChunk(version, 1.0f);
         PutFloat(chunk, 4 + ParamAt(104), 12.0f);
@@ -422,7 +421,8 @@ TEST_F(BankHost, FactoryBankIsLoadedAtOpen)
         EXPECT_EQ(name, "Bank 127");
         EXPECT_STREQ(Synth(other).GetProgramBank().GetBankName(), "FactoryBank");
         EXPECT_EQ(other.GetProgram(), 0);
-        EXPECT_FLOAT_EQ(Synth(other).GetParameterInterface().GetMixNormalized(10, 0) * 128.0f, 12.0f);
+        EXPECT_FLOAT_EQ(Synth(other).GetParameterInterface().GetMixNormalized(10, 0) * 128.0f,
+                        12.0f);
         EXPECT_EQ(other.Dispatch(effHasMidiProgramsChanged, 0), 1);
         other.Close();
     }

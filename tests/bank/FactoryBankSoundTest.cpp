@@ -19,8 +19,7 @@
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 
-namespace
-{
+namespace {
 AEffect* Entry(audioMasterCallback audioMaster)
 {
     return VstPluginEntry(audioMaster, createEffectInstance);
@@ -70,9 +69,9 @@ protected:
     {
         host.SetProgram(program);
         const int64_t start = host.Position();
-        for (int key : keys)
-        {
-            host.ScheduleMidi(start, 0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity));
+        for (int key : keys) {
+            host.ScheduleMidi(start, 0x90, static_cast<uint8_t>(key),
+                              static_cast<uint8_t>(velocity));
             host.ScheduleMidi(start + Frames(held), 0x80, static_cast<uint8_t>(key), 0);
         }
         left.clear();
@@ -84,7 +83,7 @@ protected:
     CVstHost host;
     std::vector<float> left, right;
 };
-}  // namespace
+} // namespace
 
 TEST_F(FactoryBankSound, EveryProgramSoundsWithoutClipping)
 {
@@ -92,8 +91,7 @@ TEST_F(FactoryBankSound, EveryProgramSoundsWithoutClipping)
     // finite samples, peaks below full scale, and a level well above silence. The failures are
     // collected so one run names every program that needs attention.
     std::ostringstream failures;
-    for (int p = 0; p < host.NumPrograms(); ++p)
-    {
+    for (int p = 0; p < host.NumPrograms(); ++p) {
         Play(p, {60, 64, 67, 72}, 110, kHeldSeconds);
         const float peak = std::max(PeakLevel(left), PeakLevel(right));
         const double rms = std::max(RmsDecibels(left), RmsDecibels(right));
@@ -121,16 +119,15 @@ TEST_F(FactoryBankSound, PitchedFamiliesPlayTheirKeysInTune)
         const char* name;
         int key;
         double expectedHz;
-        double from;       // seconds into the note where the measurement starts
+        double from; // seconds into the note where the measurement starts
     };
     const Case cases[] = {
-        {0, "Init sound", 57, HzOfKey(57), 0.3},       {8, "Bright Lead", 57, HzOfKey(57), 0.3},
-        {24, "Warm Pad", 57, HzOfKey(57), 0.6},
-        {56, "Deep Bass", 57, HzOfKey(45), 0.2},       {88, "Soft Lead", 57, HzOfKey(69), 0.3},
-        {96, "Organ", 57, HzOfKey(57), 0.3},           {120, "Dark Pad", 57, HzOfKey(45), 0.6},
+        {0, "Init sound", 57, HzOfKey(57), 0.3}, {8, "Bright Lead", 57, HzOfKey(57), 0.3},
+        {24, "Warm Pad", 57, HzOfKey(57), 0.6},  {56, "Deep Bass", 57, HzOfKey(45), 0.2},
+        {88, "Soft Lead", 57, HzOfKey(69), 0.3}, {96, "Organ", 57, HzOfKey(57), 0.3},
+        {120, "Dark Pad", 57, HzOfKey(45), 0.6},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Play(c.program, {c.key}, 100, 1.2);
         ASSERT_EQ(host.ProgramName(), c.name);
         const auto slice = SliceSeconds(left, kRate, c.from, 1.2 - c.from);
@@ -146,8 +143,7 @@ TEST_F(FactoryBankSound, ProgramsCarryTheTuningOfTheirSpectrum)
     // spectrum the program names, so reloading a program never re-tunes its data set.
     auto& bank = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()))->GetProgramBank();
     ASSERT_STREQ(bank.GetBankName(), "FactoryBank");
-    for (int p = 0; p < CVSTProgram::kPrograms; ++p)
-    {
+    for (int p = 0; p < CVSTProgram::kPrograms; ++p) {
         char source[CVSTProgram::kSourceField] = {};
         bank.CopySourceName(p, 0, source);
         auto spectrum = std::make_unique<CResynator>();

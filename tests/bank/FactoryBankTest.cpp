@@ -17,8 +17,7 @@
 #include "support/HostRun.h"
 #include "support/TempDataFolder.h"
 
-namespace
-{
+namespace {
 const std::string kFactoryBank = std::string(TESSARAN_DATA_BUILD_DIR) + "/FactoryBank.fxb";
 
 AEffect* Entry(audioMasterCallback audioMaster)
@@ -29,9 +28,10 @@ AEffect* Entry(audioMasterCallback audioMaster)
 std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
-}  // namespace
+} // namespace
 
 TEST(FactoryBank, HoldsDescriptiveProgramsOnTheStarterSpectra)
 {
@@ -42,11 +42,11 @@ TEST(FactoryBank, HoldsDescriptiveProgramsOnTheStarterSpectra)
     auto bank = std::make_unique<CVSTProgram>();
     ASSERT_TRUE(bank->SetBankChunk(file.data() + 160, file.size() - 160));
     std::set<std::string> names;
-    const std::set<std::string> spectra = {"Other\\_init.ord",    "Other\\Bright.ord",  "Pads\\WarmPad.ord",
-                                           "Bells\\GlassBell.ord", "Bass\\DeepBass.ord", "Noise\\Wind.ord"};
+    const std::set<std::string> spectra = {"Other\\_init.ord",   "Other\\Bright.ord",
+                                           "Pads\\WarmPad.ord",  "Bells\\GlassBell.ord",
+                                           "Bass\\DeepBass.ord", "Noise\\Wind.ord"};
     std::set<std::string> used;
-    for (int p = 0; p < 128; ++p)
-    {
+    for (int p = 0; p < 128; ++p) {
         char name[32];
         bank->CopyProgramName(p, name);
         EXPECT_GE(std::string(name).size(), 4u) << p;
@@ -56,8 +56,7 @@ TEST(FactoryBank, HoldsDescriptiveProgramsOnTheStarterSpectra)
         EXPECT_TRUE(spectra.count(source)) << p << " " << source;
         used.insert(source);
         const float* v = bank->GetProgramParams(p);
-        for (int i = 0; i < 264; ++i)
-        {
+        for (int i = 0; i < 264; ++i) {
             EXPECT_GE(v[i], 0.0f) << p << " " << i;
             EXPECT_LE(v[i], 128.0f) << p << " " << i;
         }
@@ -75,8 +74,7 @@ TEST(FactoryBank, HoldsDescriptiveProgramsOnTheStarterSpectra)
     EXPECT_STREQ(first, "Init sound");
     // Effects, unison and LFOs each appear somewhere in the bank.
     int distortion = 0, delay = 0, modulation = 0, reverb = 0, unison = 0, lfo = 0;
-    for (int p = 0; p < 128; ++p)
-    {
+    for (int p = 0; p < 128; ++p) {
         const float* v = bank->GetProgramParams(p);
         distortion += v[87] != 0;
         delay += v[88] != 0;
@@ -117,8 +115,7 @@ TEST(FactoryBank, HostSeesItsNamesAndBankName)
     auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()));
     EXPECT_STREQ(synth->GetProgramBank().GetBankName(), "FactoryBank");
     std::set<std::string> names;
-    for (int p = 0; p < 128; ++p)
-    {
+    for (int p = 0; p < 128; ++p) {
         std::string name;
         ASSERT_TRUE(host.ProgramNameIndexed(p, name));
         names.insert(name);
@@ -133,8 +130,11 @@ TEST(FactoryBank, WithoutItEveryProgramIsInitSound)
 {
     // vsthost in an empty data folder: every program is "Init sound".
     ScratchFolder scratch;
-    const HostRunResult run = RunVstHost({"--info", TESSARAN_PLUGIN_PATH}, scratch.IsolatedEnvironment());
+    const HostRunResult run =
+        RunVstHost({"--info", TESSARAN_PLUGIN_PATH}, scratch.IsolatedEnvironment());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (int p : {0, 1, 64, 127})
-        EXPECT_NE(run.out.find("Program " + std::to_string(p) + ": \"Init sound\""), std::string::npos) << p;
+        EXPECT_NE(run.out.find("Program " + std::to_string(p) + ": \"Init sound\""),
+                  std::string::npos)
+            << p;
 }

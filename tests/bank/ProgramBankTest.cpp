@@ -14,8 +14,7 @@
 
 using namespace bankfix;
 
-namespace
-{
+namespace {
 std::unique_ptr<CVSTProgram> NewBank()
 {
     return std::make_unique<CVSTProgram>();
@@ -43,7 +42,7 @@ std::string Name(const CVSTProgram& bank, int program)
     bank.CopyProgramName(program, text);
     return text;
 }
-}  // namespace
+} // namespace
 
 TEST(ProgramBank, ConstructionGivesInitSoundEverywhere)
 {
@@ -52,8 +51,7 @@ TEST(ProgramBank, ConstructionGivesInitSoundEverywhere)
     auto bank = NewBank();
     EXPECT_EQ(bank->GetCurrentProgram(), 0);
     EXPECT_STREQ(bank->GetBankName(), "Default");
-    for (int p = 0; p < 128; ++p)
-    {
+    for (int p = 0; p < 128; ++p) {
         EXPECT_EQ(Name(*bank, p), "Init sound");
         char source[96];
         bank->CopySourceName(p, 0, source);
@@ -63,10 +61,12 @@ TEST(ProgramBank, ConstructionGivesInitSoundEverywhere)
     }
     const float* v = bank->GetParams(0);
     const std::pair<int, float> expected[] = {
-        {0, 0},     {1, 64},    {6, 40},    {12, 80},   {18, 128}, {20, 32},   {30, 0},    {31, 64},
-        {41, 7},    {45, 128},  {52, 18},   {53, 98},   {92, 66.51181f}, {95, 84.661415f}, {104, 8},
-        {118, 20},  {141, 127}, {153, 128}, {154, 0},   {155, 0},  {156, 0.0625f}, {168, 0.4375f},
-        {186, 0},   {216, 0.4375f}, {217, 0}, {218, 1}, {219, 0},  {263, 0},
+        {0, 0},         {1, 64},        {6, 40},         {12, 80},         {18, 128},
+        {20, 32},       {30, 0},        {31, 64},        {41, 7},          {45, 128},
+        {52, 18},       {53, 98},       {92, 66.51181f}, {95, 84.661415f}, {104, 8},
+        {118, 20},      {141, 127},     {153, 128},      {154, 0},         {155, 0},
+        {156, 0.0625f}, {168, 0.4375f}, {186, 0},        {216, 0.4375f},   {217, 0},
+        {218, 1},       {219, 0},       {263, 0},
     };
     for (const auto& [i, value] : expected)
         EXPECT_FLOAT_EQ(v[i], value) << "parameter " << i;
@@ -102,7 +102,8 @@ TEST(ProgramBank, ChunksHaveTheirSizesAndVersionThree)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program[4])), "Seventh");
     EXPECT_EQ(GetFloat(program, 4 + ParamAt(263)), 12.5f);
     EXPECT_EQ(GetFloat(program, 4 + ParamAt(1)), 64.0f);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program[4 + SourceAt(3)])), "Other\\_init.ord");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program[4 + SourceAt(3)])),
+              "Other\\_init.ord");
     EXPECT_EQ(GetLE32(program, 4 + AttributeAt(3, 4)), 0xABCDEFu);
 
     const std::vector<uint8_t> all = BankChunkOf(*bank);
@@ -140,9 +141,9 @@ TEST(ProgramBank, OldVersionsGetTheirFixUps)
         float want118;
         float want153;
     };
-    const Case cases[] = {{1, 0.5f, 1.0f, 128.0f}, {1, 20.0f, 20.0f, 128.0f}, {2, 0.5f, 0.5f, -1.0f}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {
+        {1, 0.5f, 1.0f, 128.0f}, {1, 20.0f, 20.0f, 128.0f}, {2, 0.5f, 0.5f, -1.0f}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.version));
         auto bank = NewBank();
         float* v = bank->GetParams(0);
@@ -152,8 +153,7 @@ TEST(ProgramBank, OldVersionsGetTheirFixUps)
         PutFloat(in, 4 + ParamAt(118), c.p118);
         ASSERT_EQ(in.size(), 964u);
         ASSERT_TRUE(bank->SetProgramChunk(in.data(), in.size()));
-        for (int i = 0; i < 154; ++i)
-        {
+        for (int i = 0; i < 154; ++i) {
             if (i == 30 || i == 31 || i == 118 || i == 153)
                 continue;
             EXPECT_EQ(v[i], ChunkParam(in, c.version, 0, i)) << i;
@@ -163,8 +163,7 @@ TEST(ProgramBank, OldVersionsGetTheirFixUps)
         EXPECT_EQ(v[118], c.want118);
         EXPECT_EQ(v[153], c.want153 >= 0 ? c.want153 : ChunkParam(in, c.version, 0, 153));
         for (int k = 0; k < 8; ++k)
-            for (int base : {154, 170, 186, 202})
-            {
+            for (int base : {154, 170, 186, 202}) {
                 EXPECT_EQ(v[base + 2 * k], k / 16.0f) << base + 2 * k;
                 EXPECT_EQ(v[base + 2 * k + 1], 0.0f) << base + 2 * k + 1;
             }
@@ -186,8 +185,7 @@ TEST(ProgramBank, OldBankChunkIsReadAsNineHundredSixtyByteRecords)
     const std::vector<uint8_t> in = BankChunk(2, 5.0f);
     ASSERT_EQ(in.size(), 122884u);
     ASSERT_TRUE(bank->SetBankChunk(in.data(), in.size()));
-    for (int p : {0, 1, 63, 127})
-    {
+    for (int p : {0, 1, 63, 127}) {
         EXPECT_EQ(Name(*bank, p), "Bank " + std::to_string(p));
         const float* v = bank->GetProgramParams(p);
         EXPECT_EQ(v[2], ChunkParam(in, 2, p, 2));
@@ -218,14 +216,15 @@ TEST(ProgramBank, ShortChunksAreRefusedAndChangeNothing)
         {3, false, 1219}, {1, false, 963}, {2, false, 963}, {3, true, 155651}, {2, true, 122883},
         {1, true, 964},   {3, true, 1220}, {3, false, 4},   {3, false, 3},     {0, false, 1},
     };
-    for (const Case& c : cases)
-    {
-        std::vector<uint8_t> chunk = c.bankChunk ? BankChunk(c.version, 2.0f) : ProgramChunk(c.version, "Nope", 2.0f);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> chunk =
+            c.bankChunk ? BankChunk(c.version, 2.0f) : ProgramChunk(c.version, "Nope", 2.0f);
         chunk.resize(c.size);
         const bool taken = c.bankChunk ? bank->SetBankChunk(chunk.data(), chunk.size())
                                        : bank->SetProgramChunk(chunk.data(), chunk.size());
         EXPECT_FALSE(taken) << int(c.version) << " " << c.size;
-        EXPECT_FALSE(bank->ImportProgram(chunk.data(), std::min<size_t>(chunk.size(), c.bankChunk ? 3 : chunk.size())));
+        EXPECT_FALSE(bank->ImportProgram(
+            chunk.data(), std::min<size_t>(chunk.size(), c.bankChunk ? 3 : chunk.size())));
     }
     EXPECT_FALSE(bank->SetProgramChunk(nullptr, 1220));
     EXPECT_EQ(BankChunkOf(*bank), before);
@@ -274,9 +273,9 @@ TEST(ProgramBank, AttributesAndSourceNameRules)
     bank->SetAttribute(2, 0x1000001u);
     EXPECT_EQ(bank->GetAttribute(2), 1u);
     EXPECT_EQ(bank->GetAttribute(8), 0u);
-    bank->SetAttribute(-1, 5);   // ignored
+    bank->SetAttribute(-1, 5); // ignored
     char source[96];
-    bank->GetSourceName(4, source);   // slot 4 is slot 0
+    bank->GetSourceName(4, source); // slot 4 is slot 0
     EXPECT_STREQ(source, "");
     bank->CopySourceName(0, 0, source);
     EXPECT_STREQ(source, "Custom Source 1");
@@ -288,8 +287,7 @@ TEST(ProgramBank, AttributesAndSourceNameRules)
 TEST(ProgramBank, SelectionIgnoresProgramsOutOfRange)
 {
     auto bank = NewBank();
-    for (int p : {128, -1, 1000, -129})
-    {
+    for (int p : {128, -1, 1000, -129}) {
         bank->SetCurrentProgram(p);
         bank->SetPartProgram(0, p);
         EXPECT_EQ(bank->GetCurrentProgram(), 0);
@@ -300,7 +298,7 @@ TEST(ProgramBank, SelectionIgnoresProgramsOutOfRange)
     EXPECT_EQ(bank->GetCurrentProgram(), 127);
     EXPECT_EQ(bank->GetParams(0), bank->GetProgramParams(127));
     EXPECT_EQ(bank->GetProgramParams(128), nullptr);
-    bank->SetProgramName(128, "x");   // ignored
+    bank->SetProgramName(128, "x"); // ignored
     char name[32] = "unchanged";
     bank->CopyProgramName(-1, name);
     EXPECT_STREQ(name, "");
@@ -316,7 +314,7 @@ TEST(ProgramBank, InitSoundAndCompareBuffer)
     bank->GetParams(0)[2] = 99.0f;
     bank->SetSourceName(0, "Bass\\DeepBass.ord");
     bank->SetAttribute(1, 42);
-    bank->RestoreCompare();   // empty: nothing happens
+    bank->RestoreCompare(); // empty: nothing happens
     EXPECT_EQ(bank->GetParams(0)[2], 99.0f);
     bank->StoreCompare();
     bank->SetCurrentProgram(9);
@@ -326,7 +324,7 @@ TEST(ProgramBank, InitSoundAndCompareBuffer)
     char source[96];
     bank->GetSourceName(0, source);
     EXPECT_STREQ(source, "Bass\\DeepBass.ord");
-    EXPECT_EQ(bank->GetAttribute(1), 0u);   // attributes are not compared
+    EXPECT_EQ(bank->GetAttribute(1), 0u); // attributes are not compared
     bank->GetParams(0)[2] = 1.0f;
     bank->RestoreCompare();
     EXPECT_EQ(bank->GetParams(0)[2], 99.0f);
@@ -355,9 +353,9 @@ TEST(ProgramBank, RandomSoundWithoutPresetsTakesTheScratchRecord)
     for (int i = 0; i < 264; ++i)
         v[i] = 11.0f;
     bank->MergeProgram(nullptr);
-    const int copied[] = {46, 47, 48, 49, 104, 40, 41, 43, 44, 50, 151, 56, 62, 1, 5, 149, 7, 11, 14, 23, 32, 36,
-                          51, 116, 117, 130, 131, 144, 105, 112, 99, 102, 87, 85, 89, 66, 72, 88, 73, 79,
-                          90, 92, 98, 150, 45, 52, 53};
+    const int copied[] = {46, 47, 48, 49, 104, 40, 41, 43,  44,  50,  151, 56,  62,  1,   5,  149,
+                          7,  11, 14, 23, 32,  36, 51, 116, 117, 130, 131, 144, 105, 112, 99, 102,
+                          87, 85, 89, 66, 72,  88, 73, 79,  90,  92,  98,  150, 45,  52,  53};
     for (int i : copied)
         EXPECT_EQ(v[i], 0.0f) << i;
     for (int i : {0, 24, 25, 37, 42, 65, 86, 91, 103, 115, 118, 122, 145, 152, 153, 200, 263})
@@ -393,9 +391,9 @@ TEST(ProgramBank, ProgramMenuRelabelsOnlyWhatChanged)
     EXPECT_STREQ(bank->GetMenuLabel(17), "018 Renamed");
     const char* text = menus->GetLabel(10042, 17);
     EXPECT_STREQ(text, "018 Renamed");
-    EXPECT_EQ(text, bank->GetMenuLabel(17));   // the table points at the bank's label
+    EXPECT_EQ(text, bank->GetMenuLabel(17)); // the table points at the bank's label
     bank->SetProgramName(3, "Only three");
-    bank->UpdateProgramMenu(*menus, 4);   // another program: no change
+    bank->UpdateProgramMenu(*menus, 4); // another program: no change
     EXPECT_STREQ(bank->GetMenuLabel(3), "004 Init sound");
     bank->UpdateProgramMenu(*menus, 3);
     EXPECT_STREQ(bank->GetMenuLabel(3), "004 Only three");

@@ -16,8 +16,7 @@
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 
-namespace
-{
+namespace {
 AEffect* Entry(audioMasterCallback audioMaster)
 {
     return VstPluginEntry(audioMaster, createEffectInstance);
@@ -78,10 +77,10 @@ protected:
             uint8_t key;
             double on, off;
         };
-        const Note notes[] = {{60, 0.0, 0.4}, {64, 0.3, 0.9}, {67, 0.3, 0.9}, {72, 0.8, 1.2}, {48, 0.8, 1.2}};
+        const Note notes[] = {
+            {60, 0.0, 0.4}, {64, 0.3, 0.9}, {67, 0.3, 0.9}, {72, 0.8, 1.2}, {48, 0.8, 1.2}};
         const int64_t start = host.Position();
-        for (const Note& n : notes)
-        {
+        for (const Note& n : notes) {
             host.ScheduleMidi(start + static_cast<int64_t>(n.on * 44100.0), 0x90, n.key, 100);
             host.ScheduleMidi(start + static_cast<int64_t>(n.off * 44100.0), 0x80, n.key, 0);
         }
@@ -101,7 +100,7 @@ protected:
     TempDataFolder folder;
     std::vector<uint8_t> projectState;
 };
-}  // namespace
+} // namespace
 
 TEST_F(StateRoundTrip, RestoredInstanceRendersTheSameAudio)
 {
@@ -120,21 +119,22 @@ TEST_F(StateRoundTrip, RestoredInstanceRendersTheSameAudio)
         {"factory program as stored", 44, {}},
         {"moved parameters",
          8,
-         {{1, 0.3f},     // brightness
-          {3, 0.5f},     // filter slope: the cutoff now takes effect
-          {2, 0.55f},    // cutoff
-          {4, 0.2f},     // resonance
-          {118, 0.05f},  // attack
-          {121, 0.3f},   // release
-          {151, 3.0f / 128.0f},  // three unison copies
-          {50, 0.1f},    // ensemble detune
-          {89, 1.0f},    // modulation effect on
-          {65, 2.0f / 128.0f},   // chorus
-          {12, 0.7f}}},  // volume
-        {"moved source mix and envelope on another family", 72, {{7, 0.3f}, {120, 0.5f}, {57, 0.25f}}},
+         {{1, 0.3f},            // brightness
+          {3, 0.5f},            // filter slope: the cutoff now takes effect
+          {2, 0.55f},           // cutoff
+          {4, 0.2f},            // resonance
+          {118, 0.05f},         // attack
+          {121, 0.3f},          // release
+          {151, 3.0f / 128.0f}, // three unison copies
+          {50, 0.1f},           // ensemble detune
+          {89, 1.0f},           // modulation effect on
+          {65, 2.0f / 128.0f},  // chorus
+          {12, 0.7f}}},         // volume
+        {"moved source mix and envelope on another family",
+         72,
+         {{7, 0.3f}, {120, 0.5f}, {57, 0.25f}}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CVstHost session;
         OpenProject(session, projectState, c.program);
@@ -155,17 +155,18 @@ TEST_F(StateRoundTrip, RestoredInstanceRendersTheSameAudio)
         CVstHost restored;
         OpenProject(restored, saved, program);
         for (size_t i = 0; i < c.moves.size(); ++i)
-            EXPECT_EQ(restored.GetParameter(c.moves[i].first), movedValues[i]) << "parameter " << c.moves[i].first;
+            EXPECT_EQ(restored.GetParameter(c.moves[i].first), movedValues[i])
+                << "parameter " << c.moves[i].first;
         Settle(restored);
         const Stereo again = Play(restored);
         restored.Close();
 
         ASSERT_EQ(again.left.size(), original.left.size());
-        ASSERT_GT(RmsDecibels(original.left), -50.0) << "the phrase must sound for the comparison to mean anything";
+        ASSERT_GT(RmsDecibels(original.left), -50.0)
+            << "the phrase must sound for the comparison to mean anything";
         EXPECT_LE(LargestDifference(original, again), 1e-6f);
 
-        if (!c.moves.empty())
-        {
+        if (!c.moves.empty()) {
             // The moves are audible: the unmoved program from the project sounds different, so
             // the restored state carried them.
             CVstHost unmoved;

@@ -42,7 +42,8 @@ TEST_F(ControlTest, ButtonsWriteByTheirKind)
     int32_t index = 120;
     for (const Case& c : cases) {
         host.calls.clear();
-        GUIButton& button = Add<GUIButton>("BTTN", Descriptor(kParamGroupSystem, ++index, 1, 1.0f, c.flags), 10, 10);
+        GUIButton& button = Add<GUIButton>(
+            "BTTN", Descriptor(kParamGroupSystem, ++index, 1, 1.0f, c.flags), 10, 10);
         for (int press = 0; press < 2; ++press) {
             button.OnMouseDown(kPress, GUIPoint{12, 12});
             button.OnMouseUp(0, GUIPoint{12, 12});
@@ -82,7 +83,8 @@ TEST_F(ControlTest, ButtonShowsPictureOneWhenOnUnlessInverted)
         {kParamFlagMomentary, 0.0f, true, kOnColour},
     };
     for (const Case& c : cases) {
-        GUIButton& button = Add<GUIButton>("BTTN", Descriptor(kParamGroupMix, 9, 1, 1.0f, c.flags, ""), 50, 50, 30, 16);
+        GUIButton& button = Add<GUIButton>(
+            "BTTN", Descriptor(kParamGroupMix, 9, 1, 1.0f, c.flags, ""), 50, 50, 30, 16);
         button.imageIds[0] = off;
         button.imageIds[1] = on;
         Value(1, 9) = c.value;
@@ -132,7 +134,8 @@ TEST_F(ControlTest, SelectionTextIsReadAgainOnlyWhenNeeded)
 {
     // A selection on a part parameter makes its text once per value; one on another group reads
     // it at every draw.
-    GUISelection& part = Add<GUISelection>("SLCT", Descriptor(kParamGroupPart, 20, 12, 4.0f), 100, 300, 80, 16);
+    GUISelection& part =
+        Add<GUISelection>("SLCT", Descriptor(kParamGroupPart, 20, 12, 4.0f), 100, 300, 80, 16);
     host.textReads = 0;
     part.Draw();
     part.Draw();
@@ -140,7 +143,8 @@ TEST_F(ControlTest, SelectionTextIsReadAgainOnlyWhenNeeded)
     Value(0, 20) = 0.5f;
     part.Draw();
     EXPECT_EQ(host.textReads, 2);
-    GUISelection& mix = Add<GUISelection>("SLCT", Descriptor(kParamGroupMix, 4, 12, 4.0f), 100, 340, 80, 16);
+    GUISelection& mix =
+        Add<GUISelection>("SLCT", Descriptor(kParamGroupMix, 4, 12, 4.0f), 100, 340, 80, 16);
     host.textReads = 0;
     mix.Draw();
     mix.Draw();
@@ -189,8 +193,8 @@ TEST_F(ControlTest, EditSelectionRenamesWhileTyping)
 TEST_F(ControlTest, EditSelectionReturnSendsAndFinishes)
 {
     // Return sends the text once more and deactivates the field.
-    GUIEditSelection& name = Add<GUIEditSelection>("EDTS", Descriptor(kParamGroupSystem, 5, 12, 128.0f, 0, ""), 10,
-                                                   20, 160, 16);
+    GUIEditSelection& name = Add<GUIEditSelection>(
+        "EDTS", Descriptor(kParamGroupSystem, 5, 12, 128.0f, 0, ""), 10, 20, 160, 16);
     name.Activate();
     name.OnKeyDown('Z', 'Z', 0);
     EXPECT_TRUE(name.OnKeyDown(13, 13, 0));

@@ -17,8 +17,7 @@ using namespace controltest;
 
 namespace {
 
-template <class T>
-bool Makes(const char tag[4])
+template <class T> bool Makes(const char tag[4])
 {
     std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
     return object != nullptr && dynamic_cast<T*>(object.get()) != nullptr && object->HasTag(tag);

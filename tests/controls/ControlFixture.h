@@ -26,7 +26,7 @@ namespace controltest {
 // One call the host received.
 struct HostCall
 {
-    std::string what;   // "set", "text", "begin", "end", "assign"
+    std::string what; // "set", "text", "begin", "end", "assign"
     uint32_t type = 0;
     int32_t index = 0;
     float value = 0.0f;
@@ -37,7 +37,8 @@ struct HostCall
 
 inline std::ostream& operator<<(std::ostream& out, const HostCall& c)
 {
-    return out << c.what << "(" << c.type << ", " << c.index << ", " << c.value << ", \"" << c.text << "\")";
+    return out << c.what << "(" << c.type << ", " << c.index << ", " << c.value << ", \"" << c.text
+               << "\")";
 }
 
 // The editor host as a test sees it: values by (type, index), texts made from them unless a test
@@ -85,8 +86,8 @@ public:
         calls.push_back({"end", 0, index, 0.0f, {}});
         return true;
     }
-    void learnController(int, int) override {}
-    void forgetController(int, int) override {}
+    void learnController(int, int) override { }
+    void forgetController(int, int) override { }
     int findController(int group, int index) override
     {
         const auto it = controllers.find({group, index});
@@ -94,19 +95,20 @@ public:
     }
     bool assignController(int group, int index, int controller) override
     {
-        calls.push_back({"assign", static_cast<uint32_t>(group), index, static_cast<float>(controller), {}});
+        calls.push_back(
+            {"assign", static_cast<uint32_t>(group), index, static_cast<float>(controller), {}});
         if (controller < 0)
             controllers.erase({group, index});
         else
             controllers[{group, index}] = controller;
         return true;
     }
-    void setModWheel(int) override {}
+    void setModWheel(int) override { }
     bool onFileMenu(int32_t, int32_t) override { return false; }
     CBrowser* getBrowser(const CIParameter&) override { return nullptr; }
     CPIBase* GetParameterInterface() override { return nullptr; }
-    void paint() override {}
-    void refresh() override {}
+    void paint() override { }
+    void refresh() override { }
 
     // The writes of one kind, in order.
     std::vector<HostCall> Calls(const std::string& what) const
@@ -120,8 +122,9 @@ public:
 };
 
 // A descriptor of a synthesizer value.
-inline CIParameter Descriptor(int32_t group, int32_t index, int32_t displayType = 13, float maximum = 128.0f,
-                              int32_t flags = 0, const char* name = "Cutoff")
+inline CIParameter Descriptor(int32_t group, int32_t index, int32_t displayType = 13,
+                              float maximum = 128.0f, int32_t flags = 0,
+                              const char* name = "Cutoff")
 {
     CIParameter d;
     d.kind = 0;
@@ -174,7 +177,8 @@ protected:
 
     // Creates the control of the tag, binds and places it and adds it to the view.
     template <class T>
-    T& Add(const char tag[4], const CIParameter& descriptor, int32_t x, int32_t y, int32_t w = -1, int32_t h = -1)
+    T& Add(const char tag[4], const CIParameter& descriptor, int32_t x, int32_t y, int32_t w = -1,
+           int32_t h = -1)
     {
         std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
         object->descriptor = descriptor;

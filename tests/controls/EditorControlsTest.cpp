@@ -62,7 +62,8 @@ protected:
 
     // A control of the tag bound to the table's descriptor, placed and added to the view.
     template <class T>
-    T& Add(const char tag[4], int32_t group, int32_t index, int32_t x, int32_t y, int32_t w = -1, int32_t h = -1)
+    T& Add(const char tag[4], int32_t group, int32_t index, int32_t x, int32_t y, int32_t w = -1,
+           int32_t h = -1)
     {
         std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
         const CIParameter* descriptor = FindParameter(group, index, 0);
@@ -93,7 +94,7 @@ protected:
     }
 
     TempDataFolder folder;
-    bool withData = false;   // the build's spectra and factory bank in the data folder
+    bool withData = false; // the build's spectra and factory bank in the data folder
     SpineTestHost host;
     AEffect* effect = nullptr;
     CVSTSynth* synth = nullptr;
@@ -224,7 +225,9 @@ TEST_F(EditorControls, NextPresetButtonActsOnEveryPress)
     // The "next preset" command button (flag 0x40) steps the program on each of three presses.
     GUIButton& next = Add<GUIButton>("BTTN", kParamGroupSystem, 121, 300, 20, 40, 16);
     ASSERT_NE(next.descriptor.flags & kParamFlagOneShot, 0);
-    const auto program = [&]() { return static_cast<int>(SpineTestHost::Dispatch(effect, effGetProgram)); };
+    const auto program = [&]() {
+        return static_cast<int>(SpineTestHost::Dispatch(effect, effGetProgram));
+    };
     const int first = program();
     for (int press = 1; press <= 3; ++press) {
         head->OnMouseDown(kPress, GUIPoint{305, 25});

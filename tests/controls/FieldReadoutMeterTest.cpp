@@ -27,8 +27,8 @@ TEST_F(ControlTest, EditFieldSendsItsTextAfterEveryKey)
     // The value changes while the user types: every key sends the whole text; Backspace, Left
     // and Right count; Escape sends the restored value text and finishes; inactive, keys are
     // not taken.
-    GUIEditField& field =
-        Add<GUIEditField>("EDIT", Descriptor(kParamGroupSystem, 60, 15, 1.0f, 0, "Name"), 200, 200, 100, 16);
+    GUIEditField& field = Add<GUIEditField>(
+        "EDIT", Descriptor(kParamGroupSystem, 60, 15, 1.0f, 0, "Name"), 200, 200, 100, 16);
     host.texts[{9, 60}] = "old";
     EXPECT_FALSE(field.OnKeyDown('a', 'a', 0));
     field.Activate();
@@ -40,7 +40,8 @@ TEST_F(ControlTest, EditFieldSendsItsTextAfterEveryKey)
     host.texts[{9, 60}] = "restored";
     EXPECT_TRUE(field.OnKeyDown(27, 0, 0));
     EXPECT_EQ(field.active, 0);
-    EXPECT_EQ(SentTexts(host), (std::vector<std::string>{"1", "12", "12", "1x2", "12", "restored"}));
+    EXPECT_EQ(SentTexts(host),
+              (std::vector<std::string>{"1", "12", "12", "1x2", "12", "restored"}));
 }
 
 TEST_F(ControlTest, EditFieldOfALearnSlotOffersTheLearnMenu)
@@ -50,9 +51,12 @@ TEST_F(ControlTest, EditFieldOfALearnSlotOffersTheLearnMenu)
     {
         int32_t group, index, menu;
     };
-    for (const Case& c : {Case{3, 143, 4}, Case{3, 150, 4}, Case{3, 142, 0}, Case{3, 151, 0}, Case{0, 143, 0}}) {
-        GUIEditField& field = Add<GUIEditField>("EDIT", Descriptor(c.group, c.index, 15, 1.0f), 10, 10, 60, 16);
-        EXPECT_EQ(field.GetParameterMenu(nullptr, GUIPoint{12, 12}), c.menu) << c.group << "/" << c.index;
+    for (const Case& c :
+         {Case{3, 143, 4}, Case{3, 150, 4}, Case{3, 142, 0}, Case{3, 151, 0}, Case{0, 143, 0}}) {
+        GUIEditField& field =
+            Add<GUIEditField>("EDIT", Descriptor(c.group, c.index, 15, 1.0f), 10, 10, 60, 16);
+        EXPECT_EQ(field.GetParameterMenu(nullptr, GUIPoint{12, 12}), c.menu)
+            << c.group << "/" << c.index;
         head->DeleteObjects();
     }
 }
@@ -85,7 +89,8 @@ TEST_F(ControlTest, MeterLightsRowsFromTheBottom)
     // Level 1 lights the whole meter, 0 none, 0.5 on 41 rows leaves 21 unlit (0.5 rounds up).
     const int32_t unlit = MakeUserPicture(421, 10, 41, kUnlitColour);
     const int32_t lit = MakeUserPicture(422, 10, 41, kLitColour);
-    GUILMeter& meter = Add<GUILMeter>("LMTR", Descriptor(kParamGroupSystem, 32, 0, 1.0f), 500, 100, 10, 41);
+    GUILMeter& meter =
+        Add<GUILMeter>("LMTR", Descriptor(kParamGroupSystem, 32, 0, 1.0f), 500, 100, 10, 41);
     meter.imageIds[0] = unlit;
     meter.imageIds[1] = lit;
     struct Case
@@ -93,7 +98,8 @@ TEST_F(ControlTest, MeterLightsRowsFromTheBottom)
         float level;
         int32_t unlitRows;
     };
-    for (const Case& c : {Case{1.0f, 0}, Case{0.0f, 41}, Case{0.5f, 21}, Case{0.26f, 30}, Case{2.0f, 0}, Case{-1.0f, 41}}) {
+    for (const Case& c : {Case{1.0f, 0}, Case{0.0f, 41}, Case{0.5f, 21}, Case{0.26f, 30},
+                          Case{2.0f, 0}, Case{-1.0f, 41}}) {
         Value(9, 32) = c.level;
         Clear();
         meter.Draw();
@@ -104,7 +110,8 @@ TEST_F(ControlTest, MeterLightsRowsFromTheBottom)
             if (p == kUnlitColour)
                 ++rows;
             else
-                EXPECT_EQ(Pixel(505, std::min(y + 1, 140)), kLitColour) << "lit rows end at the bottom";
+                EXPECT_EQ(Pixel(505, std::min(y + 1, 140)), kLitColour)
+                    << "lit rows end at the bottom";
         }
         EXPECT_EQ(rows, c.unlitRows) << "level " << c.level;
     }
@@ -114,7 +121,8 @@ TEST_F(ControlTest, MeterRedrawsAtIdleOnlyWhenARowChanges)
 {
     // A level change smaller than a row does not redraw the meter; a change of a row does.
     const int32_t unlit = MakeUserPicture(423, 10, 41, kUnlitColour);
-    GUILMeter& meter = Add<GUILMeter>("LMTR", Descriptor(kParamGroupSystem, 32, 0, 1.0f), 500, 100, 10, 41);
+    GUILMeter& meter =
+        Add<GUILMeter>("LMTR", Descriptor(kParamGroupSystem, 32, 0, 1.0f), 500, 100, 10, 41);
     meter.imageIds[0] = unlit;
     Value(9, 32) = 0.5f;
     // The first tick serves the view's pending full redraw; the second takes the meter's rows.

@@ -180,7 +180,8 @@ TEST_F(Knob, ShowsTheFrameOfItsValueFromTheStrip)
         float value;
         int32_t frame;
     };
-    for (const Case& c : {Case{0.0f, 0}, Case{0.5f, 64}, Case{0.999f, 127}, Case{1.0f, 127}, Case{1.5f, 0}}) {
+    for (const Case& c :
+         {Case{0.0f, 0}, Case{0.5f, 64}, Case{0.999f, 127}, Case{1.0f, 127}, Case{1.5f, 0}}) {
         Value(0, 12) = c.value;
         Clear();
         knob.Draw();

@@ -24,7 +24,8 @@ protected:
     // A mix value slider at (200, 100), 20 x 150: the handle's reference row is 239 - n.
     CUISlider& AddSlider()
     {
-        CUISlider& slider = Add<CUISlider>("SLDR", Descriptor(kParamGroupMix, 2), 200, 100, 20, 150);
+        CUISlider& slider =
+            Add<CUISlider>("SLDR", Descriptor(kParamGroupMix, 2), 200, 100, 20, 150);
         slider.imageIds[0] = MakeUserPicture(401, 20, 150, kTrackColour);
         slider.imageIds[1] = MakeUserPicture(402, 18, 22, kHandleColour);
         return slider;
@@ -91,7 +92,8 @@ TEST_F(ControlTest, SpinFieldDragsFromThePressAndShiftIsFine)
 {
     // A 20-unit spin field at 0.5: 10 rows up with Shift raise it by 0.625 units; the drag is
     // measured from the press; the value stays within the range; Ctrl writes the default.
-    GUISpinField& spin = Add<GUISpinField>("SPIN", Descriptor(kParamGroupGlobal, 7, 5, 20.0f), 300, 300, 40, 16);
+    GUISpinField& spin =
+        Add<GUISpinField>("SPIN", Descriptor(kParamGroupGlobal, 7, 5, 20.0f), 300, 300, 40, 16);
     Value(2, 7) = 0.5f;
     spin.OnMouseDown(kShift, GUIPoint{310, 300});
     spin.OnDrag(kShift, GUIPoint{310, 290});
@@ -111,7 +113,8 @@ TEST_F(ControlTest, TempoFieldClampsWholeBeatsAndKeepsTheFraction)
 {
     // Left half: whole beats from 40 to 300 with the fraction kept; right half: steps of 0.004
     // from .000 to .996 within the beat. Every write goes to the tempo (value type 13).
-    GUISpinBPM& tempo = Add<GUISpinBPM>("SBPM", Descriptor(kParamGroupNone, 0, 0, 1.0f, 0, ""), 400, 200, 60, 16);
+    GUISpinBPM& tempo =
+        Add<GUISpinBPM>("SBPM", Descriptor(kParamGroupNone, 0, 0, 1.0f, 0, ""), 400, 200, 60, 16);
     Value(13, 0) = 120.5f;
     struct Step
     {
@@ -184,7 +187,8 @@ TEST_F(ControlTest, SliderAndSpinFieldOpenTheGestureTheirReleaseCloses)
     // On a part parameter the press of a slider or a spin field opens the host's automation
     // gesture that the release closes, so every write lies between begin-edit and end-edit.
     CUISlider& slider = Add<CUISlider>("SLDR", Descriptor(kParamGroupPart, 30), 200, 100, 20, 150);
-    GUISpinField& spin = Add<GUISpinField>("SPIN", Descriptor(kParamGroupPart, 31, 5, 20.0f), 300, 300, 40, 16);
+    GUISpinField& spin =
+        Add<GUISpinField>("SPIN", Descriptor(kParamGroupPart, 31, 5, 20.0f), 300, 300, 40, 16);
     slider.OnMouseDown(kPress, GUIPoint{205, 120});
     slider.OnDrag(kPress, GUIPoint{205, 121});
     slider.OnMouseUp(0, GUIPoint{205, 121});
@@ -194,5 +198,6 @@ TEST_F(ControlTest, SliderAndSpinFieldOpenTheGestureTheirReleaseCloses)
     std::vector<std::string> order;
     for (const HostCall& c : host.calls)
         order.push_back(c.what + std::to_string(c.index));
-    EXPECT_EQ(order, (std::vector<std::string>{"begin30", "set30", "set30", "end30", "begin31", "set31", "end31"}));
+    EXPECT_EQ(order, (std::vector<std::string>{"begin30", "set30", "set30", "end30", "begin31",
+                                               "set31", "end31"}));
 }

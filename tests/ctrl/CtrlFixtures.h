@@ -22,8 +22,7 @@
 #include "support/SteadySpectrum.h"
 #include "support/TempDataFolder.h"
 
-namespace ctrltest
-{
+namespace ctrltest {
 inline AEffect* Entry(audioMasterCallback audioMaster)
 {
     return VstPluginEntry(audioMaster, createEffectInstance);
@@ -52,14 +51,16 @@ inline std::string SpectrumPath(const char* name)
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Offsets in a version-3 program chunk: 4-byte header, 32-byte name, 264 floats, source name.
@@ -88,7 +89,8 @@ inline std::string ChunkSource(const std::vector<uint8_t>& chunk)
 inline void SetChunkSource(std::vector<uint8_t>& chunk, const std::string& source)
 {
     std::memset(&chunk.at(kChunkSource), 0, kChunkSourceField);
-    std::memcpy(&chunk.at(kChunkSource), source.data(), std::min(source.size(), kChunkSourceField - 1));
+    std::memcpy(&chunk.at(kChunkSource), source.data(),
+                std::min(source.size(), kChunkSourceField - 1));
 }
 
 // The plug-in opened and switched on through our host in a fresh data folder.
@@ -128,4 +130,4 @@ protected:
     TempDataFolder folder;
     CVstHost host;
 };
-}  // namespace ctrltest
+} // namespace ctrltest

@@ -14,11 +14,9 @@
 using namespace ctrltest;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 class ReloadSample : public PluginInDataFolder
-{
-};
+{ };
 
 // Every file below a folder (relative paths), to prove that nothing was written or removed.
 std::set<std::string> FilesBelow(const std::string& root)
@@ -29,7 +27,7 @@ std::set<std::string> FilesBelow(const std::string& root)
             files.insert(fs::relative(entry.path(), root).string());
     return files;
 }
-}  // namespace
+} // namespace
 
 // A program whose parameter 52 is 0 takes the loaded data set's root key + 60 and fine tune + 50,
 // as the host reads them back from the program chunk.
@@ -97,14 +95,10 @@ TEST_F(ReloadSample, MissingOrOutsideNamesClearTheDataSet)
     const std::vector<uint8_t> outsideBytes = ReadBytes(outside);
 
     const std::string names[] = {
-        "User\\Missing.ord",
-        "..\\Escape.ord",
-        "User\\..\\..\\Escape.ord",
-        outside,
+        "User\\Missing.ord", "..\\Escape.ord", "User\\..\\..\\Escape.ord", outside,
         "C:\\Escape.ord",
     };
-    for (const std::string& name : names)
-    {
+    for (const std::string& name : names) {
         ApplyProgram("User\\Key3.ord", 0.0f, 0.0f);
         ASSERT_TRUE(DataSet().HasData()) << name;
         const std::set<std::string> before = FilesBelow(folder.Root());
@@ -145,8 +139,7 @@ TEST_F(ReloadSample, GetResynatorAnswersTheEnginesDataSets)
     EXPECT_EQ(pi.GetResynator(4), nullptr);
 }
 
-namespace
-{
+namespace {
 const char* const kDataSub = "/Ombrel Software Synthesizer/TESSARAN/";
 
 std::string ChildDataFolder(const std::vector<std::pair<std::string, std::string>>& env)
@@ -163,8 +156,7 @@ StereoAudio RenderNote(int note, bool withSpectrum)
 {
     ScratchFolder scratch;
     const auto env = scratch.IsolatedEnvironment();
-    if (withSpectrum)
-    {
+    if (withSpectrum) {
         const std::string source = std::string(TESSARAN_DATA_BUILD_DIR) + "/Data/Other/_init.ord";
         EXPECT_TRUE(fs::exists(source)) << "the data files are built with the plug-in";
         const std::string target = ChildDataFolder(env) + "Data/Other/_init.ord";
@@ -172,15 +164,16 @@ StereoAudio RenderNote(int note, bool withSpectrum)
         fs::copy_file(source, target);
     }
     const std::string out = scratch.File("note.wav");
-    const HostRunResult run = RunVstHost(
-        {TESSARAN_PLUGIN_PATH, "--out", out, "--notes", std::to_string(note) + ":0:1.0", "--length", "1.2"}, env);
+    const HostRunResult run = RunVstHost({TESSARAN_PLUGIN_PATH, "--out", out, "--notes",
+                                          std::to_string(note) + ":0:1.0", "--length", "1.2"},
+                                         env);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     StereoAudio audio;
     std::string error;
     EXPECT_TRUE(ReadWavFile(out, audio, error)) << error;
     return audio;
 }
-}  // namespace
+} // namespace
 
 // With the starter spectrum in the data folder, the default program sounds through the host and
 // follows the key (an octave up doubles the pitch); without it the part is silent (below

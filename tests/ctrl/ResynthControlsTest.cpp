@@ -16,8 +16,7 @@
 using namespace ctrltest;
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 class ResynthControls : public PluginInDataFolder
 {
 protected:
@@ -48,7 +47,7 @@ std::set<std::string> FilesBelow(const std::string& root)
             files.insert(fs::relative(entry.path(), root).string());
     return files;
 }
-}  // namespace
+} // namespace
 
 // The key and fine controls: the rounding of x into the stored value, a key of 0 ignored, other
 // selectors ignored; the data set follows and the values and texts read back.
@@ -59,27 +58,21 @@ TEST_F(ResynthControls, SampleTuneSetsDataSetAndProgram)
     {
         int which;
         float x;
-        float stored52;   // expected parameter 52 afterwards
+        float stored52; // expected parameter 52 afterwards
         float stored53;
         int rootKey;
         int fineTune;
     };
     // Starting from key 63 (root key 3) and fine 50 each time.
     const Case cases[] = {
-        {1, 0.5f, 60, 50, 0, 0},        // A4
-        {1, 0.004f, 63, 50, 3, 0},      // k = 0: nothing
-        {1, 0.0f, 63, 50, 3, 0},
-        {1, -0.5f, 63, 50, 3, 0},
-        {1, 0.9f, 108, 50, 48, 0},
-        {1, 1.0f, 120, 50, 60, 0},
-        {2, 0.62f, 63, 62, 3, 12},
-        {2, 0.0f, 63, 0, 3, -50},
-        {2, 0.5f, 63, 50, 3, 0},
-        {3, 0.9f, 63, 50, 3, 0},        // neither key nor fine
+        {1, 0.5f, 60, 50, 0, 0},   // A4
+        {1, 0.004f, 63, 50, 3, 0}, // k = 0: nothing
+        {1, 0.0f, 63, 50, 3, 0},   {1, -0.5f, 63, 50, 3, 0},  {1, 0.9f, 108, 50, 48, 0},
+        {1, 1.0f, 120, 50, 60, 0}, {2, 0.62f, 63, 62, 3, 12}, {2, 0.0f, 63, 0, 3, -50},
+        {2, 0.5f, 63, 50, 3, 0},   {3, 0.9f, 63, 50, 3, 0}, // neither key nor fine
         {0, 0.9f, 63, 50, 3, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         PI().SetSampleTune(1, 63.0f / 120.0f);
         PI().SetSampleTune(2, 0.5f);
         ASSERT_EQ(Values()[52], 63.0f);
@@ -169,7 +162,7 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
     struct Case
     {
         const char* what;
-        std::string path;   // empty: cancel
+        std::string path; // empty: cancel
     };
     const Case cases[] = {
         {"cancel", ""},
@@ -181,8 +174,7 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
         {"no spectrum", folder.DataFolder() + "Data/User/Junk.ord"},
         {"missing file", folder.DataFolder() + "Data/User/Missing.ord"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const std::vector<uint8_t> chunk = host.GetChunk(true);
         const std::set<std::string> files = FilesBelow(folder.Root());
         ScriptedFileDialogs dialogs;
@@ -210,11 +202,11 @@ TEST_F(ResynthControls, ReverbPresetCommandSetsTheReverbParameters)
     Synth().setCommandValue(100, 8.0f / 128.0f);
     const int expected[6] = {17, 17, 0, 99, 6, 101};
     for (int i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ(host.GetParameter(92 + i), static_cast<float>(expected[i]) / 127.0f) << 92 + i;
+        EXPECT_FLOAT_EQ(host.GetParameter(92 + i), static_cast<float>(expected[i]) / 127.0f)
+            << 92 + i;
 
     const std::vector<uint8_t> chunk = host.GetChunk(true);
-    for (int p : {24, -1, 1000})
-    {
+    for (int p : {24, -1, 1000}) {
         PI().ApplyReverbPreset(p);
         EXPECT_EQ(host.GetChunk(true), chunk) << p;
     }
@@ -235,20 +227,19 @@ TEST_F(ResynthControls, EveryReverbPresetAppliesItsRow)
         labels[e->value] = e->label;
     EXPECT_EQ(labels.size(), static_cast<size_t>(kReverbPresetCount));
 
-    for (int p = 0; p < kReverbPresetCount; ++p)
-    {
+    for (int p = 0; p < kReverbPresetCount; ++p) {
         const ReverbPreset& preset = ReverbPresets[p];
         EXPECT_EQ(labels[p], preset.Name) << p;
         EXPECT_GT(std::strlen(preset.Name), 0u);
         EXPECT_LT(std::strlen(preset.Name), sizeof preset.Name);
         PI().ApplyReverbPreset(p);
         const int source[6] = {0, 0, 1, 2, 3, 4};
-        for (int i = 0; i < 6; ++i)
-        {
+        for (int i = 0; i < 6; ++i) {
             const int32_t v = preset.Values[source[i]];
             EXPECT_GE(v, 0);
             EXPECT_LE(v, 127);
-            EXPECT_FLOAT_EQ(host.GetParameter(92 + i), static_cast<float>(v) / 127.0f) << p << " " << i;
+            EXPECT_FLOAT_EQ(host.GetParameter(92 + i), static_cast<float>(v) / 127.0f)
+                << p << " " << i;
         }
     }
 }
@@ -261,8 +252,7 @@ TEST_F(ResynthControls, VoiceFrameMarksSoundingVoices)
     const int voices = Synth().GetEngine().Data.VoiceCount;
     ASSERT_GT(voices, 0);
     int32_t frame = 123;
-    for (int v : {voices, voices + 1, 64, 1000, -1})
-    {
+    for (int v : {voices, voices + 1, 64, 1000, -1}) {
         frame = 123;
         EXPECT_FALSE(PI().GetVoiceFrame(0, v, 0, frame)) << v;
         EXPECT_EQ(frame, -1) << v;
@@ -272,7 +262,7 @@ TEST_F(ResynthControls, VoiceFrameMarksSoundingVoices)
     EXPECT_EQ(frame, -1) << "no voice sounds yet";
 
     host.SendMidiNow(0x90, 60, 100);
-    Render(44100 / 5);   // 0.2 s: about 20 frames of 10 ms into the data set
+    Render(44100 / 5); // 0.2 s: about 20 frames of 10 ms into the data set
     int sounding = -1;
     for (int v = 0; v < voices; ++v)
         if (Synth().GetEngine().Data.VoiceState[v] < kVoiceFree)
@@ -295,15 +285,14 @@ TEST_F(ResynthControls, FilterViewFollowsTheDisplayVoice)
     LoadKey3();
     EXPECT_FALSE(PI().GetFilterViewData().Valid);
 
-    host.SetParameter(149, 8.0f / 128.0f);   // the pole-zero filter
+    host.SetParameter(149, 8.0f / 128.0f); // the pole-zero filter
     host.SendMidiNow(0x90, 64, 100);
     Render(4096);
     CEngine& engine = Synth().GetEngine();
     ASSERT_GE(engine.DisplayVoice, 0);
     const CPIBase::FilterView view = PI().GetFilterViewData();
     EXPECT_TRUE(view.Valid);
-    for (int j = 0; j < 8; ++j)
-    {
+    for (int j = 0; j < 8; ++j) {
         EXPECT_EQ(view.ZeroFreq[j], engine.FilterDisplay.ZeroFreq[j]) << j;
         EXPECT_EQ(view.ZeroRadius[j], engine.FilterDisplay.ZeroRadius[j]) << j;
         EXPECT_EQ(view.PoleFreq[j], engine.FilterDisplay.PoleFreq[j]) << j;
@@ -311,7 +300,7 @@ TEST_F(ResynthControls, FilterViewFollowsTheDisplayVoice)
     }
     EXPECT_EQ(view.CutoffScale, engine.FilterDisplay.CutoffScale);
 
-    host.SetProgram(host.GetProgram());   // resets the part and with it the display voice
+    host.SetProgram(host.GetProgram()); // resets the part and with it the display voice
     EXPECT_FALSE(PI().GetFilterViewData().Valid);
     CPIBase detached;
     EXPECT_FALSE(detached.GetFilterViewData().Valid);
@@ -331,19 +320,14 @@ TEST(CheckFilterView, SwitchesTheResynthesisView)
         bool redraws;
     };
     const Case cases[] = {
-        {0, 149, 0.0625f, true, true},
-        {0, 149, 0.0f, false, true},
-        {0, 149, 0.0625f + 1e-6f, false, true},
-        {0, 149, 9.0f / 128.0f, false, true},
-        {1, 149, 0.0625f, false, false},
-        {9, 149, 0.0625f, false, false},
-        {0, 148, 0.0625f, false, false},
-        {0, 150, 0.0625f, false, false},
+        {0, 149, 0.0625f, true, true},          {0, 149, 0.0f, false, true},
+        {0, 149, 0.0625f + 1e-6f, false, true}, {0, 149, 9.0f / 128.0f, false, true},
+        {1, 149, 0.0625f, false, false},        {9, 149, 0.0625f, false, false},
+        {0, 148, 0.0625f, false, false},        {0, 150, 0.0625f, false, false},
     };
     CPIBase pi;
-    pi.CheckFilterView(0, 149, 0.0625f);   // no editor: nothing to do
-    for (const Case& c : cases)
-    {
+    pi.CheckFilterView(0, 149, 0.0625f); // no editor: nothing to do
+    for (const Case& c : cases) {
         GUIHead head;
         auto view = std::make_unique<CUIResynth>();
         CUIResynth* resynth = view.get();
@@ -351,8 +335,10 @@ TEST(CheckFilterView, SwitchesTheResynthesisView)
         head.AddObject(std::move(view));
         pi.SetGUIHead(&head);
         pi.CheckFilterView(c.type, c.index, c.x);
-        const std::string what = std::to_string(c.type) + "/" + std::to_string(c.index) + "/" + std::to_string(c.x);
-        EXPECT_EQ(resynth->GetViewMode(), c.switches ? CUIResynth::kViewModePoleZero : CUIResynth::kViewModeDefault)
+        const std::string what =
+            std::to_string(c.type) + "/" + std::to_string(c.index) + "/" + std::to_string(c.x);
+        EXPECT_EQ(resynth->GetViewMode(),
+                  c.switches ? CUIResynth::kViewModePoleZero : CUIResynth::kViewModeDefault)
             << what;
         EXPECT_EQ(head.TakeRedrawRequest(), c.redraws) << what;
         pi.SetGUIHead(nullptr);

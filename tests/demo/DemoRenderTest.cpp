@@ -13,8 +13,7 @@
 #include "support/BuiltData.h"
 #include "support/HostRun.h"
 
-namespace
-{
+namespace {
 // The factory program the demo plays; scripts/demo-render.args selects it by its index.
 const char* const kDemoProgramName = "Glass Bell Hall";
 
@@ -31,8 +30,7 @@ std::vector<std::string> ReadRenderArgs()
     std::ifstream in(std::string(TESSARAN_SOURCE_DIR) + "/scripts/demo-render.args");
     std::vector<std::string> args;
     std::string line;
-    while (std::getline(in, line))
-    {
+    while (std::getline(in, line)) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#')
             continue;
@@ -56,8 +54,7 @@ std::vector<Note> ParseNotes(const std::string& text)
     std::vector<Note> notes;
     std::stringstream list(text);
     std::string item;
-    while (std::getline(list, item, ','))
-    {
+    while (std::getline(list, item, ',')) {
         Note n;
         char colon1 = 0, colon2 = 0;
         std::stringstream fields(item);
@@ -80,7 +77,7 @@ std::string DataHomeOf(const std::vector<std::pair<std::string, std::string>>& e
             return value;
     return {};
 }
-}  // namespace
+} // namespace
 
 TEST(Demo, PhraseIsAudibleUnclippedAndInTune)
 {
@@ -99,7 +96,8 @@ TEST(Demo, PhraseIsAudibleUnclippedAndInTune)
     const HostRunResult run = RunVstHost(command, env);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::string program = ValueOf(args, "--program");
-    EXPECT_NE(run.out.find("Current program: " + program + " \"" + kDemoProgramName + "\""), std::string::npos)
+    EXPECT_NE(run.out.find("Current program: " + program + " \"" + kDemoProgramName + "\""),
+              std::string::npos)
         << run.out.substr(run.out.find("Current program"));
 
     StereoAudio audio;
@@ -108,8 +106,7 @@ TEST(Demo, PhraseIsAudibleUnclippedAndInTune)
     const double rate = audio.sampleRate;
 
     // Level: finite, below full scale with headroom, and clearly audible overall.
-    for (const auto* side : {&audio.left, &audio.right})
-    {
+    for (const auto* side : {&audio.left, &audio.right}) {
         ASSERT_TRUE(AllFinite(*side));
         EXPECT_LT(PeakLevel(*side), 0.95f);
         EXPECT_GT(PeakLevel(*side), 0.1f);
@@ -118,17 +115,17 @@ TEST(Demo, PhraseIsAudibleUnclippedAndInTune)
     }
     // Every note onset of the phrase is heard: no part of it falls silent.
     for (const Note& n : notes)
-        EXPECT_GT(RmsDecibels(SliceSeconds(audio.left, rate, n.start, 0.2)), -45.0) << "note " << n.key << " at "
-                                                                                     << n.start << " s";
+        EXPECT_GT(RmsDecibels(SliceSeconds(audio.left, rate, n.start, 0.2)), -45.0)
+            << "note " << n.key << " at " << n.start << " s";
 
     // Pitch: a note that sounds alone (nothing else started before it ends) is measured over its
     // held part; the strongest line is its fundamental within 1 % (about a sixth of a semitone).
     int alone = 0;
-    for (const Note& n : notes)
-    {
+    for (const Note& n : notes) {
         bool others = false;
         for (const Note& m : notes)
-            others = others || (&m != &n && m.start < n.start + n.duration && m.start + m.duration > n.start - 0.5);
+            others = others || (&m != &n && m.start < n.start + n.duration &&
+                                m.start + m.duration > n.start - 0.5);
         if (others || n.duration < 0.5)
             continue;
         ++alone;

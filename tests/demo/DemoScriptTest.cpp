@@ -8,27 +8,28 @@
 #include "support/AudioMeasure.h"
 #include "support/HostRun.h"
 
-namespace
-{
+namespace {
 // The sanitizer build renders many times slower: fewer runs there, ten in the plain build.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kRuns = 3;
 #else
 constexpr int kRuns = 10;
 #endif
-}  // namespace
+} // namespace
 
 TEST(DemoScript, RenderStepSucceedsRunAfterRun)
 {
     ScratchFolder folder;
     const auto env = folder.IsolatedEnvironment();
-    for (int run = 0; run < kRuns; ++run)
-    {
+    for (int run = 0; run < kRuns; ++run) {
         const std::string out = folder.File("run" + std::to_string(run));
-        const HostRunResult result = RunProgram(
-            {"/bin/bash", std::string(TESSARAN_SOURCE_DIR) + "/scripts/demo-render", TESSARAN_BUILD_DIR, out}, env);
+        const HostRunResult result =
+            RunProgram({"/bin/bash", std::string(TESSARAN_SOURCE_DIR) + "/scripts/demo-render",
+                        TESSARAN_BUILD_DIR, out},
+                       env);
         ASSERT_EQ(result.exitCode, 0) << "run " << run << "\n" << result.out << "\n" << result.err;
-        EXPECT_NE(result.out.find("== What the plug-in declares =="), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("== What the plug-in declares =="), std::string::npos)
+            << result.out;
         EXPECT_NE(result.out.find("\nParameter 0"), std::string::npos) << result.out;
         EXPECT_NE(result.out.find("\nProgram 44: "), std::string::npos) << result.out;
         StereoAudio audio;

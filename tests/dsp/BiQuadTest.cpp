@@ -9,8 +9,7 @@
 #include <numbers>
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kRate = 44100.0;
 
@@ -23,20 +22,62 @@ double AnalyticMagnitude(int type, double gainDb, double f0, double bw, double f
     const double alpha = s * std::sinh(std::log(2.0) / 2.0 * bw * w0 / s);
     const double bs = std::sqrt(2.0 * A) * s;
     double b[3] = {}, a[3] = {};
-    switch (type)
-    {
-    case 0: b[0] = (1 - c) / 2; b[1] = 1 - c; b[2] = (1 - c) / 2; a[0] = 1 + alpha; a[1] = -2 * c; a[2] = 1 - alpha; break;
-    case 1: b[0] = (1 + c) / 2; b[1] = -(1 + c); b[2] = (1 + c) / 2; a[0] = 1 + alpha; a[1] = -2 * c; a[2] = 1 - alpha; break;
-    case 2: b[0] = alpha; b[1] = 0; b[2] = -alpha; a[0] = 1 + alpha; a[1] = -2 * c; a[2] = 1 - alpha; break;
-    case 3: b[0] = 1; b[1] = -2 * c; b[2] = 1; a[0] = 1 + alpha; a[1] = -2 * c; a[2] = 1 - alpha; break;
-    case 4: b[0] = 1 + alpha * A; b[1] = -2 * c; b[2] = 1 - alpha * A; a[0] = 1 + alpha / A; a[1] = -2 * c; a[2] = 1 - alpha / A; break;
+    switch (type) {
+    case 0:
+        b[0] = (1 - c) / 2;
+        b[1] = 1 - c;
+        b[2] = (1 - c) / 2;
+        a[0] = 1 + alpha;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha;
+        break;
+    case 1:
+        b[0] = (1 + c) / 2;
+        b[1] = -(1 + c);
+        b[2] = (1 + c) / 2;
+        a[0] = 1 + alpha;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha;
+        break;
+    case 2:
+        b[0] = alpha;
+        b[1] = 0;
+        b[2] = -alpha;
+        a[0] = 1 + alpha;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha;
+        break;
+    case 3:
+        b[0] = 1;
+        b[1] = -2 * c;
+        b[2] = 1;
+        a[0] = 1 + alpha;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha;
+        break;
+    case 4:
+        b[0] = 1 + alpha * A;
+        b[1] = -2 * c;
+        b[2] = 1 - alpha * A;
+        a[0] = 1 + alpha / A;
+        a[1] = -2 * c;
+        a[2] = 1 - alpha / A;
+        break;
     case 5:
-        b[0] = A * ((A + 1) - (A - 1) * c + bs); b[1] = 2 * A * ((A - 1) - (A + 1) * c); b[2] = A * ((A + 1) - (A - 1) * c - bs);
-        a[0] = (A + 1) + (A - 1) * c + bs; a[1] = -2 * ((A - 1) + (A + 1) * c); a[2] = (A + 1) + (A - 1) * c - bs;
+        b[0] = A * ((A + 1) - (A - 1) * c + bs);
+        b[1] = 2 * A * ((A - 1) - (A + 1) * c);
+        b[2] = A * ((A + 1) - (A - 1) * c - bs);
+        a[0] = (A + 1) + (A - 1) * c + bs;
+        a[1] = -2 * ((A - 1) + (A + 1) * c);
+        a[2] = (A + 1) + (A - 1) * c - bs;
         break;
     case 6:
-        b[0] = A * ((A + 1) + (A - 1) * c + bs); b[1] = -2 * A * ((A - 1) + (A + 1) * c); b[2] = A * ((A + 1) + (A - 1) * c - bs);
-        a[0] = (A + 1) - (A - 1) * c + bs; a[1] = 2 * ((A - 1) - (A + 1) * c); a[2] = (A + 1) - (A - 1) * c - bs;
+        b[0] = A * ((A + 1) + (A - 1) * c + bs);
+        b[1] = -2 * A * ((A - 1) + (A + 1) * c);
+        b[2] = A * ((A + 1) + (A - 1) * c - bs);
+        a[0] = (A + 1) - (A - 1) * c + bs;
+        a[1] = 2 * ((A - 1) - (A + 1) * c);
+        a[2] = (A + 1) - (A - 1) * c - bs;
         break;
     }
     const std::complex<double> z1 = std::polar(1.0, -2.0 * kPi * f / kRate);
@@ -53,8 +94,7 @@ double MeasuredMagnitude(CBiQuad filter, double f)
     filter.Clear();
     silent.Clear();
     std::complex<double> sum = 0.0;
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const double h = static_cast<double>(filter.Process(i == 0 ? 1.0f : 0.0f)) -
                          static_cast<double>(silent.Process(0.0f));
         sum += h * std::polar(1.0, -2.0 * kPi * f * i / kRate);
@@ -75,21 +115,19 @@ struct Design
 TEST(BiQuad, MagnitudeResponseMatchesAnalyticResponse)
 {
     const Design designs[] = {
-        {CBiQuad::kLowPass, 0.0f, 1000.0f, 1.0f},   {CBiQuad::kLowPass, 0.0f, 8000.0f, 0.5f},
-        {CBiQuad::kHighPass, 0.0f, 1000.0f, 1.0f},  {CBiQuad::kHighPass, 0.0f, 300.0f, 2.0f},
-        {CBiQuad::kBandPass, 0.0f, 2000.0f, 1.0f},  {CBiQuad::kNotch, 0.0f, 2000.0f, 1.0f},
-        {CBiQuad::kPeaking, 12.0f, 1500.0f, 1.0f},  {CBiQuad::kPeaking, -9.0f, 5000.0f, 2.0f},
-        {CBiQuad::kLowShelf, 12.0f, 200.0f, 1.0f},  {CBiQuad::kLowShelf, -15.0f, 500.0f, 1.0f},
+        {CBiQuad::kLowPass, 0.0f, 1000.0f, 1.0f},    {CBiQuad::kLowPass, 0.0f, 8000.0f, 0.5f},
+        {CBiQuad::kHighPass, 0.0f, 1000.0f, 1.0f},   {CBiQuad::kHighPass, 0.0f, 300.0f, 2.0f},
+        {CBiQuad::kBandPass, 0.0f, 2000.0f, 1.0f},   {CBiQuad::kNotch, 0.0f, 2000.0f, 1.0f},
+        {CBiQuad::kPeaking, 12.0f, 1500.0f, 1.0f},   {CBiQuad::kPeaking, -9.0f, 5000.0f, 2.0f},
+        {CBiQuad::kLowShelf, 12.0f, 200.0f, 1.0f},   {CBiQuad::kLowShelf, -15.0f, 500.0f, 1.0f},
         {CBiQuad::kHighShelf, 12.0f, 4000.0f, 1.0f}, {CBiQuad::kHighShelf, -6.0f, 8000.0f, 1.0f},
     };
-    const double probes[] = {20.0, 100.0, 300.0, 707.0, 1000.0, 1500.0, 2000.0,
-                             3000.0, 5000.0, 8000.0, 12000.0, 20000.0};
-    for (const Design& d : designs)
-    {
+    const double probes[] = {20.0,   100.0,  300.0,  707.0,  1000.0,  1500.0,
+                             2000.0, 3000.0, 5000.0, 8000.0, 12000.0, 20000.0};
+    for (const Design& d : designs) {
         CBiQuad filter;
         filter.Design(d.type, d.gainDb, d.f0, static_cast<float>(kRate), d.bandwidth);
-        for (double f : probes)
-        {
+        for (double f : probes) {
             const double expected = AnalyticMagnitude(d.type, d.gainDb, d.f0, d.bandwidth, f);
             const double measured = MeasuredMagnitude(filter, f);
             EXPECT_NEAR(measured, expected, 2e-3 * expected + 2e-4)
@@ -125,8 +163,7 @@ TEST(BiQuad, DesignsMeetTheirDefiningPoints)
         {{CBiQuad::kHighShelf, 12, 4000, 1}, 4000.0, a12, 5e-3},
         {{CBiQuad::kHighShelf, 12, 4000, 1}, 0.5, 1.0, 1e-3},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         CBiQuad filter;
         filter.Design(c.d.type, c.d.gainDb, c.d.f0, static_cast<float>(kRate), c.d.bandwidth);
         EXPECT_NEAR(MeasuredMagnitude(filter, c.f), c.magnitude, c.tolerance)
@@ -138,8 +175,7 @@ TEST(BiQuad, DesignsMeetTheirDefiningPoints)
 TEST(BiQuad, UnknownTypeChangesNothing)
 {
     CBiQuad fresh;
-    for (int type : {7, -1, 100})
-    {
+    for (int type : {7, -1, 100}) {
         fresh.Design(type, 6.0f, 1000.0f, 44100.0f, 1.0f);
         EXPECT_EQ(fresh.b0, 2.0f);
         EXPECT_EQ(fresh.b1, 2.0f);
@@ -159,13 +195,11 @@ TEST(BiQuad, UnknownTypeChangesNothing)
 // effect on their coefficients.
 TEST(BiQuad, ShelvesIgnoreBandwidthAndPassAtZeroGain)
 {
-    for (int type : {CBiQuad::kLowShelf, CBiQuad::kHighShelf})
-    {
+    for (int type : {CBiQuad::kLowShelf, CBiQuad::kHighShelf}) {
         CBiQuad flat;
         flat.Design(type, 0.0f, 1000.0f, 44100.0f, 1.0f);
         flat.Clear();
-        for (int i = 0; i < 200; ++i)
-        {
+        for (int i = 0; i < 200; ++i) {
             const float x = std::sin(i * 0.3f) * 0.7f;
             EXPECT_NEAR(flat.Process(x), x, 1e-5f) << "type " << type << " sample " << i;
         }
@@ -226,8 +260,7 @@ TEST(BiQuad, SilenceSettlesAtTheAddedConstant)
 // A design at 0 Hz keeps finite coefficients (sin(w0) = 0 would otherwise give NaN).
 TEST(BiQuad, ZeroFrequencyGivesFiniteCoefficients)
 {
-    for (int type = 0; type <= 6; ++type)
-    {
+    for (int type = 0; type <= 6; ++type) {
         CBiQuad filter;
         filter.Design(type, 3.0f, 0.0f, 44100.0f, 1.0f);
         EXPECT_TRUE(std::isfinite(filter.b0) && std::isfinite(filter.b1) &&

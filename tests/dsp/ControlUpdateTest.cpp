@@ -16,8 +16,7 @@
 
 using namespace dsptest;
 
-namespace
-{
+namespace {
 struct BlockRecord
 {
     float env1;
@@ -30,8 +29,7 @@ std::vector<BlockRecord> RunTimeline(CEngine& e, int count,
                                      const std::function<void(CEngine&, int)>& before)
 {
     std::vector<BlockRecord> out(count + 1);
-    for (int b = 1; b <= count; ++b)
-    {
+    for (int b = 1; b <= count; ++b) {
         if (before)
             before(e, b);
         e.ControlUpdate();
@@ -48,20 +46,18 @@ int FirstBlock(const std::vector<BlockRecord>& t, const std::function<bool(const
             return static_cast<int>(b);
     return -1;
 }
-}  // namespace
+} // namespace
 
 // A delay of n blocks holds envelope 1 at 0 for n blocks; the attack starts in block n + 1.
 TEST(Envelope, DelayHoldsThenAttackStartsInTheNextBlock)
 {
-    for (int delay : {0, 1, 3, 10, 40})
-    {
+    for (int delay : {0, 1, 3, 10, 40}) {
         auto engine = MakeEngine();
         CEngine& e = *engine;
         EnvSlot(e, 0, kEnvSlotDelay).i = delay;
         StartVoice(e, 0, 60, 100);
         const auto t = RunTimeline(e, delay + 2, nullptr);
-        for (int b = 1; b <= delay; ++b)
-        {
+        for (int b = 1; b <= delay; ++b) {
             EXPECT_EQ(t[b].env1, 0.0f) << "delay " << delay << " block " << b;
             EXPECT_EQ(t[b].stage1, kEnvDelay) << "delay " << delay << " block " << b;
             EXPECT_EQ(t[b].voiceState, 0);
@@ -82,8 +78,7 @@ TEST(Envelope, HoldOrDecayAfterTheAttack)
         int stageAfter;
         int heldBlocks;
     };
-    for (const Case c : {Case{kEnvHold, 30}, Case{kEnvDecay, 0}})
-    {
+    for (const Case c : {Case{kEnvHold, 30}, Case{kEnvDecay, 0}}) {
         auto engine = MakeEngine();
         CEngine& e = *engine;
         Slot(e, 145).i = c.stageAfter;
@@ -116,11 +111,11 @@ TEST(Envelope, ReleaseAndFreeingTimeline)
         const char* name;
         int delay;
         float sustain;
-        int releaseBlock;    // key up ahead of this block (0: never)
-        int pedalDownBlock;  // pedal down ahead of this block (0: never)
-        int pedalUpBlock;    // pedal up ahead of this block, sustained voices released (0: never)
-        int freedBlock;      // expected block in which the voice is freed; 0: after the low point
-                             // is reached, -1: never within the run
+        int releaseBlock;   // key up ahead of this block (0: never)
+        int pedalDownBlock; // pedal down ahead of this block (0: never)
+        int pedalUpBlock;   // pedal up ahead of this block, sustained voices released (0: never)
+        int freedBlock;     // expected block in which the voice is freed; 0: after the low point
+                            // is reached, -1: never within the run
     };
     const Case cases[] = {
         {"key up", 0, 0.5f, 100, 0, 0, 0},
@@ -129,8 +124,7 @@ TEST(Envelope, ReleaseAndFreeingTimeline)
         {"pedal up frees", 0, 0.0f, 100, 50, 900, 900},
         {"key up during delay", 20, 0.5f, 5, 0, 0, 5},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         auto engine = MakeEngine();
         CEngine& e = *engine;
         EnvSlot(e, 0, kEnvSlotDelay).i = c.delay;
@@ -141,27 +135,23 @@ TEST(Envelope, ReleaseAndFreeingTimeline)
                 en.Data.PartStates[0].SustainPedal = 1;
             if (b == c.releaseBlock)
                 ReleaseVoice(en, 0);
-            if (b == c.pedalUpBlock)
-            {
+            if (b == c.pedalUpBlock) {
                 en.Data.PartStates[0].SustainPedal = 0;
                 if (en.Data.Voices[0].KeyHeld == 0)
                     ReleaseVoice(en, 0);
             }
         });
-        const int freed = FirstBlock(t, [](const BlockRecord& r) { return r.voiceState == kVoiceFree; });
-        if (c.freedBlock < 0)
-        {
+        const int freed =
+            FirstBlock(t, [](const BlockRecord& r) { return r.voiceState == kVoiceFree; });
+        if (c.freedBlock < 0) {
             EXPECT_EQ(freed, -1) << c.name;
-            EXPECT_LT(t[1200].env1, 0.00001f) << c.name;   // low enough, still held
+            EXPECT_LT(t[1200].env1, 0.00001f) << c.name; // low enough, still held
             continue;
         }
         ASSERT_GT(freed, 0) << c.name;
-        if (c.freedBlock > 0)
-        {
+        if (c.freedBlock > 0) {
             EXPECT_EQ(freed, c.freedBlock) << c.name;
-        }
-        else
-        {
+        } else {
             // Freed in the block after the one whose update took envelope 1 under 0.00001.
             const int low = FirstBlock(t, [&](const BlockRecord& r) { return r.env1 < 0.00001f; });
             EXPECT_EQ(t[low].stage1, kEnvRelease) << c.name;
@@ -184,7 +174,7 @@ TEST(Envelope, TriggerModes)
     for (int b = 0; b < 10; ++b)
         e.ControlUpdate();
     EXPECT_GT(e.Data.Voices[0].Env[1].Value, 0.5f);
-    EXPECT_EQ(e.Data.Voices[0].Env[2].Value, 0.0f);   // never triggered
+    EXPECT_EQ(e.Data.Voices[0].Env[2].Value, 0.0f); // never triggered
     StartVoice(e, 0, 62, 100);
     EXPECT_EQ(e.Data.Voices[0].Env[1].Value, 0.0f);
     e.ControlUpdate();
@@ -201,7 +191,7 @@ TEST(Smoothing, JumpsAfterStartThenGlidesFivePercent)
     const int smoothed[] = {1, 6, 12, 13, 20, 24, 30, 31, 55, 69, 70, 71, 72, 76, 77, 83, 84, 85};
     for (int k : smoothed)
         Target(e, k).f = 0.8f;
-    Target(e, 45).f = 0.8f;   // not smoothed
+    Target(e, 45).f = 0.8f; // not smoothed
     Target(e, 73).f = 0.8f;
     e.Data.GlobalTargets[2] = 0.6f;
     e.Data.GlobalTargets[3] = 0.2f;
@@ -230,8 +220,7 @@ TEST(Smoothing, JumpsAfterStartThenGlidesFivePercent)
         Target(e, k).f = 0.0f;
     e.Data.MixTargets[0][2] = 0.0f;
     float expected = 0.8f;
-    for (int b = 0; b < 20; ++b)
-    {
+    for (int b = 0; b < 20; ++b) {
         e.ControlUpdate();
         expected = expected + (0.0f - expected) * 0.05f;
         for (int k : smoothed)
@@ -245,16 +234,17 @@ TEST(Smoothing, JumpsAfterStartThenGlidesFivePercent)
         EXPECT_EQ(Slot(e, k).f, 0.0f) << "slot " << k;
 }
 
-namespace
-{
+namespace {
 // The wave tables' defining shapes, linear between the 256 grid points of a cycle.
 double WaveReference(int wave, int phase)
 {
     auto grid = [wave](int i) -> double {
-        switch (wave)
-        {
+        switch (wave) {
         case 0: return std::sin(2.0 * std::numbers::pi * i / 256.0);
-        case 1: { const double t = i / 64.0; return t <= 1 ? t : (t <= 3 ? 2 - t : t - 4); }
+        case 1: {
+            const double t = i / 64.0;
+            return t <= 1 ? t : (t <= 3 ? 2 - t : t - 4);
+        }
         case 2: return i < 128 ? -1.0 : 1.0;
         case 3: return i / 128.0 - 1.0;
         default: return 1.0 - i / 128.0;
@@ -264,7 +254,7 @@ double WaveReference(int wave, int phase)
     const double frac = (phase & 0xFFFF) / 65536.0;
     return grid(i) + (grid(i + 1) - grid(i)) * frac;
 }
-}  // namespace
+} // namespace
 
 // Free-running rates go through the rate curve (2^(x/256) * 128 phase units per block at grid
 // point x); rates below one grid step give increment 0 and the phase stands still.
@@ -276,15 +266,14 @@ TEST(VoiceLfo, FreeRunningRateFollowsTheRateCurve)
         int sync;
     };
     const Case cases[] = {{0, 0}, {1, 0}, {256, 2}, {1000, 3}, {2048, 0}, {3500, 2}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         auto engine = MakeEngine();
         CEngine& e = *engine;
         Slot(e, 106).i = c.sync;
         Slot(e, 107).f = c.gridPoint / 4096.0f;
         StartVoice(e, 0, 60, 100);
         e.Data.Voices[0].LfoPhase[0] = 1000;
-        e.ControlUpdate();   // the voice takes the row's rate
+        e.ControlUpdate(); // the voice takes the row's rate
         const int32_t before = e.Data.Voices[0].LfoPhase[0];
         e.ControlUpdate();
         // The increment lives in the rate field only between the LFO and the voice update;
@@ -312,14 +301,13 @@ TEST(VoiceLfo, TempoSyncedIncrementLastsTheNoteLength)
     struct Case
     {
         int sync;
-        float ticks;   // note length in ticks (96 per quarter)
+        float ticks; // note length in ticks (96 per quarter)
     };
     const Case cases[] = {{1, 24.0f}, {4, 96.0f}, {1, 384.0f}, {4, 6.0f}, {1, 0.0f}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         auto engine = MakeEngine();
         CEngine& e = *engine;
-        Slot(e, 110).i = c.sync;   // LFO 2
+        Slot(e, 110).i = c.sync; // LFO 2
         Slot(e, 111).f = c.ticks > 0 ? 1.0f / c.ticks : 0.0f;
         StartVoice(e, 0, 60, 100);
         e.ControlUpdate();
@@ -327,13 +315,10 @@ TEST(VoiceLfo, TempoSyncedIncrementLastsTheNoteLength)
         e.ControlUpdate();
         const int32_t inc = (e.Data.Voices[0].LfoPhase[1] - before) & 0xFFFFFF;
         EXPECT_EQ(inc, static_cast<int32_t>(e.TempoLfoFactor * Slot(e, 111).f)) << c.ticks;
-        if (c.ticks > 0)
-        {
+        if (c.ticks > 0) {
             const double cycleSamples = 16777216.0 / inc * kEngineBlockSize;
             EXPECT_NEAR(cycleSamples, c.ticks * e.SamplesPerTick, 1e-4 * cycleSamples) << c.ticks;
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(inc, 0);
         }
     }
@@ -343,19 +328,17 @@ TEST(VoiceLfo, TempoSyncedIncrementLastsTheNoteLength)
 // the previous block, the fade growing by its per-block increment up to 1.
 TEST(VoiceLfo, WavesAndFade)
 {
-    for (int wave = 0; wave < 5; ++wave)
-    {
+    for (int wave = 0; wave < 5; ++wave) {
         auto engine = MakeEngine();
         CEngine& e = *engine;
         e.TempoLfoFactor = 16777216.0f * 128.0f / 256.0f;
         Slot(e, 105).i = wave;
         Slot(e, 106).i = 1;
-        Slot(e, 107).f = 1.0f / 37.0f;   // an increment that visits phases all over the cycle
+        Slot(e, 107).f = 1.0f / 37.0f; // an increment that visits phases all over the cycle
         Slot(e, 108).f = 0.25f;
         StartVoice(e, 0, 60, 100);
         float previousFade = 0.0f;
-        for (int b = 0; b < 120; ++b)
-        {
+        for (int b = 0; b < 120; ++b) {
             e.ControlUpdate();
             const VoiceRecord& v = e.Data.Voices[0];
             ASSERT_NEAR(v.LfoRaw[0], WaveReference(wave, v.LfoPhase[0]), 2e-5)
@@ -363,9 +346,9 @@ TEST(VoiceLfo, WavesAndFade)
             ASSERT_FLOAT_EQ(v.LfoOutput[0], previousFade * v.LfoRaw[0]);
             ASSERT_EQ(v.LfoFade[0], std::min(1.0f, 0.25f * (b + 1)));
             previousFade = v.LfoFade[0];
-            if (wave == 0)
-            {
-                ASSERT_NEAR(v.LfoRaw[0], std::sin(2 * std::numbers::pi * v.LfoPhase[0] / 16777216.0), 1e-4);
+            if (wave == 0) {
+                ASSERT_NEAR(v.LfoRaw[0],
+                            std::sin(2 * std::numbers::pi * v.LfoPhase[0] / 16777216.0), 1e-4);
             }
         }
     }
@@ -375,19 +358,17 @@ TEST(VoiceLfo, WavesAndFade)
 // cycle wrapped and reaches it at the next wrap; sample and hold takes that value at each wrap.
 TEST(VoiceLfo, RandomAndSampleHoldFollowTheRandomValue)
 {
-    for (int wave : {6, 5})
-    {
+    for (int wave : {6, 5}) {
         auto engine = MakeEngine();
         CEngine& e = *engine;
-        e.TempoLfoFactor = 16777216.0f * 128.0f / 256.0f;   // 256 samples per tick
+        e.TempoLfoFactor = 16777216.0f * 128.0f / 256.0f; // 256 samples per tick
         Slot(e, 105).i = wave;
         Slot(e, 106).i = 1;
-        Slot(e, 107).f = 1.0f / 16.0f;   // 2^19 per block: 32 blocks per cycle
+        Slot(e, 107).f = 1.0f / 16.0f; // 2^19 per block: 32 blocks per cycle
         StartVoice(e, 0, 60, 100);
         std::vector<float> raw, random;
         std::vector<int> phase;
-        for (int b = 0; b < 200; ++b)
-        {
+        for (int b = 0; b < 200; ++b) {
             e.ControlUpdate();
             raw.push_back(e.Data.Voices[0].LfoRaw[0]);
             random.push_back(e.Data.Voices[0].RandomValue);
@@ -398,20 +379,16 @@ TEST(VoiceLfo, RandomAndSampleHoldFollowTheRandomValue)
             if (phase[b] < phase[b - 1])
                 wraps.push_back(b);
         ASSERT_GE(wraps.size(), 4u);
-        for (size_t w = 0; w + 1 < wraps.size(); ++w)
-        {
+        for (size_t w = 0; w + 1 < wraps.size(); ++w) {
             const int start = wraps[w], next = wraps[w + 1];
             EXPECT_EQ(next - start, 32);
-            const float drawn = random[start - 1];   // the value the wrap block found
-            if (wave == 6)
-            {
+            const float drawn = random[start - 1]; // the value the wrap block found
+            if (wave == 6) {
                 const float step = raw[start] - raw[start - 1];
                 for (int b = start + 1; b < next; ++b)
                     ASSERT_NEAR(raw[b] - raw[b - 1], step, 1e-5f) << b;
                 EXPECT_NEAR(raw[next - 1], drawn, 1e-4f);
-            }
-            else
-            {
+            } else {
                 for (int b = start; b < next; ++b)
                     ASSERT_EQ(raw[b], drawn) << b;
             }
@@ -429,7 +406,7 @@ TEST(VoiceLfo, SkippedForBusyPartsAndUnknownWaves)
     auto engine = MakeEngine();
     CEngine& e = *engine;
     Slot(e, 107).f = 0.5f;
-    Slot(e, 109).i = 9;   // LFO 2: no such wave
+    Slot(e, 109).i = 9; // LFO 2: no such wave
     Slot(e, 111).f = 0.5f;
     StartVoice(e, 0, 60, 100);
     e.Data.Voices[0].LfoRaw[1] = 0.25f;
@@ -463,8 +440,7 @@ TEST(VoicePitch, GlideBendAndTune)
         {"fingered, new note", 1, false, false},
         {"fingered, legato", 1, true, true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         auto engine = MakeEngine();
         CEngine& e = *engine;
         Slot(e, 40).f = 0.25f;
@@ -472,7 +448,7 @@ TEST(VoicePitch, GlideBendAndTune)
         Slot(e, 43).f = 0.64705709f;
         Slot(e, 44).f = 0.002f;
         StartVoice(e, 0, 57, 100);
-        e.Data.Voices[0].GlidePitch = e.Data.Voices[0].NotePitch;   // resting on the old note
+        e.Data.Voices[0].GlidePitch = e.Data.Voices[0].NotePitch; // resting on the old note
         StartVoice(e, 0, 69, 100, c.legato);
         e.ControlUpdate();
         const float from = (57 - 69) * 0.0052083302f;
@@ -521,8 +497,7 @@ TEST(VoiceControllers, CopiesAndModulationProducts)
     for (int b = 0; b < 5; ++b)
         e.ControlUpdate();
     const float sources[4] = {v.LfoOutput[0], v.LfoOutput[1], v.Env[1].Value, v.Env[2].Value};
-    for (int s = 0; s < 4; ++s)
-    {
+    for (int s = 0; s < 4; ++s) {
         EXPECT_EQ(v.ModProduct[s][0], sources[s] * v.ModWheel) << s;
         EXPECT_EQ(v.ModProduct[s][1], sources[s] * v.Velocity) << s;
         EXPECT_EQ(v.ModProduct[s][2], sources[s] * 0.5f) << s;
@@ -560,7 +535,12 @@ TEST(Meter, MeterToDisplay)
         float display;
     };
     const Case cases[] = {
-        {0.0f, 0.0f}, {-1.0f, 0.0f}, {0.0005f, 0.0f}, {0.001f, 0.0f}, {1.0f, 1.0f}, {4.0f, 1.0f},
+        {0.0f, 0.0f},
+        {-1.0f, 0.0f},
+        {0.0005f, 0.0f},
+        {0.001f, 0.0f},
+        {1.0f, 1.0f},
+        {4.0f, 1.0f},
         {0.1f, static_cast<float>(std::pow((64.0 - 20.0) / 64.0, 2))},
         {0.5f, static_cast<float>(std::pow((20.0 * std::log10(0.5) + 64.0) / 64.0, 2))},
         {0.0011f, static_cast<float>(std::pow((20.0 * std::log10(0.0011) + 64.0) / 64.0, 2))},
@@ -577,18 +557,18 @@ TEST(EngineLimiter, FullScaleRenderStaysBelowCeiling)
     {
         const char* name;
         float gain;
-        int kind;   // 0 sine, 1 square, 2 noise, 3 clicks
+        int kind; // 0 sine, 1 square, 2 noise, 3 clicks
         int n = 0;
         CRandom rnd{11};
         static void Fill(void* context, float* mix, int frames)
         {
             auto* s = static_cast<Source*>(context);
-            for (int f = 0; f < frames; ++f, ++s->n)
-            {
+            for (int f = 0; f < frames; ++f, ++s->n) {
                 float x = 0.0f;
-                switch (s->kind)
-                {
-                case 0: x = static_cast<float>(std::sin(2 * std::numbers::pi * 220 * s->n / 44100.0)); break;
+                switch (s->kind) {
+                case 0:
+                    x = static_cast<float>(std::sin(2 * std::numbers::pi * 220 * s->n / 44100.0));
+                    break;
                 case 1: x = (s->n / 60) % 2 ? 1.0f : -1.0f; break;
                 case 2: x = s->rnd.Next() / 16383.5f - 1.0f; break;
                 default: x = s->rnd.Next() < 400 ? 1.0f : 0.0f; break;
@@ -598,23 +578,24 @@ TEST(EngineLimiter, FullScaleRenderStaysBelowCeiling)
             }
         }
     };
-    Source sources[] = {{"sine", 2.0f, 0}, {"square", 2.0f, 1}, {"noise", 2.0f, 2},
-                        {"clicks", 2.0f, 3}, {"loud sine", 20.0f, 0}};
-    for (Source& s : sources)
-    {
+    Source sources[] = {{"sine", 2.0f, 0},
+                        {"square", 2.0f, 1},
+                        {"noise", 2.0f, 2},
+                        {"clicks", 2.0f, 3},
+                        {"loud sine", 20.0f, 0}};
+    for (Source& s : sources) {
         auto engine = MakeEngine();
         CEngine& e = *engine;
         e.SetTestSource(&Source::Fill, &s);
         float peak = 0.0f;
         std::vector<float> out(2 * kEngineBlockSize);
-        for (int b = 0; b < 300; ++b)
-        {
+        for (int b = 0; b < 300; ++b) {
             e.ControlUpdate();
             e.Render(out.data());
             for (float x : out)
                 peak = std::max(peak, std::fabs(x));
         }
         EXPECT_LE(peak, 0.902f) << s.name;
-        EXPECT_GT(peak, 0.85f) << s.name;   // limited, not muted
+        EXPECT_GT(peak, 0.85f) << s.name; // limited, not muted
     }
 }

@@ -6,8 +6,7 @@
 
 #include <memory>
 
-namespace dsptest
-{
+namespace dsptest {
 // Envelope slot offsets within the seven slots of envelope k (ValueRow 117 + 7k).
 enum EEnvSlot
 {
@@ -20,9 +19,18 @@ enum EEnvSlot
     kEnvSlotTrigger = 6
 };
 
-inline EngineWord& Slot(CEngine& e, int slot) { return e.Data.ValueRow[0][slot]; }
-inline EngineWord& Target(CEngine& e, int slot) { return e.Data.TargetRow[0][slot]; }
-inline EngineWord& EnvSlot(CEngine& e, int k, EEnvSlot s) { return Slot(e, 117 + 7 * k + s); }
+inline EngineWord& Slot(CEngine& e, int slot)
+{
+    return e.Data.ValueRow[0][slot];
+}
+inline EngineWord& Target(CEngine& e, int slot)
+{
+    return e.Data.TargetRow[0][slot];
+}
+inline EngineWord& EnvSlot(CEngine& e, int k, EEnvSlot s)
+{
+    return Slot(e, 117 + 7 * k + s);
+}
 
 // A freshly initialised engine with four voices of part 0, flat equaliser shelves, unity level,
 // centre pan and moderate envelope settings (fast attack to the hold-free decay).
@@ -41,8 +49,7 @@ inline std::unique_ptr<CEngine> MakeEngine()
     e.Equaliser[2].Design(CBiQuad::kHighShelf, 0.0f, 5000.0f, 44100.0f, 1.0f);
     e.Equaliser[1].CopyCoefficients(e.Equaliser[0]);
     e.Equaliser[3].CopyCoefficients(e.Equaliser[2]);
-    for (int k = 0; k < 4; ++k)
-    {
+    for (int k = 0; k < 4; ++k) {
         EnvSlot(e, k, kEnvSlotDelay).i = 0;
         EnvSlot(e, k, kEnvSlotAttack).f = 0.2f;
         EnvSlot(e, k, kEnvSlotDecay).f = 0.4f;
@@ -74,16 +81,14 @@ inline void StartVoice(CEngine& e, int v, int key, int velocity, bool legato = f
     track = track < -1.0f ? -1.0f : (track > 1.0f ? 1.0f : track);
     voice.KeyTrack = track;
     voice.MinusKeyTrack = -track;
-    for (int l = 0; l < 2; ++l)
-    {
+    for (int l = 0; l < 2; ++l) {
         const int sync = e.Data.ValueRow[p][106 + 4 * l].i;
         if (sync == 1 || sync == 3)
             voice.LfoPhase[l] = 1 << 24;
     }
     if (!legato)
         voice.LfoFade[0] = voice.LfoFade[1] = 0.0f;
-    for (int k = 0; k < 4; ++k)
-    {
+    for (int k = 0; k < 4; ++k) {
         const int trigger = e.Data.ValueRow[p][123 + 7 * k].i;
         if (trigger == 1)
             voice.Env[k].Value = 0.0f;
@@ -110,13 +115,11 @@ inline void ReleaseVoice(CEngine& e, int v)
         return;
     if (voice.EnvStage[2].Stage == kEnvForcedRelease)
         return;
-    for (int k = 0; k < 4; ++k)
-    {
-        if (e.Data.ValueRow[p][123 + 7 * k].i < 3)
-        {
+    for (int k = 0; k < 4; ++k) {
+        if (e.Data.ValueRow[p][123 + 7 * k].i < 3) {
             voice.EnvStage[k].Stage = kEnvRelease;
             voice.EnvStage[k].Target = 1e-7f;
         }
     }
 }
-}  // namespace dsptest
+} // namespace dsptest

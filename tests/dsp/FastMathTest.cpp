@@ -7,8 +7,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace
-{
+namespace {
 constexpr double kPi = std::numbers::pi;
 
 // The polynomials in double precision on the folded angle: their own approximation error,
@@ -16,14 +15,16 @@ constexpr double kPi = std::numbers::pi;
 double SinPolynomial(double x)
 {
     const double y = x * x;
-    return x * (((((-2.39e-8 * y + 2.7526e-6) * y - 1.98409e-4) * y + 0.008333332) * y -
-                 0.16666667) * y + 1.0);
+    return x *
+           (((((-2.39e-8 * y + 2.7526e-6) * y - 1.98409e-4) * y + 0.008333332) * y - 0.16666667) *
+                y +
+            1.0);
 }
 double CosPolynomial(double a)
 {
     const double y = a * a;
-    return (((((-2.605e-7 * y + 2.47609e-5) * y - 0.0013888397) * y + 0.04166664) * y - 0.5) *
-                y + 1.0);
+    return (((((-2.605e-7 * y + 2.47609e-5) * y - 0.0013888397) * y + 0.04166664) * y - 0.5) * y +
+            1.0);
 }
 
 constexpr float kRounding = 4e-7f; // a few float ulps of results below 1
@@ -33,19 +34,17 @@ constexpr float kRounding = 4e-7f; // a few float ulps of results below 1
 TEST(FastMath, SineWithinPolynomialErrorOverItsRange)
 {
     double polyError = 0.0;
-    for (int i = 0; i <= 100000; ++i)
-    {
+    for (int i = 0; i <= 100000; ++i) {
         const double x = -kPi / 2 + kPi * i / 100000.0;
         polyError = std::max(polyError, std::fabs(SinPolynomial(x) - std::sin(x)));
     }
     ASSERT_LT(polyError, 1e-6); // the coefficients are good to about 20 bits
 
     float worst = 0.0f;
-    for (int i = 0; i <= 300000; ++i)
-    {
+    for (int i = 0; i <= 300000; ++i) {
         const float x = static_cast<float>(-1.5 * kPi + 3.0 * kPi * i / 300000.0);
-        worst = std::max(worst,
-                         static_cast<float>(std::fabs(FastSin(x) - std::sin(static_cast<double>(x)))));
+        worst = std::max(
+            worst, static_cast<float>(std::fabs(FastSin(x) - std::sin(static_cast<double>(x)))));
     }
     EXPECT_LE(worst, polyError + kRounding);
     EXPECT_EQ(FastSin(0.0f), 0.0f);
@@ -57,19 +56,17 @@ TEST(FastMath, SineWithinPolynomialErrorOverItsRange)
 TEST(FastMath, CosineWithinPolynomialErrorOverItsRange)
 {
     double polyError = 0.0;
-    for (int i = 0; i <= 100000; ++i)
-    {
+    for (int i = 0; i <= 100000; ++i) {
         const double a = -kPi / 2 + kPi * i / 100000.0;
         polyError = std::max(polyError, std::fabs(CosPolynomial(a) - std::cos(a)));
     }
     ASSERT_LT(polyError, 1e-6);
 
     float worst = 0.0f;
-    for (int i = 0; i <= 300000; ++i)
-    {
+    for (int i = 0; i <= 300000; ++i) {
         const float x = static_cast<float>(-0.5 * kPi + 3.0 * kPi * i / 300000.0);
-        worst = std::max(worst,
-                         static_cast<float>(std::fabs(FastCos(x) - std::cos(static_cast<double>(x)))));
+        worst = std::max(
+            worst, static_cast<float>(std::fabs(FastCos(x) - std::cos(static_cast<double>(x)))));
     }
     EXPECT_LE(worst, polyError + kRounding);
     EXPECT_NEAR(FastCos(0.0f), 1.0f, 1e-6f);
@@ -98,8 +95,7 @@ TEST(FastMath, Log10AtKnownPoints)
 TEST(FastMath, Log10ErrorIsTheMantissaTruncation)
 {
     const double maxBelow = std::log10(1.0 + 1.0 / 64.0);
-    for (double x = 1e-30; x < 1e30; x *= 1.0137)
-    {
+    for (double x = 1e-30; x < 1e30; x *= 1.0137) {
         const float xf = static_cast<float>(x);
         const double error = FastLog10(xf) - std::log10(static_cast<double>(xf));
         const double e = std::fabs(std::floor(std::log2(static_cast<double>(xf))));

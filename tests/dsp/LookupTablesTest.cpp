@@ -10,8 +10,7 @@
 #include <memory>
 #include <numbers>
 
-namespace
-{
+namespace {
 class LookupTables : public ::testing::Test
 {
 protected:
@@ -50,16 +49,14 @@ TEST_F(LookupTables, WavesMeetTheirGridValues)
         {CTLLFOWaves::kSawUp, [](int i) { return i / 128.0 - 1.0; }},
         {CTLLFOWaves::kSawDown, [](int i) { return 1.0 - i / 128.0; }},
     };
-    for (const Case& c : cases)
-    {
-        for (int i = 0; i < 256; ++i)
-        {
+    for (const Case& c : cases) {
+        for (int i = 0; i < 256; ++i) {
             const int phase = i * 65536;
             EXPECT_NEAR(TLLFOWaves.Wave(c.wave, phase), c.value(i), 2e-6)
                 << "wave " << c.wave << " grid point " << i;
             // Midway the line lies halfway between the grid values.
-            EXPECT_NEAR(TLLFOWaves.Wave(c.wave, phase + 32768),
-                        0.5 * (c.value(i) + c.value(i + 1)), 2e-6)
+            EXPECT_NEAR(TLLFOWaves.Wave(c.wave, phase + 32768), 0.5 * (c.value(i) + c.value(i + 1)),
+                        2e-6)
                 << "wave " << c.wave << " segment " << i;
         }
         // The last phase of the cycle lies on the line towards the value at 2^24.
@@ -91,8 +88,7 @@ TEST_F(LookupTables, ParameterCurvesAtEdgePoints)
     EXPECT_FLOAT_EQ(TLParameter.Pitch(7.0f), 1.0f);
     EXPECT_FLOAT_EQ(TLParameter.Rate(1.0f), 65536.0f * 128.0f);
     // Inside: 2^(x/256) / 65536 at grid points and the rate 128 times 65536 as much.
-    for (int x : {1, 2, 100, 2048, 3000, 4094})
-    {
+    for (int x : {1, 2, 100, 2048, 3000, 4094}) {
         const double pitch = std::exp2(x / 256.0) / 65536.0;
         EXPECT_NEAR(TLParameter.Pitch(x / 4096.0f), pitch, pitch * 1e-5) << x;
         EXPECT_NEAR(TLParameter.Rate(x / 4096.0f), pitch * 65536.0 * 128.0, pitch * 8400.0) << x;
@@ -116,8 +112,7 @@ TEST_F(LookupTables, ParameterCurvesAtEdgePoints)
 TEST_F(LookupTables, EnvelopeRateLeavesTwentyPercentAfterItsTime)
 {
     const double blockMs = 128000.0 / 44100.0;
-    for (int x : {40, 64, 90, 120})
-    {
+    for (int x : {40, 64, 90, 120}) {
         const double timeMs = std::exp2(x * 17.0 / 128.0);
         const int blocks = static_cast<int>(std::lround(timeMs / blockMs));
         const double rate = TLParameter.EnvelopeRate(x / 128.0f);
@@ -134,8 +129,7 @@ TEST_F(LookupTables, RefillAtDoubleRateHalvesPitchAndRate)
 {
     CTLParameter before = TLParameter;
     TLParameter.Init(88200.0);
-    for (int i = 0; i < CTLParameter::kPitchSegments; ++i)
-    {
+    for (int i = 0; i < CTLParameter::kPitchSegments; ++i) {
         const float x = (i + 0.5f) / 4096.0f;
         EXPECT_FLOAT_EQ(TLParameter.Pitch(x), 0.5f * before.Pitch(x)) << i;
         EXPECT_FLOAT_EQ(TLParameter.Rate(x), 0.5f * before.Rate(x)) << i;
@@ -207,8 +201,7 @@ TEST_F(LookupTables, ChebyshevCurvesMatchCosineSums)
 {
     const double tape[] = {0.19, 1.0, 0.08, -0.10, -0.06, 0.06, 0.03, -0.05, -0.02};
     const double tube[] = {0.34, 1.0, 0.10, 0.0, -0.08, 0.0, 0.06, 0.0, -0.05, 0.0, 0.05};
-    for (int x = -2047; x < 2048; x += 13)
-    {
+    for (int x = -2047; x < 2048; x += 13) {
         const double theta = std::acos(x / 2048.0);
         double a = 0.0, b = 0.0;
         for (int m = 0; m < 9; ++m)
@@ -227,8 +220,10 @@ TEST_F(LookupTables, SoftClipIsSmoothAtTheKnee)
     const double below = SoftClip(knee - 1e-6, 0.99, 0.99);
     const double above = SoftClip(knee + 1e-6, 0.99, 0.99);
     EXPECT_NEAR(below, above, 1e-8);
-    const double slopeBelow = (SoftClip(knee - 1e-3, 0.99, 0.99) - SoftClip(knee - 2e-3, 0.99, 0.99));
-    const double slopeAbove = (SoftClip(knee + 2e-3, 0.99, 0.99) - SoftClip(knee + 1e-3, 0.99, 0.99));
+    const double slopeBelow =
+        (SoftClip(knee - 1e-3, 0.99, 0.99) - SoftClip(knee - 2e-3, 0.99, 0.99));
+    const double slopeAbove =
+        (SoftClip(knee + 2e-3, 0.99, 0.99) - SoftClip(knee + 1e-3, 0.99, 0.99));
     EXPECT_NEAR(slopeBelow, slopeAbove, 1e-8);
     EXPECT_DOUBLE_EQ(SoftClip(-700.0, 0.99, 0.99), -SoftClip(700.0, 0.99, 0.99));
     // Unequal knees: both sides start with the smaller slope.

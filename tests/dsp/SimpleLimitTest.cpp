@@ -10,8 +10,7 @@
 #include <numbers>
 #include <vector>
 
-namespace
-{
+namespace {
 // The limiter as the engine sets it up: 1 ms attack (44 samples), threshold -1 dB.
 std::unique_ptr<SimpleLimit> EngineLimiter()
 {
@@ -43,8 +42,7 @@ TEST(SimpleLimit, EngineSettings)
 TEST(SimpleLimit, ImpulseComesOutAfterHoldSlightlyOverThreshold)
 {
     auto limiter = EngineLimiter();
-    for (int i = 0; i < 200; ++i)
-    {
+    for (int i = 0; i < 200; ++i) {
         float l = i == 0 ? 1.0f : 0.0f;
         float r = 0.0f;
         limiter->Process(l, r);
@@ -61,18 +59,14 @@ TEST(SimpleLimit, QuietSignalPassesDelayed)
 {
     auto limiter = EngineLimiter();
     std::vector<float> out;
-    for (int i = 0; i < 2000; ++i)
-    {
+    for (int i = 0; i < 2000; ++i) {
         float l = 0.5f, r = -0.25f;
         limiter->Process(l, r);
         out.push_back(l);
-        if (i < 44)
-        {
+        if (i < 44) {
             EXPECT_EQ(l, 0.0f) << i;
             EXPECT_EQ(r, 0.0f) << i;
-        }
-        else
-        {
+        } else {
             EXPECT_LE(l, 0.5f);
             EXPECT_GT(l, 0.5f * (1.0f - 1e-5f)) << i;
             EXPECT_GE(r, -0.25f);
@@ -86,8 +80,7 @@ TEST(SimpleLimit, LeftPeakReducesBothChannels)
 {
     auto limiter = EngineLimiter();
     float gains[200][2];
-    for (int i = 0; i < 200; ++i)
-    {
+    for (int i = 0; i < 200; ++i) {
         float l = i == 10 ? 2.0f : 0.4f;
         float r = 0.4f;
         limiter->Process(l, r);
@@ -96,10 +89,8 @@ TEST(SimpleLimit, LeftPeakReducesBothChannels)
     }
     // Both channels carry the same gain at every sample; the quiet right channel is reduced
     // while the left peak is in the look-ahead window.
-    for (int i = 44; i < 200; ++i)
-    {
-        if (i != 54)
-        {
+    for (int i = 44; i < 200; ++i) {
+        if (i != 54) {
             EXPECT_EQ(gains[i][0], gains[i][1]) << i;
         }
     }
@@ -113,15 +104,13 @@ TEST(SimpleLimit, GainRecoversWithReleaseCoefficient)
     auto limiter = EngineLimiter();
     const double release = std::exp(-1000.0 / (10.0 * 44100.0));
     std::vector<double> gain;
-    for (int i = 0; i < 400; ++i)
-    {
+    for (int i = 0; i < 400; ++i) {
         float l = i == 0 ? 4.0f : 0.1f, r = 0.1f;
         limiter->Process(l, r);
         gain.push_back(r / 0.1);
     }
     // Envelope e(n) - T shrinks by the release coefficient per sample (plus 1e-9 per step).
-    for (int i = 150; i < 399; ++i)
-    {
+    for (int i = 150; i < 399; ++i) {
         const double e0 = kThreshold / gain[i], e1 = kThreshold / gain[i + 1];
         EXPECT_NEAR((e1 - kThreshold) / (e0 - kThreshold), release, 1e-5) << i;
     }
@@ -138,28 +127,42 @@ TEST(SimpleLimit, FullScaleInputStaysBelowCeiling)
         double minPeak; // the limiter must not simply mute
     };
     const Case cases[] = {
-        {"sine 100 Hz", [](int i, CRandom&) { return static_cast<float>(std::sin(2 * std::numbers::pi * 100 * i / 44100.0)); }, 0.85},
-        {"sine 5 kHz", [](int i, CRandom&) { return static_cast<float>(std::sin(2 * std::numbers::pi * 5000 * i / 44100.0)); }, 0.85},
+        {"sine 100 Hz",
+         [](int i, CRandom&) {
+             return static_cast<float>(std::sin(2 * std::numbers::pi * 100 * i / 44100.0));
+         },
+         0.85},
+        {"sine 5 kHz",
+         [](int i, CRandom&) {
+             return static_cast<float>(std::sin(2 * std::numbers::pi * 5000 * i / 44100.0));
+         },
+         0.85},
         {"square", [](int i, CRandom&) { return (i / 50) % 2 ? 1.0f : -1.0f; }, 0.85},
         {"noise", [](int, CRandom& rnd) { return rnd.Next() / 16383.5f - 1.0f; }, 0.85},
-        {"sparse clicks", [](int i, CRandom& rnd) { return rnd.Next() < 600 ? (i % 2 ? 1.0f : -1.0f) : 0.0f; }, 0.85},
-        {"peak pairs", [](int i, CRandom&) { return (i % 300 == 0 || i % 300 == 43) ? 1.0f : 0.0f; }, 0.85},
-        {"loud sine", [](int i, CRandom&) { return static_cast<float>(8.0 * std::sin(2 * std::numbers::pi * 440 * i / 44100.0)); }, 0.85},
+        {"sparse clicks",
+         [](int i, CRandom& rnd) { return rnd.Next() < 600 ? (i % 2 ? 1.0f : -1.0f) : 0.0f; },
+         0.85},
+        {"peak pairs",
+         [](int i, CRandom&) { return (i % 300 == 0 || i % 300 == 43) ? 1.0f : 0.0f; }, 0.85},
+        {"loud sine",
+         [](int i, CRandom&) {
+             return static_cast<float>(8.0 * std::sin(2 * std::numbers::pi * 440 * i / 44100.0));
+         },
+         0.85},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         auto limiter = EngineLimiter();
         CRandom rnd(7);
         double peak = 0.0;
-        for (int i = 0; i < 44100; ++i)
-        {
+        for (int i = 0; i < 44100; ++i) {
             const float x = c.signal(i, rnd);
             float l = x, r = -0.5f * x;
             limiter->Process(l, r);
             peak = std::max(peak, static_cast<double>(std::fabs(l)));
             peak = std::max(peak, static_cast<double>(std::fabs(r)));
         }
-        EXPECT_LE(peak, c.name == std::string("loud sine") ? kThreshold * 1.0102 : kCeiling) << c.name;
+        EXPECT_LE(peak, c.name == std::string("loud sine") ? kThreshold * 1.0102 : kCeiling)
+            << c.name;
         EXPECT_GE(peak, c.minPeak) << c.name;
     }
 }
@@ -168,14 +171,12 @@ TEST(SimpleLimit, FullScaleInputStaysBelowCeiling)
 TEST(SimpleLimit, InitRuntimeClearsState)
 {
     auto limiter = EngineLimiter();
-    for (int i = 0; i < 30; ++i)
-    {
+    for (int i = 0; i < 30; ++i) {
         float l = 3.0f, r = 3.0f;
         limiter->Process(l, r);
     }
     limiter->initRuntime();
-    for (int i = 0; i < 200; ++i)
-    {
+    for (int i = 0; i < 200; ++i) {
         float l = i == 0 ? 1.0f : 0.0f, r = 0.0f;
         limiter->Process(l, r);
         if (i == 44)
@@ -192,8 +193,7 @@ TEST(SimpleLimit, ZeroHoldDelaysByWholeBuffer)
     limiter.setAttack(0.01); // trunc(0.441) = 0
     EXPECT_EQ(limiter.getLatency(), 0u);
     limiter.initRuntime();
-    for (uint32_t i = 0; i <= SimpleLimit::BUFFER_SIZE; ++i)
-    {
+    for (uint32_t i = 0; i <= SimpleLimit::BUFFER_SIZE; ++i) {
         float l = i == 0 ? 0.5f : 0.0f, r = 0.0f;
         limiter.Process(l, r);
         if (i == SimpleLimit::BUFFER_SIZE)

@@ -60,8 +60,8 @@ TEST(OwnLayoutEditor, HostOpensTheEditorOnTheInstalledLayout)
     for (const auto& [x, y] : {std::pair{13, 62}, std::pair{13, 342}}) {
         uint8_t pixel[3] = {};
         ASSERT_TRUE(WindowBackend::ReadPixel(window, x, y, pixel));
-        EXPECT_GT(pixel[0], 180) << x << "," << y;  // blue
-        EXPECT_LT(pixel[2], 140) << x << "," << y;  // red
+        EXPECT_GT(pixel[0], 180) << x << "," << y; // blue
+        EXPECT_LT(pixel[2], 140) << x << "," << y; // red
     }
     SpineTestHost::Dispatch(effect, effEditClose);
     SpineTestHost::Dispatch(effect, effClose);

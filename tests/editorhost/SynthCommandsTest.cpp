@@ -26,8 +26,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 
-namespace
-{
+namespace {
 AEffect* Entry(audioMasterCallback audioMaster)
 {
     return VstPluginEntry(audioMaster, createEffectInstance);
@@ -35,13 +34,15 @@ AEffect* Entry(audioMasterCallback audioMaster)
 
 bool FileExists(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     return stat(path.c_str(), &info) == 0;
 }
 
 long FileSize(const std::string& path)
 {
-    struct stat info{};
+    struct stat info
+    { };
     return stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
@@ -90,8 +91,7 @@ public:
     }
     ~Plugin()
     {
-        if (host.IsLoaded())
-        {
+        if (host.IsLoaded()) {
             host.Dispatch(effEditClose);
             host.Close();
         }
@@ -154,8 +154,9 @@ TEST_F(SynthCommands, TextsOfTheTableAndUnknownNumbers)
     p.synth->GetProgramBank().SetSourceName(0, "Data\\Flute C4.ord");
     EXPECT_EQ(p.Text(129), "Data\\Flute C4.ord");
 
-    for (int command : {-1, 0, 1, 2, 3, 4, 7, 10, 32, 34, 35, 80, 102, 103, 104, 105, 106, 111, 119, 123, 125,
-                        127, 166, 171, 172, 174, 179, 182, 255, 256, 100000})
+    for (int command :
+         {-1,  0,   1,   2,   3,   4,   7,   10,  32,  34,  35,  80,  102, 103, 104,   105,
+          106, 111, 119, 123, 125, 127, 166, 171, 172, 174, 179, 182, 255, 256, 100000})
         EXPECT_EQ(p.Text(command), "command unknown") << command;
     for (int command : {-1, 0, 1, 2, 3, 4, 6, 34, 35, 36, 80, 99, 100, 123, 171, 182, 255, 100000})
         EXPECT_EQ(p.Value(command), 0.0f) << command;
@@ -172,8 +173,7 @@ TEST_F(SynthCommands, SampleRateCommandSelectsFromSixRates)
     // the text is the rate right-aligned in five places.
     Plugin& p = *plugin;
     const float rates[] = {96000.0f, 88200.0f, 48000.0f, 44100.0f, 32000.0f, 22050.0f};
-    for (int n = 5; n >= 0; --n)
-    {
+    for (int n = 5; n >= 0; --n) {
         p.Set(99, static_cast<float>(n) / 128.0f);
         EXPECT_EQ(p.synth->getSampleRate(), rates[n]) << n;
     }
@@ -199,11 +199,10 @@ TEST_F(SynthCommands, ProgramSelectorTruncatesAndRefusesProgram128)
         int program;
     };
     const Case cases[] = {
-        {3.0f / 128.0f, 3},   {3.85f / 128.0f, 3}, {2.95f / 128.0f, 3}, {3.95f / 128.0f, 4},
-        {127.0f / 128.0f, 127}, {0.0f, 0},
+        {3.0f / 128.0f, 3},  {3.85f / 128.0f, 3},    {2.95f / 128.0f, 3},
+        {3.95f / 128.0f, 4}, {127.0f / 128.0f, 127}, {0.0f, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         p.host.Dispatch(effSetProgram, 0, 64);
         p.synth->hasMidiProgramsChanged(0);
         const int displays = p.Displays();
@@ -218,8 +217,7 @@ TEST_F(SynthCommands, ProgramSelectorTruncatesAndRefusesProgram128)
     const float storedProgram = p.Editor().getValue(kParamTypeMix, kMixProgram);
     p.synth->hasMidiProgramsChanged(0);
     const int displays = p.Displays();
-    for (float refused : {1.0f, 1.5f, 200.0f, -3.0f, 1e30f})
-    {
+    for (float refused : {1.0f, 1.5f, 200.0f, -3.0f, 1e30f}) {
         p.Set(5, refused);
         EXPECT_EQ(p.host.GetProgram(), 7) << refused;
         EXPECT_EQ(p.Editor().getValue(kParamTypeMix, kMixProgram), storedProgram) << refused;
@@ -257,8 +255,7 @@ TEST_F(SynthCommands, NextAndPreviousStopAtTheEndsOfTheBank)
     EXPECT_EQ(p.host.GetProgram(), 4);
     EXPECT_TRUE(p.synth->hasMidiProgramsChanged(0));
 
-    for (int end : {127, 0})
-    {
+    for (int end : {127, 0}) {
         p.host.SetProgram(end);
         p.synth->hasMidiProgramsChanged(0);
         const int displays = p.Displays();
@@ -276,8 +273,7 @@ TEST_F(SynthCommands, CategorySelectorsTakeTheRawMaskAndModesReadBack)
     Plugin& p = *plugin;
     EXPECT_EQ(p.Value(172), 1.0f);
     EXPECT_EQ(p.Value(173), 0.0f);
-    for (int k = 0; k < 5; ++k)
-    {
+    for (int k = 0; k < 5; ++k) {
         p.Set(166 + k, static_cast<float>(5 + k));
         EXPECT_EQ(p.Value(166 + k), static_cast<float>(5 + k)) << k;
         EXPECT_EQ(p.synth->GetPresetBrowser().GetCategoryFilter(k), static_cast<uint32_t>(5 + k));
@@ -304,10 +300,12 @@ TEST_F(SynthCommands, LevelMeterAndMidiBadgesAndAllNotesOff)
         float level;
         float shown;
     };
-    const MeterCase meters[] = {{0.0f, 0.0f}, {0.001f, 0.0f}, {0.1f, (44.0f / 64.0f) * (44.0f / 64.0f)}, {1.0f, 1.0f},
+    const MeterCase meters[] = {{0.0f, 0.0f},
+                                {0.001f, 0.0f},
+                                {0.1f, (44.0f / 64.0f) * (44.0f / 64.0f)},
+                                {1.0f, 1.0f},
                                 {4.0f, 1.0f}};
-    for (const MeterCase& c : meters)
-    {
+    for (const MeterCase& c : meters) {
         p.synth->GetEngine().PartMeter[0].store(c.level);
         EXPECT_NEAR(p.Value(32), c.shown, 1e-5f) << c.level;
     }
@@ -377,8 +375,7 @@ TEST_F(SynthCommands, EffectEditorsOpenThenCloseAndLeaveTheEffectOn)
     // Operating an "Open editor" control switches its effect on and opens its dialog; operating
     // it again closes the dialog and the effect stays on. With the editor closed nothing happens.
     Plugin& p = *plugin;
-    for (const EffectEditor& e : kEffectEditors)
-    {
+    for (const EffectEditor& e : kEffectEditors) {
         p.host.SetParameter(e.section, 0.0f);
         p.Set(e.command, 1.0f);
         EXPECT_EQ(p.host.GetParameter(e.section), 0.0f) << e.command;
@@ -392,8 +389,7 @@ TEST_F(SynthCommands, EffectEditorsOpenThenCloseAndLeaveTheEffectOn)
     // A dialog opens only where the layout has its frame.
     for (const EffectEditor& e : kEffectEditors)
         AddDialogFrame(*head, e.dialog);
-    for (const EffectEditor& e : kEffectEditors)
-    {
+    for (const EffectEditor& e : kEffectEditors) {
         p.host.SetParameter(e.section, 0.0f);
         p.Set(e.command, 1.0f);
         EXPECT_EQ(p.host.GetParameter(e.section), 1.0f) << e.command;
@@ -425,8 +421,17 @@ TEST_F(SynthCommands, FileMenuItems)
     EXPECT_EQ(dialogs.Requests()[1].title, "Save bank to file...");
     EXPECT_EQ(dialogs.Requests()[1].kind, platform::FileDialogKind::Save);
 
-    for (const auto& [menu, value] : std::vector<std::pair<int, int>>{
-             {280, 0}, {280, 3}, {280, 4}, {280, 5}, {280, 6}, {280, 7}, {280, 11}, {280, -1}, {281, 1}, {279, 2}, {0, 9}})
+    for (const auto& [menu, value] : std::vector<std::pair<int, int>>{{280, 0},
+                                                                      {280, 3},
+                                                                      {280, 4},
+                                                                      {280, 5},
+                                                                      {280, 6},
+                                                                      {280, 7},
+                                                                      {280, 11},
+                                                                      {280, -1},
+                                                                      {281, 1},
+                                                                      {279, 2},
+                                                                      {0, 9}})
         EXPECT_FALSE(editor.onFileMenu(menu, value)) << menu << " " << value;
     EXPECT_EQ(dialogs.Requests().size(), 2u);
 
@@ -465,8 +470,7 @@ TEST_F(SynthCommands, SavedBankLoadsIntoANewInstanceWithIdenticalChunks)
     const std::string path = folder + "Saved Bank.fxb";
 
     // A bank that differs from the built one in names and values.
-    for (int program : {0, 3, 77, 127})
-    {
+    for (int program : {0, 3, 77, 127}) {
         p.host.SetProgram(program);
         p.Editor().setValueText(kParamTypeSystem, 5, ("Sound " + std::to_string(program)).c_str());
         p.host.SetParameter(program % 100, 0.25f + program / 512.0f);
@@ -480,8 +484,7 @@ TEST_F(SynthCommands, SavedBankLoadsIntoANewInstanceWithIdenticalChunks)
     // While one file dialog is open, a file command asks for nothing and changes nothing.
     int nested = 0;
     dialogs.whileOpen = [&](const platform::FileDialogRequest&) {
-        if (nested++ == 0)
-        {
+        if (nested++ == 0) {
             p.Set(105, 0.0f);
             p.Set(102, 0.0f);
         }
@@ -637,4 +640,4 @@ TEST_F(SynthCommandsSounding, CompareBufferCopiesOneProgramsSoundIntoAnother)
     EXPECT_EQ(p.host.ProgramName(), "Init sound");
     EXPECT_EQ(p.Text(5), "010 Init sound");
 }
-}  // namespace
+} // namespace

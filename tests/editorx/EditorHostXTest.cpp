@@ -60,14 +60,16 @@ TEST(HostEditorMode, EventScriptPlaysAndEditorSurvivesReopeningInsideIt)
     TESSARAN_REQUIRE_XVFB();
     ScratchFolder scratch;
     const std::string script = scratch.File("events.txt");
-    std::ofstream(script) << "# pointer over a spot of the page, a click, a double click\n"
-                             "move 100 100\nclick 1\nclick 1 102 101\n"
-                             "wheel up\nwheel down 2\npress 2\nwheel up\nrelease 2\n"
-                             "click 3 300 200\nkey a\nkey Page_Up\nkeydown Shift_L\nkey b\nkeyup Shift_L\n"
-                             "hostkey x\nidle 3\nwait 60\nclose\nopen\nidle\n";
+    std::ofstream(script)
+        << "# pointer over a spot of the page, a click, a double click\n"
+           "move 100 100\nclick 1\nclick 1 102 101\n"
+           "wheel up\nwheel down 2\npress 2\nwheel up\nrelease 2\n"
+           "click 3 300 200\nkey a\nkey Page_Up\nkeydown Shift_L\nkey b\nkeyup Shift_L\n"
+           "hostkey x\nidle 3\nwait 60\nclose\nopen\nidle\n";
     Picture picture;
     std::string error;
-    ASSERT_TRUE(SnapshotEditorUnderX({"--editor-events", script, "--editor-cycles", "2"}, picture, error))
+    ASSERT_TRUE(
+        SnapshotEditorUnderX({"--editor-events", script, "--editor-cycles", "2"}, picture, error))
         << error;
     EXPECT_EQ(picture.width, 960);
 }
@@ -82,7 +84,8 @@ TEST(HostEditorMode, BadScriptsAndMissingDisplayFailWithAMessage)
     std::ofstream(script) << "move 1 1\n\nwheel sideways\n";
     auto environment = scratch.IsolatedEnvironment();
     environment.emplace_back("DISPLAY", XvfbServer::Display());
-    HostRunResult run = RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-events", script}, environment);
+    HostRunResult run =
+        RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-events", script}, environment);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("bad.txt:3:"), std::string::npos) << run.err;
 
@@ -92,7 +95,8 @@ TEST(HostEditorMode, BadScriptsAndMissingDisplayFailWithAMessage)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("X display"), std::string::npos) << run.err;
 
-    run = RunVstHost({TESSARAN_PLUGIN_PATH, "--editor-snapshot", scratch.File("x.bmp"), "--info"}, environment);
+    run = RunVstHost({TESSARAN_PLUGIN_PATH, "--editor-snapshot", scratch.File("x.bmp"), "--info"},
+                     environment);
     EXPECT_EQ(run.exitCode, 2);
 }
 
@@ -104,8 +108,8 @@ TEST(HostEditorMode, EditorIdlesWhileTheHostRenders)
     auto environment = scratch.IsolatedEnvironment();
     environment.emplace_back("DISPLAY", XvfbServer::Display());
     const HostRunResult run =
-        RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-snapshot", scratch.File("s.bmp"), "--out",
-                    scratch.File("o.wav"), "--notes", "60:0:0.3", "--length", "0.5"},
+        RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-snapshot", scratch.File("s.bmp"),
+                    "--out", scratch.File("o.wav"), "--notes", "60:0:0.3", "--length", "0.5"},
                    environment);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Editor snapshot 960x650"), std::string::npos) << run.out;

@@ -42,8 +42,9 @@ struct HostWindow
             return;
         XSetWindowAttributes attributes{};
         attributes.event_mask = StructureNotifyMask;
-        window = XCreateWindow(display, DefaultRootWindow(display), 0, 0, 960, 650, 0, CopyFromParent,
-                               InputOutput, CopyFromParent, CWEventMask, &attributes);
+        window =
+            XCreateWindow(display, DefaultRootWindow(display), 0, 0, 960, 650, 0, CopyFromParent,
+                          InputOutput, CopyFromParent, CWEventMask, &attributes);
         XMapWindow(display, window);
         XEvent event;
         do
@@ -104,7 +105,8 @@ struct HostWindow
     }
     void Key(KeySym sym, bool down)
     {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False, CurrentTime);
+        XTestFakeKeyEvent(display, XKeysymToKeycode(display, sym), down ? True : False,
+                          CurrentTime);
         XSync(display, False);
     }
     void Tap(KeySym sym)
@@ -139,12 +141,16 @@ struct Plugin
 
     bool Open(HostWindow& parent)
     {
-        return SpineTestHost::Dispatch(effect, effEditOpen, 0, reinterpret_cast<VstIntPtr>(parent.display),
+        return SpineTestHost::Dispatch(effect, effEditOpen, 0,
+                                       reinterpret_cast<VstIntPtr>(parent.display),
                                        reinterpret_cast<void*>(parent.window)) == 1;
     }
     void Idle() { SpineTestHost::Dispatch(effect, effEditIdle); }
     void Close() { SpineTestHost::Dispatch(effect, effEditClose); }
-    CVSTEditor& Editor() { return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect))->GetEditorHost(); }
+    CVSTEditor& Editor()
+    {
+        return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect))->GetEditorHost();
+    }
 };
 
 class EditorOnX11 : public ::testing::Test
@@ -190,9 +196,9 @@ TEST_F(EditorOnX11, XTestInputReachesTheViewAsTheWindowProcedureGivesIt)
         std::vector<std::string> expected;
     };
     const std::vector<Step> steps = {
-        {"wheel up", [](HostWindow& h) { h.Click(4); },
-         {"keydown 33 '-' 0", "keyup 33 '-' 30,40"}},
-        {"wheel down", [](HostWindow& h) { h.Click(5); },
+        {"wheel up", [](HostWindow& h) { h.Click(4); }, {"keydown 33 '-' 0", "keyup 33 '-' 30,40"}},
+        {"wheel down",
+         [](HostWindow& h) { h.Click(5); },
          {"keydown 34 '-' 0", "keyup 34 '-' 30,40"}},
         {"wheel up with the middle button held",
          [](HostWindow& h) {
@@ -202,7 +208,8 @@ TEST_F(EditorOnX11, XTestInputReachesTheViewAsTheWindowProcedureGivesIt)
          },
          {"keydown 38 '-' 0", "keyup 38 '-' 30,40"}},
         {"left click", [](HostWindow& h) { h.Click(1); }, {"down 0x1 30,40", "up 0 30,40"}},
-        {"second click at once: double click", [](HostWindow& h) { h.Click(1); },
+        {"second click at once: double click",
+         [](HostWindow& h) { h.Click(1); },
          {"double 0x1 30,40", "up 0 30,40"}},
         {"shift-click",
          [](HostWindow& h) {
@@ -253,8 +260,10 @@ TEST_F(EditorOnX11, PictureShownIsWhatTheServerHolds)
             p[1] = uint8_t(y * 5 / 2);
             p[2] = uint8_t(255 - x - y);
         }
-    ASSERT_TRUE(WindowBackend::Show(window.GetNative(), picture.bgr.data(), 128 * 3, 128, 100, GUIRect{0, 0, 128, 100}));
-    XImage* image = XGetImage(parent->display, parent->window, 10, 20, 128, 100, AllPlanes, ZPixmap);
+    ASSERT_TRUE(WindowBackend::Show(window.GetNative(), picture.bgr.data(), 128 * 3, 128, 100,
+                                    GUIRect{0, 0, 128, 100}));
+    XImage* image =
+        XGetImage(parent->display, parent->window, 10, 20, 128, 100, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     Picture server;
     server.width = 128;
@@ -290,7 +299,7 @@ TEST_F(EditorOnX11, ParentDestroyedFirstKeepsTheHostsErrorHandler)
     Plugin plugin;
     ASSERT_TRUE(plugin.Open(*parent));
     plugin.Idle();
-    XMapWindow(parent->display, Window(0x3fffff));  // an error of the host's own
+    XMapWindow(parent->display, Window(0x3fffff)); // an error of the host's own
     XSync(parent->display, False);
     EXPECT_EQ(g_hostErrors, 1);
     parent->Destroy();
@@ -349,7 +358,8 @@ TEST_F(EditorOnX11, TenOpenCloseCyclesLeaveNoClientWindowOrResource)
         for (int c = 0; c < count; ++c) {
             int types = 0;
             XResType* counts = nullptr;
-            if (XResQueryClientResources(parent->display, all[c].resource_base, &types, &counts) == 0)
+            if (XResQueryClientResources(parent->display, all[c].resource_base, &types, &counts) ==
+                0)
                 continue;
             for (int i = 0; i < types; ++i)
                 total += counts[i].count;

@@ -25,14 +25,16 @@ public:
     bool OnKeyDown(uint32_t key, char character, uint32_t keyData) override
     {
         char text[64];
-        std::snprintf(text, sizeof text, "keydown %u '%c' %u", key, character != 0 ? character : '-', keyData & 0xFFFFu);
+        std::snprintf(text, sizeof text, "keydown %u '%c' %u", key,
+                      character != 0 ? character : '-', keyData & 0xFFFFu);
         calls.push_back(text);
         return true;
     }
     bool OnKeyUp(uint32_t key, char character, uint32_t, GUIPoint p) override
     {
         char text[64];
-        std::snprintf(text, sizeof text, "keyup %u '%c' %d,%d", key, character != 0 ? character : '-', p.x, p.y);
+        std::snprintf(text, sizeof text, "keyup %u '%c' %d,%d", key,
+                      character != 0 ? character : '-', p.x, p.y);
         calls.push_back(text);
         return true;
     }

@@ -92,7 +92,8 @@ TEST(LayoutUnderX, ScriptedDragIsAutomatedInsideTheGesture)
                           << "move " << kKnobX << " " << kKnobY - 136 << "\n"
                           << "release 1\nidle 2\n";
     const auto environment = InstalledEnvironment(scratch);
-    const HostRunResult run = RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-events", script}, environment);
+    const HostRunResult run =
+        RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-events", script}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<EditLine> lines = EditorLines(run.out);
     ASSERT_GE(lines.size(), 4u) << run.out;
@@ -121,7 +122,8 @@ TEST(LayoutUnderX, FirstPageOfTheInstalledLayoutShowsItsControls)
     ASSERT_TRUE(InstalledEditorPicture("", page, error)) << error;
     ASSERT_EQ(page.width, 960);
     ASSERT_EQ(page.height, 650);
-    EXPECT_TRUE(MatchesGolden(page.Crop({0, 0, 480, 325}), "tests/editorx/golden/first-page.bmp", {8, 0.002}));
+    EXPECT_TRUE(MatchesGolden(page.Crop({0, 0, 480, 325}), "tests/editorx/golden/first-page.bmp",
+                              {8, 0.002}));
 }
 
 TEST(LayoutUnderX, BackgroundMenuOpensOnARightClickAndEscapeRestoresThePage)
@@ -132,8 +134,10 @@ TEST(LayoutUnderX, BackgroundMenuOpensOnARightClickAndEscapeRestoresThePage)
     Picture before, withMenu, after;
     std::string error;
     ASSERT_TRUE(InstalledEditorPicture("idle 2\n", before, error)) << error;
-    ASSERT_TRUE(InstalledEditorPicture("move 10 10\nidle 2\nclick 3\nidle 3\n", withMenu, error)) << error;
-    ASSERT_TRUE(InstalledEditorPicture("move 10 10\nidle 2\nclick 3\nidle 3\nkey Escape\nidle 3\n", after, error))
+    ASSERT_TRUE(InstalledEditorPicture("move 10 10\nidle 2\nclick 3\nidle 3\n", withMenu, error))
+        << error;
+    ASSERT_TRUE(InstalledEditorPicture("move 10 10\nidle 2\nclick 3\nidle 3\nkey Escape\nidle 3\n",
+                                       after, error))
         << error;
     EXPECT_FALSE(PicturesMatch(withMenu, before)) << "no menu shown";
     EXPECT_TRUE(PicturesMatch(after, before));

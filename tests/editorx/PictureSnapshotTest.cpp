@@ -79,7 +79,8 @@ TEST(PictureSnapshot, GoldenIsRewrittenOnRequestAndAMismatchLeavesTheDifference)
     changed.At(4, 4)[2] = uint8_t(changed.At(4, 4)[2] ^ 0x80);
     const ::testing::AssertionResult result = MatchesGolden(changed, relative);
     EXPECT_FALSE(result);
-    EXPECT_NE(std::string(result.message()).find("1 of 64 pixels"), std::string::npos) << result.message();
+    EXPECT_NE(std::string(result.message()).find("1 of 64 pixels"), std::string::npos)
+        << result.message();
     const std::string stem = std::filesystem::path(relative).stem().string();
     const std::filesystem::path difference =
         std::filesystem::path(TESSARAN_BUILD_DIR) / "test-output" / (stem + ".difference.bmp");
@@ -90,7 +91,8 @@ TEST(PictureSnapshot, GoldenIsRewrittenOnRequestAndAMismatchLeavesTheDifference)
     EXPECT_EQ(diff.At(4, 4)[0], 0);
     std::filesystem::remove(golden);
     std::filesystem::remove(difference);
-    std::filesystem::remove(std::filesystem::path(TESSARAN_BUILD_DIR) / "test-output" / (stem + ".actual.bmp"));
+    std::filesystem::remove(std::filesystem::path(TESSARAN_BUILD_DIR) / "test-output" /
+                            (stem + ".actual.bmp"));
 }
 
 } // namespace

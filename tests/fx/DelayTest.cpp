@@ -8,8 +8,7 @@
 
 #include "FxRig.h"
 
-namespace
-{
+namespace {
 // The non-zero samples of a signal, by position.
 std::map<size_t, float> Echoes(const std::vector<float>& x)
 {
@@ -28,15 +27,15 @@ void SetUpDelay(FxRig& rig, int type, float delay1, float delay2, float feedback
     rig.Set(74, delay1);
     rig.Set(75, delay2);
     rig.Set(76, feedback);
-    rig.Set(77, 128);   // level 1
-    rig.Set(78, 128);   // cutoff above 22 kHz: no damping
+    rig.Set(77, 128); // level 1
+    rig.Set(78, 128); // cutoff above 22 kHz: no damping
 }
 
 size_t FreeLength(float d)
 {
     return static_cast<size_t>(d * 32768.0f + 1.0f);
 }
-}  // namespace
+} // namespace
 
 TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
 {
@@ -47,8 +46,7 @@ TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
         int type;
         const char* name;
     };
-    for (const Case c : {Case{0, "stereo"}, Case{1, "mono"}, Case{2, "cross"}})
-    {
+    for (const Case c : {Case{0, "stereo"}, Case{1, "mono"}, Case{2, "cross"}}) {
         FxRig rig;
         SetUpDelay(rig, c.type, 40, 24, 64);
         const float d1 = rig.Value(74).f;
@@ -68,13 +66,10 @@ TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
 
         std::map<size_t, float> left, right;
         left[0] = 1.0f;
-        if (c.type == 0)
-        {
+        if (c.type == 0) {
             for (int k = 1; k <= 3; ++k)
                 left[k * L1] = lvl * std::pow(fb, static_cast<float>(k - 1));
-        }
-        else if (c.type == 1)
-        {
+        } else if (c.type == 1) {
             // Both lines take the summed input; both outputs take the summed lines.
             for (size_t t = L1; t < n; t += L1)
                 left[t] += lvl * std::pow(fb, static_cast<float>(t / L1 - 1));
@@ -82,9 +77,7 @@ TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
                 left[t] += lvl * std::pow(fb, static_cast<float>(t / L2 - 1));
             right = left;
             right.erase(0);
-        }
-        else
-        {
+        } else {
             // Left line -> right line (no gain) -> back into the left line with feedback.
             left[L1] = lvl;
             right[L1 + L2] = lvl;
@@ -96,13 +89,11 @@ TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
         const auto gotR = Echoes(outR);
         ASSERT_EQ(gotL.size(), left.size()) << c.name;
         ASSERT_EQ(gotR.size(), right.size()) << c.name;
-        for (const auto& [pos, value] : left)
-        {
+        for (const auto& [pos, value] : left) {
             ASSERT_EQ(gotL.count(pos), 1u) << c.name << " left echo at " << pos;
             EXPECT_NEAR(gotL.at(pos), value, 1e-5f) << c.name << " at " << pos;
         }
-        for (const auto& [pos, value] : right)
-        {
+        for (const auto& [pos, value] : right) {
             ASSERT_EQ(gotR.count(pos), 1u) << c.name << " right echo at " << pos;
             EXPECT_NEAR(gotR.at(pos), value, 1e-5f) << c.name << " at " << pos;
         }
@@ -155,8 +146,8 @@ TEST(Delay, TempoSynchronisedLengthsFollowTheTickAndStopAtTheLine)
         float samplesPerTick;
         float storedDelay;
     };
-    for (const Case c : {Case{229.6875f, 40}, Case{229.6875f, 100}, Case{459.375f, 128}, Case{459.375f, 90}})
-    {
+    for (const Case c :
+         {Case{229.6875f, 40}, Case{229.6875f, 100}, Case{459.375f, 128}, Case{459.375f, 90}}) {
         FxRig rig;
         SetUpDelay(rig, 0, c.storedDelay, c.storedDelay, 0);
         rig.Set(79, 1);
@@ -181,8 +172,7 @@ TEST(Delay, OtherTypesAndSwitchedOffLeaveTheSignalAndPositionUntouched)
     const auto in = Noise(3000, 0.5f, 7);
     const auto inR = Noise(3000, 0.5f, 8);
     // 128: the largest stored value the type takes before the menus give it its maximum.
-    for (int type : {3, 4, 7, 128})
-    {
+    for (int type : {3, 4, 7, 128}) {
         FxRig rig;
         SetUpDelay(rig, type, 40, 24, 64);
         EXPECT_EQ(rig.Value(73).i, type);

@@ -8,15 +8,14 @@
 
 #include "FxRig.h"
 
-namespace
-{
+namespace {
 void SetUpDistortion(FxRig& rig, int type, float drive)
 {
     rig.Set(87, 1);
     rig.Set(80, static_cast<float>(type));
-    rig.Set(82, 100);   // tone cutoff
-    rig.Set(83, 64);    // tone balance
-    rig.Set(84, 128);   // level 0 dB
+    rig.Set(82, 100); // tone cutoff
+    rig.Set(83, 64);  // tone balance
+    rig.Set(84, 128); // level 0 dB
     rig.Set(85, drive);
 }
 
@@ -32,16 +31,14 @@ bool AllFinite(const std::vector<float>& x)
 {
     return std::all_of(x.begin(), x.end(), [](float s) { return std::isfinite(s); });
 }
-}  // namespace
+} // namespace
 
 TEST(Distortion, BothChannelsCarryTheSameSignalWhateverTheInputImage)
 {
     const auto inL = Noise(4096, 0.3f, 1);
     const auto inR = Noise(4096, 0.1f, 2);
-    for (int type : {0, 1, 2, 3, 9})
-    {
-        for (float drive : {20.0f, 64.0f, 128.0f})
-        {
+    for (int type : {0, 1, 2, 3, 9}) {
+        for (float drive : {20.0f, 64.0f, 128.0f}) {
             FxRig rig;
             SetUpDistortion(rig, type, drive);
             std::vector<float> outL, outR;
@@ -56,12 +53,10 @@ TEST(Distortion, InputsBeyondTheCurveGiveItsEndValues)
 {
     // A square wave far beyond the shaper's range gives the same output at any larger amplitude:
     // only the flat end values of the curve reach the tone filters. Inside the range it does not.
-    for (int type : {0, 1, 2, 3})
-    {
+    for (int type : {0, 1, 2, 3}) {
         std::vector<float> out[4], unusedR;
         const float amplitudes[4] = {2.0f, 50.0f, 1e-6f, 2e-6f};
-        for (int a = 0; a < 4; ++a)
-        {
+        for (int a = 0; a < 4; ++a) {
             FxRig rig;
             SetUpDistortion(rig, type, 128);
             rig.Settle(256);
@@ -89,38 +84,34 @@ TEST(Distortion, TypesAboveThreeAreTheTubeCurve)
     EXPECT_EQ(tube, other);
 }
 
-namespace
-{
+namespace {
 struct ModCase
 {
     int type;
     int rate;
-    float feedback;   // stored 0..128 (64 = none)
+    float feedback; // stored 0..128 (64 = none)
 };
 
 void SetUpMod(FxRig& rig, int type, float delay, float depth, float feedback)
 {
     rig.Set(89, 1);
     rig.Set(65, static_cast<float>(type));
-    rig.Set(67, 64);   // rate
+    rig.Set(67, 64); // rate
     rig.Set(69, delay);
     rig.Set(70, depth);
     rig.Set(71, feedback);
-    rig.Set(72, 128);  // level
+    rig.Set(72, 128); // level
 }
-}  // namespace
+} // namespace
 
 TEST(ModEffect, PhaserFlangerAndChorusStayStableOnLongNoise)
 {
     // Largest Delay and Depth with the strongest feedback of either sign, at 44.1 and 96 kHz: the
     // output neither grows nor turns non-finite over a minute of noise.
     const double seconds = kSanitizedBuild ? 3.0 : 60.0;
-    for (int rate : {44100, 96000})
-    {
-        for (int type : {0, 1, 2})
-        {
-            for (float feedback : {0.0f, 128.0f})
-            {
+    for (int rate : {44100, 96000}) {
+        for (int type : {0, 1, 2}) {
+            for (float feedback : {0.0f, 128.0f}) {
                 FxRig rig(rate);
                 SetUpMod(rig, type, 128, 128, feedback);
                 const size_t n = static_cast<size_t>(seconds * rate);
@@ -134,8 +125,9 @@ TEST(ModEffect, PhaserFlangerAndChorusStayStableOnLongNoise)
                 const double late = Rms(outL, n - second, n);
                 EXPECT_LT(late, 2.0 * early) << rate << " " << type << " " << feedback;
                 EXPECT_LT(late, 5.0) << rate << " " << type << " " << feedback;
-                const float peak = *std::max_element(outL.begin(), outL.end(),
-                                                     [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+                const float peak =
+                    *std::max_element(outL.begin(), outL.end(),
+                                      [](float a, float b) { return std::fabs(a) < std::fabs(b); });
                 EXPECT_LT(std::fabs(peak), 50.0f) << rate << " " << type << " " << feedback;
             }
         }
@@ -145,22 +137,20 @@ TEST(ModEffect, PhaserFlangerAndChorusStayStableOnLongNoise)
 TEST(ModEffect, OutputIsModulatedByTheLfo)
 {
     // A steady sine through each effect: the level of the output swings as the LFO sweeps.
-    for (int rate : {44100, 96000})
-    {
-        for (int type : {0, 1, 2})
-        {
+    for (int rate : {44100, 96000}) {
+        for (int type : {0, 1, 2}) {
             FxRig rig(rate);
             SetUpMod(rig, type, 110, 128, 64);
             const size_t n = static_cast<size_t>(4 * rate);
             std::vector<float> in(n);
             for (size_t i = 0; i < n; ++i)
-                in[i] = 0.2f * static_cast<float>(std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / rate));
+                in[i] = 0.2f * static_cast<float>(
+                                   std::sin(2.0 * M_PI * 1000.0 * static_cast<double>(i) / rate));
             std::vector<float> outL, outR;
             rig.Run(in, in, outL, outR);
             const size_t window = static_cast<size_t>(rate / 50);
             double lo = 1e9, hi = 0.0;
-            for (size_t start = static_cast<size_t>(rate); start + window <= n; start += window)
-            {
+            for (size_t start = static_cast<size_t>(rate); start + window <= n; start += window) {
                 const double level = Rms(outL, start, start + window);
                 lo = std::min(lo, level);
                 hi = std::max(hi, level);
@@ -174,8 +164,7 @@ TEST(ModEffect, OutputIsModulatedByTheLfo)
 TEST(ModEffect, PhaserCoefficientStaysBelowOneAtHighRates)
 {
     // At 96 kHz the rate-scaled Delay would give the all-pass chain a coefficient above 1.
-    for (int rate : {44100, 88200, 96000, 192000})
-    {
+    for (int rate : {44100, 88200, 96000, 192000}) {
         FxRig rig(rate);
         SetUpMod(rig, 0, 128, 128, 128);
         const auto in = Noise(static_cast<size_t>(rate), 0.1f, 5);
@@ -198,8 +187,8 @@ TEST(ModEffect, FlangerTapStaysInsideItsLineAtHighRates)
         float delay;
         int expectedLow, expectedHigh;
     };
-    for (const Case c : {Case{44100, 128, 2045, 2050}, Case{96000, 128, 4093, 4097}, Case{44100, 64, 510, 514}})
-    {
+    for (const Case c :
+         {Case{44100, 128, 2045, 2050}, Case{96000, 128, 4093, 4097}, Case{44100, 64, 510, 514}}) {
         FxRig rig(c.rate);
         SetUpMod(rig, 1, c.delay, 0, 64);
         rig.Settle(1024);
@@ -218,8 +207,7 @@ TEST(ModEffect, FlangerTapStaysInsideItsLineAtHighRates)
 TEST(ModEffect, SwitchedOffOrUnknownTypeLeavesTheSignal)
 {
     const auto in = Noise(2000, 0.3f, 9);
-    for (int type : {1, 3, 9})
-    {
+    for (int type : {1, 3, 9}) {
         FxRig rig;
         SetUpMod(rig, type, 64, 64, 100);
         if (type == 1)

@@ -53,8 +53,7 @@ public:
     {
         outL.resize(inL.size());
         outR.resize(inL.size());
-        for (size_t i = 0; i < inL.size(); ++i)
-        {
+        for (size_t i = 0; i < inL.size(); ++i) {
             if (m_phase == 0)
                 engine->UpdateEffects();
             m_phase = (m_phase + 1) % kEngineBlockSize;
@@ -86,8 +85,7 @@ private:
 inline std::vector<float> Noise(size_t n, float amplitude, uint32_t seed)
 {
     std::vector<float> x(n);
-    for (float& s : x)
-    {
+    for (float& s : x) {
         seed = seed * 1664525u + 1013904223u;
         s = amplitude * (static_cast<float>(seed >> 8) / 8388608.0f - 1.0f);
     }

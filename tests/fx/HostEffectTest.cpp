@@ -7,8 +7,7 @@
 
 #include "params/ParamsFixture.h"
 
-namespace
-{
+namespace {
 // One impulse into the part mix of the second rendered engine block (the first makes the part
 // active, so that the block preparation has run for the effects before the impulse arrives).
 struct Impulse
@@ -39,8 +38,7 @@ protected:
         engine.SetTestSource(&Impulse::Fill, &impulse);
         std::vector<float> left, l(256), r(256);
         float* outputs[2] = {l.data(), r.data()};
-        while (left.size() < frames)
-        {
+        while (left.size() < frames) {
             effect->processReplacing(effect, nullptr, outputs, 256);
             left.insert(left.end(), l.begin(), l.end());
         }
@@ -60,17 +58,17 @@ std::vector<size_t> Peaks(const std::vector<float>& x, float threshold)
             peaks.push_back(i);
     return peaks;
 }
-}  // namespace
+} // namespace
 
 TEST_F(HostEffects, DelaySetThroughTheHostEchoesAtItsLength)
 {
     for (int k : {87, 89, 90})
-        SetStored(k, 0);             // distortion, modulation and reverb off
-    SetStored(8, 64);                // flat equaliser
+        SetStored(k, 0); // distortion, modulation and reverb off
+    SetStored(8, 64);    // flat equaliser
     SetStored(10, 64);
     SetStored(88, 1);
-    SetStored(73, 0);                // stereo
-    SetStored(79, 0);                // free-running
+    SetStored(73, 0); // stereo
+    SetStored(79, 0); // free-running
     SetStored(74, 40);
     SetStored(75, 40);
     SetStored(76, 0);

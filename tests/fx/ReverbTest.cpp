@@ -9,8 +9,7 @@
 
 #include "FxRig.h"
 
-namespace
-{
+namespace {
 struct ReverbSettings
 {
     float time, size, structure, fusion, damping;
@@ -32,13 +31,13 @@ void SetReverb(FxRig& rig, const ReverbSettings& s)
 }
 
 // Runs the reverb alone: the input pair per sample, the master pair out.
-void RunReverb(FxRig& rig, const std::vector<float>& in, std::vector<float>& outL, std::vector<float>& outR)
+void RunReverb(FxRig& rig, const std::vector<float>& in, std::vector<float>& outL,
+               std::vector<float>& outR)
 {
     CEngine& e = *rig.engine;
     outL.resize(in.size());
     outR.resize(in.size());
-    for (size_t i = 0; i < in.size(); ++i)
-    {
+    for (size_t i = 0; i < in.size(); ++i) {
         e.Master[0] = e.Master[1] = 0.0f;
         e.ReverbInput[0] = in[i];
         e.ReverbInput[1] = 0.0f;
@@ -47,7 +46,7 @@ void RunReverb(FxRig& rig, const std::vector<float>& in, std::vector<float>& out
         outR[i] = e.Master[1];
     }
 }
-}  // namespace
+} // namespace
 
 TEST(Reverb, DesignTable)
 {
@@ -63,45 +62,61 @@ TEST(Reverb, DesignTable)
         float newWeight, oldWeight;
     };
     const Case cases[] = {
-        {44100, {2.0f, 100.0f, 1.0f, 1.0f, 0.0f},
+        {44100,
+         {2.0f, 100.0f, 1.0f, 1.0f, 0.0f},
          {12973, 11597, 12973, 11597, 12973, 11597},
          {2053, 1621, 1283, 1013, 809, 641},
          {1913, 1531, 1229, 983, 787, 631},
-         0.36202744f, 1.0f, 0.0f},
-        {44100, {0.5f, 1.0f, 0.0f, 0.0f, 1.0f},
+         0.36202744f,
+         1.0f,
+         0.0f},
+        {44100,
+         {0.5f, 1.0f, 0.0f, 0.0f, 1.0f},
          {131, 127, 2, 2, 2, 2},
          {2, 2, 2, 2, 2, 2},
          {2, 2, 2, 2, 2, 2},
-         0.95979142f, 0.5f, 0.5f},
-        {48000, {1.0f, 20.0f, 0.7f, 0.25f, 0.5f},
+         0.95979142f,
+         0.5f,
+         0.5f},
+        {48000,
+         {1.0f, 20.0f, 0.7f, 0.25f, 0.5f},
          {2833, 2531, 1987, 1777, 1399, 1249},
          {521, 419, 331, 263, 211, 167},
          {479, 383, 307, 251, 211, 173},
-         0.66517740f, 0.75f, 0.25f},
+         0.66517740f,
+         0.75f,
+         0.25f},
         // Beyond the 16,384-sample lines the targets stop at the largest prime that fits.
-        {96000, {3.0f, 100.0f, 0.5f, 0.5f, 0.3f},
+        {96000,
+         {3.0f, 100.0f, 0.5f, 0.5f, 0.3f},
          {16381, 16381, 8191, 8191, 4099, 4099},
          {1031, 821, 653, 521, 419, 331},
          {967, 773, 619, 499, 401, 331},
-         0.67509454f, 0.85f, 0.15f},
-        {88200, {2.0f, 100.0f, 1.0f, 1.0f, 0.0f},
+         0.67509454f,
+         0.85f,
+         0.15f},
+        {88200,
+         {2.0f, 100.0f, 1.0f, 1.0f, 0.0f},
          {16381, 16381, 16381, 16381, 16381, 16381},
          {2053, 1621, 1283, 1013, 809, 641},
          {1913, 1531, 1229, 983, 787, 631},
-         0.52651596f, 1.0f, 0.0f},
+         0.52651596f,
+         1.0f,
+         0.0f},
     };
     const float coefs[6] = {0.7f, 0.672f, 0.64512f, 0.6193152f, 0.5945425f, 0.5707608f};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         FxRig rig(c.rate);
         SetReverb(rig, c.s);
         const ReverbState& r = rig.engine->Data.Reverb;
-        for (int i = 0; i < 6; ++i)
-        {
+        for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(r.LineLength[i], c.lines[i]) << c.rate << " " << c.s.size << " line " << i;
-            EXPECT_EQ(r.DiffusionLengthLeft[i], c.left[i]) << c.rate << " " << c.s.size << " left " << i;
-            EXPECT_EQ(r.DiffusionLengthRight[i], c.right[i]) << c.rate << " " << c.s.size << " right " << i;
-            EXPECT_NEAR(r.LineGain[i], (i % 2 == 0 ? -c.gain : c.gain), 2e-6f) << c.rate << " gain " << i;
+            EXPECT_EQ(r.DiffusionLengthLeft[i], c.left[i])
+                << c.rate << " " << c.s.size << " left " << i;
+            EXPECT_EQ(r.DiffusionLengthRight[i], c.right[i])
+                << c.rate << " " << c.s.size << " right " << i;
+            EXPECT_NEAR(r.LineGain[i], (i % 2 == 0 ? -c.gain : c.gain), 2e-6f)
+                << c.rate << " gain " << i;
             EXPECT_FLOAT_EQ(r.DiffusionCoefLeft[i], coefs[i]);
             EXPECT_FLOAT_EQ(r.DiffusionCoefRight[i], coefs[i]);
         }
@@ -121,37 +136,33 @@ TEST(Reverb, ZeroTimeKeepsTheGainsAndConversionReachesTheDesign)
     EXPECT_EQ(rig.engine->Data.Reverb.LineGain[1], before);
 
     // The part parameters 92..97 write the shared settings and redesign the reverb.
-    rig.Set(94, 128);   // 100 m
-    rig.Set(92, 0);     // shortest predelay
+    rig.Set(94, 128); // 100 m
+    rig.Set(92, 0);   // shortest predelay
     EXPECT_EQ(rig.engine->Data.Reverb.LineLength[0], 12973);
     EXPECT_EQ(rig.engine->Data.Reverb.PredelayLength, 1);
-    rig.Set(96, 0);     // fusion 0
+    rig.Set(96, 0); // fusion 0
     EXPECT_EQ(rig.engine->Data.Reverb.DiffusionLengthLeft[0], 2);
     EXPECT_EQ(rig.engine->Data.Reverb.DiffusionLengthRight[5], 2);
 }
 
-namespace
-{
+namespace {
 // Decay time to -60 dB from the backward-integrated energy of a signal, fitted between -5 and
 // -25 dB.
 double DecayTime(const std::vector<float>& l, const std::vector<float>& r, int rate)
 {
     std::vector<double> energy(l.size());
     double sum = 0.0;
-    for (size_t i = l.size(); i-- > 0;)
-    {
+    for (size_t i = l.size(); i-- > 0;) {
         sum += static_cast<double>(l[i]) * l[i] + static_cast<double>(r[i]) * r[i];
         energy[i] = sum;
     }
     const double total = energy[0];
     size_t a = 0, b = 0;
-    for (size_t i = 0; i < energy.size(); ++i)
-    {
+    for (size_t i = 0; i < energy.size(); ++i) {
         const double db = 10.0 * std::log10(energy[i] / total);
         if (a == 0 && db <= -5.0)
             a = i;
-        if (db <= -25.0)
-        {
+        if (db <= -25.0) {
             b = i;
             break;
         }
@@ -161,12 +172,11 @@ double DecayTime(const std::vector<float>& l, const std::vector<float>& r, int r
     const double seconds = static_cast<double>(b - a) / rate;
     return seconds * 60.0 / 20.0;
 }
-}  // namespace
+} // namespace
 
 TEST(Reverb, RenderedDecayTimeIsCloseToTheTimeSetting)
 {
-    for (float time : {0.8f, 1.6f})
-    {
+    for (float time : {0.8f, 1.6f}) {
         FxRig rig;
         SetReverb(rig, {time, 40.0f, 1.0f, 0.6f, 0.0f});
         std::vector<float> in(static_cast<size_t>(44100 * time * 2.0f), 0.0f), outL, outR;
@@ -186,8 +196,7 @@ TEST(Reverb, MonoInputGivesADecorrelatedStereoTail)
     in[0] = 1.0f;
     RunReverb(rig, in, outL, outR);
     double lr = 0.0, ll = 0.0, rr = 0.0;
-    for (size_t i = 2205; i < in.size(); ++i)
-    {
+    for (size_t i = 2205; i < in.size(); ++i) {
         lr += static_cast<double>(outL[i]) * outR[i];
         ll += static_cast<double>(outL[i]) * outL[i];
         rr += static_cast<double>(outR[i]) * outR[i];
@@ -228,8 +237,7 @@ TEST(Reverb, SwitchedOffReadsAndWritesNothing)
     EXPECT_EQ(rig.engine->ReverbPredelayLine[1], 0.0f);
 }
 
-namespace
-{
+namespace {
 // Adds an impulse into the part mix in the first rendered block only.
 struct OneImpulse
 {
@@ -242,7 +250,7 @@ struct OneImpulse
         self->done = true;
     }
 };
-}  // namespace
+} // namespace
 
 TEST(PartActivity, DelayAndReverbTailsKeepSoundingAfterTheSource)
 {
@@ -267,8 +275,7 @@ TEST(PartActivity, DelayAndReverbTailsKeepSoundingAfterTheSource)
     OneImpulse source;
     e.SetTestSource(&OneImpulse::Fill, &source);
     std::vector<float> block(2 * kEngineBlockSize), left;
-    for (int b = 0; b < 60; ++b)
-    {
+    for (int b = 0; b < 60; ++b) {
         if (b == 1)
             e.SetTestSource(nullptr, nullptr);
         e.ControlUpdate();

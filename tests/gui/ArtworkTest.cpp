@@ -31,22 +31,23 @@ struct Expected
 
 // Every built-in picture with its size and depth.
 const Expected kPictures[] = {
-    {1543, 4096, 32, 8}, {1542, 4096, 32, 8},                            // knob strip and mask
-    {1846, 10, 10, 24},  {1868, 10, 10, 24},                             // arrow, check mark
-    {672, 950, 44, 24},  {669, 950, 44, 24}, {1842, 44, 950, 24}, {1843, 2292, 64, 24},  // fonts
-    {1077, 10, 59, 24},  {1078, 10, 59, 24}, {1079, 10, 59, 24}, {1080, 10, 59, 24},
-    {1081, 10, 59, 24},  {1082, 10, 59, 24}, {1083, 10, 59, 24}, {1084, 10, 59, 24},
-    {1085, 10, 59, 24},  {1086, 10, 59, 24}, {1087, 10, 59, 24}, {1088, 10, 59, 24},
-    {1089, 10, 59, 24},  {1090, 10, 59, 24}, {1091, 10, 59, 24}, {1092, 10, 59, 24},
-    {1093, 10, 59, 24},  {1094, 10, 59, 24}, {1095, 10, 59, 24}, {1096, 10, 59, 24},
-    {1097, 10, 59, 24},  {1098, 6, 36, 24},  {1099, 6, 36, 24},          // keys
-    {1823, 16, 16, 24},  {1824, 16, 16, 24}, {1825, 16, 16, 24}, {1826, 16, 16, 24},  // lamps
+    {1543, 4096, 32, 8}, {1542, 4096, 32, 8}, // knob strip and mask
+    {1846, 10, 10, 24},  {1868, 10, 10, 24},  // arrow, check mark
+    {672, 950, 44, 24},  {669, 950, 44, 24},  {1842, 44, 950, 24}, {1843, 2292, 64, 24}, // fonts
+    {1077, 10, 59, 24},  {1078, 10, 59, 24},  {1079, 10, 59, 24},  {1080, 10, 59, 24},
+    {1081, 10, 59, 24},  {1082, 10, 59, 24},  {1083, 10, 59, 24},  {1084, 10, 59, 24},
+    {1085, 10, 59, 24},  {1086, 10, 59, 24},  {1087, 10, 59, 24},  {1088, 10, 59, 24},
+    {1089, 10, 59, 24},  {1090, 10, 59, 24},  {1091, 10, 59, 24},  {1092, 10, 59, 24},
+    {1093, 10, 59, 24},  {1094, 10, 59, 24},  {1095, 10, 59, 24},  {1096, 10, 59, 24},
+    {1097, 10, 59, 24},  {1098, 6, 36, 24},   {1099, 6, 36, 24},                       // keys
+    {1823, 16, 16, 24},  {1824, 16, 16, 24},  {1825, 16, 16, 24},  {1826, 16, 16, 24}, // lamps
 };
 
 std::vector<uint8_t> ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                                std::istreambuf_iterator<char>());
 }
 
 // Grey level of a pixel (the blue byte; the artwork's greys have three equal bytes).
@@ -96,8 +97,7 @@ TEST(Artwork, EveryPictureExportsAndReadsBackIdentical)
 
     TempDataFolder folder;
     CGLBitmapCache cache;
-    for (const Expected& e : kPictures)
-    {
+    for (const Expected& e : kPictures) {
         SCOPED_TRACE(e.id);
         CGLBitmap picture;
         ASSERT_TRUE(picture.LoadResource(e.id));
@@ -126,7 +126,8 @@ TEST(Artwork, EveryPictureExportsAndReadsBackIdentical)
         OSFile in;
         ASSERT_TRUE(in.Open(path, "rb"));
         ASSERT_TRUE(back.ReadBMP(in));
-        EXPECT_EQ(0, std::memcmp(&back.GetInfoHeader(), &picture.GetInfoHeader(), sizeof(BMPInfoHeader)));
+        EXPECT_EQ(
+            0, std::memcmp(&back.GetInfoHeader(), &picture.GetInfoHeader(), sizeof(BMPInfoHeader)));
         ASSERT_EQ(back.GetImageSize(), picture.GetImageSize());
         EXPECT_EQ(0, std::memcmp(back.GetPixels(), picture.GetPixels(), picture.GetImageSize()));
 
@@ -154,8 +155,7 @@ TEST(Artwork, KnobFramesTurnTheirPointerAndLightTheirArc)
         const int y = int(std::floor(cy + radius * std::cos(angle)));
         return Grey(b, x, y);
     };
-    for (int frame = 0; frame < 128; ++frame)
-    {
+    for (int frame = 0; frame < 128; ++frame) {
         SCOPED_TRACE(frame);
         const int x0 = 32 * frame;
         for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
@@ -164,12 +164,10 @@ TEST(Artwork, KnobFramesTurnTheirPointerAndLightTheirArc)
         // The pointer: the brightest point on a circle of radius 5 lies at the frame's angle.
         const double value = kPi / 3 + (4 * kPi / 3) * frame / 127.0;
         double best = 0, bestAngle = 0;
-        for (int step = 0; step < 360; ++step)
-        {
+        for (int step = 0; step < 360; ++step) {
             const double a = step * kPi / 180;
             const int g = at(image, frame, a, 5.0);
-            if (g > best)
-            {
+            if (g > best) {
                 best = g;
                 bestAngle = a;
             }
@@ -178,12 +176,10 @@ TEST(Artwork, KnobFramesTurnTheirPointerAndLightTheirArc)
         EXPECT_LT(std::fabs(std::remainder(bestAngle - value, 2 * kPi)), 12 * kPi / 180);
         // The value arc: lit just after the minimum, dark near the maximum until the last frames.
         EXPECT_EQ(Grey(mask, x0 + int(std::floor(cx - 11.9 * std::sin(kPi / 2))), int(cy)), 0);
-        if (value > kPi / 3 + 0.15)
-        {
+        if (value > kPi / 3 + 0.15) {
             EXPECT_GT(at(image, frame, kPi / 3 + 0.1, 11.9), 180);
         }
-        if (value < 5 * kPi / 3 - 0.2)
-        {
+        if (value < 5 * kPi / 3 - 0.2) {
             EXPECT_LT(at(image, frame, 5 * kPi / 3 - 0.1, 11.9), 120);
         }
     }
@@ -193,12 +189,10 @@ TEST(Artwork, KnobFramesTurnTheirPointerAndLightTheirArc)
 TEST(Artwork, MenuMarksAreInkOnWhite)
 {
     CGLBitmapCache cache;
-    for (CGLBitmap* mark : {cache.GetArrowBitmap(), cache.GetCheckBitmap()})
-    {
+    for (CGLBitmap* mark : {cache.GetArrowBitmap(), cache.GetCheckBitmap()}) {
         int darkest = 255;
         for (int y = 0; y < 10; ++y)
-            for (int x = 0; x < 10; ++x)
-            {
+            for (int x = 0; x < 10; ++x) {
                 const uint8_t* p = mark->PixelAddress(x, y);
                 EXPECT_EQ(p[0], p[1]);
                 EXPECT_EQ(p[1], p[2]);
@@ -216,8 +210,7 @@ TEST(Artwork, MenuMarksAreInkOnWhite)
 TEST(Artwork, FontImagesHoldEveryGlyphFourTimesAtQuarterPixelPhases)
 {
     CGLBitmapCache cache;
-    for (int font = 0; font < 4; ++font)
-    {
+    for (int font = 0; font < 4; ++font) {
         SCOPED_TRACE(font);
         CGLFont metrics;
         metrics.SelectFont(font);
@@ -230,26 +223,25 @@ TEST(Artwork, FontImagesHoldEveryGlyphFourTimesAtQuarterPixelPhases)
         const int last = font == 3 ? 254 : 126;
         double meanMove[4] = {};
         int glyphs = 0;
-        for (int c = 33; c <= last; ++c)
-        {
-            if (font == 3 && (c == 127 || c == 129 || c == 141 || c == 143 || c == 144 || c == 157 || c == 160))
-                continue;  // codes without a character are blank
+        for (int c = 33; c <= last; ++c) {
+            if (font == 3 &&
+                (c == 127 || c == 129 || c == 141 || c == 143 || c == 144 || c == 157 || c == 160))
+                continue; // codes without a character are blank
             SCOPED_TRACE(c);
             const int32_t gx = metrics.GetGlyphX(c);
             const int32_t cell = font == 3 ? metrics.GetGlyphX(c + 1) - gx : 10;
-            const int32_t advance = (CGLFont::GetCharWidth(font, c) + 3) / 4;  // whole pixels
+            const int32_t advance = (CGLFont::GetCharWidth(font, c) + 3) / 4; // whole pixels
             InkMass phase[4];
-            for (int k = 0; k < 4; ++k)
-            {
+            for (int k = 0; k < 4; ++k) {
                 // Along the text: x for rows, counted from the bottom for the turned font.
                 phase[k] = upward ? Ink(image, h * k, ih - gx - cell, h, cell)
                                   : Ink(image, gx, h * k, cell, h);
                 ASSERT_GT(phase[k].total, 100) << "phase " << k;
                 // Ink stays within the glyph's advance and a pixel of phase.
-                const InkMass beyond = upward ? Ink(image, h * k, ih - gx - cell, h, cell - advance - 1)
-                                              : Ink(image, gx + advance + 1, h * k, cell - advance - 1, h);
-                if (cell - advance - 1 > 0)
-                {
+                const InkMass beyond =
+                    upward ? Ink(image, h * k, ih - gx - cell, h, cell - advance - 1)
+                           : Ink(image, gx + advance + 1, h * k, cell - advance - 1, h);
+                if (cell - advance - 1 > 0) {
                     EXPECT_EQ(beyond.total, 0) << "phase " << k;
                 }
             }
@@ -257,8 +249,7 @@ TEST(Artwork, FontImagesHoldEveryGlyphFourTimesAtQuarterPixelPhases)
             // along the text in order and near their quarter pixels, and the font's mean move
             // must be the quarter pixels closely.
             double previous = 0;
-            for (int k = 1; k < 4; ++k)
-            {
+            for (int k = 1; k < 4; ++k) {
                 // The turned font stores a glyph's start at the bottom: later phases lie lower.
                 const double moved = upward ? phase[k].y - phase[0].y : phase[k].x - phase[0].x;
                 EXPECT_GT(moved, previous - 0.02) << "phase " << k;
@@ -294,8 +285,7 @@ TEST(Artwork, KeyPicturesShowTheirStates)
                 sum += b.PixelAddress(x, y)[0] + b.PixelAddress(x, y)[1] + b.PixelAddress(x, y)[2];
         return sum / (3.0 * h * (x1 - x0));
     };
-    for (int note : {0, 2, 4, 5, 7, 9, 11})
-    {
+    for (int note : {0, 2, 4, 5, 7, 9, 11}) {
         SCOPED_TRACE(note);
         const CGLBitmap& up = *cache.GetKeyBitmap(note, 0);
         const CGLBitmap& down = *cache.GetKeyBitmap(note, 1);
@@ -318,8 +308,7 @@ TEST(Artwork, GenerationIsReproducible)
     TempDataFolder folder;
     const std::string tool = std::string(TESSARAN_BUILD_DIR) + "/tool_make_artwork";
     std::vector<uint8_t> runs[2];
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         const std::string out = folder.Root() + "/run" + std::to_string(i) + ".cpp";
         const std::string command = "'" + tool + "' '" TESSARAN_DEJAVU_DIR "' '" + out + "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;

@@ -66,8 +66,7 @@ protected:
         const uint8_t* p = renderer.GetSurface()->PixelAddress(x, y);
         return p ? Pixel{p[0], p[1], p[2]} : Pixel{-1, -1, -1};
     }
-    template <class T>
-    T* Add(const char tag[4], int x, int y, int w, int h, int dialog = 0)
+    template <class T> T* Add(const char tag[4], int x, int y, int w, int h, int dialog = 0)
     {
         auto object = CreateGUIObject(tag);
         object->x = x;
@@ -120,7 +119,7 @@ TEST_F(FrameObjects, PageShowsItsImage)
     head->SetPage(2);
     EXPECT_EQ(renderer.GetBackground(), nullptr);
     bkgd->imageIds[2] = 12;
-    head->SetPage(20);  // beyond the 16 image ids: no picture, no fault
+    head->SetPage(20); // beyond the 16 image ids: no picture, no fault
     EXPECT_EQ(renderer.GetBackground(), nullptr);
 }
 
@@ -153,7 +152,7 @@ TEST_F(FrameObjects, AboutBoxDarkensOnce)
     SolidSlot(30, 400, 260, Pixel{250, 250, 250});
     box->imageIds[0] = 30;
     head->SetPage(1);
-    const Pixel page = At(300, 432);  // under the shadow's bottom strip
+    const Pixel page = At(300, 432); // under the shadow's bottom strip
     head->ToggleAboutBox();
     head->Redraw();
     const Pixel once = At(300, 432);
@@ -163,7 +162,7 @@ TEST_F(FrameObjects, AboutBoxDarkensOnce)
     head->Redraw();
     box->Draw();
     EXPECT_EQ(At(300, 432), once);
-    EXPECT_GT(At(300, 190).g, 200);  // the picture at 0.9 over the page
+    EXPECT_GT(At(300, 190).g, 200); // the picture at 0.9 over the page
     head->ToggleAboutBox();
     EXPECT_EQ(At(300, 432), page);
     EXPECT_FALSE(box->IsCaptured());
@@ -212,7 +211,7 @@ TEST_F(FrameObjects, CloseBoxClosesTheDialog)
     {
         GUIPoint point;
         bool closes;
-    } cases[] = {{{right - 19, 125}, false}, {{right - 18, 125}, true}, {{right - 3, 122}, true},
+    } cases[] = {{{right - 19, 125}, false}, {{right - 18, 125}, true},  {{right - 3, 122}, true},
                  {{right - 2, 125}, false},  {{right - 10, 121}, false}, {{right - 10, 138}, false},
                  {{right - 10, 137}, true}};
     for (const auto& c : cases) {
@@ -238,7 +237,7 @@ TEST_F(FrameObjects, DialogPictureShadowAndVariant)
     const Pixel page = At(402, 249);
     head->OpenDialog(GUIPoint{100, 120}, 6, 0);
     EXPECT_EQ(At(200, 200), (Pixel{200, 100, 50}));
-    EXPECT_LT(At(402, 249).b, page.b);  // the shadow
+    EXPECT_LT(At(402, 249).b, page.b); // the shadow
     EXPECT_EQ(frame->GetBackdrop(), CGLBitmapCache().GetUserBitmap(40));
     frame->SetVariant(1, GUIPoint{});
     frame->SetVariant(16, GUIPoint{});

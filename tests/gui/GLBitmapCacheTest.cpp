@@ -20,8 +20,7 @@ protected:
     static void FreeAll()
     {
         CGLBitmapCache cache;
-        for (int32_t id = 1; id < CGLBitmapCache::kSlotCount; ++id)
-        {
+        for (int32_t id = 1; id < CGLBitmapCache::kSlotCount; ++id) {
             cache.FreeUserBitmap(id);
             cache.SetUserBitmapUsed(id, false);
         }
@@ -57,26 +56,37 @@ TEST(GLBitmapCache, KeyPicturesByNoteAndState)
         int32_t note, state, id;
     };
     const Case cases[] = {
-        {60, 0, 1077}, {60, 1, 1085}, {60, 2, 1092},   // C
-        {61, 0, 1099}, {61, 1, 1098}, {61, 2, 1098},   // C sharp
-        {62, 0, 1078}, {62, 1, 1086}, {62, 2, 1093},   // D
-        {63, 0, 1099}, {63, 1, 1098},                  // D sharp
-        {64, 0, 1079}, {64, 1, 1087}, {64, 2, 1094},   // E
-        {65, 0, 1080}, {65, 1, 1088}, {65, 2, 1095},   // F
-        {66, 0, 1099}, {66, 1, 1098},                  // F sharp
-        {67, 0, 1081}, {67, 1, 1089}, {67, 2, 1096},   // G
-        {68, 0, 1099}, {68, 2, 1098},                  // G sharp
-        {69, 0, 1083}, {69, 1, 1084}, {69, 2, 1091},   // A
-        {70, 0, 1099}, {70, 1, 1098},                  // A sharp
-        {71, 0, 1082}, {71, 1, 1090}, {71, 2, 1097},   // B
-        {12, 1, 1085}, {107, 2, 1097}, {0, 0, 1077},   // other octaves
-        {-1, 0, 1099}, {-5, 2, 1098}, {-12, 1, 1085},  // negative remainders: black keys; -12 is a C
-        {60, 7, 1077}, {60, -1, 1077}, {61, -1, 1098}, // states outside 0..2
+        {60, 0, 1077},  {60, 1, 1085},
+        {60, 2, 1092}, // C
+        {61, 0, 1099},  {61, 1, 1098},
+        {61, 2, 1098}, // C sharp
+        {62, 0, 1078},  {62, 1, 1086},
+        {62, 2, 1093},                 // D
+        {63, 0, 1099},  {63, 1, 1098}, // D sharp
+        {64, 0, 1079},  {64, 1, 1087},
+        {64, 2, 1094}, // E
+        {65, 0, 1080},  {65, 1, 1088},
+        {65, 2, 1095},                 // F
+        {66, 0, 1099},  {66, 1, 1098}, // F sharp
+        {67, 0, 1081},  {67, 1, 1089},
+        {67, 2, 1096},                 // G
+        {68, 0, 1099},  {68, 2, 1098}, // G sharp
+        {69, 0, 1083},  {69, 1, 1084},
+        {69, 2, 1091},                 // A
+        {70, 0, 1099},  {70, 1, 1098}, // A sharp
+        {71, 0, 1082},  {71, 1, 1090},
+        {71, 2, 1097}, // B
+        {12, 1, 1085},  {107, 2, 1097},
+        {0, 0, 1077}, // other octaves
+        {-1, 0, 1099},  {-5, 2, 1098},
+        {-12, 1, 1085}, // negative remainders: black keys; -12 is a C
+        {60, 7, 1077},  {60, -1, 1077},
+        {61, -1, 1098}, // states outside 0..2
     };
     CGLBitmapCache cache;
-    for (const Case& c : cases)
-    {
-        EXPECT_EQ(CGLBitmapCache::GetKeyResourceId(c.note, c.state), c.id) << c.note << "/" << c.state;
+    for (const Case& c : cases) {
+        EXPECT_EQ(CGLBitmapCache::GetKeyResourceId(c.note, c.state), c.id)
+            << c.note << "/" << c.state;
         EXPECT_EQ(cache.GetKeyBitmap(c.note, c.state), cache.GetResourceBitmap(c.id));
         EXPECT_NE(cache.GetKeyBitmap(c.note, c.state), nullptr);
     }
@@ -116,7 +126,7 @@ TEST_F(UserSlots, SameNameReusesItsSlot)
     const int32_t first = cache.LoadUserBitmap("knob back", Picture("a.bmp", 10, 3).c_str());
     EXPECT_EQ(first, 1);
     EXPECT_EQ(Width(cache.GetUserBitmap(first)), 3);
-    EXPECT_EQ(cache.LoadUserBitmap("Knob back", Picture("b.bmp", 20).c_str()), 2);  // case counts
+    EXPECT_EQ(cache.LoadUserBitmap("Knob back", Picture("b.bmp", 20).c_str()), 2); // case counts
     EXPECT_EQ(cache.LoadUserBitmap("knob back", Picture("c.bmp", 30, 5).c_str()), first);
     EXPECT_EQ(Width(cache.GetUserBitmap(first)), 5);
     char name[CGLBitmapCache::kNameSize];
@@ -149,8 +159,7 @@ TEST_F(UserSlots, FreeSlotsAndForeignIds)
     char name[CGLBitmapCache::kNameSize] = "junk";
     EXPECT_FALSE(cache.GetUserBitmapName(5, name));
     EXPECT_STREQ(name, "<empty>");
-    for (int32_t id : {0, -1, 512, 100000})
-    {
+    for (int32_t id : {0, -1, 512, 100000}) {
         std::strcpy(name, "junk");
         EXPECT_FALSE(cache.GetUserBitmapName(id, name));
         EXPECT_STREQ(name, "<empty>");
@@ -203,7 +212,7 @@ TEST_F(UserSlots, FailedImportKeepsTheOldPicture)
     EXPECT_EQ(cache.LoadUserBitmap("new name", bad.c_str()), 0);
     EXPECT_EQ(Width(cache.GetUserBitmap(id)), 4);
     EXPECT_FLOAT_EQ(cache.GetUserBitmap(id)->GetBrightness(0.5f, 0.5f), 77.0f / 255.0f);
-    EXPECT_TRUE(cache.IsUserBitmapFree(2));  // the failed new name took no slot
+    EXPECT_TRUE(cache.IsUserBitmapFree(2)); // the failed new name took no slot
     char name[CGLBitmapCache::kNameSize];
     EXPECT_FALSE(cache.GetUserBitmapName(2, name));
     EXPECT_EQ(cache.LoadUserBitmap(nullptr, bad.c_str()), 0);

@@ -50,7 +50,8 @@ void ExpectSamePicture(const CGLBitmap& a, const CGLBitmap& b)
     EXPECT_EQ(a.GetImageSize(), b.GetImageSize());
     EXPECT_EQ(0, std::memcmp(&a.GetInfoHeader(), &b.GetInfoHeader(), sizeof(BMPInfoHeader)));
     ASSERT_EQ(a.GetColorTable().size(), b.GetColorTable().size());
-    EXPECT_TRUE(std::equal(a.GetColorTable().begin(), a.GetColorTable().end(), b.GetColorTable().begin()));
+    EXPECT_TRUE(
+        std::equal(a.GetColorTable().begin(), a.GetColorTable().end(), b.GetColorTable().begin()));
     ASSERT_NE(a.GetPixels(), nullptr);
     ASSERT_NE(b.GetPixels(), nullptr);
     EXPECT_EQ(0, std::memcmp(a.GetPixels(), b.GetPixels(), a.GetImageSize()));
@@ -67,9 +68,9 @@ TEST(GLBitmap, MemoryImagesHaveTheirHeaderStrideAndZeroedPixels)
         int32_t width, height, bits;
         int32_t stride, entries;
     };
-    const Case cases[] = {{3, 2, 24, 12, 0}, {5, 4, 8, 8, 256}, {7, 1, 32, 28, 0}, {4096, 32, 8, 4096, 256}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {
+        {3, 2, 24, 12, 0}, {5, 4, 8, 8, 256}, {7, 1, 32, 28, 0}, {4096, 32, 8, 4096, 256}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         CGLBitmap bitmap;
         ASSERT_TRUE(bitmap.Create(c.width, c.height, c.bits));
@@ -91,11 +92,11 @@ TEST(GLBitmap, MemoryImagesHaveTheirHeaderStrideAndZeroedPixels)
     }
     const Case refused[] = {{0, 4, 24, 0, 0}, {4, -1, 24, 0, 0}, {16385, 4, 24, 0, 0},
                             {4, 4, 16, 0, 0}, {4, 4, 1, 0, 0},   {4, 4, 0, 0, 0}};
-    for (const Case& c : refused)
-    {
+    for (const Case& c : refused) {
         CGLBitmap bitmap;
         ASSERT_TRUE(bitmap.Create(2, 2, 24));
-        EXPECT_FALSE(bitmap.Create(c.width, c.height, c.bits)) << c.width << "x" << c.height << "@" << c.bits;
+        EXPECT_FALSE(bitmap.Create(c.width, c.height, c.bits))
+            << c.width << "x" << c.height << "@" << c.bits;
         EXPECT_FALSE(bitmap.HasHeader());
         EXPECT_EQ(bitmap.GetPixels(), nullptr);
     }
@@ -110,14 +111,14 @@ TEST(GLBitmap, WindowImageFollowsAHeaderOnce)
     CGLBitmap surface;
     ASSERT_TRUE(surface.CreateHeader(960, 650, 24));
     EXPECT_FALSE(surface.IsLoaded());
-    EXPECT_EQ(surface.PixelAddress(0, 0), nullptr);  // no pixels yet
+    EXPECT_EQ(surface.PixelAddress(0, 0), nullptr); // no pixels yet
     uint8_t* pixels = surface.CreateDIBSection(nullptr);
     ASSERT_NE(pixels, nullptr);
     EXPECT_TRUE(surface.IsWindowImage());
     EXPECT_EQ(surface.GetStride(), 2880);
     EXPECT_EQ(surface.GetImageSize(), 2880u * 650u);
-    EXPECT_EQ(surface.PixelAddress(0, 649), pixels);  // the bottom row comes first in memory
-    EXPECT_EQ(surface.CreateDIBSection(nullptr), nullptr);  // the pixels exist already
+    EXPECT_EQ(surface.PixelAddress(0, 649), pixels);       // the bottom row comes first in memory
+    EXPECT_EQ(surface.CreateDIBSection(nullptr), nullptr); // the pixels exist already
     surface.Release();
     EXPECT_FALSE(surface.HasHeader());
     EXPECT_FALSE(surface.IsWindowImage());
@@ -130,10 +131,11 @@ TEST(GLBitmap, PixelAddressCountsRowsFromTheTopAndStaysInside)
     CGLBitmap bitmap;
     ASSERT_TRUE(bitmap.Create(3, 4, 24));
     uint8_t* base = bitmap.GetPixels();
-    EXPECT_EQ(bitmap.PixelAddress(0, 0), base + 3 * 12);  // top row is the last in memory
+    EXPECT_EQ(bitmap.PixelAddress(0, 0), base + 3 * 12); // top row is the last in memory
     EXPECT_EQ(bitmap.PixelAddress(2, 0), base + 3 * 12 + 6);
     EXPECT_EQ(bitmap.PixelAddress(1, 3), base + 3);
-    const std::pair<int, int> outside[] = {{-1, 0}, {0, -1}, {3, 0}, {0, 4}, {3, 3}, {-1, 4}, {1 << 30, 0}};
+    const std::pair<int, int> outside[] = {{-1, 0}, {0, -1}, {3, 0},      {0, 4},
+                                           {3, 3},  {-1, 4}, {1 << 30, 0}};
     for (const auto& [x, y] : outside)
         EXPECT_EQ(bitmap.PixelAddress(x, y), nullptr) << x << "," << y;
 
@@ -155,8 +157,7 @@ TEST(GLBitmap, WrittenFilesReadBackTheSamePicture)
     CGLBitmap colour;
     ASSERT_TRUE(colour.Create(5, 3, 24));
     for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 5; ++x)
-        {
+        for (int x = 0; x < 5; ++x) {
             uint8_t* p = colour.PixelAddress(x, y);
             p[0] = uint8_t(x * 40);
             p[1] = uint8_t(y * 90);
@@ -171,8 +172,7 @@ TEST(GLBitmap, WrittenFilesReadBackTheSamePicture)
         for (int x = 0; x < 6; ++x)
             *grey.PixelAddress(x, y) = uint8_t(x * 40 + y);
 
-    for (const CGLBitmap* original : {&colour, &grey})
-    {
+    for (const CGLBitmap* original : {&colour, &grey}) {
         SCOPED_TRACE(original->GetBitCount());
         const std::string path = folder.Root() + "/round.bmp";
         ASSERT_TRUE(Write(*original, path));
@@ -180,7 +180,8 @@ TEST(GLBitmap, WrittenFilesReadBackTheSamePicture)
         ASSERT_GE(bytes.size(), 54u);
         EXPECT_EQ(bytes[0], 'B');
         EXPECT_EQ(bytes[1], 'M');
-        const uint32_t offset = bytes[10] | bytes[11] << 8 | bytes[12] << 16 | uint32_t(bytes[13]) << 24;
+        const uint32_t offset =
+            bytes[10] | bytes[11] << 8 | bytes[12] << 16 | uint32_t(bytes[13]) << 24;
         EXPECT_EQ(offset, 54u + 4u * uint32_t(original->GetColorTableEntries()));
         EXPECT_EQ(bytes.size(), offset + original->GetImageSize());
         CGLBitmap back;
@@ -189,7 +190,12 @@ TEST(GLBitmap, WrittenFilesReadBackTheSamePicture)
     }
 
     // A longer header (with plain bit fields on 32 bits) is kept as a 40-byte uncompressed one.
-    std::vector<uint8_t> v5 = MakeBmp(2, 2, 32, [](int x, int y) { return Rgb{uint8_t(x), uint8_t(y), 9}; }, 124, 0, 3);
+    std::vector<uint8_t> v5 = MakeBmp(
+        2, 2, 32,
+        [](int x, int y) {
+            return Rgb{uint8_t(x), uint8_t(y), 9};
+        },
+        124, 0, 3);
     Patch(v5, 14 + 40, 0x00ff0000);
     Patch(v5, 14 + 44, 0x0000ff00);
     Patch(v5, 14 + 48, 0x000000ff);
@@ -202,7 +208,7 @@ TEST(GLBitmap, WrittenFilesReadBackTheSamePicture)
     CGLBitmap again;
     ASSERT_TRUE(Read(again, folder.Root() + "/again.bmp"));
     ExpectSamePicture(imported, again);
-    EXPECT_EQ(again.PixelAddress(1, 0)[2], 1);  // red of pixel (1, 0)
+    EXPECT_EQ(again.PixelAddress(1, 0)[2], 1); // red of pixel (1, 0)
 
     // An empty bitmap writes nothing.
     CGLBitmap empty;
@@ -217,7 +223,8 @@ TEST(GLBitmap, EightBitColourTablesAreCheckedAgainstTheHeader)
 {
     TempDataFolder folder;
     auto eightBit = [](uint32_t used, uint32_t gap) {
-        std::vector<uint8_t> b = MakeBmp(4, 2, 24, [](int, int) { return Grey(0); }, 40, gap);
+        std::vector<uint8_t> b = MakeBmp(
+            4, 2, 24, [](int, int) { return Grey(0); }, 40, gap);
         // Re-shape as an 8-bit picture: 4 bytes per row, 2 rows.
         b.resize(14 + 40 + gap);
         Patch(b, 28, 8, 2);
@@ -240,15 +247,13 @@ TEST(GLBitmap, EightBitColourTablesAreCheckedAgainstTheHeader)
         {"table shorter than named", 16, 60, false, 0},
         {"more colours than 8 bits allow", 257, 1028, false, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         WriteFile(folder.Root() + "/g.bmp", eightBit(c.used, c.gap));
         CGLBitmap bitmap;
         EXPECT_EQ(Read(bitmap, folder.Root() + "/g.bmp"), c.ok);
         EXPECT_EQ(bitmap.GetColorTableEntries(), c.entries);
-        if (c.ok)
-        {
+        if (c.ok) {
             EXPECT_EQ(*bitmap.PixelAddress(3, 0), 7);
         }
     }

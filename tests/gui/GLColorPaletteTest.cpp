@@ -30,15 +30,18 @@ TEST(GLColorPalette, RampHoldsTheKeyColoursAndTruncatesBetweenThem)
         Rgb rgb;
     };
     const Case cases[] = {
-        {0, {0, 0, 0}},        {6, {7, 8, 8}},       {12, {15, 17, 16}},
-        {25, {60, 80, 170}},   {37, {255, 40, 40}},  {50, {255, 180, 40}},
+        {0, {0, 0, 0}},
+        {6, {7, 8, 8}},
+        {12, {15, 17, 16}},
+        {25, {60, 80, 170}},
+        {37, {255, 40, 40}},
+        {50, {255, 180, 40}},
         {64, {255, 255, 40}},
         // Falling channels truncate toward zero: blue from 170 down to 40 over 12 steps.
         {31, {60 + (195 * 6) / 12, 80 + (-40 * 6) / 12, 170 + (-130 * 6) / 12}},
         {26, {60 + 195 / 12, 80 + (-40) / 12, 170 + (-130) / 12}},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const Rgb got = Split(palette.GetColor(c.position));
         EXPECT_EQ(got.r, c.rgb.r) << c.position;
         EXPECT_EQ(got.g, c.rgb.g) << c.position;

@@ -59,12 +59,9 @@ TEST_F(LayoutFile, HeaderIsCheckedByTagsAndLength)
     std::vector<uint8_t> shortHeader = Header();
     shortHeader.resize(295);
     const Case cases[] = {
-        {"own header", Header(), true},
-        {"other name", otherName, true},
-        {"foreign magic", Header("RIFF"), false},
-        {"other version", Header("OGUI", "0102"), false},
-        {"one byte short", shortHeader, false},
-        {"empty", {}, false},
+        {"own header", Header(), true},           {"other name", otherName, true},
+        {"foreign magic", Header("RIFF"), false}, {"other version", Header("OGUI", "0102"), false},
+        {"one byte short", shortHeader, false},   {"empty", {}, false},
     };
     for (const Case& c : cases) {
         GUIResource reader;
@@ -108,7 +105,7 @@ TEST_F(LayoutFile, RecordFieldsRoundTrip)
     const std::vector<uint8_t> bytes = ReadBytes(path);
     ASSERT_EQ(bytes.size(), GUIResource::kRecordSize);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "KNOB");
-    EXPECT_EQ(bytes[4 + 2 * 3], 65010 & 0xFF);  // x stored as given, low byte first
+    EXPECT_EQ(bytes[4 + 2 * 3], 65010 & 0xFF); // x stored as given, low byte first
     EXPECT_EQ(bytes[4 + 2 * 3 + 1], 65010 >> 8);
     for (int w = 14; w < 30; ++w)
         EXPECT_EQ(bytes[4 + 2 * w] | bytes[5 + 2 * w] << 8, 0xFFFF) << "word " << w;
@@ -144,7 +141,7 @@ TEST_F(LayoutFile, ShortRecordReadsZeros)
     r.x = 300;
     r.y = 400;
     Object(bytes, r);
-    bytes.resize(4 + 2 * 4);  // tag, group, index, sub-index, x
+    bytes.resize(4 + 2 * 4); // tag, group, index, sub-index, x
     GUIResource reader;
     ASSERT_TRUE(reader.OpenForReading(Write(bytes)));
     GUILayoutRecord in;
@@ -191,7 +188,7 @@ TEST_F(LayoutFile, PicturesFillSlotsAndForeignIdsAreSkipped)
     EXPECT_EQ(h, 4);
     EXPECT_NEAR(cache.GetUserBitmap(7)->GetBrightness(0.5f, 0.5f), 70.0f / 255.0f, 1e-3f);
     ASSERT_TRUE(cache.GetUserBitmapName(511, name));
-    EXPECT_EQ(std::string(name), std::string(63, 'n'));  // byte 63 forced to the terminator
+    EXPECT_EQ(std::string(name), std::string(63, 'n')); // byte 63 forced to the terminator
     for (int32_t id = 1; id < CGLBitmapCache::kSlotCount; ++id)
         if (id != 7 && id != 511) {
             EXPECT_TRUE(cache.IsUserBitmapFree(id)) << id;
@@ -202,7 +199,7 @@ TEST_F(LayoutFile, PicturesFillSlotsAndForeignIdsAreSkipped)
 TEST_F(LayoutFile, RefusedPictureStopsAndShortSectionEnds)
 {
     std::vector<uint8_t> bad = Picture(40);
-    bad[0] = 'X';  // not "BM"
+    bad[0] = 'X'; // not "BM"
     std::vector<uint8_t> refused = Header();
     Bitmap(refused, 3, "bad", bad);
     End(refused);
@@ -239,8 +236,21 @@ TEST_F(LayoutFile, FilesCutAtAnyOffsetReadClean)
     End(whole);
     Object(whole, Record{});
     Object(whole, Record{});
-    const size_t offsets[] = {0, 3, 8, 100, 295, 296, 299, 302, 365, 366, 380, 400,
-                              whole.size() - 100, whole.size() - 96, whole.size() - 1};
+    const size_t offsets[] = {0,
+                              3,
+                              8,
+                              100,
+                              295,
+                              296,
+                              299,
+                              302,
+                              365,
+                              366,
+                              380,
+                              400,
+                              whole.size() - 100,
+                              whole.size() - 96,
+                              whole.size() - 1};
     for (size_t cut : offsets) {
         FreeSlots();
         std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<long>(cut));
@@ -276,7 +286,7 @@ TEST_F(LayoutFile, WrittenPicturesReadBack)
         ASSERT_TRUE(bitmap->ReadBMP(file));
     }
     cache.SetUserBitmapUsed(2, true);
-    cache.SetUserBitmapUsed(9, true);  // unnamed: not written
+    cache.SetUserBitmapUsed(9, true); // unnamed: not written
     const std::string path = folder.Root() + "/pictures.gui";
     {
         GUIResource writer;
@@ -318,7 +328,7 @@ TEST_F(LayoutFile, AbandonedSaveKeepsOldFile)
         ASSERT_TRUE(writer.OpenForWriting(path));
         writer.WriteHeader();
         EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    }  // never committed
+    } // never committed
     EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
     EXPECT_TRUE(ReadBytes(path + ".tmp").empty());
 

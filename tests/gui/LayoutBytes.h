@@ -62,7 +62,8 @@ struct Record
 inline void Object(std::vector<uint8_t>& b, const Record& r)
 {
     Text(b, r.tag, 4);
-    for (uint32_t v : {r.group, r.index, r.subIndex, r.x, r.y, r.w, r.h, r.pageMask, r.dialog, r.layer})
+    for (uint32_t v :
+         {r.group, r.index, r.subIndex, r.x, r.y, r.w, r.h, r.pageMask, r.dialog, r.layer})
         Word(b, v);
     for (int32_t e : r.extras)
         Word(b, static_cast<uint32_t>(e));

@@ -65,7 +65,7 @@ protected:
 // A header with "IEND" and nothing after it gives an empty view; missing and foreign files too.
 TEST_F(LayoutLoad, HeaderOnlyMissingAndForeignFilesGiveAnEmptyView)
 {
-    EXPECT_TRUE(Load()->GetObjects().empty());  // no file
+    EXPECT_TRUE(Load()->GetObjects().empty()); // no file
     std::vector<uint8_t> bytes = Header();
     End(bytes);
     Install(bytes);
@@ -86,7 +86,7 @@ TEST_F(LayoutLoad, RecordsBecomeObjects)
     Record knob;
     knob.tag = "KNOB";
     knob.group = 0;
-    knob.index = 2;  // cutoff
+    knob.index = 2; // cutoff
     knob.x = 65010;
     knob.y = 65000 + 500;
     knob.layer = 5;
@@ -125,7 +125,7 @@ TEST_F(LayoutLoad, InactiveBindingsOnlyInLayoutEditMode)
     Record device;
     device.tag = "SLCT";
     device.group = 3;
-    device.index = 1;  // MIDI input driver: inactive
+    device.index = 1; // MIDI input driver: inactive
     Object(bytes, device);
     Record unknown;
     unknown.tag = "KNOB";
@@ -170,13 +170,13 @@ TEST_F(LayoutLoad, SavingReproducesTheFileAndOnlyInLayoutEditMode)
     Install(bytes);
 
     auto head = Load(false);
-    head->SaveLayout();  // layout-edit mode off: the file stays as it was
+    head->SaveLayout(); // layout-edit mode off: the file stays as it was
     EXPECT_EQ(ReadBytes(LayoutPath()), bytes);
 
     head->SetLayoutEditMode(true);
     ASSERT_TRUE(head->SaveLayout());
     const std::vector<uint8_t> first = ReadBytes(LayoutPath());
-    EXPECT_NE(first, bytes);  // the picture no object holds is gone
+    EXPECT_NE(first, bytes); // the picture no object holds is gone
     head.reset();
     FreeSlots();
     auto again = Load(true);
@@ -215,7 +215,7 @@ TEST_F(LayoutLoad, CutFilesAndForeignSlotIdsLoadClean)
     }
     std::vector<uint8_t> refused = Header();
     std::vector<uint8_t> bad = Picture(40);
-    bad[28] = 16;  // 16 bits per pixel: refused
+    bad[28] = 16; // 16 bits per pixel: refused
     Bitmap(refused, 7, "bad", bad);
     End(refused);
     Object(refused, r);

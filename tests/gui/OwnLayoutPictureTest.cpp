@@ -126,17 +126,17 @@ TEST_F(OwnLayoutPicture, PagesShowTheirPanels)
         int page, x, y;
         bool mark;
     } probes[] = {
-        {0, 13, 62, true},   // RESYNTHESIS
-        {1, 13, 62, true},   // PITCH
-        {2, 13, 62, true},   // EFFECTS
-        {1, 13, 342, true},  // ENVELOPES
-        {0, 13, 342, false}, {2, 13, 342, false},
-        {0, 713, 62, true},  {1, 713, 62, true}, {2, 713, 62, true},  // PRESETS on every page
+        {0, 13, 62, true},  // RESYNTHESIS
+        {1, 13, 62, true},  // PITCH
+        {2, 13, 62, true},  // EFFECTS
+        {1, 13, 342, true}, // ENVELOPES
+        {0, 13, 342, false}, {2, 13, 342, false}, {0, 713, 62, true},
+        {1, 713, 62, true},  {2, 713, 62, true}, // PRESETS on every page
     };
     for (const auto& p : probes) {
         head->SetPage(p.page);
         const uint8_t* px = At(p.x, p.y);
-        const bool accent = px[0] > 180 && px[2] < 140;  // blue over red
+        const bool accent = px[0] > 180 && px[2] < 140; // blue over red
         EXPECT_EQ(accent, p.mark) << "page " << p.page << " at " << p.x << "," << p.y;
     }
 }
@@ -150,7 +150,7 @@ TEST_F(OwnLayoutPicture, DialogsAndAboutBoxShowTheirPictures)
     for (int32_t dialog : {6, 7, 8, 11}) {
         head->OpenDialog(GUIPoint{100, 120}, dialog, 0);
         ASSERT_EQ(head->GetDialogId(), dialog);
-        const uint8_t* title = At(170, 165);  // inside the title strip of the frame at (160, 160)
+        const uint8_t* title = At(170, 165); // inside the title strip of the frame at (160, 160)
         EXPECT_GT(title[0], 40) << "dialog " << dialog;
         head->CloseDialog();
     }
@@ -164,7 +164,7 @@ TEST_F(OwnLayoutPicture, DialogsAndAboutBoxShowTheirPictures)
             version = At(x, y);
             bright += version[0] > 150 && version[1] > 150 && version[2] > 150;
         }
-    EXPECT_GT(bright, 30);  // the version line's light grey text
+    EXPECT_GT(bright, 30); // the version line's light grey text
     head->ToggleAboutBox();
     EXPECT_EQ(std::vector<uint8_t>(At(0, 0), At(0, 0) + 960 * 3), page);
 }

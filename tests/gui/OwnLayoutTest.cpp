@@ -54,7 +54,7 @@ bool IsContainer(const GUILayoutRecord& r)
     return TagIs(r, "BKGD") || TagIs(r, "DLOG") || TagIs(r, "ABOX");
 }
 
-constexpr uint32_t kOwnPages = 0x7;  // part 0's pages 0, 1 and 2
+constexpr uint32_t kOwnPages = 0x7; // part 0's pages 0, 1 and 2
 
 class OwnLayout : public ::testing::Test
 {
@@ -185,8 +185,9 @@ TEST_F(OwnLayout, ControlsDoNotOverlapAndStayInside)
             const bool apart = a.x + a.width <= b.x || b.x + b.width <= a.x ||
                                a.y + a.height <= b.y || b.y + b.height <= a.y;
             EXPECT_TRUE(apart) << std::string(a.tag, 4) << " " << a.group << "/" << a.index
-                               << " at " << a.x << "," << a.y << " overlaps " << std::string(b.tag, 4)
-                               << " " << b.group << "/" << b.index << " at " << b.x << "," << b.y;
+                               << " at " << a.x << "," << a.y << " overlaps "
+                               << std::string(b.tag, 4) << " " << b.group << "/" << b.index
+                               << " at " << b.x << "," << b.y;
         }
 }
 
@@ -219,9 +220,9 @@ TEST_F(OwnLayout, DialogsPagesAndCommonControlsExist)
     for (int32_t id : {6, 7, 8, 11, 10, 100, 1})
         EXPECT_TRUE(frames.count(id)) << "dialog " << id;
 
-    const std::vector<Key> everywhere = {
-        {5, 140, 10}, {5, 140, 11}, {5, 140, 12}, {3, 5, 0},   {10, 1, 0}, {3, 166, 0},
-        {0, 30, 0},   {0, 31, 0},   {3, 32, 0},   {3, 36, 0},  {7, 13, 0}};
+    const std::vector<Key> everywhere = {{5, 140, 10}, {5, 140, 11}, {5, 140, 12}, {3, 5, 0},
+                                         {10, 1, 0},   {3, 166, 0},  {0, 30, 0},   {0, 31, 0},
+                                         {3, 32, 0},   {3, 36, 0},   {7, 13, 0}};
     for (const Key& key : everywhere) {
         bool found = false;
         for (const GUILayoutRecord& r : records)

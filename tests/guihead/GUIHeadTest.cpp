@@ -43,7 +43,7 @@ UIBaseDialog* NewCountingController()
 class TestFrame : public GUIObject
 {
 public:
-    TestFrame() : GUIObject("DLOG") {}
+    TestFrame() : GUIObject("DLOG") { }
     void SetVariant(int32_t v, GUIPoint p) override
     {
         variant = v;
@@ -57,7 +57,7 @@ public:
 class TestAboutBox : public GUIObject, public CAboutBoxView
 {
 public:
-    TestAboutBox() : GUIObject("ABOX") {}
+    TestAboutBox() : GUIObject("ABOX") { }
     void CaptureBackground() override { ++captures; }
     void ForgetBackground() override { ++forgets; }
     int captures = 0;
@@ -153,7 +153,8 @@ TEST_F(ViewManager, PageSwitchMath)
         int32_t to;
     };
     const Case cases[] = {
-        {4, 2, 7}, {4, 12, 5}, {4, 0, 1}, {4, 10, 3}, {1, 11, 1}, {0, 3, 9}, {14, 4, 14}, {14, 10, 12},
+        {4, 2, 7},  {4, 12, 5}, {4, 0, 1},   {4, 10, 3},
+        {1, 11, 1}, {0, 3, 9},  {14, 4, 14}, {14, 10, 12},
     };
     PaintObject* object = Add("a", GUIRect{0, 0, 10, 10});
     for (const Case& c : cases) {
@@ -232,7 +233,7 @@ TEST_F(ViewManager, PartialRedrawClipsAndSkipsTheBackground)
     head->RedrawRect(GUIRect{150, 150, 160, 160});
     EXPECT_EQ(log, (std::vector<std::string>{"draw a"}));
     EXPECT_TRUE(Near(Screen(155, 155), 0x0000C0));
-    EXPECT_EQ(Screen(120, 120), 0u);   // drawn but outside the rectangle: not shown
+    EXPECT_EQ(Screen(120, 120), 0u); // drawn but outside the rectangle: not shown
     EXPECT_EQ(renderer.GetClipRect(), (GUIRect{0, 0, 10000, 10000}));
     // Touching edges do not meet.
     log.clear();
@@ -251,9 +252,9 @@ TEST_F(ViewManager, ToolTipAfterOneRestingTick)
     b->hint = "x";
     head->SetMousePoint(GUIPoint{110, 110});
     head->SetHoverObject(a);
-    head->OnIdle();   // the mouse just arrived
+    head->OnIdle(); // the mouse just arrived
     EXPECT_FALSE(head->IsToolTipShown());
-    head->OnIdle();   // it rested for a tick
+    head->OnIdle(); // it rested for a tick
     ASSERT_TRUE(head->IsToolTipShown());
     const GUIRect tip = head->GetToolTipRect();
     EXPECT_EQ(tip.left, 122);
@@ -261,7 +262,7 @@ TEST_F(ViewManager, ToolTipAfterOneRestingTick)
     EXPECT_EQ(tip.bottom, 146);
     EXPECT_GT(tip.right, tip.left + 8);
     EXPECT_TRUE(Near(Screen(tip.left + 1, tip.top + 1), GUIHead::kTipColour));
-    EXPECT_EQ(Screen(tip.left, tip.top), 0u);   // the black frame
+    EXPECT_EQ(Screen(tip.left, tip.top), 0u); // the black frame
 
     // Leaving the object hides the tip; the next tick redraws all.
     head->SetHoverObject(nullptr);
@@ -373,7 +374,7 @@ TEST_F(ViewManager, DialogOverDialogClosesTheFirstAndMovesToTheClick)
     EXPECT_EQ(frame->variant, 3);
     EXPECT_EQ(frame->variantPoint, (GUIPoint{404, 304}));
     EXPECT_NE(dynamic_cast<UIModulationDialog*>(head->GetDialogController()), nullptr);
-    EXPECT_TRUE(Near(Screen(30, 340 - 306), 0));   // nothing left at the old place
+    EXPECT_TRUE(Near(Screen(30, 340 - 306), 0)); // nothing left at the old place
 
     // Near the window's corner the dialog is clamped inside with its frame's size.
     head->OpenDialog(GUIPoint{900, 600}, 10, 0);

@@ -19,7 +19,7 @@ namespace {
 class TestButton : public GUIObject
 {
 public:
-    TestButton() : GUIObject("BTTN") {}
+    TestButton() : GUIObject("BTTN") { }
     int own = 0;
 };
 
@@ -92,7 +92,7 @@ TEST(GUIObjectFactory, RegisteredClassesAreBuilt)
     RegisterEditorObjectClasses();
     std::unique_ptr<GUIObject> view = CreateGUIObject("RSYN");
     ASSERT_NE(dynamic_cast<CUIResynth*>(view.get()), nullptr);
-    EXPECT_EQ(view->layer, 2);   // Init ran
+    EXPECT_EQ(view->layer, 2); // Init ran
 
     // The parameter interface reaches the real view through the view manager: the pole-zero
     // filter type switches it.
@@ -173,8 +173,10 @@ TEST(GUIObjectFactory, DialogControllersById)
         EXPECT_FALSE(CreateDialogController(id)) << id;
 
     EXPECT_FALSE(CreateDialogController(1));
-    EXPECT_FALSE(RegisterDialogController(100, [] { return static_cast<UIBaseDialog*>(new CountingController); }));
-    ASSERT_TRUE(RegisterDialogController(1, [] { return static_cast<UIBaseDialog*>(new CountingController); }));
+    EXPECT_FALSE(RegisterDialogController(
+        100, [] { return static_cast<UIBaseDialog*>(new CountingController); }));
+    ASSERT_TRUE(RegisterDialogController(
+        1, [] { return static_cast<UIBaseDialog*>(new CountingController); }));
     {
         std::unique_ptr<UIBaseDialog> properties = CreateDialogController(1);
         EXPECT_TRUE(properties);

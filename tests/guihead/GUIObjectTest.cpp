@@ -27,8 +27,7 @@ bool Near(uint32_t a, uint32_t b, int tolerance = 2)
 }
 
 class ObjectBase : public ViewFixture
-{
-};
+{ };
 
 } // namespace
 
@@ -111,11 +110,11 @@ TEST_F(ObjectBase, VisibilityByPageMaskAndDialog)
         {1u << 2, 0, 1, 0, false},
         {1u << 15, 0, 15, 0, true},
         {0, 0, 1, 0, false},
-        {0xFFFFFFFFu, 10, 1, 0, false},   // a dialog's object while the main view shows
-        {0xFFFFFFFFu, 10, 1, 1, false},   // ... while another dialog is open
-        {0xFFFFFFFFu, 10, 1, 10, true},   // ... while its dialog is open
-        {0xFFFFFFFFu, 0, 1, 10, true},    // the main view stays under a dialog
-        {1u << 2, 10, 1, 10, false},      // the page mask holds for dialogs too
+        {0xFFFFFFFFu, 10, 1, 0, false}, // a dialog's object while the main view shows
+        {0xFFFFFFFFu, 10, 1, 1, false}, // ... while another dialog is open
+        {0xFFFFFFFFu, 10, 1, 10, true}, // ... while its dialog is open
+        {0xFFFFFFFFu, 0, 1, 10, true},  // the main view stays under a dialog
+        {1u << 2, 10, 1, 10, false},    // the page mask holds for dialogs too
     };
     PaintObject* object = Add("a", GUIRect{0, 0, 10, 10});
     for (const Case& c : cases) {
@@ -128,11 +127,13 @@ TEST_F(ObjectBase, VisibilityByPageMaskAndDialog)
             frame->dialogId = c.openDialog;
             GUIObject* added = head->AddObject(std::move(frame));
             head->OpenDialog(GUIPoint{0, 0}, c.openDialog, 0);
-            EXPECT_EQ(object->IsVisible(), c.visible) << c.mask << " " << c.objectDialog << " " << c.openDialog;
+            EXPECT_EQ(object->IsVisible(), c.visible)
+                << c.mask << " " << c.objectDialog << " " << c.openDialog;
             head->CloseDialog();
             head->RemoveObject(added);
         } else {
-            EXPECT_EQ(object->IsVisible(), c.visible) << c.mask << " " << c.objectDialog << " " << c.page;
+            EXPECT_EQ(object->IsVisible(), c.visible)
+                << c.mask << " " << c.objectDialog << " " << c.page;
         }
     }
     // Without a view manager nothing is visible.
@@ -149,12 +150,9 @@ TEST_F(ObjectBase, ClampPositionKeepsRightAndBottomInside)
         int32_t wantX, wantY;
     };
     const Case cases[] = {
-        {900, 10, 100, 20, 860, 10},
-        {-20, 10, 100, 20, -20, 10},
-        {859, 10, 100, 20, 859, 10},
-        {860, 10, 100, 20, 860, 10},   // touching the edge counts as reaching it
-        {10, 640, 20, 20, 10, 630},
-        {10, -5, 20, 20, 10, -5},
+        {900, 10, 100, 20, 860, 10}, {-20, 10, 100, 20, -20, 10}, {859, 10, 100, 20, 859, 10},
+        {860, 10, 100, 20, 860, 10}, // touching the edge counts as reaching it
+        {10, 640, 20, 20, 10, 630},  {10, -5, 20, 20, 10, -5},
     };
     PaintObject* object = Add("a", GUIRect{0, 0, 10, 10});
     for (const Case& c : cases) {
@@ -242,7 +240,8 @@ TEST_F(ObjectBase, InvalidateInsideADialogRedrawsAll)
     log.clear();
     field->Invalidate();
     // The field, the partial redraw, then the full redraw in list order.
-    EXPECT_EQ(log, (std::vector<std::string>{"draw field", "draw field", "draw field", "draw main"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"draw field", "draw field", "draw field", "draw main"}));
     (void)mainView;
 }
 
@@ -257,7 +256,7 @@ TEST_F(ObjectBase, TickRunsIdlePendingRedrawsAndFades)
     a->redrawPending = 1;
     a->Tick(4);
     EXPECT_EQ(a->idles, 1);
-    EXPECT_EQ(a->draws, 2);   // its own draw and the partial redraw
+    EXPECT_EQ(a->draws, 2); // its own draw and the partial redraw
     EXPECT_EQ(a->redrawPending, 0);
 
     // Over a grey page background a shown object fades in: the first step is mostly background,
@@ -315,7 +314,7 @@ TEST_F(ObjectBase, LabelsBoxesAndNullTexts)
     renderer.SetBackground(&background);
     renderer.SetColor(0x0000FF);
     renderer.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
-    a->DrawLabel(a->GetRect(), 0, 200, "x", false);   // text far below: only the box restores
+    a->DrawLabel(a->GetRect(), 0, 200, "x", false); // text far below: only the box restores
     EXPECT_TRUE(Near(a->renderer->GetColor(), GUIObject::kLabelColour));
     renderer.PaintAll(&window);
     EXPECT_TRUE(Near(Screen(102, 121), 0x505050));
@@ -345,10 +344,10 @@ TEST_F(ObjectBase, BadgeEditing)
         int32_t cursor;
     };
     const Step steps[] = {
-        {'1', '1', true, "1", 1},   {'2', '2', true, "12", 2},  {'7', '7', true, "127", 3},
+        {'1', '1', true, "1", 1},    {'2', '2', true, "12", 2},  {'7', '7', true, "127", 3},
         {'5', '5', false, "127", 3}, // full
         {37, 0, true, "127", 2},     {8, 8, true, "17", 1},      {39, 0, true, "17", 2},
-        {39, 0, true, "17", 2},      // not past the end
+        {39, 0, true, "17", 2}, // not past the end
         {37, 0, true, "17", 1},      {'4', '4', true, "147", 2}, {'A', 'a', false, "147", 2},
         {46, 0, true, "", 0},        {8, 8, true, "", 0},
     };

@@ -32,11 +32,11 @@ public:
         values[{type, index}] = value;
         ++writes;
     }
-    void setValueText(uint32_t, int32_t, const char*) override {}
+    void setValueText(uint32_t, int32_t, const char*) override { }
     bool beginEdit(int32_t) override { return true; }
     bool endEdit(int32_t) override { return true; }
-    void learnController(int, int) override {}
-    void forgetController(int, int) override {}
+    void learnController(int, int) override { }
+    void forgetController(int, int) override { }
     int findController(int group, int index) override
     {
         const auto it = controllers.find({group, index});
@@ -50,12 +50,12 @@ public:
             controllers[{group, index}] = controller;
         return true;
     }
-    void setModWheel(int) override {}
+    void setModWheel(int) override { }
     bool onFileMenu(int32_t, int32_t) override { return false; }
     CBrowser* getBrowser(const CIParameter&) override { return nullptr; }
     CPIBase* GetParameterInterface() override { return parameters; }
-    void paint() override {}
-    void refresh() override {}
+    void paint() override { }
+    void refresh() override { }
 
     std::map<std::pair<uint32_t, int32_t>, float> values;
     std::map<std::pair<int, int>, int> controllers;
@@ -67,11 +67,10 @@ public:
 class PaintObject : public GUIObject
 {
 public:
-    PaintObject(std::string objectName, uint32_t fillColour, std::vector<std::string>* callLog = nullptr,
-                const char objectTag[4] = "TEST")
+    PaintObject(std::string objectName, uint32_t fillColour,
+                std::vector<std::string>* callLog = nullptr, const char objectTag[4] = "TEST")
         : GUIObject(objectTag), name(std::move(objectName)), colour(fillColour), log(callLog)
-    {
-    }
+    { }
 
     GUIRect Draw() override
     {
@@ -119,8 +118,8 @@ protected:
     }
 
     // A painting object at a place, added to the view manager.
-    PaintObject* Add(const std::string& name, GUIRect r, int32_t layer = 2, uint32_t colour = 0x204060,
-                     const char tag[4] = "TEST")
+    PaintObject* Add(const std::string& name, GUIRect r, int32_t layer = 2,
+                     uint32_t colour = 0x204060, const char tag[4] = "TEST")
     {
         auto object = std::make_unique<PaintObject>(name, colour, &log, tag);
         object->x = r.left;

@@ -14,7 +14,8 @@
 
 namespace {
 
-class Amsynth : public ::testing::Test {
+class Amsynth : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -37,11 +38,12 @@ TEST_F(Amsynth, InfoShowsItsRealPropertiesAndParameters)
     // parameters with their texts, and program names.
     const auto run = Run({"--info", plugin});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    for (const char* line : {"Effect name: amsynth", "Product: amsynth", "Unique ID: 'amsy' (1634562937)",
-                             "Inputs: 0", "Outputs: 2", "IsSynth", "CanReplacing", "Category: 2",
-                             "VST version: 2400", "canDo receiveVstMidiEvent: 1", "Output 2: refused",
-                             "Parameter 0: name=\"amp_attack\" label=\"s\"", "name=\"filter_cutoff\"",
-                             "name=\"master_vol\"", "Program 0: \""}) {
+    for (const char* line :
+         {"Effect name: amsynth", "Product: amsynth", "Unique ID: 'amsy' (1634562937)", "Inputs: 0",
+          "Outputs: 2", "IsSynth", "CanReplacing", "Category: 2", "VST version: 2400",
+          "canDo receiveVstMidiEvent: 1", "Output 2: refused",
+          "Parameter 0: name=\"amp_attack\" label=\"s\"", "name=\"filter_cutoff\"",
+          "name=\"master_vol\"", "Program 0: \""}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     }
 }
@@ -82,7 +84,8 @@ TEST_F(Amsynth, AnOctaveUpDoublesTheFrequency)
     std::vector<double> frequencies;
     for (const char* key : {"57", "69"}) {
         const std::string wav = folder.File(std::string("key") + key + ".wav");
-        const auto run = Run({plugin, "--out", wav, "--notes", std::string(key) + ":0:1.3", "--length", "1.3"});
+        const auto run =
+            Run({plugin, "--out", wav, "--notes", std::string(key) + ":0:1.3", "--length", "1.3"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         StereoAudio audio;
         std::string error;
@@ -103,10 +106,11 @@ TEST_F(Amsynth, BankChunkSurvivesSaveAndLoad)
     ASSERT_TRUE(in);
     EXPECT_GT(in.tellg(), 0);
 
-    const auto loaded = Run({plugin, "--out", folder.File("x.wav"), "--length", "0.1", "--load-chunk", chunk,
-                             "--print-params"});
+    const auto loaded = Run({plugin, "--out", folder.File("x.wav"), "--length", "0.1",
+                             "--load-chunk", chunk, "--print-params"});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
-    EXPECT_NE(loaded.out.find("name=\"master_vol\" label=\"\" display=\"0.0625\" value=0.250000"), std::string::npos)
+    EXPECT_NE(loaded.out.find("name=\"master_vol\" label=\"\" display=\"0.0625\" value=0.250000"),
+              std::string::npos)
         << loaded.out;
 }
 

@@ -81,19 +81,24 @@ TEST(AudioMeasure, FloatWavKeepsEveryValueExactly)
     std::vector<float> left{0.0f, 1e-30f, -0.25f, 0.123456789f, 1.5f, -2.0f};
     std::vector<float> right{1.0f, -1.0f, 0.5f, 3.0e-8f, -0.0f, 0.75f};
     std::string error;
-    ASSERT_TRUE(WriteStereoWav(folder.File("f.wav"), left, right, 22050, WavSampleFormat::Float32, error)) << error;
+    ASSERT_TRUE(
+        WriteStereoWav(folder.File("f.wav"), left, right, 22050, WavSampleFormat::Float32, error))
+        << error;
     StereoAudio audio;
     ASSERT_TRUE(ReadWavFile(folder.File("f.wav"), audio, error)) << error;
     EXPECT_EQ(audio.sampleRate, 22050);
     EXPECT_EQ(audio.left, left);
     EXPECT_EQ(audio.right, right);
 
-    ASSERT_TRUE(WriteStereoWav(folder.File("i.wav"), left, right, 22050, WavSampleFormat::Pcm16, error)) << error;
+    ASSERT_TRUE(
+        WriteStereoWav(folder.File("i.wav"), left, right, 22050, WavSampleFormat::Pcm16, error))
+        << error;
     ASSERT_TRUE(ReadWavFile(folder.File("i.wav"), audio, error)) << error;
     for (size_t i = 0; i < left.size(); ++i) {
         const float clipped = std::clamp(left[i], -1.0f, 1.0f);
         EXPECT_NEAR(audio.left[i], clipped, 1.0 / 32768.0 + 1e-6) << i;
     }
-    EXPECT_FALSE(WriteStereoWav(folder.File("f.wav"), left, {0.0f}, 22050, WavSampleFormat::Float32, error));
+    EXPECT_FALSE(
+        WriteStereoWav(folder.File("f.wav"), left, {0.0f}, 22050, WavSampleFormat::Float32, error));
     EXPECT_FALSE(ReadWavFile(folder.File("missing.wav"), audio, error));
 }

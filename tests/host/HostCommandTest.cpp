@@ -27,13 +27,51 @@ TEST(HostCommandLine, ParsesEveryOption)
     // One command line with every option fills every field.
     HostOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"p.so", "--out", "o.wav", "--rate", "48000", "--blocks", "1,7,128", "--length", "3.5",
-                       "--notes", "60:0:1,64:0.5:0.25:90:2", "--midi", "m.mid", "--cc", "1:74:100:0.5",
-                       "--bend=-8192:1.0", "--program", "3", "--param", "5=0.25", "--param", "6=1",
-                       "--vendor", "Emagic", "--product", "Logic", "--vst-version", "0", "--tempo", "90",
-                       "--playing", "--stop-at", "2.5", "--no-time", "--save-chunk", "s", "--load-chunk", "l",
-                       "--save-program-chunk", "sp", "--load-program-chunk", "lp", "--print-params",
-                       "--print-calls", "--pcm16"},
+    ASSERT_TRUE(Parse({"p.so",
+                       "--out",
+                       "o.wav",
+                       "--rate",
+                       "48000",
+                       "--blocks",
+                       "1,7,128",
+                       "--length",
+                       "3.5",
+                       "--notes",
+                       "60:0:1,64:0.5:0.25:90:2",
+                       "--midi",
+                       "m.mid",
+                       "--cc",
+                       "1:74:100:0.5",
+                       "--bend=-8192:1.0",
+                       "--program",
+                       "3",
+                       "--param",
+                       "5=0.25",
+                       "--param",
+                       "6=1",
+                       "--vendor",
+                       "Emagic",
+                       "--product",
+                       "Logic",
+                       "--vst-version",
+                       "0",
+                       "--tempo",
+                       "90",
+                       "--playing",
+                       "--stop-at",
+                       "2.5",
+                       "--no-time",
+                       "--save-chunk",
+                       "s",
+                       "--load-chunk",
+                       "l",
+                       "--save-program-chunk",
+                       "sp",
+                       "--load-program-chunk",
+                       "lp",
+                       "--print-params",
+                       "--print-calls",
+                       "--pcm16"},
                       o, error))
         << error;
     EXPECT_EQ(o.plugin, "p.so");
@@ -67,7 +105,8 @@ TEST(HostCommandLine, ParsesEveryOption)
 TEST(HostCommandLine, RefusesBadOptions)
 {
     // Each malformed command line is refused with a message that names the problem.
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> args;
         const char* message;
     } cases[] = {
@@ -103,7 +142,8 @@ TEST(HostProgram, ErrorsGiveAMessageAndNonZeroExit)
     // The program reports bad options (exit 2) and failures to load (exit 1) on its error output.
     ScratchFolder folder;
     const auto env = folder.IsolatedEnvironment();
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> args;
         int exitCode;
         const char* message;
@@ -112,11 +152,15 @@ TEST(HostProgram, ErrorsGiveAMessageAndNonZeroExit)
         {{folder.File("missing.so"), "--info"}, 1, "cannot load plug-in"},
         {{"libm.so.6", "--info"}, 1, "no VST entry point"},
         {{TESSARAN_PLUGIN_PATH, "--info", "--vst-version", "0"}, 1, "version query"},
-        {{TESSARAN_PLUGIN_PATH, "--out", folder.File("x.wav"), "--midi", folder.File("none.mid")}, 1,
+        {{TESSARAN_PLUGIN_PATH, "--out", folder.File("x.wav"), "--midi", folder.File("none.mid")},
+         1,
          "cannot open MIDI file"},
-        {{TESSARAN_PLUGIN_PATH, "--out", folder.File("x.wav"), "--load-chunk", folder.File("none")}, 1,
+        {{TESSARAN_PLUGIN_PATH, "--out", folder.File("x.wav"), "--load-chunk", folder.File("none")},
+         1,
          "cannot open"},
-        {{TESSARAN_PLUGIN_PATH, "--out", folder.File("no-folder/x.wav"), "--length", "0.1"}, 1, "cannot write"},
+        {{TESSARAN_PLUGIN_PATH, "--out", folder.File("no-folder/x.wav"), "--length", "0.1"},
+         1,
+         "cannot write"},
     };
     for (const auto& c : cases) {
         const auto run = RunVstHost(c.args, env);
@@ -136,7 +180,8 @@ TEST(HostProgram, WritesFloatOrSixteenBitWav)
     const auto env = folder.IsolatedEnvironment();
     for (bool pcm16 : {false, true}) {
         const std::string wav = folder.File(pcm16 ? "a16.wav" : "af.wav");
-        std::vector<std::string> args{TESSARAN_PLUGIN_PATH, "--out", wav, "--rate", "48000", "--length", "0.5"};
+        std::vector<std::string> args{TESSARAN_PLUGIN_PATH, "--out", wav, "--rate", "48000",
+                                      "--length",           "0.5"};
         if (pcm16) {
             args.push_back("--pcm16");
         }
@@ -161,14 +206,16 @@ TEST(HostProgram, DefaultLengthCoversTheLastNotePlusTwoSeconds)
     // two seconds.
     ScratchFolder folder;
     const auto env = folder.IsolatedEnvironment();
-    struct Case {
+    struct Case
+    {
         std::vector<std::string> extra;
         const char* frames;
     } cases[] = {
         {{}, "Rendered 88200 frames"},
         {{"--notes", "60:1:0.5,72:0.25:2"}, "Rendered 187425 frames"},
         {{"--cc", "1:7:100:3"}, "Rendered 220500 frames"},
-        {{"--stop-at", "1", "--notes", "60:0:0.5"}, "Rendered 132300 frames (3 s) at 44100 Hz, 50 events"},
+        {{"--stop-at", "1", "--notes", "60:0:0.5"},
+         "Rendered 132300 frames (3 s) at 44100 Hz, 50 events"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{TESSARAN_PLUGIN_PATH, "--out", folder.File("l.wav")};

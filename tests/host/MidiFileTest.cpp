@@ -47,12 +47,12 @@ TEST(MidiFile, Format0FollowsTempoChangesAndRunningStatus)
     // 480 ticks per quarter; 120 bpm for one quarter, then 60 bpm: a note at tick 960 is at
     // 0.5 s + 1.0 s. Running status carries the note-on status to the second message.
     Bytes track{
-        0x00, 0x90, 60, 100,                    // note on at 0
-        0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // tick 480: tempo 1,000,000 us/quarter
-        0x00, 62, 90,                           // running status: note on 62 at tick 480
-        0x83, 0x60, 0x80, 60, 0,                // tick 960: note off 60
-        0x00, 0xC0, 5,                          // program change, one data byte
-        0x00, 0xF0, 0x03, 0x43, 0x12, 0xF7,     // system exclusive: skipped
+        0x00, 0x90, 60,   100,                          // note on at 0
+        0x83, 0x60, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, // tick 480: tempo 1,000,000 us/quarter
+        0x00, 62,   90,                                 // running status: note on 62 at tick 480
+        0x83, 0x60, 0x80, 60,   0,                      // tick 960: note off 60
+        0x00, 0xC0, 5,                                  // program change, one data byte
+        0x00, 0xF0, 0x03, 0x43, 0x12, 0xF7,             // system exclusive: skipped
     };
     track.insert(track.end(), kEndOfTrack.begin(), kEndOfTrack.end());
     Bytes file = Header(0, 1, 480);
@@ -80,12 +80,13 @@ TEST(MidiFile, Format1MergesTracksUnderTheTempoTrack)
 {
     // The tempo track's change applies to the events of the other tracks; events of all
     // tracks come out in time order.
-    Bytes tempo{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20};  // 500,000 us: 120 bpm
-    tempo.insert(tempo.end(), {0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90});  // tick 192: 250,000 us
+    Bytes tempo{0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20}; // 500,000 us: 120 bpm
+    tempo.insert(tempo.end(),
+                 {0x81, 0x40, 0xFF, 0x51, 0x03, 0x03, 0xD0, 0x90}); // tick 192: 250,000 us
     tempo.insert(tempo.end(), kEndOfTrack.begin(), kEndOfTrack.end());
-    Bytes notes{0x81, 0x40, 0x91, 64, 80, 0x81, 0x40, 0x81, 64, 0};  // on at 192, off at 384
+    Bytes notes{0x81, 0x40, 0x91, 64, 80, 0x81, 0x40, 0x81, 64, 0}; // on at 192, off at 384
     notes.insert(notes.end(), kEndOfTrack.begin(), kEndOfTrack.end());
-    Bytes more{0x60, 0xB0, 7, 100};  // tick 96: controller
+    Bytes more{0x60, 0xB0, 7, 100}; // tick 96: controller
     more.insert(more.end(), kEndOfTrack.begin(), kEndOfTrack.end());
     Bytes file = Header(1, 3, 192);
     AddTrack(file, tempo);
@@ -112,7 +113,8 @@ TEST(MidiFile, BrokenFilesAreRefused)
     // Each broken file is refused with a message, never read past its end.
     Bytes good = Header(0, 1, 96);
     AddTrack(good, Bytes{0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00});
-    struct Case {
+    struct Case
+    {
         const char* what;
         Bytes bytes;
     };
@@ -123,17 +125,20 @@ TEST(MidiFile, BrokenFilesAreRefused)
         {"zero division", Header(0, 1, 0)},
         {"missing track", Header(0, 1, 96)},
         {"track cut", Bytes(good.begin(), good.end() - 5)},
-        {"data without status", [] {
+        {"data without status",
+         [] {
              Bytes b = Header(0, 1, 96);
              AddTrack(b, Bytes{0x00, 60, 100});
              return b;
          }()},
-        {"message cut inside the track", [] {
+        {"message cut inside the track",
+         [] {
              Bytes b = Header(0, 1, 96);
              AddTrack(b, Bytes{0x00, 0x90, 60});
              return b;
          }()},
-        {"endless length", [] {
+        {"endless length",
+         [] {
              Bytes b = Header(0, 1, 96);
              AddTrack(b, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0x7F});
              return b;
@@ -156,15 +161,17 @@ TEST(MidiFile, HostPlaysAFileAtItsTimes)
     // vsthost schedules a file's notes by its tempo map: the rendered length covers the file
     // plus two seconds.
     ScratchFolder folder;
-    Bytes track{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,  // 60 bpm
-                0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0};  // one quarter = 1 s
+    Bytes track{0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40,         // 60 bpm
+                0x00, 0x90, 60,   100,  0x83, 0x60, 0x80, 60, 0}; // one quarter = 1 s
     track.insert(track.end(), kEndOfTrack.begin(), kEndOfTrack.end());
     Bytes file = Header(0, 1, 480);
     AddTrack(file, track);
     const std::string path = folder.File("phrase.mid");
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    const auto run = RunVstHost({TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--midi", path},
-                                folder.IsolatedEnvironment());
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const auto run =
+        RunVstHost({TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--midi", path},
+                   folder.IsolatedEnvironment());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Rendered 132300 frames"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("2 events"), std::string::npos) << run.out;

@@ -15,10 +15,12 @@ namespace {
 
 // A probe instrument: asks the host what a synth asks, records the events and time it gets,
 // and outputs a ramp so the host's placement of frames can be checked.
-class ProbeSynth : public AudioEffectX {
+class ProbeSynth : public AudioEffectX
+{
 public:
-    struct Received {
-        int64_t blockStart;                // frames rendered before this block
+    struct Received
+    {
+        int64_t blockStart; // frames rendered before this block
         VstInt32 delta;
         uint8_t status, data1, data2;
     };
@@ -42,11 +44,11 @@ public:
     VstInt32 processEvents(VstEvents* events) override
     {
         ++eventCalls;
-        VstEvent* const* list = &events->events[0];  // the host allocates more than two entries
+        VstEvent* const* list = &events->events[0]; // the host allocates more than two entries
         for (VstInt32 i = 0; i < events->numEvents; ++i) {
             const auto* m = reinterpret_cast<const VstMidiEvent*>(list[i]);
-            received.push_back({rendered, m->deltaFrames, uint8_t(m->midiData[0]), uint8_t(m->midiData[1]),
-                                uint8_t(m->midiData[2])});
+            received.push_back({rendered, m->deltaFrames, uint8_t(m->midiData[0]),
+                                uint8_t(m->midiData[1]), uint8_t(m->midiData[2])});
         }
         return 1;
     }
@@ -107,7 +109,8 @@ AEffect* ProbeEntry(audioMasterCallback host)
     return VstPluginEntry(host, MakeProbe);
 }
 
-class HostWithProbe : public ::testing::Test {
+class HostWithProbe : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -133,9 +136,9 @@ TEST_F(HostWithProbe, AnswersVersionVendorAndProductDuringConstruction)
     EXPECT_EQ(probe->hostVersion, 2400);
     ASSERT_FALSE(host.Calls().empty());
     EXPECT_EQ(host.Calls()[0].opcode, audioMasterVersion);
-    EXPECT_FALSE(host.Calls()[0].withEffect);  // the entry's query comes without a record
+    EXPECT_FALSE(host.Calls()[0].withEffect); // the entry's query comes without a record
     EXPECT_EQ(host.CountCalls(audioMasterGetVendorString), 1);
-    EXPECT_EQ(host.CountCalls(audioMasterWantMidi), 1);  // resume of a synth
+    EXPECT_EQ(host.CountCalls(audioMasterWantMidi), 1); // resume of a synth
 }
 
 TEST_F(HostWithProbe, DeliversEventsWithOffsetsForAnyBlockSizes)
@@ -177,7 +180,7 @@ TEST_F(HostWithProbe, EventsAtTheSameFrameKeepTheirOrder)
     host.ScheduleMidi(10, 0x90, 4, 1);
     std::vector<float> l, r;
     host.Render(64, {64}, l, r);
-    host.ScheduleMidi(3, 0xB0, 5, 0);  // in the past
+    host.ScheduleMidi(3, 0xB0, 5, 0); // in the past
     host.Render(64, {64}, l, r);
     ASSERT_EQ(probe->received.size(), 5u);
     const uint8_t order[] = {2, 1, 3, 4, 5};
@@ -287,7 +290,7 @@ TEST_F(HostWithProbe, ParametersAndChunksRoundTrip)
     EXPECT_EQ(host.GetChunk(true), (std::vector<uint8_t>{9, 8}));
     EXPECT_EQ(host.SetChunk({1, 2, 3}, false), 3);
     EXPECT_EQ(probe->loaded, (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(host.SetChunk({}, false), 0);  // the base refuses an empty chunk
+    EXPECT_EQ(host.SetChunk({}, false), 0); // the base refuses an empty chunk
 }
 
 TEST(VstHost, CloseDestroysThePlugin)

@@ -13,8 +13,7 @@
 #include "support/AudioMeasure.h"
 #include "support/HostRun.h"
 
-namespace
-{
+namespace {
 uint32_t U32(const std::vector<uint8_t>& b, size_t at)
 {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
@@ -27,38 +26,38 @@ std::string Tag(const std::vector<uint8_t>& b, size_t at)
 {
     return std::string(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 4);
 }
-}  // namespace
+} // namespace
 
 TEST(WavFormat, FloatFileHasExtendedFormatAndFactChunk)
 {
     // The chunks in order with their sizes, for an empty file and one of odd length.
-    for (size_t frames : {size_t{0}, size_t{7}, size_t{1001}})
-    {
+    for (size_t frames : {size_t{0}, size_t{7}, size_t{1001}}) {
         ScratchFolder folder;
         std::vector<float> left(frames), right(frames);
-        for (size_t i = 0; i < frames; ++i)
-        {
+        for (size_t i = 0; i < frames; ++i) {
             left[i] = static_cast<float>(i) * 0.001f;
             right[i] = -static_cast<float>(i) * 0.0005f;
         }
         std::string error;
         const std::string path = folder.File("f.wav");
-        ASSERT_TRUE(WriteStereoWav(path, left, right, 48000, WavSampleFormat::Float32, error)) << error;
+        ASSERT_TRUE(WriteStereoWav(path, left, right, 48000, WavSampleFormat::Float32, error))
+            << error;
         std::ifstream in(path, std::ios::binary);
-        const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)),
+                                     std::istreambuf_iterator<char>());
         ASSERT_EQ(b.size(), 58 + frames * 8);
         EXPECT_EQ(Tag(b, 0), "RIFF");
         EXPECT_EQ(U32(b, 4), b.size() - 8);
         EXPECT_EQ(Tag(b, 8), "WAVE");
         EXPECT_EQ(Tag(b, 12), "fmt ");
         EXPECT_EQ(U32(b, 16), 18u);
-        EXPECT_EQ(U16(b, 20), 3u);            // IEEE float
+        EXPECT_EQ(U16(b, 20), 3u); // IEEE float
         EXPECT_EQ(U16(b, 22), 2u);
         EXPECT_EQ(U32(b, 24), 48000u);
         EXPECT_EQ(U32(b, 28), 48000u * 8u);
         EXPECT_EQ(U16(b, 32), 8u);
         EXPECT_EQ(U16(b, 34), 32u);
-        EXPECT_EQ(U16(b, 36), 0u);            // extension size
+        EXPECT_EQ(U16(b, 36), 0u); // extension size
         EXPECT_EQ(Tag(b, 38), "fact");
         EXPECT_EQ(U32(b, 42), 4u);
         EXPECT_EQ(U32(b, 46), frames);
@@ -87,8 +86,8 @@ TEST(WavFormat, SoxReadsTheFloatFileWithoutAWarning)
     const std::string path = folder.File("f.wav");
     ASSERT_TRUE(WriteStereoWav(path, left, right, 44100, WavSampleFormat::Float32, error)) << error;
     for (const std::vector<std::string>& argv :
-         {std::vector<std::string>{"/usr/bin/sox", "--i", path}, std::vector<std::string>{"/usr/bin/sox", path, "-n", "stat"}})
-    {
+         {std::vector<std::string>{"/usr/bin/sox", "--i", path},
+          std::vector<std::string>{"/usr/bin/sox", path, "-n", "stat"}}) {
         const HostRunResult run = RunProgram(argv);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err.find("WARN"), std::string::npos) << run.err;

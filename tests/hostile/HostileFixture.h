@@ -20,8 +20,7 @@
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 
-namespace hostile
-{
+namespace hostile {
 inline AEffect* Entry(audioMasterCallback audioMaster)
 {
     return VstPluginEntry(audioMaster, createEffectInstance);
@@ -113,11 +112,10 @@ protected:
     }
     TempDataFolder folder;
 };
-}  // namespace hostile
+} // namespace hostile
 
-namespace hostile
-{
+namespace hostile {
 // Levels in dB of half-octave bands from 62.5 Hz up to 16 kHz (rate permitting) of a Hann-windowed
 // power spectrum of the samples: a coarse picture of a spectrum that random phases leave alone.
 std::vector<double> BandLevels(std::span<const float> samples, double rate);
-}  // namespace hostile
+} // namespace hostile

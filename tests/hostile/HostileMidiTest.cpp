@@ -7,14 +7,12 @@
 
 using namespace hostile;
 
-namespace
-{
+namespace {
 constexpr double kRate = 44100.0;
 
 class HostileMidi : public DataFixture
-{
-};
-}  // namespace
+{ };
+} // namespace
 
 TEST(HostileMidiDelta, DeltaFramesAreBoundedByTheAnnouncedBlock)
 {
@@ -25,12 +23,21 @@ TEST(HostileMidiDelta, DeltaFramesAreBoundedByTheAnnouncedBlock)
         int32_t delta, announced, expected;
     };
     const Case cases[] = {
-        {0, 512, 0},           {511, 512, 511},       {512, 512, 511},     {INT_MAX, 512, 511},
-        {-1, 512, 0},          {INT_MIN, 512, 0},     {16383, 0, 16383},   {16384, 0, 16383},
-        {1 << 30, 0, 16383},   {5000, 8192, 5000},    {INT_MAX, INT_MAX, CVSTSynth::kMaxDeltaBlock - 1},
+        {0, 512, 0},
+        {511, 512, 511},
+        {512, 512, 511},
+        {INT_MAX, 512, 511},
+        {-1, 512, 0},
+        {INT_MIN, 512, 0},
+        {16383, 0, 16383},
+        {16384, 0, 16383},
+        {1 << 30, 0, 16383},
+        {5000, 8192, 5000},
+        {INT_MAX, INT_MAX, CVSTSynth::kMaxDeltaBlock - 1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CVSTSynth::ClampDeltaFrames(c.delta, c.announced), c.expected) << c.delta << " " << c.announced;
+        EXPECT_EQ(CVSTSynth::ClampDeltaFrames(c.delta, c.announced), c.expected)
+            << c.delta << " " << c.announced;
 }
 
 TEST_F(HostileMidi, FarEventDoesNotHoldUpNoteOffs)
@@ -38,8 +45,7 @@ TEST_F(HostileMidi, FarEventDoesNotHoldUpNoteOffs)
     // A held note, then one event far beyond the block, then the note-off and all-notes-off: the
     // note is released as usual and the output falls silent within its release.
     const int32_t farDeltas[] = {1 << 30, INT_MAX, 100000, -100000};
-    for (int32_t far : farDeltas)
-    {
+    for (int32_t far : farDeltas) {
         Instance one;
         std::string error;
         ASSERT_TRUE(one.Start(error)) << error;
@@ -52,8 +58,8 @@ TEST_F(HostileMidi, FarEventDoesNotHoldUpNoteOffs)
         ASSERT_GT(RmsDecibels(SliceSeconds(left, kRate, 0.2, 0.3)), -50.0) << "the note sounds";
 
         RawEvents late;
-        late.Add(0xB0, 1, 64, far);          // modulation wheel, stamped far away
-        late.Add(0x90, 72, 100, far);        // a note stamped far away
+        late.Add(0xB0, 1, 64, far);   // modulation wheel, stamped far away
+        late.Add(0x90, 72, 100, far); // a note stamped far away
         late.Add(0x80, 60, 0, 0);
         late.Add(0xB0, 123, 0, 0);
         late.Send(one.host);
@@ -73,9 +79,8 @@ TEST_F(HostileMidi, EveryEventOfALongListArrives)
     one.host.SetProgram(0);
     std::vector<float> left, right;
     RawEvents on, off;
-    for (int k = 0; k < 39; ++k)
-    {
-        on.Add(0xB0, 1, static_cast<uint8_t>(k), k);   // modulation wheel moves
+    for (int k = 0; k < 39; ++k) {
+        on.Add(0xB0, 1, static_cast<uint8_t>(k), k); // modulation wheel moves
         off.Add(0xB0, 1, 0, k);
     }
     on.Add(0x90, 69, 100, 50);
@@ -88,5 +93,6 @@ TEST_F(HostileMidi, EveryEventOfALongListArrives)
 
     off.Send(one.host);
     one.Render(3.0, kRate, left, right);
-    EXPECT_LT(RmsDecibels(SliceSeconds(left, kRate, 2.5, 0.5)), -90.0) << "the last event, a note-off, arrived";
+    EXPECT_LT(RmsDecibels(SliceSeconds(left, kRate, 2.5, 0.5)), -90.0)
+        << "the last event, a note-off, arrived";
 }

@@ -8,8 +8,7 @@
 
 using namespace hostile;
 
-namespace
-{
+namespace {
 constexpr double kRate = 44100.0;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kHeld = 0.4;
@@ -24,10 +23,10 @@ protected:
     static std::vector<float> Play(Instance& one, const std::vector<int>& keys, double held)
     {
         const int64_t start = one.host.Position();
-        for (int key : keys)
-        {
+        for (int key : keys) {
             one.host.ScheduleMidi(start, 0x90, static_cast<uint8_t>(key), 100);
-            one.host.ScheduleMidi(start + static_cast<int64_t>(held * kRate), 0x80, static_cast<uint8_t>(key), 0);
+            one.host.ScheduleMidi(start + static_cast<int64_t>(held * kRate), 0x80,
+                                  static_cast<uint8_t>(key), 0);
         }
         std::vector<float> left, right;
         one.Render(held + 0.1, kRate, left, right);
@@ -40,7 +39,7 @@ protected:
         one.host.Resume();
     }
 };
-}  // namespace
+} // namespace
 
 TEST_F(HostileProgram, ProgramChosenInsideTheBracketSounds)
 {
@@ -50,7 +49,8 @@ TEST_F(HostileProgram, ProgramChosenInsideTheBracketSounds)
     std::string error;
     ASSERT_TRUE(one.Start(error)) << error;
     auto before = Play(one, {57}, 0.8);
-    EXPECT_NEAR(DominantFrequency(SliceSeconds(before, kRate, 0.3, 0.5), kRate) / HzOfKey(57), 1.0, 0.01);
+    EXPECT_NEAR(DominantFrequency(SliceSeconds(before, kRate, 0.3, 0.5), kRate) / HzOfKey(57), 1.0,
+                0.01);
 
     one.host.Dispatch(effBeginSetProgram);
     one.host.SetProgram(56);
@@ -60,7 +60,8 @@ TEST_F(HostileProgram, ProgramChosenInsideTheBracketSounds)
     auto after = Play(one, {57}, 0.8);
     const auto held = SliceSeconds(after, kRate, 0.2, 0.6);
     ASSERT_GT(RmsDecibels(held), -60.0);
-    EXPECT_NEAR(DominantFrequency(held, kRate) / HzOfKey(45), 1.0, 0.01) << "the chosen program sounds";
+    EXPECT_NEAR(DominantFrequency(held, kRate) / HzOfKey(45), 1.0, 0.01)
+        << "the chosen program sounds";
 }
 
 TEST_F(HostileProgram, ValuesWrittenInsideTheBracketStay)
@@ -74,7 +75,8 @@ TEST_F(HostileProgram, ValuesWrittenInsideTheBracketStay)
     plain.host.SetProgram(8);
     const float volume = plain.host.GetParameter(12);
     ASSERT_GT(volume, 0.3f);
-    const double loud = RmsDecibels(SliceSeconds(Play(plain, {60}, kHeld), kRate, 0.1, kHeld - 0.1));
+    const double loud =
+        RmsDecibels(SliceSeconds(Play(plain, {60}, kHeld), kRate, 0.1, kHeld - 0.1));
 
     bracketed.host.Dispatch(effBeginSetProgram);
     bracketed.host.SetProgram(8);
@@ -82,7 +84,8 @@ TEST_F(HostileProgram, ValuesWrittenInsideTheBracketStay)
     bracketed.host.Dispatch(effEndSetProgram);
     EXPECT_EQ(bracketed.host.GetParameter(12), volume * 0.5f);
     Quiet(bracketed);
-    const double quiet = RmsDecibels(SliceSeconds(Play(bracketed, {60}, kHeld), kRate, 0.1, kHeld - 0.1));
+    const double quiet =
+        RmsDecibels(SliceSeconds(Play(bracketed, {60}, kHeld), kRate, 0.1, kHeld - 0.1));
     EXPECT_LT(quiet, loud - 3.0) << "the value written inside the bracket sounds";
     EXPECT_GT(quiet, -60.0);
 }
@@ -99,15 +102,13 @@ TEST_F(HostileProgram, SelectedAndRestoredProgramsSoundTheSame)
         Instance source;
         std::string error;
         ASSERT_TRUE(source.Start(error)) << error;
-        for (int p = 0; p < 128; ++p)
-        {
+        for (int p = 0; p < 128; ++p) {
             source.host.SetProgram(p);
             chunks[static_cast<size_t>(p)] = source.host.GetChunk(true);
         }
     }
     std::ostringstream failures;
-    for (int p = 0; p < 128; ++p)
-    {
+    for (int p = 0; p < 128; ++p) {
         Instance a, b;
         std::string error;
         ASSERT_TRUE(a.Start(error)) << error;
@@ -124,11 +125,12 @@ TEST_F(HostileProgram, SelectedAndRestoredProgramsSoundTheSame)
         double worstBand = 0.0;
         const double top = *std::max_element(ba.begin(), ba.end());
         for (size_t i = 0; i < ba.size(); ++i)
-            if (ba[i] > top - 40.0)   // bands that carry the sound
+            if (ba[i] > top - 40.0) // bands that carry the sound
                 worstBand = std::max(worstBand, std::fabs(ba[i] - bb[i]));
         if (!(std::fabs(ra - rb) <= 0.1) || !(worstBand <= 0.5))
-            failures << "  " << p << " \"" << a.host.ProgramName() << "\": RMS " << ra << " / " << rb
-                     << " dB, band difference " << worstBand << " dB\n";
+            failures << "  " << p << " \"" << a.host.ProgramName() << "\": RMS " << ra << " / "
+                     << rb << " dB, band difference " << worstBand << " dB\n";
     }
-    EXPECT_TRUE(failures.str().empty()) << "programs that sound different by the two roads:\n" << failures.str();
+    EXPECT_TRUE(failures.str().empty()) << "programs that sound different by the two roads:\n"
+                                        << failures.str();
 }

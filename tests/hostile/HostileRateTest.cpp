@@ -7,19 +7,17 @@
 
 using namespace hostile;
 
-namespace
-{
+namespace {
 class HostileRate : public DataFixture
-{
-};
+{ };
 
 const double kRates[] = {8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 44100.0, 96000.0, 192000.0};
 
 struct Played
 {
     bool finite = false;
-    double rms = 0.0;   // dB, of the held part
-    double hz = 0.0;    // dominant frequency of the held part
+    double rms = 0.0; // dB, of the held part
+    double hz = 0.0;  // dominant frequency of the held part
 };
 
 // The initial program, with every effect and the distortion's tone filter at its top corner
@@ -31,9 +29,9 @@ void Prepare(Instance& one, bool effects)
         return;
     for (int k : {87, 88, 89, 90})
         one.host.SetParameter(k, 1.0f / 128.0f);
-    one.host.SetParameter(82, 1.0f);   // distortion cutoff
-    one.host.SetParameter(84, 0.5f);   // distortion level
-    one.host.SetParameter(85, 0.3f);   // drive
+    one.host.SetParameter(82, 1.0f); // distortion cutoff
+    one.host.SetParameter(84, 0.5f); // distortion level
+    one.host.SetParameter(85, 0.3f); // drive
 }
 
 Played HeldA4(Instance& one, double rate)
@@ -70,22 +68,22 @@ void ChangeRate(Instance& one, double rate)
     one.host.Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
     one.host.Resume();
 }
-}  // namespace
+} // namespace
 
 TEST_F(HostileRate, EveryRateIsFiniteInTuneAndAtItsLevel)
 {
-    for (bool effects : {false, true})
-    {
+    for (bool effects : {false, true}) {
         const Played reference = PlayA4(44100.0, effects);
         ASSERT_TRUE(reference.finite);
         ASSERT_GT(reference.rms, -50.0);
-        for (double rate : kRates)
-        {
+        for (double rate : kRates) {
             const Played p = PlayA4(rate, effects);
-            EXPECT_TRUE(p.finite) << rate << " Hz, effects " << effects << ": samples that are not finite";
+            EXPECT_TRUE(p.finite) << rate << " Hz, effects " << effects
+                                  << ": samples that are not finite";
             EXPECT_NEAR(p.rms, reference.rms, 6.0) << rate << " Hz, effects " << effects;
             // The modulation effect moves the pitch a little; the plain program is exact.
-            EXPECT_NEAR(p.hz / 440.0, 1.0, effects ? 0.03 : 0.01) << rate << " Hz, effects " << effects;
+            EXPECT_NEAR(p.hz / 440.0, 1.0, effects ? 0.03 : 0.01)
+                << rate << " Hz, effects " << effects;
         }
     }
 }
@@ -96,8 +94,7 @@ TEST_F(HostileRate, RateChangedBackAndForthSoundsAsBefore)
     // back at 44.1 kHz it sounds as it did, with no program change in between. The plain program
     // within 1 dB; with the effects on (whose chorus makes the level depend on the random phases
     // of the oscillators) within 6 dB.
-    for (bool effects : {false, true})
-    {
+    for (bool effects : {false, true}) {
         const double tolerance = effects ? 6.0 : 1.0;
         Instance one(44100.0);
         std::string error;
@@ -105,8 +102,7 @@ TEST_F(HostileRate, RateChangedBackAndForthSoundsAsBefore)
         Prepare(one, effects);
         const Played before = HeldA4(one, 44100.0);
         ASSERT_TRUE(before.finite);
-        for (double rate : {8000.0, 11025.0, 16000.0, 96000.0})
-        {
+        for (double rate : {8000.0, 11025.0, 16000.0, 96000.0}) {
             ChangeRate(one, rate);
             const Played low = HeldA4(one, rate);
             EXPECT_TRUE(low.finite) << rate << " Hz, effects " << effects;
@@ -115,8 +111,10 @@ TEST_F(HostileRate, RateChangedBackAndForthSoundsAsBefore)
             ChangeRate(one, 44100.0);
             const Played back = HeldA4(one, 44100.0);
             EXPECT_TRUE(back.finite) << "back from " << rate << " Hz, effects " << effects;
-            EXPECT_NEAR(back.rms, before.rms, tolerance) << "back from " << rate << " Hz, effects " << effects;
-            EXPECT_NEAR(back.hz / 440.0, 1.0, effects ? 0.03 : 0.01) << "back from " << rate << " Hz";
+            EXPECT_NEAR(back.rms, before.rms, tolerance)
+                << "back from " << rate << " Hz, effects " << effects;
+            EXPECT_NEAR(back.hz / 440.0, 1.0, effects ? 0.03 : 0.01)
+                << "back from " << rate << " Hz";
         }
     }
 }

@@ -12,8 +12,7 @@
 
 using namespace hostile;
 
-namespace
-{
+namespace {
 constexpr double kRate = 44100.0;
 constexpr VstInt32 kBlock = 512;
 constexpr int kProgram = 0;
@@ -76,7 +75,7 @@ protected:
     Instance one;
     std::vector<uint8_t> baseline;
 };
-}  // namespace
+} // namespace
 
 TEST_F(HostileValue, ExtremeHostWritesKeepTheOutputFinite)
 {
@@ -86,10 +85,8 @@ TEST_F(HostileValue, ExtremeHostWritesKeepTheOutputFinite)
     const double reference = HeldLevel();
     ASSERT_GT(reference, -50.0);
     std::ostringstream failures;
-    for (float value : kExtremes)
-    {
-        for (int k = 0; k < 200; ++k)
-        {
+    for (float value : kExtremes) {
+        for (int k = 0; k < 200; ++k) {
             one.host.SetChunk(baseline, true);
             std::vector<float> left;
             one.host.SendMidiNow(0x90, 69, 100);
@@ -98,10 +95,12 @@ TEST_F(HostileValue, ExtremeHostWritesKeepTheOutputFinite)
                 failures << "  parameter " << k << " = " << value << "\n";
             const float stored = one.host.GetParameter(k);
             if (!std::isfinite(stored) || stored < 0.0f)
-                failures << "  parameter " << k << " = " << value << " reads back " << stored << "\n";
+                failures << "  parameter " << k << " = " << value << " reads back " << stored
+                         << "\n";
         }
     }
-    EXPECT_TRUE(failures.str().empty()) << "host writes that gave samples that are not finite:\n" << failures.str();
+    EXPECT_TRUE(failures.str().empty()) << "host writes that gave samples that are not finite:\n"
+                                        << failures.str();
     one.host.SetChunk(baseline, true);
     EXPECT_NEAR(HeldLevel(), reference, 1.0) << "the program sounds as before";
 }
@@ -113,10 +112,8 @@ TEST_F(HostileValue, ExtremeChunkValuesAreHeldToTheirRange)
     Start();
     const double reference = HeldLevel();
     std::ostringstream failures;
-    for (float value : kExtremes)
-    {
-        for (int k = 0; k < CVSTProgram::kParams; ++k)
-        {
+    for (float value : kExtremes) {
+        for (int k = 0; k < CVSTProgram::kParams; ++k) {
             std::vector<uint8_t> chunk = baseline;
             WriteFloat(chunk, ValueOffset(k), value);
             one.host.SetChunk(chunk, true);
@@ -129,7 +126,8 @@ TEST_F(HostileValue, ExtremeChunkValuesAreHeldToTheirRange)
                 failures << "  value " << k << " = " << value << " stored as " << stored << "\n";
         }
     }
-    EXPECT_TRUE(failures.str().empty()) << "chunk values not held to their range:\n" << failures.str();
+    EXPECT_TRUE(failures.str().empty()) << "chunk values not held to their range:\n"
+                                        << failures.str();
     one.host.SetChunk(baseline, true);
     EXPECT_NEAR(HeldLevel(), reference, 1.0) << "the program sounds as before";
 }
@@ -141,15 +139,15 @@ TEST_F(HostileValue, BankOfExtremeValuesIsHeldToTheRanges)
     Start();
     std::vector<uint8_t> bank = one.host.GetChunk(false);
     ASSERT_EQ(bank.size(), CVSTProgram::kBankChunkSize);
-    for (float value : kExtremes)
-    {
+    for (float value : kExtremes) {
         std::vector<uint8_t> hostile = bank;
         for (int p = 0; p < CVSTProgram::kPrograms; ++p)
             for (int k = 0; k < CVSTProgram::kParams; ++k)
-                WriteFloat(hostile, ValueOffset(k) + static_cast<size_t>(p) * CVSTProgram::kRecordSize, value);
+                WriteFloat(hostile,
+                           ValueOffset(k) + static_cast<size_t>(p) * CVSTProgram::kRecordSize,
+                           value);
         one.host.SetChunk(hostile, false);
-        for (int p : {0, 1, 127})
-        {
+        for (int p : {0, 1, 127}) {
             one.host.SetProgram(p);
             std::vector<float> left;
             EXPECT_TRUE(Play(2.0 * kBlock / kRate, left)) << "program " << p << ", value " << value;
@@ -157,10 +155,12 @@ TEST_F(HostileValue, BankOfExtremeValuesIsHeldToTheRanges)
         const std::vector<uint8_t> back = one.host.GetChunk(false);
         int outside = 0;
         for (int p = 0; p < CVSTProgram::kPrograms; ++p)
-            for (int k = 0; k < CVSTProgram::kParams; ++k)
-            {
-                const float v = ReadFloat(back, ValueOffset(k) + static_cast<size_t>(p) * CVSTProgram::kRecordSize);
-                outside += (v >= 0.0f && v <= one.Synth().GetParameterInterface().PartUpperLimit(k)) ? 0 : 1;
+            for (int k = 0; k < CVSTProgram::kParams; ++k) {
+                const float v = ReadFloat(back, ValueOffset(k) + static_cast<size_t>(p) *
+                                                                     CVSTProgram::kRecordSize);
+                outside += (v >= 0.0f && v <= one.Synth().GetParameterInterface().PartUpperLimit(k))
+                               ? 0
+                               : 1;
             }
         EXPECT_EQ(outside, 0) << "stored values outside their range after a bank of " << value;
     }
@@ -179,10 +179,11 @@ TEST_F(HostileValue, NonFiniteStateIsResetWithinTheBlock)
         static void Fill(void* context, float* mix, int frames)
         {
             auto* self = static_cast<Source*>(context);
-            const float x = self->blocks == self->poisonAt ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
-            for (int f = 0; f < frames; ++f)
-            {
-                const float tone = 0.1f * std::sin(static_cast<float>(self->blocks * frames + f) * 0.0627f);
+            const float x =
+                self->blocks == self->poisonAt ? std::numeric_limits<float>::quiet_NaN() : 0.0f;
+            for (int f = 0; f < frames; ++f) {
+                const float tone =
+                    0.1f * std::sin(static_cast<float>(self->blocks * frames + f) * 0.0627f);
                 mix[2 * f] += tone + x;
                 mix[2 * f + 1] += tone + x;
             }
@@ -192,7 +193,7 @@ TEST_F(HostileValue, NonFiniteStateIsResetWithinTheBlock)
     CEngine& engine = one.Synth().GetEngine();
     engine.SetTestSource(&Source::Fill, &source);
     std::vector<float> before, after, right;
-    one.Render(0.1, kRate, before, right, 128);   // blocks 0 .. 34
+    one.Render(0.1, kRate, before, right, 128); // blocks 0 .. 34
     ASSERT_TRUE(AllFinite(before));
     const double level = RmsDecibels(SliceSeconds(before, kRate, 0.05, 0.1));
     ASSERT_GT(level, -40.0);

@@ -44,10 +44,7 @@ int LineCount(const std::string& text)
 class IncludeCheck : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_root = new std::string(MakeCopy());
-    }
+    static void SetUpTestSuite() { s_root = new std::string(MakeCopy()); }
     static void TearDownTestSuite()
     {
         RemoveTree(*s_root);
@@ -62,11 +59,10 @@ protected:
         if (made == nullptr)
             return {};
         const fs::path source(TESSARAN_SOURCE_DIR);
-        for (const auto& entry : fs::directory_iterator(source))
-        {
+        for (const auto& entry : fs::directory_iterator(source)) {
             const std::string name = entry.path().filename().string();
-            if (!entry.is_directory() || name.starts_with(".") || name.starts_with("build") || name == "tests" ||
-                name == "bench" || name == "tools")
+            if (!entry.is_directory() || name.starts_with(".") || name.starts_with("build") ||
+                name == "tests" || name == "bench" || name == "tools")
                 continue;
             fs::copy(entry.path(), fs::path(made) / name, fs::copy_options::recursive);
         }
@@ -77,8 +73,8 @@ protected:
     int Run()
     {
         const fs::path out = fs::path(Root()) / "check.out";
-        const std::string command = "bash '" + Root() + "/scripts/check-includes' '" + Root() + "' > '" +
-                                    out.string() + "' 2>&1";
+        const std::string command = "bash '" + Root() + "/scripts/check-includes' '" + Root() +
+                                    "' > '" + out.string() + "' 2>&1";
         const int status = std::system(command.c_str());
         m_output = ReadFile(out);
         fs::remove(out);
@@ -106,34 +102,43 @@ TEST_F(IncludeCheck, FailsOnEachPlantedForbiddenInclude)
 {
     struct Case
     {
-        const char* file;      // planted at its end
-        const char* include;   // the planted line
-        const char* message;   // what the script says after "file:line: "
+        const char* file;    // planted at its end
+        const char* include; // the planted line
+        const char* message; // what the script says after "file:line: "
     };
     const Case cases[] = {
-        {"engine/BiQuad.cpp", "#include \"plugin/VSTSynth.h\"", "engine may not include plugin/VSTSynth.h"},
+        {"engine/BiQuad.cpp", "#include \"plugin/VSTSynth.h\"",
+         "engine may not include plugin/VSTSynth.h"},
         {"engine/MIDI.cpp", "#include \"platform/vst/AudioEffectX.h\"",
          "engine may not include platform/vst/AudioEffectX.h"},
         {"engine/PIBase.cpp", "#include \"gui/GUIHead.h\"", "engine may not include gui/GUIHead.h"},
-        {"engine/Engine.h", "#  include \"editor/UIResynth.h\"", "engine may not include editor/UIResynth.h"},
-        {"odsp/Audio.cpp", "#include <analysis/FFT_rfftw.h>", "odsp may not include analysis/FFT_rfftw.h"},
-        {"common/sys/GlobalData.cpp", "#include \"engine/Engine.h\"", "common may not include engine/Engine.h"},
-        {"tables/IParameter.cpp", "#include \"plugin/VSTSynth.h\"", "tables may not include plugin/VSTSynth.h"},
-        {"gui/GUIHead.cpp", "#include \"plugin/VSTSynth.h\"", "gui may not include plugin/VSTSynth.h"},
-        {"gui/GUIHead.h", "#include \"editor/UIResynth.h\"", "gui may not include editor/UIResynth.h"},
+        {"engine/Engine.h", "#  include \"editor/UIResynth.h\"",
+         "engine may not include editor/UIResynth.h"},
+        {"odsp/Audio.cpp", "#include <analysis/FFT_rfftw.h>",
+         "odsp may not include analysis/FFT_rfftw.h"},
+        {"common/sys/GlobalData.cpp", "#include \"engine/Engine.h\"",
+         "common may not include engine/Engine.h"},
+        {"tables/IParameter.cpp", "#include \"plugin/VSTSynth.h\"",
+         "tables may not include plugin/VSTSynth.h"},
+        {"gui/GUIHead.cpp", "#include \"plugin/VSTSynth.h\"",
+         "gui may not include plugin/VSTSynth.h"},
+        {"gui/GUIHead.h", "#include \"editor/UIResynth.h\"",
+         "gui may not include editor/UIResynth.h"},
         {"platform/Clock.cpp", "#include \"platform/vst/VstInterface.h\"",
          "platform may not include platform/vst/VstInterface.h"},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const fs::path file = fs::path(Root()) / c.file;
         const std::string original = ReadFile(file);
         ASSERT_FALSE(original.empty()) << c.file;
-        const std::string planted = original + (original.back() == '\n' ? "" : "\n") + c.include + "\n";
+        const std::string planted =
+            original + (original.back() == '\n' ? "" : "\n") + c.include + "\n";
         WriteFile(file, planted);
         EXPECT_EQ(Run(), 1) << c.file;
-        const std::string expected = std::string(c.file) + ":" + std::to_string(LineCount(planted)) + ": " + c.message;
-        EXPECT_NE(Output().find(expected), std::string::npos) << "expected: " << expected << "\ngot: " << Output();
+        const std::string expected =
+            std::string(c.file) + ":" + std::to_string(LineCount(planted)) + ": " + c.message;
+        EXPECT_NE(Output().find(expected), std::string::npos)
+            << "expected: " << expected << "\ngot: " << Output();
         WriteFile(file, original);
     }
     EXPECT_EQ(Run(), 0) << Output();
@@ -163,7 +168,9 @@ TEST_F(IncludeCheck, FailsOnAFolderWithoutARow)
     fs::create_directory(folder);
     WriteFile(folder / "Thing.cpp", "#include \"plugin/VSTSynth.h\"\n");
     EXPECT_EQ(Run(), 1);
-    EXPECT_NE(Output().find("folder newlayer has sources but no row in the table"), std::string::npos) << Output();
+    EXPECT_NE(Output().find("folder newlayer has sources but no row in the table"),
+              std::string::npos)
+        << Output();
     fs::remove_all(folder);
     EXPECT_EQ(Run(), 0) << Output();
 }

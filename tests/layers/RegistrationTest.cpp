@@ -13,12 +13,18 @@ using namespace ODSP;
 
 TEST(Registrations, EveryProgramHoldsTheTenProcessings)
 {
-    const std::vector<std::string> expected = {
-        "AudioAdder", "AudioMultiplier", "FFT_rfftw", "IFFT_rfftw", "MonoAudioFileReader", "MonoAudioFileWriter",
-        "MultiChannelAudioFileReader", "MultiChannelAudioFileWriter", "SMSAnalysisCore", "SMSSynthesis"};
+    const std::vector<std::string> expected = {"AudioAdder",
+                                               "AudioMultiplier",
+                                               "FFT_rfftw",
+                                               "IFFT_rfftw",
+                                               "MonoAudioFileReader",
+                                               "MonoAudioFileWriter",
+                                               "MultiChannelAudioFileReader",
+                                               "MultiChannelAudioFileWriter",
+                                               "SMSAnalysisCore",
+                                               "SMSSynthesis"};
     EXPECT_EQ(ProcessingFactory::Instance().GetIdentifiers(), expected);
-    for (const std::string& id : expected)
-    {
+    for (const std::string& id : expected) {
         std::unique_ptr<Processing> made(ProcessingFactory::Instance().Create(id));
         ASSERT_NE(made, nullptr) << id;
         EXPECT_EQ(std::string(made->GetClassName()), id);

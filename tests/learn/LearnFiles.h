@@ -22,8 +22,7 @@
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
 
-namespace learntest
-{
+namespace learntest {
 // The native path of a stored name in the data folder ("Tuning\part1.tun").
 inline std::string DataPath(const char* stored)
 {
@@ -39,14 +38,16 @@ inline std::string MapPath()
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>());
 }
 
 inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
 inline void WriteText(const std::string& path, const std::string& text)
@@ -64,7 +65,8 @@ inline void Remove(const std::string& path)
 inline void StoredEntry(const std::vector<uint8_t>& file, int controller, int& group, int& index)
 {
     group = static_cast<int16_t>(file[2 * controller] | (file[2 * controller + 1] << 8));
-    index = static_cast<int16_t>(file[256 + 2 * controller] | (file[256 + 2 * controller + 1] << 8));
+    index =
+        static_cast<int16_t>(file[256 + 2 * controller] | (file[256 + 2 * controller + 1] << 8));
 }
 
 // The built-in map: (group, index) of controller c.
@@ -74,13 +76,12 @@ inline void BuiltInEntry(int c, int& group, int& index)
     {
         int controller, group, index;
     };
-    static const Row rows[] = {{5, 0, 40},  {12, 0, 22}, {13, 0, 50}, {25, 0, 51}, {29, 0, 20},
+    static const Row rows[] = {{5, 0, 40},   {12, 0, 22}, {13, 0, 50}, {25, 0, 51}, {29, 0, 20},
                                {30, 0, 103}, {44, 0, 8},  {45, 0, 9},  {46, 0, 10}, {47, 0, 11}};
     group = -1;
     index = 0;
     for (const Row& r : rows)
-        if (r.controller == c)
-        {
+        if (r.controller == c) {
             group = r.group;
             index = r.index;
             return;
@@ -177,4 +178,4 @@ struct Handler
     std::unique_ptr<CEngine> engine;
     std::unique_ptr<CMIDI> midi;
 };
-}  // namespace learntest
+} // namespace learntest

@@ -4,8 +4,7 @@
 
 using namespace learntest;
 
-namespace
-{
+namespace {
 class LearnMap : public ::testing::Test
 {
 protected:
@@ -15,8 +14,7 @@ protected:
     static void ExpectBuiltIn(const std::vector<uint8_t>& file)
     {
         ASSERT_EQ(file.size(), 512u);
-        for (int c = 0; c < 128; ++c)
-        {
+        for (int c = 0; c < 128; ++c) {
             int group, index, wantGroup, wantIndex;
             StoredEntry(file, c, group, index);
             BuiltInEntry(c, wantGroup, wantIndex);
@@ -24,9 +22,12 @@ protected:
             EXPECT_EQ(index, wantIndex) << "controller " << c;
         }
     }
-    static void Entry(int c, int& group, int& index) { CMIDILearnMap::Instance().GetEntry(c, group, index); }
+    static void Entry(int c, int& group, int& index)
+    {
+        CMIDILearnMap::Instance().GetEntry(c, group, index);
+    }
 };
-}  // namespace
+} // namespace
 
 // Opening and closing the plug-in with no map file leaves a 512-byte file holding the built-in map.
 TEST_F(LearnMap, CloseWithoutMapFileWritesBuiltInMap)
@@ -42,9 +43,8 @@ TEST_F(LearnMap, CloseWithoutMapFileWritesBuiltInMap)
 // built-in map. A file longer than 512 bytes gives only its first 512.
 TEST_F(LearnMap, MapFileFillsAsFarAsItGoes)
 {
-    for (size_t length : {size_t{0}, size_t{1}, size_t{11}, size_t{256}, size_t{257}, size_t{300}, size_t{511},
-                          size_t{512}, size_t{700}})
-    {
+    for (size_t length : {size_t{0}, size_t{1}, size_t{11}, size_t{256}, size_t{257}, size_t{300},
+                          size_t{511}, size_t{512}, size_t{700}}) {
         FreshProcess();
         // Every group byte 0x00 and index byte 0x07: a full file maps each controller to (0, 1799).
         std::vector<uint8_t> bytes(length);
@@ -52,16 +52,17 @@ TEST_F(LearnMap, MapFileFillsAsFarAsItGoes)
             bytes[i] = i < 256 ? 0x00 : 0x07;
         WriteBytes(MapPath(), bytes);
         Handler handler;
-        for (int c = 0; c < 128; ++c)
-        {
+        for (int c = 0; c < 128; ++c) {
             int builtGroup, builtIndex, group, index;
             BuiltInEntry(c, builtGroup, builtIndex);
             const size_t g = 2 * static_cast<size_t>(c);
             const size_t i = 256 + g;
-            const int wantGroup = static_cast<int16_t>((g < length ? 0x00 : builtGroup & 0xFF) |
-                                                       (g + 1 < length ? 0x00 : builtGroup & 0xFF00));
-            const int wantIndex = static_cast<int16_t>((i < length ? 0x07 : builtIndex & 0xFF) |
-                                                       (i + 1 < length ? 0x0700 : builtIndex & 0xFF00));
+            const int wantGroup =
+                static_cast<int16_t>((g < length ? 0x00 : builtGroup & 0xFF) |
+                                     (g + 1 < length ? 0x00 : builtGroup & 0xFF00));
+            const int wantIndex =
+                static_cast<int16_t>((i < length ? 0x07 : builtIndex & 0xFF) |
+                                     (i + 1 < length ? 0x0700 : builtIndex & 0xFF00));
             Entry(c, group, index);
             EXPECT_EQ(group, wantGroup) << "length " << length << " controller " << c;
             EXPECT_EQ(index, wantIndex) << "length " << length << " controller " << c;
@@ -145,8 +146,7 @@ TEST_F(LearnMap, ControllersThatAreAndAreNotLearned)
     ASSERT_TRUE(plugin.IsOpen());
     plugin.Set(61, 0.0f);
     plugin.Midi().Learn(0, 61);
-    for (int skipped : {32, 122, 123, 127})
-    {
+    for (int skipped : {32, 122, 123, 127}) {
         plugin.Controller(skipped, 127);
         EXPECT_TRUE(plugin.Midi().IsLearnArmed()) << skipped;
     }
@@ -173,8 +173,7 @@ TEST_F(LearnMap, AssignControllerKeepsOneControllerPerParameter)
     EXPECT_EQ(index, -1);
 
     const auto before = CMIDILearnMap::Instance().ToBytes();
-    for (int refused : {128, -2, 1000, -1000})
-    {
+    for (int refused : {128, -2, 1000, -1000}) {
         EXPECT_FALSE(midi.AssignController(0, 70, refused)) << refused;
         EXPECT_EQ(CMIDILearnMap::Instance().ToBytes(), before) << refused;
     }
@@ -214,18 +213,14 @@ TEST_F(LearnMap, ForgetClearsEveryControllerOfTheParameter)
     EXPECT_EQ(midi.FindController(3, 40), -1);
     midi.Forget(0, 0);
     EXPECT_EQ(midi.FindController(0, 0), -1);
-    for (int c = 0; c < 128; ++c)
-    {
+    for (int c = 0; c < 128; ++c) {
         int group, index, builtGroup, builtIndex;
         Entry(c, group, index);
         BuiltInEntry(c, builtGroup, builtIndex);
-        if (builtGroup == 0 && builtIndex == 0)
-        {
+        if (builtGroup == 0 && builtIndex == 0) {
             EXPECT_EQ(group, -1) << c;
             EXPECT_EQ(index, -1) << c;
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(group, builtGroup) << c;
             EXPECT_EQ(index, builtIndex) << c;
         }
@@ -246,10 +241,9 @@ TEST_F(LearnMap, ForeignMapEntriesDriveNothing)
         int group, index;
     };
     const Case cases[] = {{0, 264}, {0, 300}, {0, 32767}, {0, -1}, {0, -32768}, {3, 5}, {9, 40}};
-    for (const Case& k : cases)
-    {
+    for (const Case& k : cases) {
         FreshProcess();
-        std::vector<uint8_t> bytes(512, 0xFF);   // every controller (-1, -1)
+        std::vector<uint8_t> bytes(512, 0xFF); // every controller (-1, -1)
         bytes[2 * 5] = static_cast<uint8_t>(k.group & 0xFF);
         bytes[2 * 5 + 1] = static_cast<uint8_t>((k.group >> 8) & 0xFF);
         bytes[256 + 2 * 5] = static_cast<uint8_t>(k.index & 0xFF);
@@ -262,10 +256,12 @@ TEST_F(LearnMap, ForeignMapEntriesDriveNothing)
             before[i] = plugin.Get(i);
         plugin.Controller(5, 127);
         for (int i = 0; i < 200; ++i)
-            EXPECT_EQ(plugin.Get(i), before[i]) << "group " << k.group << " index " << k.index << " parameter " << i;
+            EXPECT_EQ(plugin.Get(i), before[i])
+                << "group " << k.group << " index " << k.index << " parameter " << i;
         int group, index;
         // Entries of other groups stay mapped and have no effect.
-        EXPECT_EQ(CMIDILearnMap::Instance().Lookup(5, group, index), k.group != 0) << k.group << " " << k.index;
+        EXPECT_EQ(CMIDILearnMap::Instance().Lookup(5, group, index), k.group != 0)
+            << k.group << " " << k.index;
         plugin.Close();
         // The entry is kept as the file gave it.
         StoredEntry(ReadBytes(MapPath()), 5, group, index);

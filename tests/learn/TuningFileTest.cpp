@@ -7,8 +7,7 @@
 
 using namespace learntest;
 
-namespace
-{
+namespace {
 constexpr double kSemitone = 1.0 / 192.0;
 
 double EqualTempered(int key)
@@ -27,7 +26,10 @@ protected:
         Remove(DataPath("Tuning\\part1.scl"));
         Remove(DataPath("Tuning\\part1.tun"));
     }
-    static void Write(const char* stored, const std::string& text) { WriteText(DataPath(stored), text); }
+    static void Write(const char* stored, const std::string& text)
+    {
+        WriteText(DataPath(stored), text);
+    }
     static void ExpectEqualTemperament(const CTuning& tuning, const std::string& what)
     {
         for (int k = 0; k < 128; ++k)
@@ -38,13 +40,13 @@ protected:
 // Twelve degrees 100.0 ... 1200.0 cents.
 std::string EqualScale(const std::string& lineEnd = "\n")
 {
-    std::string s = "! equal.scl" + lineEnd + "!" + lineEnd + "Twelve equal steps" + lineEnd + " 12" + lineEnd +
-                    "!" + lineEnd;
+    std::string s = "! equal.scl" + lineEnd + "!" + lineEnd + "Twelve equal steps" + lineEnd +
+                    " 12" + lineEnd + "!" + lineEnd;
     for (int d = 1; d <= 12; ++d)
         s += " " + std::to_string(d * 100) + ".0" + lineEnd;
     return s;
 }
-}  // namespace
+} // namespace
 
 // Without tuning files the table is equal temperament and not loaded.
 TEST_F(TuningFiles, NoFilesLeaveEqualTemperament)
@@ -65,7 +67,8 @@ TEST_F(TuningFiles, EqualScalesGiveEqualTemperament)
     };
     std::string ratios = "!\n12 tone\n12\n";
     for (int d = 1; d <= 11; ++d)
-        ratios += std::to_string(static_cast<int>(std::lround(std::pow(2.0, d / 12.0) * 1e6))) + "/1000000\n";
+        ratios += std::to_string(static_cast<int>(std::lround(std::pow(2.0, d / 12.0) * 1e6))) +
+                  "/1000000\n";
     ratios += "2\n";
     const Case cases[] = {
         {"cents", EqualScale()},
@@ -73,14 +76,14 @@ TEST_F(TuningFiles, EqualScalesGiveEqualTemperament)
         {"ratios, period as whole number", ratios},
         {"text before the first comment", "junk line\n\n" + EqualScale()},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Clear();
         Write("Tuning\\part1.scl", c.text);
         Handler handler;
         EXPECT_TRUE(handler.midi->GetTuning().IsLoaded()) << c.name;
         for (int k = 0; k < 128; ++k)
-            EXPECT_NEAR(handler.midi->GetTuning().GetPitch(k), EqualTempered(k), 2e-6) << c.name << " key " << k;
+            EXPECT_NEAR(handler.midi->GetTuning().GetPitch(k), EqualTempered(k), 2e-6)
+                << c.name << " key " << k;
     }
 }
 
@@ -88,7 +91,8 @@ TEST_F(TuningFiles, EqualScalesGiveEqualTemperament)
 // C whatever the last degree says; comment lines between degrees are skipped.
 TEST_F(TuningFiles, ScalaDegreesAndPeriod)
 {
-    Write("Tuning\\part1.scl", "! fifths\nfifth and octave\n 3\n! comment\n 3/2\n1/0\nnonsense\n 2\n 701.955 cents\n");
+    Write("Tuning\\part1.scl",
+          "! fifths\nfifth and octave\n 3\n! comment\n 3/2\n1/0\nnonsense\n 2\n 701.955 cents\n");
     Handler handler;
     const CTuning& t = handler.midi->GetTuning();
     ASSERT_TRUE(t.IsLoaded());
@@ -99,8 +103,9 @@ TEST_F(TuningFiles, ScalaDegreesAndPeriod)
         int key;
         double pitch;
     } expected[] = {
-        {60, c60}, {61, c60 + fifth}, {62, c60 + 0.0625}, {63, c60 + 0.0625}, {64, c60 + 0.0625 + fifth},
-        {59, c60 - 0.0625 + 0.0625}, {57, c60 - 0.0625}, {0, c60 - 20 * 0.0625}, {127, c60 + 22 * 0.0625 + fifth},
+        {60, c60},          {61, c60 + fifth},          {62, c60 + 0.0625},
+        {63, c60 + 0.0625}, {64, c60 + 0.0625 + fifth}, {59, c60 - 0.0625 + 0.0625},
+        {57, c60 - 0.0625}, {0, c60 - 20 * 0.0625},     {127, c60 + 22 * 0.0625 + fifth},
     };
     for (const auto& e : expected)
         EXPECT_NEAR(t.GetPitch(e.key), e.pitch, 1e-6) << "key " << e.key;
@@ -111,7 +116,8 @@ TEST_F(TuningFiles, ScalaDegreesAndPeriod)
     Handler single;
     ASSERT_TRUE(single.midi->GetTuning().IsLoaded());
     for (int k : {0, 59, 60, 61, 69})
-        EXPECT_NEAR(single.midi->GetTuning().GetPitch(k), c60 + (k - 60) * 0.0625, 1e-5) << "key " << k;
+        EXPECT_NEAR(single.midi->GetTuning().GetPitch(k), c60 + (k - 60) * 0.0625, 1e-5)
+            << "key " << k;
 }
 
 // A cents table: 6900 cents puts A4 at 0, 6800 one semitone lower; keys it does not list keep
@@ -119,10 +125,10 @@ TEST_F(TuningFiles, ScalaDegreesAndPeriod)
 // first marked line, not by the file name.
 TEST_F(TuningFiles, CentsTableSetsTheKeysItLists)
 {
-    for (const char* stored : {"Tuning\\part1.tun", "Tuning\\part1.scl"})
-    {
+    for (const char* stored : {"Tuning\\part1.tun", "Tuning\\part1.scl"}) {
         Clear();
-        Write(stored, "header\n; cents\nnote 69=6900\r\nnote 70=6800\nnote 128=100\nnote -1=5\nnote 71\nnote 72=x\n"
+        Write(stored, "header\n; cents\nnote 69=6900\r\nnote 70=6800\nnote 128=100\nnote "
+                      "-1=5\nnote 71\nnote 72=x\n"
                       "note 60=nan\nnote 61=inf\n");
         Handler handler;
         const CTuning& t = handler.midi->GetTuning();
@@ -178,10 +184,10 @@ TEST_F(TuningFiles, MalformedFilesLeaveEqualTemperament)
         {"long lines", "Tuning\\part1.scl", longLines},
         {"binary", "Tuning\\part1.scl", std::string("!\n\0\xff\x01\n\x80\n", 8)},
         {"cents table, no marked line", "Tuning\\part1.tun", "note 69=6800\n"},
-        {"cents table, nothing usable", "Tuning\\part1.tun", ";\nnote 128=1\nnote=5\nnote 69 6800\n"},
+        {"cents table, nothing usable", "Tuning\\part1.tun",
+         ";\nnote 128=1\nnote=5\nnote 69 6800\n"},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         Clear();
         Write(c.stored, c.text);
         Handler handler;
@@ -200,10 +206,10 @@ TEST_F(TuningFiles, ScaleOf128Degrees)
     Handler handler;
     const CTuning& t = handler.midi->GetTuning();
     ASSERT_TRUE(t.IsLoaded());
-    for (int k = 0; k < 128; ++k)
-    {
+    for (int k = 0; k < 128; ++k) {
         const int offset = k - 60;
-        const double expected = offset < 0 ? -0.0625 + (offset + 128) * 10 * 5.2083333333e-5 : offset * 10 * 5.2083333333e-5;
+        const double expected = offset < 0 ? -0.0625 + (offset + 128) * 10 * 5.2083333333e-5
+                                           : offset * 10 * 5.2083333333e-5;
         EXPECT_NEAR(t.GetPitch(k), expected - 0.0468749999997, 1e-6) << k;
     }
 }
@@ -213,8 +219,8 @@ TEST_F(TuningFiles, NamesOutsideTheFolderReadNothing)
 {
     Write("outside.tun", ";\nnote 69=6800\n");
     Handler handler;
-    for (const char* name : {"..\\outside.tun", "../outside.tun", "/etc/passwd", "C:\\outside.tun"})
-    {
+    for (const char* name :
+         {"..\\outside.tun", "../outside.tun", "/etc/passwd", "C:\\outside.tun"}) {
         handler.midi->LoadTuning(0, name);
         EXPECT_FALSE(handler.midi->GetTuning().IsLoaded()) << name;
     }
@@ -232,15 +238,15 @@ TEST_F(TuningFiles, VoiceTakesThePitchOfTheTable)
     d.MixValues[0][10].i = 4;
     for (int v = 0; v < 4; ++v)
         d.VoicePart[v] = 0;
-    for (int key : {69, 70})
-    {
+    for (int key : {69, 70}) {
         plugin.Note(key);
         bool found = false;
         for (int v = 0; v < 4; ++v)
-            if (d.Voices[v].KeyHeld == 1 && d.Voices[v].Key == key)
-            {
+            if (d.Voices[v].KeyHeld == 1 && d.Voices[v].Key == key) {
                 found = true;
-                EXPECT_NEAR(d.Voices[v].NotePitch, key == 69 ? -kSemitone : EqualTempered(key), 1e-6) << key;
+                EXPECT_NEAR(d.Voices[v].NotePitch, key == 69 ? -kSemitone : EqualTempered(key),
+                            1e-6)
+                    << key;
             }
         EXPECT_TRUE(found) << key;
     }

@@ -12,8 +12,7 @@
 
 using namespace learntest;
 
-namespace
-{
+namespace {
 const char* const kDataSub = "/Ombrel Software Synthesizer/TESSARAN/";
 
 // The data folder of a child run in the scratch folder's isolated environment.
@@ -34,20 +33,19 @@ double PrintedValue(const std::string& out, int index)
         return -1.0;
     return std::stod(m[1]);
 }
-}  // namespace
+} // namespace
 
 // A session without a map file leaves a 512-byte "OBMIDI.obm" holding the built-in map.
 TEST(VstHostLearn, SessionWithoutMapFileLeavesTheBuiltInMap)
 {
     ScratchFolder folder;
     const auto env = folder.IsolatedEnvironment();
-    const HostRunResult run =
-        RunVstHost({TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.05"}, env);
+    const HostRunResult run = RunVstHost(
+        {TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.05"}, env);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const std::vector<uint8_t> file = ReadBytes(ChildDataFolder(env) + "OBMIDI.obm");
     ASSERT_EQ(file.size(), 512u);
-    for (int c = 0; c < 128; ++c)
-    {
+    for (int c = 0; c < 128; ++c) {
         int group, index, wantGroup, wantIndex;
         StoredEntry(file, c, group, index);
         BuiltInEntry(c, wantGroup, wantIndex);
@@ -72,11 +70,11 @@ TEST(VstHostLearn, ControllersMovePartParameters)
     map[256 + 2 * 80] = 60;
     map[256 + 2 * 80 + 1] = 0;
     WriteBytes(ChildDataFolder(env) + "OBMIDI.obm", map);
-    const HostRunResult run =
-        RunVstHost({TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.1", "--param", "40=0",
-                    "--param", "60=0", "--param", "41=0.25", "--cc", "1:5:64:0.01", "--cc", "1:80:127:0.02", "--cc",
-                    "1:7:127:0.03", "--print-params"},
-                   env);
+    const HostRunResult run = RunVstHost(
+        {TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.1", "--param",
+         "40=0", "--param", "60=0", "--param", "41=0.25", "--cc", "1:5:64:0.01", "--cc",
+         "1:80:127:0.02", "--cc", "1:7:127:0.03", "--print-params"},
+        env);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NEAR(PrintedValue(run.out, 40), 64.0 / 127.0, 1e-5) << run.out;
     EXPECT_NEAR(PrintedValue(run.out, 60), 1.0, 1e-5);
@@ -100,9 +98,10 @@ TEST(VstHostLearn, LearnedMappingReachesTheNextProcess)
     ASSERT_NE(data, nullptr);
     ASSERT_NE(config, nullptr);
     ScratchFolder folder;
-    const HostRunResult run = RunVstHost({TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.1",
-                                          "--param", "62=0", "--cc", "1:81:127:0.01", "--print-params"},
-                                         {{"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", config}});
+    const HostRunResult run =
+        RunVstHost({TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.1",
+                    "--param", "62=0", "--cc", "1:81:127:0.01", "--print-params"},
+                   {{"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", config}});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NEAR(PrintedValue(run.out, 62), 1.0, 1e-5) << run.out;
     FreshProcess();
@@ -117,21 +116,21 @@ TEST(VstHostLearn, TunedKeySoundsAtItsPitch)
     struct Case
     {
         const char* name;
-        const char* scala;   // null: no scale file
-        const char* cents;   // null: no cents table
-        double ratio;        // to the untuned frequency
+        const char* scala; // null: no scale file
+        const char* cents; // null: no cents table
+        double ratio;      // to the untuned frequency
     };
     const Case cases[] = {
         {"equal temperament", nullptr, nullptr, 1.0},
         {"cents table", nullptr, ";\r\nnote 69=6800\r\n", 1.0 / std::pow(2.0, 1.0 / 12.0)},
         {"malformed scale", "!\nbad\n0\n1/0\n", nullptr, 1.0},
-        {"equal scale", "!\nequal\n12\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n700.0\n800.0\n900.0\n1000.0\n"
-                        "1100.0\n1200.0\n",
+        {"equal scale",
+         "!\nequal\n12\n100.0\n200.0\n300.0\n400.0\n500.0\n600.0\n700.0\n800.0\n900.0\n1000.0\n"
+         "1100.0\n1200.0\n",
          nullptr, 1.0},
     };
     double untuned = 0.0;
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ScratchFolder folder;
         const auto env = folder.IsolatedEnvironment();
         if (c.scala != nullptr)
@@ -140,18 +139,17 @@ TEST(VstHostLearn, TunedKeySoundsAtItsPitch)
             WriteText(ChildDataFolder(env) + "Tuning/part1.tun", c.cents);
         // The default program plays the spectrum "Other\_init.ord": a steady tone here, so that
         // its pitch reads the same in every slice.
-        ASSERT_TRUE(WriteSteadySpectrumFile(ChildDataFolder(env) + "Data/Other/_init.ord", "Other\\_init.ord",
-                                            261.63f, 200));
+        ASSERT_TRUE(WriteSteadySpectrumFile(ChildDataFolder(env) + "Data/Other/_init.ord",
+                                            "Other\\_init.ord", 261.63f, 200));
         const std::string out = folder.File("tuned.wav");
-        const HostRunResult run =
-            RunVstHost({TESSARAN_PLUGIN_PATH, "--out", out, "--notes", "69:0:1.5", "--length", "1.5"}, env);
+        const HostRunResult run = RunVstHost(
+            {TESSARAN_PLUGIN_PATH, "--out", out, "--notes", "69:0:1.5", "--length", "1.5"}, env);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         StereoAudio audio;
         std::string error;
         ASSERT_TRUE(ReadWavFile(out, audio, error)) << error;
         const auto slice = SliceSeconds(audio.left, audio.sampleRate, 0.4, 1.0);
-        if (untuned == 0.0)
-        {
+        if (untuned == 0.0) {
             ASSERT_GT(RmsDecibels(slice), -80.0) << c.name << ": no sound";
             untuned = DominantFrequency(slice, audio.sampleRate);
             ASSERT_GT(untuned, 20.0);

@@ -45,7 +45,8 @@ class MenuTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(window.Open(0, 0, CUIMenu::kAreaWidth, CUIMenu::kAreaHeight, 0, nullptr), nullptr);
+        ASSERT_NE(window.Open(0, 0, CUIMenu::kAreaWidth, CUIMenu::kAreaHeight, 0, nullptr),
+                  nullptr);
         dc.SetColorScheme(0);
         dc.CreateWindowSurfaces(&window, 24);
         ASSERT_NE(dc.GetSurface(), nullptr);
@@ -115,12 +116,12 @@ protected:
         y = (r.top + r.bottom) / 2;
     }
 
-    TempDataFolder temp;  // first: the renderer reads the process-wide settings
+    TempDataFolder temp; // first: the renderer reads the process-wide settings
     CBaseWnd window;
     CUnifiedDC dc;
     std::unique_ptr<CUIMenuResource> table;
     std::unique_ptr<CUIMenu> menu;
-    std::vector<std::string> labels;  // texts of menus built by a test
+    std::vector<std::string> labels; // texts of menus built by a test
 };
 
 bool Near(const Bgr& a, const Bgr& b, int tolerance)
@@ -155,12 +156,15 @@ TEST_F(MenuTest, OpensMovedBackIntoTheEditorArea)
     labels = {label, "two", "three"};
     BuildSingleMenu(*table, 7, labels);
 
-    struct Case { int32_t x, y, wantX, wantY; };
+    struct Case
+    {
+        int32_t x, y, wantX, wantY;
+    };
     const int32_t fullHeight = table->OpenMenu(7) >= 0 ? table->openHeight + 4 : -1;
     const Case cases[] = {
-        {900, 10, 840, 10},   // the named case: full width 120 at x = 900 opens at 840
-        {839, 10, 839, 10},   // ends one pixel before the edge: stays
-        {840, 10, 840, 10},   // would end on the edge: 840 + 120 = 960 moves to 840 (no change)
+        {900, 10, 840, 10}, // the named case: full width 120 at x = 900 opens at 840
+        {839, 10, 839, 10}, // ends one pixel before the edge: stays
+        {840, 10, 840, 10}, // would end on the edge: 840 + 120 = 960 moves to 840 (no change)
         {10, 640, 10, 650 - fullHeight},
         {10, 650 - fullHeight - 1, 10, 650 - fullHeight - 1},
     };
@@ -205,11 +209,15 @@ TEST_F(MenuTest, SubmenuOpensBesideItsEntryAndFlipsLeftAtTheRightEdge)
 // separator both ways; Page Up and Page Down (the wheel without the middle button) do nothing.
 TEST_F(MenuTest, KeysWalkTheItemsWithoutWrappingAndReturnChooses)
 {
-    Open(399, 100, 100);  // Help..., the web page, a separator, About
+    Open(399, 100, 100); // Help..., the web page, a separator, About
     EXPECT_EQ(menu->GetHighlight(), 1);
-    struct Step { int32_t key; int32_t highlight; };
+    struct Step
+    {
+        int32_t key;
+        int32_t highlight;
+    };
     const Step steps[] = {{kDown, 2}, {kDown, 4}, {kDown, 4}, {kPageUp, 4}, {kPageDown, 4},
-                          {kUp, 2}, {kUp, 1}, {kUp, 1}, {kDown, 2}, {kDown, 4}};
+                          {kUp, 2},   {kUp, 1},   {kUp, 1},   {kDown, 2},   {kDown, 4}};
     for (const Step& s : steps) {
         EXPECT_EQ(menu->OnKey(s.key, 0, 0), -1);
         EXPECT_EQ(menu->GetHighlight(), s.highlight) << "after key " << s.key;
@@ -217,7 +225,7 @@ TEST_F(MenuTest, KeysWalkTheItemsWithoutWrappingAndReturnChooses)
     const int32_t chosen = menu->OnKey(kReturn, 13, 0);
     EXPECT_GT(chosen, 0);
     EXPECT_FALSE(menu->IsOpen());
-    EXPECT_EQ(menu->GetItemValue(chosen), 3);  // "About TESSARAN..."
+    EXPECT_EQ(menu->GetItemValue(chosen), 3); // "About TESSARAN..."
     EXPECT_STREQ(table->GetEntry(chosen).label, "About TESSARAN...");
     EXPECT_EQ(menu->GetItemValue(0), -1);
     EXPECT_EQ(menu->GetItemValue(table->GetEntryCount()), -1);
@@ -273,7 +281,7 @@ TEST_F(MenuTest, MouseHighlightsOpensSubmenusAndChoosesOnRelease)
     ASSERT_NE(menu->GetSubmenu(), nullptr);
     CUIMenu* sub = menu->GetSubmenu();
     EXPECT_EQ(sub->GetMenuId(), 500);
-    Centre(sub->GetEntryRect(4), x, y);  // "GRB", value 3
+    Centre(sub->GetEntryRect(4), x, y); // "GRB", value 3
     EXPECT_TRUE(menu->OnMouseMove(0, x, y));
     EXPECT_EQ(sub->GetHighlight(), 4);
     EXPECT_EQ(menu->GetHighlight(), 1);
@@ -288,13 +296,23 @@ TEST_F(MenuTest, ClosingRestoresThePixelsUnderTheMenuExactly)
 {
     const std::vector<uint8_t> surfaceBefore = SurfaceBytes();
     const std::vector<uint8_t> screenBefore = ScreenBytes();
-    enum Close { kPressOutside, kEscapeKey, kChoose };
-    struct Case { int32_t menuId, x, y; bool walk; Close close; };
+    enum Close
+    {
+        kPressOutside,
+        kEscapeKey,
+        kChoose
+    };
+    struct Case
+    {
+        int32_t menuId, x, y;
+        bool walk;
+        Close close;
+    };
     const Case cases[] = {
-        {3, 200, 200, false, kPressOutside},  // with submenu 500 open
-        {3, 900, 600, true, kPressOutside},   // moved in, submenu flipped left, then swapped
-        {110, 300, 20, true, kEscapeKey},     // modulation sources with their submenus
-        {272, 940, 500, false, kEscapeKey},   // a tall menu pushed up from the bottom edge
+        {3, 200, 200, false, kPressOutside}, // with submenu 500 open
+        {3, 900, 600, true, kPressOutside},  // moved in, submenu flipped left, then swapped
+        {110, 300, 20, true, kEscapeKey},    // modulation sources with their submenus
+        {272, 940, 500, false, kEscapeKey},  // a tall menu pushed up from the bottom edge
         {399, 0, 0, true, kChoose},
     };
     for (const Case& c : cases) {
@@ -318,12 +336,8 @@ TEST_F(MenuTest, ClosingRestoresThePixelsUnderTheMenuExactly)
             EXPECT_FALSE(menu->IsOpen());
             EXPECT_EQ(menu->OnMouseUp(1, 2, 640), -1);
             break;
-        case kEscapeKey:
-            EXPECT_EQ(menu->OnKey(kEscape, 27, 0), -1);
-            break;
-        case kChoose:
-            EXPECT_GT(menu->OnKey(kReturn, 13, 0), 0);
-            break;
+        case kEscapeKey: EXPECT_EQ(menu->OnKey(kEscape, 27, 0), -1); break;
+        case kChoose: EXPECT_GT(menu->OnKey(kReturn, 13, 0), 0); break;
         }
         EXPECT_FALSE(menu->IsOpen());
         EXPECT_TRUE(SurfaceBytes() == surfaceBefore);
@@ -360,12 +374,13 @@ TEST_F(MenuTest, DrawsBodyHighlightShadowLabelsAndMarks)
     EXPECT_TRUE(Near(Screen(first.left + 1, first.top + 1), Bgr{0x46, 0x32, 0x32}, 1));
     // The body: 0xFFF2DA (blue 0xFF, green 0xF2, red 0xDA) at 0.8 over the grey.
     // The body's own shadow (black at 0.3, grey 100 -> 70) lies under most of it.
-    const Bgr pale{int(0.8 * 0xFF + 0.2 * 70), int(0.8 * 0xF2 + 0.2 * 70), int(0.8 * 0xDA + 0.2 * 70)};
+    const Bgr pale{int(0.8 * 0xFF + 0.2 * 70), int(0.8 * 0xF2 + 0.2 * 70),
+                   int(0.8 * 0xDA + 0.2 * 70)};
     EXPECT_TRUE(Near(Screen(second.right - 2, second.bottom - 2), pale, 2));
     // The frame and the shadow beyond the body's lower right corner.
     EXPECT_EQ(Screen(body.left, body.top + 20), (Bgr{0x46, 0x32, 0x32}));
     EXPECT_TRUE(Near(Screen(body.right + 1, body.bottom + 1), Bgr{70, 70, 70}, 2));
-    EXPECT_EQ(Screen(body.right + CUIMenu::kShadowX, body.bottom), grey);  // outside the shadow
+    EXPECT_EQ(Screen(body.right + CUIMenu::kShadowX, body.bottom), grey); // outside the shadow
 
     // Labels: dark ink in the pale second row, white ink in the highlighted first row.
     auto count = [&](const GUIRect& r, auto&& test) {

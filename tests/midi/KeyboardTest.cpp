@@ -7,8 +7,7 @@
 #include "engine/Engine.h"
 #include "engine/Keyboard.h"
 
-namespace
-{
+namespace {
 class Keyboard : public ::testing::Test
 {
 protected:
@@ -22,7 +21,7 @@ protected:
     std::unique_ptr<CEngine> engine;
     std::unique_ptr<CKeyboard> keyboard;
 };
-}  // namespace
+} // namespace
 
 // A released key stays kept while another is held; the next press after all keys were let go
 // clears the kept keys.
@@ -70,18 +69,17 @@ TEST_F(Keyboard, Searches)
         bool found;
         int key, velocity;
     };
-    const Case cases[] = {{false, 0, false, 0, 0}, {false, 1, true, 48, 20}, {false, 2, true, 72, 10},
-                          {false, 3, false, 0, 0},  {true, 2, true, 60, 30},  {true, 3, true, 72, 10},
+    const Case cases[] = {{false, 0, false, 0, 0},  {false, 1, true, 48, 20},
+                          {false, 2, true, 72, 10}, {false, 3, false, 0, 0},
+                          {true, 2, true, 60, 30},  {true, 3, true, 72, 10},
                           {true, 4, false, 0, 0},   {true, -1, false, 0, 0}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         int key = -1;
         int velocity = -1;
         const bool found = c.sounding ? keyboard->GetSoundingKey(0, c.n, key, velocity)
                                       : keyboard->GetHeldKey(0, c.n, key, velocity);
         EXPECT_EQ(found, c.found) << c.sounding << " " << c.n;
-        if (c.found)
-        {
+        if (c.found) {
             EXPECT_EQ(key, c.key);
             EXPECT_EQ(velocity, c.velocity);
         }

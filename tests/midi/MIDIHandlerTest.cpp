@@ -10,8 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
 
-namespace
-{
+namespace {
 int32_t Msg(int status, int data1, int data2 = 0)
 {
     return status | (data1 << 8) | (data2 << 16);
@@ -26,10 +25,9 @@ protected:
         engine->Init();
         engine->Reset(-1);
         SetVoices(4);
-        for (int k = 0; k < 4; ++k)
-        {
-            Row(117 + 7 * k).i = 0;   // no delay
-            Row(123 + 7 * k).i = 0;   // "Key trigger"
+        for (int k = 0; k < 4; ++k) {
+            Row(117 + 7 * k).i = 0; // no delay
+            Row(123 + 7 * k).i = 0; // "Key trigger"
         }
         midi = std::make_unique<CMIDI>(engine.get(), nullptr);
     }
@@ -71,7 +69,7 @@ protected:
     std::unique_ptr<CEngine> engine;
     std::unique_ptr<CMIDI> midi;
 };
-}  // namespace
+} // namespace
 
 // Two note-ons of one key start two voices; a note-off releases both, a velocity-0 note-on only
 // the first.
@@ -83,8 +81,7 @@ TEST_F(MIDIHandler, TwoNoteOnsOfOneKeyAndTheirRelease)
         int heldAfter;
     };
     const Case cases[] = {{Msg(0x80, 60, 64), 0}, {Msg(0x90, 60, 0), 1}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SetUp();
         Play({Msg(0x90, 60, 100)});
         Play({Msg(0x90, 60, 90)});
@@ -102,8 +99,7 @@ TEST_F(MIDIHandler, TwoNoteOnsOfOneKeyAndTheirRelease)
 TEST_F(MIDIHandler, RoundRobinOverTheVoices)
 {
     const int expected[] = {0, 1, 2, 3, 0, 1};
-    for (int i = 0; i < 6; ++i)
-    {
+    for (int i = 0; i < 6; ++i) {
         Play({Msg(0x90, 60 + i, 100)});
         EXPECT_EQ(midi->GetLastVoice(), expected[i]);
         EXPECT_EQ(Voice(expected[i]).Key, 60 + i);
@@ -158,7 +154,7 @@ TEST_F(MIDIHandler, MonoLowKeyPriority)
 {
     SetVoices(1);
     Row(49).i = 1;
-    Row(123).i = 2;   // envelope 1 "Key single"
+    Row(123).i = 2; // envelope 1 "Key single"
     Play({Msg(0x90, 60, 90)});
     ASSERT_EQ(Voice(0).Key, 60);
     Voice(0).EnvStage[0].Stage = kEnvDecay;
@@ -223,8 +219,7 @@ TEST_F(MIDIHandler, SustainPedalHoldsAndReleases)
         int up;
     };
     const Case cases[] = {{64, 63}, {127, 0}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SetUp();
         Play({Msg(0x90, 60, 100), Msg(0xB0, 64, c.down)});
         EXPECT_EQ(D().PartStates[0].SustainPedal, 1);
@@ -241,8 +236,7 @@ TEST_F(MIDIHandler, SustainPedalHoldsAndReleases)
 // Controller 123 releases every voice; the other channel-mode numbers and 120, 121 do not.
 TEST_F(MIDIHandler, ChannelModeControllers)
 {
-    for (int controller : {120, 121, 122, 123, 124, 125, 126, 127})
-    {
+    for (int controller : {120, 121, 122, 123, 124, 125, 126, 127}) {
         SetUp();
         Play({Msg(0x90, 60, 100), Msg(0x90, 64, 100), Msg(0x90, 67, 100)});
         Play({Msg(0xB0, controller, 0)});
@@ -275,10 +269,10 @@ TEST_F(MIDIHandler, KeyRangeAndChannel)
         int low, high, key;
         bool accepted;
     };
-    const Case cases[] = {{60, 72, 59, false}, {60, 72, 60, false}, {60, 72, 61, true}, {60, 72, 72, true},
-                          {60, 72, 73, false}, {72, 60, 10, true},  {50, 50, 120, true}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {{60, 72, 59, false}, {60, 72, 60, false}, {60, 72, 61, true},
+                          {60, 72, 72, true},  {60, 72, 73, false}, {72, 60, 10, true},
+                          {50, 50, 120, true}};
+    for (const Case& c : cases) {
         SetUp();
         D().MixValues[0][5].i = c.low;
         D().MixValues[0][6].i = c.high;
@@ -319,9 +313,9 @@ TEST_F(MIDIHandler, PitchBendTarget)
         int lsb, msb;
         float value;
     };
-    const Case cases[] = {{0, 64, 0.5f}, {0, 0, 0.0f}, {127, 127, 16383.0f / 16384.0f}, {0, 96, 0.75f}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {
+        {0, 64, 0.5f}, {0, 0, 0.0f}, {127, 127, 16383.0f / 16384.0f}, {0, 96, 0.75f}};
+    for (const Case& c : cases) {
         Play({Msg(0xE0, c.lsb, c.msb)});
         EXPECT_NEAR(D().TargetRow[0][31].f, c.value + 1e-7f, 1e-7f) << c.lsb << " " << c.msb;
     }
@@ -404,12 +398,10 @@ TEST_F(MIDIHandler, ResetPartFreesVoices)
 {
     Play({Msg(0x90, 60, 100), Msg(0x90, 64, 100)});
     midi->ResetPart(0);
-    for (int v = 0; v < 2; ++v)
-    {
+    for (int v = 0; v < 2; ++v) {
         EXPECT_EQ(D().VoiceState[v], kVoiceFree);
         EXPECT_EQ(Voice(v).KeyHeld, 0);
-        for (int k = 0; k < 4; ++k)
-        {
+        for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(Voice(v).EnvStage[k].Stage, kEnvForcedRelease);
             EXPECT_FLOAT_EQ(Voice(v).Env[k].Value, 1e-7f);
         }
@@ -452,8 +444,7 @@ TEST_F(MIDIHandler, ClockFollower)
         float expected;
     };
     const Case cases[] = {{60.0, 459.375f}, {121.0, 229.6875f}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SetUp();
         const double msPerClock = 60000.0 / (c.bpm * 24.0);
         for (int i = 0; i < 16; ++i)

@@ -10,13 +10,12 @@
 #include "engine/TLParameter.h"
 #include "plugin/ProgMsgQueue.h"
 
-namespace
-{
+namespace {
 int32_t Note(int status, int key, int velocity)
 {
     return status | (key << 8) | (velocity << 16);
 }
-}  // namespace
+} // namespace
 
 // Delta frames map onto engine blocks by whole blocks of 128 frames.
 TEST(MIDIQueue, DeltaFramesGiveTheDueBlock)
@@ -26,14 +25,13 @@ TEST(MIDIQueue, DeltaFramesGiveTheDueBlock)
         int32_t delta;
         int32_t blocksLater;
     };
-    const Case cases[] = {{0, 0}, {1, 0}, {127, 0}, {128, 1}, {255, 1}, {256, 2}, {300, 2}, {-5, 0}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {{0, 0},   {1, 0},   {127, 0}, {128, 1},
+                          {255, 1}, {256, 2}, {300, 2}, {-5, 0}};
+    for (const Case& c : cases) {
         CMIDIQueue q;
         ASSERT_TRUE(q.Push(1000, 0x90, c.delta, -1, 0, 0));
         MIDIQueueEvent e;
-        if (c.blocksLater > 0)
-        {
+        if (c.blocksLater > 0) {
             EXPECT_FALSE(q.Pop(1000 + c.blocksLater - 1, e)) << c.delta;
         }
         ASSERT_TRUE(q.Pop(1000 + c.blocksLater, e)) << c.delta;
@@ -47,8 +45,8 @@ TEST(MIDIQueue, DeltaFramesGiveTheDueBlock)
 TEST(MIDIQueue, UndueEventHoldsBackLaterOnes)
 {
     CMIDIQueue q;
-    q.Push(10, Note(0x90, 60, 100), 300, -1, 0, 0);   // due 12
-    q.Push(10, Note(0x90, 61, 100), 0, -1, 0, 0);     // due 10, behind it
+    q.Push(10, Note(0x90, 60, 100), 300, -1, 0, 0); // due 12
+    q.Push(10, Note(0x90, 61, 100), 0, -1, 0, 0);   // due 10, behind it
     MIDIQueueEvent e;
     int32_t m = 0;
     EXPECT_FALSE(q.Pop(10, e));
@@ -76,7 +74,7 @@ TEST(MIDIQueue, LookAheadFollowsTheRing)
     ASSERT_TRUE(q.Pop(5, e));
     ASSERT_TRUE(q.Pop(5, e));
     q.Push(5, 3, 0, -1, 0, 0);
-    ASSERT_TRUE(q.Pop(5, e));   // taken before the look-ahead saw it
+    ASSERT_TRUE(q.Pop(5, e)); // taken before the look-ahead saw it
     q.Push(5, 4, 0, -1, 0, 0);
     ASSERT_TRUE(q.PeekDue(5, m));
     EXPECT_EQ(m, 4);
@@ -88,18 +86,17 @@ TEST(MIDIQueue, LookAheadFollowsTheRing)
 TEST(MIDIQueue, FullRingRefusesNewestAndKeepsReleases)
 {
     CMIDIQueue q;
-    for (int i = 0; i < CMIDIQueue::kCapacity; ++i)
-    {
+    for (int i = 0; i < CMIDIQueue::kCapacity; ++i) {
         ASSERT_TRUE(q.Push(0, Note(0x90, i & 0x7F, 1 + (i & 0x3F)), 0, -1, 0, 0)) << i;
         ASSERT_TRUE(q.HasEvents());
     }
     EXPECT_EQ(q.Count(), 255);
-    EXPECT_FALSE(q.Push(0, Note(0x90, 5, 100), 0, -1, 0, 0));        // a note-on is lost
-    EXPECT_FALSE(q.Push(0, Note(0x80 | 3, 70, 0), 0, -1, 0, 0));     // a note-off is kept
-    EXPECT_FALSE(q.Push(0, Note(0x90 | 2, 71, 0), 0, -1, 0, 0));     // velocity 0 is a release
-    EXPECT_FALSE(q.Push(0, Note(0xB0 | 1, 64, 0), 0, -1, 0, 0));     // pedal up
-    EXPECT_FALSE(q.Push(0, Note(0xB0 | 4, 123, 0), 0, -1, 0, 0));    // all notes off
-    EXPECT_FALSE(q.Push(0, Note(0xB0, 64, 127), 0, -1, 0, 0));       // pedal down is not kept
+    EXPECT_FALSE(q.Push(0, Note(0x90, 5, 100), 0, -1, 0, 0));     // a note-on is lost
+    EXPECT_FALSE(q.Push(0, Note(0x80 | 3, 70, 0), 0, -1, 0, 0));  // a note-off is kept
+    EXPECT_FALSE(q.Push(0, Note(0x90 | 2, 71, 0), 0, -1, 0, 0));  // velocity 0 is a release
+    EXPECT_FALSE(q.Push(0, Note(0xB0 | 1, 64, 0), 0, -1, 0, 0));  // pedal up
+    EXPECT_FALSE(q.Push(0, Note(0xB0 | 4, 123, 0), 0, -1, 0, 0)); // all notes off
+    EXPECT_FALSE(q.Push(0, Note(0xB0, 64, 127), 0, -1, 0, 0));    // pedal down is not kept
     EXPECT_TRUE(q.HasEvents());
     EXPECT_EQ(q.Count(), 255);
     EXPECT_TRUE(q.InOverflow());
@@ -152,12 +149,11 @@ TEST(MIDIQueue, TimesFollowTheRingsOwnClock)
     struct Case
     {
         double rate;
-        int32_t timeOfBlock750;      // 750 blocks of 128 frames, in milliseconds
-        int32_t blocksFor10ms;       // a posted time 10 ms after the reference
+        int32_t timeOfBlock750; // 750 blocks of 128 frames, in milliseconds
+        int32_t blocksFor10ms;  // a posted time 10 ms after the reference
     };
     const Case cases[] = {{44100.0, 2176, 3}, {96000.0, 1000, 7}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         CTLParameter clock;
         clock.Init(c.rate);
         CMIDIQueue q;
@@ -194,8 +190,7 @@ TEST(MIDIQueue, SingleProducerSingleConsumerLosesNothingAccepted)
     received.reserve(kEvents);
     MIDIQueueEvent e;
     MIDIOverflowRecord kept;
-    for (;;)
-    {
+    for (;;) {
         const bool finished = producerDone.load();
         while (q.Pop(0, e))
             received.push_back(e.Message);
@@ -220,8 +215,7 @@ TEST(ProgMsgQueue, OrderAndRefusalWhenFull)
     for (int i = 0; i < 255; ++i)
         ASSERT_TRUE(q.Push(0, i));
     EXPECT_FALSE(q.Push(0, 999));
-    for (int i = 0; i < 255; ++i)
-    {
+    for (int i = 0; i < 255; ++i) {
         ASSERT_TRUE(q.Pop(part, program));
         EXPECT_EQ(program, i);
     }

@@ -13,8 +13,7 @@
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
 
-namespace
-{
+namespace {
 struct Event
 {
     int status, data1, data2;
@@ -58,8 +57,7 @@ protected:
         auto* list = reinterpret_cast<VstEvents*>(storage.data());
         list->numEvents = static_cast<VstInt32>(events.size());
         list->reserved = 0;
-        for (size_t i = 0; i < events.size(); ++i)
-        {
+        for (size_t i = 0; i < events.size(); ++i) {
             VstMidiEvent& r = records[i];
             std::memset(&r, 0, sizeof(r));
             r.type = kVstMidiType;
@@ -68,7 +66,8 @@ protected:
             r.midiData[0] = static_cast<char>(events[i].status);
             r.midiData[1] = static_cast<char>(events[i].data1);
             r.midiData[2] = static_cast<char>(events[i].data2);
-            (&list->events[0])[i] = reinterpret_cast<VstEvent*>(&r);  // allocated longer than declared
+            (&list->events[0])[i] =
+                reinterpret_cast<VstEvent*>(&r); // allocated longer than declared
         }
         SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
     }
@@ -91,16 +90,17 @@ protected:
     AEffect* effect = nullptr;
     CVSTSynth* synth = nullptr;
 };
-}  // namespace
+} // namespace
 
 // Delta frames 0 and 127 take effect in the first engine block rendered after the event call,
 // 128 in the one after it, 300 in the third.
 TEST_F(PluginMidi, DeltaFramesChooseTheEngineBlock)
 {
-    SendEvents({{0x90, 60, 100, 0}, {0x90, 61, 100, 127}, {0x90, 62, 100, 128}, {0x90, 63, 100, 300}});
-    const bool expected[3][4] = {{true, true, false, false}, {true, true, true, false}, {true, true, true, true}};
-    for (int b = 0; b < 3; ++b)
-    {
+    SendEvents(
+        {{0x90, 60, 100, 0}, {0x90, 61, 100, 127}, {0x90, 62, 100, 128}, {0x90, 63, 100, 300}});
+    const bool expected[3][4] = {
+        {true, true, false, false}, {true, true, true, false}, {true, true, true, true}};
+    for (int b = 0; b < 3; ++b) {
         Render(128);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(Held(60 + k), expected[b][k]) << "block " << b << " key " << 60 + k;
@@ -126,31 +126,27 @@ TEST_F(PluginMidi, FloodOfEventsLeavesNoNoteHanging)
 {
     enum EOrder
     {
-        kPairs,           // on, off, on, off ...
-        kOnsThenOffs,     // 150 note-ons, then their 150 note-offs
-        kOnsThenZeroVel,  // the releases as velocity-0 note-ons
+        kPairs,          // on, off, on, off ...
+        kOnsThenOffs,    // 150 note-ons, then their 150 note-offs
+        kOnsThenZeroVel, // the releases as velocity-0 note-ons
     };
-    for (EOrder order : {kPairs, kOnsThenOffs, kOnsThenZeroVel})
-    {
+    for (EOrder order : {kPairs, kOnsThenOffs, kOnsThenZeroVel}) {
         TearDown();
         SetUp();
         std::vector<Event> events;
-        for (int i = 0; i < 150; ++i)
-        {
+        for (int i = 0; i < 150; ++i) {
             const int key = i % 128;
-            if (order == kPairs)
-            {
+            if (order == kPairs) {
                 events.push_back({0x90, key, 100, i % 128});
                 events.push_back({0x80, key, 0, i % 128});
-            }
-            else
+            } else
                 events.push_back({0x90, key, 100, 0});
         }
         if (order != kPairs)
-            for (int i = 0; i < 150; ++i)
-            {
+            for (int i = 0; i < 150; ++i) {
                 const int key = i % 128;
-                events.push_back(order == kOnsThenOffs ? Event{0x80, key, 0, 5} : Event{0x90, key, 0, 5});
+                events.push_back(order == kOnsThenOffs ? Event{0x80, key, 0, 5}
+                                                       : Event{0x90, key, 0, 5});
             }
         ASSERT_EQ(events.size(), 300u);
         SendEvents(events);
@@ -170,7 +166,7 @@ TEST_F(PluginMidi, RefusedPedalUpIsKept)
 {
     std::vector<Event> events = {{0x90, 60, 100, 0}, {0xB0, 64, 127, 0}, {0x80, 60, 0, 0}};
     for (int i = 0; i < 260; ++i)
-        events.push_back({0xD0, 64, 0, 0});   // pressure messages fill the ring
+        events.push_back({0xD0, 64, 0, 0}); // pressure messages fill the ring
     events.push_back({0xB0, 64, 0, 0});
     SendEvents(events);
     for (int b = 0; b < 3; ++b)
@@ -178,7 +174,8 @@ TEST_F(PluginMidi, RefusedPedalUpIsKept)
     const VoiceRecord& v = synth->GetEngine().Data.Voices[0];
     EXPECT_EQ(v.KeyHeld, 0);
     EXPECT_EQ(synth->GetEngine().Data.PartStates[0].SustainPedal, 0);
-    EXPECT_TRUE(v.EnvStage[0].Stage == kEnvRelease || synth->GetEngine().Data.VoiceState[0] == kVoiceFree);
+    EXPECT_TRUE(v.EnvStage[0].Stage == kEnvRelease ||
+                synth->GetEngine().Data.VoiceState[0] == kVoiceFree);
 }
 
 // A program change over MIDI goes into the editor host's program-message ring.
@@ -191,7 +188,8 @@ TEST_F(PluginMidi, ProgramChangeReachesTheEditorRing)
     ASSERT_TRUE(synth->GetEditorHost()->GetProgramMessages().Pop(part, program));
     EXPECT_EQ(part, 0);
     EXPECT_EQ(program, 5);
-    EXPECT_FALSE(synth->GetEditorHost()->GetProgramMessages().Pop(part, program)) << "other channel";
+    EXPECT_FALSE(synth->GetEditorHost()->GetProgramMessages().Pop(part, program))
+        << "other channel";
 }
 
 // Pitch bend is stored as part parameter 31, visible to the host.
@@ -219,12 +217,12 @@ TEST_F(PluginMidi, ClockAt60BpmSetsTheTickLength)
     int clock = 0;
     long long start = 0;
     auto renderUntil = [&](long long frame) {
-        while (start < frame)
-        {
+        while (start < frame) {
             std::vector<Event> events;
-            while (static_cast<long long>(clock * kFramesPerClock) < start + kBlock)
-            {
-                events.push_back({0xF8, 0, 0, static_cast<int>(static_cast<long long>(clock * kFramesPerClock) - start)});
+            while (static_cast<long long>(clock * kFramesPerClock) < start + kBlock) {
+                events.push_back(
+                    {0xF8, 0, 0,
+                     static_cast<int>(static_cast<long long>(clock * kFramesPerClock) - start)});
                 ++clock;
             }
             SendEvents(events);
@@ -243,12 +241,10 @@ TEST_F(PluginMidi, ClockAt60BpmSetsTheTickLength)
 // A MIDI start resets the clock follower until the host has given time information once.
 TEST_F(PluginMidi, StartIsIgnoredAfterHostTime)
 {
-    for (bool hostTime : {false, true})
-    {
+    for (bool hostTime : {false, true}) {
         TearDown();
         SetUp();
-        if (hostTime)
-        {
+        if (hostTime) {
             host.giveTime = true;
             host.time.tempo = 120.0;
             host.time.sampleRate = 44100.0;

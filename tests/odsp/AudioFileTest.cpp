@@ -14,7 +14,8 @@ namespace {
 
 using namespace ODSP;
 
-class AudioFiles : public ::testing::Test {
+class AudioFiles : public ::testing::Test
+{
 protected:
     std::string Path(const std::string& name) const { return mFolder.Root() + "/" + name; }
     TempDataFolder mFolder;
@@ -23,21 +24,34 @@ protected:
 TEST(AudioFileEnumerations, LiteralTables)
 {
     // Each table names its library codes; unknown literals keep the value without throwing.
-    struct Case {
+    struct Case
+    {
         std::unique_ptr<Enum> e;
         int defaultValue;
         std::vector<std::pair<int, std::string>> literals;
     };
     Case cases[] = {
-        {std::make_unique<EAudioFileType>(), 0, {{0, "Raw"}, {1, "Wave"}, {3, "Auto"}, {4, "Unknown"}}},
-        {std::make_unique<EAudioFileKind>(), 0, {{0, "PCM"}, {1, "Ogg/Vorbis"}, {2, "Mpeg Audio"}, {3, "Unknown"}}},
-        {std::make_unique<EAudioFileFormat>(), 0x10000,
+        {std::make_unique<EAudioFileType>(),
+         0,
+         {{0, "Raw"}, {1, "Wave"}, {3, "Auto"}, {4, "Unknown"}}},
+        {std::make_unique<EAudioFileKind>(),
+         0,
+         {{0, "PCM"}, {1, "Ogg/Vorbis"}, {2, "Mpeg Audio"}, {3, "Unknown"}}},
+        {std::make_unique<EAudioFileFormat>(),
+         0x10000,
          {{0x10000, "WAV"}, {0x80000, "VOC"}, {0xA0000, "IRCAM"}, {0xD03EB, "Mpeg Audio Layer 3"}}},
-        {std::make_unique<EAudioFileEncoding>(), 2,
-         {{1, "signed 8-bit"}, {0x13, "MS ADPCM "}, {0x43, "DWVW N-bit"}, {1067, "Format Default"},
+        {std::make_unique<EAudioFileEncoding>(),
+         2,
+         {{1, "signed 8-bit"},
+          {0x13, "MS ADPCM "},
+          {0x43, "DWVW N-bit"},
+          {1067, "Format Default"},
           {1069, "Emphasis CCITT J.17"}}},
-        {std::make_unique<EAudioFileEndianess>(), 0,
-         {{0, "Format Default"}, {0x10000000, "Little Endian"}, {0x30000000, "Host CPU Endianess"}}},
+        {std::make_unique<EAudioFileEndianess>(),
+         0,
+         {{0, "Format Default"},
+          {0x10000000, "Little Endian"},
+          {0x30000000, "Host CPU Endianess"}}},
     };
     for (Case& c : cases) {
         EXPECT_EQ(c.e->GetValue(), c.defaultValue);
@@ -289,12 +303,15 @@ TEST_F(AudioFiles, FileInConfigurationFailures)
     EXPECT_EQ(in.GetStatus(), "No filename specified in config Configuration failed.");
 
     EXPECT_FALSE(in.Configure(ConfigFor(mono, 2)));
-    EXPECT_EQ(in.GetStatus(), "AudioFileIn: File does not have the requested number of channels Configuration failed.");
+    EXPECT_EQ(
+        in.GetStatus(),
+        "AudioFileIn: File does not have the requested number of channels Configuration failed.");
     EXPECT_EQ(in.GetFrames(), 0);
 
     EXPECT_FALSE(in.Configure(ConfigFor(Path("missing.wav"))));
     EXPECT_EQ(in.GetExecState(), Processing::Unconfigured);
-    EXPECT_EQ(in.GetStatus().rfind("An UnavailableSoundFile exception was thrown", 0), 0u) << in.GetStatus();
+    EXPECT_EQ(in.GetStatus().rfind("An UnavailableSoundFile exception was thrown", 0), 0u)
+        << in.GetStatus();
     EXPECT_NE(in.GetStatus().find("Configuration failed."), std::string::npos);
     Audio target;
     target.SetSize(10);
@@ -361,7 +378,8 @@ TEST(Segment, FramesAddedAndFound)
         f.SetCenterTime(static_cast<float>(i));
         five.AddFrame(f);
     }
-    struct Case {
+    struct Case
+    {
         double t;
         TIndex index;
     } cases[] = {{2.5, 2}, {0, -1}, {4, 3}, {4.5, -1}, {0.5, 0}, {1, 0}, {3.999, 3}, {-1, -1}};

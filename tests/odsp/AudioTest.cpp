@@ -54,7 +54,8 @@ TEST(Audio, ChunksArePaddedWithZeros)
 {
     // Chunk sample k holds source sample begin + k inside the sound and 0 outside, in every
     // rounding mode.
-    struct Case {
+    struct Case
+    {
         TSize n;
         TIndex begin, end;
     } cases[] = {
@@ -67,7 +68,8 @@ TEST(Audio, ChunksArePaddedWithZeros)
             const Audio source = Ramp(c.n);
             Audio chunk;
             source.GetAudioChunk(c.begin, c.end, chunk);
-            const std::vector<float> got(chunk.GetBuffer().GetPtr(), chunk.GetBuffer().GetPtr() + chunk.GetSize());
+            const std::vector<float> got(chunk.GetBuffer().GetPtr(),
+                                         chunk.GetBuffer().GetPtr() + chunk.GetSize());
             EXPECT_EQ(got, Expected(c.begin, c.end, c.n)) << c.n << " " << c.begin << " " << c.end;
             if (c.begin < c.n) {
                 EXPECT_NEAR(chunk.GetBeginTime(), c.begin / 44100.0 * 1000.0, 1e-9);
@@ -99,7 +101,8 @@ TEST(Audio, ChunkByTimeRoundsInCurrentMode)
 {
     // Times become sample indices in the current rounding mode.
     const Audio source = Ramp(2000);
-    struct Case {
+    struct Case
+    {
         RoundingMode mode;
         TTime begin, end;
         TSize size;

@@ -9,7 +9,8 @@ namespace {
 
 using namespace ODSP;
 
-BPF Make(std::initializer_list<std::pair<float, float>> points, int interpolation = EInterpolation::eLinear)
+BPF Make(std::initializer_list<std::pair<float, float>> points,
+         int interpolation = EInterpolation::eLinear)
 {
     BPF f;
     f.SetSize(static_cast<TSize>(points.size()));
@@ -23,15 +24,16 @@ BPF Make(std::initializer_list<std::pair<float, float>> points, int interpolatio
 TEST(BPF, ValuesByInterpolation)
 {
     // Values between, on and beyond the points, per interpolation.
-    struct Case {
+    struct Case
+    {
         int interpolation;
         float x, y;
     } cases[] = {
-        {EInterpolation::eLinear, 1.5f, 15},  {EInterpolation::eLinear, 1, 10},
-        {EInterpolation::eLinear, -1, 0},     {EInterpolation::eLinear, 3, 20},
+        {EInterpolation::eLinear, 1.5f, 15},    {EInterpolation::eLinear, 1, 10},
+        {EInterpolation::eLinear, -1, 0},       {EInterpolation::eLinear, 3, 20},
         {EInterpolation::eLinear, 0.25f, 2.5f}, {EInterpolation::eStep, 1.5f, 10},
-        {EInterpolation::eRound, 1.5f, 10},   {EInterpolation::ePolynomial2, 1.5f, 15},
-        {EInterpolation::eSpline, 1.5f, 15},  {99, 1.5f, 0},
+        {EInterpolation::eRound, 1.5f, 10},     {EInterpolation::ePolynomial2, 1.5f, 15},
+        {EInterpolation::eSpline, 1.5f, 15},    {99, 1.5f, 0},
     };
     for (const Case& c : cases) {
         BPF f = Make({{0, 0}, {1, 10}, {2, 20}}, c.interpolation);

@@ -32,15 +32,13 @@ TEST(Array, ResizeKeepsLeadingElementsAndClipsSize)
 {
     // Resizing changes the capacity: shrinking clips size and keeps the first elements,
     // growing keeps everything, 0 releases the buffer.
-    struct Case {
+    struct Case
+    {
         TSize newCapacity, capacity, size;
         std::vector<float> kept;
     } cases[] = {
-        {2, 2, 2, {1, 2}},
-        {8, 8, 4, {1, 2, 3, 4}},
-        {4, 4, 4, {1, 2, 3, 4}},
-        {0, 0, 0, {}},
-        {-3, 0, 0, {}},
+        {2, 2, 2, {1, 2}}, {8, 8, 4, {1, 2, 3, 4}}, {4, 4, 4, {1, 2, 3, 4}},
+        {0, 0, 0, {}},     {-3, 0, 0, {}},
     };
     for (const Case& c : cases) {
         DataArray a = MakeArray({1, 2, 3, 4});
@@ -119,7 +117,7 @@ TEST(Array, AssignmentIntoOwningAndViewTargets)
     EXPECT_EQ(foreign[2], 9);
 
     DataArray self = MakeArray({4, 5});
-    const DataArray& same = self;   // assigned to itself through a second name
+    const DataArray& same = self; // assigned to itself through a second name
     self = same;
     EXPECT_EQ(Contents(self), (std::vector<float>{4, 5}));
 }
@@ -177,10 +175,11 @@ TEST(List, GoToClampsAndTracksCursor)
     EXPECT_EQ(l.GoTo(0), nullptr);
     for (int i = 0; i < 10; ++i)
         EXPECT_EQ(l.Append(i * 10), i);
-    const struct {
+    const struct
+    {
         int index, value, cursor;
     } steps[] = {{-5, 0, 0}, {25, 90, 9}, {3, 30, 3}, {4, 40, 4}, {8, 80, 8}, {7, 70, 7},
-                 {2, 20, 2}, {2, 20, 2}, {6, 60, 6}, {1, 10, 1}, {9, 90, 9}, {5, 50, 5}};
+                 {2, 20, 2}, {2, 20, 2},  {6, 60, 6}, {1, 10, 1}, {9, 90, 9}, {5, 50, 5}};
     for (const auto& s : steps) {
         EXPECT_EQ(l.GoTo(s.index)->value, s.value) << s.index;
         EXPECT_EQ(l.CurrentIndex(), s.cursor);
@@ -214,7 +213,8 @@ TEST(List, RemoveMovesCursorAndEmpties)
 TEST(List, InsertSortedKeepsEqualKeysInOrder)
 {
     // Equal keys keep their insertion order; the key may be any field of the element.
-    struct Rec {
+    struct Rec
+    {
         int key;
         char tag;
     };
@@ -244,7 +244,7 @@ TEST(List, AssignmentReplacesElements)
     EXPECT_EQ(Walk(b), (std::vector<int>{0, 1, 2}));
     List<int> c(a);
     EXPECT_EQ(Walk(c), (std::vector<int>{0, 1, 2}));
-    const List<int>& same = a;   // assigned to itself through a second name
+    const List<int>& same = a; // assigned to itself through a second name
     a = same;
     EXPECT_EQ(Walk(a), (std::vector<int>{0, 1, 2}));
     List<int> empty;

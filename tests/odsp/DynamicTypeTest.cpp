@@ -15,20 +15,23 @@ namespace {
 
 using namespace ODSP;
 
-class ThreeInts : public ProcessingData {
+class ThreeInts : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE(ThreeInts, 3, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, TSize, A)
     ODSP_DYN_ATTRIBUTE(1, TSize, B)
     ODSP_DYN_ATTRIBUTE(2, TSize, C)
 };
-void ThreeInts::InitDefaults() {}
+void ThreeInts::InitDefaults() { }
 
 // A 20-byte value with byte alignment, so 15 of them make a 300-byte record.
-struct Blob20 {
+struct Blob20
+{
     char bytes[20] = {};
 };
 
-class FifteenBlobs : public ProcessingData {
+class FifteenBlobs : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE(FifteenBlobs, 15, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, Blob20, B0)
     ODSP_DYN_ATTRIBUTE(1, Blob20, B1)
@@ -54,10 +57,14 @@ void FifteenBlobs::InitDefaults()
         std::memset(AttributeData(i), static_cast<int>('a' + i), sizeof(Blob20));
 }
 
-char BlobTag(const FifteenBlobs& r, unsigned i) { return static_cast<const char*>(r.AttributeData(i))[0]; }
+char BlobTag(const FifteenBlobs& r, unsigned i)
+{
+    return static_cast<const char*>(r.AttributeData(i))[0];
+}
 
 // Mixed alignments and values that own heap memory.
-class Mixed : public ProcessingData {
+class Mixed : public ProcessingData
+{
     ODSP_DYNAMIC_TYPE(Mixed, 5, ProcessingData)
     ODSP_DYN_ATTRIBUTE(0, bool, Flag)
     ODSP_DYN_ATTRIBUTE(1, TTime, Time)
@@ -117,7 +124,8 @@ TEST(DynamicType, GrowingRecordIsPackedInIndexOrder)
     // Adding the third, then the first, then the second attribute: packed blocks of 4 and 8
     // bytes, then the full layout at canonical offsets.
     ThreeInts r;
-    struct Step {
+    struct Step
+    {
         void (ThreeInts::*add)();
         TSize allocated;
         TSize offsets[3];
@@ -148,7 +156,8 @@ TEST(DynamicType, ShrinkingCompactsInPlaceOrReallocates)
 {
     // From a full 300-byte block, removing 100 bytes compacts in place; removing 80 moves the
     // survivors into an exact 220-byte block. Survivors keep their values and order.
-    struct Case {
+    struct Case
+    {
         unsigned removed;
         TSize allocated;
         bool sameBlock;
@@ -274,7 +283,7 @@ TEST(DynamicType, AssignmentAndClonesCopyDeeply)
     EXPECT_EQ(source.GetSinSpectralAnalysis().GetWindowGenerator().GetSize(), 1024);
     EXPECT_EQ(copy.GetprSamplingRate(), 48000);
 
-    const auto& same = source;   // assigned to itself through a second name
+    const auto& same = source; // assigned to itself through a second name
     source = same;
     EXPECT_EQ(source.GetSinSpectralAnalysis().GetWindowGenerator().GetSize(), 1024);
 
@@ -314,7 +323,8 @@ TEST(DynamicType, SharedDataCopyTakesItsOwnBlockOnUpdate)
 TEST(DynamicType, PreallocatedRecordKeepsCanonicalLayout)
 {
     // A record that preallocates holds a full-size block with values at canonical offsets.
-    class Prealloc : public Spectrum {
+    class Prealloc : public Spectrum
+    {
     public:
         Prealloc() { SetPreallocateAllAttributes(true); }
     } s;

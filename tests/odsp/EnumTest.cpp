@@ -15,20 +15,28 @@ using namespace ODSP;
 TEST(Enum, LiteralTablesAndDefaults)
 {
     // Each enumeration starts at its default and names every value of its table.
-    struct Case {
+    struct Case
+    {
         std::unique_ptr<Enum> e;
         int defaultValue;
         std::vector<std::pair<int, std::string>> literals;
     };
     Case cases[] = {
         {std::make_unique<EScale>(), 0, {{0, "Linear"}, {1, "Log"}}},
-        {std::make_unique<EWindowType>(), 11,
-         {{0, "KaiserBessel17"}, {6, "KaiserBessel35"}, {7, "BlackmanHarris74"},
-          {10, "BlackmanHarris92"}, {11, "Hamming"}, {13, "BlackmanHarris92 MainLobe"},
+        {std::make_unique<EWindowType>(),
+         11,
+         {{0, "KaiserBessel17"},
+          {6, "KaiserBessel35"},
+          {7, "BlackmanHarris74"},
+          {10, "BlackmanHarris92"},
+          {11, "Hamming"},
+          {13, "BlackmanHarris92 MainLobe"},
           {16, "Sine"}}},
-        {std::make_unique<EWindowNormalize>(), 1,
+        {std::make_unique<EWindowNormalize>(),
+         1,
          {{0, "NoNormalization"}, {3, "NormalizationForMaximizingMagnitude"}}},
-        {std::make_unique<EInterpolation>(), 2,
+        {std::make_unique<EInterpolation>(),
+         2,
          {{0, "Step"}, {4, "2ond_order_Polynomial"}, {8, "nth_order_Polynomial"}}},
         {std::make_unique<EPhaseGeneration>(), 0, {{0, "Align"}, {2, "Continuation"}}},
     };

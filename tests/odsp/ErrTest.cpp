@@ -10,7 +10,8 @@
 
 namespace {
 
-class NamedProcessing : public ODSP::Processing {
+class NamedProcessing : public ODSP::Processing
+{
 public:
     const char* GetClassName() const override { return "SMSAnalysis"; }
     bool Do() override { return true; }
@@ -27,7 +28,8 @@ TEST(Err, MessageFormatsAndFallbacks)
 {
     // Each error class answers its formatted message, or "Unknown Error" without one.
     NamedProcessing p;
-    struct Case {
+    struct Case
+    {
         std::string got, want;
     } cases[] = {
         {ODSP::Err().what(), "Unknown Error"},
@@ -65,7 +67,7 @@ TEST(Err, CopiesOwnTheirText)
     delete original;
     EXPECT_STREQ(copy.what(), "Processing Error: x");
     EXPECT_STREQ(assigned.what(), "Processing Error: x");
-    const auto& same = assigned;   // assigned to itself through a second name
+    const auto& same = assigned; // assigned to itself through a second name
     assigned = same;
     EXPECT_STREQ(assigned.what(), "Processing Error: x");
 }

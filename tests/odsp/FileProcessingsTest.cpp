@@ -15,7 +15,8 @@ namespace {
 
 using namespace ODSP;
 
-class FileProcessings : public ::testing::Test {
+class FileProcessings : public ::testing::Test
+{
 protected:
     std::string Path(const std::string& name) const { return mFolder.Root() + "/" + name; }
     TempDataFolder mFolder;
@@ -44,7 +45,8 @@ TEST_F(FileProcessings, MonoReaderPicksItsChannel)
     cfg.SetSelectedChannel(2);
     MonoAudioFileReader reader;
     EXPECT_FALSE(reader.Configure(cfg));
-    EXPECT_EQ(reader.GetStatus(), "The channel selected for reading does not exist Configuration failed.");
+    EXPECT_EQ(reader.GetStatus(),
+              "The channel selected for reading does not exist Configuration failed.");
 
     cfg.SetSelectedChannel(1);
     ASSERT_TRUE(reader.Configure(cfg));
@@ -69,7 +71,8 @@ TEST_F(FileProcessings, MonoReaderPicksItsChannel)
     missing.RemoveSourceFile();
     missing.UpdateLayout();
     EXPECT_FALSE(reader.Configure(missing));
-    EXPECT_EQ(reader.GetStatus(), "The provided config object lacked the field 'SourceFile' Configuration failed.");
+    EXPECT_EQ(reader.GetStatus(),
+              "The provided config object lacked the field 'SourceFile' Configuration failed.");
 }
 
 TEST_F(FileProcessings, LoopingReaderStartsOver)
@@ -141,8 +144,8 @@ TEST_F(FileProcessings, MultiChannelReaderPorts)
     one.UpdateLayout();
     one.GetSelectedChannels().Append(0);
     EXPECT_FALSE(reader.Configure(one));
-    EXPECT_EQ(reader.GetStatus(),
-              "There are not so many channels in the source file. Check configuration Configuration failed.");
+    EXPECT_EQ(reader.GetStatus(), "There are not so many channels in the source file. Check "
+                                  "configuration Configuration failed.");
     one.GetSelectedChannels().Append(5);
     EXPECT_FALSE(reader.Configure(one));
     EXPECT_EQ(reader.GetStatus(), "Invalid channel index in configuration! Configuration failed.");
@@ -207,9 +210,10 @@ TEST_F(FileProcessings, WritersProduceFilesThatReadBack)
     MultiChannelAudioFileWriterConfig single;
     single.GetTargetFile().CreateNew(Path("single.wav"), WritableHeader(1));
     EXPECT_FALSE(multi.Configure(single));
-    EXPECT_EQ(multi.GetStatus(),
-              "Too few channels. This processing is meant for handling files with two or more channels. "
-              "Configuration failed.");
+    EXPECT_EQ(
+        multi.GetStatus(),
+        "Too few channels. This processing is meant for handling files with two or more channels. "
+        "Configuration failed.");
     MultiChannelAudioFileWriterConfig noChannels;
     EXPECT_FALSE(multi.Configure(noChannels));
     EXPECT_EQ(multi.GetStatus(), "Channels field was not added to header Configuration failed.");
@@ -219,8 +223,9 @@ TEST(ProcessingFactory, RegistersTheFrameworkProcessings)
 {
     // The framework's processings are registered under their class names.
     const auto ids = ProcessingFactory::Instance().GetIdentifiers();
-    for (const char* id : {"AudioAdder", "AudioMultiplier", "MonoAudioFileReader", "MonoAudioFileWriter",
-                           "MultiChannelAudioFileReader", "MultiChannelAudioFileWriter"}) {
+    for (const char* id :
+         {"AudioAdder", "AudioMultiplier", "MonoAudioFileReader", "MonoAudioFileWriter",
+          "MultiChannelAudioFileReader", "MultiChannelAudioFileWriter"}) {
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
         std::unique_ptr<Processing> p(ProcessingFactory::Instance().Create(id));
         ASSERT_NE(p, nullptr);
@@ -237,14 +242,18 @@ TEST(Mapping, ValuesAndFactories)
     DataArray none;
     DataArray range;
     range.Append(2);
-    struct Case {
+    struct Case
+    {
         const char* factory;
         DataArray* args;
         float x, y;
     } cases[] = {
-        {"linear", &linearArgs, 5, 150},         {"linear", &linearArgs, 0, 100},
-        {"NoteToFreq", &none, 69, 440},          {"NoteToFreq", &none, 81, 880},
-        {"ValueToRatio", &range, 8192, 1},       {"ValueToRatio", &range, 16384, std::pow(2.0f, 1.0f / 6.0f)},
+        {"linear", &linearArgs, 5, 150},
+        {"linear", &linearArgs, 0, 100},
+        {"NoteToFreq", &none, 69, 440},
+        {"NoteToFreq", &none, 81, 880},
+        {"ValueToRatio", &range, 8192, 1},
+        {"ValueToRatio", &range, 16384, std::pow(2.0f, 1.0f / 6.0f)},
     };
     const auto& factories = MappingFactory::Factories();
     ASSERT_EQ(factories.size(), 3u);

@@ -9,7 +9,8 @@
 #include <utility>
 #include <vector>
 
-struct MemoryNode {
+struct MemoryNode
+{
     std::string name;
     std::vector<std::pair<std::string, std::string>> attributes;
     std::string text;
@@ -45,7 +46,8 @@ struct MemoryNode {
     }
 };
 
-class MemoryStorage : public ODSP::Storage {
+class MemoryStorage : public ODSP::Storage
+{
 public:
     MemoryStorage() { mStack.push_back(&root); }
 
@@ -117,7 +119,9 @@ public:
         std::istringstream in(current.text.substr(pos));
         item.ExtractContent(in);
         const bool failedInside = in.fail() && !in.eof();
-        const std::streamoff consumed = in.eof() ? static_cast<std::streamoff>(current.text.size() - pos) : static_cast<std::streamoff>(in.tellg());
+        const std::streamoff consumed = in.eof()
+                                            ? static_cast<std::streamoff>(current.text.size() - pos)
+                                            : static_cast<std::streamoff>(in.tellg());
         if (failedInside || consumed <= 0)
             return false;
         current.textPos = pos + static_cast<std::size_t>(consumed);

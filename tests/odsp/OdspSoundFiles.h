@@ -8,7 +8,10 @@
 #include <vector>
 
 // Sample (frame, channel) of the test signals: distinct per channel and exact in float files.
-inline float TestSample(int frame, int channel) { return static_cast<float>(frame % 1000) / 1000.0f - channel; }
+inline float TestSample(int frame, int channel)
+{
+    return static_cast<float>(frame % 1000) / 1000.0f - channel;
+}
 
 // Writes frames x channels samples of value(frame, channel); false when the file did not open.
 inline bool WriteTestSoundFile(const std::string& path, int channels, int frames, int rate = 44100,
@@ -32,7 +35,8 @@ inline bool WriteTestSoundFile(const std::string& path, int channels, int frames
 }
 
 // Every frame of a sound file, interleaved; empty when it does not open.
-inline std::vector<float> ReadTestSoundFile(const std::string& path, int* channels = nullptr, int* rate = nullptr)
+inline std::vector<float> ReadTestSoundFile(const std::string& path, int* channels = nullptr,
+                                            int* rate = nullptr)
 {
     SF_INFO info{};
     SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);

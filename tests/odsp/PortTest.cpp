@@ -18,9 +18,11 @@ TEST(PhantomBuffer, GrowthFollowsLargestRegion)
 {
     // Logical size is the smallest power of two >= twice the largest region; the phantom
     // zone is twice the region that caused the growth.
-    struct Case {
+    struct Case
+    {
         TSize readerSize, logical, physical;
-    } cases[] = {{0, 2, 4}, {512, 1024, 2048}, {4096, 8192, 16384}, {4097, 16384, 16384 + 8194}, {1, 2, 4}};
+    } cases[] = {
+        {0, 2, 4}, {512, 1024, 2048}, {4096, 8192, 16384}, {4097, 16384, 16384 + 8194}, {1, 2, 4}};
     for (const Case& c : cases) {
         OutPort<TData> out("out", nullptr);
         InPort<TData> in("in", nullptr);
@@ -108,7 +110,8 @@ TEST(Ports, CenteredStreamDeliversRampSlices)
                 for (TIndex i = 0; i < in.GetSize(); ++i) {
                     const TSize stream = pos + i;
                     const TData want = stream < 2048 ? 0.0f : static_cast<TData>(stream - 2048 + 1);
-                    ASSERT_EQ(in.GetData(i), want) << "reader " << r << " pos " << pos << " i " << i;
+                    ASSERT_EQ(in.GetData(i), want)
+                        << "reader " << r << " pos " << pos << " i " << i;
                 }
                 in.Consume();
                 ++windows[r];
@@ -270,7 +273,8 @@ TEST(BinaryAudioOp, ExplicitData)
 TEST(BinaryAudioOp, ThroughPorts)
 {
     // Driven through ports, adder and multiplier give the sample-by-sample sum and product.
-    struct Case {
+    struct Case
+    {
         const char* id;
         float (*expect)(float, float);
     } cases[] = {{"AudioAdder", [](float a, float b) { return a + b; }},

@@ -18,10 +18,19 @@ namespace {
 using namespace ODSP;
 
 // A processing whose configure and start results are set by the test; it logs its calls.
-class Scripted : public Processing {
+class Scripted : public Processing
+{
 public:
-    enum Outcome { Succeed, Fail, ThrowProcessingError, ThrowOtherErr };
-    explicit Scripted(std::string name = "", std::vector<std::string>* log = nullptr) : mName(name), mLog(log) {}
+    enum Outcome
+    {
+        Succeed,
+        Fail,
+        ThrowProcessingError,
+        ThrowOtherErr
+    };
+    explicit Scripted(std::string name = "", std::vector<std::string>* log = nullptr)
+        : mName(name), mLog(log)
+    { }
     const char* GetClassName() const override { return "Scripted"; }
     bool Do() override { return true; }
     const ProcessingConfig& GetConfig() const override { return mConfig; }
@@ -62,7 +71,8 @@ private:
     TopLevelProcessingConfig mConfig;
 };
 
-class Group : public ProcessingComposite {
+class Group : public ProcessingComposite
+{
 public:
     const char* GetClassName() const override { return "Group"; }
     bool Do() override { return true; }
@@ -84,7 +94,8 @@ bool ListedAtTopLevel(Processing* p)
 TEST(Processing, ConfigureOutcomesAndStatusTexts)
 {
     // Each configure outcome leaves the exact state and status text.
-    struct Case {
+    struct Case
+    {
         Scripted::Outcome outcome;
         bool result;
         Processing::ExecState state;
@@ -133,7 +144,8 @@ TEST(Processing, StartAndStop)
     p.start = Scripted::ThrowProcessingError;
     p.Start();
     EXPECT_EQ(p.GetExecState(), Processing::Ready);
-    EXPECT_EQ(p.GetStatus(), "Ready to be startedStart(): Object failed to start properly.\nProcessing Error: x");
+    EXPECT_EQ(p.GetStatus(),
+              "Ready to be startedStart(): Object failed to start properly.\nProcessing Error: x");
 
     Scripted q;
     q.Stop();
@@ -158,8 +170,9 @@ TEST(ProcessingComposite, FailedChildStopsThoseBefore)
     EXPECT_EQ(log, (std::vector<std::string>{"start A", "start B", "stop A"}));
     EXPECT_EQ(c.concreteStarts, 0);
     EXPECT_EQ(g.GetExecState(), Processing::Ready);
-    EXPECT_EQ(g.GetStatus(), "Ready to be startedStart(): Object failed to start properly.\n"
-                             "Error in processing object Group: \nConcreteStart(): Child failed to start");
+    EXPECT_EQ(g.GetStatus(),
+              "Ready to be startedStart(): Object failed to start properly.\n"
+              "Error in processing object Group: \nConcreteStart(): Child failed to start");
 
     b.start = Scripted::ThrowOtherErr;
     log.clear();
@@ -176,7 +189,8 @@ TEST(ProcessingComposite, FailedChildStopsThoseBefore)
     g.Start();
     EXPECT_EQ(g.GetExecState(), Processing::Running);
     g.Stop();
-    EXPECT_EQ(log, (std::vector<std::string>{"start A", "start B", "start C", "stop A", "stop B", "stop C"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"start A", "start B", "start C", "stop A", "stop B",
+                                             "stop C"}));
 }
 
 TEST(ProcessingComposite, ParentsAndTopLevel)
@@ -209,7 +223,8 @@ TEST(ProcessingComposite, ParentsAndTopLevel)
 
     EXPECT_EQ(TopLevelProcessing::Instance().GetExecState(), Processing::Ready);
     EXPECT_FALSE(TopLevelProcessing::Instance().Do());
-    EXPECT_STREQ(TopLevelProcessing::Instance().GetConfig().GetClassName(), "TopLevelProcessingConfig");
+    EXPECT_STREQ(TopLevelProcessing::Instance().GetConfig().GetClassName(),
+                 "TopLevelProcessingConfig");
 }
 
 TEST(Controls, SendInLinkOrderAndFindByName)
@@ -218,7 +233,8 @@ TEST(Controls, SendInLinkOrderAndFindByName)
     // published controls by exact name.
     Scripted owner;
     std::vector<std::pair<int, float>> seen;
-    struct Recorder : Scripted {
+    struct Recorder : Scripted
+    {
         std::vector<std::pair<int, float>>* seen = nullptr;
         int OnValue(int id, TData v)
         {
@@ -251,8 +267,14 @@ TEST(Controls, SendInLinkOrderAndFindByName)
     EXPECT_EQ(recorder.GetInControls().Get("B"), &b);
 }
 
-Processing* MakeFirst() { return new Scripted("first"); }
-Processing* MakeSecond() { return new Scripted("second"); }
+Processing* MakeFirst()
+{
+    return new Scripted("first");
+}
+Processing* MakeSecond()
+{
+    return new Scripted("second");
+}
 
 TEST(ProcessingFactory, KeepsFirstRegistration)
 {

@@ -42,7 +42,8 @@
 #include <string>
 #include <vector>
 
-struct ExpectedAttribute {
+struct ExpectedAttribute
+{
     const char* name;
     const char* typeName;
     bool component;
@@ -50,7 +51,8 @@ struct ExpectedAttribute {
     bool byDefault;
 };
 
-struct ExpectedRecord {
+struct ExpectedRecord
+{
     const char* className;
     std::function<ODSP::DynamicType*()> make;
     std::vector<ExpectedAttribute> attributes;
@@ -59,6 +61,7 @@ struct ExpectedRecord {
 inline std::vector<ExpectedRecord> ExpectedRecords()
 {
     using namespace ODSP;
+    // clang-format off
     return {
         {"Audio", [] { return new Audio; }, {
             {"SampleRate", "TData", false, false, true},
@@ -293,4 +296,5 @@ inline std::vector<ExpectedRecord> ExpectedRecords()
             {"Invert", "bool", false, false, true},
         }},
     };
+    // clang-format on
 }

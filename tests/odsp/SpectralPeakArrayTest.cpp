@@ -44,7 +44,8 @@ TEST(SpectralPeakArray, GrowthFollowsStep)
 {
     // Appending grows one by one by default; after SetnMaxPeaks(500) the step is 500.
     SpectralPeakArray a;
-    struct Step {
+    struct Step
+    {
         int adds;
         TSize capacity;
     } steps[] = {{1, 1}, {1, 2}, {1, 3}};

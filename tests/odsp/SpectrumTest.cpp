@@ -83,13 +83,16 @@ TEST(Spectrum, BinLookupsFollowRoundingMode)
     // 257 bins over 22050 Hz: 86.1 Hz is bin 0.99962 and 171 Hz bin 1.98531; rounding picks
     // bins 1 and 2, truncation bins 0 and 1.
     Spectrum s = MakeMagPhase(257);
-    struct Case {
+    struct Case
+    {
         RoundingMode mode;
         TData freq;
         TIndex bin;
     } cases[] = {
-        {RoundingMode::Nearest, 11025, 128}, {RoundingMode::Nearest, 86.1f, 1},
-        {RoundingMode::TowardZero, 86.1f, 0}, {RoundingMode::Nearest, 171, 2},
+        {RoundingMode::Nearest, 11025, 128},
+        {RoundingMode::Nearest, 86.1f, 1},
+        {RoundingMode::TowardZero, 86.1f, 0},
+        {RoundingMode::Nearest, 171, 2},
         {RoundingMode::TowardZero, 171, 1},
         // Under truncation the single-precision arithmetic itself ends just below 128.
         {RoundingMode::TowardZero, 11025, 127},

@@ -54,13 +54,14 @@ TEST(StoredForm, MarkedAndAbsentAttributesAreNotWritten)
 {
     // Only attributes present without marks are written; an empty record writes nothing.
     Frame f;
-    f.AddSpectrum();        // add mark only
-    f.RemoveDuration();     // removal mark
+    f.AddSpectrum();    // add mark only
+    f.RemoveDuration(); // removal mark
     MemoryStorage s;
     f.WriteTo(s);
     EXPECT_EQ(s.root.ChildNames(), (std::vector<std::string>{"CenterTime"}));
     for (auto* empty : std::initializer_list<DynamicType*>{
-             new BinaryAudioOpConfig, new SpecAdder2Config, new SpecSubstracter2Config, new TopLevelProcessingConfig}) {
+             new BinaryAudioOpConfig, new SpecAdder2Config, new SpecSubstracter2Config,
+             new TopLevelProcessingConfig}) {
         std::unique_ptr<DynamicType> owned(empty);
         MemoryStorage t;
         owned->WriteTo(t);
@@ -105,14 +106,16 @@ TEST(StoredForm, RecordsRoundTripDeeply)
 {
     // Nested configurations, enumerations, flags, texts and lists read back equal.
     SMSAnalysisConfig c;
-    c.GetSinSpectralAnalysis().GetWindowGenerator().GetType().SetValue(EWindowType::eBlackmanHarris92);
+    c.GetSinSpectralAnalysis().GetWindowGenerator().GetType().SetValue(
+        EWindowType::eBlackmanHarris92);
     c.GetSinSpectralAnalysis().GetWindowGenerator().SetSize(2049);
     c.GetPeakDetect().SetMagThreshold(-60);
     c.SetprSamplingRate(48000);
     MemoryStorage s;
     SMSAnalysisConfig back;
     WriteThenRead(c, back, s);
-    EXPECT_EQ(back.GetSinSpectralAnalysis().GetWindowGenerator().GetType().GetValue(), EWindowType::eBlackmanHarris92);
+    EXPECT_EQ(back.GetSinSpectralAnalysis().GetWindowGenerator().GetType().GetValue(),
+              EWindowType::eBlackmanHarris92);
     EXPECT_EQ(back.GetSinSpectralAnalysis().GetWindowGenerator().GetSize(), 2049);
     EXPECT_EQ(back.GetPeakDetect().GetMagThreshold(), -60.0f);
     EXPECT_EQ(back.GetprSamplingRate(), 48000);
@@ -221,7 +224,8 @@ TEST(StoredForm, EnumerationsAndFlags)
     MemoryStorage s;
     scale.WriteTo(s);
     EXPECT_EQ(s.root.text, "Linear");
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool valid;
     } cases[] = {{"Log", true}, {"log", false}, {"", false}, {"IllegalValue", false}};

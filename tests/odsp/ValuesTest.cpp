@@ -17,7 +17,8 @@ TEST(Polar, SumAndDifference)
 {
     // Sums and differences go through Cartesian form; negative magnitudes count as absolute.
     const float pi = std::numbers::pi_v<float>;
-    struct Case {
+    struct Case
+    {
         Polar a, b;
         bool sum;
         float mag, ang;
@@ -46,17 +47,15 @@ TEST(Values, TextFormsWritten)
 TEST(Complex, TextReadAcceptsOnlyTheFullForm)
 {
     // Well-formed texts set the value; malformed ones leave it as it was.
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool changes;
         std::string rest; // what a later string read finds
     } cases[] = {
-        {"{1 2i}", true, ""},
-        {" { 1 2 i } tail", true, "tail"},
-        {"{1 2}", false, ""},
-        {"1 2i", false, "1"},
-        {"{1 2i", false, ""},
-        {"{a 2i}", false, ""},
+        {"{1 2i}", true, ""}, {" { 1 2 i } tail", true, "tail"},
+        {"{1 2}", false, ""}, {"1 2i", false, "1"},
+        {"{1 2i", false, ""}, {"{a 2i}", false, ""},
     };
     for (const Case& c : cases) {
         std::istringstream is(c.text);
@@ -78,11 +77,12 @@ TEST(Complex, TextReadAcceptsOnlyTheFullForm)
 TEST(Polar, TextReadAcceptsOnlyTheFullForm)
 {
     // Polar and point values read "{a b}"; an unclosed or foreign text changes nothing.
-    struct Case {
+    struct Case
+    {
         const char* text;
         bool changes;
-    } cases[] = {{"{3 4}", true}, {" {  3   4 } ", true}, {"{3 4", false}, {"3 4}", false},
-                 {"{3 4i}", false}, {"", false}};
+    } cases[] = {{"{3 4}", true}, {" {  3   4 } ", true}, {"{3 4", false},
+                 {"3 4}", false}, {"{3 4i}", false},      {"", false}};
     for (const Case& c : cases) {
         std::istringstream is(c.text);
         Polar p(9, 9);

@@ -13,8 +13,7 @@
 
 using namespace osctest;
 
-namespace
-{
+namespace {
 constexpr EKernelPath kPaths[] = {EKernelPath::Plain, EKernelPath::Vector4, EKernelPath::Vector8,
                                   EKernelPath::Vector16};
 
@@ -62,9 +61,9 @@ struct Values
     }
 };
 
-const float kFrequencies[] = {0.0f, 0.0005f, 0.002f, 0.01f, 0.1f, 0.25f, 0.4999f,
-                              0.5f, 0.6f, 0.75f, 0.9f, 0.95f, 0.98f, 0.99f};
-}  // namespace
+const float kFrequencies[] = {0.0f, 0.0005f, 0.002f, 0.01f, 0.1f,  0.25f, 0.4999f,
+                              0.5f, 0.6f,    0.75f,  0.9f,  0.95f, 0.98f, 0.99f};
+} // namespace
 
 // On every path, for frequencies from 0 to 0.99 of the Nyquist frequency and phases all round the
 // cycle, one oscillator per lane follows sin(2 pi phase + pi f n) within 1e-3 over eight blocks in
@@ -72,19 +71,15 @@ const float kFrequencies[] = {0.0f, 0.0005f, 0.002f, 0.01f, 0.1f, 0.25f, 0.4999f
 // without a jump.
 TEST(OscillatorKernel, FollowsTheExactSinusoidAcrossBlocks)
 {
-    for (EKernelPath path : kPaths)
-    {
+    for (EKernelPath path : kPaths) {
         if (!KernelPathAvailable(path))
             continue;
         SCOPED_TRACE(PathName(path));
         ListFixture q(4);
         double worst = 0.0;
-        for (float f : kFrequencies)
-        {
-            for (int ph = 0; ph < 16; ++ph)
-            {
-                for (int l = 0; l < 4; ++l)
-                {
+        for (float f : kFrequencies) {
+            for (int ph = 0; ph < 16; ++ph) {
+                for (int l = 0; l < 4; ++l) {
                     q.records[l] = OscillatorRecord{};
                     q.records[l].Frequency = f;
                     q.records[l].Phase = (ph * 4 + l) / 64.0f;
@@ -94,19 +89,18 @@ TEST(OscillatorKernel, FollowsTheExactSinusoidAcrossBlocks)
                 double start[4];
                 for (int l = 0; l < 4; ++l)
                     start[l] = q.records[l].Phase;
-                for (int b = 0; b < 8; ++b)
-                {
+                for (int b = 0; b < 8; ++b) {
                     q.Render(path);
-                    for (int n = 0; n < kBlock; ++n)
-                    {
+                    for (int n = 0; n < kBlock; ++n) {
                         const double t = static_cast<double>(b) * kBlock + n;
-                        for (int l = 0; l < 4; ++l)
-                        {
-                            const double exact = std::sin(2.0 * std::numbers::pi * start[l] +
-                                                          std::numbers::pi * static_cast<double>(f) * t);
+                        for (int l = 0; l < 4; ++l) {
+                            const double exact =
+                                std::sin(2.0 * std::numbers::pi * start[l] +
+                                         std::numbers::pi * static_cast<double>(f) * t);
                             const double err = std::fabs(q.acc[n][l] - exact);
                             worst = std::max(worst, err);
-                            ASSERT_LT(err, 1e-3) << "f " << f << " phase " << start[l] << " sample " << t;
+                            ASSERT_LT(err, 1e-3)
+                                << "f " << f << " phase " << start[l] << " sample " << t;
                             ASSERT_EQ(q.acc[n][4 + l], -q.acc[n][l]);
                         }
                     }
@@ -123,16 +117,14 @@ TEST(OscillatorKernel, FollowsTheExactSinusoidAcrossBlocks)
 TEST(OscillatorKernel, ManyOscillatorsSumToTheExactSinusoidsAcrossBlocks)
 {
     constexpr int count = 64;
-    for (EKernelPath path : kPaths)
-    {
+    for (EKernelPath path : kPaths) {
         if (!KernelPathAvailable(path))
             continue;
         SCOPED_TRACE(PathName(path));
         ListFixture q(count);
         Values values;
         double frequency[count], phase[count];
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             OscillatorRecord& r = q.records[i];
             r.Frequency = i < 14 ? kFrequencies[i] : values.Next() * 0.99f;
             r.Phase = values.Next();
@@ -141,20 +133,19 @@ TEST(OscillatorKernel, ManyOscillatorsSumToTheExactSinusoidsAcrossBlocks)
             frequency[i] = r.Frequency;
             phase[i] = r.Phase;
         }
-        for (int b = 0; b < 8; ++b)
-        {
+        for (int b = 0; b < 8; ++b) {
             q.Render(path);
-            for (int n = 0; n < kBlock; ++n)
-            {
+            for (int n = 0; n < kBlock; ++n) {
                 const double t = static_cast<double>(b) * kBlock + n;
                 double exact[4] = {};
                 for (int i = 0; i < count; ++i)
                     exact[i % 4] += std::sin(2.0 * std::numbers::pi * phase[i] +
-                                             std::numbers::pi * frequency[i] * t) / 16.0;
-                for (int l = 0; l < 4; ++l)
-                {
+                                             std::numbers::pi * frequency[i] * t) /
+                                    16.0;
+                for (int l = 0; l < 4; ++l) {
                     ASSERT_NEAR(q.acc[n][l], exact[l], 1e-3) << "block " << b << " sample " << n;
-                    ASSERT_NEAR(q.acc[n][4 + l], 0.5 * exact[l], 1e-3) << "block " << b << " sample " << n;
+                    ASSERT_NEAR(q.acc[n][4 + l], 0.5 * exact[l], 1e-3)
+                        << "block " << b << " sample " << n;
                 }
             }
         }
@@ -165,14 +156,12 @@ TEST(OscillatorKernel, ManyOscillatorsSumToTheExactSinusoidsAcrossBlocks)
 // are written back, on every path.
 TEST(OscillatorKernel, GainsRampAcrossTheBlockAndAreWrittenBack)
 {
-    for (EKernelPath path : kPaths)
-    {
+    for (EKernelPath path : kPaths) {
         if (!KernelPathAvailable(path))
             continue;
         SCOPED_TRACE(PathName(path));
         ListFixture q(4);
-        for (int l = 0; l < 4; ++l)
-        {
+        for (int l = 0; l < 4; ++l) {
             q.records[l] = OscillatorRecord{};
             q.records[l].Frequency = 0.1f * (l + 1);
             q.records[l].Phase = 0.25f;
@@ -182,18 +171,15 @@ TEST(OscillatorKernel, GainsRampAcrossTheBlockAndAreWrittenBack)
             q.records[l].RightIncrement = -0.5f / 128.0f;
         }
         q.Render(path);
-        for (int n = 0; n < kBlock; ++n)
-        {
-            for (int l = 0; l < 4; ++l)
-            {
+        for (int n = 0; n < kBlock; ++n) {
+            for (int l = 0; l < 4; ++l) {
                 const double y =
                     std::sin(2.0 * std::numbers::pi * 0.25 + std::numbers::pi * 0.1 * (l + 1) * n);
                 EXPECT_NEAR(q.acc[n][l], y * n / 128.0, 5e-5);
                 EXPECT_NEAR(q.acc[n][4 + l], y * (1.0 - 0.5 * n / 128.0), 5e-5);
             }
         }
-        for (int l = 0; l < 4; ++l)
-        {
+        for (int l = 0; l < 4; ++l) {
             EXPECT_NEAR(q.records[l].LeftGain, 1.0f, 1e-5f);
             EXPECT_NEAR(q.records[l].RightGain, 0.5f, 1e-5f);
         }
@@ -204,22 +190,19 @@ TEST(OscillatorKernel, GainsRampAcrossTheBlockAndAreWrittenBack)
 // sample, on every path.
 TEST(OscillatorKernel, PhaseAdvancesByOneBlock)
 {
-    for (EKernelPath path : kPaths)
-    {
+    for (EKernelPath path : kPaths) {
         if (!KernelPathAvailable(path))
             continue;
         SCOPED_TRACE(PathName(path));
         ListFixture q(4);
         const float f[4] = {0.0f, 0.001f, 0.3f, 0.99f};
-        for (int l = 0; l < 4; ++l)
-        {
+        for (int l = 0; l < 4; ++l) {
             q.records[l] = OscillatorRecord{};
             q.records[l].Frequency = f[l];
             q.records[l].Phase = 0.7f;
         }
         q.Render(path);
-        for (int l = 0; l < 4; ++l)
-        {
+        for (int l = 0; l < 4; ++l) {
             const double p = 0.7 + 64.0 * f[l];
             EXPECT_NEAR(q.records[l].Phase, p - std::floor(p), 1e-5) << l;
             EXPECT_GE(q.records[l].Phase, 0.0f);
@@ -238,13 +221,11 @@ TEST(OscillatorKernel, SilentOscillatorAddsNothing)
     OscillatorRecord* silent[5] = {&e.Data.SilentOscillator, &e.Data.SilentOscillator,
                                    &e.Data.SilentOscillator, &e.Data.SilentOscillator, nullptr};
     alignas(64) float acc[kBlock][8];
-    for (EKernelPath path : kPaths)
-    {
+    for (EKernelPath path : kPaths) {
         if (!KernelPathAvailable(path))
             continue;
         SCOPED_TRACE(PathName(path));
-        for (int b = 0; b < 3; ++b)
-        {
+        for (int b = 0; b < 3; ++b) {
             std::memset(acc, 0, sizeof(acc));
             LoadOscillatorLanes(*lanes, silent, 0, 4);
             RenderOscillatorList(path, silent, *lanes, 0, 4, e.Kernel, acc);
@@ -264,19 +245,16 @@ TEST(OscillatorKernel, FastPathsMatchTheReference)
     auto engine = std::make_unique<CEngine>();
     auto lanes = std::make_unique<OscillatorLanes>();
     KernelBlock& block = engine->Kernel;
-    for (EKernelPath path : {EKernelPath::Vector4, EKernelPath::Vector8, EKernelPath::Vector16})
-    {
+    for (EKernelPath path : {EKernelPath::Vector4, EKernelPath::Vector8, EKernelPath::Vector16}) {
         if (!KernelPathAvailable(path))
             continue;
-        for (int groups : {1, 2, 3, 4, 5, 7, 8, 13, 17, 64, 257})
-        {
+        for (int groups : {1, 2, 3, 4, 5, 7, 8, 13, 17, 64, 257}) {
             SCOPED_TRACE(testing::Message() << PathName(path) << ", " << groups << " groups");
             Values values;
             std::vector<OscillatorRecord> plainRecords(4 * groups), fastRecords;
             // Each lane sums `groups` oscillators: gains up to 1 / groups keep it within full scale.
             const float scale = 1.0f / static_cast<float>(groups);
-            for (OscillatorRecord& r : plainRecords)
-            {
+            for (OscillatorRecord& r : plainRecords) {
                 r.Frequency = values.Next() * 0.99f;
                 r.Phase = values.Next();
                 r.LeftGain = values.Next() * scale;
@@ -286,8 +264,7 @@ TEST(OscillatorKernel, FastPathsMatchTheReference)
             }
             fastRecords = plainRecords;
             std::vector<OscillatorRecord*> plainList, fastList;
-            for (int i = 0; i < 4 * groups; ++i)
-            {
+            for (int i = 0; i < 4 * groups; ++i) {
                 plainList.push_back(&plainRecords[i]);
                 fastList.push_back(&fastRecords[i]);
             }
@@ -298,22 +275,19 @@ TEST(OscillatorKernel, FastPathsMatchTheReference)
                 for (int l = 0; l < 8; ++l)
                     plainAcc[n][l] = fastAcc[n][l] = values.Next() - 0.5f;
 
-            for (int b = 0; b < 3; ++b)
-            {
-                RenderOscillatorList(EKernelPath::Plain, plainList.data(), *lanes, 0, 4 * groups, block,
-                                     plainAcc);
+            for (int b = 0; b < 3; ++b) {
+                RenderOscillatorList(EKernelPath::Plain, plainList.data(), *lanes, 0, 4 * groups,
+                                     block, plainAcc);
                 LoadOscillatorLanes(*lanes, fastList.data(), 0, 4 * groups);
                 RenderOscillatorList(path, fastList.data(), *lanes, 0, 4 * groups, block, fastAcc);
-                if (path == EKernelPath::Vector4)
-                {
+                if (path == EKernelPath::Vector4) {
                     ASSERT_EQ(std::memcmp(plainAcc, fastAcc, sizeof(plainAcc)), 0);
-                }
-                else
-                {
+                } else {
                     double worst = 0.0;
                     for (int n = 0; n < kBlock; ++n)
                         for (int l = 0; l < 8; ++l)
-                            worst = std::max(worst, std::fabs(double(plainAcc[n][l]) - fastAcc[n][l]));
+                            worst =
+                                std::max(worst, std::fabs(double(plainAcc[n][l]) - fastAcc[n][l]));
                     ASSERT_LT(worst, 2e-4) << "block " << b;
                 }
                 ASSERT_EQ(std::memcmp(plainRecords.data(), fastRecords.data(),
@@ -330,10 +304,8 @@ TEST(OscillatorKernel, BestPathIsTheWidestAvailable)
     const EKernelPath best = BestKernelPath();
     EXPECT_TRUE(KernelPathAvailable(best));
     EXPECT_NE(best, EKernelPath::Plain);
-    for (EKernelPath path : {EKernelPath::Vector8, EKernelPath::Vector16})
-    {
-        if (KernelPathAvailable(path))
-        {
+    for (EKernelPath path : {EKernelPath::Vector8, EKernelPath::Vector16}) {
+        if (KernelPathAvailable(path)) {
             EXPECT_GE(static_cast<int>(best), static_cast<int>(path));
         }
     }

@@ -16,8 +16,7 @@
 
 using namespace osctest;
 
-namespace
-{
+namespace {
 // Residual magnitude of the test data set: three steps of 20 dB.
 float ResidualStep(int bin)
 {
@@ -53,8 +52,7 @@ std::vector<double> WelchPower(const std::vector<float>& x)
         plan = fftwf_plan_r2r_1d(n, in.data(), out.data(), FFTW_R2HC, FFTW_ESTIMATE);
     }
     int segments = 0;
-    for (size_t start = 0; start + n <= x.size(); start += n / 2, ++segments)
-    {
+    for (size_t start = 0; start + n <= x.size(); start += n / 2, ++segments) {
         for (int i = 0; i < n; ++i)
             in[i] = static_cast<float>(x[start + i] * w[i]);
         fftwf_execute(plan);
@@ -78,7 +76,7 @@ double MeanDb(const std::vector<double>& power, int from, int to)
         sum += power[k];
     return 10.0 * std::log10(sum / (to - from + 1));
 }
-}  // namespace
+} // namespace
 
 // A data set with only a residual renders noise whose long-term spectrum follows the residual:
 // three bands 20 dB apart come out 20 dB apart, on both channels alike.
@@ -115,9 +113,9 @@ TEST(ResidualNoise, RKeyMovesTheResidualWithThePlayedPitch)
     };
     const Case cases[] = {{0.0f, 69, 100, 0.1f}, {0.0f, 81, 100, 0.1f}, {1.0f, 69, 100, 0.1f},
                           {1.0f, 81, 100, 1.0f}, {1.0f, 81, 130, 0.1f}, {1.0f, 81, 250, 0.1f}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(testing::Message() << "R Key " << c.rKey << " key " << c.key << " bin " << c.bin);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "R Key " << c.rKey << " key " << c.key << " bin " << c.bin);
         auto engine = MakeNoiseEngine();
         CEngine& e = *engine;
         SetSlot(e, 153, c.rKey);
@@ -136,18 +134,17 @@ TEST(ResidualNoise, NoiseGainBelowThresholdGivesExactSilence)
     StartNote(e, 0, 69);
     Capture c = RunBlocks(e, 10);
     ASSERT_GT(PeakOf(c.noiseLeft), 0.01);
-    SetSlot(e, 6, -0.4f);    // -40 dB
-    SetSlot(e, 7, 0.03f);    // 16 x 0.01 x sin(0.03 pi / 2) = 0.0075
+    SetSlot(e, 6, -0.4f); // -40 dB
+    SetSlot(e, 7, 0.03f); // 16 x 0.01 x sin(0.03 pi / 2) = 0.0075
     c = RunBlocks(e, 20);
     EXPECT_LT(e.Data.Voices[0].NoiseGain, 0.01f);
-    for (size_t i = 0; i < c.noiseLeft.size(); ++i)
-    {
+    for (size_t i = 0; i < c.noiseLeft.size(); ++i) {
         ASSERT_EQ(c.noiseLeft[i], 0.0f) << i;
         ASSERT_EQ(c.noiseRight[i], 0.0f) << i;
     }
     for (float s : e.NoiseOut[0])
         ASSERT_EQ(s, 0.0f);
-    EXPECT_EQ(e.NoiseReadPos[0], kBlock);   // played one block from the cleared buffer
+    EXPECT_EQ(e.NoiseReadPos[0], kBlock); // played one block from the cleared buffer
 }
 
 // A voice computes a new hop in the blocks of its own parity and plays its first half there,
@@ -163,14 +160,12 @@ TEST(ResidualNoise, HopsFollowTheVoiceParity)
     StartNote(e, 1, 69);
     float out[2 * kBlock];
     float previous[2][512];
-    for (int b = 0; b < 12; ++b)
-    {
+    for (int b = 0; b < 12; ++b) {
         std::memcpy(previous, e.NoiseOut, sizeof(previous));
         const bool first = b == 0;
         e.ControlUpdate();
         const int counter = e.Data.BlockCounter;
-        for (int v = 0; v < 2; ++v)
-        {
+        for (int v = 0; v < 2; ++v) {
             SCOPED_TRACE(testing::Message() << "block " << counter << " voice " << v);
             const bool own = (counter & 1) == (v & 1);
             const bool changed = std::memcmp(previous[v], e.NoiseOut[v], sizeof(previous[v])) != 0;
@@ -190,7 +185,7 @@ TEST(ResidualNoise, FirstHopOfANoteIsUnwindowedOnTheOldTail)
     auto engine = MakeNoiseEngine();
     CEngine& e = *engine;
     StartNote(e, 0, 69);
-    RunBlocks(e, 7);   // block counter 7: the next block is voice 0's
+    RunBlocks(e, 7); // block counter 7: the next block is voice 0's
     float tail[256];
     std::memcpy(tail, e.NoiseOut[0] + 256, sizeof(tail));
     StartNote(e, 0, 69);
@@ -223,8 +218,7 @@ TEST(ResidualNoise, RenderRestoresTheCallersRoundingMode)
     auto engine = MakeNoiseEngine();
     CEngine& e = *engine;
     StartNote(e, 0, 69);
-    for (RoundingMode mode : {RoundingMode::Nearest, RoundingMode::Up, RoundingMode::Down})
-    {
+    for (RoundingMode mode : {RoundingMode::Nearest, RoundingMode::Up, RoundingMode::Down}) {
         const ScopedRoundingMode caller(mode);
         e.ControlUpdate();
         EXPECT_EQ(CurrentRoundingMode(), mode);
@@ -252,8 +246,7 @@ TEST(ResidualNoise, PlansAreMadeAtConstructionUnderTheLock)
         threads.emplace_back([&engines, i] { engines[i] = std::make_unique<CEngine>(); });
     for (std::thread& t : threads)
         t.join();
-    for (auto& engine : engines)
-    {
+    for (auto& engine : engines) {
         ASSERT_NE(engine->ForwardPlan, nullptr);
         ASSERT_NE(engine->BackwardPlan, nullptr);
         const fftwf_plan forward = engine->ForwardPlan, backward = engine->BackwardPlan;
@@ -265,11 +258,10 @@ TEST(ResidualNoise, PlansAreMadeAtConstructionUnderTheLock)
     CEngine& e = *engines[0];
     for (int i = 0; i < 512; ++i)
         e.TransformInput[i] = 0.0f;
-    e.TransformInput[3] = 1.0f;     // Re X3
-    e.TransformInput[509] = 0.5f;   // Im X3
+    e.TransformInput[3] = 1.0f;   // Re X3
+    e.TransformInput[509] = 0.5f; // Im X3
     fftwf_execute(e.BackwardPlan);
-    for (int n = 0; n < 512; n += 17)
-    {
+    for (int n = 0; n < 512; n += 17) {
         const double a = 2.0 * std::numbers::pi * 3 * n / 512.0;
         EXPECT_NEAR(e.TransformBuffer[n], 2.0 * (std::cos(a) - 0.5 * std::sin(a)), 1e-5) << n;
     }
@@ -281,13 +273,11 @@ TEST(RealFFT, AgreesWithFftwAndWithADirectTransform)
 {
     CFFT fft;
     uint32_t state = 99u;
-    for (int n = 2; n <= 4096; n *= 2)
-    {
+    for (int n = 2; n <= 4096; n *= 2) {
         SCOPED_TRACE(n);
         std::vector<double> data(n);
         std::vector<float> in(n), out(n);
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             state = state * 1664525u + 1013904223u;
             in[i] = static_cast<float>(static_cast<int>(state >> 8) % 2001 - 1000) / 1000.0f;
             data[i] = in[i];
@@ -309,15 +299,13 @@ TEST(RealFFT, AgreesWithFftwAndWithADirectTransform)
 
         if (n > 512)
             continue;
-        for (int k = 0; k <= n / 2; ++k)
-        {
+        for (int k = 0; k <= n / 2; ++k) {
             std::complex<double> X = 0.0;
             for (int m = 0; m < n; ++m)
                 X += x[m] * std::polar(1.0, -2.0 * std::numbers::pi * m * k / n);
             X /= n;
             ASSERT_NEAR(data[k], X.real(), 1e-12) << k;
-            if (k > 0 && k < n / 2)
-            {
+            if (k > 0 && k < n / 2) {
                 ASSERT_NEAR(data[n - k], X.imag(), 1e-12) << k;
             }
         }
@@ -335,8 +323,7 @@ TEST(RealFFT, ConstantOnesAndUnsupportedSizes)
     for (int i = 1; i < 64; ++i)
         EXPECT_NEAR(ones[i], 0.0, 1e-15) << i;
 
-    for (int n : {0, 1, 3, 12, 100})
-    {
+    for (int n : {0, 1, 3, 12, 100}) {
         std::vector<double> data(std::max(n, 1), 0.25);
         fft.RealFFT(data.data(), n);
         for (double v : data)

@@ -17,11 +17,10 @@
 #include <numbers>
 #include <vector>
 
-namespace osctest
-{
+namespace osctest {
 constexpr double kRate = 44100.0;
 constexpr int kBlock = kEngineBlockSize;
-constexpr float kA4Pitch = 0.6470571f;   // the transposition slot's A4 reference
+constexpr float kA4Pitch = 0.6470571f; // the transposition slot's A4 reference
 
 // Slot of both parameter rows (slots 1..31 are smoothed from the target row).
 inline void SetSlot(CEngine& e, int slot, float value)
@@ -41,24 +40,23 @@ inline std::unique_ptr<CEngine> MakeOscEngine()
 {
     auto engine = dsptest::MakeEngine();
     CEngine& e = *engine;
-    SetSlot(e, 12, 1.0f);         // volume
-    SetSlot(e, 6, 0.0f);          // level
-    SetSlot(e, 7, 0.0f);          // partials only
-    SetSlot(e, 40, 1.0f);         // glide coefficient: jump
-    SetSlot(e, 43, kA4Pitch);     // transposition including the A4 reference
+    SetSlot(e, 12, 1.0f);     // volume
+    SetSlot(e, 6, 0.0f);      // level
+    SetSlot(e, 7, 0.0f);      // partials only
+    SetSlot(e, 40, 1.0f);     // glide coefficient: jump
+    SetSlot(e, 43, kA4Pitch); // transposition including the A4 reference
     SetSlot(e, 44, 0.0f);
-    SetSlot(e, 15, 0.5f);         // time rate independent of the key
-    SetSlot(e, 58, 1.0f);         // time rate 1
-    SetSlot(e, 62, 1.0f);         // loop over the whole data set
-    SetSlot(e, 63, 1.0f);         // no blur of pitches
-    SetSlot(e, 64, 1.0f);         // no blur of levels
-    SetSlotInt(e, 45, 512);       // all partials
-    SetSlotInt(e, 149, 100);      // no filter
-    SetSlotInt(e, 151, 1);        // one copy per partial
+    SetSlot(e, 15, 0.5f);    // time rate independent of the key
+    SetSlot(e, 58, 1.0f);    // time rate 1
+    SetSlot(e, 62, 1.0f);    // loop over the whole data set
+    SetSlot(e, 63, 1.0f);    // no blur of pitches
+    SetSlot(e, 64, 1.0f);    // no blur of levels
+    SetSlotInt(e, 45, 512);  // all partials
+    SetSlotInt(e, 149, 100); // no filter
+    SetSlotInt(e, 151, 1);   // one copy per partial
     SetSlotInt(e, 218, 1);
-    SetSlot(e, 113, 1.0f);        // partial LFOs: 1 Hz, depth 0
-    for (int k = 0; k < 4; ++k)
-    {
+    SetSlot(e, 113, 1.0f); // partial LFOs: 1 Hz, depth 0
+    for (int k = 0; k < 4; ++k) {
         dsptest::EnvSlot(e, k, dsptest::kEnvSlotAttack).f = 0.0f;
         dsptest::EnvSlot(e, k, dsptest::kEnvSlotSustain).f = 1.0f;
         dsptest::EnvSlot(e, k, dsptest::kEnvSlotRelease).f = 0.9f;
@@ -92,10 +90,8 @@ inline void MakeHarmonicDataSet(CResynator& d, float fundamental, int frames, fl
                                 const std::function<float(int)>& pan = nullptr)
 {
     d.Allocate(frames, 512, fundamental, frameDuration, "test");
-    for (int f = 0; f < frames; ++f)
-    {
-        for (int k = 1; k < 512; ++k)
-        {
+    for (int f = 0; f < frames; ++f) {
+        for (int k = 1; k < 512; ++k) {
             d.SetPartialFrequency(fundamental * k, k, f);
             d.SetPartialLevel(amp(k), k, f);
             d.SetPartialPan(pan ? pan(k) : 0.0f, k, f);
@@ -111,18 +107,17 @@ struct Capture
     std::vector<float> oscLeft, oscRight, noiseLeft, noiseRight, outLeft, outRight;
 };
 
-inline Capture RunBlocks(CEngine& e, int blocks, const std::function<void(CEngine&, int)>& before = nullptr)
+inline Capture RunBlocks(CEngine& e, int blocks,
+                         const std::function<void(CEngine&, int)>& before = nullptr)
 {
     Capture c;
     float out[2 * kBlock];
-    for (int b = 0; b < blocks; ++b)
-    {
+    for (int b = 0; b < blocks; ++b) {
         if (before)
             before(e, b);
         e.ControlUpdate();
         e.Render(out);
-        for (int n = 0; n < kBlock; ++n)
-        {
+        for (int n = 0; n < kBlock; ++n) {
             const float* lanes = e.PartAccumulator[0][n];
             c.oscLeft.push_back((lanes[0] + lanes[1]) + (lanes[2] + lanes[3]));
             c.oscRight.push_back((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
@@ -139,10 +134,10 @@ inline Capture RunBlocks(CEngine& e, int blocks, const std::function<void(CEngin
 inline std::vector<double> BlackmanHarris(int n)
 {
     std::vector<double> w(n);
-    for (int i = 0; i < n; ++i)
-    {
+    for (int i = 0; i < n; ++i) {
         const double x = 2.0 * std::numbers::pi * i / n;
-        w[i] = 0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
+        w[i] =
+            0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2 * x) - 0.01168 * std::cos(3 * x);
     }
     return w;
 }
@@ -200,8 +195,7 @@ inline std::vector<double> Peaks(const Spectrum& s, double rangeDb = 60.0)
         top = std::max(top, a);
     const double floor = top * std::pow(10.0, -rangeDb / 20.0);
     std::vector<double> peaks;
-    for (size_t k = 1; k + 1 < s.amplitude.size(); ++k)
-    {
+    for (size_t k = 1; k + 1 < s.amplitude.size(); ++k) {
         const double a = s.amplitude[k];
         if (a < floor || a < s.amplitude[k - 1] || a <= s.amplitude[k + 1])
             continue;
@@ -221,8 +215,7 @@ inline double AmplitudeAt(const std::vector<float>& x, int size, double hz)
     std::complex<double> acc = 0.0;
     double wsum = 0.0;
     const double step = 2.0 * std::numbers::pi * hz / kRate;
-    for (int i = 0; i < size; ++i)
-    {
+    for (int i = 0; i < size; ++i) {
         acc += x[start + i] * w[i] * std::polar(1.0, -step * i);
         wsum += w[i];
     }
@@ -247,4 +240,4 @@ inline int ListedOscillators(const CEngine& e, int v)
             ++count;
     return count;
 }
-}  // namespace osctest
+} // namespace osctest

@@ -11,8 +11,7 @@
 
 using namespace osctest;
 
-namespace
-{
+namespace {
 // Level of partial k in the harmonic test data set: -5 dB per partial from 0 dB.
 float HarmonicAmplitude(int k)
 {
@@ -24,7 +23,7 @@ float EqualAmplitude(int)
 {
     return 0.1f;
 }
-}  // namespace
+} // namespace
 
 // Partial k of a harmonic data set played on key 69 sounds at k x 440 Hz, at the data set's level
 // less the 12 dB that brightness 0 takes off every partial, half of it on each side.
@@ -40,8 +39,7 @@ TEST(OscillatorBank, HarmonicDataSetSoundsAtMultiplesOf440AtItsLevels)
     const Spectrum s = Analyse(c.oscLeft, size);
     const std::vector<double> peaks = Peaks(s, 50.0);
     ASSERT_EQ(peaks.size(), 8u);
-    for (int k = 1; k <= 8; ++k)
-    {
+    for (int k = 1; k <= 8; ++k) {
         SCOPED_TRACE(k);
         EXPECT_NEAR(peaks[k - 1], 440.0 * k, 0.1 * s.binHz);
         const double expectedDb = ToDb(HarmonicAmplitude(k)) - 12.0 + ToDb(0.5);
@@ -60,7 +58,7 @@ TEST(OscillatorBank, DataSetPanOfPlusMinusOnePutsThePartialOnOneSide)
 {
     auto engine = MakeOscEngine();
     CEngine& e = *engine;
-    SetSlotInt(e, 45, 16);   // 16 partials: the pans come from the data set
+    SetSlotInt(e, 45, 16); // 16 partials: the pans come from the data set
     MakeHarmonicDataSet(
         e.DataSets[0], 440.0f, 4, 0.1f, [](int k) { return k <= 2 ? 0.5f : 0.0f; },
         [](int k) { return k == 1 ? -1.0f : 1.0f; });
@@ -83,8 +81,7 @@ TEST(OscillatorBank, PartialsSettingGivesTheNumberOfPartials)
         int slot;
         int partials;
     };
-    for (const Case& c : {Case{0, 1}, Case{4, 2}, Case{8, 6}, Case{64, 62}, Case{512, 510}})
-    {
+    for (const Case& c : {Case{0, 1}, Case{4, 2}, Case{8, 6}, Case{64, 62}, Case{512, 510}}) {
         SCOPED_TRACE(c.slot);
         auto engine = MakeOscEngine();
         CEngine& e = *engine;
@@ -112,20 +109,18 @@ TEST(OscillatorBank, UnisonoSettingGivesTheCopiesOfEachPartial)
     };
     const Case cases[] = {{1, 1},  {2, 2},  {8, 8},  {9, 8},  {15, 8}, {16, 0}, {17, 2},
                           {20, 8}, {24, 8}, {31, 8}, {32, 0}, {33, 2}, {36, 8}, {40, 8}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.unison);
         auto engine = MakeOscEngine();
         CEngine& e = *engine;
         SetSlotInt(e, 151, c.unison);
-        SetSlot(e, 50, 0.1f);      // ensemble depth
-        SetSlotInt(e, 45, 0);      // partial 1 only
+        SetSlot(e, 50, 0.1f); // ensemble depth
+        SetSlotInt(e, 45, 0); // partial 1 only
         MakeHarmonicDataSet(e.DataSets[0], 440.0f, 4, 0.1f, EqualAmplitude);
         StartNote(e, 0, 69);
         const Capture cap = RunBlocks(e, 260);
         EXPECT_EQ(ListedOscillators(e, 0), c.copies);
-        if (c.copies == 0)
-        {
+        if (c.copies == 0) {
             EXPECT_EQ(PeakOf(cap.oscLeft), 0.0);
             continue;
         }
@@ -143,8 +138,7 @@ TEST(OscillatorBank, UnisonoOctaveAndFifthCopiesSoundWhereTheyShould)
         int unison;
         double second;
     };
-    for (const Case& c : {Case{17, 220.0}, Case{33, 440.0 * std::pow(2.0, 5.0 / 12.0)}})
-    {
+    for (const Case& c : {Case{17, 220.0}, Case{33, 440.0 * std::pow(2.0, 5.0 / 12.0)}}) {
         SCOPED_TRACE(c.unison);
         auto engine = MakeOscEngine();
         CEngine& e = *engine;
@@ -181,17 +175,14 @@ TEST(OscillatorBank, FullLoadStaysWithinTheListAndRendersClean)
         StartNote(e, v, 24 + v % 12);
     const int blocks = 3;
     float out[2 * kBlock];
-    for (int b = 0; b < blocks; ++b)
-    {
+    for (int b = 0; b < blocks; ++b) {
         e.ControlUpdate();
-        ASSERT_GE(e.OscillatorCount, kOscillatorListSize - 8);   // the list is full
+        ASSERT_GE(e.OscillatorCount, kOscillatorListSize - 8); // the list is full
         ASSERT_LE(e.OscillatorCount, kOscillatorListSize - 1);
         ASSERT_EQ(e.OscillatorCount % 4, 0);
         ASSERT_EQ(e.Data.OscillatorList[e.OscillatorCount], nullptr);
-        for (int i = 0; i < e.OscillatorCount; i += 4)
-        {
-            for (int l = 0; l < 4; ++l)
-            {
+        for (int i = 0; i < e.OscillatorCount; i += 4) {
+            for (int l = 0; l < 4; ++l) {
                 ASSERT_NE(e.Data.OscillatorList[i + l], nullptr);
                 ASSERT_EQ(e.Data.OscillatorVoice[i + l], e.Data.OscillatorVoice[i]);
             }
@@ -201,8 +192,7 @@ TEST(OscillatorBank, FullLoadStaysWithinTheListAndRendersClean)
             ASSERT_TRUE(std::isfinite(x));
     }
     // Every copy of a voice lies inside its own bank.
-    for (int i = 0; i < e.OscillatorCount; ++i)
-    {
+    for (int i = 0; i < e.OscillatorCount; ++i) {
         const OscillatorRecord* r = e.Data.OscillatorList[i];
         if (r == &e.Data.SilentOscillator)
             continue;
@@ -222,14 +212,12 @@ TEST(OscillatorBank, MostCopiesStayInsideTheTopPartialsRecords)
     SetSlotInt(e, 151, 40);
     SetSlot(e, 50, 0.01f);
     MakeHarmonicDataSet(e.DataSets[0], 20.0f, 2, 0.05f, EqualAmplitude);
-    for (int v = 0; v < 64; ++v)
-    {
+    for (int v = 0; v < 64; ++v) {
         e.Data.VoicePart[v] = 0;
         StartNote(e, v, 24);
     }
     e.ControlUpdate();
-    for (int i = 0; i < e.OscillatorCount; ++i)
-    {
+    for (int i = 0; i < e.OscillatorCount; ++i) {
         const OscillatorRecord* r = e.Data.OscillatorList[i];
         if (r == &e.Data.SilentOscillator)
             continue;
@@ -249,7 +237,7 @@ TEST(OscillatorBank, QuietPartialsFadeOutOfTheList)
 {
     auto engine = MakeOscEngine();
     CEngine& e = *engine;
-    SetSlotInt(e, 45, 4);   // partials 1 and 2
+    SetSlotInt(e, 45, 4); // partials 1 and 2
     MakeHarmonicDataSet(e.DataSets[0], 440.0f, 4, 0.1f, EqualAmplitude);
     StartNote(e, 0, 69);
     RunBlocks(e, 4);
@@ -262,12 +250,10 @@ TEST(OscillatorBank, QuietPartialsFadeOutOfTheList)
     for (int f = 0; f < 4; ++f)
         e.DataSets[0].SetPartialLevel(0.0f, 2, f);
     int blocks = 0;
-    while (ListedOscillators(e, 0) == 2 && blocks < 40)
-    {
+    while (ListedOscillators(e, 0) == 2 && blocks < 40) {
         RunBlocks(e, 1);
         ++blocks;
-        if (ListedOscillators(e, 0) == 2)
-        {
+        if (ListedOscillators(e, 0) == 2) {
             // The ramp sums 128 float increments.
             EXPECT_NEAR(second.LeftGain, gain * 0.5f + 1e-7f, 2e-5f * gain);
             gain = second.LeftGain;
@@ -288,13 +274,11 @@ TEST(OscillatorBank, LockSetsEachPartialsPhaseFromPartialOne)
     SetSlotInt(e, 45, 12);
     MakeHarmonicDataSet(e.DataSets[0], 440.0f, 4, 0.1f, EqualAmplitude);
     StartNote(e, 0, 69);
-    for (int b = 0; b < 3; ++b)
-    {
+    for (int b = 0; b < 3; ++b) {
         e.ControlUpdate();
         const OscillatorRecord* bank = e.Data.OscillatorBank[0];
         for (int k = 2; k <= 10; ++k)
-            for (int c = 0; c < 2; ++c)
-            {
+            for (int c = 0; c < 2; ++c) {
                 const float expected = static_cast<float>(k) * bank[8 + c].Phase;
                 EXPECT_FLOAT_EQ(bank[8 * k + c].Phase, expected - std::trunc(expected));
             }
@@ -307,8 +291,7 @@ TEST(OscillatorBank, LockSetsEachPartialsPhaseFromPartialOne)
 // and no phase reset the first block ramps from the gains the previous note left.
 TEST(OscillatorBank, NewNoteJumpsOrRampsToItsGains)
 {
-    for (bool immediate : {true, false})
-    {
+    for (bool immediate : {true, false}) {
         SCOPED_TRACE(immediate);
         auto engine = MakeOscEngine();
         CEngine& e = *engine;
@@ -320,14 +303,11 @@ TEST(OscillatorBank, NewNoteJumpsOrRampsToItsGains)
         r.LeftGain = r.RightGain = 0.25f;
         StartNote(e, 0, 69);
         e.ControlUpdate();
-        if (immediate)
-        {
+        if (immediate) {
             EXPECT_EQ(r.LeftIncrement, 0.0f);
             EXPECT_EQ(r.LeftGain, r.RightGain);
             EXPECT_NE(r.LeftGain, 0.25f);
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(r.LeftGain, 0.25f);
             EXPECT_NE(r.LeftIncrement, 0.0f);
         }
@@ -340,7 +320,7 @@ TEST(OscillatorBank, DataSetWithoutFramesPlaysSilence)
 {
     auto engine = MakeOscEngine();
     CEngine& e = *engine;
-    SetSlot(e, 7, 0.5f);   // some noise as well
+    SetSlot(e, 7, 0.5f); // some noise as well
     MakeHarmonicDataSet(e.DataSets[0], 440.0f, 3, 0.0f, EqualAmplitude);
     for (int f = 0; f < 3; ++f)
         for (int b = 0; b < 256; ++b)
@@ -348,8 +328,7 @@ TEST(OscillatorBank, DataSetWithoutFramesPlaysSilence)
     StartNote(e, 0, 69);
     const Capture c = RunBlocks(e, 20);
     EXPECT_EQ(e.Data.Voices[0].FrameIndex, -1);
-    for (size_t i = 0; i < c.outLeft.size(); ++i)
-    {
+    for (size_t i = 0; i < c.outLeft.size(); ++i) {
         ASSERT_TRUE(std::isfinite(c.outLeft[i]));
         ASSERT_TRUE(std::isfinite(c.outRight[i]));
     }
@@ -370,8 +349,7 @@ TEST(OscillatorBank, DataSetWithoutDataPlaysItsBasePitches)
     e.ControlUpdate();
     const VoiceRecord& voice = e.Data.Voices[0];
     const float* base = e.DataSets[0].GetBasePitches();
-    for (int k = 1; k < 8; ++k)
-    {
+    for (int k = 1; k < 8; ++k) {
         EXPECT_FLOAT_EQ(voice.PartialPitch[k], base[k]);
         EXPECT_NEAR(voice.PartialLevel[k], -0.9f - 0.12f, 1e-6f);
     }

@@ -9,8 +9,7 @@
 
 using namespace osctest;
 
-namespace
-{
+namespace {
 constexpr int kFrames = 40;
 
 // An engine playing a 40-frame data set whose frames last one engine block each, so that at time
@@ -32,8 +31,7 @@ std::unique_ptr<CEngine> MakePlayEngine(int mode, float loopStart = 0.25f, float
 std::vector<int> Frames(CEngine& e, int blocks, int releaseAt = -1)
 {
     std::vector<int> out;
-    for (int b = 0; b < blocks; ++b)
-    {
+    for (int b = 0; b < blocks; ++b) {
         if (b == releaseAt)
             dsptest::ReleaseVoice(e, 0);
         e.ControlUpdate();
@@ -54,8 +52,7 @@ int Drops(const std::vector<int>& f, size_t from = 0, size_t to = SIZE_MAX)
 int Turns(const std::vector<int>& f, size_t from = 0, size_t to = SIZE_MAX)
 {
     int turns = 0, last = 0;
-    for (size_t i = std::max<size_t>(from, 1); i < std::min(to, f.size()); ++i)
-    {
+    for (size_t i = std::max<size_t>(from, 1); i < std::min(to, f.size()); ++i) {
         const int d = f[i] - f[i - 1];
         if (d == 0)
             continue;
@@ -66,7 +63,7 @@ int Turns(const std::vector<int>& f, size_t from = 0, size_t to = SIZE_MAX)
     }
     return turns;
 }
-}  // namespace
+} // namespace
 
 // The root key of the data set (261.63 Hz: 9 semitones below A4) is the key it plays at
 // the Time rate; the data set's root key is -9, so that key is 51.
@@ -80,18 +77,15 @@ TEST(PlayPosition, RootKeyOfTheTestDataSet)
 // frames, held or released.
 TEST(PlayPosition, OneShotRunsToTheEndAndStays)
 {
-    for (int mode : {0, 7})
-    {
-        for (int release : {-1, 10})
-        {
+    for (int mode : {0, 7}) {
+        for (int release : {-1, 10}) {
             SCOPED_TRACE(testing::Message() << "mode " << mode << " release " << release);
             auto engine = MakePlayEngine(mode);
             CEngine& e = *engine;
             StartNote(e, 0, 51);
             const std::vector<int> f = Frames(e, 60, release);
             EXPECT_EQ(f[0], 0);
-            for (size_t i = 1; i < f.size(); ++i)
-            {
+            for (size_t i = 1; i < f.size(); ++i) {
                 ASSERT_GE(f[i], f[i - 1]);
                 ASSERT_LE(f[i] - f[i - 1], 2);
             }
@@ -106,8 +100,7 @@ TEST(PlayPosition, OneShotRunsToTheEndAndStays)
 // looping.
 TEST(PlayPosition, LoopModesWrapBetweenLoopStartAndEnd)
 {
-    for (int mode : {1, 3})
-    {
+    for (int mode : {1, 3}) {
         SCOPED_TRACE(mode);
         auto engine = MakePlayEngine(mode);
         CEngine& e = *engine;
@@ -117,13 +110,10 @@ TEST(PlayPosition, LoopModesWrapBetweenLoopStartAndEnd)
         EXPECT_GE(*std::min_element(held.begin(), held.end()), 9);
         EXPECT_LE(*std::max_element(held.begin(), held.end()), 26);
         EXPECT_GE(Drops(f, 0, 80), 4);
-        if (mode == 1)
-        {
+        if (mode == 1) {
             EXPECT_LE(Drops(f, 82), 0);
             EXPECT_EQ(f.back(), kFrames - 2);
-        }
-        else
-        {
+        } else {
             EXPECT_GE(Drops(f, 82), 4);
             EXPECT_LE(f.back(), 26);
         }
@@ -135,8 +125,7 @@ TEST(PlayPosition, LoopModesWrapBetweenLoopStartAndEnd)
 // to frame 0) and mode 4 keeps turning.
 TEST(PlayPosition, AlternateModesTurnAtTheLoopEnds)
 {
-    for (int mode : {2, 4})
-    {
+    for (int mode : {2, 4}) {
         SCOPED_TRACE(mode);
         auto engine = MakePlayEngine(mode);
         CEngine& e = *engine;
@@ -154,13 +143,10 @@ TEST(PlayPosition, AlternateModesTurnAtTheLoopEnds)
         const size_t releasedAt = f.size();
         const std::vector<int> after = Frames(e, 80, 0);
         f.insert(f.end(), after.begin(), after.end());
-        if (mode == 2)
-        {
+        if (mode == 2) {
             EXPECT_EQ(Turns(f, releasedAt), 0);
             EXPECT_EQ(f.back(), 0);
-        }
-        else
-        {
+        } else {
             EXPECT_GE(Turns(f, releasedAt), 3);
         }
     }
@@ -180,8 +166,7 @@ TEST(PlayPosition, TimeRateFollowsTheKeyFromTheRootKey)
     };
     const Case cases[] = {{51, 1.0f, 1.0f, 10}, {63, 1.0f, 1.0f, 20}, {39, 1.0f, 1.0f, 5},
                           {63, 0.5f, 1.0f, 10}, {51, 1.0f, 2.0f, 20}, {75, 1.0f, 0.5f, 20}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         auto engine = MakePlayEngine(0);
         CEngine& e = *engine;
@@ -203,8 +188,7 @@ TEST(PlayPosition, PositionOffsetsShiftTheFrame)
         float envelopeDepth;
         int first;
     };
-    for (const Case& c : {Case{0.5f, 0.0f, 20}, Case{0.0f, 0.25f, 10}, Case{0.25f, 0.25f, 20}})
-    {
+    for (const Case& c : {Case{0.5f, 0.0f, 20}, Case{0.0f, 0.25f, 10}, Case{0.25f, 0.25f, 20}}) {
         auto engine = MakePlayEngine(0);
         CEngine& e = *engine;
         SetSlot(e, 57, c.position);

@@ -12,17 +12,16 @@
 
 using namespace osctest;
 
-namespace
-{
+namespace {
 constexpr float kPartialAmplitude = 0.1f;
 
 struct FilterSetting
 {
     int type;
-    float delta;       // partial 1's pitch minus the cutoff
-    float width;       // D
-    float resonance;   // B
-    float slope;       // C
+    float delta;     // partial 1's pitch minus the cutoff
+    float width;     // D
+    float resonance; // B
+    float slope;     // C
 };
 
 // Sets the filter of an engine whose voice 0 plays a harmonic data set on key 69 (partial 1 at
@@ -30,8 +29,8 @@ struct FilterSetting
 void SetFilter(CEngine& e, const FilterSetting& s)
 {
     SetSlotInt(e, 149, s.type);
-    SetSlot(e, 18, 1.0f);          // the cutoff follows the voice pitch
-    SetSlot(e, 2, -s.delta);       // ... offset by -delta
+    SetSlot(e, 18, 1.0f);    // the cutoff follows the voice pitch
+    SetSlot(e, 2, -s.delta); // ... offset by -delta
     SetSlot(e, 5, std::sqrt(4.0f * s.width));
     SetSlot(e, 4, s.resonance);
     SetSlot(e, 3, s.slope);
@@ -78,13 +77,13 @@ double Lf(double hz)
 {
     return std::log2(hz * 131072.0 / 44100.0) / 16.0;
 }
-}  // namespace
+} // namespace
 
 // Partial 1's level change for each filter type in each of its regions (width 0.02, resonance
 // 0.4, slope 3 level units per octave x 16), as the filter table gives it.
 TEST(SpectralFilter, EachTypeChangesPartialLevelsAsTheTableGives)
 {
-    const double M = kA4Pitch;   // partial 1 of the voice
+    const double M = kA4Pitch; // partial 1 of the voice
     const auto ripple = [&](double N) { return -(1.0 - std::fabs(std::sin(6.28 * N * N))) * 0.4; };
     const auto combP = [&](double N, double D) {
         double P = (M + N) / D;
@@ -105,15 +104,30 @@ TEST(SpectralFilter, EachTypeChangesPartialLevelsAsTheTableGives)
         {"low-pass, below the band", {0, -0.05f, 0.02f, 0.4f, 3.0f}, -0.4 + 0.096, 1e-5},
         {"low-pass, lower ramp", {0, -0.01f, 0.02f, 0.4f, 3.0f}, -0.2 + 0.096, 1e-5},
         {"low-pass, upper ramp", {0, 0.005f, 0.02f, 0.4f, 3.0f}, -0.1 + 0.096, 1e-5},
-        {"low-pass, above the band", {0, 0.05f, 0.02f, 0.4f, 3.0f}, -(0.03 * 3.0 + 0.4) + 0.096, 1e-5},
+        {"low-pass, above the band",
+         {0, 0.05f, 0.02f, 0.4f, 3.0f},
+         -(0.03 * 3.0 + 0.4) + 0.096,
+         1e-5},
         {"high-pass, above the band", {1, 0.05f, 0.02f, 0.4f, 3.0f}, -0.4 + 0.096, 1e-5},
         {"high-pass, ramp", {1, 0.005f, 0.02f, 0.4f, 3.0f}, -0.1 + 0.096, 1e-5},
         {"high-pass, below the cutoff", {1, -0.05f, 0.02f, 0.4f, 3.0f}, -0.15 + 0.096, 1e-5},
-        {"antiresonance, just above the cutoff", {4, 0.005f, 0.02f, 0.4f, 3.0f}, -0.7 + 0.096, 1e-5},
-        {"antiresonance, just below the cutoff", {4, -0.01f, 0.02f, 0.4f, 3.0f}, -0.2 + 0.096, 1e-5},
-        {"antiresonance, above the band", {4, 0.05f, 0.02f, 0.4f, 3.0f}, -(0.03 * 3.0 + 0.4) + 0.096, 1e-5},
+        {"antiresonance, just above the cutoff",
+         {4, 0.005f, 0.02f, 0.4f, 3.0f},
+         -0.7 + 0.096,
+         1e-5},
+        {"antiresonance, just below the cutoff",
+         {4, -0.01f, 0.02f, 0.4f, 3.0f},
+         -0.2 + 0.096,
+         1e-5},
+        {"antiresonance, above the band",
+         {4, 0.05f, 0.02f, 0.4f, 3.0f},
+         -(0.03 * 3.0 + 0.4) + 0.096,
+         1e-5},
         {"comb I", {2, 0.0f, 0.02f, 0.4f, 3.0f}, -3.0 * 0.2 * std::pow(combP(M, 0.021), 2), 1e-4},
-        {"comb II", {3, 0.0f, 0.02f, 0.4f, 3.0f}, -(1.0 - std::pow(combP(M, 0.021), 2)) * 3.0 * 0.2, 1e-4},
+        {"comb II",
+         {3, 0.0f, 0.02f, 0.4f, 3.0f},
+         -(1.0 - std::pow(combP(M, 0.021), 2)) * 3.0 * 0.2,
+         1e-4},
         {"sine ripple", {5, 0.0f, 0.02f, 0.4f, 3.0f}, ripple(M), 1e-4},
         {"analog, at the cutoff", {7, 0.0f, 0.02f, 0.4f, 3.0f}, analog(1.0), 2e-3},
         {"analog, an octave below", {7, -0.0625f, 0.02f, 0.4f, 3.0f}, analog(0.5), 2e-3},
@@ -140,8 +154,7 @@ TEST(SpectralFilter, CombWidensWithEveryPartial)
 {
     const FilterSetting s{2, 0.0f, 0.02f, 0.4f, 3.0f};
     FilterProbe probe;
-    for (int k = 1; k <= 8; ++k)
-    {
+    for (int k = 1; k <= 8; ++k) {
         const double M = kA4Pitch + std::log2(static_cast<double>(k)) / 16.0;
         const double D = 0.02 + 0.001 * k;
         double P = (M + kA4Pitch) / D;
@@ -167,10 +180,8 @@ TEST(SpectralFilter, PoleZeroMatchesADirectDoublePrecisionEvaluation)
     const float poleB[3][2] = {{0.1f, 0.95f}, {0.3f, 0.6f}, {0.5f, 0.85f}};
     const float zeroA[3][2] = {{0.001f, 0.5f}, {0.1f, 0.9f}, {0.6f, 0.8f}};
     const float zeroB[3][2] = {{0.02f, 0.7f}, {0.97f, 0.3f}, {0.4f, 0.95f}};
-    for (int j = 0; j < pairs; ++j)
-    {
-        for (int i = 0; i < 2; ++i)
-        {
+    for (int j = 0; j < pairs; ++j) {
+        for (int i = 0; i < 2; ++i) {
             SetSlot(e, 154 + 2 * j + i, poleA[j][i]);
             SetSlot(e, 186 + 2 * j + i, poleB[j][i]);
             SetSlot(e, 170 + 2 * j + i, zeroA[j][i]);
@@ -188,8 +199,7 @@ TEST(SpectralFilter, PoleZeroMatchesADirectDoublePrecisionEvaluation)
     const double Nz = 20000.0 / 22050.0;
     std::complex<double> z[3], p[3];
     double H[3];
-    for (int j = 0; j < pairs; ++j)
-    {
+    for (int j = 0; j < pairs; ++j) {
         double g = m * zeroB[j][0] + (1 - m) * zeroA[j][0];
         g = (0.0015 < g && g < 0.95) ? std::min(g * Nz * K, 0.98) : g * Nz;
         z[j] = std::polar(m * zeroB[j][1] + (1 - m) * zeroA[j][1], std::numbers::pi * g);
@@ -206,8 +216,7 @@ TEST(SpectralFilter, PoleZeroMatchesADirectDoublePrecisionEvaluation)
     const auto R = [&](double theta) {
         const std::complex<double> u = std::polar(1.0, -theta);
         std::complex<double> num = 1.0, den = 1.0;
-        for (int j = 0; j < pairs; ++j)
-        {
+        for (int j = 0; j < pairs; ++j) {
             num *= 1.0 - z[j] * u;
             den *= 1.0 - p[j] * u;
         }
@@ -219,12 +228,12 @@ TEST(SpectralFilter, PoleZeroMatchesADirectDoublePrecisionEvaluation)
 
     auto plain = MakeFilterEngine({100, delta, morph * morph / 4.0f, 0.0f, 0.0f});
     plain->ControlUpdate();
-    for (int k = 1; k < 16; ++k)
-    {
+    for (int k = 1; k < 16; ++k) {
         const double M = kA4Pitch + std::log2(static_cast<double>(k)) / 16.0;
         const double theta = std::numbers::pi * std::exp2(16.0 * M) / 65536.0;
         const double expected = 0.1 * std::log10(R(theta)) - 0.4 - norm;
-        const double change = e.Data.Voices[0].PartialLevel[k] - plain->Data.Voices[0].PartialLevel[k];
+        const double change =
+            e.Data.Voices[0].PartialLevel[k] - plain->Data.Voices[0].PartialLevel[k];
         EXPECT_NEAR(change, expected, 2e-3) << k;
     }
 
@@ -235,8 +244,7 @@ TEST(SpectralFilter, PoleZeroMatchesADirectDoublePrecisionEvaluation)
             e.DataSets[0].SetResidualValue(0.5f, b, f);
     StartNote(e, 0, 69);
     e.ControlUpdate();
-    for (int j : {1, 10, 40, 100, 200, 255})
-    {
+    for (int j : {1, 10, 40, 100, 200, 255}) {
         const double expected = 0.1 * std::log10(R(j * std::numbers::pi / 256.0)) - 0.4 - norm;
         EXPECT_NEAR(std::log10(e.Data.Voices[0].NoiseSpectrum[j] / 0.5) / 5.0, expected, 2e-3) << j;
     }
@@ -250,7 +258,7 @@ TEST(SpectralFilter, InverseFilterDrawsTheDataSetsEnvelope)
     auto engine = MakeOscEngine();
     CEngine& e = *engine;
     SetSlotInt(e, 149, 6);
-    SetSlot(e, 2, 0.3125f);   // no shift
+    SetSlot(e, 2, 0.3125f); // no shift
     SetSlot(e, 7, 0.5f);
     SetSlotInt(e, 45, 64);
     CResynator& d = e.DataSets[0];
@@ -261,12 +269,10 @@ TEST(SpectralFilter, InverseFilterDrawsTheDataSetsEnvelope)
     e.ControlUpdate();
     const VoiceRecord& voice = e.Data.Voices[0];
     const double g0 = d.GetGlobalEnvelope(voice.Pitch);
-    for (int k = 1; k < 64; ++k)
-    {
+    for (int k = 1; k < 64; ++k) {
         const float M = voice.Pitch + static_cast<float>(std::log2(static_cast<double>(k)) / 16.0);
         const float pitch = static_cast<float>(std::log2(static_cast<double>(k)) / 16.0);
-        if (M > 0.99f)
-        {
+        if (M > 0.99f) {
             EXPECT_EQ(voice.PartialLevel[k], -1.0f) << k;
             continue;
         }
@@ -276,9 +282,9 @@ TEST(SpectralFilter, InverseFilterDrawsTheDataSetsEnvelope)
         (void)pitch;
     }
     const double g1 = d.GetGlobalEnvelope(e.BinPitch[1]);
-    for (int j : {2, 20, 60, 120, 250})
-    {
-        const double expected = std::pow(10.0, 5.0 * (d.GetBandEnvelope(0, e.BinPitch[j]) + g1)) * 0.1;
+    for (int j : {2, 20, 60, 120, 250}) {
+        const double expected =
+            std::pow(10.0, 5.0 * (d.GetBandEnvelope(0, e.BinPitch[j]) + g1)) * 0.1;
         EXPECT_NEAR(voice.NoiseSpectrum[j], expected, 1e-4 * expected) << j;
     }
 }
@@ -287,25 +293,22 @@ TEST(SpectralFilter, InverseFilterDrawsTheDataSetsEnvelope)
 // filters the partials only.
 TEST(SpectralFilter, NoiseFollowsTheBandFiltersButNotTheAnalogLowPass)
 {
-    for (int type : {0, 7})
-    {
+    for (int type : {0, 7}) {
         SCOPED_TRACE(type);
         auto engine = MakeFilterEngine({type, 0.0f, 0.02f, 0.4f, 3.0f});
         CEngine& e = *engine;
         SetSlot(e, 7, 0.5f);
         SetSlot(e, 18, 0.0f);
-        SetSlot(e, 2, 0.2f);   // cutoff 0.6375, about 6 bins up
+        SetSlot(e, 2, 0.2f); // cutoff 0.6375, about 6 bins up
         for (int f = 0; f < 4; ++f)
             for (int b = 0; b < 256; ++b)
                 e.DataSets[0].SetResidualValue(0.5f, b, f);
         e.ControlUpdate();
         const float N = 0.6375f;
-        for (int j = 0; j < 256; j += 5)
-        {
+        for (int j = 0; j < 256; j += 5) {
             const double g = e.BinPitch[j];
             double change = 0.0;
-            if (type == 0)
-            {
+            if (type == 0) {
                 if (g < N - 0.02)
                     change = -0.4;
                 else if (g < N)

@@ -18,15 +18,14 @@
 
 #include "ParamsFixture.h"
 
-namespace
-{
+namespace {
 const char* const kGoldenPath = TESSARAN_SOURCE_DIR "/tests/params/golden/ConversionTable.txt";
 
 // Stored values on the 0..128 scale: both ends, the rounding edges of trunc(v + 0.4999) and a few
 // odd values. A parameter with another scale gets the same fractions of its own scale.
-constexpr float kStored128[] = {0.0f,  0.2f,  0.4999f, 0.5f,  1.0f,  7.5f,   12.7f,   31.5f,    40.0f,
-                                47.5f, 48.0f, 63.5f,   64.0f, 64.5f, 96.0f, 126.5f, 127.0f, 127.4999f,
-                                128.0f};
+constexpr float kStored128[] = {0.0f,  0.2f,   0.4999f, 0.5f,      1.0f,  7.5f,  12.7f,
+                                31.5f, 40.0f,  47.5f,   48.0f,     63.5f, 64.0f, 64.5f,
+                                96.0f, 126.5f, 127.0f,  127.4999f, 128.0f};
 
 // One float word as text: exact (nine significant digits identify every float), with integer
 // slots (denormal or NaN patterns as floats) shown as "#integer".
@@ -53,8 +52,7 @@ struct Snapshot
     std::vector<Block> blocks;
 };
 
-template <typename T>
-void AddBlock(Snapshot& s, const char* name, const T* data, size_t bytes)
+template <typename T> void AddBlock(Snapshot& s, const char* name, const T* data, size_t bytes)
 {
     Snapshot::Block b{name, std::vector<uint32_t>(bytes / 4)};
     std::memcpy(b.words.data(), data, bytes);
@@ -65,7 +63,7 @@ std::string Quote(const char* text)
 {
     return std::string("\"") + (text != nullptr ? text : "(null)") + "\"";
 }
-}  // namespace
+} // namespace
 
 class ConversionGolden : public ParamsFixture
 {
@@ -95,13 +93,13 @@ protected:
     static std::string Changes(const Snapshot& before, const Snapshot& after)
     {
         std::string out;
-        for (size_t b = 0; b < before.blocks.size(); ++b)
-        {
+        for (size_t b = 0; b < before.blocks.size(); ++b) {
             const auto& x = before.blocks[b].words;
             const auto& y = after.blocks[b].words;
             for (size_t i = 0; i < x.size(); ++i)
                 if (x[i] != y[i])
-                    out += " " + std::string(before.blocks[b].name) + std::to_string(i) + "=" + Word(y[i]);
+                    out += " " + std::string(before.blocks[b].name) + std::to_string(i) + "=" +
+                           Word(y[i]);
         }
         return out;
     }
@@ -126,8 +124,7 @@ protected:
         const float scale = Params().GetPartInfo(k)->scale;
         const float original = Stored()[k];
         bool immediate = false;
-        for (float v : kStored128)
-        {
+        for (float v : kStored128) {
             Part(out, k, v / 128.0f, immediate);
             immediate = !immediate;
         }
@@ -144,7 +141,8 @@ protected:
     std::string Generate()
     {
         std::ostringstream out;
-        out << "# part parameter k, normalised value, immediate | host text | editor text | words written\n";
+        out << "# part parameter k, normalised value, immediate | host text | editor text | words "
+               "written\n";
         for (int k = 0; k < CPIBase::kPartParams; ++k)
             WalkPart(out, k);
 
@@ -157,11 +155,10 @@ protected:
             int k;
         };
         const Context contexts[] = {
-            {86, 1.0f, 67}, {79, 1.0f, 74}, {79, 1.0f, 75}, {106, 1.0f, 107}, {106, 4.0f, 107},
-            {106, 2.0f, 107}, {110, 1.0f, 111}, {110, 4.0f, 111},
+            {86, 1.0f, 67},   {79, 1.0f, 74},   {79, 1.0f, 75},   {106, 1.0f, 107},
+            {106, 4.0f, 107}, {106, 2.0f, 107}, {110, 1.0f, 111}, {110, 4.0f, 111},
         };
-        for (const Context& c : contexts)
-        {
+        for (const Context& c : contexts) {
             const float scale = Params().GetPartInfo(c.dependsOn)->scale;
             const float original = Stored()[c.dependsOn];
             out << "# with " << c.dependsOn << " = " << c.stored << "\n";
@@ -171,33 +168,31 @@ protected:
         }
 
         out << "# mix type, normalised value | result | text | words written\n";
-        for (uint32_t t = 0; t < static_cast<uint32_t>(CPIBase::kMixParams); ++t)
-        {
+        for (uint32_t t = 0; t < static_cast<uint32_t>(CPIBase::kMixParams); ++t) {
             const float original = StoredMix()[t];
             const float scale = Params().GetMixInfo(static_cast<int>(t))->scale;
-            for (float v : kStored128)
-            {
+            for (float v : kStored128) {
                 const Snapshot before = Take();
                 const bool notesOff = Params().SetMixParameter(t, 0, v / 128.0f);
                 const Snapshot after = Take();
-                out << "M " << t << " " << Word(Bits(v / 128.0f)) << " | " << (notesOff ? 1 : 0) << " | "
-                    << Quote(Params().GetMixDisplay(t, 0)) << " |" << Changes(before, after) << "\n";
+                out << "M " << t << " " << Word(Bits(v / 128.0f)) << " | " << (notesOff ? 1 : 0)
+                    << " | " << Quote(Params().GetMixDisplay(t, 0)) << " |"
+                    << Changes(before, after) << "\n";
             }
             Params().SetMixParameter(t, 0, original / scale);
         }
 
         out << "# global index, normalised value | text | words written\n";
-        for (uint32_t g = 0; g < static_cast<uint32_t>(CPIBase::kGlobalParams); ++g)
-        {
+        for (uint32_t g = 0; g < static_cast<uint32_t>(CPIBase::kGlobalParams); ++g) {
             const float original = StoredGlobal()[g];
             const float scale = Params().GetGlobalInfo(static_cast<int>(g))->scale;
-            for (float v : kStored128)
-            {
+            for (float v : kStored128) {
                 const Snapshot before = Take();
                 Params().SetGlobalParameter(g, v / 128.0f);
                 const Snapshot after = Take();
-                out << "G " << g << " " << Word(Bits(v / 128.0f)) << " | " << Quote(Params().GetGlobalDisplay(g))
-                    << " |" << Changes(before, after) << "\n";
+                out << "G " << g << " " << Word(Bits(v / 128.0f)) << " | "
+                    << Quote(Params().GetGlobalDisplay(g)) << " |" << Changes(before, after)
+                    << "\n";
             }
             Params().SetGlobalParameter(g, original / scale);
         }
@@ -209,8 +204,8 @@ TEST_F(ConversionGolden, EveryParameterConvertsAndShowsAsRecorded)
 {
     const std::string actual = Generate();
 
-    if (const char* write = std::getenv("TESSARAN_WRITE_GOLDEN"); write != nullptr && *write == '1')
-    {
+    if (const char* write = std::getenv("TESSARAN_WRITE_GOLDEN");
+        write != nullptr && *write == '1') {
         std::ofstream file(kGoldenPath, std::ios::binary);
         ASSERT_TRUE(file) << "cannot write " << kGoldenPath;
         file << actual;
@@ -230,8 +225,7 @@ TEST_F(ConversionGolden, EveryParameterConvertsAndShowsAsRecorded)
     std::string le, la;
     int line = 0, shown = 0, differing = 0;
     std::ostringstream report;
-    while (true)
-    {
+    while (true) {
         const bool he = static_cast<bool>(std::getline(e, le));
         const bool ha = static_cast<bool>(std::getline(a, la));
         if (!he && !ha)
@@ -240,10 +234,9 @@ TEST_F(ConversionGolden, EveryParameterConvertsAndShowsAsRecorded)
         if (he && ha && le == la)
             continue;
         ++differing;
-        if (shown < 40)
-        {
-            report << "line " << line << ":\n  recorded: " << (he ? le : "(end)") << "\n  now:      "
-                   << (ha ? la : "(end)") << "\n";
+        if (shown < 40) {
+            report << "line " << line << ":\n  recorded: " << (he ? le : "(end)")
+                   << "\n  now:      " << (ha ? la : "(end)") << "\n";
             ++shown;
         }
     }

@@ -30,7 +30,10 @@ protected:
         GlobalData().SetSampleRate(44100);
     }
 
-    void SetRate(float rate) { SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate); }
+    void SetRate(float rate)
+    {
+        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate);
+    }
     void Set(int index, float value) { effect->setParameter(effect, index, value); }
     float Get(int index) { return effect->getParameter(effect, index); }
     std::string Name(int index)

@@ -28,7 +28,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // -log10(sqrt(n)) / 5: the level n equally loud slots get from the normalisation.
-double SharedLevel(int n) { return -std::log10(std::sqrt(double(n))) / 5.0; }
+double SharedLevel(int n)
+{
+    return -std::log10(std::sqrt(double(n))) / 5.0;
+}
 
 class BitmapImport : public ::testing::Test
 {
@@ -61,8 +64,7 @@ TEST_F(BitmapImport, WhiteAndBlackPicturesGiveEqualLevelsAndTheirResidualFloors)
         uint8_t grey;
         double reached;
     };
-    for (const Case c : {Case{255, 1.0}, Case{0, 1e-5}})
-    {
+    for (const Case c : {Case{255, 1.0}, Case{0, 1e-5}}) {
         SCOPED_TRACE(int(c.grey));
         auto set = std::make_unique<CResynator>();
         ASSERT_TRUE(Import(*set, MakeBmp(4, 16, 24, [&](int, int) { return Grey(c.grey); })));
@@ -71,13 +73,12 @@ TEST_F(BitmapImport, WhiteAndBlackPicturesGiveEqualLevelsAndTheirResidualFloors)
         EXPECT_FALSE(set->IsHarmonic());
         EXPECT_EQ(set->GetFrameCount(), 4);
         EXPECT_EQ(set->GetPartialCount(), 512);
-        EXPECT_EQ(set->GetRootKey(), -42);  // 40 Hz is about 41.5 semitones below A4
+        EXPECT_EQ(set->GetRootKey(), -42); // 40 Hz is about 41.5 semitones below A4
         EXPECT_FLOAT_EQ(set->GetReference(), 40.0f);
         EXPECT_NEAR(SharedLevel(511), -0.27084, 1e-5);
         int wrongLevels = 0, wrongPitches = 0;
         for (int f = 0; f < 4; ++f)
-            for (int h = 1; h < 512; ++h)
-            {
+            for (int h = 1; h < 512; ++h) {
                 wrongLevels += std::fabs(set->GetPartialLevel(h, f) - SharedLevel(511)) > 1e-5;
                 wrongPitches += std::fabs(set->GetPartialFrequency(h, f) - 40.0 * h) > 1e-3 * h;
             }
@@ -85,12 +86,12 @@ TEST_F(BitmapImport, WhiteAndBlackPicturesGiveEqualLevelsAndTheirResidualFloors)
         EXPECT_EQ(wrongPitches, 0);
         for (int h : {1, 100, 511})
             EXPECT_NEAR(set->GetBaseFrequencies()[h], 40.0 * h, 1e-3 * h) << h;
-        for (int f = 0; f < 4; ++f)
-        {
+        for (int f = 0; f < 4; ++f) {
             const float* row = set->GetResidualRow(f);
             ASSERT_NE(row, nullptr);
             for (int b = 0; b < 256; ++b)
-                EXPECT_NEAR(row[b], b <= 237 ? c.reached : 1e-6, (b <= 237 ? c.reached : 1e-6) * 1e-5)
+                EXPECT_NEAR(row[b], b <= 237 ? c.reached : 1e-6,
+                            (b <= 237 ? c.reached : 1e-6) * 1e-5)
                     << "frame " << f << " bin " << b;
         }
     }
@@ -103,9 +104,9 @@ TEST_F(BitmapImport, ColumnsAreFramesAndRowsRunFromTheTopDown)
     // full scale.
     {
         auto set = std::make_unique<CResynator>();
-        ASSERT_TRUE(Import(*set, MakeBmp(2, 100, 24, [](int, int y) { return Grey(y < 50 ? 255 : 0); })));
-        for (int f = 0; f < 2; ++f)
-        {
+        ASSERT_TRUE(
+            Import(*set, MakeBmp(2, 100, 24, [](int, int y) { return Grey(y < 50 ? 255 : 0); })));
+        for (int f = 0; f < 2; ++f) {
             EXPECT_EQ(set->GetPartialLevel(1, f), -1.0f);
             EXPECT_EQ(set->GetPartialLevel(272, f), -1.0f);
             EXPECT_NEAR(set->GetPartialLevel(273, f), SharedLevel(239), 1e-5);
@@ -117,7 +118,8 @@ TEST_F(BitmapImport, ColumnsAreFramesAndRowsRunFromTheTopDown)
     // Only the left column white: frame 0 sounds, frames 1 and 2 are silent.
     {
         auto set = std::make_unique<CResynator>();
-        ASSERT_TRUE(Import(*set, MakeBmp(3, 4, 32, [](int x, int) { return Grey(x == 0 ? 255 : 0); })));
+        ASSERT_TRUE(
+            Import(*set, MakeBmp(3, 4, 32, [](int x, int) { return Grey(x == 0 ? 255 : 0); })));
         EXPECT_NEAR(set->GetPartialLevel(10, 0), SharedLevel(511), 1e-5);
         EXPECT_EQ(set->GetPartialLevel(10, 1), -1.0f);
         EXPECT_EQ(set->GetPartialLevel(10, 2), -1.0f);
@@ -126,8 +128,7 @@ TEST_F(BitmapImport, ColumnsAreFramesAndRowsRunFromTheTopDown)
 
 TEST_F(BitmapImport, APictureOnePixelWideGivesOneFiniteFrame)
 {
-    for (int height : {1, 5})
-    {
+    for (int height : {1, 5}) {
         auto set = std::make_unique<CResynator>();
         ASSERT_TRUE(Import(*set, MakeBmp(1, height, 24, [](int, int) { return Grey(255); })));
         EXPECT_EQ(set->GetFrameCount(), 1);
@@ -155,8 +156,8 @@ TEST_F(BitmapImport, KeepsTheDataSetsFrameDurationAndSampleRate)
     slow->SetSampleRate(20000.0f);
     ASSERT_TRUE(Import(*slow, MakeBmp(2, 10, 24, [](int, int) { return Grey(255); })));
     EXPECT_EQ(slow->GetSampleRate(), 20000.0f);
-    EXPECT_GT(slow->GetPartialLevel(200, 0), -0.5f);  // 8000 Hz
-    EXPECT_EQ(slow->GetPartialLevel(300, 0), -1.0f);  // 12000 Hz
+    EXPECT_GT(slow->GetPartialLevel(200, 0), -0.5f); // 8000 Hz
+    EXPECT_EQ(slow->GetPartialLevel(300, 0), -1.0f); // 12000 Hz
 }
 
 TEST_F(BitmapImport, AFileThatIsNotABitmapLeavesTheDataSetAsItWas)
@@ -167,8 +168,7 @@ TEST_F(BitmapImport, AFileThatIsNotABitmapLeavesTheDataSetAsItWas)
     std::vector<uint8_t> text(200, 'x');
     std::vector<uint8_t> cut = MakeBmp(7, 4, 24, [](int, int) { return Grey(255); });
     cut.resize(cut.size() - 3);
-    for (const auto& bytes : {text, cut})
-    {
+    for (const auto& bytes : {text, cut}) {
         EXPECT_FALSE(Import(*set, bytes, "Other"));
         EXPECT_STREQ(set->GetName(), "User\\Keep.ord");
         EXPECT_EQ(set->GetFrameCount(), 7);
@@ -271,14 +271,15 @@ TEST_F(ImageImport, SkyBecomesUserSkyOrdAndTunesTheProgram)
     synth->GetParameterInterface().ImportImage();
     ASSERT_TRUE(fs::exists(ord));
     const size_t frames = 6, partials = 512;
-    EXPECT_EQ(fs::file_size(ord), 160 + 12388 + 4 * frames * (partials - 1) + frames + 4 * frames * 256);
+    EXPECT_EQ(fs::file_size(ord),
+              160 + 12388 + 4 * frames * (partials - 1) + frames + 4 * frames * 256);
 
     const CResynator& set = synth->GetEngine().DataSets[0];
     EXPECT_STREQ(set.GetName(), "User\\Sky.ord");
     EXPECT_TRUE(set.HasData());
     EXPECT_EQ(set.GetFrameCount(), 6);
     EXPECT_EQ(set.GetRootKey(), -42);
-    EXPECT_EQ(ChunkParam(52), 18.0f);  // root key -42 + 60
+    EXPECT_EQ(ChunkParam(52), 18.0f); // root key -42 + 60
     EXPECT_EQ(ChunkParam(53), float(set.GetFineTune() + 50));
     EXPECT_GE(ChunkParam(53), 0.0f);
     EXPECT_LE(ChunkParam(53), 100.0f);

@@ -23,11 +23,18 @@ inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, int bitCount,
 {
     std::vector<uint8_t> b;
     auto u8 = [&](unsigned v) { b.push_back(static_cast<uint8_t>(v)); };
-    auto u16 = [&](unsigned v) { u8(v & 0xff); u8((v >> 8) & 0xff); };
-    auto u32 = [&](uint32_t v) { for (int s = 0; s < 32; s += 8) u8((v >> s) & 0xff); };
+    auto u16 = [&](unsigned v) {
+        u8(v & 0xff);
+        u8((v >> 8) & 0xff);
+    };
+    auto u32 = [&](uint32_t v) {
+        for (int s = 0; s < 32; s += 8)
+            u8((v >> s) & 0xff);
+    };
     const uint32_t stride = ((uint32_t(width) * bitCount - 1) / 32 + 1) * 4;
     const uint32_t offset = 14 + infoSize + gap;
-    u8('B'); u8('M');
+    u8('B');
+    u8('M');
     u32(offset + stride * uint32_t(height));
     u32(0);
     u32(offset);
@@ -38,15 +45,19 @@ inline std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, int bitCount,
     u16(bitCount);
     u32(compression);
     u32(stride * uint32_t(height));
-    u32(2835); u32(2835); u32(0); u32(0);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
     b.resize(14 + infoSize + gap, 0);
-    for (int y = height - 1; y >= 0; --y)  // bottom row first
+    for (int y = height - 1; y >= 0; --y) // bottom row first
     {
         const size_t rowStart = b.size();
-        for (int x = 0; x < width; ++x)
-        {
+        for (int x = 0; x < width; ++x) {
             const Rgb c = pixel(x, y);
-            u8(c.b); u8(c.g); u8(c.r);
+            u8(c.b);
+            u8(c.g);
+            u8(c.r);
             if (bitCount == 32)
                 u8(0xff);
         }
@@ -65,7 +76,11 @@ inline void Patch(std::vector<uint8_t>& b, size_t at, int64_t value, int size = 
 inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-inline Rgb Grey(uint8_t v) { return {v, v, v}; }
+inline Rgb Grey(uint8_t v)
+{
+    return {v, v, v};
+}

@@ -33,7 +33,10 @@ protected:
 };
 
 // Every pixel a different grey, so any mix-up of rows, columns or padding shows.
-Rgb Distinct(int x, int y) { return {uint8_t(10 * x + 100 * y), uint8_t(x + 1), uint8_t(y)}; }
+Rgb Distinct(int x, int y)
+{
+    return {uint8_t(10 * x + 100 * y), uint8_t(x + 1), uint8_t(y)};
+}
 float Brightness(int x, int y)
 {
     const Rgb c = Distinct(x, y);
@@ -45,8 +48,7 @@ float Brightness(int x, int y)
 TEST_F(BitmapFile, PixelsAreFoundFromTheTopLeftAcrossRowPadding)
 {
     // 3 x 2 at 24 bits: rows of 9 bytes padded to 12, stored bottom row first.
-    for (int bits : {24, 32})
-    {
+    for (int bits : {24, 32}) {
         SCOPED_TRACE(bits);
         CGLBitmap bitmap;
         ASSERT_TRUE(Read(bitmap, MakeBmp(3, 2, bits, Distinct)));
@@ -54,7 +56,7 @@ TEST_F(BitmapFile, PixelsAreFoundFromTheTopLeftAcrossRowPadding)
         bitmap.GetSize(w, h);
         EXPECT_EQ(w, 3);
         EXPECT_EQ(h, 2);
-        EXPECT_EQ(bitmap.GetStride(), 12);  // 9 bytes padded to 12 at 24 bits, 12 at 32
+        EXPECT_EQ(bitmap.GetStride(), 12); // 9 bytes padded to 12 at 24 bits, 12 at 32
         // u picks column trunc(2u), v row-from-top trunc(v).
         EXPECT_FLOAT_EQ(bitmap.GetBrightness(0.0f, 0.0f), Brightness(0, 0));
         EXPECT_FLOAT_EQ(bitmap.GetBrightness(0.5f, 0.0f), Brightness(1, 0));
@@ -130,21 +132,35 @@ TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveNothingBehind)
         {"empty file", [](auto& b) { b.clear(); }},
         {"truncated file header", [](auto& b) { b.resize(10); }},
         {"truncated info header", [](auto& b) { b.resize(30); }},
-        {"bad magic", [](auto& b) { b[0] = 'M'; b[1] = 'B'; }},
+        {"bad magic",
+         [](auto& b) {
+             b[0] = 'M';
+             b[1] = 'B';
+         }},
         {"zero width", [](auto& b) { Patch(b, 18, 0); }},
         {"negative width", [](auto& b) { Patch(b, 18, -4); }},
         {"zero height", [](auto& b) { Patch(b, 22, 0); }},
         {"negative height (top-down rows)", [](auto& b) { Patch(b, 22, -3); }},
         {"huge width", [](auto& b) { Patch(b, 18, 0x7fffffff); }},
         {"huge height", [](auto& b) { Patch(b, 22, 1 << 20); }},
-        {"one above the largest width", [](auto& b) { Patch(b, 18, CGLBitmap::kMaxDimension + 1); }},
-        {"negative huge size", [](auto& b) { Patch(b, 18, INT32_MIN); Patch(b, 22, INT32_MIN); }},
-        {"pixel buffer beyond the limit", [](auto& b) {
+        {"one above the largest width",
+         [](auto& b) { Patch(b, 18, CGLBitmap::kMaxDimension + 1); }},
+        {"negative huge size",
+         [](auto& b) {
+             Patch(b, 18, INT32_MIN);
+             Patch(b, 22, INT32_MIN);
+         }},
+        {"pixel buffer beyond the limit",
+         [](auto& b) {
              Patch(b, 18, CGLBitmap::kMaxDimension);
              Patch(b, 22, CGLBitmap::kMaxDimension);
              Patch(b, 28, 32, 2);
          }},
-        {"size overflowing 32 bits", [](auto& b) { Patch(b, 18, 0x40000001); Patch(b, 22, 4); }},
+        {"size overflowing 32 bits",
+         [](auto& b) {
+             Patch(b, 18, 0x40000001);
+             Patch(b, 22, 4);
+         }},
         {"offset 0", [](auto& b) { Patch(b, 10, 0); }},
         {"offset inside the file header", [](auto& b) { Patch(b, 10, 10); }},
         {"offset inside the info header", [](auto& b) { Patch(b, 10, 14 + 20); }},
@@ -156,7 +172,11 @@ TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveNothingBehind)
         {"pixel data missing", [](auto& b) { b.resize(54); }},
         {"1 bit", [](auto& b) { Patch(b, 28, 1, 2); }},
         {"8 bits without room for a colour table", [](auto& b) { Patch(b, 28, 8, 2); }},
-        {"8 bits naming more colours than 256", [](auto& b) { Patch(b, 28, 8, 2); Patch(b, 46, 300); }},
+        {"8 bits naming more colours than 256",
+         [](auto& b) {
+             Patch(b, 28, 8, 2);
+             Patch(b, 46, 300);
+         }},
         {"16 bits", [](auto& b) { Patch(b, 28, 16, 2); }},
         {"0 bits", [](auto& b) { Patch(b, 28, 0, 2); }},
         {"64 bits", [](auto& b) { Patch(b, 28, 64, 2); }},
@@ -164,8 +184,7 @@ TEST_F(BitmapFile, MalformedFilesAreRefusedAndLeaveNothingBehind)
         {"bit fields on 24 bits", [](auto& b) { Patch(b, 30, 3); }},
         {"JPEG inside", [](auto& b) { Patch(b, 30, 4); }},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> bytes = good;
         c.spoil(bytes);

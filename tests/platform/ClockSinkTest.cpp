@@ -31,7 +31,8 @@ TEST(Clock, CounterIsMonotonicNanoseconds)
 TEST(MessageSink, DefaultWritesToStandardErrorAndCanBeReplaced)
 {
     testing::internal::CaptureStderr();
-    const int answer = platform::ShowMessage("Document >x< not found", "Error", platform::MessageIcon::Error);
+    const int answer =
+        platform::ShowMessage("Document >x< not found", "Error", platform::MessageIcon::Error);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Document >x< not found\n");
     EXPECT_EQ(answer, platform::kMessageAnswerOk);
     {

@@ -90,7 +90,8 @@ FileDialogRequest WaveRequest()
 {
     FileDialogRequest r;
     r.title = "Import wave file...";
-    r.filters = {{"Windows PCM (*.wav)", "*.wav"}, {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"}};
+    r.filters = {{"Windows PCM (*.wav)", "*.wav"},
+                 {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"}};
     r.startFolder = "/music/waves";
     return r;
 }
@@ -103,7 +104,8 @@ TEST_F(FakeChoosers, ZenityGetsTitleFiltersAndFolderAndItsAnswerIsTheChoice)
     ScopedEnv display("DISPLAY", ":77");
     CDlgFile dialogs;
     GlobalData().SetWavefilePath("/music/waves");
-    platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&platform::DesktopDialogs());
+    platform::IFileDialogProvider* previous =
+        platform::SetFileDialogProvider(&platform::DesktopDialogs());
     std::string chosen;
     const bool ok = dialogs.OpenWave(chosen);
     platform::SetFileDialogProvider(previous);
@@ -144,7 +146,12 @@ TEST_F(FakeChoosers, SaveDialogAsksToConfirmAndAddsTheDefaultExtension)
 TEST_F(FakeChoosers, CancelOrAnUnusableAnswerIsCancelled)
 {
     // A chooser that exits non-zero, prints nothing usable or a path too long is a cancel.
-    const struct { const char* answer; int status; size_t buffer; } cases[] = {
+    const struct
+    {
+        const char* answer;
+        int status;
+        size_t buffer;
+    } cases[] = {
         {"/music/x.wav", 1, 512},
         {"", 0, 512},
         {"relative.wav", 0, 512},
@@ -172,8 +179,12 @@ TEST_F(FakeChoosers, KdialogServesWhenZenityIsMissing)
     std::string chosen;
     ASSERT_TRUE(DesktopFileDialogs().Show(WaveRequest(), chosen));
     EXPECT_EQ(chosen, "/music/waves/b.aif");
-    const std::vector<std::string> want = {"--title", "Import wave file...", "--getopenfilename", "/music/waves/",
-                                           "*.wav|Windows PCM (*.wav)", "*.aif *.aiff *.snd|Apple AIFF (*.aif; *.snd)"};
+    const std::vector<std::string> want = {"--title",
+                                           "Import wave file...",
+                                           "--getopenfilename",
+                                           "/music/waves/",
+                                           "*.wav|Windows PCM (*.wav)",
+                                           "*.aif *.aiff *.snd|Apple AIFF (*.aif; *.snd)"};
     EXPECT_EQ(Arguments(), want);
 }
 
@@ -206,7 +217,8 @@ TEST_F(FakeChoosers, NoChooserOrNoDisplayCancelsWithOneLogLine)
         ::testing::internal::CaptureStderr();
         EXPECT_FALSE(DesktopFileDialogs().Show(WaveRequest(), chosen));
         const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(log, "TESSARAN: no file chooser (zenity or kdialog) on PATH; the dialog counts as cancelled\n");
+        EXPECT_EQ(log, "TESSARAN: no file chooser (zenity or kdialog) on PATH; the dialog counts "
+                       "as cancelled\n");
     }
     {
         AddChooser("zenity", "/x.wav");

@@ -29,7 +29,8 @@ TEST(Directory, ListsSortedFilteredEntries)
     std::vector<std::string> names;
     for (const auto& e : all)
         names.push_back(e.name + (e.isFolder ? "/" : ""));
-    EXPECT_EQ(names, (std::vector<std::string>{"A.ORD", "a.ord", "b.ord", "c.txt", "link/", "Sub.ord/"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"A.ORD", "a.ord", "b.ord", "c.txt", "link/", "Sub.ord/"}));
 
     std::vector<platform::DirectoryEntry> ord;
     ASSERT_TRUE(platform::ListFolder(dir + "/", ord, "*.ord"));

@@ -33,25 +33,94 @@ std::vector<DialogCase> AllDialogs()
     auto data = [] { return std::string(GlobalData().GetDataFolder()); };
     auto wave = [] { return std::string(GlobalData().GetWavefilePath()); };
     return {
-        {"spectrum", [](CDlgFile& d) { std::string t; return d.OpenSpectrum(t); }, FileDialogKind::Open,
-         "Open analyzed spectrum from file...", {{"Analyzed spectrum files (*.ord)", "*.ord"}},
-         [] { return std::string(GlobalData().GetDataFolder()) + "Data"; }, "ord", false},
-        {"bank save", [](CDlgFile& d) { std::string x; return d.ChooseBank(true, x); }, FileDialogKind::Save,
-         "Save bank to file...", {{"sound bank (*.fxb)", "*.fxb"}}, data, "fxb", false},
-        {"bank load", [](CDlgFile& d) { std::string x; return d.ChooseBank(false, x); }, FileDialogKind::Open,
-         "Load bank from file...", {{"sound bank (*.fxb)", "*.fxb"}}, data, "fxb", false},
-        {"preset save", [](CDlgFile& d) { std::string x; return d.ChoosePreset(true, x); }, FileDialogKind::Save,
-         "Save preset to file...", {{"sound preset (*.fxp)", "*.fxp"}}, data, "fxp", false},
-        {"preset load", [](CDlgFile& d) { std::string x; return d.ChoosePreset(false, x); }, FileDialogKind::Open,
-         "Load preset from file...", {{"sound preset (*.fxp)", "*.fxp"}}, data, "fxp", false},
-        {"bitmap", [](CDlgFile& d) { std::string t, x; return d.OpenBitmap(t, x); }, FileDialogKind::Open,
-         "Open bitmap...", {{"Bitmap files (*.bmp)", "*.bmp"}}, data, "bmp", true},
-        {"wave", [](CDlgFile& d) { std::string x; return d.OpenWave(x); }, FileDialogKind::Open,
-         "Import wave file...",
-         {{"Windows PCM (*.wav)", "*.wav"}, {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"}}, wave, "wav",
+        {"spectrum",
+         [](CDlgFile& d) {
+             std::string t;
+             return d.OpenSpectrum(t);
+         },
+         FileDialogKind::Open,
+         "Open analyzed spectrum from file...",
+         {{"Analyzed spectrum files (*.ord)", "*.ord"}},
+         [] { return std::string(GlobalData().GetDataFolder()) + "Data"; },
+         "ord",
          false},
-        {"record", [](CDlgFile& d) { std::string x; return d.ChooseRecordFile(x); }, FileDialogKind::Save,
-         "Record to file...", {{"Wave files (*.wav)", "*.wav"}}, wave, "wav", false},
+        {"bank save",
+         [](CDlgFile& d) {
+             std::string x;
+             return d.ChooseBank(true, x);
+         },
+         FileDialogKind::Save,
+         "Save bank to file...",
+         {{"sound bank (*.fxb)", "*.fxb"}},
+         data,
+         "fxb",
+         false},
+        {"bank load",
+         [](CDlgFile& d) {
+             std::string x;
+             return d.ChooseBank(false, x);
+         },
+         FileDialogKind::Open,
+         "Load bank from file...",
+         {{"sound bank (*.fxb)", "*.fxb"}},
+         data,
+         "fxb",
+         false},
+        {"preset save",
+         [](CDlgFile& d) {
+             std::string x;
+             return d.ChoosePreset(true, x);
+         },
+         FileDialogKind::Save,
+         "Save preset to file...",
+         {{"sound preset (*.fxp)", "*.fxp"}},
+         data,
+         "fxp",
+         false},
+        {"preset load",
+         [](CDlgFile& d) {
+             std::string x;
+             return d.ChoosePreset(false, x);
+         },
+         FileDialogKind::Open,
+         "Load preset from file...",
+         {{"sound preset (*.fxp)", "*.fxp"}},
+         data,
+         "fxp",
+         false},
+        {"bitmap",
+         [](CDlgFile& d) {
+             std::string t, x;
+             return d.OpenBitmap(t, x);
+         },
+         FileDialogKind::Open,
+         "Open bitmap...",
+         {{"Bitmap files (*.bmp)", "*.bmp"}},
+         data,
+         "bmp",
+         true},
+        {"wave",
+         [](CDlgFile& d) {
+             std::string x;
+             return d.OpenWave(x);
+         },
+         FileDialogKind::Open,
+         "Import wave file...",
+         {{"Windows PCM (*.wav)", "*.wav"}, {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"}},
+         wave,
+         "wav",
+         false},
+        {"record",
+         [](CDlgFile& d) {
+             std::string x;
+             return d.ChooseRecordFile(x);
+         },
+         FileDialogKind::Save,
+         "Record to file...",
+         {{"Wave files (*.wav)", "*.wav"}},
+         wave,
+         "wav",
+         false},
     };
 }
 
@@ -107,7 +176,7 @@ TEST(DlgFile, ResultsOfChosenFiles)
     dialogs.QueueChoice("/music/Other.fxb");
     ASSERT_TRUE(dlg.ChooseBank(true, path));
     EXPECT_EQ(path, "/music/Other.fxb");
-    EXPECT_EQ(dlg.GetBankTitle(), "Strings");  // only loading names the bank
+    EXPECT_EQ(dlg.GetBankTitle(), "Strings"); // only loading names the bank
 
     dialogs.QueueChoice("/img/Sky line.bmp");
     ASSERT_TRUE(dlg.OpenBitmap(title, path));
@@ -115,7 +184,10 @@ TEST(DlgFile, ResultsOfChosenFiles)
     EXPECT_EQ(path, "/img/Sky line.bmp");
 
     const std::pair<std::string, std::string> titles[] = {
-        {"/a/ab", "ab"}, {"/a/abc", "abc"}, {"/a/.ord", ""}, {"/a/x.ord", "x"},
+        {"/a/ab", "ab"},
+        {"/a/abc", "abc"},
+        {"/a/.ord", ""},
+        {"/a/x.ord", "x"},
         {"/a/" + std::string(150, 'L') + ".ord", std::string(150, 'L')},
     };
     for (const auto& [chosen, expected] : titles) {

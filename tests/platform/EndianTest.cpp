@@ -44,7 +44,11 @@ TEST(Endian, FloatsRoundTripBitExact)
     EXPECT_TRUE(platform::StoreLE(std::span<uint8_t>(b), 4, 1.0f));
     EXPECT_EQ(b, (std::array<uint8_t, 8>{0x3f, 0x80, 0, 0, 0, 0, 0x80, 0x3f}));
 
-    const float values[] = {0.0f, -0.0f, 1e-7f, -3.5f, std::numeric_limits<float>::max(),
+    const float values[] = {0.0f,
+                            -0.0f,
+                            1e-7f,
+                            -3.5f,
+                            std::numeric_limits<float>::max(),
                             std::numeric_limits<float>::denorm_min()};
     for (float v : values) {
         std::array<uint8_t, 4> w{};
@@ -62,8 +66,8 @@ TEST(Endian, FloatsRoundTripBitExact)
 TEST(Endian, OutOfBoundsAccessTouchesNothing)
 {
     std::array<uint8_t, 6> b{1, 2, 3, 4, 5, 6};
-    const size_t offsets[] = {3, 5, 6, 7, std::numeric_limits<size_t>::max(),
-                              std::numeric_limits<size_t>::max() - 2};
+    const size_t offsets[] = {
+        3, 5, 6, 7, std::numeric_limits<size_t>::max(), std::numeric_limits<size_t>::max() - 2};
     for (size_t off : offsets) {
         uint32_t v = 0xdeadbeef;
         EXPECT_FALSE(platform::LoadLE(std::span<const uint8_t>(b), off, v)) << off;
@@ -86,7 +90,8 @@ TEST(Endian, CursorsRoundTripAndFailStickily)
 {
     std::array<uint8_t, 15> buf{};
     ByteWriter w(std::span<uint8_t>{buf});
-    EXPECT_TRUE(w.WriteBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("CcnK"), 4)));
+    EXPECT_TRUE(
+        w.WriteBytes(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>("CcnK"), 4)));
     EXPECT_TRUE(w.WriteBE(uint32_t{155652}));
     EXPECT_TRUE(w.WriteLE(int16_t{-2}));
     EXPECT_TRUE(w.WriteLE(0.5f));
@@ -120,7 +125,7 @@ TEST(Endian, CursorsRoundTripAndFailStickily)
     uint8_t lastByte = 0;
     EXPECT_TRUE(r.ReadLE(lastByte));
     EXPECT_EQ(lastByte, 0x7f);
-    EXPECT_FALSE(r.Ok());  // the earlier failure is remembered
+    EXPECT_FALSE(r.Ok()); // the earlier failure is remembered
     EXPECT_FALSE(r.Skip(1));
     EXPECT_TRUE(r.Seek(0));
     EXPECT_FALSE(r.Seek(16));

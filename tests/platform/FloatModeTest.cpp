@@ -8,8 +8,7 @@
 #include "platform/Rounding.h"
 #include "support/TestSynth.h"
 
-namespace
-{
+namespace {
 // Computed out of line from volatile inputs, so the compiler cannot fold it.
 float Product(float a, float b)
 {
@@ -17,19 +16,19 @@ float Product(float a, float b)
     volatile float y = b;
     return x * y;
 }
-}  // namespace
+} // namespace
 
 TEST(FlushDenormals, DenormalsBecomeZeroInsideTheGuardOnly)
 {
-    const float tiny = FLT_MIN / 8.0f;   // a denormal
+    const float tiny = FLT_MIN / 8.0f; // a denormal
     ASSERT_GT(Product(tiny, 1.0f), 0.0f);
     {
         const ScopedFlushDenormals flush;
         if (!ScopedFlushDenormals::Active())
             GTEST_SKIP() << "this processor has no flush-to-zero mode";
-        EXPECT_EQ(Product(FLT_MIN, 0.25f), 0.0f);   // a denormal result
-        EXPECT_EQ(Product(tiny, 4.0f), 0.0f);       // a denormal input
-        EXPECT_EQ(Product(FLT_MIN, 2.0f), 2.0f * FLT_MIN);   // normal numbers as before
+        EXPECT_EQ(Product(FLT_MIN, 0.25f), 0.0f);          // a denormal result
+        EXPECT_EQ(Product(tiny, 4.0f), 0.0f);              // a denormal input
+        EXPECT_EQ(Product(FLT_MIN, 2.0f), 2.0f * FLT_MIN); // normal numbers as before
     }
     EXPECT_FALSE(ScopedFlushDenormals::Active());
     EXPECT_GT(Product(FLT_MIN, 0.25f), 0.0f);

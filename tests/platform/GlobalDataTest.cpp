@@ -64,8 +64,10 @@ TEST(GlobalData, DefaultsWithEmptyStore)
     EXPECT_EQ(g.GetWavefilePath(), data + "Project");
     EXPECT_EQ(g.GetPresetPath(), data + "Presets");
     EXPECT_EQ(g.GetDataPath(), data + "Data");
-    for (const char* sub : {"Project", "Presets", "Presets/User", "Data", "Data/User", "Tuning", "Undo"}) {
-        struct stat st{};
+    for (const char* sub :
+         {"Project", "Presets", "Presets/User", "Data", "Data/User", "Tuning", "Undo"}) {
+        struct stat st
+        { };
         EXPECT_EQ(::stat((data + sub).c_str(), &st), 0) << sub;
     }
 }
@@ -101,10 +103,15 @@ TEST(GlobalData, StoredValuesReadAtLoadAndWrittenAtSave)
     EXPECT_EQ(v, 1u);
     EXPECT_TRUE(key.QueryNumber("ParameterLabel", v));
     EXPECT_EQ(v, 1u);
-    EXPECT_TRUE(key.QueryNumber("Unrelated", v));  // values of others are kept
+    EXPECT_TRUE(key.QueryNumber("Unrelated", v)); // values of others are kept
     EXPECT_EQ(v, 42u);
     // Strings go out with their whole field: 512 bytes for paths, 64 for device names.
-    const struct { const char* name; size_t size; std::string text; } strings[] = {
+    const struct
+    {
+        const char* name;
+        size_t size;
+        std::string text;
+    } strings[] = {
         {"ProjectPath", 512, temp.DataFolder() + "Project"},
         {"WavefilePath", 512, temp.DataFolder() + "Project"},
         {"PresetPath", 512, temp.DataFolder() + "Presets"},
@@ -138,7 +145,7 @@ TEST(GlobalData, SavedValueIsReadAtNextLoad)
     EXPECT_TRUE(g.GetParameterLabel());
     EXPECT_EQ(g.GetColorEffect(), 5);
     EXPECT_EQ(g.GetBackground(), 2);
-    EXPECT_FALSE(g.GetShowMidiController());  // never stored
+    EXPECT_FALSE(g.GetShowMidiController()); // never stored
     // The paths are rebuilt from the data folder at each load, not read back.
     ASSERT_TRUE(g.SetWavefilePath("/elsewhere/"));
     ASSERT_TRUE(g.SaveSettings());
@@ -161,7 +168,7 @@ TEST(GlobalData, LastInstanceCloseSaves)
     uint32_t v = 0;
     EXPECT_TRUE(SettingsKey().QueryNumber("UIColorEffect", v));
     EXPECT_EQ(v, 9u);
-    g.DetachInstance();  // unbalanced: stays at zero
+    g.DetachInstance(); // unbalanced: stays at zero
     EXPECT_EQ(g.InstanceCount(), 0);
 }
 
@@ -174,10 +181,10 @@ TEST(GlobalData, OversizedAndMistypedValuesKeepBoundsAndDefaults)
         const std::string longName(200, 'm');
         key.SetStringBytes("MIDIDeviceOut", longName.c_str(), longName.size());
         key.SetStringBytes("SoundDeviceOut", std::string(64, 's').c_str(), 64);
-        key.SetStringBytes("KnobAnimation", "0", 2);                      // a string, not a number
+        key.SetStringBytes("KnobAnimation", "0", 2); // a string, not a number
         const uint8_t zero[4] = {0, 0, 0, 0};
-        key.SetValue("ParameterLabel", RegistryType::Binary, zero);      // four bytes, wrong type
-        key.SetNumber("MIDIDeviceIn", 0x41414141);                        // a number, not a string
+        key.SetValue("ParameterLabel", RegistryType::Binary, zero); // four bytes, wrong type
+        key.SetNumber("MIDIDeviceIn", 0x41414141);                  // a number, not a string
         ASSERT_TRUE(key.Flush());
     }
     temp.Reload();
@@ -213,7 +220,7 @@ TEST(GlobalData, CorruptOrUnwritableStore)
     GlobalData().SetColorEffect(6);
     EXPECT_FALSE(GlobalData().SaveSettings());
     GlobalData().AttachInstance();
-    GlobalData().DetachInstance();  // the save at last close fails quietly
+    GlobalData().DetachInstance(); // the save at last close fails quietly
     EXPECT_EQ(ReadFile(blocked), "file");
     ::setenv("XDG_CONFIG_HOME", temp.ConfigHome().c_str(), 1);
 }
@@ -223,7 +230,8 @@ TEST(GlobalData, SampleRateSetsBlockDuration)
 {
     TempDataFolder temp;
     CGlobalData& g = GlobalData();
-    const std::pair<int32_t, float> rates[] = {{48000, 2.6666667f}, {96000, 1.3333334f}, {22050, 5.8049887f}};
+    const std::pair<int32_t, float> rates[] = {
+        {48000, 2.6666667f}, {96000, 1.3333334f}, {22050, 5.8049887f}};
     for (const auto& [rate, ms] : rates) {
         g.SetSampleRate(rate);
         EXPECT_EQ(g.GetSampleRate(), rate);

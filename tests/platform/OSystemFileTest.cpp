@@ -28,7 +28,8 @@ std::string ReadFile(const std::string& path)
 
 bool Exists(const std::string& path)
 {
-    struct stat st{};
+    struct stat st
+    { };
     return ::stat(path.c_str(), &st) == 0;
 }
 
@@ -53,7 +54,8 @@ TEST(OSystem, StoredNamesStayInsideTheDataFolder)
     TempDataFolder temp;
     std::ofstream(temp.DataFolder() + "Data/User/Pad.ord", std::ios::binary) << "ORD!";
     OSFile f;
-    ASSERT_TRUE(f.Open(platform::PathInFolder(GlobalData().GetDataPath(), "User\\Pad.ord").value_or(""), "rb"));
+    ASSERT_TRUE(f.Open(
+        platform::PathInFolder(GlobalData().GetDataPath(), "User\\Pad.ord").value_or(""), "rb"));
     char buf[4] = {};
     EXPECT_EQ(f.Read(buf, 4, 1), 4u);
     EXPECT_EQ(std::string(buf, 4), "ORD!");
@@ -64,7 +66,8 @@ TEST(OSystem, StoredNamesStayInsideTheDataFolder)
 
     // Targets that a refused name would reach if it were not refused.
     std::ofstream(temp.DataHome() + "/x", std::ios::binary) << "outside";
-    const char* refused[] = {"..\\x", "..\\..\\x", "Data\\..\\..\\x", "/etc/passwd", "C:\\x", "C:x"};
+    const char* refused[] = {"..\\x",       "..\\..\\x", "Data\\..\\..\\x",
+                             "/etc/passwd", "C:\\x",     "C:x"};
     for (const char* name : refused) {
         COSystem sys;
         EXPECT_STREQ(sys.MakePath(name), "") << name;
@@ -97,7 +100,7 @@ TEST(OSystem, OpenDocumentAndWebPage)
 
     const std::string missing = temp.DataFolder() + "Missing.pdf";
     EXPECT_EQ(sys.OpenDocument(missing.c_str()), 1);
-    EXPECT_EQ(shell.targets.size(), 1u);  // never started
+    EXPECT_EQ(shell.targets.size(), 1u); // never started
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].text, "Document >" + missing + "< not found");
     EXPECT_EQ(sink.messages[0].caption, "Error");
@@ -156,8 +159,8 @@ TEST(OSFile, WordsAreLittleEndian)
     ASSERT_TRUE(f.Open(path, "rb"));
     EXPECT_EQ(f.ReadWord(), 0x1234);
     EXPECT_EQ(f.ReadWord(), 0x80ff);
-    EXPECT_EQ(f.ReadWord(), 0);  // one byte left
-    EXPECT_EQ(f.ReadWord(), 0);  // end of file
+    EXPECT_EQ(f.ReadWord(), 0); // one byte left
+    EXPECT_EQ(f.ReadWord(), 0); // end of file
     f.Close();
 
     ASSERT_TRUE(f.Open(path, "wb"));
@@ -167,7 +170,8 @@ TEST(OSFile, WordsAreLittleEndian)
     EXPECT_EQ(f.Write(block, 2, sizeof block[0]), 2u);
     f.Close();
     const std::string bytes = ReadFile(path);
-    EXPECT_EQ(bytes, std::string("\xef\xbe\x01\x00", 4) + std::string(reinterpret_cast<const char*>(block), 4));
+    EXPECT_EQ(bytes, std::string("\xef\xbe\x01\x00", 4) +
+                         std::string(reinterpret_cast<const char*>(block), 4));
 }
 
 // Reads count whole elements; a closed file reads and writes nothing; the path of the last
@@ -185,9 +189,9 @@ TEST(OSFile, OpenReadWriteClose)
     EXPECT_EQ(f.ReadWord(), 0);
 
     ASSERT_TRUE(f.Open(path, "rb"));
-    EXPECT_EQ(f.Read(buf, 3, 2), 3u);  // six bytes as three elements of two
+    EXPECT_EQ(f.Read(buf, 3, 2), 3u); // six bytes as three elements of two
     EXPECT_EQ(std::string(buf, 6), "abcdef");
-    EXPECT_EQ(f.Read(buf, 3, 2), 0u);  // one byte left: no whole element
+    EXPECT_EQ(f.Read(buf, 3, 2), 0u); // one byte left: no whole element
 
     const std::string missing = temp.Root() + "/missing/file.bin";
     EXPECT_FALSE(f.Open(missing, "rb"));

@@ -43,7 +43,7 @@ private:
 struct ConfineCase
 {
     const char* stored;
-    const char* expected;  // nullptr: refused
+    const char* expected; // nullptr: refused
 };
 
 } // namespace
@@ -93,7 +93,8 @@ TEST(Paths, ConfineStoredNameKeepsNamesInsideTheirFolder)
 // Joining adds exactly one separator and refuses what confinement refuses or an empty folder.
 TEST(Paths, PathInFolderJoinsConfinedNames)
 {
-    EXPECT_EQ(platform::PathInFolder("/d/Data", "User\\Pad.ord").value_or(""), "/d/Data/User/Pad.ord");
+    EXPECT_EQ(platform::PathInFolder("/d/Data", "User\\Pad.ord").value_or(""),
+              "/d/Data/User/Pad.ord");
     EXPECT_EQ(platform::PathInFolder("/d/", "FactoryBank.fxb").value_or(""), "/d/FactoryBank.fxb");
     EXPECT_FALSE(platform::PathInFolder("/d/Data", "..\\x").has_value());
     EXPECT_FALSE(platform::PathInFolder("", "x").has_value());
@@ -134,7 +135,8 @@ TEST(Paths, EnsureFoldersCreatesMissingLevels)
     const std::string data = temp.Root() + "/fresh/";
     EXPECT_TRUE(platform::EnsureDataFolders(data));
     for (const char* sub : platform::kDataSubFolders) {
-        struct stat st{};
+        struct stat st
+        { };
         EXPECT_EQ(::stat((data + sub).c_str(), &st), 0) << sub;
         EXPECT_TRUE(S_ISDIR(st.st_mode)) << sub;
     }

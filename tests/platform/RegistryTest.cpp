@@ -57,7 +57,7 @@ TEST(Registry, ValuesRoundTrip)
     EXPECT_TRUE(key.Values().empty());
 
     char path[512] = "/some/folder";
-    path[300] = 'z';  // bytes after the terminator are kept as well
+    path[300] = 'z'; // bytes after the terminator are kept as well
     const std::array<uint8_t, 5> blob{0, 255, 10, 13, 32};
     ASSERT_TRUE(key.SetStringBytes("ProjectPath", path, sizeof path));
     ASSERT_TRUE(key.SetNumber("KnobAnimation", 0xfffffffeu));
@@ -88,7 +88,7 @@ TEST(Registry, TypedQueriesCheckTypeAndBounds)
     TempDataFolder temp;
     RegistryKey key = RegistryKey::Open(kKey);
     const std::string longText(100, 'a');
-    key.SetStringBytes("Long", longText.c_str(), longText.size());  // no terminator stored
+    key.SetStringBytes("Long", longText.c_str(), longText.size()); // no terminator stored
     key.SetNumber("Number", 7);
     const uint8_t four[4] = {1, 0, 0, 0};
     key.SetValue("BinaryFour", RegistryType::Binary, four);
@@ -110,7 +110,8 @@ TEST(Registry, TypedQueriesCheckTypeAndBounds)
     EXPECT_FALSE(key.QueryNumber("BinaryFour", n));
     EXPECT_FALSE(key.QueryNumber("Short", n));
     EXPECT_EQ(n, 99u);
-    EXPECT_FALSE(key.SetValue("BadNumber", RegistryType::Number, std::span<const uint8_t>(four, 3)));
+    EXPECT_FALSE(
+        key.SetValue("BadNumber", RegistryType::Number, std::span<const uint8_t>(four, 3)));
     EXPECT_FALSE(key.SetNumber("", 1));
     EXPECT_FALSE(key.SetNumber("line\nbreak", 1));
     EXPECT_TRUE(key.Remove("Number"));

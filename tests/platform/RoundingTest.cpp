@@ -20,11 +20,11 @@ struct RoundCase
 TEST(Rounding, RoundsInEachMode)
 {
     const RoundCase cases[] = {
-        {RoundingMode::Nearest, 2.5, 2},     {RoundingMode::Nearest, 3.5, 4},
-        {RoundingMode::Nearest, -2.5, -2},   {RoundingMode::Nearest, 2.6, 3},
-        {RoundingMode::Nearest, -0.7, -1},   {RoundingMode::Down, 2.9, 2},
-        {RoundingMode::Down, -2.1, -3},      {RoundingMode::Up, 2.1, 3},
-        {RoundingMode::Up, -2.9, -2},        {RoundingMode::TowardZero, 2.9, 2},
+        {RoundingMode::Nearest, 2.5, 2},      {RoundingMode::Nearest, 3.5, 4},
+        {RoundingMode::Nearest, -2.5, -2},    {RoundingMode::Nearest, 2.6, 3},
+        {RoundingMode::Nearest, -0.7, -1},    {RoundingMode::Down, 2.9, 2},
+        {RoundingMode::Down, -2.1, -3},       {RoundingMode::Up, 2.1, 3},
+        {RoundingMode::Up, -2.9, -2},         {RoundingMode::TowardZero, 2.9, 2},
         {RoundingMode::TowardZero, -2.9, -2},
     };
     for (const RoundCase& c : cases) {
@@ -34,7 +34,8 @@ TEST(Rounding, RoundsInEachMode)
         EXPECT_EQ(RoundCurrentMode(static_cast<float>(c.value)), c.expected) << c.value;
         EXPECT_EQ(RoundToWholeCurrentMode(c.value), static_cast<double>(c.expected)) << c.value;
         EXPECT_EQ(RoundToWholeCurrentMode(static_cast<float>(c.value)),
-                  static_cast<float>(c.expected)) << c.value;
+                  static_cast<float>(c.expected))
+            << c.value;
     }
 }
 

@@ -21,7 +21,7 @@ std::string SpawnAndCollect(const std::vector<std::string>& argv, bool& started)
         return "pipe failed";
     // Descriptor 9 (the highest a POSIX shell redirects) is borrowed and given back.
     const int saved = ::fcntl(9, F_GETFD) == -1 ? -1 : ::fcntl(9, F_DUPFD_CLOEXEC, 10);
-    ::dup2(p[1], 9);  // inherited by the program (dup2 clears close-on-exec)
+    ::dup2(p[1], 9); // inherited by the program (dup2 clears close-on-exec)
     ::close(p[1]);
     started = platform::SpawnDetached(argv);
     ::close(9);
@@ -57,7 +57,7 @@ TEST(Shell, MissingProgramReportsFailure)
     EXPECT_FALSE(platform::SpawnDetached({}));
     EXPECT_FALSE(platform::SpawnDetached({"tessaran-no-such-program-xyz"}));
     EXPECT_FALSE(platform::SpawnDetached({"/nonexistent/program"}));
-    EXPECT_FALSE(platform::SpawnDetached({"/etc/hostname"}));  // not executable
+    EXPECT_FALSE(platform::SpawnDetached({"/etc/hostname"})); // not executable
     EXPECT_TRUE(platform::SpawnDetached({"true"}));
 }
 
@@ -69,5 +69,6 @@ TEST(Shell, HandlerReplacesLaunch)
     EXPECT_FALSE(platform::OpenWithAssociatedProgram("/a b/Manual.pdf"));
     shell.succeeds = true;
     EXPECT_TRUE(platform::OpenWithAssociatedProgram("https://x.example/?a=1&b=2"));
-    EXPECT_EQ(shell.targets, (std::vector<std::string>{"/a b/Manual.pdf", "https://x.example/?a=1&b=2"}));
+    EXPECT_EQ(shell.targets,
+              (std::vector<std::string>{"/a b/Manual.pdf", "https://x.example/?a=1&b=2"}));
 }

@@ -73,9 +73,9 @@ TEST_F(AnalysisBrowserTest, ScanListsEveryTopEntryOnceWithoutHiddenOnes)
     EXPECT_EQ(Browser().ItemCount(), 0);
     Browser().First();
     EXPECT_TRUE(Browser().AtEnd());
-    const std::vector<Row> want = {{"Bells", 0, false, ""}, {"Top.ord", 0, true, ""}, {"User", 0, false, ""}};
-    for (int scan = 0; scan < 2; ++scan)
-    {
+    const std::vector<Row> want = {
+        {"Bells", 0, false, ""}, {"Top.ord", 0, true, ""}, {"User", 0, false, ""}};
+    for (int scan = 0; scan < 2; ++scan) {
         Browser().Scan();
         EXPECT_EQ(Walk(Browser()), want);
         EXPECT_EQ(Browser().ItemCount(), 3);
@@ -89,22 +89,34 @@ TEST_F(AnalysisBrowserTest, ClicksOpenAndCloseFoldersAndAScanClosesThemAll)
     // A click on a closed folder lists its entries as children one level deeper; a click on an
     // open one removes them; a file's relative path joins the folder names with backslashes.
     Browser().Scan();
-    EXPECT_FALSE(Click(Browser(), 2));   // "User": a folder loads nothing
-    EXPECT_EQ(Walk(Browser()), (std::vector<Row>{{"Bells", 0, false, ""}, {"Top.ord", 0, true, ""},
-                                                  {"User", 0, false, ""}, {"Mine.ord", 1, true, ""}}));
-    EXPECT_FALSE(Click(Browser(), 0));   // "Bells"
-    EXPECT_FALSE(Click(Browser(), 1));   // "Bells\Deep"
-    EXPECT_EQ(Walk(Browser()),
-              (std::vector<Row>{{"Bells", 0, false, ""}, {"Deep", 1, false, ""}, {"Glass.ord", 2, true, ""},
-                                {"readme.txt", 1, true, ""}, {"Top.ord", 0, true, ""}, {"User", 0, false, ""},
-                                {"Mine.ord", 1, true, ""}}));
+    EXPECT_FALSE(Click(Browser(), 2)); // "User": a folder loads nothing
+    EXPECT_EQ(Walk(Browser()), (std::vector<Row>{{"Bells", 0, false, ""},
+                                                 {"Top.ord", 0, true, ""},
+                                                 {"User", 0, false, ""},
+                                                 {"Mine.ord", 1, true, ""}}));
+    EXPECT_FALSE(Click(Browser(), 0)); // "Bells"
+    EXPECT_FALSE(Click(Browser(), 1)); // "Bells\Deep"
+    EXPECT_EQ(Walk(Browser()), (std::vector<Row>{{"Bells", 0, false, ""},
+                                                 {"Deep", 1, false, ""},
+                                                 {"Glass.ord", 2, true, ""},
+                                                 {"readme.txt", 1, true, ""},
+                                                 {"Top.ord", 0, true, ""},
+                                                 {"User", 0, false, ""},
+                                                 {"Mine.ord", 1, true, ""}}));
     EXPECT_EQ(Browser().ItemCount(), 7);
 
-    const struct { int row; const char* path; int depth; } files[] = {
-        {2, "Bells\\Deep\\Glass.ord", 2}, {3, "Bells\\readme.txt", 1}, {4, "Top.ord", 0}, {6, "User\\Mine.ord", 1},
-    };
-    for (const auto& f : files)
+    const struct
     {
+        int row;
+        const char* path;
+        int depth;
+    } files[] = {
+        {2, "Bells\\Deep\\Glass.ord", 2},
+        {3, "Bells\\readme.txt", 1},
+        {4, "Top.ord", 0},
+        {6, "User\\Mine.ord", 1},
+    };
+    for (const auto& f : files) {
         SCOPED_TRACE(f.path);
         Browser().SetIndex(f.row);
         EXPECT_TRUE(Browser().SelectItem());
@@ -112,16 +124,18 @@ TEST_F(AnalysisBrowserTest, ClicksOpenAndCloseFoldersAndAScanClosesThemAll)
         EXPECT_EQ(CurrentPath(), f.path);
         EXPECT_EQ(Browser().Depth(), f.depth);
         EXPECT_TRUE(Browser().IsFile());
-        EXPECT_EQ(Browser().Expand(), 0);   // a file has nothing to open
+        EXPECT_EQ(Browser().Expand(), 0); // a file has nothing to open
         EXPECT_EQ(Browser().ChildCount(), 0);
     }
 
-    EXPECT_FALSE(Click(Browser(), 0));   // close "Bells" with everything below it
-    EXPECT_EQ(Walk(Browser()), (std::vector<Row>{{"Bells", 0, false, ""}, {"Top.ord", 0, true, ""},
-                                                  {"User", 0, false, ""}, {"Mine.ord", 1, true, ""}}));
+    EXPECT_FALSE(Click(Browser(), 0)); // close "Bells" with everything below it
+    EXPECT_EQ(Walk(Browser()), (std::vector<Row>{{"Bells", 0, false, ""},
+                                                 {"Top.ord", 0, true, ""},
+                                                 {"User", 0, false, ""},
+                                                 {"Mine.ord", 1, true, ""}}));
     Browser().SetIndex(2);
     Browser().SelectItem();
-    Browser().Expand();                  // opening an open folder does not list it twice
+    Browser().Expand(); // opening an open folder does not list it twice
     EXPECT_EQ(Browser().ChildCount(), 1);
     Browser().Scan();
     EXPECT_EQ(Browser().ItemCount(), 3);
@@ -133,8 +147,7 @@ TEST_F(AnalysisBrowserTest, RowsPastTheEndLoadNothingAndLeaveTheTreeAlone)
     // empty, and opening or closing there does nothing.
     Browser().Scan();
     const std::vector<uint8_t> before = Program();
-    for (int index : {3, 100, -1})
-    {
+    for (int index : {3, 100, -1}) {
         SCOPED_TRACE(index);
         Browser().SetIndex(index);
         EXPECT_FALSE(Browser().SelectItem());
@@ -165,13 +178,17 @@ TEST_F(AnalysisBrowserTest, RelativePathsLongerThanTheBufferAreRefused)
 {
     // Paths of up to 127 characters are formed and loaded; a longer one is neither loaded nor
     // opened, and nothing is written past a buffer.
-    const struct { size_t folderLength; size_t fileLength; bool formed; } cases[] = {
-        {60, 127 - 61, true},    // "F...F\g...g" of exactly 127
-        {60, 128 - 61, false},
-        {200, 4, false},         // the folder's own path is already too long to open
-    };
-    for (const auto& c : cases)
+    const struct
     {
+        size_t folderLength;
+        size_t fileLength;
+        bool formed;
+    } cases[] = {
+        {60, 127 - 61, true}, // "F...F\g...g" of exactly 127
+        {60, 128 - 61, false},
+        {200, 4, false}, // the folder's own path is already too long to open
+    };
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.folderLength + 1 + c.fileLength);
         const std::string dir(c.folderLength, 'F');
         const std::string file(c.fileLength, 'g');
@@ -199,14 +216,14 @@ TEST_F(AnalysisBrowserTest, ChosenSpectrumBecomesTheSourceAndANoteSounds)
     if (Synth().GetParameterInterface().GetResynator(0) == nullptr)
         GTEST_SKIP() << "the parameter interface has no data set to load into yet";
     Browser().Scan();
-    Click(Browser(), 0);                   // Bells
-    Click(Browser(), 1);                   // Bells\Deep
+    Click(Browser(), 0); // Bells
+    Click(Browser(), 1); // Bells\Deep
     const std::vector<uint8_t> before = Program();
-    Browser().SetIndex(3);                 // Bells\readme.txt
+    Browser().SetIndex(3); // Bells\readme.txt
     EXPECT_TRUE(Browser().SelectItem());
     EXPECT_EQ(Program(), before);
 
-    Browser().SetIndex(2);                 // Bells\Deep\Glass.ord
+    Browser().SetIndex(2); // Bells\Deep\Glass.ord
     EXPECT_TRUE(Browser().SelectItem());
     EXPECT_EQ(TextAt(Program(), kChunkSourceAt, 96), "Bells\\Deep\\Glass.ord");
 

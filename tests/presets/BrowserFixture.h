@@ -22,7 +22,7 @@
 
 namespace browsertest {
 
-inline constexpr size_t kChunkParamsAt = 4 + 32;                 // first stored parameter
+inline constexpr size_t kChunkParamsAt = 4 + 32;                   // first stored parameter
 inline constexpr size_t kChunkSourceAt = kChunkParamsAt + 264 * 4; // source name 0 (96 bytes)
 inline constexpr size_t kChunkAttributesAt = kChunkSourceAt + 96;  // attribute words
 
@@ -37,8 +37,7 @@ inline std::unique_ptr<CVstHost> OpenInstance()
     auto host = std::make_unique<CVstHost>();
     std::string error;
     EXPECT_TRUE(host->LoadEntry(Entry, error)) << error;
-    if (host->IsLoaded())
-    {
+    if (host->IsLoaded()) {
         host->Open();
         host->Resume();
     }
@@ -76,8 +75,9 @@ inline std::string TextAt(const std::vector<uint8_t>& b, size_t at, size_t field
 }
 
 // A program chunk derived from a base chunk: another name, parameter 1, masks and source name.
-inline std::vector<uint8_t> DeriveChunk(const std::vector<uint8_t>& base, const std::string& name, float param1,
-                                        const uint32_t (&masks)[5], const std::string& source)
+inline std::vector<uint8_t> DeriveChunk(const std::vector<uint8_t>& base, const std::string& name,
+                                        float param1, const uint32_t (&masks)[5],
+                                        const std::string& source)
 {
     std::vector<uint8_t> c = base;
     PutText(c, 4, 32, name);
@@ -135,8 +135,7 @@ inline std::vector<Row> Walk(CBrowser& b)
 {
     std::vector<Row> rows;
     b.First();
-    for (int guard = 0; !b.AtEnd() && guard < 10000; ++guard)
-    {
+    for (int guard = 0; !b.AtEnd() && guard < 10000; ++guard) {
         rows.push_back({b.GetName(0), b.Depth(), b.IsFile(), b.GetName(1)});
         b.Next();
     }

@@ -20,14 +20,17 @@ using namespace browsertest;
 
 namespace {
 
-constexpr uint32_t Bit(int i) { return 1u << i; }
+constexpr uint32_t Bit(int i)
+{
+    return 1u << i;
+}
 
 struct FixturePreset
 {
-    const char* file;     // below the preset folder
+    const char* file; // below the preset folder
     const char* name;
     const char* folderText;
-    float param1;         // tells the chunks apart
+    float param1; // tells the chunks apart
     uint32_t masks[5];
     const char* source;
 };
@@ -35,14 +38,24 @@ struct FixturePreset
 // Written in this order; listed sorted by name, the two "Dup" in the order the scan meets them.
 const FixturePreset kFixture[] = {
     {"lower.fxp", "lower", "", 60, {0, 0, 0, 0, 0}, "Other\\_init.ord"},
-    {"Pads/alpha.fxp", "Alpha Pad", "Pads", 10, {Bit(0) | Bit(17), 0, Bit(2), 0, 0}, "Pads\\WarmPad.ord"},
+    {"Pads/alpha.fxp",
+     "Alpha Pad",
+     "Pads",
+     10,
+     {Bit(0) | Bit(17), 0, Bit(2), 0, 0},
+     "Pads\\WarmPad.ord"},
     {"Bass/b1.fxp", "Bass One", "Bass", 20, {Bit(1), Bit(4), Bit(4), 0, 0}, "Bass\\DeepBass.ord"},
-    {"Bells/Glass/bell.fxp", "Bell", "Bells/Glass", 30, {Bit(6), 0, Bit(13), 0, 0}, "Bells\\GlassBell.ord"},
+    {"Bells/Glass/bell.fxp",
+     "Bell",
+     "Bells/Glass",
+     30,
+     {Bit(6), 0, Bit(13), 0, 0},
+     "Bells\\GlassBell.ord"},
     {"A/dup.fxp", "Dup", "A", 40, {Bit(12), 0, 0, 0, Bit(3)}, "Other\\Bright.ord"},
     {"B/dup.fxp", "Dup", "B", 50, {Bit(12), 0, 0, 0, 0}, "Noise\\Wind.ord"},
 };
 const std::vector<std::string> kListed = {"Alpha Pad", "Bass One", "Bell", "Dup", "Dup", "lower"};
-const int kListedFixture[] = {1, 2, 3, 4, 5, 0};   // fixture entry of each listed row
+const int kListedFixture[] = {1, 2, 3, 4, 5, 0}; // fixture entry of each listed row
 
 class PresetBrowserTest : public ::testing::Test
 {
@@ -52,8 +65,7 @@ protected:
         // The pool is shared by the process and scanned only once by the constructors: point it
         // at this test's folder before the instance is built.
         base = BaseChunk();
-        for (const FixturePreset& p : kFixture)
-        {
+        for (const FixturePreset& p : kFixture) {
             chunks.push_back(DeriveChunk(base, p.name, p.param1, p.masks, p.source));
             ASSERT_TRUE(WriteProgramFile(PresetDir() + p.file, chunks.back()));
         }
@@ -81,7 +93,7 @@ protected:
 
     TempDataFolder folder;
     std::vector<uint8_t> base;
-    std::vector<std::vector<uint8_t>> chunks;   // by fixture entry
+    std::vector<std::vector<uint8_t>> chunks; // by fixture entry
     std::unique_ptr<CVstHost> host;
 };
 
@@ -116,8 +128,7 @@ TEST_F(PresetBrowserTest, SelectingARowMakesItsPresetTheCurrentProgram)
 {
     // Each row's preset arrives whole in the current program: the host sees its name and its
     // chunk byte for byte, and the changed flag is given once.
-    for (int row = 0; row < 6; ++row)
-    {
+    for (int row = 0; row < 6; ++row) {
         SCOPED_TRACE(row);
         Browser().SetIndex(row);
         EXPECT_TRUE(Browser().SelectItem());
@@ -130,9 +141,12 @@ TEST_F(PresetBrowserTest, SelectingARowMakesItsPresetTheCurrentProgram)
     }
     // No row, or a row past the end: nothing is loaded; only the latter reports a handled click.
     const std::vector<uint8_t> before = Program();
-    const struct { int index; bool changed; } misses[] = {{-1, false}, {6, true}, {1000, true}};
-    for (const auto& m : misses)
+    const struct
     {
+        int index;
+        bool changed;
+    } misses[] = {{-1, false}, {6, true}, {1000, true}};
+    for (const auto& m : misses) {
         SCOPED_TRACE(m.index);
         Browser().SetIndex(m.index);
         EXPECT_FALSE(Browser().SelectItem());
@@ -147,7 +161,11 @@ TEST_F(PresetBrowserTest, BrowseModeFiltersListOnlyPresetsSharingABitInEveryFilt
     // Filters of several vocabularies combine with AND, bits within one with OR; the selected
     // index stays through rebuilds that do not look for a name, even past the end.
     Browser().SetIndex(4);
-    const struct { uint32_t f[5]; std::vector<std::string> names; } cases[] = {
+    const struct
+    {
+        uint32_t f[5];
+        std::vector<std::string> names;
+    } cases[] = {
         {{Bit(17), 0, 0, 0, 0}, {"Alpha Pad"}},
         {{Bit(1) | Bit(6), 0, 0, 0, 0}, {"Bass One", "Bell"}},
         {{Bit(1) | Bit(6), 0, Bit(13), 0, 0}, {"Bell"}},
@@ -156,8 +174,7 @@ TEST_F(PresetBrowserTest, BrowseModeFiltersListOnlyPresetsSharingABitInEveryFilt
         {{0, 0, 0, Bit(20), 0}, {}},
         {{0, 0, 0, 0, 0}, kListed},
     };
-    for (const auto& c : cases)
-    {
+    for (const auto& c : cases) {
         for (int k = 0; k < 5; ++k)
             Browser().SetCategoryFilter(k, c.f[k]);
         for (int k = 0; k < 5; ++k)
@@ -193,13 +210,20 @@ TEST_F(PresetBrowserTest, EditModeSetsTheCurrentProgramsMasksAndKeepsTheList)
     EXPECT_EQ(Names(Browser()), std::vector<std::string>{"Bass One"});
     Browser().SetBrowseMode(false);
     EXPECT_FALSE(Browser().IsBrowseMode());
-    EXPECT_EQ(Browser().GetCategoryFilter(0), 0u);   // the program's own mask
+    EXPECT_EQ(Browser().GetCategoryFilter(0), 0u); // the program's own mask
 
-    const struct { int k; uint32_t set; uint32_t read; } cases[] = {
-        {0, 5, 5}, {2, Bit(23), Bit(23)}, {4, 0xFF000001u, 1}, {1, 0, 0},
-    };
-    for (const auto& c : cases)
+    const struct
     {
+        int k;
+        uint32_t set;
+        uint32_t read;
+    } cases[] = {
+        {0, 5, 5},
+        {2, Bit(23), Bit(23)},
+        {4, 0xFF000001u, 1},
+        {1, 0, 0},
+    };
+    for (const auto& c : cases) {
         Browser().SetCategoryFilter(c.k, c.set);
         EXPECT_EQ(Browser().GetCategoryFilter(c.k), c.read);
         const std::vector<uint8_t> program = Program();
@@ -221,18 +245,17 @@ TEST_F(PresetBrowserTest, PickRandomTakesTheRowTheSeededGeneratorNames)
     auto pickNames = [&](uint32_t seed, int count) {
         Browser().SeedRandom(seed);
         std::vector<std::string> out;
-        for (int i = 0; i < count; ++i)
-        {
+        for (int i = 0; i < count; ++i) {
             const uint8_t* chunk = Browser().PickRandom();
             EXPECT_NE(chunk, nullptr);
-            out.push_back(chunk != nullptr ? std::string(reinterpret_cast<const char*>(chunk + 4)) : "");
+            out.push_back(chunk != nullptr ? std::string(reinterpret_cast<const char*>(chunk + 4))
+                                           : "");
             // The current item stays on the picked row.
             EXPECT_EQ(out.back(), Browser().GetName(0));
         }
         return out;
     };
-    for (uint32_t seed : {1u, 7u, 12345u})
-    {
+    for (uint32_t seed : {1u, 7u, 12345u}) {
         const std::vector<std::string> picks = pickNames(seed, 40);
         CRandom reference(seed);
         for (const std::string& name : picks)
@@ -254,7 +277,7 @@ TEST_F(PresetBrowserTest, RandomSoundTakesItsPartsFromTheBrowsersPresets)
     // preset listed, the sound carries that preset's spectrum.
     Synth().setCommandValue(168, static_cast<float>(Bit(13)));
     ASSERT_EQ(Names(Browser()), std::vector<std::string>{"Bell"});
-    Synth().setCommandValue(128, 1.0f);   // "Randomize"
+    Synth().setCommandValue(128, 1.0f); // "Randomize"
     EXPECT_EQ(TextAt(Program(), kChunkSourceAt, 96), "Bells\\GlassBell.ord");
 }
 
@@ -293,8 +316,8 @@ TEST_F(PresetBrowserTest, SaveSoundWritesAUserPresetAndSelectsIt)
     ASSERT_EQ(bytes.size(), 1280u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 60, bytes.end()), Program());
     EXPECT_TRUE(Browser().Found());
-    EXPECT_EQ(Names(Browser()),
-              (std::vector<std::string>{"Alpha Pad", "Bass One", "Bell", "Dup", "Dup", "Pad/One #2 (x)", "lower"}));
+    EXPECT_EQ(Names(Browser()), (std::vector<std::string>{"Alpha Pad", "Bass One", "Bell", "Dup",
+                                                          "Dup", "Pad/One #2 (x)", "lower"}));
     EXPECT_EQ(Browser().GetIndex(), 5);
     Browser().First();
     for (int i = 0; i < 5; ++i)
@@ -309,8 +332,7 @@ TEST_F(PresetBrowserTest, SaveSoundUnderAFullLengthNameFindsItsPresetAgain)
     const std::string name = "A Very Long Program Name of 31c";
     ASSERT_EQ(name.size(), 31u);
     SetProgramName(name);
-    for (int store = 0; store < 2; ++store)
-    {
+    for (int store = 0; store < 2; ++store) {
         SCOPED_TRACE(store);
         ASSERT_TRUE(Synth().storeCurrentSound());
         EXPECT_TRUE(Browser().Found());
@@ -328,7 +350,7 @@ TEST_F(PresetBrowserTest, SaveSoundUnderAnExistingNameRewritesTheFirstAndSelects
     // Two presets are named "Dup": the first in list order is rewritten where it lies, nothing
     // new appears in "User", and the selection goes to the last row of that name.
     Browser().SetIndex(0);
-    ASSERT_TRUE(Browser().SelectItem());   // "Alpha Pad" as the current sound
+    ASSERT_TRUE(Browser().SelectItem()); // "Alpha Pad" as the current sound
     SetProgramName("Dup");
     ASSERT_TRUE(Synth().storeCurrentSound());
     const std::vector<uint8_t> first = ReadFileBytes(PresetDir() + "A/dup.fxp");
@@ -370,14 +392,15 @@ TEST_F(PresetBrowserTest, InstancesSurviveARescanOfTheSharedPoolByAnother)
     Browser().SetCategoryFilter(0, Bit(12));
     Browser().SetIndex(1);
     Browser().First();
-    Browser().Next();                        // the current item stands on a row of the old pool
+    Browser().Next(); // the current item stands on a row of the old pool
     ASSERT_STREQ(Browser().GetName(1), "B");
 
-    SynthOf(*other).GetProgramBank().SetProgramName(SynthOf(*other).GetProgramBank().GetCurrentProgram(), "Zeta");
-    ASSERT_TRUE(SynthOf(*other).storeCurrentSound());   // a new user preset: rescan
+    SynthOf(*other).GetProgramBank().SetProgramName(
+        SynthOf(*other).GetProgramBank().GetCurrentProgram(), "Zeta");
+    ASSERT_TRUE(SynthOf(*other).storeCurrentSound()); // a new user preset: rescan
     EXPECT_TRUE(SynthOf(*other).GetPresetBrowser().Found());
 
-    EXPECT_STREQ(Browser().GetName(1), "");   // the old row is gone, not read
+    EXPECT_STREQ(Browser().GetName(1), ""); // the old row is gone, not read
     EXPECT_TRUE(Browser().AtEnd());
     EXPECT_EQ(Names(Browser()), (std::vector<std::string>{"Dup", "Dup"}));
     EXPECT_EQ(Browser().GetCategoryFilter(0), Bit(12));
@@ -385,7 +408,7 @@ TEST_F(PresetBrowserTest, InstancesSurviveARescanOfTheSharedPoolByAnother)
     ASSERT_TRUE(Browser().SelectItem());
     EXPECT_EQ(Program(), chunks[5]);
 
-    PresetPool().Rescan();                   // and once more, between a pick and a selection
+    PresetPool().Rescan(); // and once more, between a pick and a selection
     EXPECT_NE(Browser().PickRandom(), nullptr);
     PresetPool().Rescan();
     Browser().SetBrowseMode(true);
@@ -446,7 +469,11 @@ TEST_F(PresetBrowserTest, EditorHostHandsOutTheModelOfABrowserControl)
     // index 1 and the analysis-file browser for index 2; anything else gets none.
     CVSTEditor* editor = Synth().GetEditorHost();
     ASSERT_NE(editor, nullptr);
-    const struct { int32_t kind, group, index; CBrowser* want; } cases[] = {
+    const struct
+    {
+        int32_t kind, group, index;
+        CBrowser* want;
+    } cases[] = {
         {0, kParamGroupBrowser, 1, &Synth().GetPresetBrowser()},
         {0, kParamGroupBrowser, 2, &Synth().GetAnalysisBrowser()},
         {0, kParamGroupBrowser, 0, nullptr},

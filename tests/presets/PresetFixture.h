@@ -16,12 +16,12 @@ struct FxpSpec
 {
     std::string name;
     uint32_t masks[5] = {};
-    uint8_t headerVersionLow = 3;   // low byte of the header's version field
+    uint8_t headerVersionLow = 3; // low byte of the header's version field
     const char* magic0 = "CcnK";
     const char* magic8 = "FPCh";
     const char* magic16 = "OTSR";
-    size_t chunkBytes = kPresetChunkSize;  // how much of the chunk the file holds
-    uint8_t fill = 0;                      // a byte written into the parameters, to tell chunks apart
+    size_t chunkBytes = kPresetChunkSize; // how much of the chunk the file holds
+    uint8_t fill = 0; // a byte written into the parameters, to tell chunks apart
 };
 
 inline void PutLE32(std::vector<uint8_t>& b, size_t at, uint32_t v)
@@ -34,7 +34,8 @@ inline std::vector<uint8_t> MakeChunk(const FxpSpec& s)
 {
     std::vector<uint8_t> chunk(kPresetChunkSize, 0);
     chunk[0] = 3;
-    std::memcpy(chunk.data() + kPresetNameOffset, s.name.data(), s.name.size() < 23 ? s.name.size() : 23);
+    std::memcpy(chunk.data() + kPresetNameOffset, s.name.data(),
+                s.name.size() < 23 ? s.name.size() : 23);
     chunk[40] = s.fill;
     const size_t at = s.headerVersionLow == 1 ? kPresetOldAttributeOffset : kPresetAttributeOffset;
     for (int k = 0; k < 5; ++k)

@@ -38,16 +38,36 @@ TEST(PresetPool, FixtureTreeListsEveryValidHeaderInUnsignedByteOrder)
     TempDataFolder temp;
     const std::string d = PresetDir() + "/";
     FxpSpec s;
-    s.name = "beta"; ASSERT_TRUE(WriteFxp(d + "b.fxp", s));
-    s.name = "Beta"; ASSERT_TRUE(WriteFxp(d + "Deep/Er/B2.fxp", s));
-    s.name = "alpha"; s.fill = 1; ASSERT_TRUE(WriteFxp(d + "A/one.fxp", s));
-    s.name = "alpha"; s.fill = 2; ASSERT_TRUE(WriteFxp(d + "Z/two.fxp", s));
-    s.name = "\xC3\xA9t\xC3\xA9"; s.fill = 0; ASSERT_TRUE(WriteFxp(d + "utf.fxp", s));
-    s.name = "alph"; ASSERT_TRUE(WriteFxp(d + "notes.txt", s));
-    s.name = "bad0"; s.magic0 = "CcnX"; ASSERT_TRUE(WriteFxp(d + "bad0.fxp", s));
-    s.magic0 = "CcnK"; s.name = "bad8"; s.magic8 = "FBCh"; ASSERT_TRUE(WriteFxp(d + "bad8.fxp", s));
-    s.magic8 = "FPCh"; s.name = "bad16"; s.magic16 = "XXXX"; ASSERT_TRUE(WriteFxp(d + "bad16.fxp", s));
-    s.magic16 = "OTSR"; s.name = "short chunk"; s.chunkBytes = 10; ASSERT_TRUE(WriteFxp(d + "sh.fxp", s));
+    s.name = "beta";
+    ASSERT_TRUE(WriteFxp(d + "b.fxp", s));
+    s.name = "Beta";
+    ASSERT_TRUE(WriteFxp(d + "Deep/Er/B2.fxp", s));
+    s.name = "alpha";
+    s.fill = 1;
+    ASSERT_TRUE(WriteFxp(d + "A/one.fxp", s));
+    s.name = "alpha";
+    s.fill = 2;
+    ASSERT_TRUE(WriteFxp(d + "Z/two.fxp", s));
+    s.name = "\xC3\xA9t\xC3\xA9";
+    s.fill = 0;
+    ASSERT_TRUE(WriteFxp(d + "utf.fxp", s));
+    s.name = "alph";
+    ASSERT_TRUE(WriteFxp(d + "notes.txt", s));
+    s.name = "bad0";
+    s.magic0 = "CcnX";
+    ASSERT_TRUE(WriteFxp(d + "bad0.fxp", s));
+    s.magic0 = "CcnK";
+    s.name = "bad8";
+    s.magic8 = "FBCh";
+    ASSERT_TRUE(WriteFxp(d + "bad8.fxp", s));
+    s.magic8 = "FPCh";
+    s.name = "bad16";
+    s.magic16 = "XXXX";
+    ASSERT_TRUE(WriteFxp(d + "bad16.fxp", s));
+    s.magic16 = "OTSR";
+    s.name = "short chunk";
+    s.chunkBytes = 10;
+    ASSERT_TRUE(WriteFxp(d + "sh.fxp", s));
     {
         std::FILE* f = std::fopen((d + "tiny.fxp").c_str(), "wb");
         std::fwrite("CcnK", 1, 4, f);
@@ -59,8 +79,8 @@ TEST(PresetPool, FixtureTreeListsEveryValidHeaderInUnsignedByteOrder)
     pool.ScanOnce();
     EXPECT_TRUE(pool.IsScanned());
     // The file cut after 10 chunk bytes keeps the 6 name bytes it holds; the rest reads as zeros.
-    const std::vector<std::string> want = {"Beta", "alph", "alpha", "alpha", "beta", "short ",
-                                           "\xC3\xA9t\xC3\xA9"};
+    const std::vector<std::string> want = {
+        "Beta", "alph", "alpha", "alpha", "beta", "short ", "\xC3\xA9t\xC3\xA9"};
     EXPECT_EQ(Names(pool), want);
 
     auto it = pool.Entries().begin();
@@ -97,11 +117,16 @@ TEST(PresetPool, MasksComeFromTheRecordTheHeaderVersionNames)
     // Header version 1 reads the masks at chunk offset 932, every other version at 1188, all 32
     // bits; a file of the other layout reads zeros there.
     TempDataFolder temp;
-    struct Case { uint8_t version; size_t at; };
-    const Case cases[] = {{1, kPresetOldAttributeOffset}, {2, kPresetAttributeOffset},
-                          {3, kPresetAttributeOffset}, {0x21, kPresetAttributeOffset}};
-    for (const Case& c : cases)
+    struct Case
     {
+        uint8_t version;
+        size_t at;
+    };
+    const Case cases[] = {{1, kPresetOldAttributeOffset},
+                          {2, kPresetAttributeOffset},
+                          {3, kPresetAttributeOffset},
+                          {0x21, kPresetAttributeOffset}};
+    for (const Case& c : cases) {
         FxpSpec s;
         s.name = "m";
         s.headerVersionLow = c.version;
@@ -141,12 +166,31 @@ TEST(PresetPool, UnopenableFileIsNotAPreset)
 
 TEST(PresetCategories, VocabulariesAnswerNamesAndEmptyTextOutOfRange)
 {
-    struct Case { int type; int index; const char* text; };
-    const Case cases[] = {
-        {0, 0, "Ambient"}, {0, 14, "Other"}, {0, 15, ""}, {0, 17, "Favourites"}, {0, 18, ""},
-        {0, 31, ""}, {0, 32, ""}, {0, -1, ""}, {1, 10, "Physical model"}, {1, 16, "Sequence"},
-        {1, 17, ""}, {2, 14, "Wooden"}, {2, 15, ""}, {3, 2, "Slow attack"}, {3, 14, "Random"},
-        {4, 13, "World Music"}, {4, 14, ""}, {5, 0, ""}, {-1, 0, ""}};
+    struct Case
+    {
+        int type;
+        int index;
+        const char* text;
+    };
+    const Case cases[] = {{0, 0, "Ambient"},
+                          {0, 14, "Other"},
+                          {0, 15, ""},
+                          {0, 17, "Favourites"},
+                          {0, 18, ""},
+                          {0, 31, ""},
+                          {0, 32, ""},
+                          {0, -1, ""},
+                          {1, 10, "Physical model"},
+                          {1, 16, "Sequence"},
+                          {1, 17, ""},
+                          {2, 14, "Wooden"},
+                          {2, 15, ""},
+                          {3, 2, "Slow attack"},
+                          {3, 14, "Random"},
+                          {4, 13, "World Music"},
+                          {4, 14, ""},
+                          {5, 0, ""},
+                          {-1, 0, ""}};
     for (const Case& c : cases)
         EXPECT_STREQ(GetCategoryName(c.type, c.index), c.text) << c.type << "," << c.index;
     const char* types[] = {"Category", "Source", "Timbre", "Expression", "Style", "", ""};
@@ -161,7 +205,12 @@ TEST(PresetCategories, VocabulariesAnswerNamesAndEmptyTextOutOfRange)
 
 TEST(PresetCategories, MatchesNeedsOneSharedBitInEveryNonZeroFilter)
 {
-    struct Case { uint32_t masks[5]; uint32_t f[5]; bool pass; };
+    struct Case
+    {
+        uint32_t masks[5];
+        uint32_t f[5];
+        bool pass;
+    };
     const Case cases[] = {
         {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, true},
         {{1, 0, 0, 0, 0}, {3, 0, 0, 0, 0}, true},
@@ -174,8 +223,7 @@ TEST(PresetCategories, MatchesNeedsOneSharedBitInEveryNonZeroFilter)
         {{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0}, {1, 1, 1, 1, 1}, false},
         {{0x20000, 0, 0, 0, 0}, {0x20000, 0, 0, 0, 0}, true},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         CPreset p;
         for (int k = 0; k < 5; ++k)
             p.masks[k] = c.masks[k];
@@ -188,7 +236,11 @@ TEST(PresetPool, SetUserPathSanitisesTheFileNameAndKeepsTheName)
 {
     TempDataFolder temp;
     const std::string user = PresetDir() + "/User/";
-    struct Case { std::string name; std::string file; };
+    struct Case
+    {
+        std::string name;
+        std::string file;
+    };
     const Case cases[] = {
         {"Warm Pad", "Warm Pad"},
         {"a/b#1", "a b 1"},
@@ -199,8 +251,7 @@ TEST(PresetPool, SetUserPathSanitisesTheFileNameAndKeepsTheName)
         {"caf\xC3\xA9", "caf  "},
         {" " + std::string(35, 'w'), std::string(30, 'w')},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         CPreset p;
         p.SetUserPath(c.name);
         EXPECT_EQ(p.GetName(), c.name);
@@ -225,11 +276,13 @@ TEST(PresetPool, StoreUnderANewNameWritesAUserPresetAndRescans)
     EXPECT_NE(pool.Generation(), g);
     const std::vector<uint8_t> file = ReadAll(PresetDir() + "/User/My Sound.fxp");
     ASSERT_EQ(file.size(), kPresetFileHeaderSize + kPresetChunkSize);
-    const uint8_t head[24] = {'C', 'c', 'n', 'K', 0, 0, 0, 0, 'F', 'P', 'C', 'h', 0, 0, 0, 3,
-                              'O', 'T', 'S', 'R', 0, 0, 0, 1};
-    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 24), std::vector<uint8_t>(head, head + 24));
+    const uint8_t head[24] = {'C', 'c', 'n', 'K', 0,   0,   0,   0,   'F', 'P', 'C', 'h',
+                              0,   0,   0,   3,   'O', 'T', 'S', 'R', 0,   0,   0,   1};
+    EXPECT_EQ(std::vector<uint8_t>(file.begin(), file.begin() + 24),
+              std::vector<uint8_t>(head, head + 24));
     EXPECT_EQ(file[26], 4);
-    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 28, file.begin() + 56), std::vector<uint8_t>(28, 0));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 28, file.begin() + 56),
+              std::vector<uint8_t>(28, 0));
     EXPECT_EQ(file[58], 0x05);
     EXPECT_EQ(file[59], 0x00);
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 60, file.end()), chunk);
@@ -281,8 +334,7 @@ TEST(PresetPool, StoreIntoAnUnwritableFolderReportsFailure)
     const std::vector<uint8_t> chunk = MakeChunk(FxpSpec{"Lost"});
     EXPECT_FALSE(pool.storeUserPreset("Lost", chunk.data()));
     EXPECT_TRUE(pool.Entries().empty());
-    if (geteuid() != 0)
-    {
+    if (geteuid() != 0) {
         ASSERT_EQ(mkdir((PresetDir() + "/User").c_str(), 0555), 0);
         EXPECT_FALSE(pool.storeUserPreset("Lost", chunk.data()));
         EXPECT_TRUE(pool.Entries().empty());

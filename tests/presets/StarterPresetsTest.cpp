@@ -29,7 +29,8 @@ TEST(StarterPresets, InstalledPresetsFormABrowsableCategorisedPool)
     TempDataFolder temp;
     const std::string presets = std::string(GlobalData().GetPresetPath());
     std::filesystem::copy(kBuiltData + "/Presets", presets,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::overwrite_existing);
     PresetPool().Rescan();
     const std::list<CPreset>& entries = PresetPool().Entries();
     ASSERT_GE(entries.size(), 8u);
@@ -37,8 +38,7 @@ TEST(StarterPresets, InstalledPresetsFormABrowsableCategorisedPool)
 
     std::set<std::string> folders;
     std::string previous;
-    for (const CPreset& p : entries)
-    {
+    for (const CPreset& p : entries) {
         SCOPED_TRACE(p.GetPath());
         EXPECT_LE(previous, p.GetName());
         previous = p.GetName();
@@ -46,12 +46,9 @@ TEST(StarterPresets, InstalledPresetsFormABrowsableCategorisedPool)
         EXPECT_FALSE(p.GetFolderText().empty());
         folders.insert(p.GetFolderText());
         EXPECT_NE(p.GetMask(0), 0u);
-        for (int k = 0; k < 5; ++k)
-        {
-            for (int bit = 0; bit < 32; ++bit)
-            {
-                if ((p.GetMask(k) >> bit) & 1u)
-                {
+        for (int k = 0; k < 5; ++k) {
+            for (int bit = 0; bit < 32; ++bit) {
+                if ((p.GetMask(k) >> bit) & 1u) {
                     EXPECT_STRNE(GetCategoryName(k, bit), "") << k << " " << bit;
                 }
             }
@@ -71,8 +68,7 @@ TEST(StarterPresets, InstalledPresetsFormABrowsableCategorisedPool)
     const int rows = browser.ItemCount();
     EXPECT_EQ(static_cast<size_t>(rows), entries.size());
     auto it = entries.begin();
-    for (int row = 0; row < rows; ++row, ++it)
-    {
+    for (int row = 0; row < rows; ++row, ++it) {
         browser.SetIndex(row);
         ASSERT_TRUE(browser.SelectItem());
         EXPECT_EQ(host->ProgramName(), it->GetName());

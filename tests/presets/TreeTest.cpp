@@ -76,8 +76,7 @@ TEST(Tree, PreviousAndBackRetraceTheWalk)
     it.Forward(5);
     EXPECT_EQ(*it, "c");
     std::vector<std::string> back;
-    for (int i = 0; i < 5; ++i)
-    {
+    for (int i = 0; i < 5; ++i) {
         it.Previous();
         back.push_back(*it);
     }

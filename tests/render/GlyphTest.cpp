@@ -78,7 +78,9 @@ TEST_F(RenderTest, TransparentTextAndShadow)
         for (int32_t j = -1; j <= h; ++j)
             for (int32_t i = -1; i <= w; ++i) {
                 // Only the cells are inked; a blank cell pixel (255) darkens by one step.
-                auto inCell = [&](int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < w && y < h; };
+                auto inCell = [&](int32_t x, int32_t y) {
+                    return x >= 0 && y >= 0 && x < w && y < h;
+                };
                 auto glyph = [&](int32_t x, int32_t y) -> int {
                     return image->PixelAddress(gx + x, y)[0];
                 };
@@ -124,9 +126,11 @@ TEST_F(RenderTest, UpwardTextCellsAndFont)
     const int32_t p = 324 - a;
     for (int32_t j = 0; j < extent; ++j)
         for (int32_t i = 0; i < h; ++i) {
-            const uint8_t* s = image->PixelAddress(h * (p % 4) + i, ih - extent - font.GetGlyphX('A') + j);
+            const uint8_t* s =
+                image->PixelAddress(h * (p % 4) + i, ih - extent - font.GetGlyphX('A') + j);
             ASSERT_NE(s, nullptr);
-            const Bgr want{TwoColour(s[0], 255, 0), TwoColour(s[1], 255, 0), TwoColour(s[2], 255, 128)};
+            const Bgr want{TwoColour(s[0], 255, 0), TwoColour(s[1], 255, 0),
+                           TwoColour(s[2], 255, 128)};
             ASSERT_EQ(Surface(60 + i, p / 4 + j), want) << i << "," << j;
         }
     EXPECT_EQ(Surface(60, p / 4 + extent), (Bgr{0, 0, 0}));
@@ -141,8 +145,8 @@ TEST_F(RenderTest, TextRestoresThePageBackground)
     dc.SetBackground(&page);
     Paper({200, 200, 200});
     dc.SetColor(0xFFFFFF);
-    const GUIRect box = dc.DrawText(10, 10, "  ", -1,
-                                    CUnifiedDC::kTextTransparent | CUnifiedDC::kTextRestoreBackground, 2);
+    const GUIRect box = dc.DrawText(
+        10, 10, "  ", -1, CUnifiedDC::kTextTransparent | CUnifiedDC::kTextRestoreBackground, 2);
     // Inside the glyph cells the blank spaces ink the restored pixels one step darker.
     EXPECT_EQ(Surface(box.left, box.top), (Bgr{10, 21, 32}));
     EXPECT_EQ(Surface(box.right - 1, box.bottom - 1), (Bgr{11, 22, 33}));

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-using Bgr = std::array<int, 3>;  // blue, green, red
+using Bgr = std::array<int, 3>; // blue, green, red
 
 // Windows colour value (red in the low byte) of a blue, green, red triple.
 inline uint32_t Colour(const Bgr& c)
@@ -73,7 +73,7 @@ protected:
         return {bgr[0], bgr[1], bgr[2]};
     }
 
-    TempDataFolder temp;  // first: the renderer reads the process-wide settings
+    TempDataFolder temp; // first: the renderer reads the process-wide settings
     CBaseWnd window;
     CUnifiedDC dc;
     CGLBitmap paper;

@@ -54,7 +54,7 @@ TEST_F(RenderTest, ColourSchemesShowTheirMapping)
         ASSERT_EQ(dc.PaintAll(&window), 1);
         EXPECT_EQ(Screen(0, 0), c.shown);
         EXPECT_EQ(Screen(kWidth - 1, kHeight - 1), c.shown);
-        EXPECT_EQ(Surface(5, 5), c.in);  // the drawing surface keeps its content
+        EXPECT_EQ(Surface(5, 5), c.in); // the drawing surface keeps its content
     }
 }
 
@@ -78,7 +78,7 @@ TEST_F(RenderTest, ColourSchemeStaysInsideTheClipRectangle)
     dc.SetClipRect(GUIRect{0, 0, 50, 50});
     dc.PaintAll(&window);
     EXPECT_EQ(Screen(49, 49), (Bgr{255, 0, 0}));
-    EXPECT_EQ(Screen(50, 50), (Bgr{0, 0, 0}));  // the display buffer there was never written
+    EXPECT_EQ(Screen(50, 50), (Bgr{0, 0, 0})); // the display buffer there was never written
 }
 
 // The scheme defaults are process-wide and live in the settings: a renderer made later starts
@@ -137,43 +137,74 @@ struct BlitCase
     const char* what;
     int32_t mode;
     float opacity;
-    Bgr colour;      // F
-    Bgr background;  // B
-    Bgr dest;        // d before
-    Bgr source;      // s
-    Bgr result;      // d after
+    Bgr colour;     // F
+    Bgr background; // B
+    Bgr dest;       // d before
+    Bgr source;     // s
+    Bgr result;     // d after
 };
 
 const BlitCase kBlitCases[] = {
     {"copy", 0, 1.0f, {0, 0, 0}, {0, 0, 0}, {9, 9, 9}, {12, 200, 255}, {12, 200, 255}},
-    {"and", 1, 1.0f, {0, 0, 0}, {0, 0, 0}, {0xF0, 0x0F, 0xAA}, {0x3C, 0x3C, 0x55},
+    {"and",
+     1,
+     1.0f,
+     {0, 0, 0},
+     {0, 0, 0},
+     {0xF0, 0x0F, 0xAA},
+     {0x3C, 0x3C, 0x55},
      {0x30, 0x0C, 0x00}},
-    {"or", 2, 1.0f, {0, 0, 0}, {0, 0, 0}, {0xF0, 0x0F, 0xAA}, {0x3C, 0x3C, 0x55},
+    {"or",
+     2,
+     1.0f,
+     {0, 0, 0},
+     {0, 0, 0},
+     {0xF0, 0x0F, 0xAA},
+     {0x3C, 0x3C, 0x55},
      {0xFC, 0x3F, 0xFF}},
-    {"xor", 3, 1.0f, {0, 0, 0}, {0, 0, 0}, {0xF0, 0x0F, 0xAA}, {0x3C, 0x3C, 0x55},
+    {"xor",
+     3,
+     1.0f,
+     {0, 0, 0},
+     {0, 0, 0},
+     {0xF0, 0x0F, 0xAA},
+     {0x3C, 0x3C, 0x55},
      {0xCC, 0x33, 0xFF}},
     // ((255 - s) F + d s) >> 8: s 0 gives F x 255 >> 8, s 255 gives d x 255 >> 8.
-    {"ink", 10, 1.0f, {255, 100, 0}, {0, 0, 0}, {200, 200, 200}, {0, 255, 128},
-     {254, 199, 100}},
+    {"ink", 10, 1.0f, {255, 100, 0}, {0, 0, 0}, {200, 200, 200}, {0, 255, 128}, {254, 199, 100}},
     // ((255 - s) F + B s) >> 8: (255*40 + 0)>>8 = 39, (0 + 255*90)>>8 = 89, (127*200 + 128*10)>>8.
-    {"two-colour", 11, 1.0f, {40, 80, 200}, {220, 90, 10}, {7, 7, 7}, {0, 255, 128},
-     {39, 89, 104}},
+    {"two-colour", 11, 1.0f, {40, 80, 200}, {220, 90, 10}, {7, 7, 7}, {0, 255, 128}, {39, 89, 104}},
     // a = 128: (128 s + 128 d) >> 8.
-    {"alpha half", 20, 0.5f, {0, 0, 0}, {0, 0, 0}, {100, 0, 255}, {200, 255, 0},
-     {150, 127, 127}},
+    {"alpha half", 20, 0.5f, {0, 0, 0}, {0, 0, 0}, {100, 0, 255}, {200, 255, 0}, {150, 127, 127}},
     // a = 64: (64 * 255 + 192 * 0) >> 8 = 63.
-    {"alpha quarter", 20, 0.25f, {0, 0, 0}, {0, 0, 0}, {0, 255, 40}, {255, 255, 40},
-     {63, 255, 40}},
+    {"alpha quarter", 20, 0.25f, {0, 0, 0}, {0, 0, 0}, {0, 255, 40}, {255, 255, 40}, {63, 255, 40}},
     // a = 256, s = 255: k = 255, d = ((256 F 255 >> 8) + d) >> 8.
-    {"tinted alpha full", 21, 1.0f, {255, 0, 100}, {0, 0, 0}, {0, 200, 0}, {255, 255, 255},
+    {"tinted alpha full",
+     21,
+     1.0f,
+     {255, 0, 100},
+     {0, 0, 0},
+     {0, 200, 0},
+     {255, 255, 255},
      {254, 0, 99}},
     // a = 128, s = 200: k = 100; ((128*F*200 >> 8) + 156 d) >> 8.
-    {"tinted alpha half", 21, 0.5f, {255, 0, 100}, {0, 0, 0}, {50, 200, 0}, {200, 200, 200},
+    {"tinted alpha half",
+     21,
+     0.5f,
+     {255, 0, 100},
+     {0, 0, 0},
+     {50, 200, 0},
+     {200, 200, 200},
      {130, 121, 39}},
-    {"tinted alpha zero coverage", 21, 1.0f, {255, 255, 255}, {0, 0, 0}, {10, 20, 30},
-     {0, 0, 0}, {10, 20, 30}},
-    {"unknown mode", 7, 1.0f, {255, 255, 255}, {0, 0, 0}, {10, 20, 30}, {99, 99, 99},
+    {"tinted alpha zero coverage",
+     21,
+     1.0f,
+     {255, 255, 255},
+     {0, 0, 0},
+     {10, 20, 30},
+     {0, 0, 0},
      {10, 20, 30}},
+    {"unknown mode", 7, 1.0f, {255, 255, 255}, {0, 0, 0}, {10, 20, 30}, {99, 99, 99}, {10, 20, 30}},
 };
 
 } // namespace
@@ -208,7 +239,7 @@ TEST_F(RenderTest, GreySourcesScaleTheColourInCopyModeOnly)
     CGLBitmap grey;
     MakeSolid(grey, 4, 4, {200, 0, 0}, 8);
     dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 4, 4}, &grey, 0, 0);
-    EXPECT_EQ(Surface(0, 0), (Bgr{199, 100, 0}));  // 200 * F >> 8
+    EXPECT_EQ(Surface(0, 0), (Bgr{199, 100, 0})); // 200 * F >> 8
     dc.DrawBitmap(CUnifiedDC::kBlitInk, GUIRect{10, 0, 14, 4}, &grey, 0, 0);
     EXPECT_EQ(Surface(10, 0), (Bgr{1, 2, 3}));
     CGLBitmap deep;
@@ -310,7 +341,7 @@ TEST_F(RenderTest, PaintRectFadeMixesDisplayBufferIn)
     ASSERT_EQ(dc.PaintRect(&window, GUIRect{10, 10, 20, 20}, 0.5f), 1);
     EXPECT_EQ(Screen(10, 10), (Bgr{150, 127, 100}));
     EXPECT_EQ(Screen(19, 19), (Bgr{150, 127, 100}));
-    EXPECT_EQ(Screen(20, 20), (Bgr{0, 0, 0}));  // outside the painted rectangle
+    EXPECT_EQ(Screen(20, 20), (Bgr{0, 0, 0})); // outside the painted rectangle
     EXPECT_EQ(Surface(15, 15), (Bgr{150, 127, 100}));
     EXPECT_EQ(Surface(25, 25), (Bgr{200, 0, 100}));
 }
@@ -329,7 +360,7 @@ TEST_F(RenderTest, PaintRectShowsOnlyItsRectangle)
     CUnifiedDC offscreen;
     offscreen.CreateOffscreen(20, 20, 24);
     EXPECT_EQ(offscreen.GetDisplayBuffer(), nullptr);
-    EXPECT_EQ(offscreen.PaintAll(&window), 1);  // shows its 20 x 20 surface in the corner
+    EXPECT_EQ(offscreen.PaintAll(&window), 1); // shows its 20 x 20 surface in the corner
     EXPECT_EQ(Screen(0, 0), (Bgr{0, 0, 0}));
 }
 
@@ -406,10 +437,10 @@ TEST_F(RenderTest, TintedMaskedImage)
         *mask.PixelAddress(x, 0) = m[x];
     dc.DrawTintedMasked(GUIRect{0, 0, 4, 1}, &image, &mask, 0, 0);
     // Tint ((F + 1) g) >> 8: 200, 100, 0. c = m + 1; d = (tint (256 - c) + c d) >> 8.
-    EXPECT_EQ(Surface(0, 0), (Bgr{199, 100, 0}));    // c = 1
-    EXPECT_EQ(Surface(1, 0), (Bgr{100, 100, 100}));  // c = 256
-    EXPECT_EQ(Surface(2, 0), (Bgr{150, 100, 50}));   // c = 128
-    EXPECT_EQ(Surface(3, 0), (Bgr{174, 100, 25}));   // c = 65
+    EXPECT_EQ(Surface(0, 0), (Bgr{199, 100, 0}));   // c = 1
+    EXPECT_EQ(Surface(1, 0), (Bgr{100, 100, 100})); // c = 256
+    EXPECT_EQ(Surface(2, 0), (Bgr{150, 100, 50}));  // c = 128
+    EXPECT_EQ(Surface(3, 0), (Bgr{174, 100, 25}));  // c = 65
     // A 24-bit image draws nothing.
     CGLBitmap colourImage;
     MakeSolid(colourImage, 4, 1, {9, 9, 9});

@@ -57,9 +57,9 @@ TEST_F(RenderTest, BlendPixelClipIncludesRightAndBottomEdges)
     EXPECT_EQ(Surface(10, 10), (Bgr{255, 255, 255}));
     EXPECT_EQ(Surface(21, 15), (Bgr{0, 0, 0}));
     EXPECT_EQ(Surface(15, 9), (Bgr{0, 0, 0}));
-    dc.BlendPixel(12, 12, 0.5f);   // 127.5 -> 127
-    dc.BlendPixel(13, 13, 7.0f);   // limited to 1
-    dc.BlendPixel(14, 14, -3.0f);  // limited to 0
+    dc.BlendPixel(12, 12, 0.5f);  // 127.5 -> 127
+    dc.BlendPixel(13, 13, 7.0f);  // limited to 1
+    dc.BlendPixel(14, 14, -3.0f); // limited to 0
     EXPECT_EQ(Surface(12, 12), (Bgr{127, 127, 127}));
     EXPECT_EQ(Surface(13, 13), (Bgr{255, 255, 255}));
     EXPECT_EQ(Surface(14, 14), (Bgr{0, 0, 0}));
@@ -79,19 +79,25 @@ namespace {
 struct LineCase
 {
     const char* what;
-    int colour;  // F, the same in all three channels
-    int paper;   // d before
+    int colour; // F, the same in all three channels
+    int paper;  // d before
     int row10[11];
     int row11[11];
 };
 
 const LineCase kLineCases[] = {
     // White on black: 255 x 0.5 = 127.5 -> 127; 255 x 0.9999 = 254.97 -> 254; 255 x 0.0001 -> 0.
-    {"white on black", 255, 0, {127, 254, 254, 254, 254, 254, 254, 254, 254, 254, 127},
+    {"white on black",
+     255,
+     0,
+     {127, 254, 254, 254, 254, 254, 254, 254, 254, 254, 127},
      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     // Black on 200: 200 x 0.5 = 100; 200 x 0.0001 = 0.02 -> 0; 200 x 0.9999 = 199.98 -> 199;
     // the end pixels' row 11 has coverage 0 and keeps 200.
-    {"black on grey 200", 0, 200, {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100},
+    {"black on grey 200",
+     0,
+     200,
+     {100, 0, 0, 0, 0, 0, 0, 0, 0, 0, 100},
      {200, 199, 199, 199, 199, 199, 199, 199, 199, 199, 200}},
 };
 
@@ -136,7 +142,7 @@ TEST_F(RenderTest, LinesFollowTheirPath)
         EXPECT_GT(lit, 200) << "row " << y;
     }
     EXPECT_EQ(Surface(60, 40), (Bgr{0, 0, 0}));
-    dc.LineTo(70.0f, 60.0f);  // continues from (40, 60)
+    dc.LineTo(70.0f, 60.0f); // continues from (40, 60)
     EXPECT_GT(Surface(55, 60)[0], 200);
 }
 
@@ -168,13 +174,13 @@ TEST_F(RenderTest, DotCoverage)
     dc.PlotDot(50.0f, 50.0f);
     // Centred on the pixel: the middle gets full coverage, the sides 0.1666, corners 0.0278.
     EXPECT_EQ(Surface(50, 50)[0], 255);
-    EXPECT_EQ(Surface(49, 50)[0], 42);  // 255 x 0.1666 = 42.48
+    EXPECT_EQ(Surface(49, 50)[0], 42); // 255 x 0.1666 = 42.48
     EXPECT_EQ(Surface(51, 50)[0], 42);
     EXPECT_EQ(Surface(50, 49)[0], 42);
-    EXPECT_EQ(Surface(51, 51)[0], 7);   // 255 x 0.1666^2 = 7.08
+    EXPECT_EQ(Surface(51, 51)[0], 7); // 255 x 0.1666^2 = 7.08
     EXPECT_EQ(Surface(52, 50)[0], 0);
-    dc.PlotDot(80.0f, 80.5f);  // half way down: rows 80 and 81 share the height
-    EXPECT_EQ(Surface(80, 80)[0], 169);  // 255 x 0.6666
+    dc.PlotDot(80.0f, 80.5f);           // half way down: rows 80 and 81 share the height
+    EXPECT_EQ(Surface(80, 80)[0], 169); // 255 x 0.6666
     EXPECT_EQ(Surface(80, 81)[0], 169);
 }
 
@@ -212,7 +218,7 @@ TEST_F(RenderTest, FullPieIsADisc19PixelsAcross)
     // Opacity scales it; no pie for end <= start or a radius below 1.
     Paper({0, 0, 0});
     dc.DrawPie(0.0f, 2.0f * pi, pi / 16.0f, 60.0f, 50.0f, 8.0f, 0.5f);
-    EXPECT_EQ(Surface(60, 50)[0], 127);  // (128 x 255 x 255 >> 8) >> 8 on black
+    EXPECT_EQ(Surface(60, 50)[0], 127); // (128 x 255 x 255 >> 8) >> 8 on black
     Paper({0, 0, 0});
     dc.DrawPie(1.0f, 1.0f, 0.1f, 60.0f, 50.0f, 8.0f, 1.0f);
     dc.DrawPie(0.0f, 1.0f, 0.1f, 60.0f, 50.0f, 0.5f, 1.0f);
@@ -226,10 +232,10 @@ TEST_F(RenderTest, QuarterPieFillsItsSector)
     dc.SetColor(0xFFFFFF);
     const float pi = std::numbers::pi_v<float>;
     dc.DrawPie(0.0f, pi / 2.0f, pi / 16.0f, 60.0f, 50.0f, 10.0f, 1.0f);
-    EXPECT_EQ(Surface(55, 55)[0], 254);  // down and left
-    EXPECT_EQ(Surface(65, 55)[0], 0);    // down and right
-    EXPECT_EQ(Surface(55, 45)[0], 0);    // up and left
-    EXPECT_EQ(Surface(65, 45)[0], 0);    // up and right
+    EXPECT_EQ(Surface(55, 55)[0], 254); // down and left
+    EXPECT_EQ(Surface(65, 55)[0], 0);   // down and right
+    EXPECT_EQ(Surface(55, 45)[0], 0);   // up and left
+    EXPECT_EQ(Surface(65, 45)[0], 0);   // up and right
     // A three-quarter pie from 0 to 3 pi / 2 leaves only the lower-right quarter empty.
     Paper({0, 0, 0});
     dc.DrawPie(0.0f, 1.5f * pi, pi / 16.0f, 60.0f, 50.0f, 10.0f, 1.0f);
@@ -246,8 +252,8 @@ TEST_F(RenderTest, ArcDotsOnTheCircle)
     dc.SetColor(0xFFFFFF);
     const float pi = std::numbers::pi_v<float>;
     dc.DrawArc(0.0f, pi / 2.0f, pi / 2.0f, 50.0f, 50.0f, 20.0f);
-    EXPECT_EQ(Surface(50, 70)[0], 255);  // angle 0: straight down
-    EXPECT_EQ(Surface(30, 50)[0], 255);  // angle pi/2: left
+    EXPECT_EQ(Surface(50, 70)[0], 255); // angle 0: straight down
+    EXPECT_EQ(Surface(30, 50)[0], 255); // angle pi/2: left
     EXPECT_EQ(Surface(70, 50)[0], 0);
     EXPECT_EQ(Surface(50, 30)[0], 0);
     dc.DrawArc(0.0f, pi, 0.0f, 100.0f, 50.0f, 20.0f);
@@ -274,6 +280,6 @@ TEST_F(RenderTest, FrameRectOutline)
     EXPECT_EQ(Surface(12, 40), (Bgr{0, 0, 0}));
     EXPECT_EQ(Surface(19, 45), (Bgr{0, 0, 0}));
     dc.SetClipRect(GUIRect{0, 0, 10000, 10000});
-    dc.FrameRect(GUIRect{-50, -50, 5000, 5000});  // only the visible part, nothing outside
+    dc.FrameRect(GUIRect{-50, -50, 5000, 5000}); // only the visible part, nothing outside
     EXPECT_EQ(Surface(0, 0), (Bgr{0, 0, 0}));
 }

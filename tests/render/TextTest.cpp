@@ -18,11 +18,11 @@ struct AlignCase
 
 // Font 0: "AB" is (24 + 2) + (24 + 2) + 2 x 2 / 4 = 53 quarter pixels wide, 11 pixels high.
 const AlignCase kAlignCases[] = {
-    {"AB", 0, 2, {100, 20, 100 + 14, 32}},                           // (53 + 2) >> 2 = 13, + 1
-    {"AB", CUnifiedDC::kTextCentre, 2, {94, 20, 94 + 14, 32}},       // 100 - 53 / 8
-    {"AB", CUnifiedDC::kTextRight, 2, {87, 20, 87 + 14, 32}},        // 100 - 53 / 4
+    {"AB", 0, 2, {100, 20, 100 + 14, 32}},                     // (53 + 2) >> 2 = 13, + 1
+    {"AB", CUnifiedDC::kTextCentre, 2, {94, 20, 94 + 14, 32}}, // 100 - 53 / 8
+    {"AB", CUnifiedDC::kTextRight, 2, {87, 20, 87 + 14, 32}},  // 100 - 53 / 4
     {"AB", CUnifiedDC::kTextCentre | CUnifiedDC::kTextRight, 2, {94, 20, 108, 32}},
-    {"AB", 0, 0, {100, 20, 113, 32}},                                // 48: 12 + 1
+    {"AB", 0, 0, {100, 20, 113, 32}}, // 48: 12 + 1
     {"", CUnifiedDC::kTextCentre, 2, {100, 20, 101, 32}},
 };
 
@@ -36,7 +36,7 @@ TEST_F(RenderTest, TextAlignmentAndBox)
     for (const AlignCase& c : kAlignCases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" flags " << c.flags);
         EXPECT_EQ(dc.DrawText(100, 20, c.text, -1, c.flags, c.spacing), c.box);
-        EXPECT_EQ(dc.GetFont().GetSpacing(), CGLFont::kDefaultSpacing);  // restored
+        EXPECT_EQ(dc.GetFont().GetSpacing(), CGLFont::kDefaultSpacing); // restored
     }
 }
 
@@ -56,8 +56,7 @@ TEST_F(RenderTest, ClippedTextCutsToTheMaximumWidth)
     const std::string longText(100, 'A');
     CGLFont font;
     const int32_t w63 = font.GetTextWidth(std::string(63, 'A').c_str());
-    EXPECT_EQ(dc.DrawTextClipped(0, 0, longText.c_str(), 0, 2, 100000).right,
-              ((w63 + 2) >> 2) + 1);
+    EXPECT_EQ(dc.DrawTextClipped(0, 0, longText.c_str(), 0, 2, 100000).right, ((w63 + 2) >> 2) + 1);
     EXPECT_EQ(dc.DrawTextClipped(0, 0, nullptr, 0, 2, 10), (GUIRect{0, 0, 1, 12}));
 }
 
@@ -68,7 +67,7 @@ TEST_F(RenderTest, CaretPositions)
     struct CaretCase
     {
         int32_t caret;
-        int32_t column;  // -1: no caret
+        int32_t column; // -1: no caret
     };
     // Two spaces (12 quarter pixels each, no ink) at x = 50: p = 200, 214, 228.
     const CaretCase cases[] = {{0, 50}, {1, 53}, {2, 57}, {-1, -1}, {3, -1}};

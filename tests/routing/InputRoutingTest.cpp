@@ -57,11 +57,16 @@ TEST_F(RoutingTest, FocusFollowsTheMouseAmongControls)
     Probe* edit = Add("EDIT", GUIRect{160, 100, 200, 140});
     Probe* frame = Add("DLOG", GUIRect{210, 100, 250, 140}, 3);
 
-    struct Step { GUIPoint point; Probe* hovered; Probe* focused; };
+    struct Step
+    {
+        GUIPoint point;
+        Probe* hovered;
+        Probe* focused;
+    };
     const Step steps[] = {
         {{20, 110}, a, a},
         {{70, 110}, b, b},
-        {{120, 110}, flat, b},   // layer 1 does not take the focus
+        {{120, 110}, flat, b},        // layer 1 does not take the focus
         {{170, 110}, edit, nullptr},  // a text field drops the focus without taking it
         {{220, 110}, frame, nullptr}, // a dialog frame neither
         {{20, 110}, a, a},
@@ -103,11 +108,11 @@ TEST_F(RoutingTest, KeysGoToTheCapturedObjectElseTheHoveredOne)
     edit->finishOnKey = true;
     head->OnMouseDown(kLeft, GUIPoint{210, 110});
     head->OnMouseUp(kLeft, GUIPoint{210, 110});
-    head->OnMouseMove(0, GUIPoint{110, 110});  // the captured text field keeps the keys
+    head->OnMouseMove(0, GUIPoint{110, 110}); // the captured text field keeps the keys
     knob->Activate();
     EXPECT_TRUE(head->OnKeyDown(kReturn, 13, 0));
     EXPECT_EQ(edit->keys.size(), 1u);
-    EXPECT_FALSE(knob->IsActive());  // editing finished: everything deactivated
+    EXPECT_FALSE(knob->IsActive()); // editing finished: everything deactivated
 }
 
 // Return, Escape and F5 close an open dialog when the captured object does not take them;
@@ -147,13 +152,17 @@ TEST_F(RoutingTest, UntakenReturnEscapeAndF5CloseAnOpenDialog)
 // which the window then shows. Outside the corner the background's own menu opens.
 TEST_F(RoutingTest, ColourSchemeMenuAtTheCornerSelectsSchemesSeenInPixels)
 {
-    Probe* background = AddBackground(0x1000000 | 0x0A141E);  // blue 10, green 20, red 30
+    Probe* background = AddBackground(0x1000000 | 0x0A141E); // blue 10, green 20, red 30
     background->contextMenu = 399;
     background->anchor = GUIPoint{150, 30};
     head->Redraw();
     ASSERT_EQ(Screen(500, 400), (Bgr{10, 20, 30}));
 
-    struct Case { int32_t submenuEntry, position, item, scheme; Bgr shown; };
+    struct Case
+    {
+        int32_t submenuEntry, position, item, scheme;
+        Bgr shown;
+    };
     const Case cases[] = {
         {1, 4, 3, 1, {10, 30, 20}},
         {2, 4, 13, 101, {245, 225, 235}},
@@ -197,14 +206,19 @@ TEST_F(RoutingTest, ContextMenuRulesForControlsAndLayoutEditMode)
     knob->descriptor.index = kParamCutoff;
     Probe* plain = Add("KNOB", GUIRect{500, 100, 540, 140});
     plain->descriptor.group = kParamGroupPart;
-    plain->descriptor.index = kParamModWheel;  // no context menu
+    plain->descriptor.index = kParamModWheel; // no context menu
 
-    struct Case { GUIPoint point; bool layoutEdit; int32_t menu; GUIPoint at; int32_t recorded; };
+    struct Case
+    {
+        GUIPoint point;
+        bool layoutEdit;
+        int32_t menu;
+        GUIPoint at;
+        int32_t recorded;
+    };
     const Case cases[] = {
-        {{150, 150}, false, 312, {120, 130}, 312},
-        {{410, 110}, false, 2, {410, 110}, 2},
-        {{150, 150}, true, 2, {150, 150}, 312},
-        {{410, 110}, true, 2, {410, 110}, 0},
+        {{150, 150}, false, 312, {120, 130}, 312}, {{410, 110}, false, 2, {410, 110}, 2},
+        {{150, 150}, true, 2, {150, 150}, 312},    {{410, 110}, true, 2, {410, 110}, 0},
         {{600, 300}, true, 1, {600, 300}, -99},
     };
     for (const Case& c : cases) {
@@ -276,7 +290,7 @@ TEST_F(RoutingTest, LeftClickMenuChoiceReachesTheObjectAfterTheEditorHost)
 {
     AddBackground();
     Probe* button = Add("BUTN", GUIRect{100, 100, 140, 120});
-    button->leftClickMenu = 315;  // the sound types
+    button->leftClickMenu = 315; // the sound types
     button->anchor = GUIPoint{100, 120};
     head->OnMouseDown(kLeft, GUIPoint{110, 110});
     EXPECT_EQ(button->Count("down"), 0);
@@ -285,10 +299,10 @@ TEST_F(RoutingTest, LeftClickMenuChoiceReachesTheObjectAfterTheEditorHost)
     EXPECT_EQ(head->GetMenu().GetY(), 120);
     EXPECT_EQ(head->GetContextObject(), button);
     EXPECT_EQ(head->GetOpenMenuId(), 315);
-    head->OnMouseUp(kLeft, GUIPoint{110, 110});  // the release at the press point chooses nothing
+    head->OnMouseUp(kLeft, GUIPoint{110, 110}); // the release at the press point chooses nothing
     ASSERT_TRUE(head->GetMenu().IsOpen());
 
-    ChooseItem(3);  // "Harmonic II", value 5
+    ChooseItem(3); // "Harmonic II", value 5
     ASSERT_EQ(host.Calls("fileMenu").size(), 1u);
     EXPECT_EQ(host.Calls("fileMenu")[0].type, 315u);
     EXPECT_EQ(host.Calls("fileMenu")[0].index, 5);

@@ -70,7 +70,8 @@ protected:
             r.midiData[0] = static_cast<char>(events[i].status);
             r.midiData[1] = static_cast<char>(events[i].data1);
             r.midiData[2] = static_cast<char>(events[i].data2);
-            (&list->events[0])[i] = reinterpret_cast<VstEvent*>(&r);  // allocated longer than declared
+            (&list->events[0])[i] =
+                reinterpret_cast<VstEvent*>(&r); // allocated longer than declared
         }
         SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
     }
@@ -87,7 +88,7 @@ protected:
         return std::sqrt(sum / n);
     }
 
-    TempDataFolder temp;  // first: the plug-in reads and writes the settings and the learn map
+    TempDataFolder temp; // first: the plug-in reads and writes the settings and the learn map
     SpineTestHost host;
     AEffect* effect = nullptr;
     CVSTSynth* synth = nullptr;
@@ -112,14 +113,14 @@ TEST_F(MidiLearnThroughTheEditor, ContextMenuLearnBindsTheNextControllerWhichThe
     control->y = 300;
     control->width = 40;
     control->height = 40;
-    control->layer = 1000;  // above every object of the layout the editor loaded
+    control->layer = 1000; // above every object of the layout the editor loaded
     head->AddObject(std::move(control));
     ASSERT_NE(editor->findController(kParamGroupPart, kParamVolume), 20);
 
     head->OnContextMenu(GUIPoint{410, 310});
     ASSERT_TRUE(head->GetMenu().IsOpen());
     ASSERT_EQ(head->GetMenu().GetMenuId(), 2);
-    EXPECT_TRUE(head->OnKeyDown(13, 13, 0));  // Return on the first item, "MIDI learn"
+    EXPECT_TRUE(head->OnKeyDown(13, 13, 0)); // Return on the first item, "MIDI learn"
     EXPECT_FALSE(head->GetMenu().IsOpen());
     EXPECT_TRUE(synth->GetMIDI()->IsLearnArmed());
 

@@ -103,8 +103,8 @@ public:
         return nullptr;
     }
     CPIBase* GetParameterInterface() override { return &parameters; }
-    void paint() override {}
-    void refresh() override {}
+    void paint() override { }
+    void refresh() override { }
 
     // The calls of one kind, in order.
     std::vector<Call> Calls(const std::string& what) const
@@ -127,7 +127,7 @@ public:
 class Probe : public GUIObject
 {
 public:
-    explicit Probe(const char tag[4]) : GUIObject(tag) {}
+    explicit Probe(const char tag[4]) : GUIObject(tag) { }
 
     // Writes the colour's bytes straight into the drawing surface, so probes read them exactly.
     GUIRect Draw() override
@@ -192,9 +192,9 @@ public:
         return nullptr;
     }
 
-    uint32_t fill = 0;  // 0: draws nothing; else 0x1000000 | Windows colour (red low)
+    uint32_t fill = 0; // 0: draws nothing; else 0x1000000 | Windows colour (red low)
     bool takeKeys = false;
-    bool finishOnKey = false;  // a taken key ends editing (the object deactivates itself)
+    bool finishOnKey = false; // a taken key ends editing (the object deactivates itself)
     bool takeMenuCommands = false;
     bool modulationDialog = false;
     int32_t leftClickMenu = 0;
@@ -206,7 +206,10 @@ public:
     std::vector<std::pair<int32_t, int32_t>> menuCommands;
 
 private:
-    void Record(const char* what, uint32_t flags, GUIPoint p) { events.push_back({what, flags, p}); }
+    void Record(const char* what, uint32_t flags, GUIPoint p)
+    {
+        events.push_back({what, flags, p});
+    }
 };
 
 class RoutingTest : public ::testing::Test
@@ -258,7 +261,10 @@ protected:
         return {bgr[0], bgr[1], bgr[2]};
     }
 
-    static GUIPoint Centre(const GUIRect& r) { return GUIPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+    static GUIPoint Centre(const GUIRect& r)
+    {
+        return GUIPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
 
     // Chooses the item at `position` of the open menu's submenu under top-level entry `entry`
     // with the mouse, as a user does: over the entry, over the item, release.
@@ -282,7 +288,7 @@ protected:
         head->OnMouseUp(GUIObject::kMouseLeft, item);
     }
 
-    TempDataFolder temp;  // first: the renderer reads the process-wide settings
+    TempDataFolder temp; // first: the renderer reads the process-wide settings
     CBaseWnd window;
     CUnifiedDC dc;
     RecordingHost host;

@@ -95,13 +95,19 @@ protected:
 // writing; group 8 reads 0 and writes nothing, both successfully; other groups fail.
 TEST_F(ValueBridgeTest, SynthesizerValuesGoToTheirDestinationByGroup)
 {
-    struct Case { int32_t group; bool ok; uint32_t type; int32_t readIndex, writeIndex; };
+    struct Case
+    {
+        int32_t group;
+        bool ok;
+        uint32_t type;
+        int32_t readIndex, writeIndex;
+    };
     const Case cases[] = {
-        {kParamGroupPart, true, 0, 17, 17},    {kParamGroupMix, true, 1, 17, 17},
-        {kParamGroupGlobal, true, 2, 17, 17},  {kParamGroupSystem, true, 9, 17, 17},
+        {kParamGroupPart, true, 0, 17, 17},      {kParamGroupMix, true, 1, 17, 17},
+        {kParamGroupGlobal, true, 2, 17, 17},    {kParamGroupSystem, true, 9, 17, 17},
         {kParamGroupRecorder, true, 54, 17, 17}, {kParamGroupValueType, true, 17, 0, 3},
-        {kParamGroupNone, true, 0, -1, -1},    {kParamGroupDialog, false, 0, -1, -1},
-        {kParamGroupPage, false, 0, -1, -1},   {kParamGroupBrowser, false, 0, -1, -1},
+        {kParamGroupNone, true, 0, -1, -1},      {kParamGroupDialog, false, 0, -1, -1},
+        {kParamGroupPage, false, 0, -1, -1},     {kParamGroupBrowser, false, 0, -1, -1},
     };
     host.value = 0.75f;
     for (const Case& c : cases) {
@@ -142,7 +148,10 @@ TEST_F(ValueBridgeTest, SynthesizerValuesGoToTheirDestinationByGroup)
 TEST_F(ValueBridgeTest, SwitchesReadAndWriteOnOrOff)
 {
     const CIParameter sw = Descriptor(0, kParamGroupSystem, 119, 0, kDisplaySwitch);
-    struct Read { float engine, shown; };
+    struct Read
+    {
+        float engine, shown;
+    };
     for (const Read r : {Read{0.2f, 1.0f}, Read{0.0f, 0.0f}, Read{1.0f, 1.0f}, Read{-0.5f, 0.0f}}) {
         host.value = r.engine;
         float v = -1.0f;
@@ -171,7 +180,14 @@ TEST_F(ValueBridgeTest, SwitchesReadAndWriteOnOrOff)
 TEST_F(ValueBridgeTest, LayoutPropertyTextsByDisplayType)
 {
     OpenProperties();
-    struct Case { int32_t display; float value; float range; int32_t menu; const char* text; };
+    struct Case
+    {
+        int32_t display;
+        float value;
+        float range;
+        int32_t menu;
+        const char* text;
+    };
     const Case cases[] = {
         {12, 0.5f, 10.0f, 0, "     5"},
         {7, 0.5f, 1.0f, 0, "0.00"},
@@ -186,7 +202,7 @@ TEST_F(ValueBridgeTest, LayoutPropertyTextsByDisplayType)
         {6, 3.0f, 1.0f, 0, " 3.0 ct"},
         {8, 2.0f, 1.0f, 0, " 2.00"},
         {13, 2.0f, 1.0f, 0, " 2.00"},
-        {12, 1.0f, 2.0f, 272, "2 vcs"},  // the voice counts: item 2's short label
+        {12, 1.0f, 2.0f, 272, "2 vcs"}, // the voice counts: item 2's short label
         {16, 1.0f, 1.0f, 0, ""},
     };
     for (const Case& c : cases) {
@@ -226,7 +242,8 @@ TEST_F(ValueBridgeTest, SynthesizerTextsComeFromTheEditorHost)
 TEST_F(ValueBridgeTest, TypedNumbersAndTextsAreConvertedOrRefused)
 {
     OpenProperties();
-    EXPECT_TRUE(head->SetParameterText(Descriptor(1, kParamGroupDialog, 3, 0, kDisplayNumber), "12x"));
+    EXPECT_TRUE(
+        head->SetParameterText(Descriptor(1, kParamGroupDialog, 3, 0, kDisplayNumber), "12x"));
     ASSERT_EQ(RecordingDialog::received.size(), 1u);
     ASSERT_EQ(RecordingDialog::received[0].size(), 4u);
     int32_t committed = 0;
@@ -234,33 +251,42 @@ TEST_F(ValueBridgeTest, TypedNumbersAndTextsAreConvertedOrRefused)
     EXPECT_EQ(committed, 12);
 
     host.calls.clear();
-    EXPECT_TRUE(head->SetParameterText(Descriptor(0, kParamGroupSystem, 5, 0, kDisplayText), "My sound"));
+    EXPECT_TRUE(
+        head->SetParameterText(Descriptor(0, kParamGroupSystem, 5, 0, kDisplayText), "My sound"));
     ASSERT_EQ(host.Calls("setText").size(), 1u);
     EXPECT_EQ(host.Calls("setText")[0].type, 9u);
     EXPECT_EQ(host.Calls("setText")[0].index, 5);
     EXPECT_EQ(host.Calls("setText")[0].text, "My sound");
     EXPECT_TRUE(host.Calls("set").empty());
 
-    struct Case { int32_t display; const char* text; float range; bool sent; float value; };
+    struct Case
+    {
+        int32_t display;
+        const char* text;
+        float range;
+        bool sent;
+        float value;
+    };
     const Case cases[] = {
         {kDisplayNumber, "64", 128.0f, true, 0.5f},
         {kDisplayNumber, "12x", 48.0f, true, 0.25f},
-        {kDisplayNumber, "500", 128.0f, true, 1.0f},   // beyond the range: the top
+        {kDisplayNumber, "500", 128.0f, true, 1.0f}, // beyond the range: the top
         {kDisplayNumber, "-3", 128.0f, true, 0.0f},
-        {kDisplayNumber, "7", 0.0f, false, 0.0f},      // no range: refused
+        {kDisplayNumber, "7", 0.0f, false, 0.0f}, // no range: refused
         {kDisplayText, "32", 128.0f, true, 0.25f},
         {kDisplayText, " 1.5", 3.0f, true, 0.5f},
         {kDisplayText, "abc", 128.0f, false, 0.0f},
         {kDisplayText, "", 128.0f, false, 0.0f},
         {kDisplaySelection, "3", 6.0f, true, 0.5f},
-        {kDisplayPlain, "3", 6.0f, false, 0.0f},       // not a typed field: nothing
+        {kDisplayPlain, "3", 6.0f, false, 0.0f}, // not a typed field: nothing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "display " << c.display << " \"" << c.text << "\"");
         host.calls.clear();
         const bool typed = c.display == kDisplayNumber || c.display == kDisplayText ||
                            c.display == kDisplaySelection;
-        EXPECT_EQ(head->SetParameterText(Descriptor(0, kParamGroupPart, 40, 0, c.display, c.range), c.text),
+        EXPECT_EQ(head->SetParameterText(Descriptor(0, kParamGroupPart, 40, 0, c.display, c.range),
+                                         c.text),
                   typed);
         const auto sets = host.Calls("set");
         ASSERT_EQ(sets.size(), c.sent ? 1u : 0u);
@@ -312,7 +338,7 @@ namespace {
 class PoleZeroProbe : public GUIObject, public CPoleZeroView
 {
 public:
-    PoleZeroProbe() : GUIObject("RSYN") {}
+    PoleZeroProbe() : GUIObject("RSYN") { }
     void ShowPoleZeroEditor() override { ++shown; }
     int shown = 0;
 };
@@ -325,7 +351,8 @@ public:
 TEST_F(ValueBridgeTest, PoleZeroFilterTypeSwitchesTheResynthesisView)
 {
     ASSERT_EQ(kParamFilterType, 149);
-    PoleZeroProbe* view = static_cast<PoleZeroProbe*>(head->AddObject(std::make_unique<PoleZeroProbe>()));
+    PoleZeroProbe* view =
+        static_cast<PoleZeroProbe*>(head->AddObject(std::make_unique<PoleZeroProbe>()));
     host.parameters.SetGUIHead(head.get());
     EXPECT_TRUE(head->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType), 0.0625f));
     EXPECT_EQ(view->shown, 1);
@@ -360,7 +387,8 @@ TEST_F(ValueBridgeTest, ServicesReachTheEditorHost)
     EXPECT_EQ(host.Calls("wheel")[0].index, 100);
 
     // Menu 315 lists the sound types in the order 2, 1, 5, 6.
-    const CIParameter soundType = Descriptor(0, kParamGroupSystem, 60, 0, kDisplaySelection, 6.0f, 315);
+    const CIParameter soundType =
+        Descriptor(0, kParamGroupSystem, 60, 0, kDisplaySelection, 6.0f, 315);
     EXPECT_EQ(head->StepItemValue(soundType, 2, 0x28), 1);
     EXPECT_EQ(head->StepItemValue(soundType, 1, 0x28), 5);
     EXPECT_EQ(head->StepItemValue(soundType, 6, 0x28), 6);

@@ -8,8 +8,7 @@
 #include "plugin/Debug.h"
 #include "support/TempDataFolder.h"
 
-namespace
-{
+namespace {
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path);
@@ -17,7 +16,7 @@ std::string ReadAll(const std::string& path)
     s << in.rdbuf();
     return s.str();
 }
-}  // namespace
+} // namespace
 
 TEST(DebugLog, WritesNothingWhileOffAndAppendsLinesWhileOn)
 {

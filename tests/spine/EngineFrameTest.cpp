@@ -8,8 +8,7 @@
 
 #include "engine/Engine.h"
 
-namespace
-{
+namespace {
 std::unique_ptr<CEngine> MakeEngine()
 {
     auto engine = std::make_unique<CEngine>();
@@ -34,14 +33,13 @@ struct ConstantSource
     static void Fill(void* context, float* mix, int frames)
     {
         auto* self = static_cast<ConstantSource*>(context);
-        for (int f = 0; f < frames; ++f)
-        {
+        for (int f = 0; f < frames; ++f) {
             mix[2 * f] += self->left;
             mix[2 * f + 1] += self->right;
         }
     }
 };
-}  // namespace
+} // namespace
 
 TEST(EngineFrame, IsLargeEnoughToLiveOnTheHeapOnly)
 {
@@ -52,8 +50,7 @@ TEST(EngineFrame, IsLargeEnoughToLiveOnTheHeapOnly)
 TEST(EngineFrame, ConstructionLeavesVoicesFreeAndPartialsSilent)
 {
     auto engine = std::make_unique<CEngine>();
-    for (int v = 0; v < kEngineVoices; ++v)
-    {
+    for (int v = 0; v < kEngineVoices; ++v) {
         EXPECT_EQ(engine->Data.VoiceState[v], kVoiceFree);
         EXPECT_EQ(engine->Data.Voices[v].PartialLevel[0], -1.0f);
         EXPECT_EQ(engine->Data.Voices[v].PartialLevel[511], -1.0f);
@@ -72,8 +69,7 @@ TEST(EngineFrame, ConstructionLeavesVoicesFreeAndPartialsSilent)
     EXPECT_FLOAT_EQ(engine->ReverbMatrix[3], -0.333f);
     EXPECT_FLOAT_EQ(engine->ReverbMatrix[30], -0.333f);
     // Kernel constants in all four lanes.
-    for (int lane = 0; lane < 4; ++lane)
-    {
+    for (int lane = 0; lane < 4; ++lane) {
         EXPECT_EQ(engine->Kernel.HalfBlock.v[lane], 64.0f);
         EXPECT_EQ(engine->Kernel.MinusTwo.v[lane], -2.0f);
         EXPECT_EQ(engine->Kernel.CosCoef[0].v[lane], -2.605e-7f);
@@ -115,8 +111,7 @@ TEST(EngineFrame, InitVoiceGivesUniformPhasesAndSilentPartials)
     EXPECT_EQ(engine->NoiseOut[3][10], 0.0f);
     EXPECT_EQ(engine->NoiseReadPos[3], 0);
     double sum = 0.0;
-    for (int i = 0; i < kOscillatorsPerVoice; ++i)
-    {
+    for (int i = 0; i < kOscillatorsPerVoice; ++i) {
         const float phase = engine->Data.OscillatorBank[3][i].Phase;
         ASSERT_GE(phase, 0.0f);
         ASSERT_LE(phase, 1.0f);
@@ -132,13 +127,12 @@ TEST(EngineFrame, InitVoiceGivesUniformPhasesAndSilentPartials)
 TEST(EngineFrame, ResetFreesTheVoicesBelowTheCountAndKeepsTheEffectSettings)
 {
     // Reset(-1) and Reset(0) do the same with one part; effect memories go, settings stay.
-    for (int part : {-1, 0})
-    {
+    for (int part : {-1, 0}) {
         auto engine = MakeEngine();
         engine->Data.VoiceCount = 4;
         for (int v = 0; v < 4; ++v)
             engine->Data.VoiceState[v] = 1;
-        engine->Data.VoiceState[10] = 1;   // above the count: untouched
+        engine->Data.VoiceState[10] = 1; // above the count: untouched
         PartState& s = engine->Data.PartStates[0];
         s.PhaserState[3] = 0.5f;
         s.DampingState[1] = 0.5f;
@@ -187,9 +181,9 @@ TEST(EngineFrame, SyncLfosRestartsOnlyMidiSyncedLfos)
         int sync1, sync2;
         int32_t phase1, phase2;
     };
-    const Case cases[] = {{1, 1, 1 << 24, 1 << 24}, {1, 0, 1 << 24, 77}, {0, 1, 77, 1 << 24}, {4, 2, 77, 77}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {
+        {1, 1, 1 << 24, 1 << 24}, {1, 0, 1 << 24, 77}, {0, 1, 77, 1 << 24}, {4, 2, 77, 77}};
+    for (const Case& c : cases) {
         auto engine = MakeEngine();
         engine->Data.VoiceCount = 2;
         engine->Data.ValueRow[0][106].i = c.sync1;
@@ -197,12 +191,11 @@ TEST(EngineFrame, SyncLfosRestartsOnlyMidiSyncedLfos)
         for (int v = 0; v < 3; ++v)
             engine->Data.Voices[v].LfoPhase[0] = engine->Data.Voices[v].LfoPhase[1] = 77;
         engine->SyncLfos(0);
-        for (int v = 0; v < 2; ++v)
-        {
+        for (int v = 0; v < 2; ++v) {
             EXPECT_EQ(engine->Data.Voices[v].LfoPhase[0], c.phase1);
             EXPECT_EQ(engine->Data.Voices[v].LfoPhase[1], c.phase2);
         }
-        EXPECT_EQ(engine->Data.Voices[2].LfoPhase[0], 77);   // beyond the voice count
+        EXPECT_EQ(engine->Data.Voices[2].LfoPhase[0], 77); // beyond the voice count
     }
 }
 
@@ -210,8 +203,7 @@ TEST(EngineFrame, ABlockWithoutVoicesIsExactlySilent)
 {
     auto engine = MakeEngine();
     std::vector<float> out(2 * kEngineBlockSize, 123.0f);
-    for (int block = 0; block < 4; ++block)
-    {
+    for (int block = 0; block < 4; ++block) {
         engine->ControlUpdate();
         engine->Render(out.data());
         for (float x : out)
@@ -223,13 +215,12 @@ TEST(EngineFrame, ABlockWithoutVoicesIsExactlySilent)
 TEST(EngineFrame, PartOutputFollowsLevelAndLinearPanOnEveryOutputSelection)
 {
     // The engine has only the master pair: every output selection mixes into it.
-    for (int selection : {0, 1, 7, 8, -3, 1000})
-    {
+    for (int selection : {0, 1, 7, 8, -3, 1000}) {
         auto engine = MakeEngine();
         ConstantSource source;
         engine->SetTestSource(&ConstantSource::Fill, &source);
-        engine->Data.MixValues[0][2].f = 0.5f;   // level
-        engine->Data.MixValues[0][3].f = 0.25f;  // stored pan: left weight
+        engine->Data.MixValues[0][2].f = 0.5f;  // level
+        engine->Data.MixValues[0][3].f = 0.25f; // stored pan: left weight
         engine->Data.MixValues[0][14].i = selection;
         std::vector<float> out(2 * kEngineBlockSize);
         engine->Render(out.data());
@@ -258,7 +249,7 @@ TEST(EngineFrame, ABusyPartIsNotRendered)
         ASSERT_EQ(x, 0.0f);
     engine->EndDataSetChange(0);
     engine->Render(out.data());
-    EXPECT_NE(out[2 * kEngineBlockSize - 2], 0.0f);   // after the limiter's latency
+    EXPECT_NE(out[2 * kEngineBlockSize - 2], 0.0f); // after the limiter's latency
 }
 
 TEST(EngineFrame, PartActivityKeepsAPartWithMeterPedalOrHeldKey)
@@ -272,15 +263,10 @@ TEST(EngineFrame, PartActivityKeepsAPartWithMeterPedalOrHeldKey)
         int expected;
     };
     const Case cases[] = {
-        {0.0f, 0, 0, 0, 0},
-        {2e-7f, 0, 0, 0, 1},
-        {1e-7f, 0, 0, 0, 0},
-        {0.0f, 1, 0, 0, 1},
-        {0.0f, 0, 1, 0, 1},
-        {0.0f, 0, 1, 5, 0},   // a held key beyond the voice count does not count
+        {0.0f, 0, 0, 0, 0}, {2e-7f, 0, 0, 0, 1}, {1e-7f, 0, 0, 0, 0}, {0.0f, 1, 0, 0, 1},
+        {0.0f, 0, 1, 0, 1}, {0.0f, 0, 1, 5, 0}, // a held key beyond the voice count does not count
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         auto engine = MakeEngine();
         engine->Data.VoiceCount = 2;
         engine->PartActive[0] = 1;
@@ -289,7 +275,8 @@ TEST(EngineFrame, PartActivityKeepsAPartWithMeterPedalOrHeldKey)
         engine->Data.Voices[c.keyVoice].KeyHeld = c.keyHeld;
         std::vector<float> out(2 * kEngineBlockSize);
         engine->Render(out.data());
-        EXPECT_EQ(engine->PartActive[0], c.expected) << c.meter << " " << c.pedal << " " << c.keyVoice;
+        EXPECT_EQ(engine->PartActive[0], c.expected)
+            << c.meter << " " << c.pedal << " " << c.keyVoice;
     }
 }
 
@@ -299,10 +286,8 @@ TEST(EngineFrame, TheOscillatorListStopsAtItsBoundAndKeepsTheTerminator)
     auto engine = MakeEngine();
     engine->BeginOscillatorList();
     int refused = 0;
-    for (int v = 0; v < kEngineVoices; ++v)
-    {
-        for (int k = 0; k < 4083; ++k)
-        {
+    for (int v = 0; v < kEngineVoices; ++v) {
+        for (int k = 0; k < 4083; ++k) {
             if (!engine->AppendOscillator(&engine->Data.OscillatorBank[v][k], v, 0))
                 ++refused;
         }
@@ -326,8 +311,7 @@ TEST(EngineFrame, OscillatorGroupsArePaddedPerVoiceWithTheSilentOscillator)
     ASSERT_TRUE(engine->AppendOscillator(&engine->Data.OscillatorBank[3][0], 3, 0));
     engine->EndOscillatorList();
     ASSERT_EQ(engine->OscillatorCount, 12);
-    for (int i = 5; i < 8; ++i)
-    {
+    for (int i = 5; i < 8; ++i) {
         EXPECT_EQ(engine->Data.OscillatorList[i], &engine->Data.SilentOscillator);
         EXPECT_EQ(engine->Data.OscillatorVoice[i], 2);
     }

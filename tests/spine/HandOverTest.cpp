@@ -11,8 +11,7 @@
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
 
-namespace
-{
+namespace {
 // Stands for a stage that reads part 0's data set: it reads only when it sees the part free, and
 // marks the time it spends reading.
 struct Reader
@@ -27,14 +26,12 @@ struct Reader
             return;
         self->inside.store(1);
         std::atomic<int> spin{0};
-        while (spin.fetch_add(1, std::memory_order_relaxed) < 2000)
-        {
-        }
+        while (spin.fetch_add(1, std::memory_order_relaxed) < 2000) { }
         self->reads.fetch_add(1);
         self->inside.store(0);
     }
 };
-}  // namespace
+} // namespace
 
 TEST(HandOver, NoBlockReadsADataSetOnceTheChangeHasBegun)
 {
@@ -48,8 +45,7 @@ TEST(HandOver, NoBlockReadsADataSetOnceTheChangeHasBegun)
     std::atomic<bool> stop{false};
     std::thread audio([&] {
         std::vector<float> out(2 * kEngineBlockSize);
-        while (!stop.load())
-        {
+        while (!stop.load()) {
             engine->EnterAudioBlock();
             engine->ControlUpdate();
             engine->Render(out.data());
@@ -57,8 +53,7 @@ TEST(HandOver, NoBlockReadsADataSetOnceTheChangeHasBegun)
         }
     });
 
-    for (int round = 0; round < 200; ++round)
-    {
+    for (int round = 0; round < 200; ++round) {
         while (reader.reads.load() < round)
             std::this_thread::yield();
         ASSERT_TRUE(engine->BeginDataSetChange(0));
@@ -79,7 +74,7 @@ TEST(HandOver, NoRenderRunsTheEngineOnceMuteHasReturned)
     auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
     SpineTestHost::Dispatch(effect, effOpen);
     SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
-    Reader reader;   // no engine: reads whenever the engine runs
+    Reader reader; // no engine: reads whenever the engine runs
     synth->GetEngine().SetTestSource(&Reader::Fill, &reader);
 
     std::atomic<bool> stop{false};
@@ -90,8 +85,7 @@ TEST(HandOver, NoRenderRunsTheEngineOnceMuteHasReturned)
             effect->processReplacing(effect, nullptr, outputs, 300);
     });
 
-    for (int round = 0; round < 200; ++round)
-    {
+    for (int round = 0; round < 200; ++round) {
         while (reader.reads.load() < round)
             std::this_thread::yield();
         synth->Mute();

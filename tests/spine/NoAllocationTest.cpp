@@ -10,28 +10,26 @@
 #include "plugin/VSTSynth.h"
 #include "support/TestSynth.h"
 
-namespace
-{
+namespace {
 struct NoiseSource
 {
     unsigned state = 1;
     static void Fill(void* context, float* mix, int frames)
     {
         auto* self = static_cast<NoiseSource*>(context);
-        for (int i = 0; i < 2 * frames; ++i)
-        {
+        for (int i = 0; i < 2 * frames; ++i) {
             self->state = self->state * 1664525u + 1013904223u;
             mix[i] += static_cast<float>(self->state >> 8) / 16777216.0f - 0.5f;
         }
     }
 };
-}  // namespace
+} // namespace
 
 TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
 {
     TestSynth synth;
     SpineTestHost& host = synth.host;
-    host.vendor = "Steinberg";   // measured: the CPU meter runs too
+    host.vendor = "Steinberg"; // measured: the CPU meter runs too
     host.giveTime = true;
     host.time.tempo = 128.0;
     host.time.flags = kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid;
@@ -47,25 +45,25 @@ TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
         engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, 1000.0f, 44100.0f, 1.0f);
     // Every voice slot in use and sounding.
     engine.Data.VoiceCount = kEngineVoices;
-    for (int v = 0; v < kEngineVoices; ++v)
-    {
+    for (int v = 0; v < kEngineVoices; ++v) {
         engine.Data.VoicePart[v] = 0;
         engine.Data.VoiceState[v] = 0;
         engine.Data.Voices[v].KeyHeld = 1;
     }
 
     VstMidiEvent notes[4]{};
-    VstEvents* events = reinterpret_cast<VstEvents*>(new char[sizeof(VstEvents) + 4 * sizeof(VstEvent*)]);
+    VstEvents* events =
+        reinterpret_cast<VstEvents*>(new char[sizeof(VstEvents) + 4 * sizeof(VstEvent*)]);
     events->numEvents = 4;
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         notes[i].type = kVstMidiType;
         notes[i].byteSize = sizeof(VstMidiEvent);
         notes[i].deltaFrames = i * 50;
         notes[i].midiData[0] = static_cast<char>(i % 2 == 0 ? 0x90 : 0x80);
         notes[i].midiData[1] = static_cast<char>(60 + i);
         notes[i].midiData[2] = 100;
-        (&events->events[0])[i] = reinterpret_cast<VstEvent*>(&notes[i]);  // allocated longer than declared
+        (&events->events[0])[i] =
+            reinterpret_cast<VstEvent*>(&notes[i]); // allocated longer than declared
     }
 
     const int sizes[] = {1, 7, 64, 100, 128, 300, 512, 1000, 4096, 16384, 20000};
@@ -73,10 +71,8 @@ TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
     float* outputs[2] = {left.data(), right.data()};
 
     ScopedAllocationCount count;
-    for (int round = 0; round < 8; ++round)
-    {
-        for (int n : sizes)
-        {
+    for (int round = 0; round < 8; ++round) {
+        for (int n : sizes) {
             host.time.ppqPos += 0.25;
             host.time.flags ^= (round % 3 == 0) ? kVstTransportChanged : 0;
             synth.Dispatch(effProcessEvents, 0, 0, events);

@@ -14,13 +14,12 @@
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 
-namespace
-{
+namespace {
 AEffect* Entry(audioMasterCallback audioMaster)
 {
     return VstPluginEntry(audioMaster, createEffectInstance);
 }
-}  // namespace
+} // namespace
 
 TEST(NoAllocation, NoiseProgramRendersWithoutAllocating)
 {
@@ -31,13 +30,13 @@ TEST(NoAllocation, NoiseProgramRendersWithoutAllocating)
     ASSERT_TRUE(host.LoadEntry(Entry, error)) << error;
     host.Open();
     host.Resume();
-    for (int program : {72, 112})   // "Wind", "Noise Hit": mostly residual noise
+    for (int program : {72, 112}) // "Wind", "Noise Hit": mostly residual noise
     {
         host.SetProgram(program);
         for (int key : {48, 55, 60, 64, 67, 72})
             host.SendMidiNow(0x90, static_cast<uint8_t>(key), 110);
         std::vector<float> left, right;
-        host.Render(4096, {512}, left, right);   // voices started, buffers warm
+        host.Render(4096, {512}, left, right); // voices started, buffers warm
         left.reserve(1 << 16);
         right.reserve(1 << 16);
         left.clear();
@@ -46,8 +45,7 @@ TEST(NoAllocation, NoiseProgramRendersWithoutAllocating)
         float* outputs[2] = {outL.data(), outR.data()};
         double energy = 0.0;
         ScopedAllocationCount count;
-        for (int b = 0; b < 64; ++b)
-        {
+        for (int b = 0; b < 64; ++b) {
             host.Process(outputs, 512);
             for (float s : outL)
                 energy += static_cast<double>(s) * s;

@@ -6,13 +6,12 @@
 #include "plugin/Clock.h"
 #include "plugin/PerfMeter.h"
 
-namespace
-{
+namespace {
 // A counter whose count the test sets (frequency given in counts per second).
 class FakeCounter : public IPerformanceCounter
 {
 public:
-    explicit FakeCounter(double frequency) : m_frequency(frequency) {}
+    explicit FakeCounter(double frequency) : m_frequency(frequency) { }
     double Frequency() const override { return m_frequency; }
     double Count() const override { return now; }
     double now = 0.0;
@@ -24,8 +23,7 @@ private:
 // Measures `blocks` host blocks that each take `busy` of every `period` seconds.
 void RunBlocks(CPerfMeter& meter, FakeCounter& counter, int blocks, double busy, double period)
 {
-    for (int i = 0; i < blocks; ++i)
-    {
+    for (int i = 0; i < blocks; ++i) {
         const double start = counter.now;
         meter.BeginBlock();
         counter.now = start + busy * counter.Frequency();
@@ -33,7 +31,7 @@ void RunBlocks(CPerfMeter& meter, FakeCounter& counter, int blocks, double busy,
         counter.now = start + period * counter.Frequency();
     }
 }
-}  // namespace
+} // namespace
 
 TEST(Clock, MeasuresBetweenStartAndStopInSeconds)
 {
@@ -86,9 +84,9 @@ TEST(PerfMeter, FormatsTheLoadWithAtLeastTwoPlaces)
         double busy;
         const char* text;
     };
-    const Case cases[] = {{0.0005, " 5 %"}, {0.001, "10 %"}, {0.0, " 0 %"}, {0.0099, "99 %"}, {0.02, "200 %"}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {
+        {0.0005, " 5 %"}, {0.001, "10 %"}, {0.0, " 0 %"}, {0.0099, "99 %"}, {0.02, "200 %"}};
+    for (const Case& c : cases) {
         FakeCounter counter(1e6);
         CPerfMeter meter(&counter);
         RunBlocks(meter, counter, 102, c.busy, 0.01);

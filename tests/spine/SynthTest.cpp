@@ -12,8 +12,7 @@
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 
-namespace
-{
+namespace {
 // Deterministic signal fed into part 0 of the engine: depends only on how many engine frames
 // were rendered before, never on the host's block sizes.
 struct RampSource
@@ -22,11 +21,11 @@ struct RampSource
     static void Fill(void* context, float* mix, int frames)
     {
         auto* self = static_cast<RampSource*>(context);
-        for (int f = 0; f < frames; ++f, ++self->frame)
-        {
+        for (int f = 0; f < frames; ++f, ++self->frame) {
             const double t = static_cast<double>(self->frame);
             mix[2 * f] += static_cast<float>(0.3 * std::sin(t * 0.031));
-            mix[2 * f + 1] += static_cast<float>(0.2 * std::cos(t * 0.017) + 1e-4 * std::fmod(t, 97.0));
+            mix[2 * f + 1] +=
+                static_cast<float>(0.2 * std::cos(t * 0.017) + 1e-4 * std::fmod(t, 97.0));
         }
     }
 };
@@ -63,12 +62,12 @@ protected:
         engine.Data.MixValues[0][3].f = 0.5f;
         // Flat shelves, as parameter conversion designs them for a 0 dB equaliser.
         for (int i = 0; i < 4; ++i)
-            engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, i < 2 ? 200.0f : 4000.0f, 44100.0f, 1.0f);
+            engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, i < 2 ? 200.0f : 4000.0f, 44100.0f,
+                                       1.0f);
     }
     void TearDown() override
     {
-        if (effect != nullptr)
-        {
+        if (effect != nullptr) {
             SpineTestHost::Dispatch(effect, effClose);
             effect = nullptr;
         }
@@ -80,19 +79,19 @@ protected:
 };
 
 // Renders a sequence of host blocks and returns the concatenated left and right channels.
-void RenderSequence(AEffect* effect, const std::vector<int>& blocks, std::vector<float>& left, std::vector<float>& right)
+void RenderSequence(AEffect* effect, const std::vector<int>& blocks, std::vector<float>& left,
+                    std::vector<float>& right)
 {
     left.clear();
     right.clear();
     std::vector<float> l, r;
-    for (int n : blocks)
-    {
+    for (int n : blocks) {
         SpineTestHost::Render(effect, n, l, r);
         left.insert(left.end(), l.begin(), l.end());
         right.insert(right.end(), r.begin(), r.end());
     }
 }
-}  // namespace
+} // namespace
 
 TEST(SynthEntry, AHostAnsweringVersionZeroGetsNoEffect)
 {
@@ -134,22 +133,22 @@ TEST_F(SynthFixture, AnswersCapabilityQueries)
         const char* text;
         VstIntPtr answer;
     };
-    const Case cases[] = {{"receiveVstEvents", 1},     {"receiveVstMidiEvent", 1}, {"", -1},
-                          {"sendVstEvents", -1},       {"receiveVstTimeInfo", -1}, {"receivevstevents", -1},
-                          {"receiveVstEvents ", -1}};
-    for (const Case& c : cases)
-    {
+    const Case cases[] = {
+        {"receiveVstEvents", 1},  {"receiveVstMidiEvent", 1}, {"", -1},
+        {"sendVstEvents", -1},    {"receiveVstTimeInfo", -1}, {"receivevstevents", -1},
+        {"receiveVstEvents ", -1}};
+    for (const Case& c : cases) {
         char text[64];
         std::strcpy(text, c.text);
-        EXPECT_EQ(SpineTestHost::Dispatch(effect, effCanDo, 0, 0, text), c.answer) << '"' << c.text << '"';
+        EXPECT_EQ(SpineTestHost::Dispatch(effect, effCanDo, 0, 0, text), c.answer)
+            << '"' << c.text << '"';
     }
 }
 
 TEST_F(SynthFixture, LabelsBothOutputsAsOneStereoPair)
 {
     Build();
-    for (int i = 0; i < 2; ++i)
-    {
+    for (int i = 0; i < 2; ++i) {
         VstPinProperties pin{};
         EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetOutputProperties, i, 0, &pin), 1);
         EXPECT_STREQ(pin.label, "TESSARAN 1");
@@ -170,8 +169,7 @@ TEST_F(SynthFixture, HostKindComesFromTheExactVendorString)
     };
     const Case cases[] = {{"Emagic", 2}, {"Steinberg", 1}, {"steinberg", 0}, {"Steinberg ", 0},
                           {"emagic", 0}, {"", 0},          {"Bitwig", 0}};
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         Build(c.vendor);
         EXPECT_EQ(synth->GetHostKind(), c.kind) << c.vendor;
         EXPECT_EQ(synth->GetHostVersion(), 2400);
@@ -182,8 +180,7 @@ TEST_F(SynthFixture, HostKindComesFromTheExactVendorString)
 TEST_F(SynthFixture, OnlyRecognisedHostsMeasureTheLoad)
 {
     // "?? %" until 102 host blocks were measured; an unrecognised host is never measured.
-    for (const char* vendor : {"Steinberg", "Emagic", "Other"})
-    {
+    for (const char* vendor : {"Steinberg", "Emagic", "Other"}) {
         Build(vendor);
         Start();
         std::vector<float> l, r;
@@ -192,13 +189,10 @@ TEST_F(SynthFixture, OnlyRecognisedHostsMeasureTheLoad)
         EXPECT_STREQ(synth->GetPerfMeter().LoadText(), "?? %") << vendor;
         SpineTestHost::Render(effect, 64, l, r);
         const std::string text = synth->GetPerfMeter().LoadText();
-        if (synth->GetHostKind() != 0)
-        {
+        if (synth->GetHostKind() != 0) {
             EXPECT_NE(text, "?? %") << vendor;
             EXPECT_EQ(text.back(), '%');
-        }
-        else
-        {
+        } else {
             EXPECT_EQ(text, "?? %") << vendor;
         }
         TearDown();
@@ -221,22 +215,17 @@ TEST_F(SynthFixture, FrameAccountingFollowsEngineBlocksAndCarry)
         {{0, 0, 0}, {-5, 0, 0}, {7, 1, 121}, {0, 0, 121}, {-1, 0, 121}, {121, 0, 0}},
         {{129, 2, 127}, {255, 1, 0}, {16383, 128, 1}, {16384, 128, 1}},
     };
-    for (const auto& sequence : sequences)
-    {
+    for (const auto& sequence : sequences) {
         Build();
         Start();
         ASSERT_FALSE(synth->IsMuted());
         std::vector<float> l, r;
-        for (const Step& step : sequence)
-        {
+        for (const Step& step : sequence) {
             const int before = synth->GetEngine().Data.BlockCounter;
             const int queries = host.timeQueries;
-            if (step.frames >= 0)
-            {
+            if (step.frames >= 0) {
                 SpineTestHost::Render(effect, step.frames, l, r);
-            }
-            else
-            {
+            } else {
                 // The effect record's process entry drops negative counts; the object itself
                 // must also survive them.
                 l.assign(4, 12345.0f);
@@ -259,7 +248,8 @@ TEST_F(SynthFixture, FrameAccountingFollowsEngineBlocksAndCarry)
 
 TEST_F(SynthFixture, IrregularHostBlocksGiveTheSameOutputAs128FrameBlocks)
 {
-    const std::vector<int> irregular = {1, 7, 100, 300, 16384, 20000, 0, 5, 128, 127, 129, 1000, 3, 2048};
+    const std::vector<int> irregular = {1, 7,   100, 300, 16384, 20000, 0,
+                                        5, 128, 127, 129, 1000,  3,     2048};
     int total = 0;
     for (int n : irregular)
         total += n > 0 ? n : 0;
@@ -287,13 +277,12 @@ TEST_F(SynthFixture, IrregularHostBlocksGiveTheSameOutputAs128FrameBlocks)
     ASSERT_EQ(leftA.size(), static_cast<size_t>(total));
     ASSERT_EQ(leftB.size(), static_cast<size_t>(total));
     float peak = 0.0f;
-    for (int i = 0; i < total; ++i)
-    {
+    for (int i = 0; i < total; ++i) {
         ASSERT_EQ(leftA[i], leftB[i]) << "left frame " << i;
         ASSERT_EQ(rightA[i], rightB[i]) << "right frame " << i;
         peak = std::max(peak, std::fabs(leftA[i]));
     }
-    EXPECT_GT(peak, 0.01f);   // the comparison saw a real signal
+    EXPECT_GT(peak, 0.01f); // the comparison saw a real signal
 }
 
 TEST_F(SynthFixture, WithoutVoicesTheOutputIsExactlyZero)
@@ -301,11 +290,9 @@ TEST_F(SynthFixture, WithoutVoicesTheOutputIsExactlyZero)
     Build();
     Start();
     std::vector<float> l, r;
-    for (int n : {1, 64, 128, 500, 4096})
-    {
+    for (int n : {1, 64, 128, 500, 4096}) {
         SpineTestHost::Render(effect, n, l, r);
-        for (int i = 0; i < n; ++i)
-        {
+        for (int i = 0; i < n; ++i) {
             ASSERT_EQ(l[i], 0.0f);
             ASSERT_EQ(r[i], 0.0f);
         }
@@ -347,8 +334,7 @@ TEST_F(SynthFixture, SuspendFadesTheLastFrameOutAndResumePlaysAgain)
     SpineTestHost::Render(effect, 640, l, r);
     EXPECT_EQ(synth->GetEngine().Data.BlockCounter - before, 5);
     float gain = 1.0f;
-    for (int i = 0; i < 640; ++i)
-    {
+    for (int i = 0; i < 640; ++i) {
         const float expectedLeft = gain > 0.0f ? heldLeft * gain : 0.0f;
         const float expectedRight = heldRight * gain;
         ASSERT_EQ(l[i], expectedLeft) << i;
@@ -375,7 +361,7 @@ TEST_F(SynthFixture, AReentrantRenderCallWritesAndRendersNothing)
     Start();
     struct Reentry
     {
-        explicit Reentry(AEffect* e) : effect(e) {}
+        explicit Reentry(AEffect* e) : effect(e) { }
         AEffect* effect;
         int calls = 0;
         std::vector<float> left, right;
@@ -403,7 +389,8 @@ TEST_F(SynthFixture, TimeInformationIsReadEveryBlockEvenWithoutFrames)
     host.giveTime = true;
     host.time.tempo = 140.0;
     host.time.ppqPos = 8.0;
-    host.time.flags = kVstTransportChanged | kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid;
+    host.time.flags =
+        kVstTransportChanged | kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid;
     std::vector<float> l, r;
     SpineTestHost::Render(effect, 0, l, r);
     EXPECT_EQ(host.timeQueries, 1);
@@ -419,8 +406,7 @@ TEST_F(SynthFixture, SampleRateIsTakenAsAnIntegerAndNonsenseIsRefused)
     EXPECT_EQ(synth->getSampleRate(), 44100.0f);
     SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.7f);
     EXPECT_EQ(synth->getSampleRate(), 48000.0f);
-    for (float bad : {0.0f, -44100.0f, std::nanf(""), INFINITY})
-    {
+    for (float bad : {0.0f, -44100.0f, std::nanf(""), INFINITY}) {
         SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, bad);
         EXPECT_EQ(synth->getSampleRate(), 48000.0f);
     }

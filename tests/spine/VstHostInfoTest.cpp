@@ -6,18 +6,18 @@
 
 #include "support/HostRun.h"
 
-namespace
-{
+namespace {
 bool Has(const std::string& text, const std::string& line)
 {
     return text.find(line + "\n") != std::string::npos;
 }
-}  // namespace
+} // namespace
 
 TEST(VstHostInfo, ThePluginDeclaresItselfAsTheSynthesizer)
 {
     ScratchFolder scratch;
-    const HostRunResult r = RunVstHost({"--info", TESSARAN_PLUGIN_PATH}, scratch.IsolatedEnvironment());
+    const HostRunResult r =
+        RunVstHost({"--info", TESSARAN_PLUGIN_PATH}, scratch.IsolatedEnvironment());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const char* lines[] = {
         "Effect name: TESSARAN",
@@ -41,14 +41,15 @@ TEST(VstHostInfo, ThePluginDeclaresItselfAsTheSynthesizer)
     const size_t flags = r.out.find("Flags: 0x");
     ASSERT_NE(flags, std::string::npos);
     const unsigned value = std::stoul(r.out.substr(flags + 9, 8), nullptr, 16);
-    EXPECT_EQ(value & ((1u << 8) | (1u << 4) | (1u << 5)), (1u << 8) | (1u << 4) | (1u << 5)) << r.out;
+    EXPECT_EQ(value & ((1u << 8) | (1u << 4) | (1u << 5)), (1u << 8) | (1u << 4) | (1u << 5))
+        << r.out;
 }
 
 TEST(VstHostInfo, AHostAnsweringVersionZeroFindsNoEffect)
 {
     ScratchFolder scratch;
-    const HostRunResult r =
-        RunVstHost({"--info", TESSARAN_PLUGIN_PATH, "--vst-version", "0"}, scratch.IsolatedEnvironment());
+    const HostRunResult r = RunVstHost({"--info", TESSARAN_PLUGIN_PATH, "--vst-version", "0"},
+                                       scratch.IsolatedEnvironment());
     EXPECT_NE(r.exitCode, 0) << r.out;
     EXPECT_NE(r.err.find("no effect"), std::string::npos) << r.err;
 }
@@ -57,9 +58,10 @@ TEST(VstHostInfo, RendersSilenceWithoutNotesForIrregularBlocks)
 {
     ScratchFolder scratch;
     const std::string wav = scratch.File("out.wav");
-    const HostRunResult r = RunVstHost({TESSARAN_PLUGIN_PATH, "--out", wav, "--blocks", "1,7,100,300,16384,20000",
-                                        "--length", "1", "--vendor", "Emagic"},
-                                       scratch.IsolatedEnvironment());
+    const HostRunResult r =
+        RunVstHost({TESSARAN_PLUGIN_PATH, "--out", wav, "--blocks", "1,7,100,300,16384,20000",
+                    "--length", "1", "--vendor", "Emagic"},
+                   scratch.IsolatedEnvironment());
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("Peak: 0 "), std::string::npos) << r.out;
 }

@@ -21,7 +21,8 @@ bool ReadWavFile(const std::string& path, StereoAudio& audio, std::string& error
         sf_close(file);
         return false;
     }
-    std::vector<float> frames(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+    std::vector<float> frames(static_cast<size_t>(info.frames) *
+                              static_cast<size_t>(info.channels));
     const sf_count_t got = sf_readf_float(file, frames.data(), info.frames);
     sf_close(file);
     if (got != info.frames) {
@@ -34,7 +35,8 @@ bool ReadWavFile(const std::string& path, StereoAudio& audio, std::string& error
     audio.right.resize(static_cast<size_t>(info.frames));
     for (size_t i = 0; i < audio.left.size(); ++i) {
         audio.left[i] = frames[i * static_cast<size_t>(info.channels)];
-        audio.right[i] = frames[i * static_cast<size_t>(info.channels) + static_cast<size_t>(info.channels) - 1];
+        audio.right[i] =
+            frames[i * static_cast<size_t>(info.channels) + static_cast<size_t>(info.channels) - 1];
     }
     return true;
 }
@@ -128,8 +130,8 @@ std::span<const float> Slice(const std::vector<float>& samples, size_t start, si
     return std::span<const float>(samples.data() + start, count);
 }
 
-std::span<const float> SliceSeconds(const std::vector<float>& samples, double sampleRate, double start,
-                                    double duration)
+std::span<const float> SliceSeconds(const std::vector<float>& samples, double sampleRate,
+                                    double start, double duration)
 {
     const auto first = static_cast<size_t>(std::max(0.0, std::round(start * sampleRate)));
     const auto count = static_cast<size_t>(std::max(0.0, std::round(duration * sampleRate)));

@@ -7,11 +7,12 @@
 #include <string>
 #include <vector>
 
-struct StereoAudio {
+struct StereoAudio
+{
     std::vector<float> left;
     std::vector<float> right;
     int sampleRate = 0;
-    int channels = 0;                    // channels in the file; a mono file fills both sides
+    int channels = 0; // channels in the file; a mono file fills both sides
     size_t Frames() const { return left.size(); }
 };
 
@@ -36,5 +37,5 @@ double DominantFrequency(std::span<const float> samples, double sampleRate);
 // A part of a channel: count samples from start (clipped to the channel).
 std::span<const float> Slice(const std::vector<float>& samples, size_t start, size_t count);
 // The same in seconds.
-std::span<const float> SliceSeconds(const std::vector<float>& samples, double sampleRate, double start,
-                                    double duration);
+std::span<const float> SliceSeconds(const std::vector<float>& samples, double sampleRate,
+                                    double start, double duration);

@@ -8,41 +8,37 @@
 
 namespace fs = std::filesystem;
 
-namespace
-{
+namespace {
 // The data folder of the build is also CMake's build folder for data/: its bookkeeping files are
 // not data.
 bool IsBuildBookkeeping(const fs::path& entry)
 {
     const std::string name = entry.filename().string();
-    return name == "CMakeFiles" || name == "Makefile" || name == "build.ninja" || entry.extension() == ".cmake";
+    return name == "CMakeFiles" || name == "Makefile" || name == "build.ninja" ||
+           entry.extension() == ".cmake";
 }
-}  // namespace
+} // namespace
 
 bool InstallBuiltData(const std::string& dataFolder, std::string& error)
 {
     const fs::path source = TESSARAN_DATA_BUILD_DIR;
     std::error_code ec;
-    if (!fs::is_regular_file(source / "FactoryBank.fxb", ec))
-    {
+    if (!fs::is_regular_file(source / "FactoryBank.fxb", ec)) {
         error = "the build made no data in " + source.string();
         return false;
     }
     fs::create_directories(dataFolder, ec);
-    for (const fs::directory_entry& entry : fs::directory_iterator(source, ec))
-    {
+    for (const fs::directory_entry& entry : fs::directory_iterator(source, ec)) {
         if (IsBuildBookkeeping(entry.path()))
             continue;
         fs::copy(entry.path(), fs::path(dataFolder) / entry.path().filename(),
                  fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
-        if (ec)
-        {
+        if (ec) {
             error = "cannot copy " + entry.path().string() + ": " + ec.message();
             return false;
         }
     }
-    if (ec)
-    {
+    if (ec) {
         error = "cannot list " + source.string() + ": " + ec.message();
         return false;
     }

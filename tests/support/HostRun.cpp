@@ -65,8 +65,9 @@ HostRunResult RunProgram(const std::vector<std::string>& argv,
     pid_t pid = 0;
     // A bare name is looked up in PATH.
     const bool bare = args[0].find('/') == std::string::npos;
-    const int spawned = bare ? posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data())
-                             : posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+    const int spawned =
+        bare ? posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data())
+             : posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -101,8 +102,7 @@ HostRunResult RunProgram(const std::vector<std::string>& argv,
         }
     }
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
     if (WIFEXITED(status)) {
         result.exitCode = WEXITSTATUS(status);
     } else if (WIFSIGNALED(status)) {
@@ -138,7 +138,8 @@ std::string FindAmsynthPlugin()
 
 ScratchFolder::ScratchFolder()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tessaran-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "tessaran-test-XXXXXX").string();
     if (mkdtemp(pattern.data())) {
         m_path = pattern;
     }

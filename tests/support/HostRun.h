@@ -5,8 +5,9 @@
 #include <utility>
 #include <vector>
 
-struct HostRunResult {
-    int exitCode = -1;                   // the program's exit code; 128 + signal when it died
+struct HostRunResult
+{
+    int exitCode = -1; // the program's exit code; 128 + signal when it died
     std::string out;
     std::string err;
 };
@@ -24,7 +25,8 @@ HostRunResult RunProgram(const std::vector<std::string>& argv,
 std::string FindAmsynthPlugin();
 
 // A fresh folder under the system's temporary folder, removed with its content at the end.
-class ScratchFolder {
+class ScratchFolder
+{
 public:
     ScratchFolder();
     ~ScratchFolder();

@@ -15,7 +15,8 @@ namespace {
 
 uint32_t Get32(const std::vector<uint8_t>& d, size_t at)
 {
-    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 | uint32_t(d[at + 3]) << 24;
+    return uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
+           uint32_t(d[at + 3]) << 24;
 }
 
 std::string Stem(const std::string& path)
@@ -56,7 +57,8 @@ Picture Picture::Crop(const GUIRect& r) const
     out.bgr.resize(size_t(out.width) * size_t(out.height) * 3);
     for (int32_t y = 0; y < out.height; ++y) {
         const uint8_t* from = At(inside.left, inside.top + y);
-        std::copy(from, from + size_t(out.width) * 3, out.bgr.begin() + ptrdiff_t(y) * out.width * 3);
+        std::copy(from, from + size_t(out.width) * 3,
+                  out.bgr.begin() + ptrdiff_t(y) * out.width * 3);
     }
     return out;
 }
@@ -68,7 +70,8 @@ bool ReadBmpPicture(const std::string& path, Picture& picture, std::string& erro
         error = "cannot read " + path;
         return false;
     }
-    const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<uint8_t> d((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
     if (d.size() < 54 || d[0] != 'B' || d[1] != 'M') {
         error = path + " is not a .bmp";
         return false;
@@ -80,8 +83,8 @@ bool ReadBmpPicture(const std::string& path, Picture& picture, std::string& erro
     const uint32_t compression = Get32(d, 30);
     const bool topDown = rawHeight < 0;
     const int32_t height = topDown ? -rawHeight : rawHeight;
-    if ((bits != 24 && bits != 32) || (compression != 0 && !(compression == 3 && bits == 32)) || width <= 0 ||
-        height <= 0 || width > 16384 || height > 16384) {
+    if ((bits != 24 && bits != 32) || (compression != 0 && !(compression == 3 && bits == 32)) ||
+        width <= 0 || height <= 0 || width > 16384 || height > 16384) {
         error = path + ": only uncompressed 24- and 32-bit pictures are read";
         return false;
     }
@@ -105,7 +108,8 @@ bool ReadBmpPicture(const std::string& path, Picture& picture, std::string& erro
 
 bool WriteBmpPicture(const std::string& path, const Picture& picture, std::string& error)
 {
-    if (picture.Empty() || picture.bgr.size() < size_t(picture.width) * size_t(picture.height) * 3) {
+    if (picture.Empty() ||
+        picture.bgr.size() < size_t(picture.width) * size_t(picture.height) * 3) {
         error = "no picture to write to " + path;
         return false;
     }
@@ -139,11 +143,13 @@ bool WriteBmpPicture(const std::string& path, const Picture& picture, std::strin
     return true;
 }
 
-::testing::AssertionResult PicturesMatch(const Picture& actual, const Picture& expected, PictureTolerance tolerance)
+::testing::AssertionResult PicturesMatch(const Picture& actual, const Picture& expected,
+                                         PictureTolerance tolerance)
 {
     if (actual.width != expected.width || actual.height != expected.height)
-        return ::testing::AssertionFailure() << "the picture is " << actual.width << "x" << actual.height
-                                             << ", expected " << expected.width << "x" << expected.height;
+        return ::testing::AssertionFailure()
+               << "the picture is " << actual.width << "x" << actual.height << ", expected "
+               << expected.width << "x" << expected.height;
     size_t differing = 0;
     int largest = 0;
     for (size_t i = 0; i < actual.bgr.size(); i += 3) {
@@ -157,8 +163,9 @@ bool WriteBmpPicture(const std::string& path, const Picture& picture, std::strin
     const size_t pixels = actual.bgr.size() / 3;
     if (double(differing) <= tolerance.fraction * double(pixels))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << differing << " of " << pixels << " pixels differ by more than "
-                                         << tolerance.channel << " (largest difference " << largest << ")";
+    return ::testing::AssertionFailure()
+           << differing << " of " << pixels << " pixels differ by more than " << tolerance.channel
+           << " (largest difference " << largest << ")";
 }
 
 ::testing::AssertionResult MatchesGolden(const Picture& picture, const std::string& goldenPath,
@@ -166,7 +173,8 @@ bool WriteBmpPicture(const std::string& path, const Picture& picture, std::strin
 {
     const std::string golden = std::string(TESSARAN_SOURCE_DIR) + "/" + goldenPath;
     std::string error;
-    if (const char* write = std::getenv("TESSARAN_WRITE_GOLDEN"); write != nullptr && *write == '1') {
+    if (const char* write = std::getenv("TESSARAN_WRITE_GOLDEN");
+        write != nullptr && *write == '1') {
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(golden).parent_path(), ignored);
         if (!WriteBmpPicture(golden, picture, error))
@@ -188,7 +196,8 @@ bool WriteBmpPicture(const std::string& path, const Picture& picture, std::strin
         for (size_t i = 0; i < difference.bgr.size(); i += 3) {
             int worst = 0;
             for (size_t c = 0; c < 3; ++c)
-                worst = std::max(worst, std::abs(int(picture.bgr[i + c]) - int(expected.bgr[i + c])));
+                worst =
+                    std::max(worst, std::abs(int(picture.bgr[i + c]) - int(expected.bgr[i + c])));
             if (worst > tolerance.channel) {
                 difference.bgr[i] = 0;
                 difference.bgr[i + 1] = 0;
@@ -198,14 +207,16 @@ bool WriteBmpPicture(const std::string& path, const Picture& picture, std::strin
                     difference.bgr[i + c] = uint8_t(difference.bgr[i + c] / 3);
             }
         }
-        const std::string differencePath = OutputFolder() + "/" + Stem(goldenPath) + ".difference.bmp";
+        const std::string differencePath =
+            OutputFolder() + "/" + Stem(goldenPath) + ".difference.bmp";
         if (WriteBmpPicture(differencePath, difference, error))
             message += ", the difference in " + differencePath;
     }
     return ::testing::AssertionFailure() << message << " (golden " << goldenPath << ")";
 }
 
-bool SnapshotEditorUnderX(const std::vector<std::string>& extraArgs, Picture& picture, std::string& error)
+bool SnapshotEditorUnderX(const std::vector<std::string>& extraArgs, Picture& picture,
+                          std::string& error)
 {
     std::string why;
     const std::string display = XvfbServer::Display(&why);
@@ -215,7 +226,8 @@ bool SnapshotEditorUnderX(const std::vector<std::string>& extraArgs, Picture& pi
     }
     ScratchFolder scratch;
     const std::string snapshot = scratch.File("editor.bmp");
-    std::vector<std::string> args = {TESSARAN_PLUGIN_PATH, "--editor", "--editor-snapshot", snapshot};
+    std::vector<std::string> args = {TESSARAN_PLUGIN_PATH, "--editor", "--editor-snapshot",
+                                     snapshot};
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     auto environment = scratch.IsolatedEnvironment();
     environment.emplace_back("DISPLAY", display);

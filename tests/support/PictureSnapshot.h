@@ -66,7 +66,8 @@ struct PictureTolerance
 // tests' Xvfb server (started when needed), with extraArgs added (--program N, --load-chunk FILE,
 // --editor-events FILE, ...), and reads the snapshot back. False with the reason (no Xvfb, the
 // host failed and what it said).
-bool SnapshotEditorUnderX(const std::vector<std::string>& extraArgs, Picture& picture, std::string& error);
+bool SnapshotEditorUnderX(const std::vector<std::string>& extraArgs, Picture& picture,
+                          std::string& error);
 
 // What a window shows (headless or X11), read back through the window back end.
 Picture CaptureWindow(const CBaseWnd& window);

@@ -1,7 +1,7 @@
 // Scripted dialogs, recorded messages and shell launches for tests.
 #include "ScriptedDialogs.h"
 
-ScriptedFileDialogs::ScriptedFileDialogs() : m_previous(platform::SetFileDialogProvider(this)) {}
+ScriptedFileDialogs::ScriptedFileDialogs() : m_previous(platform::SetFileDialogProvider(this)) { }
 
 ScriptedFileDialogs::~ScriptedFileDialogs()
 {
@@ -24,14 +24,15 @@ bool ScriptedFileDialogs::Show(const platform::FileDialogRequest& request, std::
     return true;
 }
 
-RecordingMessageSink::RecordingMessageSink() : m_previous(platform::SetMessageSink(this)) {}
+RecordingMessageSink::RecordingMessageSink() : m_previous(platform::SetMessageSink(this)) { }
 
 RecordingMessageSink::~RecordingMessageSink()
 {
     platform::SetMessageSink(m_previous);
 }
 
-int RecordingMessageSink::Show(std::string_view text, std::string_view caption, platform::MessageIcon icon)
+int RecordingMessageSink::Show(std::string_view text, std::string_view caption,
+                               platform::MessageIcon icon)
 {
     messages.push_back({std::string(text), std::string(caption), icon});
     return answer;
@@ -42,8 +43,7 @@ RecordingShell::RecordingShell()
           targets.push_back(target);
           return succeeds;
       }))
-{
-}
+{ }
 
 RecordingShell::~RecordingShell()
 {

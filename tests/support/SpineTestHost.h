@@ -27,14 +27,15 @@ struct SpineTestHost
     std::vector<EditCall> editCalls;
 
     // The callback to give the plug-in; it answers for the host that is current (one at a time).
-    static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt);
+    static VstIntPtr Callback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                              void* ptr, float opt);
     // Makes this host the one the callback answers for.
     void MakeCurrent();
     ~SpineTestHost();
 
     // Dispatcher shorthand.
-    static VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
-                              void* ptr = nullptr, float opt = 0.0f)
+    static VstIntPtr Dispatch(AEffect* effect, VstInt32 opcode, VstInt32 index = 0,
+                              VstIntPtr value = 0, void* ptr = nullptr, float opt = 0.0f)
     {
         return effect->dispatcher(effect, opcode, index, value, ptr, opt);
     }

@@ -18,4 +18,5 @@ std::unique_ptr<CResynator> MakeSteadySpectrum(const char* name, float reference
 std::vector<uint8_t> SteadySpectrumFile(const char* name, float referenceHz, int frames);
 
 // Writes it to a native path, creating the missing folders; false when it was not written.
-bool WriteSteadySpectrumFile(const std::string& path, const char* name, float referenceHz, int frames);
+bool WriteSteadySpectrumFile(const std::string& path, const char* name, float referenceHz,
+                             int frames);

@@ -36,8 +36,7 @@ CEngine& TestSynth::Engine() const
 void TestSynth::RenderBlock(int n)
 {
     const size_t size = n > 0 ? static_cast<size_t>(n) : 0;
-    if (m_left.size() < size)
-    {
+    if (m_left.size() < size) {
         m_left.resize(size);
         m_right.resize(size);
     }

@@ -33,12 +33,15 @@ public:
     CVSTSynth& Synth() const { return *m_synth; }
     CEngine& Engine() const;
 
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f) const
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f) const
     {
         return SpineTestHost::Dispatch(m_effect, opcode, index, value, ptr, opt);
     }
-    void SetParameter(int index, float value) const { m_effect->setParameter(m_effect, index, value); }
+    void SetParameter(int index, float value) const
+    {
+        m_effect->setParameter(m_effect, index, value);
+    }
     float GetParameter(int index) const { return m_effect->getParameter(m_effect, index); }
     void SetProgram(int program) const { Dispatch(effSetProgram, 0, program); }
     void Resume() const { Dispatch(effMainsChanged, 0, 1); }

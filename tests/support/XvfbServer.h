@@ -15,9 +15,9 @@ const std::string& Display(std::string* why = nullptr);
 } // namespace XvfbServer
 
 // Skips the current test when there is no X server to run it on.
-#define TESSARAN_REQUIRE_XVFB()                                                         \
-    do {                                                                                \
-        std::string xvfbWhy_;                                                           \
-        if (XvfbServer::Display(&xvfbWhy_).empty())                                     \
-            GTEST_SKIP() << "no Xvfb: " << xvfbWhy_;                                    \
+#define TESSARAN_REQUIRE_XVFB()                                                                    \
+    do {                                                                                           \
+        std::string xvfbWhy_;                                                                      \
+        if (XvfbServer::Display(&xvfbWhy_).empty())                                                \
+            GTEST_SKIP() << "no Xvfb: " << xvfbWhy_;                                               \
     } while (false)

@@ -37,13 +37,11 @@ TEST(GLFont, TextWidthInQuarterPixels)
 // Proves every printable glyph has a width that fits its 10-pixel cell, in every cell font.
 TEST(GLFont, GlyphWidthsFitTheCell)
 {
-    for (int32_t f = 0; f < 3; ++f)
-    {
+    for (int32_t f = 0; f < 3; ++f) {
         CGLFont font;
         font.SelectFont(f);
         EXPECT_GT(font.GetHeight(), 0);
-        for (int32_t c = 32; c <= 126; ++c)
-        {
+        for (int32_t c = 32; c <= 126; ++c) {
             const int32_t width = CGLFont::GetCharWidth(f, c);
             EXPECT_GT(width, 0) << f << ":" << c;
             EXPECT_LE(width, 4 * 10) << f << ":" << c;
@@ -84,11 +82,10 @@ TEST(GLFont, NamedWidthsAndTheProportionalFont)
         int32_t width;
     };
     const Case cases[] = {
-        {0, '@', 32}, {0, 'A', 24}, {0, 'B', 24}, {0, 'C', 24}, {0, 'D', 24}, {0, 'E', 22},
-        {0, 'F', 20}, {0, 'G', 26}, {1, ' ', 9},  {1, '!', 11}, {1, '"', 16},
-        {0, 200, 12},  // code 200 counts as a space in font 0
-        {2, 'G', 26}, {2, 200, 12},
-        {3, 31, 7 * 4 - 12},  // below 32: the space, whose slot is 7 pixels
+        {0, '@', 32}, {0, 'A', 24}, {0, 'B', 24},        {0, 'C', 24}, {0, 'D', 24},
+        {0, 'E', 22}, {0, 'F', 20}, {0, 'G', 26},        {1, ' ', 9},  {1, '!', 11},
+        {1, '"', 16}, {0, 200, 12},                      // code 200 counts as a space in font 0
+        {2, 'G', 26}, {2, 200, 12}, {3, 31, 7 * 4 - 12}, // below 32: the space, whose slot is 7 pixels
     };
     for (const Case& c : cases)
         EXPECT_EQ(CGLFont::GetCharWidth(c.font, c.code), c.width) << c.font << ":" << c.code;
@@ -100,8 +97,7 @@ TEST(GLFont, NamedWidthsAndTheProportionalFont)
     CGLFont font;
     font.SelectFont(3);
     EXPECT_EQ(font.GetCellWidth(), -1);
-    for (int32_t c = 32; c < 255; ++c)
-    {
+    for (int32_t c = 32; c < 255; ++c) {
         const int32_t width = CGLFont::GetCharWidth(3, c);
         EXPECT_GT(width, 0) << c;
         EXPECT_EQ(width % 4, 0) << c;
@@ -110,7 +106,7 @@ TEST(GLFont, NamedWidthsAndTheProportionalFont)
     EXPECT_EQ(font.GetGlyphX(' '), 0);
     EXPECT_EQ(font.GetGlyphX('\t'), 0);
     EXPECT_EQ(font.GetGlyphX(300), 0);
-    EXPECT_EQ(CGLFont::GetCharWidth(3, 255), 0);  // the table's last glyph has no following position
+    EXPECT_EQ(CGLFont::GetCharWidth(3, 255), 0); // the table's last glyph has no following position
 
     // Heights: the phase rows of each image.
     EXPECT_EQ(CGLFont::GetFontHeight(0), 11);

@@ -43,8 +43,7 @@ TEST(ParameterTable, SecondBuildChangesNothing)
     EXPECT_EQ(ParameterTableCount.load(), 207);
     EXPECT_EQ(FindParameter(0, 41, 0), bend);
     // The unused capacity stays default-constructed.
-    for (int32_t i = 207; i < kParameterTableCapacity; ++i)
-    {
+    for (int32_t i = 207; i < kParameterTableCapacity; ++i) {
         EXPECT_EQ(ParameterTable[i].group, 0) << i;
         EXPECT_EQ(ParameterTable[i].index, 0) << i;
         EXPECT_EQ(ParameterTable[i].maximum, 1.0f) << i;
@@ -77,8 +76,7 @@ TEST(ParameterTable, FindParameterCases)
     EXPECT_EQ(midiIn->active, 0);
     EXPECT_EQ(midiIn->menuId, 10020);
 
-    for (int32_t index : {30, 31})
-    {
+    for (int32_t index : {30, 31}) {
         const CIParameter* p = FindParameter(0, index, 0);
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(p->flags & kParamFlagMidiAssignable, 0) << index;
@@ -90,20 +88,20 @@ TEST(ParameterTable, FindParameterCases)
         int entry; // -1: not in the table
     };
     const Case cases[] = {
-        {0, 41, 1, -1}, {0, 41, 0, 59}, {5, 140, 0, 0}, {5, 140, 12, 4}, {5, 140, 2, -1},
-        {3, 172, 0, 5}, {0, 57, 0, 12}, {0, 102, 0, 140}, {2, 2, 0, 141}, {1, 4, 0, 144},
-        {4, 0, 1, 145}, {4, 1, 114, 176}, {3, 123, 0, 177}, {3, 180, 0, 194}, {9, 0, 0, 195},
-        {7, 13, 0, 200}, {3, 80, 0, 204}, {10, 1, 0, 205}, {10, 2, 0, 206}, {10, 3, 0, -1},
-        {0, 218, 0, 46}, {0, 104, 0, 56}, {0, 263, 0, -1}, {99, 0, 0, -1}, {8, 0, 0, -1},
+        {0, 41, 1, -1},   {0, 41, 0, 59},   {5, 140, 0, 0},   {5, 140, 12, 4},  {5, 140, 2, -1},
+        {3, 172, 0, 5},   {0, 57, 0, 12},   {0, 102, 0, 140}, {2, 2, 0, 141},   {1, 4, 0, 144},
+        {4, 0, 1, 145},   {4, 1, 114, 176}, {3, 123, 0, 177}, {3, 180, 0, 194}, {9, 0, 0, 195},
+        {7, 13, 0, 200},  {3, 80, 0, 204},  {10, 1, 0, 205},  {10, 2, 0, 206},  {10, 3, 0, -1},
+        {0, 218, 0, 46},  {0, 104, 0, 56},  {0, 263, 0, -1},  {99, 0, 0, -1},   {8, 0, 0, -1},
         {-1, -1, -1, -1},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const CIParameter* p = FindParameter(c.group, c.index, c.subIndex);
         if (c.entry < 0)
             EXPECT_EQ(p, nullptr) << c.group << "," << c.index << "," << c.subIndex;
         else
-            EXPECT_EQ(p, &ParameterTable[c.entry]) << c.group << "," << c.index << "," << c.subIndex;
+            EXPECT_EQ(p, &ParameterTable[c.entry])
+                << c.group << "," << c.index << "," << c.subIndex;
     }
 }
 
@@ -122,14 +120,15 @@ TEST(ParameterTable, ContentKeepsItsShape)
         int32_t group;
     };
     const Run runs[] = {
-        {0, 4, kParamGroupPage},       {5, 11, kParamGroupSystem},    {12, 140, kParamGroupPart},
-        {141, 143, kParamGroupGlobal}, {144, 144, kParamGroupMix},    {145, 176, kParamGroupDialog},
-        {177, 194, kParamGroupSystem}, {195, 199, kParamGroupRecorder}, {200, 200, kParamGroupValueType},
-        {201, 204, kParamGroupSystem}, {205, 206, kParamGroupBrowser},
+        {0, 4, kParamGroupPage},          {5, 11, kParamGroupSystem},
+        {12, 140, kParamGroupPart},       {141, 143, kParamGroupGlobal},
+        {144, 144, kParamGroupMix},       {145, 176, kParamGroupDialog},
+        {177, 194, kParamGroupSystem},    {195, 199, kParamGroupRecorder},
+        {200, 200, kParamGroupValueType}, {201, 204, kParamGroupSystem},
+        {205, 206, kParamGroupBrowser},
     };
     int covered = 0;
-    for (const Run& run : runs)
-    {
+    for (const Run& run : runs) {
         ASSERT_EQ(run.first, covered);
         for (int i = run.first; i <= run.last; ++i)
             EXPECT_EQ(ParameterTable[i].group, run.group) << "entry " << i;
@@ -143,8 +142,7 @@ TEST(ParameterTable, ContentKeepsItsShape)
     std::vector<int> inactive;
     auto menus = std::make_unique<CUIMenuResource>();
     menus->BuildMenus();
-    for (int i = 0; i < 207; ++i)
-    {
+    for (int i = 0; i < 207; ++i) {
         const CIParameter& p = ParameterTable[i];
         SCOPED_TRACE(i);
         ++perGroup[p.group];
@@ -158,29 +156,24 @@ TEST(ParameterTable, ContentKeepsItsShape)
         EXPECT_EQ(p.reserved, 0);
         EXPECT_EQ(p.kind, (p.group == kParamGroupDialog || p.group == kParamGroupPage) ? 1 : 0);
         EXPECT_TRUE(p.mark == 0 || p.mark == 1);
-        if (p.kind == 0)
-        {
+        if (p.kind == 0) {
             EXPECT_TRUE(p.defaultValue >= 0.0f && p.defaultValue <= 1.0f);
         }
         EXPECT_TRUE(p.minimum == 0.0f || p.minimum == 0.5f);
-        if (p.menuId != 0)
-        {
+        if (p.menuId != 0) {
             EXPECT_GE(menus->FindFirstEntry(p.menuId), 1) << "menu " << p.menuId;
         }
-        if (p.group == kParamGroupPart)
-        {
+        if (p.group == kParamGroupPart) {
             EXPECT_EQ(p.subIndex, 0);
             EXPECT_LT(p.index, 264);
             const bool wheelOrBend = p.index == 30 || p.index == 31;
             EXPECT_EQ(p.flags, wheelOrBend ? 0 : kParamFlagMidiAssignable);
         }
-        if (p.group == kParamGroupSystem)
-        {
+        if (p.group == kParamGroupSystem) {
             EXPECT_EQ(p.longName, nullptr);
             EXPECT_EQ(p.flags & ~kParamFlagOneShot, 0);
         }
-        if (p.group == kParamGroupDialog)
-        {
+        if (p.group == kParamGroupDialog) {
             EXPECT_EQ(p.flags, 0);
             EXPECT_EQ(p.longName, nullptr);
             EXPECT_EQ(p.index, p.subIndex <= 2 && i < 147 ? 0 : 1);
@@ -226,24 +219,30 @@ TEST(ParameterTable, SampleRecords)
     const Case cases[] = {
         {0, 1, 5, 140, 0, 1, 0x0, 0, 1, 0, 0.1f, 0, "", nullptr, nullptr, 0, 1},
         {12, 0, 0, 57, 0, 13, 0x20, 0, 128, 0.5f, 0.1f, 0, "Position", "Position", nullptr, 1, 1},
-        {46, 0, 0, 218, 0, 12, 0x20, 0, 128, 0, 0.1f, 272, "#Voices", "#Voices", "Max. number of voices", 0, 1},
+        {46, 0, 0, 218, 0, 12, 0x20, 0, 128, 0, 0.1f, 272, "#Voices", "#Voices",
+         "Max. number of voices", 0, 1},
         {47, 0, 0, 6, 0, 13, 0x20, 0, 80, 0.5f, 0.1f, 0, "Level", "Level", nullptr, 1, 1},
-        {65, 0, 0, 43, 0, 8, 0x20, 0, 96, 0.5f, 0.1251f, 0, "Semi", "Frq coarse", "Master frequency coarse", 1, 1},
+        {65, 0, 0, 43, 0, 8, 0x20, 0, 96, 0.5f, 0.1251f, 0, "Semi", "Frq coarse",
+         "Master frequency coarse", 1, 1},
         {109, 0, 0, 68, 0, 13, 0x20, 0.5f, 128, 0, 0.1f, 0, "Spread", "MFxSpread", nullptr, 0, 1},
         {114, 0, 0, 88, 0, 1, 0x20, 0, 1, 0.5f, 0.1f, 0, "", nullptr, "On/Off", 0, 1},
         {130, 0, 0, 91, 0, 12, 0x20, 0, 128, 0.725f, 0.1f, 0, "Preset", "", nullptr, 0, 1},
         {143, 0, 2, 3, 0, 7, 0x20, 0, 128, 0.5f, 0.1f, 0, "Pan", "", nullptr, 1, 1},
-        {152, 1, 4, 1, 7, 14, 0x0, 0, 1000, 0, 10, 0, "Typ", nullptr, "0=Part 1=Mix 2=Glob 3=Sys 4=Dlg", 0, 1},
-        {162, 1, 4, 1, 100, 15, 0x0, 0, 0, 0, 0, 0, "Image 1", nullptr, "Image ID for image 1", 0, 1},
+        {152, 1, 4, 1, 7, 14, 0x0, 0, 1000, 0, 10, 0, "Typ", nullptr,
+         "0=Part 1=Mix 2=Glob 3=Sys 4=Dlg", 0, 1},
+        {162, 1, 4, 1, 100, 15, 0x0, 0, 0, 0, 0, 0, "Image 1", nullptr, "Image ID for image 1", 0,
+         1},
         {177, 0, 3, 123, 0, 1, 0x0, 0, 1, 0, 0.1f, 280, "", nullptr, "main menu", 0, 1},
-        {181, 0, 3, 4, 0, 12, 0x0, 0, 128, 0, 0.1f, 10010, "Audio output", nullptr, "select audio driver for output", 0, 0},
+        {181, 0, 3, 4, 0, 12, 0x0, 0, 128, 0, 0.1f, 10010, "Audio output", nullptr,
+         "select audio driver for output", 0, 0},
         {185, 0, 3, 128, 0, 1, 0x40, 0, 1, 0, 0.1f, 0, "", nullptr, "randomize preset", 0, 1},
         {200, 0, 7, 13, 0, 13, 0x20, 0, 128, 0.5f, 0.1f, 0, "Tempo", nullptr, "Tempo [bpm]", 0, 1},
         {206, 0, 10, 2, 0, 0, 0x0, 0, 1, 0, 0.1f, 0, "", "", nullptr, 0, 1},
     };
-    auto text = [](const char* s) { return s == nullptr ? std::string("(null)") : "\"" + std::string(s) + "\""; };
-    for (const Case& c : cases)
-    {
+    auto text = [](const char* s) {
+        return s == nullptr ? std::string("(null)") : "\"" + std::string(s) + "\"";
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.entry);
         const CIParameter& p = ParameterTable[c.entry];
         EXPECT_EQ(p.kind, c.kind);
@@ -297,10 +296,12 @@ TEST(IParameter, ConstructResetCopyAndName)
     static const char kName[] = "Cutoff";
     static const char kLong[] = "Filter cutoff";
     static const char kTip[] = "Cutoff frequency";
-    const CIParameter active(0, 0, 2, 0, 13, 0x20, 128, 0, 128, 0.5f, 0.1f, 0, 7, 0, kName, kLong, kTip, 1);
+    const CIParameter active(0, 0, 2, 0, 13, 0x20, 128, 0, 128, 0.5f, 0.1f, 0, 7, 0, kName, kLong,
+                             kTip, 1);
     EXPECT_EQ(active.active, 1);
     EXPECT_EQ(active.secondMenuId, 7);
-    const CIParameter full(0, 3, 1, 0, 12, 0, 128, 0, 128, 0, 0.1f, 10020, 0, 0, kName, nullptr, kTip, 0, 0);
+    const CIParameter full(0, 3, 1, 0, 12, 0, 128, 0, 128, 0, 0.1f, 10020, 0, 0, kName, nullptr,
+                           kTip, 0, 0);
     EXPECT_EQ(full.active, 0);
     EXPECT_EQ(full.longName, nullptr);
 
@@ -327,8 +328,8 @@ TEST(IParameter, ConstructResetCopyAndName)
     EXPECT_EQ(copy.description, nullptr);
     EXPECT_EQ(copy.mark, 0);
     EXPECT_EQ(copy.active, 1);
-    EXPECT_EQ(copy.scale, 128.0f);     // kept
-    EXPECT_EQ(copy.longName, kLong);   // kept
+    EXPECT_EQ(copy.scale, 128.0f);   // kept
+    EXPECT_EQ(copy.longName, kLong); // kept
     EXPECT_EQ(copy.kind, 0);
     EXPECT_EQ(copy.name, nullptr);
     EXPECT_STREQ(copy.GetName(0), ""); // a reset descriptor draws no name

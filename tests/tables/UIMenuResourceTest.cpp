@@ -84,8 +84,7 @@ TEST(UIMenuResource, OpenMenuOfUnknownIdFails)
     ASSERT_GE(first, 1);
     const int32_t width = table->openWidth;
     const int32_t height = table->openHeight;
-    for (int32_t id : {9999, 0, -1, 5})
-    {
+    for (int32_t id : {9999, 0, -1, 5}) {
         EXPECT_EQ(table->OpenMenu(id), -1) << id;
         EXPECT_EQ(table->openMenuId, id);
         EXPECT_EQ(table->openFirst, first);
@@ -108,10 +107,10 @@ TEST(UIMenuResource, MeasureMenuSizes)
         int32_t separators;
     };
     const Case cases[] = {
-        {1076, 8, 0}, {280, 5, 3}, {272, 15, 3}, {110, 11, 1}, {1, 13, 5}, {407, 1, 0}, {10040, 8, 0},
+        {1076, 8, 0}, {280, 5, 3}, {272, 15, 3},  {110, 11, 1},
+        {1, 13, 5},   {407, 1, 0}, {10040, 8, 0},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         ASSERT_GE(table->OpenMenu(c.menuId), 1) << c.menuId;
         EXPECT_EQ(table->openHeight, 6 + c.rows * row + c.separators * 6) << c.menuId;
         EXPECT_EQ(table->openWidth, ExpectedWidth(*table)) << c.menuId;
@@ -148,11 +147,10 @@ TEST(UIMenuResource, ItemRectsAndTextOrigins)
         int32_t height;
     };
     const Case cases[] = {
-        {1, 3, row}, {2, 3 + row, row}, {3, 3 + 2 * row, 6}, {4, 9 + 2 * row, row},
+        {1, 3, row},         {2, 3 + row, row},      {3, 3 + 2 * row, 6},  {4, 9 + 2 * row, row},
         {5, 9 + 3 * row, 6}, {6, 15 + 3 * row, row}, {7, 15 + 4 * row, 6}, {8, 21 + 4 * row, row},
     };
-    for (const Case& c : cases)
-    {
+    for (const Case& c : cases) {
         const MenuRect r = table->GetItemRect(c.position);
         EXPECT_EQ(r.left, 2) << c.position;
         EXPECT_EQ(r.right, w - 2) << c.position;
@@ -171,12 +169,10 @@ TEST(UIMenuResource, ItemRectsAndTextOrigins)
     EXPECT_EQ(origin.x, 16);
     EXPECT_EQ(origin.y, 6);
     int visited = 0;
-    for (; e != nullptr; e = table->NextEntryRow(origin))
-    {
+    for (; e != nullptr; e = table->NextEntryRow(origin)) {
         ++visited;
         EXPECT_EQ(origin.x, 16);
-        if (e->kind != kMenuEntrySeparator)
-        {
+        if (e->kind != kMenuEntrySeparator) {
             EXPECT_EQ(origin.y, table->GetItemRect(e->position).top + 3) << e->position;
         }
     }
@@ -188,14 +184,11 @@ TEST(UIMenuResource, ItemRectsAndTextOrigins)
 TEST(UIMenuResource, HitTestNeverAnswersASeparator)
 {
     auto table = BuiltTable();
-    for (int32_t menuId : {280, 272, 1, 110, 317, 399})
-    {
+    for (int32_t menuId : {280, 272, 1, 110, 317, 399}) {
         ASSERT_GE(table->OpenMenu(menuId), 1);
         const int32_t w = table->openWidth;
-        for (int32_t y = -2; y < table->openHeight + 2; ++y)
-        {
-            for (int32_t x : {-1, 3, 4, w / 2, w - 5, w - 4})
-            {
+        for (int32_t y = -2; y < table->openHeight + 2; ++y) {
+            for (int32_t x : {-1, 3, 4, w / 2, w - 5, w - 4}) {
                 const MenuEntry* hit = table->HitTest({x, y});
                 if (hit == nullptr)
                     continue;

@@ -12,12 +12,12 @@
 #include "plugin/VSTSynth.h"
 #include "support/TestSynth.h"
 
-namespace
-{
+namespace {
 // Parameters whose conversion reads a neighbour (delay mode, LFO sync), rebuilds multi-word
 // effect state (reverb) or reallocates voices, plus two plain ones.
-const int kHammered[] = {kParamDelayMIDI, kParamDelay1,  kParamLFO1Sync,   kParamLFO1Rate, kParamReverbSize,
-                         kParamVoices,    kParamUnisono, kParamEG1Sustain, kParamCutoff};
+const int kHammered[] = {kParamDelayMIDI, kParamDelay1,     kParamLFO1Sync,
+                         kParamLFO1Rate,  kParamReverbSize, kParamVoices,
+                         kParamUnisono,   kParamEG1Sustain, kParamCutoff};
 // Integer parameters store their rounded value once converted; the others store what is written.
 bool Continuous(int k)
 {
@@ -44,7 +44,7 @@ struct Synth : TestSynth
     AEffect* effect = nullptr;
     CVSTSynth* synth = nullptr;
 };
-}  // namespace
+} // namespace
 
 TEST(CrossThreadWrites, HammeredWritesAndProgramChangesEndWhereASingleThreadEnds)
 {
@@ -56,9 +56,9 @@ TEST(CrossThreadWrites, HammeredWritesAndProgramChangesEndWhereASingleThreadEnds
     std::thread audio([&] {
         std::vector<float> left(300), right(300);
         float* outputs[2] = {left.data(), right.data()};
-        while (!stop.load())
-        {
-            hammered.effect->processReplacing(hammered.effect, nullptr, outputs, 100 + static_cast<int>(blocks % 200));
+        while (!stop.load()) {
+            hammered.effect->processReplacing(hammered.effect, nullptr, outputs,
+                                              100 + static_cast<int>(blocks % 200));
             blocks.fetch_add(1);
         }
     });
@@ -69,23 +69,21 @@ TEST(CrossThreadWrites, HammeredWritesAndProgramChangesEndWhereASingleThreadEnds
         std::this_thread::yield();
 
     unsigned state = 7;
-    for (int round = 0; round < 3000; ++round)
-    {
+    for (int round = 0; round < 3000; ++round) {
         state = state * 1664525u + 1013904223u;
         const int k = kHammered[state % std::size(kHammered)];
         const float x = static_cast<float>(state >> 8) / 16777216.0f;
         hammered.effect->setParameter(hammered.effect, k, x);
         // Stored at once: the write reads back before any block has run.
-        if (Continuous(k))
-        {
-            ASSERT_FLOAT_EQ(hammered.effect->getParameter(hammered.effect, k), x) << "parameter " << k;
+        if (Continuous(k)) {
+            ASSERT_FLOAT_EQ(hammered.effect->getParameter(hammered.effect, k), x)
+                << "parameter " << k;
         }
         if (round % 500 == 250)
             SpineTestHost::Dispatch(hammered.effect, effSetProgram, 0, (round / 500) % 4);
         // On a loaded machine the writes could all pass before the render thread runs: every
         // hundred writes wait for a block, so writes and blocks interleave.
-        if (round % 100 == 99)
-        {
+        if (round % 100 == 99) {
             const long rendered = blocks.load();
             while (blocks.load() == rendered)
                 std::this_thread::yield();
@@ -93,7 +91,8 @@ TEST(CrossThreadWrites, HammeredWritesAndProgramChangesEndWhereASingleThreadEnds
     }
     SpineTestHost::Dispatch(hammered.effect, effSetProgram, 0, 2);
     for (size_t i = 0; i < std::size(kHammered); ++i)
-        hammered.effect->setParameter(hammered.effect, kHammered[i], FinalValue(static_cast<int>(i)));
+        hammered.effect->setParameter(hammered.effect, kHammered[i],
+                                      FinalValue(static_cast<int>(i)));
     const long seen = blocks.load();
     while (blocks.load() < seen + 2)
         std::this_thread::yield();
@@ -104,17 +103,16 @@ TEST(CrossThreadWrites, HammeredWritesAndProgramChangesEndWhereASingleThreadEnds
     Synth reference;
     SpineTestHost::Dispatch(reference.effect, effSetProgram, 0, 2);
     for (size_t i = 0; i < std::size(kHammered); ++i)
-        reference.effect->setParameter(reference.effect, kHammered[i], FinalValue(static_cast<int>(i)));
+        reference.effect->setParameter(reference.effect, kHammered[i],
+                                       FinalValue(static_cast<int>(i)));
 
-    for (size_t i = 0; i < std::size(kHammered); ++i)
-    {
+    for (size_t i = 0; i < std::size(kHammered); ++i) {
         const int k = kHammered[i];
-        if (Continuous(k))
-        {
-            EXPECT_FLOAT_EQ(hammered.effect->getParameter(hammered.effect, k), FinalValue(static_cast<int>(i)));
+        if (Continuous(k)) {
+            EXPECT_FLOAT_EQ(hammered.effect->getParameter(hammered.effect, k),
+                            FinalValue(static_cast<int>(i)));
         }
-        if (k != kParamCutoff)
-        {
+        if (k != kParamCutoff) {
             // Cutoff is smoothed: its value row moves on while blocks render.
             EXPECT_EQ(hammered.Value(k).i, reference.Value(k).i) << "value of parameter " << k;
         }

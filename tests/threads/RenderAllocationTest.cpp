@@ -11,12 +11,12 @@
 #include "support/TestSynth.h"
 #include "support/alloc/AllocationCounter.h"
 
-namespace
-{
+namespace {
 // Writes that rebuild effect state, reallocate voices, read neighbours, or are plain.
-const int kWritten[] = {kParamReverbSize, kParamVoices,      kParamUnisono,  kParamDelayMIDI, kParamDelay1,
-                        kParamLFO1Sync,   kParamLFO1Rate,    kParamCutoff,   kParamMFxType,   kParamMFxRate,
-                        kParamDelayType,  kParamDelayFeedback, kParamEG1Sustain, kParamVolume};
+const int kWritten[] = {kParamReverbSize, kParamVoices,   kParamUnisono,   kParamDelayMIDI,
+                        kParamDelay1,     kParamLFO1Sync, kParamLFO1Rate,  kParamCutoff,
+                        kParamMFxType,    kParamMFxRate,  kParamDelayType, kParamDelayFeedback,
+                        kParamEG1Sustain, kParamVolume};
 
 void SendNotes(TestSynth& synth, int status)
 {
@@ -27,8 +27,7 @@ void SendNotes(TestSynth& synth, int status)
         VstIntPtr reserved;
         VstEvent* events[4];
     } list{4, 0, {}};
-    for (int i = 0; i < 4; ++i)
-    {
+    for (int i = 0; i < 4; ++i) {
         notes[i].type = kVstMidiType;
         notes[i].byteSize = sizeof(VstMidiEvent);
         notes[i].midiData[0] = static_cast<char>(status);
@@ -38,7 +37,7 @@ void SendNotes(TestSynth& synth, int status)
     }
     synth.Dispatch(effProcessEvents, 0, 0, &list);
 }
-}  // namespace
+} // namespace
 
 TEST(RenderAllocation, BlocksAllocateNothingWhileAnotherThreadWrites)
 {
@@ -46,14 +45,13 @@ TEST(RenderAllocation, BlocksAllocateNothingWhileAnotherThreadWrites)
     ASSERT_TRUE(synth.Open());
     SendNotes(synth, 0x90);
     for (int b = 0; b < 8; ++b)
-        synth.RenderBlock(512);   // voices started, buffers sized
+        synth.RenderBlock(512); // voices started, buffers sized
 
     std::atomic<bool> stop{false};
     std::atomic<long> writes{0};
     std::thread writer([&] {
         unsigned state = 11;
-        while (!stop.load())
-        {
+        while (!stop.load()) {
             state = state * 1664525u + 1013904223u;
             const int k = kWritten[state % std::size(kWritten)];
             synth.SetParameter(k, static_cast<float>(state >> 8) / 16777216.0f);
@@ -70,8 +68,7 @@ TEST(RenderAllocation, BlocksAllocateNothingWhileAnotherThreadWrites)
     {
         ScopedAllocationCount count(ScopedAllocationCount::kThisThread);
         before = writes.load();
-        for (int b = 0; b < 300; ++b)
-        {
+        for (int b = 0; b < 300; ++b) {
             if (b % 50 == 0)
                 SendNotes(synth, 0x90);
             synth.RenderBlock(64 + 37 * (b % 9));
@@ -97,7 +94,7 @@ TEST(RenderAllocation, TheThreadCounterSeesItsOwnThreadOnly)
     std::thread other([&] {
         while (step.load() == 0)
             std::this_thread::yield();
-        int* volatile q = new int(1);   // volatile: the allocation cannot be left out
+        int* volatile q = new int(1); // volatile: the allocation cannot be left out
         delete q;
         step.store(2);
     });

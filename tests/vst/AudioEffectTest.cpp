@@ -14,7 +14,8 @@
 
 namespace {
 
-struct HostCall {
+struct HostCall
+{
     VstInt32 opcode;
     VstInt32 index;
     VstIntPtr value;
@@ -22,7 +23,8 @@ struct HostCall {
 };
 
 // A fake host: records every callback and answers the few questions the base asks.
-struct FakeHost {
+struct FakeHost
+{
     static inline std::vector<HostCall> calls;
     static inline VstIntPtr version = 2400;
     static inline VstTimeInfo timeInfo{};
@@ -35,29 +37,23 @@ struct FakeHost {
         timeInfo = VstTimeInfo{};
         giveTime = true;
     }
-    static VstIntPtr Callback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
-                              float opt)
+    static VstIntPtr Callback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                              void* ptr, float opt)
     {
         calls.push_back({opcode, index, value, opt});
         switch (opcode) {
-        case audioMasterVersion:
-            return version;
-        case audioMasterGetTime:
-            return giveTime ? reinterpret_cast<VstIntPtr>(&timeInfo) : 0;
+        case audioMasterVersion: return version;
+        case audioMasterGetTime: return giveTime ? reinterpret_cast<VstIntPtr>(&timeInfo) : 0;
         case audioMasterGetVendorString:
             std::strcpy(static_cast<char*>(ptr), "Steinberg");
             return 1;
-        case audioMasterGetProductString:
-            std::strcpy(static_cast<char*>(ptr), "Cubase");
-            return 1;
+        case audioMasterGetProductString: std::strcpy(static_cast<char*>(ptr), "Cubase"); return 1;
         case audioMasterUpdateDisplay:
         case audioMasterBeginEdit:
         case audioMasterEndEdit:
         case audioMasterSizeWindow:
-        case audioMasterIOChanged:
-            return 1;
-        default:
-            return 0;
+        case audioMasterIOChanged: return 1;
+        default: return 0;
         }
     }
     static int Count(VstInt32 opcode)
@@ -71,14 +67,14 @@ struct FakeHost {
 };
 
 // An effect that records which virtual operation the dispatcher reached, with its arguments.
-class RecordingEffect : public AudioEffectX {
+class RecordingEffect : public AudioEffectX
+{
 public:
     static inline int destroyed = 0;
 
     explicit RecordingEffect(audioMasterCallback host, VstInt32 programs = 4, VstInt32 params = 3)
         : AudioEffectX(host, programs, params)
-    {
-    }
+    { }
     ~RecordingEffect() override { ++destroyed; }
 
     std::string last;
@@ -87,7 +83,8 @@ public:
     float lastFloat = -99.0f;
     bool lastFlag = false;
 
-    void Note(const char* name, VstInt32 index = -1, VstIntPtr value = 0, float f = 0.0f, bool flag = false)
+    void Note(const char* name, VstInt32 index = -1, VstIntPtr value = 0, float f = 0.0f,
+              bool flag = false)
     {
         last = name;
         lastIndex = index;
@@ -112,7 +109,10 @@ public:
             out[1][i] = -0.25f;
         }
     }
-    void setParameter(VstInt32 index, float value) override { Note("setParameter", index, 0, value); }
+    void setParameter(VstInt32 index, float value) override
+    {
+        Note("setParameter", index, 0, value);
+    }
     float getParameter(VstInt32 index) override
     {
         Note("getParameter", index);
@@ -221,7 +221,8 @@ private:
     char chunk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
 };
 
-class RecordingEditor : public AEffEditor {
+class RecordingEditor : public AEffEditor
+{
 public:
     explicit RecordingEditor(AudioEffect* effect) : AEffEditor(effect) { effect->setEditor(this); }
     static inline int destroyed = 0;
@@ -240,7 +241,8 @@ public:
     ERect size{0, 0, 650, 960};
 };
 
-class AudioEffectFixture : public ::testing::Test {
+class AudioEffectFixture : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -254,8 +256,8 @@ protected:
             record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
         }
     }
-    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0, void* ptr = nullptr,
-                       float opt = 0.0f)
+    VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
+                       void* ptr = nullptr, float opt = 0.0f)
     {
         return record->dispatcher(record, opcode, index, value, ptr, opt);
     }
@@ -294,7 +296,8 @@ TEST_F(AudioEffectFixture, RecordStartsWithTheBaseDeclarations)
 TEST_F(AudioEffectFixture, DeclarationsSetTheirFlags)
 {
     // Each declaration sets exactly its flag and can be taken back.
-    struct Case {
+    struct Case
+    {
         void (*apply)(RecordingEffect&, bool);
         VstInt32 flag;
     } cases[] = {
@@ -325,7 +328,8 @@ TEST_F(AudioEffectFixture, OpcodesReachTheirOperations)
     char text[256] = {};
     VstPinProperties pin{};
     MidiProgramName midiProgram{};
-    struct Case {
+    struct Case
+    {
         VstInt32 opcode;
         VstInt32 index;
         VstIntPtr value;
@@ -344,7 +348,7 @@ TEST_F(AudioEffectFixture, OpcodesReachTheirOperations)
         {effGetParamLabel, 0, 0, text, 0, "getParameterLabel", 0, 0},
         {effGetProgramName, 0, 0, text, 0, "getProgramName", -1, 0},
         {effSetBlockSize, 0, 333, nullptr, 0, "setBlockSize", 333, 0},
-        {effProcessEvents, 0, 0, nullptr, 0, "", -99, 0},  // no events record: nothing is called
+        {effProcessEvents, 0, 0, nullptr, 0, "", -99, 0}, // no events record: nothing is called
         {effGetProgramNameIndexed, 2, 0, text, 0, "getProgramNameIndexed", 2, 1},
         {effGetOutputProperties, 1, 0, &pin, 0, "getOutputProperties", 1, 1},
         {effGetOutputProperties, 2, 0, &pin, 0, "getOutputProperties", 2, 0},
@@ -414,7 +418,8 @@ TEST_F(AudioEffectFixture, BaseGivesTheDefaultAnswers)
     VstParameterProperties props{};
     MidiKeyName key{};
     char text[64] = "1.0";
-    struct Case {
+    struct Case
+    {
         VstInt32 opcode;
         VstInt32 index;
         VstIntPtr value;
@@ -439,7 +444,7 @@ TEST_F(AudioEffectFixture, BaseGivesTheDefaultAnswers)
         {effStartProcess, 0, 0, nullptr, 0},
         {effStopProcess, 0, 0, nullptr, 0},
         {effSetProcessPrecision, 0, 1, nullptr, 0},
-        {effEditGetRect, 0, 0, text, 0},  // no editor
+        {effEditGetRect, 0, 0, text, 0}, // no editor
         {effEditOpen, 0, 0, nullptr, 0},
         {effEditKeyDown, 'a', 0, nullptr, 0},
         {9999, 0, 0, nullptr, 0},
@@ -456,16 +461,17 @@ TEST_F(AudioEffectFixture, BadHostInputCallsNothing)
 {
     // Out-of-range indexes, missing buffers and impossible values answer 0 and reach nothing.
     char text[64] = {};
-    struct Case {
+    struct Case
+    {
         VstInt32 opcode;
         VstInt32 index;
         VstIntPtr value;
         void* ptr;
         float opt;
     } cases[] = {
-        {effSetProgram, 0, 4, nullptr, 0},        // 4 programs: 0..3
+        {effSetProgram, 0, 4, nullptr, 0}, // 4 programs: 0..3
         {effSetProgram, 0, -1, nullptr, 0},
-        {effGetParamName, 3, 0, text, 0},         // 3 parameters: 0..2
+        {effGetParamName, 3, 0, text, 0}, // 3 parameters: 0..2
         {effGetParamName, -1, 0, text, 0},
         {effGetParamDisplay, 0, 0, nullptr, 0},
         {effGetParamLabel, 7, 0, text, 0},
@@ -508,7 +514,7 @@ TEST_F(AudioEffectFixture, StaticEntryPointsRefuseForeignRecords)
 {
     // A null record, a wrong magic or a record not owned by its object reaches no object.
     EXPECT_EQ(record->dispatcher(nullptr, effGetVstVersion, 0, 0, nullptr, 0), 0);
-    AEffect copy = *record;  // points at the object, but is not its record
+    AEffect copy = *record; // points at the object, but is not its record
     EXPECT_EQ(copy.dispatcher(&copy, effGetVstVersion, 0, 0, nullptr, 0), 0);
     AEffect foreign{};
     foreign.magic = 0x12345678;
@@ -568,7 +574,7 @@ TEST_F(AudioEffectFixture, EditorCallsReachTheEditor)
     EXPECT_EQ(Dispatch(effEditKeyUp, 'x'), 0);
     EXPECT_EQ(Dispatch(effSetEditKnobMode, 0, 2), 0);
     int window = 0;
-    EXPECT_EQ(Dispatch(effEditOpen, 0, 0, &window), 0);  // the base editor opens nothing
+    EXPECT_EQ(Dispatch(effEditOpen, 0, 0, &window), 0); // the base editor opens nothing
     EXPECT_TRUE(editor->isOpen());
     Dispatch(effEditClose);
     EXPECT_FALSE(editor->isOpen());

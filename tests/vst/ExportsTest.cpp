@@ -10,7 +10,8 @@
 TEST(PluginExports, OnlyTheTwoEntryPointsAreDefined)
 {
     // nm lists the dynamic symbols the library defines; a leaked C++ symbol would show here.
-    const std::string command = std::string("nm -D --defined-only '") + TESSARAN_PLUGIN_PATH + "' 2>&1";
+    const std::string command =
+        std::string("nm -D --defined-only '") + TESSARAN_PLUGIN_PATH + "' 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;

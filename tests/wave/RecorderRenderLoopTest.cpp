@@ -75,7 +75,8 @@ protected:
         engine.Data.MixValues[0][3].f = 0.5f;
         // Flat shelves, as parameter conversion designs them for a 0 dB equaliser.
         for (int i = 0; i < 4; ++i)
-            engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, i < 2 ? 200.0f : 4000.0f, 44100.0f, 1.0f);
+            engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, i < 2 ? 200.0f : 4000.0f, 44100.0f,
+                                       1.0f);
     }
     CWaveIO& Recorder() { return synth->GetEditorHost()->GetWaveRecorder(); }
 

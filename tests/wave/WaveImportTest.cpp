@@ -74,7 +74,8 @@ TEST(WaveImport, ScansPeakAndCountsWindows)
         const std::string path = dir.File(std::string(c.name) + ".wav");
         ASSERT_TRUE(WriteFile(path, c.file));
         auto io = std::make_unique<CWaveIO>();
-        std::vector<double> left(static_cast<size_t>(c.window)), right(static_cast<size_t>(c.window));
+        std::vector<double> left(static_cast<size_t>(c.window)),
+            right(static_cast<size_t>(c.window));
         const ImportResult r = Import(*io, path, c.window, c.hop, left, right);
         ASSERT_TRUE(r.ok);
         EXPECT_EQ(r.stereo, c.stereo);

@@ -97,7 +97,7 @@ TEST_F(WaveRead, AcceptsAndRefusesFilesWithTheirCodes)
     Bytes padded;
     PutChunk(padded, "LIST", Bytes{'I', 'N', 'F', 'O', 'x'}); // odd size: one pad byte
     PutChunk(padded, "fmt ", FmtBody(1, 2, 44100, 16));
-    PutChunk(padded, "abc ", Bytes{9});                       // odd again
+    PutChunk(padded, "abc ", Bytes{9}); // odd again
     PutChunk(padded, "data", someData);
     PutChunk(padded, "zzzz", Bytes{1, 2});
     Bytes riffSizePastEnd = PcmWave(2, 44100, 16, someData);
@@ -120,10 +120,25 @@ TEST_F(WaveRead, AcceptsAndRefusesFilesWithTheirCodes)
         {"paddedChunks", Riff(padded), 0, 0},
         {"riffSizePastEnd", riffSizePastEnd, 0, 0},
         {"empty", Bytes{}, CWaveFile::kWaveNotWave, 1},
-        {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'}, CWaveFile::kWaveNotWave, 1},
-        {"rifx", [&] { Bytes b = PcmWave(2, 44100, 16, someData); b[3] = 'X'; return b; }(), CWaveFile::kWaveNotWave, 1},
+        {"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '\n'},
+         CWaveFile::kWaveNotWave, 1},
+        {"rifx",
+         [&] {
+             Bytes b = PcmWave(2, 44100, 16, someData);
+             b[3] = 'X';
+             return b;
+         }(),
+         CWaveFile::kWaveNotWave, 1},
         {"aviForm", Riff(Bytes{}, "AVI "), CWaveFile::kWaveNotWave, 1},
-        {"riffSizeBelowFour", [] { Bytes b; PutTag(b, "RIFF"); Put32(b, 2); PutTag(b, "WAVE"); return b; }(), CWaveFile::kWaveNotWave, 1},
+        {"riffSizeBelowFour",
+         [] {
+             Bytes b;
+             PutTag(b, "RIFF");
+             Put32(b, 2);
+             PutTag(b, "WAVE");
+             return b;
+         }(),
+         CWaveFile::kWaveNotWave, 1},
         {"noFmt", Riff(noFmt), CRiffReader::kChunkNotFound, 1},
         {"fmtShorterThan16", withFmt(fmt14), CWaveFile::kWaveNotWave, 1},
         {"fmtCutShort", cutFmt, CWaveFile::kWaveBadFormat, 1},
@@ -177,8 +192,8 @@ TEST_F(WaveRead, RefusesWindowsItCannotMake)
     {
         int window, hop, arrayLength;
     };
-    const Case cases[] = {{0, 1, 8}, {8, 0, 8}, {8, -1, 8}, {4, 8, 8}, {8, 4, 7}, {-8, 4, 8},
-                          {1 << 30, 256, 8}};
+    const Case cases[] = {{0, 1, 8}, {8, 0, 8},  {8, -1, 8},       {4, 8, 8},
+                          {8, 4, 7}, {-8, 4, 8}, {1 << 30, 256, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.window << "/" << c.hop << "/" << c.arrayLength);
         std::vector<double> left(c.arrayLength), right(c.arrayLength);
@@ -240,8 +255,8 @@ TEST_F(WaveRead, WindowsSlideOverTheFileOldestFirst)
         int channels, bits, frames, window, hop;
     };
     const Case cases[] = {
-        {2, 16, 6, 4, 2},  {2, 16, 7, 4, 2},    {1, 16, 100, 16, 4}, {1, 8, 33, 8, 8},
-        {2, 8, 50, 12, 3}, {2, 16, 0, 4, 2},    {1, 16, 1, 1, 1},    {2, 16, 41, 10, 4},
+        {2, 16, 6, 4, 2},  {2, 16, 7, 4, 2},     {1, 16, 100, 16, 4}, {1, 8, 33, 8, 8},
+        {2, 8, 50, 12, 3}, {2, 16, 0, 4, 2},     {1, 16, 1, 1, 1},    {2, 16, 41, 10, 4},
         {1, 8, 29, 7, 3},  {2, 16, 300, 64, 64},
     };
     for (const Case& c : cases) {

@@ -119,10 +119,10 @@ TEST_F(WaveRecorder, OneSecondGivesTheExactFileAndSamples)
 
         const Bytes file = ReadFile(path);
         ASSERT_EQ(file.size(), 176444u);
-        const uint8_t header[44] = {
-            'R', 'I', 'F', 'F', 0x34, 0xB1, 0x02, 0x00, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
-            16, 0, 0, 0, 1, 0, 2, 0, 0x44, 0xAC, 0, 0, 0x10, 0xB1, 0x02, 0x00,
-            4, 0, 16, 0, 'd', 'a', 't', 'a', 0x10, 0xB1, 0x02, 0x00};
+        const uint8_t header[44] = {'R', 'I', 'F',  'F',  0x34, 0xB1, 0x02, 0x00, 'W',  'A',  'V',
+                                    'E', 'f', 'm',  't',  ' ',  16,   0,    0,    0,    1,    0,
+                                    2,   0,   0x44, 0xAC, 0,    0,    0x10, 0xB1, 0x02, 0x00, 4,
+                                    0,   16,  0,    'd',  'a',  't',  'a',  0x10, 0xB1, 0x02, 0x00};
         EXPECT_EQ(Get32(file, 4), 176436u);
         EXPECT_EQ(Get32(file, 40), 176400u);
         EXPECT_EQ(std::memcmp(file.data(), header, 44), 0);
@@ -164,10 +164,22 @@ TEST_F(WaveRecorder, SamplesSaturateInsteadOfWrapping)
         float in;
         int16_t out;
     } cases[] = {
-        {0.0f, 0},         {0.5f, 16383},      {-0.5f, -16383},    {1.0f, 32767},
-        {-1.0f, -32767},   {0.99999f, 32766},  {1.5f, 32767},      {-1.5f, -32767},
-        {2.0f, 32767},     {-3.0f, -32767},    {1e9f, 32767},      {-1e9f, -32767},
-        {inf, 32767},      {-inf, -32767},     {std::nanf(""), 0}, {1.0f / 32767.0f, 1},
+        {0.0f, 0},
+        {0.5f, 16383},
+        {-0.5f, -16383},
+        {1.0f, 32767},
+        {-1.0f, -32767},
+        {0.99999f, 32766},
+        {1.5f, 32767},
+        {-1.5f, -32767},
+        {2.0f, 32767},
+        {-3.0f, -32767},
+        {1e9f, 32767},
+        {-1e9f, -32767},
+        {inf, 32767},
+        {-inf, -32767},
+        {std::nanf(""), 0},
+        {1.0f / 32767.0f, 1},
         {-0.9f / 32767.0f, 0},
     };
     const std::string path = m_dir.File("sat.wav");

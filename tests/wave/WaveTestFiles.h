@@ -32,7 +32,8 @@ inline void PutTag(Bytes& b, const char* tag)
 inline void PutChunk(Bytes& b, const char* tag, const Bytes& data, int64_t storedSize = -1)
 {
     PutTag(b, tag);
-    Put32(b, storedSize >= 0 ? static_cast<uint32_t>(storedSize) : static_cast<uint32_t>(data.size()));
+    Put32(b,
+          storedSize >= 0 ? static_cast<uint32_t>(storedSize) : static_cast<uint32_t>(data.size()));
     b.insert(b.end(), data.begin(), data.end());
     if (data.size() & 1)
         b.push_back(0);

@@ -19,14 +19,18 @@ struct Image
     int width = 0;
     int height = 0;
     int bits = 24;
-    std::vector<uint8_t> pixels;  // width x height x bits / 8, no padding
+    std::vector<uint8_t> pixels; // width x height x bits / 8, no padding
 
     Image() = default;
     Image(int w, int h, int b, uint8_t fill = 0)
-        : width(w), height(h), bits(b), pixels(size_t(w) * size_t(h) * size_t(b / 8), fill) {}
+        : width(w), height(h), bits(b), pixels(size_t(w) * size_t(h) * size_t(b / 8), fill)
+    { }
 
     int Bpp() const { return bits / 8; }
-    uint8_t* At(int x, int y) { return &pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(Bpp())]; }
+    uint8_t* At(int x, int y)
+    {
+        return &pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(Bpp())];
+    }
     const uint8_t* At(int x, int y) const
     {
         return &pixels[(size_t(y) * size_t(width) + size_t(x)) * size_t(Bpp())];
@@ -38,7 +42,10 @@ struct Image
         p[1] = ToByte(g);
         p[2] = ToByte(r);
     }
-    static uint8_t ToByte(double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0))); }
+    static uint8_t ToByte(double v)
+    {
+        return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 255.0)));
+    }
 };
 
 // The .bmp file of an image: 40-byte header, a grey-ramp colour table for 8 bits, rows

@@ -32,7 +32,8 @@ public:
     {
         if (FT_Init_FreeType(&m_library) != 0)
             return false;
-        const char* files[3] = {"DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf", "DejaVuSans.ttf"};
+        const char* files[3] = {"DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf",
+                                "DejaVuSans.ttf"};
         for (int i = 0; i < 3; ++i)
             if (FT_New_Face(m_library, (dir + "/" + files[i]).c_str(), 0, &m_faces[i]) != 0)
                 return false;
@@ -52,8 +53,8 @@ public:
                 // The renderer shows (w + spacing + 2) / 4 whole columns of a cell (spacing 2 in
                 // the editor); the last phase moves the ink 3/4 pixel on.
                 const double hi = std::min(w / 4.0 - 0.25, ((w + 4) >> 2) - 0.75);
-                const Cell cell = Render(font, uint32_t(c), w / 4.0, 0.25, hi, fonts::kCellWidth, h,
-                                         phase / 4.0);
+                const Cell cell =
+                    Render(font, uint32_t(c), w / 4.0, 0.25, hi, fonts::kCellWidth, h, phase / 4.0);
                 Put(image, cell, fonts::kCellWidth * (c - fonts::kFirstGlyph), h * phase);
             }
         return image;
@@ -97,8 +98,9 @@ public:
         for (int phase = 0; phase < fonts::kPhases; ++phase)
             for (int k = 0; k < fonts::kProportionalGlyphCount; ++k) {
                 const int x = fonts::kFont3Positions[k];
-                const int next = k + 1 < fonts::kProportionalGlyphCount ? fonts::kFont3Positions[k + 1]
-                                                                         : fonts::kFont3ImageWidth;
+                const int next = k + 1 < fonts::kProportionalGlyphCount
+                                     ? fonts::kFont3Positions[k + 1]
+                                     : fonts::kFont3ImageWidth;
                 const int slot = next - x;
                 const double advance = slot - fonts::kFont3SlotPadding;
                 const Cell cell = Render(3, WindowsLatin1(fonts::kFirstGlyph + k), advance, 0.25,
@@ -112,7 +114,7 @@ private:
     struct Cell
     {
         int width = 0, height = 0;
-        std::vector<uint8_t> coverage;  // FreeType's grey levels, top row first
+        std::vector<uint8_t> coverage; // FreeType's grey levels, top row first
 
         // The file's byte: 255 (white) without ink, 0 for full ink. A gentle gamma keeps the
         // thin stems of small glyphs dark enough to read.
@@ -137,7 +139,7 @@ private:
     {
         int face;
         double size;
-        int baseline;  // rows above the baseline
+        int baseline; // rows above the baseline
     };
     static Style StyleOf(int font)
     {
@@ -149,8 +151,8 @@ private:
     // `advance` pixels with its ink kept between lo and hi (narrowed when it is wider), then
     // moved by `shift` pixels, and rendered with light hinting (vertical only, so the
     // quarter-pixel phases stay true).
-    Cell Render(int font, uint32_t code, double advance, double lo, double hi, int cellWidth, int height,
-                double shift) const
+    Cell Render(int font, uint32_t code, double advance, double lo, double hi, int cellWidth,
+                int height, double shift) const
     {
         Cell cell{cellWidth, height, std::vector<uint8_t>(size_t(cellWidth) * size_t(height), 0)};
         if (code == 0 || code == ' ' || code == 0xA0)

@@ -14,7 +14,7 @@ constexpr int kWhiteW = 10, kWhiteH = 59;
 constexpr int kBlackW = 6, kBlackH = 36;
 // Left edges within the 77-pixel octave, as the keyboard lays its keys out.
 constexpr int kEdges[12] = {0, 7, 11, 20, 22, 33, 40, 44, 52, 55, 65, 66};
-constexpr int kWhiteNotes[7] = {0, 2, 4, 5, 7, 9, 11};  // C D E F G A B
+constexpr int kWhiteNotes[7] = {0, 2, 4, 5, 7, 9, 11}; // C D E F G A B
 constexpr int kBlackNotes[5] = {1, 3, 6, 8, 10};
 // Resource ids by white key (C..B) and state, and of the black key.
 constexpr int kWhiteIds[7][3] = {{1077, 1085, 1092}, {1078, 1086, 1093}, {1079, 1087, 1094},
@@ -56,7 +56,7 @@ inline Image WhiteKey(int place, int state)
     const bool down = state != 0;
     const Rgb top = down ? Rgb{196, 214, 236} : Rgb{232, 232, 228};
     const Rgb front = down ? Rgb{170, 198, 236} : Rgb{252, 252, 249};
-    const double lip = down ? 2.0 : 4.0;  // rows of the front edge
+    const double lip = down ? 2.0 : 4.0; // rows of the front edge
     Image image(kWhiteW, kWhiteH, 24);
     constexpr int n = 4;
     for (int y = 0; y < kWhiteH; ++y)
@@ -72,7 +72,8 @@ inline Image WhiteKey(int place, int state)
                     // Black keys' shadows, cast a little down and to the right.
                     for (int black : kBlackNotes) {
                         const double bl = kEdges[black] - left, br = bl + kBlackW;
-                        const double d = RectDistance(px, py, bl + 0.4, 0.0, br + 0.4, kBlackH + 1.2);
+                        const double d =
+                            RectDistance(px, py, bl + 0.4, 0.0, br + 0.4, kBlackH + 1.2);
                         c = Scale(c, 1.0 - 0.22 * (1.0 - Smooth(0.0, 2.2, d)));
                     }
                     // The front lip: a darker band with a highlight line above it.
@@ -90,7 +91,8 @@ inline Image WhiteKey(int place, int state)
                     if (state == 1)
                         c = Scale(c, 1.0 - 0.2 * (1.0 - Smooth(0.0, 2.5, px)));
                     // Rounded front corners (the page shows through as dark).
-                    const double cx = std::clamp(px, 1.5, kWhiteW - 1.5), cy = std::min(py, kWhiteH - 1.5);
+                    const double cx = std::clamp(px, 1.5, kWhiteW - 1.5),
+                                 cy = std::min(py, kWhiteH - 1.5);
                     if (std::hypot(px - cx, py - cy) > 1.5)
                         c = Rgb{24, 24, 26};
                     sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
@@ -120,7 +122,8 @@ inline Image BlackKey(bool down)
                     if (py > faceStart)
                         c = Mix(face, Scale(face, 0.7), (py - faceStart) / faceRows);
                     else
-                        c = Mix(c, Scale(face, 1.1), 0.35 * Smooth(faceStart - 10.0, faceStart, py));
+                        c = Mix(c, Scale(face, 1.1),
+                                0.35 * Smooth(faceStart - 10.0, faceStart, py));
                     if (px < 1.0)
                         c = Mix(c, Rgb{120, 120, 130}, 0.35);
                     if (px > kBlackW - 1.0)

@@ -7,8 +7,8 @@ namespace artwork {
 
 struct KnobStrip
 {
-    Image image;  // grey levels, tinted by the renderer
-    Image mask;   // 255 leaves the page, 0 shows the image
+    Image image; // grey levels, tinted by the renderer
+    Image mask;  // 255 leaves the page, 0 shows the image
 };
 
 namespace knob {
@@ -78,7 +78,7 @@ inline void Sample(double x, double y, double value, double& p, double& a)
     // slightly dished.
     constexpr double kBody = 9.4, kFace = 8.1;
     if (d <= kBody) {
-        const double up = (kCy - y) / kBody;  // 1 at the top, -1 at the bottom
+        const double up = (kCy - y) / kBody; // 1 at the top, -1 at the bottom
         Over(p, a, {78.0 + 52.0 * up, 1.0});
     }
     if (d <= kFace) {
@@ -87,7 +87,8 @@ inline void Sample(double x, double y, double value, double& p, double& a)
     }
     // Pointer from near the centre to the face's edge.
     const double ux = -std::sin(value), uy = std::cos(value);
-    if (SegmentDistance(x, y, kCx + 2.4 * ux, kCy + 2.4 * uy, kCx + 7.5 * ux, kCy + 7.5 * uy) <= 0.9)
+    if (SegmentDistance(x, y, kCx + 2.4 * ux, kCy + 2.4 * uy, kCx + 7.5 * ux, kCy + 7.5 * uy) <=
+        0.9)
         Over(p, a, {250.0, 1.0});
 }
 
@@ -97,7 +98,7 @@ inline KnobStrip MakeKnobStrip()
 {
     using namespace knob;
     KnobStrip strip{Image(kFrames * kSize, kSize, 8), Image(kFrames * kSize, kSize, 8)};
-    constexpr int n = 8;  // samples per pixel side
+    constexpr int n = 8; // samples per pixel side
     for (int frame = 0; frame < kFrames; ++frame) {
         const double value = kStart + (kEnd - kStart) * frame / double(kFrames - 1);
         for (int y = 0; y < kSize; ++y)

@@ -37,7 +37,8 @@ inline void Copy(Image& canvas, const Image& image, int x0, int y0)
 }
 
 // Ink: the source is a mask, 0 paints the colour, 255 leaves the page (the renderer's mode 10).
-inline void Ink(Image& canvas, const Image& image, int sx, int sy, int w, int h, int x0, int y0, Colour c)
+inline void Ink(Image& canvas, const Image& image, int sx, int sy, int w, int h, int x0, int y0,
+                Colour c)
 {
     const int f[3] = {c.b, c.g, c.r};
     for (int y = 0; y < h; ++y)
@@ -74,8 +75,10 @@ inline void Dot(Image& canvas, double x, double y, Colour c)
     const double cx = x + 0.5, cy = y + 0.5, half = 0.6666;
     for (int j = int(std::floor(cy - half)); j <= int(std::floor(cy + half)); ++j)
         for (int i = int(std::floor(cx - half)); i <= int(std::floor(cx + half)); ++i) {
-            const double ox = std::max(0.0, std::min(i + 1.0, cx + half) - std::max(double(i), cx - half));
-            const double oy = std::max(0.0, std::min(j + 1.0, cy + half) - std::max(double(j), cy - half));
+            const double ox =
+                std::max(0.0, std::min(i + 1.0, cx + half) - std::max(double(i), cx - half));
+            const double oy =
+                std::max(0.0, std::min(j + 1.0, cy + half) - std::max(double(j), cy - half));
             const double cover = ox * oy;
             if (i < 0 || j < 0 || i >= canvas.width || j >= canvas.height)
                 continue;
@@ -88,8 +91,8 @@ inline void Dot(Image& canvas, double x, double y, Colour c)
 
 // Text as the renderer draws it transparently: pen in quarter pixels, the glyph copy of the
 // pen's phase, cells (advance + 2) / 4 pixels wide.
-inline void Text(Image& canvas, const Image& fontImage, int font, int x, int y, const std::string& text,
-                 Colour c, int spacing = 2)
+inline void Text(Image& canvas, const Image& fontImage, int font, int x, int y,
+                 const std::string& text, Colour c, int spacing = 2)
 {
     CGLFont metrics;
     metrics.SelectFont(font);
@@ -104,7 +107,8 @@ inline void Text(Image& canvas, const Image& fontImage, int font, int x, int y, 
 }
 
 // Upward text in font 2, as the renderer draws it.
-inline void UpwardText(Image& canvas, const Image& fontImage, int x, int y, const std::string& text, Colour c)
+inline void UpwardText(Image& canvas, const Image& fontImage, int x, int y, const std::string& text,
+                       Colour c)
 {
     CGLFont metrics;
     metrics.SelectFont(2);
@@ -114,7 +118,8 @@ inline void UpwardText(Image& canvas, const Image& fontImage, int x, int y, cons
         const int a = metrics.GetAdvance(ch);
         p -= a;
         const int cell = (a + 2) >> 2;
-        Ink(canvas, fontImage, h * (p % 4), fontImage.height - cell - metrics.GetGlyphX(ch), h, cell, x, p / 4, c);
+        Ink(canvas, fontImage, h * (p % 4), fontImage.height - cell - metrics.GetGlyphX(ch), h,
+            cell, x, p / 4, c);
     }
 }
 
@@ -164,20 +169,26 @@ inline Image MakeSheet(const std::map<int, Image>& images)
     Text(canvas, font0, 0, 12, 150, "Font 0  " + pangram, kBright);
     Text(canvas, font1, 1, 12, 166, "Font 1  " + pangram, kBright);
     Text(canvas, font3, 3, 12, 182, "Font 3  " + pangram, kBright);
-    Text(canvas, font3, 3, 12, 200, "Latin-1: \xc0\xc9\xce\xd5\xdc \xe0\xe9\xee\xf5\xfc \xdf \xa9 \xb0 \xb5 \x80 \x99", kBright);
-    Text(canvas, font0, 0, 12, 222, "Cutoff  Resonance  Attack  Decay  Sustain  Release  LFO Rate  Glide", {120, 200, 255});
+    Text(canvas, font3, 3, 12, 200,
+         "Latin-1: \xc0\xc9\xce\xd5\xdc \xe0\xe9\xee\xf5\xfc \xdf \xa9 \xb0 \xb5 \x80 \x99",
+         kBright);
+    Text(canvas, font0, 0, 12, 222,
+         "Cutoff  Resonance  Attack  Decay  Sustain  Release  LFO Rate  Glide", {120, 200, 255});
     UpwardText(canvas, font2, 950, 430, "Font 2: 20 Hz 1 kHz", kBright);
 
     // Two octaves of the keyboard as the keyboard control draws them: C, D (beside a pressed C),
     // F sharp and A pressed.
     const int kx = 12, ky = 250;
-    auto down = [](int note) { return note == 0 || note == 2 || note == 6 || note == 9 || note == 16; };
+    auto down = [](int note) {
+        return note == 0 || note == 2 || note == 6 || note == 9 || note == 16;
+    };
     for (int o = 0; o < 2; ++o) {
         bool previousDown = false;
         for (int place = 0; place < 7; ++place) {
             const int note = keys::kWhiteNotes[place] + 12 * o;
             const int state = !down(note) ? 0 : (previousDown ? 2 : 1);
-            Copy(canvas, images.at(keys::kWhiteIds[place][state]), kx + 77 * o + keys::kEdges[note % 12], ky);
+            Copy(canvas, images.at(keys::kWhiteIds[place][state]),
+                 kx + 77 * o + keys::kEdges[note % 12], ky);
             previousDown = down(note);
         }
     }

@@ -13,8 +13,7 @@
 #include <cstdlib>
 #include <new>
 
-namespace
-{
+namespace {
 std::atomic<bool> g_armed{false};
 std::atomic<bool> g_thisThreadOnly{false};
 std::atomic<std::size_t> g_count{0};
@@ -28,7 +27,7 @@ void Count()
         (!g_thisThreadOnly.load(std::memory_order_relaxed) || t_armingThread))
         g_count.fetch_add(1, std::memory_order_relaxed);
 }
-}  // namespace
+} // namespace
 
 #if defined(__SANITIZE_THREAD__)
 #define TESSARAN_THREAD_SANITIZER 1
@@ -44,15 +43,14 @@ void Count()
 #if defined(TESSARAN_COUNT_BY_HOOK)
 #include <sanitizer/allocator_interface.h>
 
-namespace
-{
+namespace {
 void OnMalloc(const volatile void*, std::size_t)
 {
     Count();
 }
-void OnFree(const volatile void*) {}
+void OnFree(const volatile void*) { }
 const int g_hooks = __sanitizer_install_malloc_and_free_hooks(OnMalloc, OnFree);
-}  // namespace
+} // namespace
 #else
 extern "C" {
 void* __libc_malloc(std::size_t);
@@ -125,8 +123,7 @@ std::size_t AllocationCounter::Disarm()
 // ThreadSanitizer's runtime defines operator new and delete itself (through its allocator, whose
 // hook counts); elsewhere they are replaced here.
 #if !defined(TESSARAN_THREAD_SANITIZER)
-namespace
-{
+namespace {
 // operator new goes through malloc and aligned_alloc, which count.
 void* Allocate(std::size_t size)
 {
@@ -139,7 +136,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t alignment)
     const std::size_t rounded = ((size == 0 ? 1 : size) + a - 1) / a * a;
     return std::aligned_alloc(a, rounded);
 }
-}  // namespace
+} // namespace
 
 void* operator new(std::size_t size)
 {
@@ -189,16 +186,52 @@ void* operator new[](std::size_t size, std::align_val_t alignment, const std::no
     return AllocateAligned(size, alignment);
 }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
 #endif

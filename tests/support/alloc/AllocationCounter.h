@@ -7,8 +7,7 @@
 
 #include <cstddef>
 
-namespace AllocationCounter
-{
+namespace AllocationCounter {
 // Starts counting from zero, every thread's allocations.
 void Arm();
 // Starts counting from zero, the calling thread's allocations only (the render thread's, while
@@ -16,7 +15,7 @@ void Arm();
 void ArmThisThread();
 // Stops counting and answers how many allocations happened while armed.
 std::size_t Disarm();
-}  // namespace AllocationCounter
+} // namespace AllocationCounter
 
 // Counts the allocations of one scope.
 class ScopedAllocationCount

@@ -8,8 +8,7 @@
 
 #include "support/TempDataFolder.h"
 
-namespace
-{
+namespace {
 class DataFolderEnvironment : public ::testing::Environment
 {
 public:
@@ -22,4 +21,4 @@ private:
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
     ::testing::AddGlobalTestEnvironment(new DataFolderEnvironment);
-}  // namespace
+} // namespace
