@@ -32,52 +32,52 @@ CSMSAnalyzer::CSMSAnalyzer() = default;
 // The analysis is deleted through its virtual destructor before the members it may refer to.
 CSMSAnalyzer::~CSMSAnalyzer()
 {
-    m_analysis.reset();
+    mAnalysis.reset();
 }
 
 void CSMSAnalyzer::SetWindowSize(int windowSizeType)
 {
-    m_windowSizeType = windowSizeType;
+    mWindowSizeType = windowSizeType;
     switch (windowSizeType) {
-    case 1: m_sinWindowSize = 256; break;
-    case 2: m_sinWindowSize = 512; break;
-    case 3: m_sinWindowSize = 1024; break;
-    case 4: m_sinWindowSize = 2048; break;
-    case 6: m_sinWindowSize = 8192; break;
-    default: m_sinWindowSize = 4096; break;
+    case 1: mSinWindowSize = 256; break;
+    case 2: mSinWindowSize = 512; break;
+    case 3: mSinWindowSize = 1024; break;
+    case 4: mSinWindowSize = 2048; break;
+    case 6: mSinWindowSize = 8192; break;
+    default: mSinWindowSize = 4096; break;
     }
 }
 
 void CSMSAnalyzer::SetupConfig(float fundamental)
 {
-    m_running = false;
-    m_finished = false;
-    m_resWindowSize = 512;
-    m_hopSize = 256;
-    m_zeroPadding = 2;
+    mRunning = false;
+    mFinished = false;
+    mResWindowSize = 512;
+    mHopSize = 256;
+    mZeroPadding = 2;
     const bool harmonic =
-        m_soundType == kHarmonicI || m_soundType == kHarmonicII || m_soundType == kWavetable;
-    const bool noise = m_soundType == kNoise;
+        mSoundType == kHarmonicI || mSoundType == kHarmonicII || mSoundType == kWavetable;
+    const bool noise = mSoundType == kNoise;
     // Odd windows centre on a sample.
-    if (m_sinWindowSize % 2 == 0)
-        m_sinWindowSize += 1;
-    m_resWindowSize = 513;
+    if (mSinWindowSize % 2 == 0)
+        mSinWindowSize += 1;
+    mResWindowSize = 513;
 
     const ODSP::EWindowType blackmanHarris(ODSP::EWindowType::eBlackmanHarris92);
-    m_config.SetSinWindowSize(m_sinWindowSize);
-    m_config.SetHopSize(m_hopSize);
-    m_config.SetSinWindowType(blackmanHarris);
-    m_config.SetSinZeroPadding(m_zeroPadding);
-    m_config.SetResWindowSize(m_resWindowSize);
-    m_config.SetResWindowType(blackmanHarris);
+    mConfig.SetSinWindowSize(mSinWindowSize);
+    mConfig.SetHopSize(mHopSize);
+    mConfig.SetSinWindowType(blackmanHarris);
+    mConfig.SetSinZeroPadding(mZeroPadding);
+    mConfig.SetResWindowSize(mResWindowSize);
+    mConfig.SetResWindowType(blackmanHarris);
 
-    m_config.GetPeakDetect().SetMagThreshold(-100);
-    m_config.GetPeakDetect().SetMaxFreq(20000);
-    m_config.GetSinTracking().SetnMaxSines(harmonic ? kHarmonicSines : kInharmonicSines);
-    m_config.GetSinTracking().SetIsHarmonic(harmonic);
-    m_config.GetSinTracking().SetThreshold(20);
-    m_config.SetNoiseAnalysis(noise ? 1 : 0);
-    ODSP::FundFreqDetectConfig& fund = m_config.GetFundFreqDetect();
+    mConfig.GetPeakDetect().SetMagThreshold(-100);
+    mConfig.GetPeakDetect().SetMaxFreq(20000);
+    mConfig.GetSinTracking().SetnMaxSines(harmonic ? kHarmonicSines : kInharmonicSines);
+    mConfig.GetSinTracking().SetIsHarmonic(harmonic);
+    mConfig.GetSinTracking().SetThreshold(20);
+    mConfig.SetNoiseAnalysis(noise ? 1 : 0);
+    ODSP::FundFreqDetectConfig& fund = mConfig.GetFundFreqDetect();
     if (fundamental > 0) {
         fund.SetReferenceFundFreq(fundamental);
         fund.SetLowestFundFreq(0.6f * fundamental);
@@ -91,24 +91,24 @@ void CSMSAnalyzer::SetupConfig(float fundamental)
 
 bool CSMSAnalyzer::Start(int framesPerSlice)
 {
-    if (m_soundType == kPartialTracks)
+    if (mSoundType == kPartialTracks)
         return StartHQ(framesPerSlice);
 
     SetupConfig(-1.0f);
-    if (!m_analysis) {
-        m_analysis = std::make_unique<ODSP::SMSAnalysis>();
-        m_analysis->Configure(m_config);
+    if (!mAnalysis) {
+        mAnalysis = std::make_unique<ODSP::SMSAnalysis>();
+        mAnalysis->Configure(mConfig);
     }
-    m_running = false;
-    m_framesPerSlice = std::max(framesPerSlice, 1);
-    m_sliceCounter = 0;
-    if (!ImportWave(m_segment))
+    mRunning = false;
+    mFramesPerSlice = std::max(framesPerSlice, 1);
+    mSliceCounter = 0;
+    if (!ImportWave(mSegment))
         return false;
 
-    m_running = true;
-    ClearSegment(m_segment);
-    m_analysis->Configure(m_config);
-    m_analysis->Start();
+    mRunning = true;
+    ClearSegment(mSegment);
+    mAnalysis->Configure(mConfig);
+    mAnalysis->Start();
     return true;
 }
 
@@ -128,7 +128,7 @@ void CSMSAnalyzer::MakeAnalysisName(const char* path, char (&name)[kAnalysisName
 bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
 {
     std::string path;
-    if (!m_dlgFile.OpenWave(path))
+    if (!mDlgFile.OpenWave(path))
         return false;
     // The name is taken only with the sound: a refused file leaves the last analysis's name
     // with its frames and audio.
@@ -162,8 +162,8 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     if (!read || audio.GetSize() != frames)
         return false;
 
-    std::memcpy(m_analysisName, name, sizeof name);
-    m_config.SetSamplingRate(rate);
+    std::memcpy(mAnalysisName, name, sizeof name);
+    mConfig.SetSamplingRate(rate);
     segment.SetEndTime(static_cast<double>(static_cast<float>(frames) / rate));
     segment.SetSamplingRate(rate);
     segment.SetCurrentFrameIndex(0);
@@ -180,24 +180,24 @@ void CSMSAnalyzer::ClearSegment(ODSP::Segment& segment)
 
 bool CSMSAnalyzer::ProcessSlice()
 {
-    if (m_soundType == kPartialTracks)
+    if (mSoundType == kPartialTracks)
         return ProcessSliceHQ();
-    if (!m_running || !m_analysis)
+    if (!mRunning || !mAnalysis)
         return false;
 
     {
         ScopedRoundingMode rounding(RoundingMode::TowardZero);
-        while (m_analysis->Do(m_segment)) {
-            const int old = m_sliceCounter;
-            m_sliceCounter = old + 1;
-            if (old % m_framesPerSlice == 0)
+        while (mAnalysis->Do(mSegment)) {
+            const int old = mSliceCounter;
+            mSliceCounter = old + 1;
+            if (old % mFramesPerSlice == 0)
                 return true;
         }
-        m_analysis->Stop();
+        mAnalysis->Stop();
     }
-    if (m_soundType != kNoise)
+    if (mSoundType != kNoise)
         CleanTracks();
-    m_finished = true;
+    mFinished = true;
     return false;
 }
 
@@ -205,64 +205,64 @@ void CSMSAnalyzer::CleanTracks()
 {
     ScopedRoundingMode rounding(RoundingMode::TowardZero);
     ODSP::SimplifyTracksConfig config;
-    config.SetSamplingRate(m_config.GetSamplingRate());
-    config.SetSpecSize((m_sinWindowSize - 1) / 2 + 1);
+    config.SetSamplingRate(mConfig.GetSamplingRate());
+    config.SetSpecSize((mSinWindowSize - 1) / 2 + 1);
     config.SetFreqDev(20);
     config.SetMaxDropOut(2);
     config.SetMinLength(4);
     ODSP::CleanTracks cleaner;
     cleaner.Configure(config);
     cleaner.Start();
-    cleaner.Do(m_segment);
+    cleaner.Do(mSegment);
     cleaner.Stop();
 }
 
 bool CSMSAnalyzer::StartSecondPass(int framesPerSlice)
 {
-    if (m_soundType != kHarmonicII && m_soundType != kWavetable)
+    if (mSoundType != kHarmonicII && mSoundType != kWavetable)
         return false;
     // Nothing was ever started: there is no sound to analyse again.
-    if (!m_analysis)
+    if (!mAnalysis)
         return false;
 
     float f0 = 0.0f;
-    const TSize frames = m_segment.GetFrameCount();
+    const TSize frames = mSegment.GetFrameCount();
     if (frames > 0) {
-        const ODSP::Frame& middle = m_segment.GetFrame(frames / 2);
+        const ODSP::Frame& middle = mSegment.GetFrame(frames / 2);
         if (middle.HasFundamental()) {
             const ODSP::Fundamental copy(middle.GetFundamental());
             f0 = copy.GetFreq(0);
         }
     }
     SetupConfig(f0);
-    m_framesPerSlice = std::max(framesPerSlice, 1);
-    m_sliceCounter = 0;
-    m_running = true;
-    ClearSegment(m_segment);
-    m_analysis->Configure(m_config);
-    m_analysis->Start();
+    mFramesPerSlice = std::max(framesPerSlice, 1);
+    mSliceCounter = 0;
+    mRunning = true;
+    ClearSegment(mSegment);
+    mAnalysis->Configure(mConfig);
+    mAnalysis->Start();
     return true;
 }
 
 void CSMSAnalyzer::ImportResult(CPIBase& pi, int part)
 {
-    if (!m_finished)
+    if (!mFinished)
         return;
     const float frameDuration =
-        m_soundType == kPartialTracks
+        mSoundType == kPartialTracks
             ? 0.0f
-            : static_cast<float>(m_config.GetHopSize()) / m_config.GetSamplingRate();
-    switch (m_soundType) {
+            : static_cast<float>(mConfig.GetHopSize()) / mConfig.GetSamplingRate();
+    switch (mSoundType) {
     case kHarmonicI:
     case kHarmonicII:
     case kWavetable:
-        pi.ImportAnalysis(m_soundType, m_segment, part, frameDuration, m_analysisName);
+        pi.ImportAnalysis(mSoundType, mSegment, part, frameDuration, mAnalysisName);
         break;
     case kComplex:
-    case kNoise: pi.ImportComplexAnalysis(m_segment, part, frameDuration, m_analysisName); break;
+    case kNoise: pi.ImportComplexAnalysis(mSegment, part, frameDuration, mAnalysisName); break;
     case kPartialTracks:
-        pi.ImportPartialTracks(m_tracks, part, m_hqPrune, m_hqSmoothing, m_hqMode,
-                               static_cast<float>(kHop) / static_cast<float>(m_hqRate), m_hqName);
+        pi.ImportPartialTracks(mTracks, part, mHqPrune, mHqSmoothing, mHqMode,
+                               static_cast<float>(kHop) / static_cast<float>(mHqRate), mHqName);
         break;
     default: break;
     }
@@ -270,83 +270,83 @@ void CSMSAnalyzer::ImportResult(CPIBase& pi, int part)
 
 bool CSMSAnalyzer::StartHQ(int framesPerSlice)
 {
-    m_running = false;
-    m_finished = false;
-    m_framesPerSlice = std::max(framesPerSlice, 1);
-    m_sliceCounter = 0;
-    m_hqBlockCount = 0;
-    const int n = std::clamp(m_sinWindowSize & ~1, 16, kMaxWindow);
+    mRunning = false;
+    mFinished = false;
+    mFramesPerSlice = std::max(framesPerSlice, 1);
+    mSliceCounter = 0;
+    mHqBlockCount = 0;
+    const int n = std::clamp(mSinWindowSize & ~1, 16, kMaxWindow);
     InitWindow(n);
     bool stereo = false;
     int rate = 0;
     int blocks = 0;
     double peak = 0.0;
     const size_t size = static_cast<size_t>(n);
-    m_running =
-        m_waveIO.ImportWave(n, kHop, std::span<double>(m_hqLeft.data(), size),
-                            std::span<double>(m_hqRight.data(), size), stereo, rate, blocks, peak);
-    if (!m_running)
+    mRunning =
+        mWaveIo.ImportWave(n, kHop, std::span<double>(mHqLeft.data(), size),
+                           std::span<double>(mHqRight.data(), size), stereo, rate, blocks, peak);
+    if (!mRunning)
         return false;
     SetHQFile(stereo, rate, peak);
-    m_hqBlockCount = blocks;
-    std::snprintf(m_hqName, sizeof m_hqName, "%s", m_waveIO.GetFileTitle());
+    mHqBlockCount = blocks;
+    std::snprintf(mHqName, sizeof mHqName, "%s", mWaveIo.GetFileTitle());
     return true;
 }
 
 void CSMSAnalyzer::SetHQFile(bool stereo, int sampleRate, double filePeak)
 {
-    m_hqStereo = stereo;
-    m_hqRate = sampleRate > 0 ? sampleRate : 44100;
-    m_hqFilePeak = filePeak;
+    mHqStereo = stereo;
+    mHqRate = sampleRate > 0 ? sampleRate : 44100;
+    mHqFilePeak = filePeak;
 }
 
 bool CSMSAnalyzer::ProcessSliceHQ()
 {
-    while (m_running) {
+    while (mRunning) {
         // The series hold 131,072 frames: a longer file ends its analysis there.
-        if (m_sliceCounter >= CPartialList::kMaxFrames) {
-            m_running = false;
+        if (mSliceCounter >= CPartialList::kMaxFrames) {
+            mRunning = false;
             break;
         }
-        m_tracks.SetCurrentFrame(m_sliceCounter);
-        m_running = m_waveIO.ReadImportBlock();
-        if (!m_running)
+        mTracks.SetCurrentFrame(mSliceCounter);
+        mRunning = mWaveIo.ReadImportBlock();
+        if (!mRunning)
             break;
         if (AnalyseFrame()) {
             PickPeaks();
-            m_finished = true;
+            mFinished = true;
         }
-        const int old = m_sliceCounter;
-        m_sliceCounter = old + 1;
-        if (old % m_framesPerSlice == 0)
+        const int old = mSliceCounter;
+        mSliceCounter = old + 1;
+        if (old % mFramesPerSlice == 0)
             return true;
     }
-    m_waveIO.CloseImport();
+    mWaveIo.CloseImport();
     // After the analysis the head's current frame is the last analysed frame.
-    m_tracks.SetCurrentFrame(std::max(m_sliceCounter - 1, 0));
+    mTracks.SetCurrentFrame(std::max(mSliceCounter - 1, 0));
     return false;
 }
 
 void CSMSAnalyzer::InitWindow(int n)
 {
     n = std::clamp(n & ~1, 2, kMaxWindow);
-    m_hqWindow = n;
-    m_running = false;
-    m_finished = false;
-    m_sliceCounter = 0;
-    m_blockPeak = 0.0;
-    m_blockRms = 0.0;
-    std::fill(m_hqLeft.begin(), m_hqLeft.end(), 0.0);
-    std::fill(m_hqRight.begin(), m_hqRight.end(), 0.0);
-    std::fill(m_hqSecond.begin(), m_hqSecond.end(), 0.0);
-    std::fill(m_hqMag.begin(), m_hqMag.end(), 0.0);
-    std::fill(m_hqMagLeft.begin(), m_hqMagLeft.end(), 0.0);
-    std::fill(m_hqWin.begin(), m_hqWin.end(), 0.0);
+    mHqWindow = n;
+    mRunning = false;
+    mFinished = false;
+    mSliceCounter = 0;
+    mBlockPeak = 0.0;
+    mBlockRms = 0.0;
+    std::fill(mHqLeft.begin(), mHqLeft.end(), 0.0);
+    std::fill(mHqRight.begin(), mHqRight.end(), 0.0);
+    std::fill(mHqSecond.begin(), mHqSecond.end(), 0.0);
+    std::fill(mHqMag.begin(), mHqMag.end(), 0.0);
+    std::fill(mHqMagLeft.begin(), mHqMagLeft.end(), 0.0);
+    std::fill(mHqWin.begin(), mHqWin.end(), 0.0);
     constexpr double kTwoPi = 6.283185307179586;
     for (int i = 0; i < n; ++i)
-        m_hqWin[static_cast<size_t>(i)] =
+        mHqWin[static_cast<size_t>(i)] =
             0.42323 - 0.49755 * std::cos(kTwoPi * i / n) + 0.07922 * std::cos(2.0 * kTwoPi * i / n);
-    m_tracks.Reset();
+    mTracks.Reset();
 }
 
 namespace {
@@ -362,40 +362,40 @@ void SpectrumMagnitudes(CFFT& fft, double* work, int n, double* mag)
 
 bool CSMSAnalyzer::AnalyseFrame()
 {
-    const int n = m_hqWindow;
+    const int n = mHqWindow;
     const int half = n / 2;
-    double* work = m_hqWork.data();
+    double* work = mHqWork.data();
     for (int i = 0; i < n; ++i)
-        work[i] = m_hqLeft[static_cast<size_t>(i)] +
-                  (m_hqStereo ? m_hqRight[static_cast<size_t>(i)] : 0.0);
+        work[i] =
+            mHqLeft[static_cast<size_t>(i)] + (mHqStereo ? mHqRight[static_cast<size_t>(i)] : 0.0);
     double peak = 0.0;
     double sum = 0.0;
     for (int i = 0; i < half; ++i) {
         peak = std::max(peak, std::fabs(work[i]));
         sum += work[i] * work[i];
     }
-    m_blockPeak = peak;
+    mBlockPeak = peak;
     if (peak < 0.01)
         return false;
-    m_blockRms = std::sqrt(sum / (half + 256));
-    const double scale = m_hqFilePeak > 0.001 ? 4.0 / m_hqFilePeak : 1.0;
+    mBlockRms = std::sqrt(sum / (half + 256));
+    const double scale = mHqFilePeak > 0.001 ? 4.0 / mHqFilePeak : 1.0;
     for (int i = 0; i < n; ++i)
-        work[i] *= m_hqWin[static_cast<size_t>(i)] * scale;
-    SpectrumMagnitudes(m_fft, work, n, m_hqMag.data());
-    if (m_hqStereo) {
+        work[i] *= mHqWin[static_cast<size_t>(i)] * scale;
+    SpectrumMagnitudes(mFft, work, n, mHqMag.data());
+    if (mHqStereo) {
         for (int i = 0; i < n; ++i)
-            work[i] = m_hqLeft[static_cast<size_t>(i)] * m_hqWin[static_cast<size_t>(i)] * scale;
-        SpectrumMagnitudes(m_fft, work, n, m_hqMagLeft.data());
+            work[i] = mHqLeft[static_cast<size_t>(i)] * mHqWin[static_cast<size_t>(i)] * scale;
+        SpectrumMagnitudes(mFft, work, n, mHqMagLeft.data());
         for (int i = 0; i < n; ++i)
-            work[i] = m_hqRight[static_cast<size_t>(i)] * m_hqWin[static_cast<size_t>(i)] * scale;
-        SpectrumMagnitudes(m_fft, work, n, m_hqSecond.data());
+            work[i] = mHqRight[static_cast<size_t>(i)] * mHqWin[static_cast<size_t>(i)] * scale;
+        SpectrumMagnitudes(mFft, work, n, mHqSecond.data());
     }
     return true;
 }
 
 float CSMSAnalyzer::LogRatio(double a, double b) const
 {
-    if (!m_hqStereo)
+    if (!mHqStereo)
         return 0.0f;
     if (a <= 0.0)
         return b > 0.0 ? 1.0f : 0.0f;
@@ -406,13 +406,13 @@ float CSMSAnalyzer::LogRatio(double a, double b) const
 
 void CSMSAnalyzer::PickPeaks()
 {
-    const int n = m_hqWindow;
+    const int n = mHqWindow;
     const int half = n / 2;
-    const double rate = static_cast<double>(m_hqRate);
-    const int frame = m_tracks.CurrentFrame();
-    const double* mag = m_hqMag.data();
-    m_tracks.SetRms(frame, static_cast<float>(m_blockRms));
-    std::fill(m_peakFlag.begin(), m_peakFlag.end(), 0);
+    const double rate = static_cast<double>(mHqRate);
+    const int frame = mTracks.CurrentFrame();
+    const double* mag = mHqMag.data();
+    mTracks.SetRms(frame, static_cast<float>(mBlockRms));
+    std::fill(mPeakFlag.begin(), mPeakFlag.end(), 0);
     for (int i = 2; i <= half - 2; ++i) {
         const double m = mag[i];
         const double l = mag[i - 1];
@@ -421,14 +421,14 @@ void CSMSAnalyzer::PickPeaks()
             continue;
         const double delta = -0.5 * ((m - r) - (m - l)) / ((m - l) + (m - r));
         const size_t b = static_cast<size_t>(i);
-        m_peakFlag[b] = 1;
-        m_peakFreq[b] = static_cast<float>((i + delta) * rate / n);
-        m_peakMag[b] = static_cast<float>(m);
-        m_peakPan[b] = LogRatio(m_hqMagLeft[b], m_hqSecond[b]);
+        mPeakFlag[b] = 1;
+        mPeakFreq[b] = static_cast<float>((i + delta) * rate / n);
+        mPeakMag[b] = static_cast<float>(m);
+        mPeakPan[b] = LogRatio(mHqMagLeft[b], mHqSecond[b]);
     }
 
     // Continuations: flag 1 is a free peak, 2 a taken one.
-    for (CPartialList* t = m_tracks.NextNew(); t != nullptr; t = t->NextNew()) {
+    for (CPartialList* t = mTracks.NextNew(); t != nullptr; t = t->NextNew()) {
         const double f = t->lastFreq;
         const double a = t->lastAmp;
         if (!(f > 0.0 && a > 1e-7))
@@ -438,10 +438,10 @@ void CSMSAnalyzer::PickPeaks()
         double bestCost = 0.0;
         for (int i = std::max(centre - 10, 0); i <= std::min(centre + 10, half - 1); ++i) {
             const size_t b = static_cast<size_t>(i);
-            if (m_peakFlag[b] != 1)
+            if (mPeakFlag[b] != 1)
                 continue;
-            const double pm = m_peakMag[b];
-            const double d = m_peakFreq[b] - f;
+            const double pm = mPeakMag[b];
+            const double d = mPeakFreq[b] - f;
             const double cost = std::max(a / pm, pm / a) * d * d / 100.0;
             if (best < 0 || cost < bestCost) {
                 best = i;
@@ -450,40 +450,40 @@ void CSMSAnalyzer::PickPeaks()
         }
         if (best >= 0 && bestCost < 1.4) {
             const size_t b = static_cast<size_t>(best);
-            t->AddPoint(m_peakFreq[b], m_peakMag[b], m_peakPan[b], true);
-            m_peakFlag[b] = 2;
+            t->AddPoint(mPeakFreq[b], mPeakMag[b], mPeakPan[b], true);
+            mPeakFlag[b] = 2;
         }
     }
     for (int i = 0; i < half; ++i) {
         const size_t b = static_cast<size_t>(i);
-        if (m_peakFlag[b] == 1) {
-            m_tracks.NewTrack(m_peakFreq[b], m_peakMag[b], m_peakPan[b]);
-            m_peakFlag[b] = 2;
+        if (mPeakFlag[b] == 1) {
+            mTracks.NewTrack(mPeakFreq[b], mPeakMag[b], mPeakPan[b]);
+            mPeakFlag[b] = 2;
         }
     }
     // Tracks that found no continuation hold their frequency with the block's magnitude there.
-    for (CPartialList* t = m_tracks.NextNew(); t != nullptr; t = t->NextNew()) {
+    for (CPartialList* t = mTracks.NextNew(); t != nullptr; t = t->NextNew()) {
         if (t->lastFrame != frame - 1)
             continue;
         const int bin =
             std::clamp(static_cast<int>(std::lround(n * t->lastFreq / rate)), 0, half - 1);
         const size_t b = static_cast<size_t>(bin);
-        t->AddPoint(t->lastFreq, static_cast<float>(mag[b]),
-                    LogRatio(m_hqMagLeft[b], m_hqSecond[b]), false);
+        t->AddPoint(t->lastFreq, static_cast<float>(mag[b]), LogRatio(mHqMagLeft[b], mHqSecond[b]),
+                    false);
     }
 }
 
 ODSP::SpectralPeakArray* CSMSAnalyzer::FramePeaks(int frame)
 {
-    if (frame < 0 || frame >= m_segment.GetFrameCount())
+    if (frame < 0 || frame >= mSegment.GetFrameCount())
         return nullptr;
-    ODSP::Frame& f = m_segment.GetFrame(frame);
+    ODSP::Frame& f = mSegment.GetFrame(frame);
     return f.HasSpectralPeakArray() ? &f.GetSpectralPeakArray() : nullptr;
 }
 
 int CSMSAnalyzer::GetFrameCount()
 {
-    return m_segment.GetFrameCount();
+    return mSegment.GetFrameCount();
 }
 
 float* CSMSAnalyzer::GetFramePeakFreqs(int frame)
@@ -506,7 +506,7 @@ int CSMSAnalyzer::GetFramePeakCount(int frame)
 
 float CSMSAnalyzer::GetProgress() const
 {
-    if (m_hqBlockCount == 0)
+    if (mHqBlockCount == 0)
         return 0.0f;
-    return static_cast<float>(m_sliceCounter) * 100.0f / static_cast<float>(m_hqBlockCount);
+    return static_cast<float>(mSliceCounter) * 100.0f / static_cast<float>(mHqBlockCount);
 }

@@ -99,15 +99,15 @@ public:
     // Percent done of the own partial tracker's file; 0 for the other sound types.
     float GetProgress() const;
 
-    bool IsRunning() const { return m_running; }
-    bool IsFinished() const { return m_finished; }
-    int GetSoundType() const { return m_soundType; }
+    bool IsRunning() const { return mRunning; }
+    bool IsFinished() const { return mFinished; }
+    int GetSoundType() const { return mSoundType; }
     // The view writes the sound type directly (menu 315).
-    void SetSoundType(int soundType) { m_soundType = soundType; }
-    int GetWindowSizeType() const { return m_windowSizeType; }
-    int GetSinWindowSize() const { return m_sinWindowSize; }
-    int GetFramesPerSlice() const { return m_framesPerSlice; }
-    int GetSliceCounter() const { return m_sliceCounter; }
+    void SetSoundType(int soundType) { mSoundType = soundType; }
+    int GetWindowSizeType() const { return mWindowSizeType; }
+    int GetSinWindowSize() const { return mSinWindowSize; }
+    int GetFramesPerSlice() const { return mFramesPerSlice; }
+    int GetSliceCounter() const { return mSliceCounter; }
     // --- The own FFT partial tracker (sound type 4) ---
     static constexpr int kMaxWindow = 8192;
     static constexpr int kHop = 256;
@@ -124,19 +124,19 @@ public:
     // (b > 0 or not); else 0.5 ln(b / a) limited to -1 .. 1.
     float LogRatio(double a, double b) const;
     // Test access to the block buffers and the file's state.
-    double* HQLeft() { return m_hqLeft.data(); }
-    double* HQRight() { return m_hqRight.data(); }
+    double* HQLeft() { return mHqLeft.data(); }
+    double* HQRight() { return mHqRight.data(); }
     void SetHQFile(bool stereo, int sampleRate, double filePeak);
-    CPartialList& Tracks() { return m_tracks; }
-    double BlockRms() const { return m_blockRms; }
-    const double* Magnitudes() const { return m_hqMag.data(); }
+    CPartialList& Tracks() { return mTracks; }
+    double BlockRms() const { return mBlockRms; }
+    const double* Magnitudes() const { return mHqMag.data(); }
     // The imported file's title, confined to its last plain component: "Data\<title>.ord".
-    const char* GetHQName() const { return m_hqName; }
+    const char* GetHQName() const { return mHqName; }
 
     // "User\<file name>.ord"; empty before the first file was chosen.
-    const char* GetAnalysisName() const { return m_analysisName; }
-    const ODSP::SMSAnalysisConfig& GetConfig() const { return m_config; }
-    ODSP::Segment& GetSegment() { return m_segment; }
+    const char* GetAnalysisName() const { return mAnalysisName; }
+    const ODSP::SMSAnalysisConfig& GetConfig() const { return mConfig; }
+    ODSP::Segment& GetSegment() { return mSegment; }
 
     // The analysis name of a chosen path: the characters after its last '/', ':' or '\' (the
     // whole text when it has none), at most the last 31 of them, as "User\%s.ord".
@@ -156,46 +156,46 @@ private:
     bool StartHQ(int framesPerSlice);
     bool ProcessSliceHQ();
 
-    int m_sliceCounter = 0;
-    bool m_running = false;
-    bool m_finished = false;
-    int m_framesPerSlice = 1;
-    int m_windowSizeType = 5;
-    int m_soundType = kHarmonicII;
-    int m_sinWindowSize = 4096;
-    int m_resWindowSize = 512;
-    int m_hopSize = 256;
-    int m_zeroPadding = 2;
-    ODSP::SMSAnalysisConfig m_config;
-    std::unique_ptr<ODSP::SMSAnalysis> m_analysis;
-    ODSP::Segment m_segment;
-    CDlgFile m_dlgFile;
-    char m_analysisName[kAnalysisNameSize] = {};
-    int m_hqBlockCount = 0; // blocks of the own tracker's file, for the progress
-    CWaveIO m_waveIO;
-    CFFT m_fft;
-    CHQAnalyzer m_hqAnalyzer;
-    int m_hqWindow = 4096;
-    int m_hqRate = 44100;
-    bool m_hqStereo = false;
-    double m_hqFilePeak = 0.0;
-    double m_blockPeak = 0.0;
-    double m_blockRms = 0.0;
-    std::vector<double> m_hqLeft = std::vector<double>(kMaxWindow);
-    std::vector<double> m_hqRight = std::vector<double>(kMaxWindow);
-    std::vector<double> m_hqSecond = std::vector<double>(kMaxWindow); // second channel's spectrum
-    std::vector<double> m_hqWin = std::vector<double>(kMaxWindow);
-    std::vector<double> m_hqWork = std::vector<double>(kMaxWindow);
-    std::vector<double> m_hqMag = std::vector<double>(kMaxWindow / 2);
-    std::vector<double> m_hqMagLeft = std::vector<double>(kMaxWindow / 2);
+    int mSliceCounter = 0;
+    bool mRunning = false;
+    bool mFinished = false;
+    int mFramesPerSlice = 1;
+    int mWindowSizeType = 5;
+    int mSoundType = kHarmonicII;
+    int mSinWindowSize = 4096;
+    int mResWindowSize = 512;
+    int mHopSize = 256;
+    int mZeroPadding = 2;
+    ODSP::SMSAnalysisConfig mConfig;
+    std::unique_ptr<ODSP::SMSAnalysis> mAnalysis;
+    ODSP::Segment mSegment;
+    CDlgFile mDlgFile;
+    char mAnalysisName[kAnalysisNameSize] = {};
+    int mHqBlockCount = 0; // blocks of the own tracker's file, for the progress
+    CWaveIO mWaveIo;
+    CFFT mFft;
+    CHQAnalyzer mHqAnalyzer;
+    int mHqWindow = 4096;
+    int mHqRate = 44100;
+    bool mHqStereo = false;
+    double mHqFilePeak = 0.0;
+    double mBlockPeak = 0.0;
+    double mBlockRms = 0.0;
+    std::vector<double> mHqLeft = std::vector<double>(kMaxWindow);
+    std::vector<double> mHqRight = std::vector<double>(kMaxWindow);
+    std::vector<double> mHqSecond = std::vector<double>(kMaxWindow); // second channel's spectrum
+    std::vector<double> mHqWin = std::vector<double>(kMaxWindow);
+    std::vector<double> mHqWork = std::vector<double>(kMaxWindow);
+    std::vector<double> mHqMag = std::vector<double>(kMaxWindow / 2);
+    std::vector<double> mHqMagLeft = std::vector<double>(kMaxWindow / 2);
     // The current block's peak table, per bin.
-    std::vector<char> m_peakFlag = std::vector<char>(kMaxWindow / 2);
-    std::vector<float> m_peakFreq = std::vector<float>(kMaxWindow / 2);
-    std::vector<float> m_peakMag = std::vector<float>(kMaxWindow / 2);
-    std::vector<float> m_peakPan = std::vector<float>(kMaxWindow / 2);
-    CPartialList m_tracks;
-    const bool m_hqPrune = false;
-    const float m_hqSmoothing = 3.0f;
-    const bool m_hqMode = false;
-    char m_hqName[5 + CWaveIO::kShownTitle + 4 + 1 + 8] = {};
+    std::vector<char> mPeakFlag = std::vector<char>(kMaxWindow / 2);
+    std::vector<float> mPeakFreq = std::vector<float>(kMaxWindow / 2);
+    std::vector<float> mPeakMag = std::vector<float>(kMaxWindow / 2);
+    std::vector<float> mPeakPan = std::vector<float>(kMaxWindow / 2);
+    CPartialList mTracks;
+    const bool mHqPrune = false;
+    const float mHqSmoothing = 3.0f;
+    const bool mHqMode = false;
+    char mHqName[5 + CWaveIO::kShownTitle + 4 + 1 + 8] = {};
 };

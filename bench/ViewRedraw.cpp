@@ -43,19 +43,19 @@ public:
 class Control : public GUIObject
 {
 public:
-    explicit Control(const CGLBitmap* picture) : GUIObject("KNOB"), m_picture(picture) { }
+    explicit Control(const CGLBitmap* picture) : GUIObject("KNOB"), mPicture(picture) { }
     GUIRect Draw() override
     {
         redrawPending = 0;
         const GUIRect r = GetRect();
         renderer->RestoreBackground(r, pageMask, nullptr, false);
-        renderer->DrawBitmap(CUnifiedDC::kBlitAlpha, r, m_picture, 0, 0, 0.8f);
+        renderer->DrawBitmap(CUnifiedDC::kBlitAlpha, r, mPicture, 0, 0, 0.8f);
         DrawLabel(r, 0, height, "Cutoff", false);
         return r;
     }
 
 private:
-    const CGLBitmap* m_picture;
+    const CGLBitmap* mPicture;
 };
 
 struct Page

@@ -10,7 +10,7 @@ void GUIBackground::Init()
 {
     GUIObject::Init();
     layer = 0;
-    m_contextPoint = GUIPoint{};
+    mContextPoint = GUIPoint{};
 }
 
 GUIRect GUIBackground::Draw()
@@ -59,6 +59,6 @@ bool GUIBackground::OnMenuCommand(int32_t /*menuId*/, int32_t value)
 
 int32_t GUIBackground::GetContextMenu(GUIPoint point)
 {
-    m_contextPoint = point;
+    mContextPoint = point;
     return kHelpMenu;
 }

@@ -37,8 +37,8 @@ public:
     bool OnMenuCommand(int32_t menuId, int32_t value) override;
     // Keeps the point; the help menu.
     int32_t GetContextMenu(GUIPoint point) override;
-    GUIPoint GetContextMenuAnchor() override { return m_contextPoint; }
+    GUIPoint GetContextMenuAnchor() override { return mContextPoint; }
 
 private:
-    GUIPoint m_contextPoint;
+    GUIPoint mContextPoint;
 };

@@ -8,14 +8,14 @@
 void GUIDialog::Init()
 {
     GUIObject::Init();
-    m_variant = 0;
+    mVariant = 0;
     layer = 3;
 }
 
 CGLBitmap* GUIDialog::GetBackdrop()
 {
     CGLBitmapCache cache;
-    return cache.GetUserBitmap(imageIds[m_variant]);
+    return cache.GetUserBitmap(imageIds[mVariant]);
 }
 
 GUIRect GUIDialog::Draw()
@@ -47,5 +47,5 @@ void GUIDialog::OnMouseDown(uint32_t /*flags*/, GUIPoint point)
 void GUIDialog::SetVariant(int32_t variant, GUIPoint /*point*/)
 {
     if (variant >= 0 && variant < kImageCount)
-        m_variant = variant;
+        mVariant = variant;
 }

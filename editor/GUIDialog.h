@@ -30,8 +30,8 @@ public:
     // The picture of the current variant; null when its slot is empty.
     CGLBitmap* GetBackdrop() override;
 
-    int32_t GetVariant() const { return m_variant; }
+    int32_t GetVariant() const { return mVariant; }
 
 private:
-    int32_t m_variant = 0;
+    int32_t mVariant = 0;
 };

@@ -44,13 +44,13 @@ public:
     // The caret pulled back into the text.
     int32_t ClampCaret();
 
-    const char* Text() const { return m_text; }
+    const char* Text() const { return mText; }
     int32_t Length() const;
-    int32_t Caret() const { return m_caret; }
-    bool AllSelected() const { return m_allSelected != 0; }
+    int32_t Caret() const { return mCaret; }
+    bool AllSelected() const { return mAllSelected != 0; }
 
 private:
-    char m_text[kMaxLength + 1] = {};
-    int32_t m_caret = 0;
-    uint8_t m_allSelected = 0;
+    char mText[kMaxLength + 1] = {};
+    int32_t mCaret = 0;
+    uint8_t mAllSelected = 0;
 };

@@ -17,33 +17,33 @@ CUIAboutBox::~CUIAboutBox() = default;
 void CUIAboutBox::Init()
 {
     GUIObject::Init();
-    m_captured = false;
-    m_capturedRect = GUIRect{};
-    m_shadow = GUIPoint{kShadow, kShadow};
+    mCaptured = false;
+    mCapturedRect = GUIRect{};
+    mShadow = GUIPoint{kShadow, kShadow};
 }
 
 GUIRect CUIAboutBox::Capture()
 {
     // The box grown by the shadow on the side the shadow falls.
     GUIRect r = GetRect();
-    if (m_shadow.x > 0)
-        r.right += m_shadow.x;
+    if (mShadow.x > 0)
+        r.right += mShadow.x;
     else
-        r.left += m_shadow.x;
-    if (m_shadow.y > 0)
-        r.bottom += m_shadow.y;
+        r.left += mShadow.x;
+    if (mShadow.y > 0)
+        r.bottom += mShadow.y;
     else
-        r.top += m_shadow.y;
-    m_capturedRect = r;
-    m_captured = false;
+        r.top += mShadow.y;
+    mCapturedRect = r;
+    mCaptured = false;
     if (renderer == nullptr || renderer->GetSurface() == nullptr || r.IsEmpty())
         return r;
-    if (!m_surface)
-        m_surface = std::make_unique<CUnifiedDC>();
-    m_surface->CreateOffscreen(r.Width(), r.Height(), 24);
-    m_surface->DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, r.Width(), r.Height()},
-                          renderer->GetSurface(), r.left, r.top);
-    m_captured = true;
+    if (!mSurface)
+        mSurface = std::make_unique<CUnifiedDC>();
+    mSurface->CreateOffscreen(r.Width(), r.Height(), 24);
+    mSurface->DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, r.Width(), r.Height()},
+                         renderer->GetSurface(), r.left, r.top);
+    mCaptured = true;
     return r;
 }
 
@@ -51,13 +51,13 @@ GUIRect CUIAboutBox::Draw()
 {
     if (renderer == nullptr || !IsVisible())
         return GUIRect{};
-    if (m_captured && m_surface)
-        renderer->DrawBitmap(CUnifiedDC::kBlitCopy, m_capturedRect, m_surface->GetSurface(), 0, 0);
+    if (mCaptured && mSurface)
+        renderer->DrawBitmap(CUnifiedDC::kBlitCopy, mCapturedRect, mSurface->GetSurface(), 0, 0);
     const GUIRect r = GetRect();
     const uint32_t colour = renderer->SetColor(0x000000);
-    renderer->FillRect(GUIRect{r.left + m_shadow.x, r.top + m_shadow.y, r.right + m_shadow.x,
-                               r.bottom + m_shadow.y},
-                       kShadowOpacity);
+    renderer->FillRect(
+        GUIRect{r.left + mShadow.x, r.top + mShadow.y, r.right + mShadow.x, r.bottom + mShadow.y},
+        kShadowOpacity);
     CGLBitmapCache cache;
     if (CGLBitmap* picture = cache.GetUserBitmap(imageIds[0]))
         renderer->DrawBitmap(CUnifiedDC::kBlitAlpha, r, picture, 0, 0, kPictureOpacity);
@@ -69,14 +69,14 @@ GUIRect CUIAboutBox::Draw()
                        CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent, 2);
     renderer->SetColor(colour);
     redrawPending = 0;
-    return m_capturedRect.IsEmpty()
-               ? GUIRect{r.left, r.top, r.right + m_shadow.x, r.bottom + m_shadow.y}
-               : m_capturedRect;
+    return mCapturedRect.IsEmpty()
+               ? GUIRect{r.left, r.top, r.right + mShadow.x, r.bottom + mShadow.y}
+               : mCapturedRect;
 }
 
 void CUIAboutBox::OnMouseDown(uint32_t /*flags*/, GUIPoint /*point*/)
 {
     if (owner != nullptr)
         owner->CloseAboutBoxOnClick();
-    m_captured = false;
+    mCaptured = false;
 }

@@ -35,13 +35,13 @@ public:
     // surface; answers that rectangle.
     GUIRect Capture();
     void CaptureBackground() override { Capture(); }
-    void ForgetBackground() override { m_captured = false; }
-    bool IsCaptured() const { return m_captured; }
-    const GUIRect& GetCapturedRect() const { return m_capturedRect; }
+    void ForgetBackground() override { mCaptured = false; }
+    bool IsCaptured() const { return mCaptured; }
+    const GUIRect& GetCapturedRect() const { return mCapturedRect; }
 
 private:
-    std::unique_ptr<CUnifiedDC> m_surface;
-    GUIRect m_capturedRect;
-    bool m_captured = false;
-    GUIPoint m_shadow{kShadow, kShadow};
+    std::unique_ptr<CUnifiedDC> mSurface;
+    GUIRect mCapturedRect;
+    bool mCaptured = false;
+    GUIPoint mShadow{kShadow, kShadow};
 };

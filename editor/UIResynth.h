@@ -17,9 +17,9 @@ public:
     CUIResynth() : GUIObject("RSYN") { }
 
     // Switches the view to the pole-zero filter editor (user-interface thread); nothing else.
-    void ShowPoleZeroEditor() override { m_viewMode = kViewModePoleZero; }
-    int32_t GetViewMode() const { return m_viewMode; }
+    void ShowPoleZeroEditor() override { mViewMode = kViewModePoleZero; }
+    int32_t GetViewMode() const { return mViewMode; }
 
 private:
-    int32_t m_viewMode = kViewModeDefault;
+    int32_t mViewMode = kViewModeDefault;
 };

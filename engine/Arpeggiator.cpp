@@ -48,34 +48,34 @@ CArpeggiator::CArpeggiator(CArpeggiatorOwner* owner)
     : CArpeggiator(owner != nullptr ? &owner->GetEngine() : nullptr,
                    owner != nullptr ? owner->GetMIDI() : nullptr)
 {
-    m_owner = owner;
+    mOwner = owner;
 }
 
 CArpeggiator::CArpeggiator(CEngine* engine, CMIDI* midi)
-    : m_engine(engine), m_midi(midi),
-      m_samplesPerTick(static_cast<float>(SampleRate() * 60.0 / (kDefaultTempo * kTicksPerQuarter)))
+    : mEngine(engine), mMidi(midi),
+      mSamplesPerTick(static_cast<float>(SampleRate() * 60.0 / (kDefaultTempo * kTicksPerQuarter)))
 { }
 
 double CArpeggiator::SampleRate() const
 {
-    return m_engine != nullptr ? m_engine->TLParameter.SampleRate()
-                               : static_cast<double>(GlobalData().GetSampleRate());
+    return mEngine != nullptr ? mEngine->TLParameter.SampleRate()
+                              : static_cast<double>(GlobalData().GetSampleRate());
 }
 
 int32_t CArpeggiator::PartValue(int slot) const
 {
-    return m_engine != nullptr ? m_engine->GetPartValue(kPart, slot).i : 0;
+    return mEngine != nullptr ? mEngine->GetPartValue(kPart, slot).i : 0;
 }
 
 CKeyboard* CArpeggiator::Keyboard() const
 {
-    return m_midi != nullptr ? &m_midi->GetKeyboard() : nullptr;
+    return mMidi != nullptr ? &mMidi->GetKeyboard() : nullptr;
 }
 
 void CArpeggiator::SetHostPosition(double quarterNotes)
 {
-    m_hostPosition = quarterNotes;
-    m_hostMark = m_sampleCount;
+    mHostPosition = quarterNotes;
+    mHostMark = mSampleCount;
 }
 
 float CArpeggiator::SetTempo(float tempo)
@@ -88,16 +88,16 @@ float CArpeggiator::SetTempo(float tempo)
     // clock could not run on either, so such values are refused like a tempo of 0.
     if (!(samplesPerTick > 0.0f) || !std::isfinite(samplesPerTick))
         return 0.0f;
-    m_samplesPerTick = samplesPerTick;
-    return m_samplesPerTick;
+    mSamplesPerTick = samplesPerTick;
+    return mSamplesPerTick;
 }
 
 float CArpeggiator::GetTempo() const
 {
-    if (!(m_samplesPerTick > 0.0f))
+    if (!(mSamplesPerTick > 0.0f))
         return 0.0f;
     return static_cast<float>(SampleRate() * 60.0 /
-                              (static_cast<double>(m_samplesPerTick) * kTicksPerQuarter));
+                              (static_cast<double>(mSamplesPerTick) * kTicksPerQuarter));
 }
 
 void CArpeggiator::ReleaseKept()
@@ -108,13 +108,13 @@ void CArpeggiator::ReleaseKept()
 
 void CArpeggiator::Start()
 {
-    m_running = true;
+    mRunning = true;
     ReleaseKept();
 }
 
 void CArpeggiator::Stop()
 {
-    m_running = false;
+    mRunning = false;
     ReleaseKept();
 }
 
@@ -123,21 +123,21 @@ bool CArpeggiator::IsActive(int part)
     if (part != kPart)
         return false;
     const bool on = (PartValue(kParamArpeggio) & 1) != 0;
-    if (on && !m_wasOn)
+    if (on && !mWasOn)
         ReleaseKept();
-    if (!m_hold)
+    if (!mHold)
         ReleaseKept();
-    m_wasOn = on;
+    mWasOn = on;
     return on;
 }
 
 int32_t CArpeggiator::KeyCount()
 {
-    m_hold = (PartValue(kParamArpeggio) & 2) != 0;
+    mHold = (PartValue(kParamArpeggio) & 2) != 0;
     const CKeyboard* keyboard = Keyboard();
     if (keyboard == nullptr)
         return 0;
-    return m_hold ? keyboard->CountSounding(kRow) : keyboard->CountHeld(kRow);
+    return mHold ? keyboard->CountSounding(kRow) : keyboard->CountHeld(kRow);
 }
 
 bool CArpeggiator::GetKey(int n, int& key, int& velocity)
@@ -145,45 +145,45 @@ bool CArpeggiator::GetKey(int n, int& key, int& velocity)
     const CKeyboard* keyboard = Keyboard();
     if (keyboard == nullptr)
         return false;
-    return m_hold ? keyboard->GetSoundingKey(kRow, n, key, velocity)
-                  : keyboard->GetHeldKey(kRow, n, key, velocity);
+    return mHold ? keyboard->GetSoundingKey(kRow, n, key, velocity)
+                 : keyboard->GetHeldKey(kRow, n, key, velocity);
 }
 
 bool CArpeggiator::ClockTick()
 {
-    const double samplesPerTick = static_cast<double>(m_samplesPerTick);
-    if (!m_running) {
-        m_sampleCount += CGlobalData::EngineBlockSize;
-        if (static_cast<double>(m_sampleCount) >= m_lastTickPosition + samplesPerTick) {
-            ++m_tickCount;
-            m_lastTickPosition += samplesPerTick;
-            m_stepBase = m_tickCount;
+    const double samplesPerTick = static_cast<double>(mSamplesPerTick);
+    if (!mRunning) {
+        mSampleCount += CGlobalData::EngineBlockSize;
+        if (static_cast<double>(mSampleCount) >= mLastTickPosition + samplesPerTick) {
+            ++mTickCount;
+            mLastTickPosition += samplesPerTick;
+            mStepBase = mTickCount;
             return true;
         }
         return false;
     }
 
     // The host's song position at the start of this block, in ticks.
-    const double position = m_hostPosition + static_cast<double>(m_sampleCount - m_hostMark) /
-                                                 (samplesPerTick * kTicksPerQuarter);
+    const double position = mHostPosition + static_cast<double>(mSampleCount - mHostMark) /
+                                                (samplesPerTick * kTicksPerQuarter);
     const double ticks = std::floor(position * kTicksPerQuarter);
-    m_sampleCount += CGlobalData::EngineBlockSize;
+    mSampleCount += CGlobalData::EngineBlockSize;
     // A position that is not a number or beyond any song (a broken host value) counts nothing.
     if (!(std::fabs(ticks) < kTickLimit))
         return false;
     const int64_t hostTick = static_cast<int64_t>(ticks);
-    if (hostTick == m_lastHostTick)
+    if (hostTick == mLastHostTick)
         return false;
-    m_lastHostTick = hostTick;
+    mLastHostTick = hostTick;
     // A tick must be at least 80 % of a tick length after the previous one: a host position
     // that jumps or runs fast never makes the clock count faster than the tempo.
-    if (static_cast<double>(m_sampleCount) < m_lastTickPosition + 0.8 * samplesPerTick)
+    if (static_cast<double>(mSampleCount) < mLastTickPosition + 0.8 * samplesPerTick)
         return false;
-    ++m_tickCount;
-    m_lastTickPosition += samplesPerTick;
-    m_stepBase = m_tickCount;
-    if (m_midi != nullptr)
-        m_midi->SetEngineTempo(m_samplesPerTick);
+    ++mTickCount;
+    mLastTickPosition += samplesPerTick;
+    mStepBase = mTickCount;
+    if (mMidi != nullptr)
+        mMidi->SetEngineTempo(mSamplesPerTick);
     return true;
 }
 
@@ -193,15 +193,15 @@ int32_t CArpeggiator::StepTicks(int32_t clock)
         return NoteValueTicks[clock];
     if (clock >= kNoteValueCount && clock < kNoteValueCount + kPatternCount) {
         const int32_t* pattern = ArpRhythmPatterns[clock - kNoteValueCount];
-        if (m_rhythmStep < 0 || m_rhythmStep >= kPatternLength)
-            m_rhythmStep = 0;
-        const int32_t entry = pattern[m_rhythmStep];
+        if (mRhythmStep < 0 || mRhythmStep >= kPatternLength)
+            mRhythmStep = 0;
+        const int32_t entry = pattern[mRhythmStep];
         if (entry > 0) {
-            m_rhythmStep = m_rhythmStep + 1 < kPatternLength ? m_rhythmStep + 1 : 0;
+            mRhythmStep = mRhythmStep + 1 < kPatternLength ? mRhythmStep + 1 : 0;
             return entry;
         }
         // The end of a shorter pattern: its first entry, and the second one next.
-        m_rhythmStep = 1;
+        mRhythmStep = 1;
         return pattern[0];
     }
     return kDefaultStepTicks;
@@ -212,11 +212,11 @@ void CArpeggiator::AdvanceStep()
     const int32_t keyCount = KeyCount();
     int key = 0;
     int velocity = 0;
-    if (GetKey(m_keyPosition, key, velocity)) {
-        m_note = key + 12 * m_octave;
-        while (m_note > 127)
-            m_note -= 12;
-        m_velocity = velocity;
+    if (GetKey(mKeyPosition, key, velocity)) {
+        mNote = key + 12 * mOctave;
+        while (mNote > 127)
+            mNote -= 12;
+        mVelocity = velocity;
     }
 
     const int32_t mode = PartValue(kParamArpMode);
@@ -228,62 +228,62 @@ void CArpeggiator::AdvanceStep()
         range = kMaxOctaves;
 
     if (mode == kModeUp)
-        m_upward = true;
+        mUpward = true;
     else if (mode == kModeDown)
-        m_upward = false;
+        mUpward = false;
 
-    if (m_upward) {
-        ++m_keyPosition;
-        if (m_keyPosition > keyCount) {
-            ++m_octave;
-            m_keyPosition = 1;
-            if (m_octave >= range) {
+    if (mUpward) {
+        ++mKeyPosition;
+        if (mKeyPosition > keyCount) {
+            ++mOctave;
+            mKeyPosition = 1;
+            if (mOctave >= range) {
                 if (mode == kModeAlt) {
-                    m_upward = false;
-                    m_keyPosition = keyCount;
-                    m_octave = range - 1;
+                    mUpward = false;
+                    mKeyPosition = keyCount;
+                    mOctave = range - 1;
                 } else {
-                    m_octave = 0;
+                    mOctave = 0;
                 }
             }
         }
     } else {
-        --m_keyPosition;
-        if (m_keyPosition < 1) {
-            m_keyPosition = keyCount;
-            --m_octave;
-            if (m_octave < 0) {
+        --mKeyPosition;
+        if (mKeyPosition < 1) {
+            mKeyPosition = keyCount;
+            --mOctave;
+            if (mOctave < 0) {
                 if (mode == kModeAlt) {
-                    m_upward = true;
-                    m_keyPosition = 1;
-                    m_octave = 0;
+                    mUpward = true;
+                    mKeyPosition = 1;
+                    mOctave = 0;
                 } else {
-                    m_octave = range - 1;
+                    mOctave = range - 1;
                 }
             }
         }
     }
 
     if (mode == kModeRandom)
-        m_upward = m_random.Next() < 16383;
+        mUpward = mRandom.Next() < 16383;
 
     const int32_t step = StepTicks(PartValue(kParamArpClock));
-    m_nextStep = m_tickCount + step;
-    m_noteOff = m_tickCount + static_cast<int32_t>(0.75 * step);
+    mNextStep = mTickCount + step;
+    mNoteOff = mTickCount + static_cast<int32_t>(0.75 * step);
 }
 
 void CArpeggiator::SendNoteOn()
 {
-    if (m_midi != nullptr)
-        m_midi->ProcessEvent(kPart, 0x90, m_note & 0x7F, m_velocity, 0, -1, 0, 0);
-    m_sounding = true;
+    if (mMidi != nullptr)
+        mMidi->ProcessEvent(kPart, 0x90, mNote & 0x7F, mVelocity, 0, -1, 0, 0);
+    mSounding = true;
 }
 
 void CArpeggiator::SendNoteOff()
 {
-    if (m_midi != nullptr)
-        m_midi->ProcessEvent(kPart, 0x90, m_note & 0x7F, 0, 0, -1, 0, 0);
-    m_sounding = false;
+    if (mMidi != nullptr)
+        mMidi->ProcessEvent(kPart, 0x90, mNote & 0x7F, 0, 0, -1, 0, 0);
+    mSounding = false;
 }
 
 void CArpeggiator::Process()
@@ -292,33 +292,33 @@ void CArpeggiator::Process()
         return;
 
     if (!IsActive(kPart)) {
-        if (m_sounding && m_noteOff == m_tickCount)
+        if (mSounding && mNoteOff == mTickCount)
             SendNoteOff();
-        m_previousKeyCount = 0;
+        mPreviousKeyCount = 0;
         return;
     }
 
     const int32_t keys = KeyCount();
     if (keys == 0) {
-        if (m_sounding)
+        if (mSounding)
             SendNoteOff();
-        m_previousKeyCount = 0;
+        mPreviousKeyCount = 0;
         return;
     }
-    if (m_previousKeyCount == 0) {
+    if (mPreviousKeyCount == 0) {
         // A new run: from the lowest key, first octave, at once; LFOs synced to "MIDI" restart.
-        m_keyPosition = 1;
-        m_rhythmStep = 0;
-        m_octave = 0;
-        m_nextStep = m_stepBase;
-        if (m_engine != nullptr)
-            m_engine->SyncLfos(kPart);
+        mKeyPosition = 1;
+        mRhythmStep = 0;
+        mOctave = 0;
+        mNextStep = mStepBase;
+        if (mEngine != nullptr)
+            mEngine->SyncLfos(kPart);
     }
-    if (m_sounding && m_noteOff <= m_tickCount)
+    if (mSounding && mNoteOff <= mTickCount)
         SendNoteOff();
-    if (m_nextStep <= m_tickCount) {
+    if (mNextStep <= mTickCount) {
         AdvanceStep();
         SendNoteOn();
     }
-    m_previousKeyCount = KeyCount();
+    mPreviousKeyCount = KeyCount();
 }

@@ -58,14 +58,14 @@ public:
     bool IsActive(int part);
 
     // The generator of the random mode, so a caller can make its choices repeatable.
-    void SeedRandom(uint32_t seed) { m_random.Seed(seed); }
+    void SeedRandom(uint32_t seed) { mRandom.Seed(seed); }
 
     // Read-outs of the clock and the note (for the editor and for tests).
-    int32_t GetTickCount() const { return m_tickCount; }
-    float GetSamplesPerTick() const { return m_samplesPerTick; }
-    bool IsRunning() const { return m_running; }
-    bool IsSounding() const { return m_sounding; }
-    int32_t GetNote() const { return m_note; }
+    int32_t GetTickCount() const { return mTickCount; }
+    float GetSamplesPerTick() const { return mSamplesPerTick; }
+    bool IsRunning() const { return mRunning; }
+    bool IsSounding() const { return mSounding; }
+    int32_t GetNote() const { return mNote; }
 
     // Step length in ticks of a clock setting; advances the rhythm position for patterns.
     int32_t StepTicks(int32_t clock);
@@ -82,34 +82,34 @@ private:
     CKeyboard* Keyboard() const;
     double SampleRate() const; // the engine's sample rate
 
-    CArpeggiatorOwner* m_owner = nullptr;
-    CEngine* m_engine = nullptr;
-    CMIDI* m_midi = nullptr;
+    CArpeggiatorOwner* mOwner = nullptr;
+    CEngine* mEngine = nullptr;
+    CMIDI* mMidi = nullptr;
 
-    bool m_running = false;
-    bool m_wasOn = false;
-    bool m_hold = false;
-    double m_hostPosition = 0.0;
+    bool mRunning = false;
+    bool mWasOn = false;
+    bool mHold = false;
+    double mHostPosition = 0.0;
     // The sample count and the tick position are kept in 64 bits: a 32-bit count wraps after
     // about 13 hours at 44.1 kHz (the clock would then stop), and a 32-bit float position loses
     // whole samples after a few minutes, which bends the tempo.
-    int64_t m_hostMark = 0;
-    int64_t m_lastHostTick = 0;
-    int32_t m_stepBase = 0;
-    int64_t m_sampleCount = 0;
-    double m_lastTickPosition = 0.0;
-    int32_t m_tickCount = 0;
-    float m_samplesPerTick;
-    bool m_sounding = false;
-    int32_t m_note = 0;
-    int32_t m_velocity = 0;
-    int32_t m_keyPosition = 0;
-    int32_t m_rhythmStep = 0;
-    int32_t m_octave = 0;
-    int32_t m_nextStep = 0;
-    int32_t m_noteOff = 0;
-    int32_t m_previousKeyCount = 0;
-    bool m_upward = true;
+    int64_t mHostMark = 0;
+    int64_t mLastHostTick = 0;
+    int32_t mStepBase = 0;
+    int64_t mSampleCount = 0;
+    double mLastTickPosition = 0.0;
+    int32_t mTickCount = 0;
+    float mSamplesPerTick;
+    bool mSounding = false;
+    int32_t mNote = 0;
+    int32_t mVelocity = 0;
+    int32_t mKeyPosition = 0;
+    int32_t mRhythmStep = 0;
+    int32_t mOctave = 0;
+    int32_t mNextStep = 0;
+    int32_t mNoteOff = 0;
+    int32_t mPreviousKeyCount = 0;
+    bool mUpward = true;
 
-    CRandom m_random;
+    CRandom mRandom;
 };

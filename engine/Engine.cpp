@@ -214,11 +214,11 @@ bool CEngine::BeginDataSetChange(int part)
     PartBusy[part].store(1, std::memory_order_seq_cst);
     // A block that entered before the flag was visible may still read the data set: wait until
     // it has left. Blocks that enter later see the flag and skip the part.
-    const uint32_t seen = m_blockSequence.load(std::memory_order_seq_cst);
+    const uint32_t seen = mBlockSequence.load(std::memory_order_seq_cst);
     if ((seen & 1u) == 0)
         return true;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (m_blockSequence.load(std::memory_order_seq_cst) == seen) {
+    while (mBlockSequence.load(std::memory_order_seq_cst) == seen) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
         std::this_thread::yield();
@@ -234,25 +234,25 @@ void CEngine::EndDataSetChange(int part)
 
 void CEngine::PadOscillatorGroup()
 {
-    if (m_listFill == 0)
+    if (mListFill == 0)
         return;
-    const int voice = Data.OscillatorVoice[m_listFill - 1];
-    const int part = Data.OscillatorPart[m_listFill - 1];
+    const int voice = Data.OscillatorVoice[mListFill - 1];
+    const int part = Data.OscillatorPart[mListFill - 1];
     // kOscillatorListLimit is a multiple of four, so the padding always fits.
-    while ((m_listFill & 3) != 0) {
-        Data.OscillatorList[m_listFill] = &Data.SilentOscillator;
-        Data.OscillatorVoice[m_listFill] = voice;
-        Data.OscillatorPart[m_listFill] = part;
-        ListLanes.Set(m_listFill, Data.SilentOscillator);
-        ++m_listFill;
+    while ((mListFill & 3) != 0) {
+        Data.OscillatorList[mListFill] = &Data.SilentOscillator;
+        Data.OscillatorVoice[mListFill] = voice;
+        Data.OscillatorPart[mListFill] = part;
+        ListLanes.Set(mListFill, Data.SilentOscillator);
+        ++mListFill;
     }
 }
 
 void CEngine::EndOscillatorList()
 {
     PadOscillatorGroup();
-    Data.OscillatorList[m_listFill] = nullptr;
-    OscillatorCount.store(m_listFill, std::memory_order_relaxed);
+    Data.OscillatorList[mListFill] = nullptr;
+    OscillatorCount.store(mListFill, std::memory_order_relaxed);
 }
 
 void CEngine::UpdatePartActivity()
@@ -285,8 +285,8 @@ void CEngine::Render(float* out)
         std::memset(PartMix[p], 0, sizeof(PartMix[p]));
         std::memset(PartAccumulator[p], 0, sizeof(PartAccumulator[p]));
     }
-    if (m_testSource != nullptr && Data.PartSlot[0] == 0) {
-        m_testSource(m_testContext, PartMix[0], n);
+    if (mTestSource != nullptr && Data.PartSlot[0] == 0) {
+        mTestSource(mTestContext, PartMix[0], n);
         PartActive[0] = 1;
     }
 

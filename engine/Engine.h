@@ -67,29 +67,29 @@ public:
     void EndDataSetChange(int part);
     // The render loop brackets every engine block (ControlUpdate + Render) with these (audio
     // thread), so that BeginDataSetChange knows when a block that may read a data set has ended.
-    void EnterAudioBlock() { m_blockSequence.fetch_add(1, std::memory_order_seq_cst); }
-    void LeaveAudioBlock() { m_blockSequence.fetch_add(1, std::memory_order_seq_cst); }
+    void EnterAudioBlock() { mBlockSequence.fetch_add(1, std::memory_order_seq_cst); }
+    void LeaveAudioBlock() { mBlockSequence.fetch_add(1, std::memory_order_seq_cst); }
 
     // Oscillator list building (audio thread, inside BuildOscillatorList). AppendOscillator lists
     // one record unless the list is full (kOscillatorListLimit), then it answers false and the
     // builder stops adding for this block; it copies the record's state into ListLanes, so a
     // record is complete when it is listed. PadOscillatorGroup fills the last group of four with
     // SilentOscillator; EndOscillatorList writes the terminating null and OscillatorCount.
-    void BeginOscillatorList() { m_listFill = 0; }
+    void BeginOscillatorList() { mListFill = 0; }
     bool AppendOscillator(OscillatorRecord* rec, int voice, int part)
     {
-        if (m_listFill >= kOscillatorListLimit)
+        if (mListFill >= kOscillatorListLimit)
             return false;
-        Data.OscillatorList[m_listFill] = rec;
-        Data.OscillatorVoice[m_listFill] = voice;
-        Data.OscillatorPart[m_listFill] = part;
-        ListLanes.Set(m_listFill, *rec);
-        ++m_listFill;
+        Data.OscillatorList[mListFill] = rec;
+        Data.OscillatorVoice[mListFill] = voice;
+        Data.OscillatorPart[mListFill] = part;
+        ListLanes.Set(mListFill, *rec);
+        ++mListFill;
         return true;
     }
     void PadOscillatorGroup();
     void EndOscillatorList();
-    int OscillatorListFill() const { return m_listFill; }
+    int OscillatorListFill() const { return mListFill; }
 
     // The fast sine and cosine of the per-block loops (the same formulas as FastSin, FastCos).
     static float FastSinF(float x) { return FastSin(x); }
@@ -126,8 +126,8 @@ public:
     using TestSource = void (*)(void* context, float* partMixInterleaved, int frames);
     void SetTestSource(TestSource source, void* context)
     {
-        m_testSource = source;
-        m_testContext = context;
+        mTestSource = source;
+        mTestContext = context;
     }
 
     // ---- state, in declaration order ----
@@ -197,10 +197,10 @@ private:
     // The partials and the noise spectrum of one sounding voice (inside RenderResynthVoices).
     void RenderResynthVoice(int v, int p);
 
-    int m_listFill = 0;
-    std::atomic<uint32_t> m_blockSequence{0}; // odd while a block runs
-    TestSource m_testSource = nullptr;
-    void* m_testContext = nullptr;
+    int mListFill = 0;
+    std::atomic<uint32_t> mBlockSequence{0}; // odd while a block runs
+    TestSource mTestSource = nullptr;
+    void* mTestContext = nullptr;
 };
 
 // Meter value -> display value 0..1 (0 at -64 dB and below, 1 at 0 dB).

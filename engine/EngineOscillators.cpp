@@ -128,7 +128,7 @@ void CEngine::BuildOscillatorList()
             rightTarget[k] = pan * A;
         }
 
-        int fill = m_listFill;
+        int fill = mListFill;
         if (copies == 1 && !lock && fill + last <= kOscillatorListLimit) {
             // The common case, one copy per partial without Lock and room in the list for every
             // partial: the steps below for copy 0, with no loop over copies and no bound test.
@@ -235,7 +235,7 @@ void CEngine::BuildOscillatorList()
                 full = !list(r);
             }
         }
-        m_listFill = fill;
+        mListFill = fill;
 
         // 6. Every group of four belongs to one voice.
         PadOscillatorGroup();

@@ -21,7 +21,7 @@ public:
     void RealFFT(double* data, int n);
 
 private:
-    [[maybe_unused]] int32_t m_state = -1;
+    [[maybe_unused]] int32_t mState = -1;
 };
 
 // FFTW's planner is not thread-safe: every creation and destruction of an FFTW plan in the

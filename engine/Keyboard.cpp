@@ -6,23 +6,23 @@
 #include "engine/Engine.h"
 #include "engine/ParamNames.h"
 
-CKeyboard::CKeyboard(CEngine* engine) : m_engine(engine)
+CKeyboard::CKeyboard(CEngine* engine) : mEngine(engine)
 {
     Reset();
 }
 
 void CKeyboard::Reset()
 {
-    std::memset(m_keyState, 0, sizeof(m_keyState));
-    std::memset(m_velocity, 0, sizeof(m_velocity));
-    std::memset(m_sustain, 0, sizeof(m_sustain));
+    std::memset(mKeyState, 0, sizeof(mKeyState));
+    std::memset(mVelocity, 0, sizeof(mVelocity));
+    std::memset(mSustain, 0, sizeof(mSustain));
 }
 
 bool CKeyboard::Accepts(int channel, int key) const
 {
-    if (m_engine == nullptr || key < 0 || key >= 128)
+    if (mEngine == nullptr || key < 0 || key >= 128)
         return false;
-    return channel == m_engine->Data.MixValues[0][kMixChannel].i && InKeyRange(0, key);
+    return channel == mEngine->Data.MixValues[0][kMixChannel].i && InKeyRange(0, key);
 }
 
 void CKeyboard::NoteOn(int channel, int key, int velocity)
@@ -32,20 +32,20 @@ void CKeyboard::NoteOn(int channel, int key, int velocity)
     // The first key pressed after every key was let go clears the kept keys.
     if (CountHeld(0) == 0)
         ClearReleased(0);
-    m_keyState[0][key] = kKeyHeld;
-    m_velocity[0][key] = velocity;
+    mKeyState[0][key] = kKeyHeld;
+    mVelocity[0][key] = velocity;
 }
 
 void CKeyboard::NoteOff(int channel, int key)
 {
     if (!Accepts(channel, key))
         return;
-    m_keyState[0][key] = kKeyReleased;
+    mKeyState[0][key] = kKeyReleased;
 }
 
 bool CKeyboard::IsHeld(int row, int key) const
 {
-    return ValidRow(row) && ValidSlot(key) && m_keyState[row][key] == kKeyHeld;
+    return ValidRow(row) && ValidSlot(key) && mKeyState[row][key] == kKeyHeld;
 }
 
 bool CKeyboard::IsKeyDown(int row, int key) const
@@ -55,12 +55,12 @@ bool CKeyboard::IsKeyDown(int row, int key) const
 
 int32_t CKeyboard::GetVelocity(int row, int key) const
 {
-    return ValidRow(row) && ValidSlot(key) ? m_velocity[row][key] : 0;
+    return ValidRow(row) && ValidSlot(key) ? mVelocity[row][key] : 0;
 }
 
 int32_t CKeyboard::GetKeyState(int row, int key) const
 {
-    return ValidRow(row) && ValidSlot(key) ? m_keyState[row][key] : kKeyUp;
+    return ValidRow(row) && ValidSlot(key) ? mKeyState[row][key] : kKeyUp;
 }
 
 int32_t CKeyboard::CountHeld(int row) const
@@ -69,7 +69,7 @@ int32_t CKeyboard::CountHeld(int row) const
         return 0;
     int32_t n = 0;
     for (int k = 0; k < 128; ++k)
-        n += m_keyState[row][k] == kKeyHeld ? 1 : 0;
+        n += mKeyState[row][k] == kKeyHeld ? 1 : 0;
     return n;
 }
 
@@ -79,7 +79,7 @@ int32_t CKeyboard::CountSounding(int row) const
         return 0;
     int32_t n = 0;
     for (int k = 0; k < 128; ++k)
-        n += (m_keyState[row][k] == kKeyHeld || m_keyState[row][k] == kKeyReleased) ? 1 : 0;
+        n += (mKeyState[row][k] == kKeyHeld || mKeyState[row][k] == kKeyReleased) ? 1 : 0;
     return n;
 }
 
@@ -89,9 +89,9 @@ bool CKeyboard::GetHeldKey(int row, int n, int& key, int& velocity) const
         return false;
     int count = 0;
     for (int k = 0; k < 128; ++k) {
-        if (m_keyState[row][k] == kKeyHeld && ++count == n) {
+        if (mKeyState[row][k] == kKeyHeld && ++count == n) {
             key = k;
-            velocity = m_velocity[row][k];
+            velocity = mVelocity[row][k];
             return true;
         }
     }
@@ -104,10 +104,10 @@ bool CKeyboard::GetSoundingKey(int row, int n, int& key, int& velocity) const
         return false;
     int count = 0;
     for (int k = 0; k < 128; ++k) {
-        const int32_t s = m_keyState[row][k];
+        const int32_t s = mKeyState[row][k];
         if ((s == kKeyHeld || s == kKeyReleased) && ++count == n) {
             key = k;
-            velocity = m_velocity[row][k];
+            velocity = mVelocity[row][k];
             return true;
         }
     }
@@ -119,16 +119,16 @@ void CKeyboard::ClearReleased(int row)
     if (!ValidRow(row))
         return;
     for (int k = 0; k < 128; ++k)
-        if (m_keyState[row][k] == kKeyReleased)
-            m_keyState[row][k] = kKeyUp;
+        if (mKeyState[row][k] == kKeyReleased)
+            mKeyState[row][k] = kKeyUp;
 }
 
 bool CKeyboard::InKeyRange(int part, int key) const
 {
-    if (m_engine == nullptr || part < 0 || part >= kEngineParts)
+    if (mEngine == nullptr || part < 0 || part >= kEngineParts)
         return false;
-    const int32_t low = m_engine->Data.MixValues[part][kMixKeyLow].i;
-    const int32_t high = m_engine->Data.MixValues[part][kMixKeyHigh].i;
+    const int32_t low = mEngine->Data.MixValues[part][kMixKeyLow].i;
+    const int32_t high = mEngine->Data.MixValues[part][kMixKeyHigh].i;
     if (low >= high)
         return true;
     return low < key && key <= high;
@@ -136,11 +136,11 @@ bool CKeyboard::InKeyRange(int part, int key) const
 
 uint8_t CKeyboard::GetSustain(int row) const
 {
-    return ValidRow(row) ? m_sustain[row] : 0;
+    return ValidRow(row) ? mSustain[row] : 0;
 }
 
 void CKeyboard::SetSustain(int row, uint8_t value)
 {
     if (ValidRow(row))
-        m_sustain[row] = value;
+        mSustain[row] = value;
 }

@@ -55,8 +55,8 @@ private:
     static bool ValidRow(int row) { return row >= 0 && row < kRows; }
     static bool ValidSlot(int key) { return key >= 0 && key < kSlots; }
 
-    CEngine* m_engine;
-    int32_t m_keyState[kRows][kSlots];
-    int32_t m_velocity[kRows][kSlots];
-    uint8_t m_sustain[kRows];
+    CEngine* mEngine;
+    int32_t mKeyState[kRows][kSlots];
+    int32_t mVelocity[kRows][kSlots];
+    uint8_t mSustain[kRows];
 };

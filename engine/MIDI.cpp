@@ -34,21 +34,21 @@ float SampleRate(const CEngine* engine)
 }
 } // namespace
 
-CMIDI::CMIDI(CEngine* engine, CMIDIOwner* synth) : m_engine(engine), m_synth(synth)
+CMIDI::CMIDI(CEngine* engine, CMIDIOwner* synth) : mEngine(engine), mSynth(synth)
 {
-    m_keyboard = std::make_unique<CKeyboard>(engine);
+    mKeyboard = std::make_unique<CKeyboard>(engine);
     // Event times follow this instance's rate, not the last rate set in the process.
-    m_queue.SetClock(&engine->TLParameter);
-    m_editorQueue.SetClock(&engine->TLParameter);
-    for (auto& a : m_activity)
+    mQueue.SetClock(&engine->TLParameter);
+    mEditorQueue.SetClock(&engine->TLParameter);
+    for (auto& a : mActivity)
         a.store(0, std::memory_order_relaxed);
     LoadControllerMap();
-    SetTempo(static_cast<float>(static_cast<double>(SampleRate(m_engine)) * 60.0 / (120.0 * 96.0)));
+    SetTempo(static_cast<float>(static_cast<double>(SampleRate(mEngine)) * 60.0 / (120.0 * 96.0)));
 }
 
 CMIDI::~CMIDI()
 {
-    m_keyboard.reset();
+    mKeyboard.reset();
     SaveControllerMap();
 }
 
@@ -56,9 +56,9 @@ CMIDI::~CMIDI()
 
 void CMIDI::Learn(int group, int index)
 {
-    m_learnGroup.store(group, std::memory_order_relaxed);
-    m_learnIndex.store(index, std::memory_order_relaxed);
-    m_learnArmed.store(true, std::memory_order_release);
+    mLearnGroup.store(group, std::memory_order_relaxed);
+    mLearnIndex.store(index, std::memory_order_relaxed);
+    mLearnArmed.store(true, std::memory_order_release);
 }
 
 void CMIDI::Forget(int group, int index)
@@ -117,7 +117,7 @@ void CMIDI::LoadTuning(int part, const char* name)
     std::FILE* file = std::fopen(path, "r");
     if (file == nullptr)
         return;
-    m_tuning.Read(file);
+    mTuning.Read(file);
     std::fclose(file);
 }
 
@@ -126,15 +126,15 @@ void CMIDI::LoadTuning(int part, const char* name)
 bool CMIDI::PostEvent(int32_t message, int32_t time)
 {
     const int32_t block =
-        std::atomic_ref<int32_t>(m_engine->Data.BlockCounter).load(std::memory_order_relaxed);
-    return m_editorQueue.PushTimed(block, message, time);
+        std::atomic_ref<int32_t>(mEngine->Data.BlockCounter).load(std::memory_order_relaxed);
+    return mEditorQueue.PushTimed(block, message, time);
 }
 
 int32_t CMIDI::MakeNoteMessage(int part, int key, int velocity) const
 {
     int32_t channel = 0;
     if (part >= 0 && part < kEngineParts)
-        channel = m_engine->Data.MixValues[part][kMixChannel].i & 0x0F;
+        channel = mEngine->Data.MixValues[part][kMixChannel].i & 0x0F;
     return 0x90 | channel | ((key & 0xFF) << 8) | ((velocity & 0x7F) << 16);
 }
 
@@ -142,11 +142,11 @@ int32_t CMIDI::MakeNoteMessage(int part, int key, int velocity) const
 
 void CMIDI::DispatchEvents()
 {
-    if (m_allNotesOffRequest.exchange(false, std::memory_order_acq_rel))
+    if (mAllNotesOffRequest.exchange(false, std::memory_order_acq_rel))
         DoAllNotesOff();
 
-    CMIDIQueue* rings[2] = {&m_queue, &m_editorQueue};
-    const int32_t block = m_engine->Data.BlockCounter;
+    CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
+    const int32_t block = mEngine->Data.BlockCounter;
 
     // The look-ahead judges every due note-on against the voices as they are at the start of the
     // block, before any event of the block is processed.
@@ -172,12 +172,12 @@ void CMIDI::TakeEvent(const MIDIQueueEvent& event)
     const int data1 = (event.Message >> 8) & 0xFF;
     const int data2 = (event.Message >> 16) & 0xFF;
     if (status >= 0x80 && status <= 0x8F)
-        m_keyboard->NoteOff(status & 0x0F, data1);
+        mKeyboard->NoteOff(status & 0x0F, data1);
     else if (status >= 0x90 && status <= 0x9F) {
         if (data2 > 0)
-            m_keyboard->NoteOn(status & 0x0F, data1, data2);
+            mKeyboard->NoteOn(status & 0x0F, data1, data2);
         else
-            m_keyboard->NoteOff(status & 0x0F, data1);
+            mKeyboard->NoteOff(status & 0x0F, data1);
     }
     FilterEvent(event.Message, event.Auxiliary, event.Time, event.Option[0], event.Option[1]);
 }
@@ -211,12 +211,12 @@ void CMIDI::PrepareEvent(int32_t message)
     const int data2 = (message >> 16) & 0xFF;
     if (status < 0x80 || status > 0x9F)
         return;
-    m_activity[status & 0x0F].store(1, std::memory_order_relaxed);
-    m_activityHold.store(30, std::memory_order_relaxed);
+    mActivity[status & 0x0F].store(1, std::memory_order_relaxed);
+    mActivityHold.store(30, std::memory_order_relaxed);
 
     // A note-on of a polyphonic part whose voices are all held releases the voice the allocation
     // takes next, so that the note-on starts it afresh instead of taking it over.
-    const CEngineData& d = m_engine->Data;
+    const CEngineData& d = mEngine->Data;
     if (status < 0x90 || data2 == 0 || (status & 0x0F) != d.MixValues[0][kMixChannel].i ||
         IsMono(0))
         return;
@@ -233,7 +233,7 @@ void CMIDI::PrepareEvent(int32_t message)
             return;
     }
     for (int i = 0; i < n && first < 0; ++i) {
-        const int v = ((m_lastVoice + 1 + i) % n + n) % n;
+        const int v = ((mLastVoice + 1 + i) % n + n) % n;
         if (d.VoicePart[v] == 0)
             first = v;
     }
@@ -252,14 +252,14 @@ void CMIDI::FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_
         return;
     }
     const bool note = status >= 0x80 && status <= 0x9F;
-    if (m_synth != nullptr && m_synth->isArpeggiatorActive(0) && note)
+    if (mSynth != nullptr && mSynth->isArpeggiatorActive(0) && note)
         return; // the arpeggiator plays from the keyboard state instead
     if (note) {
         data1 &= 0x7F;
-        if (!m_keyboard->InKeyRange(0, data1))
+        if (!mKeyboard->InKeyRange(0, data1))
             return;
     }
-    if ((status & 0x0F) != m_engine->Data.MixValues[0][kMixChannel].i)
+    if ((status & 0x0F) != mEngine->Data.MixValues[0][kMixChannel].i)
         return;
     ProcessEvent(0, status, data1, data2, time, auxiliary, option1, option2);
 }
@@ -268,12 +268,12 @@ void CMIDI::FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_
 
 bool CMIDI::IsMono(int part) const
 {
-    return m_engine->Data.MixValues[part][kMixVoices].i == 1;
+    return mEngine->Data.MixValues[part][kMixVoices].i == 1;
 }
 
 int CMIDI::VoiceLimit() const
 {
-    const int32_t n = m_engine->Data.VoiceCount;
+    const int32_t n = mEngine->Data.VoiceCount;
     return n < 0 ? 0 : (n > kEngineVoices ? kEngineVoices : n);
 }
 
@@ -284,7 +284,7 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
         return;
     data1 &= 0x7F;
     data2 &= 0x7F;
-    CEngineData& d = m_engine->Data;
+    CEngineData& d = mEngine->Data;
     const int n = VoiceLimit();
 
     switch (status & 0xF0) {
@@ -308,8 +308,8 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
         break;
     case 0xB0: Controller(part, data1, data2); break;
     case 0xC0:
-        if (m_synth != nullptr)
-            m_synth->PostProgramChange(part, data1);
+        if (mSynth != nullptr)
+            mSynth->PostProgramChange(part, data1);
         break;
     case 0xD0:
         for (int v = 0; v < n; ++v) {
@@ -320,14 +320,14 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
             voice.OneMinusAftertouch = 1.0f - voice.Aftertouch;
             voice.BipolarAftertouch = 2.0f * voice.Aftertouch - 1.0f;
         }
-        m_channelPressure = data1;
+        mChannelPressure = data1;
         break;
     case 0xE0: {
         const float bend = static_cast<float>(data1) * (1.0f / 16384.0f) +
                            static_cast<float>(data2) * (1.0f / 128.0f) + 1e-7f;
         d.TargetRow[part][kParamPitchbend].f = bend;
-        if (m_synth != nullptr)
-            m_synth->setPartValue(part, 0, kParamPitchbend, bend);
+        if (mSynth != nullptr)
+            mSynth->setPartValue(part, 0, kParamPitchbend, bend);
         break;
     }
     case 0xF0:
@@ -342,7 +342,7 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
 
 void CMIDI::NoteOff(int part, int key, bool firstOnly)
 {
-    CEngineData& d = m_engine->Data;
+    CEngineData& d = mEngine->Data;
     const int n = VoiceLimit();
     const bool mono = IsMono(part);
     for (int v = 0; v < n; ++v) {
@@ -354,7 +354,7 @@ void CMIDI::NoteOff(int part, int key, bool firstOnly)
         if (mono && FindMonoKey(part, monoKey, monoVelocity)) {
             // A monophonic part returns to a key that is still held.
             StartVoice(v, monoKey, monoVelocity, true, -1, 0);
-            m_lastVoice = v;
+            mLastVoice = v;
             continue;
         }
         ReleaseVoice(v);
@@ -365,20 +365,20 @@ void CMIDI::NoteOff(int part, int key, bool firstOnly)
 
 void CMIDI::NoteOn(int part, int key, int velocity)
 {
-    CEngineData& d = m_engine->Data;
+    CEngineData& d = mEngine->Data;
     const int n = VoiceLimit();
     if (n <= 0)
         return;
     int firstOfPart = -1;
     for (int i = 0; i < n; ++i) {
-        const int v = ((m_lastVoice + 1 + i) % n + n) % n;
+        const int v = ((mLastVoice + 1 + i) % n + n) % n;
         if (d.VoicePart[v] != part)
             continue;
         if (firstOfPart < 0)
             firstOfPart = v;
         if (d.Voices[v].KeyHeld == 0) {
             StartVoice(v, key, velocity, false, -1, 0);
-            m_lastVoice = v;
+            mLastVoice = v;
             return;
         }
     }
@@ -395,12 +395,12 @@ void CMIDI::NoteOn(int part, int key, int velocity)
             return;
     }
     StartVoice(v, key, velocity, true, -1, 0);
-    m_lastVoice = v;
+    mLastVoice = v;
 }
 
 void CMIDI::Controller(int part, int controller, int value)
 {
-    CEngineData& d = m_engine->Data;
+    CEngineData& d = mEngine->Data;
     if (controller == 32)
         return; // bank select LSB
     if (controller >= 122) {
@@ -412,10 +412,10 @@ void CMIDI::Controller(int part, int controller, int value)
     const float level = static_cast<float>(value) / 127.0f + 1e-7f;
     switch (controller) {
     case 1:
-        m_modWheel.store(value, std::memory_order_relaxed);
+        mModWheel.store(value, std::memory_order_relaxed);
         d.TargetRow[part][kParamModWheel].f = level;
-        if (m_synth != nullptr)
-            m_synth->setPartValue(part, 0, kParamModWheel, level);
+        if (mSynth != nullptr)
+            mSynth->setPartValue(part, 0, kParamModWheel, level);
         break;
     case 2:
         for (int v = 0; v < n; ++v)
@@ -429,10 +429,10 @@ void CMIDI::Controller(int part, int controller, int value)
         break;
     case 64:
         if (value >= 64) {
-            m_keyboard->SetSustain(part, 1);
+            mKeyboard->SetSustain(part, 1);
             d.PartStates[part].SustainPedal = 1;
         } else {
-            m_keyboard->SetSustain(part, 0);
+            mKeyboard->SetSustain(part, 0);
             ReleaseSustainedVoices(part);
             d.PartStates[part].SustainPedal = 0;
         }
@@ -445,15 +445,15 @@ void CMIDI::Controller(int part, int controller, int value)
 void CMIDI::ApplyLearnedController(int part, int controller, int value)
 {
     CMIDILearnMap& map = CMIDILearnMap::Instance();
-    if (m_learnArmed.exchange(false, std::memory_order_acq_rel))
-        map.Assign(controller, m_learnGroup.load(std::memory_order_relaxed),
-                   m_learnIndex.load(std::memory_order_relaxed));
+    if (mLearnArmed.exchange(false, std::memory_order_acq_rel))
+        map.Assign(controller, mLearnGroup.load(std::memory_order_relaxed),
+                   mLearnIndex.load(std::memory_order_relaxed));
     int group = -1;
     int index = 0;
     if (!map.Lookup(controller, group, index))
         return;
-    if (m_synth != nullptr)
-        m_synth->setPartValue(part, group, index, static_cast<float>(value) / 127.0f);
+    if (mSynth != nullptr)
+        mSynth->setPartValue(part, group, index, static_cast<float>(value) / 127.0f);
 }
 
 // ---- Voices ----
@@ -463,7 +463,7 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
 {
     if (!ValidVoice(v))
         return;
-    CEngineData& d = m_engine->Data;
+    CEngineData& d = mEngine->Data;
     const int p = d.VoicePart[v];
     if (p < 0 || p >= kEngineParts)
         return;
@@ -484,17 +484,17 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     voice.NewNote = 1;
     voice.Legato = legato ? 1 : 0;
     voice.NotePitch =
-        m_tuning.IsLoaded() ? m_tuning.GetPitch(key) : static_cast<float>(key - 69) * kSemitone;
+        mTuning.IsLoaded() ? mTuning.GetPitch(key) : static_cast<float>(key - 69) * kSemitone;
 
     voice.Velocity = static_cast<float>(velocity / 127.0);
     voice.OneMinusVelocity = 1.0f - voice.Velocity;
     voice.BipolarVelocity = 2.0f * voice.Velocity - 1.0f;
 
-    m_engine->DisplayVoice = v;
+    mEngine->DisplayVoice = v;
     d.TargetRow[p][kParamModWheel].f =
-        static_cast<float>(m_modWheel.load(std::memory_order_relaxed)) / 127.0f + 1e-7f;
+        static_cast<float>(mModWheel.load(std::memory_order_relaxed)) / 127.0f + 1e-7f;
 
-    voice.Aftertouch = static_cast<float>(m_channelPressure / 127.0);
+    voice.Aftertouch = static_cast<float>(mChannelPressure / 127.0);
     voice.OneMinusAftertouch = 1.0f - voice.Aftertouch;
     voice.BipolarAftertouch = 2.0f * voice.Aftertouch - 1.0f;
 
@@ -510,7 +510,7 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
         if (sync[l] == 1 || sync[l] == 3)
             voice.LfoPhase[l] = 1 << 24;
         else if (sync[l] == 2)
-            voice.LfoPhase[l] = m_random.Next() * 256;
+            voice.LfoPhase[l] = mRandom.Next() * 256;
     }
     // "Part" and "MIDI R" voices share one running phase: that of the highest other sounding
     // voice of the part.
@@ -526,9 +526,9 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     if (!legato) {
         voice.LfoFade[0] = voice.LfoFade[1] = 0.0f;
         voice.PlayPosition = 0.0f;
-        m_engine->PartialLfos[v].Randomize(row[kParamPartialFreq].f, row[kParamPartialFreqVar].f,
-                                           row[kParamPartialPhaseVar].f,
-                                           m_engine->TLParameter.MsPerBlock());
+        mEngine->PartialLfos[v].Randomize(row[kParamPartialFreq].f, row[kParamPartialFreqVar].f,
+                                          row[kParamPartialPhaseVar].f,
+                                          mEngine->TLParameter.MsPerBlock());
         if (row[kParamUnisono].i > 1)
             for (int c = 0; c < kEngineUnison; ++c)
                 voice.DetuneFactor[c] = kDetune[c];
@@ -549,13 +549,13 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     }
 
     d.VoiceState[v] = 0;
-    m_engine->PartActive[p] = 1;
+    mEngine->PartActive[p] = 1;
     d.SmoothingCoefficient() = 1.0f;
 }
 
 void CMIDI::EnterRelease(int v)
 {
-    CEngineData& d = m_engine->Data;
+    CEngineData& d = mEngine->Data;
     VoiceRecord& voice = d.Voices[v];
     const int p = d.VoicePart[v];
     for (int k = 0; k < 4; ++k) {
@@ -570,13 +570,13 @@ void CMIDI::ReleaseVoice(int v)
 {
     if (!ValidVoice(v))
         return;
-    CEngineData& d = m_engine->Data;
+    CEngineData& d = mEngine->Data;
     const int p = d.VoicePart[v];
     if (p < 0 || p >= kEngineParts)
         return;
     VoiceRecord& voice = d.Voices[v];
     voice.KeyHeld = 0;
-    if (m_keyboard->GetSustain(p) != 0)
+    if (mKeyboard->GetSustain(p) != 0)
         return; // sounds on until the pedal is released
     if (voice.EnvStage[2].Stage == kEnvForcedRelease)
         return;
@@ -585,7 +585,7 @@ void CMIDI::ReleaseVoice(int v)
 
 void CMIDI::ReleaseSustainedVoices(int part)
 {
-    CEngineData& d = m_engine->Data;
+    CEngineData& d = mEngine->Data;
     for (int v = 0; v < kEngineVoices; ++v)
         if (d.VoicePart[v] == part && d.Voices[v].KeyHeld == 0 &&
             d.Voices[v].EnvStage[2].Stage != kEnvForcedRelease)
@@ -594,13 +594,13 @@ void CMIDI::ReleaseSustainedVoices(int part)
 
 void CMIDI::AllNotesOff()
 {
-    m_allNotesOffRequest.store(true, std::memory_order_release);
+    mAllNotesOffRequest.store(true, std::memory_order_release);
 }
 
 void CMIDI::DoAllNotesOff()
 {
-    m_keyboard->Reset();
-    CEngineData& d = m_engine->Data;
+    mKeyboard->Reset();
+    CEngineData& d = mEngine->Data;
     // The pedal is up after the reset; the engine's pedal word follows, so that the released
     // voices are freed once they have faded.
     for (int p = 0; p < kEngineParts; ++p)
@@ -612,7 +612,7 @@ void CMIDI::DoAllNotesOff()
 
 void CMIDI::ResetPart(int part)
 {
-    CEngineData& d = m_engine->Data;
+    CEngineData& d = mEngine->Data;
     for (int v = 0; v < kEngineVoices; ++v) {
         if (part != -1 && d.VoicePart[v] != part)
             continue;
@@ -630,21 +630,21 @@ void CMIDI::ResetPart(int part)
 bool CMIDI::FindMonoKey(int part, int& key, int& velocity) const
 {
     if (part < 0 || part >= kEngineParts || !IsMono(part) ||
-        m_engine->Data.ValueRow[part][kParamArpeggio].i != 0)
+        mEngine->Data.ValueRow[part][kParamArpeggio].i != 0)
         return false;
-    if (m_engine->Data.ValueRow[part][kParamPriority].i == kPriorityLow) {
+    if (mEngine->Data.ValueRow[part][kParamPriority].i == kPriorityLow) {
         for (int k = 0; k < 128; ++k)
-            if (m_keyboard->IsHeld(part, k)) {
+            if (mKeyboard->IsHeld(part, k)) {
                 key = k;
-                velocity = m_keyboard->GetVelocity(part, k);
+                velocity = mKeyboard->GetVelocity(part, k);
                 return true;
             }
         return false;
     }
     for (int k = 127; k >= 0; --k)
-        if (m_keyboard->IsHeld(part, k)) {
+        if (mKeyboard->IsHeld(part, k)) {
             key = k;
-            velocity = m_keyboard->GetVelocity(part, k);
+            velocity = mKeyboard->GetVelocity(part, k);
             return true;
         }
     return false;
@@ -661,68 +661,68 @@ void CMIDI::SetTempo(float x)
 
 void CMIDI::SetEngineTempo(float x)
 {
-    m_engine->SamplesPerTick = x;
+    mEngine->SamplesPerTick = x;
     if (x == 0.0f)
         return;
-    m_engine->TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / x);
-    m_engine->TempoRatio =
-        static_cast<float>(120.0 / (static_cast<double>(SampleRate(m_engine)) * 60.0 / (x * 96.0)));
+    mEngine->TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / x);
+    mEngine->TempoRatio =
+        static_cast<float>(120.0 / (static_cast<double>(SampleRate(mEngine)) * 60.0 / (x * 96.0)));
 }
 
 void CMIDI::OnClock(int32_t t)
 {
-    if (!m_externalSync.load(std::memory_order_relaxed))
+    if (!mExternalSync.load(std::memory_order_relaxed))
         return;
-    const double rate = SampleRate(m_engine);
-    if (m_clockCount > 0) {
+    const double rate = SampleRate(mEngine);
+    if (mClockCount > 0) {
         // 24 clocks per quarter note: interval x rate / 4000 is one 96-per-quarter tick in samples.
-        const uint32_t interval = static_cast<uint32_t>(t - m_lastClockTime);
+        const uint32_t interval = static_cast<uint32_t>(t - mLastClockTime);
         const uint32_t product = interval * static_cast<uint32_t>(rate);
-        m_clockIntervalSum += static_cast<float>(static_cast<double>(product) / 4000.0);
-        if (m_clockCount % 16 == 0) {
-            const float mean = m_clockIntervalSum * 0.0625f;
-            if (std::fabs(mean - m_engine->SamplesPerTick) > 5.0f) {
-                m_engine->SamplesPerTick = mean;
+        mClockIntervalSum += static_cast<float>(static_cast<double>(product) / 4000.0);
+        if (mClockCount % 16 == 0) {
+            const float mean = mClockIntervalSum * 0.0625f;
+            if (std::fabs(mean - mEngine->SamplesPerTick) > 5.0f) {
+                mEngine->SamplesPerTick = mean;
                 const double bpm = rate * 60.0 / (static_cast<double>(mean) * 96.0);
-                if (m_synth != nullptr && m_synth->GetArpeggiator() != nullptr)
-                    m_synth->GetArpeggiator()->SetTempo(static_cast<float>(bpm));
-                m_engine->TempoRatio = static_cast<float>(120.0 / bpm);
+                if (mSynth != nullptr && mSynth->GetArpeggiator() != nullptr)
+                    mSynth->GetArpeggiator()->SetTempo(static_cast<float>(bpm));
+                mEngine->TempoRatio = static_cast<float>(120.0 / bpm);
             }
-            m_clockIntervalSum = 0.0f;
-            if (m_engine->SamplesPerTick != 0.0f)
-                m_engine->TempoLfoFactor =
-                    static_cast<float>(16777216.0 * kEngineBlockSize / m_engine->SamplesPerTick);
+            mClockIntervalSum = 0.0f;
+            if (mEngine->SamplesPerTick != 0.0f)
+                mEngine->TempoLfoFactor =
+                    static_cast<float>(16777216.0 * kEngineBlockSize / mEngine->SamplesPerTick);
         }
     }
-    ++m_clockCount;
-    m_lastClockTime = t;
+    ++mClockCount;
+    mLastClockTime = t;
 }
 
 void CMIDI::OnStart()
 {
-    if (!m_externalSync.load(std::memory_order_relaxed))
+    if (!mExternalSync.load(std::memory_order_relaxed))
         return;
-    m_clockCount = 0;
-    m_clockIntervalSum = 0.0f;
+    mClockCount = 0;
+    mClockIntervalSum = 0.0f;
 }
 
 // ---- Editor ----
 
 uint8_t CMIDI::GetActivity()
 {
-    const int32_t c = m_engine->Data.MixValues[0][kMixChannel].i;
+    const int32_t c = mEngine->Data.MixValues[0][kMixChannel].i;
     if (c < 0 || c > 15)
         return 0;
-    const uint8_t a = m_activity[c].load(std::memory_order_relaxed);
-    const int32_t hold = m_activityHold.load(std::memory_order_relaxed);
+    const uint8_t a = mActivity[c].load(std::memory_order_relaxed);
+    const int32_t hold = mActivityHold.load(std::memory_order_relaxed);
     if (hold > 0)
-        m_activityHold.store(hold - 1, std::memory_order_relaxed);
+        mActivityHold.store(hold - 1, std::memory_order_relaxed);
     else
-        m_activity[c].store(0, std::memory_order_relaxed);
+        mActivity[c].store(0, std::memory_order_relaxed);
     return a;
 }
 
 void CMIDI::SetModWheel(int /*part*/, int value)
 {
-    m_modWheel.store(value, std::memory_order_relaxed);
+    mModWheel.store(value, std::memory_order_relaxed);
 }

@@ -40,10 +40,10 @@ public:
     CMIDI& operator=(const CMIDI&) = delete;
 
     // The host's ring (audio thread producer) and the editor's ring (user-interface producer).
-    CMIDIQueue& GetQueue() { return m_queue; }
-    CMIDIQueue& GetEditorQueue() { return m_editorQueue; }
-    CKeyboard& GetKeyboard() { return *m_keyboard; }
-    const CKeyboard& GetKeyboard() const { return *m_keyboard; }
+    CMIDIQueue& GetQueue() { return mQueue; }
+    CMIDIQueue& GetEditorQueue() { return mEditorQueue; }
+    CKeyboard& GetKeyboard() { return *mKeyboard; }
+    const CKeyboard& GetKeyboard() const { return *mKeyboard; }
 
     // Editor: queues a message, due through the posting reference (time 0 = the current block).
     bool PostEvent(int32_t message, int32_t time);
@@ -63,7 +63,7 @@ public:
     // Any thread: all notes off at the start of the next dispatch (keyboard cleared, every voice
     // released through its release stage, the pedal up).
     void AllNotesOff();
-    bool AllNotesOffPending() const { return m_allNotesOffRequest.load(std::memory_order_acquire); }
+    bool AllNotesOffPending() const { return mAllNotesOffRequest.load(std::memory_order_acquire); }
     // Frees the voices of a part (-1: every voice) at once. Only while no render runs.
     void ResetPart(int part);
 
@@ -72,10 +72,10 @@ public:
     void SetEngineTempo(float samplesPerTick); // no range check (the arpeggiator's host lock)
 
     // Once a host block brings time information, MIDI start messages no longer reset the clock.
-    void ClearNoHostTransport() { m_noHostTransport.store(false, std::memory_order_relaxed); }
-    bool HasNoHostTransport() const { return m_noHostTransport.load(std::memory_order_relaxed); }
-    void SetExternalSync(bool on) { m_externalSync.store(on, std::memory_order_relaxed); }
-    bool GetExternalSync() const { return m_externalSync.load(std::memory_order_relaxed); }
+    void ClearNoHostTransport() { mNoHostTransport.store(false, std::memory_order_relaxed); }
+    bool HasNoHostTransport() const { return mNoHostTransport.load(std::memory_order_relaxed); }
+    void SetExternalSync(bool on) { mExternalSync.store(on, std::memory_order_relaxed); }
+    bool GetExternalSync() const { return mExternalSync.load(std::memory_order_relaxed); }
 
     // The MIDI light of the editor: on for 30 polls after a note message on part 0's channel.
     uint8_t GetActivity();
@@ -85,16 +85,16 @@ public:
     // Held key for a monophonic part: lowest ("Low key") or highest held key.
     bool FindMonoKey(int part, int& key, int& velocity) const;
 
-    int32_t GetLastVoice() const { return m_lastVoice; }
-    int32_t GetModWheel() const { return m_modWheel.load(std::memory_order_relaxed); }
-    int32_t GetChannelPressure() const { return m_channelPressure; }
-    int32_t GetClockCount() const { return m_clockCount; }
-    CTuning& GetTuning() { return m_tuning; }
+    int32_t GetLastVoice() const { return mLastVoice; }
+    int32_t GetModWheel() const { return mModWheel.load(std::memory_order_relaxed); }
+    int32_t GetChannelPressure() const { return mChannelPressure; }
+    int32_t GetClockCount() const { return mClockCount; }
+    CTuning& GetTuning() { return mTuning; }
 
     // MIDI learn (user-interface thread). Learn arms the handler: the next controller 0..121
     // (not 32) on part 0's channel is mapped to (group, index) and drives it at once.
     void Learn(int group, int index);
-    bool IsLearnArmed() const { return m_learnArmed.load(std::memory_order_acquire); }
+    bool IsLearnArmed() const { return mLearnArmed.load(std::memory_order_acquire); }
     // Every controller mapped to (group, index) is unmapped.
     void Forget(int group, int index);
     // The lowest controller mapped to (group, index); -1 when none.
@@ -130,25 +130,25 @@ private:
     int VoiceLimit() const;
     bool ValidVoice(int v) const { return v >= 0 && v < 64; }
 
-    CEngine* m_engine;
-    CMIDIOwner* m_synth;
-    std::unique_ptr<CKeyboard> m_keyboard;
-    CMIDIQueue m_queue;
-    CMIDIQueue m_editorQueue;
-    int32_t m_lastVoice = -1;
-    std::atomic<int32_t> m_modWheel{0};
-    int32_t m_channelPressure = 127;
-    std::atomic<uint8_t> m_activity[16];
-    std::atomic<int32_t> m_activityHold{0};
-    std::atomic<bool> m_externalSync{true};
-    std::atomic<bool> m_noHostTransport{true};
-    std::atomic<bool> m_allNotesOffRequest{false};
-    int32_t m_clockCount = 0;
-    int32_t m_lastClockTime = 0;
-    float m_clockIntervalSum = 0.0f;
-    CTuning m_tuning;
-    std::atomic<bool> m_learnArmed{false};
-    std::atomic<int32_t> m_learnGroup{0};
-    std::atomic<int32_t> m_learnIndex{0};
-    CRandom m_random; // LFO phases of "Voice" sync
+    CEngine* mEngine;
+    CMIDIOwner* mSynth;
+    std::unique_ptr<CKeyboard> mKeyboard;
+    CMIDIQueue mQueue;
+    CMIDIQueue mEditorQueue;
+    int32_t mLastVoice = -1;
+    std::atomic<int32_t> mModWheel{0};
+    int32_t mChannelPressure = 127;
+    std::atomic<uint8_t> mActivity[16];
+    std::atomic<int32_t> mActivityHold{0};
+    std::atomic<bool> mExternalSync{true};
+    std::atomic<bool> mNoHostTransport{true};
+    std::atomic<bool> mAllNotesOffRequest{false};
+    int32_t mClockCount = 0;
+    int32_t mLastClockTime = 0;
+    float mClockIntervalSum = 0.0f;
+    CTuning mTuning;
+    std::atomic<bool> mLearnArmed{false};
+    std::atomic<int32_t> mLearnGroup{0};
+    std::atomic<int32_t> mLearnIndex{0};
+    CRandom mRandom; // LFO phases of "Voice" sync
 };

@@ -55,10 +55,10 @@ bool CMIDILearnMap::Matches(uint32_t entry, int group, int index) const
 
 void CMIDILearnMap::RestoreBuiltIn()
 {
-    for (auto& e : m_entries)
+    for (auto& e : mEntries)
         e.store(Pack(-1, 0), std::memory_order_relaxed);
     for (const BuiltInEntry& b : kBuiltIn)
-        m_entries[b.controller].store(Pack(b.group, b.index), std::memory_order_relaxed);
+        mEntries[b.controller].store(Pack(b.group, b.index), std::memory_order_relaxed);
 }
 
 void CMIDILearnMap::GetEntry(int controller, int& group, int& index) const
@@ -67,7 +67,7 @@ void CMIDILearnMap::GetEntry(int controller, int& group, int& index) const
     index = 0;
     if (controller < 0 || controller >= kControllers)
         return;
-    const uint32_t e = m_entries[controller].load(std::memory_order_relaxed);
+    const uint32_t e = mEntries[controller].load(std::memory_order_relaxed);
     group = GroupOf(e);
     index = IndexOf(e);
 }
@@ -86,13 +86,13 @@ void CMIDILearnMap::Assign(int controller, int group, int index)
 {
     if (controller < 0 || controller >= kControllers)
         return;
-    m_entries[controller].store(Pack(group, index), std::memory_order_relaxed);
+    mEntries[controller].store(Pack(group, index), std::memory_order_relaxed);
 }
 
 void CMIDILearnMap::Forget(int group, int index)
 {
     const uint32_t cleared = Pack(-1, -1);
-    for (auto& e : m_entries) {
+    for (auto& e : mEntries) {
         uint32_t old = e.load(std::memory_order_relaxed);
         // Only an entry that still holds the parameter is cleared: a mapping the audio thread
         // learned in the meantime stays.
@@ -104,7 +104,7 @@ void CMIDILearnMap::Forget(int group, int index)
 int CMIDILearnMap::Find(int group, int index) const
 {
     for (int c = 0; c < kControllers; ++c)
-        if (Matches(m_entries[c].load(std::memory_order_relaxed), group, index))
+        if (Matches(mEntries[c].load(std::memory_order_relaxed), group, index))
             return c;
     return -1;
 }
@@ -123,7 +123,7 @@ std::array<uint8_t, CMIDILearnMap::kFileSize> CMIDILearnMap::ToBytes() const
 {
     std::array<uint8_t, kFileSize> bytes{};
     for (int c = 0; c < kControllers; ++c) {
-        const uint32_t e = m_entries[c].load(std::memory_order_relaxed);
+        const uint32_t e = mEntries[c].load(std::memory_order_relaxed);
         const size_t at = static_cast<size_t>(c) * 2;
         bytes[at] = static_cast<uint8_t>(e & 0xFFu);
         bytes[at + 1] = static_cast<uint8_t>((e >> 8) & 0xFFu);
@@ -142,7 +142,7 @@ void CMIDILearnMap::FromBytes(const uint8_t* bytes, size_t count)
     // Byte k of the stored form sits at bit position 8 * (k % 2) of the group half (k < 256) or
     // of the index half of controller (k % 256) / 2.
     for (int c = 0; c < kControllers; ++c) {
-        uint32_t e = m_entries[c].load(std::memory_order_relaxed);
+        uint32_t e = mEntries[c].load(std::memory_order_relaxed);
         const size_t at = static_cast<size_t>(c) * 2;
         const size_t offsets[4] = {at, at + 1, kIndexOffset + at, kIndexOffset + at + 1};
         bool changed = false;
@@ -154,6 +154,6 @@ void CMIDILearnMap::FromBytes(const uint8_t* bytes, size_t count)
             changed = true;
         }
         if (changed)
-            m_entries[c].store(e, std::memory_order_relaxed);
+            mEntries[c].store(e, std::memory_order_relaxed);
     }
 }

@@ -63,5 +63,5 @@ private:
     static int IndexOf(uint32_t entry);
     bool Matches(uint32_t entry, int group, int index) const;
 
-    std::atomic<uint32_t> m_entries[kControllers];
+    std::atomic<uint32_t> mEntries[kControllers];
 };

@@ -40,41 +40,41 @@ CMIDIQueue::CMIDIQueue()
 
 void CMIDIQueue::Clear()
 {
-    std::memset(m_message, 0, sizeof(m_message));
-    std::memset(m_auxiliary, 0, sizeof(m_auxiliary));
-    std::memset(m_due, 0, sizeof(m_due));
-    std::memset(m_time, 0, sizeof(m_time));
-    std::memset(m_option, 0, sizeof(m_option));
-    m_refBlock = 0;
-    m_refTime = 0;
-    m_write.store(0, std::memory_order_relaxed);
-    m_read.store(0, std::memory_order_relaxed);
-    m_lookAhead = 0;
-    for (auto& channel : m_keptNoteOff)
+    std::memset(mMessage, 0, sizeof(mMessage));
+    std::memset(mAuxiliary, 0, sizeof(mAuxiliary));
+    std::memset(mDue, 0, sizeof(mDue));
+    std::memset(mTime, 0, sizeof(mTime));
+    std::memset(mOption, 0, sizeof(mOption));
+    mRefBlock = 0;
+    mRefTime = 0;
+    mWrite.store(0, std::memory_order_relaxed);
+    mRead.store(0, std::memory_order_relaxed);
+    mLookAhead = 0;
+    for (auto& channel : mKeptNoteOff)
         for (auto& word : channel)
             word.store(0, std::memory_order_relaxed);
-    m_keptChannel.store(0, std::memory_order_relaxed);
-    m_overflow.store(false, std::memory_order_release);
+    mKeptChannel.store(0, std::memory_order_relaxed);
+    mOverflow.store(false, std::memory_order_release);
 }
 
 bool CMIDIQueue::Store(int32_t message, int32_t auxiliary, int32_t due, int32_t time,
                        uint8_t option1, uint8_t option2)
 {
-    const int32_t w = m_write.load(std::memory_order_relaxed);
-    if (m_overflow.load(std::memory_order_acquire) ||
-        Next(w) == m_read.load(std::memory_order_acquire)) {
+    const int32_t w = mWrite.load(std::memory_order_relaxed);
+    if (mOverflow.load(std::memory_order_acquire) ||
+        Next(w) == mRead.load(std::memory_order_acquire)) {
         // Full, or still draining an earlier overflow: the newest event is dropped, but a release
         // among them is kept so that no note is left hanging.
         KeepRelease(message);
         return false;
     }
-    m_message[w] = message;
-    m_auxiliary[w] = auxiliary;
-    m_due[w] = due;
-    m_time[w] = time;
-    m_option[w][0] = option1;
-    m_option[w][1] = option2;
-    m_write.store(Next(w), std::memory_order_release);
+    mMessage[w] = message;
+    mAuxiliary[w] = auxiliary;
+    mDue[w] = due;
+    mTime[w] = time;
+    mOption[w][0] = option1;
+    mOption[w][1] = option2;
+    mWrite.store(Next(w), std::memory_order_release);
     return true;
 }
 
@@ -86,19 +86,19 @@ void CMIDIQueue::KeepRelease(int32_t message)
     const int data2 = (message >> 16) & 0xFF;
     if (IsNoteRelease(message)) {
         const int key = data1 & 0x7F;
-        m_keptNoteOff[channel][key >> 5].fetch_or(1u << (key & 31), std::memory_order_relaxed);
+        mKeptNoteOff[channel][key >> 5].fetch_or(1u << (key & 31), std::memory_order_relaxed);
     } else if (status == 0xB0 && data1 == 64 && data2 < 64) {
-        m_keptChannel.fetch_or(1u << channel, std::memory_order_relaxed);
+        mKeptChannel.fetch_or(1u << channel, std::memory_order_relaxed);
     } else if (status == 0xB0 && data1 == 123) {
-        m_keptChannel.fetch_or(1u << (16 + channel), std::memory_order_relaxed);
+        mKeptChannel.fetch_or(1u << (16 + channel), std::memory_order_relaxed);
     }
     // The kept bits are written before the flag, so a consumer that sees the flag sees them.
-    m_overflow.store(true, std::memory_order_release);
+    mOverflow.store(true, std::memory_order_release);
 }
 
 float CMIDIQueue::MsPerBlock() const
 {
-    return m_clock != nullptr ? m_clock->MsPerBlock() : GlobalData().GetMsPerBlock();
+    return mClock != nullptr ? mClock->MsPerBlock() : GlobalData().GetMsPerBlock();
 }
 
 bool CMIDIQueue::Push(int32_t block, int32_t message, int32_t deltaFrames, int32_t auxiliary,
@@ -114,22 +114,22 @@ bool CMIDIQueue::Push(int32_t block, int32_t message, int32_t deltaFrames, int32
 bool CMIDIQueue::PushTimed(int32_t block, int32_t message, int32_t time)
 {
     int32_t due;
-    if (m_refBlock == 0) {
+    if (mRefBlock == 0) {
         due = block + 1;
-        m_refBlock = due;
-        m_refTime = time;
+        mRefBlock = due;
+        mRefTime = time;
     } else {
-        const uint32_t elapsed = static_cast<uint32_t>(time) - static_cast<uint32_t>(m_refTime);
-        due = m_refBlock + static_cast<int32_t>(static_cast<float>(elapsed) / MsPerBlock());
+        const uint32_t elapsed = static_cast<uint32_t>(time) - static_cast<uint32_t>(mRefTime);
+        due = mRefBlock + static_cast<int32_t>(static_cast<float>(elapsed) / MsPerBlock());
         if (due <= block) {
             due = block;
-            m_refBlock = block;
-            m_refTime = time;
+            mRefBlock = block;
+            mRefTime = time;
         }
         if (due >= block + 16) {
             due = block + 16;
-            m_refBlock = due;
-            m_refTime = time;
+            mRefBlock = due;
+            mRefTime = time;
         }
     }
     return Store(message, -1, due, time, 0, 0);
@@ -137,56 +137,56 @@ bool CMIDIQueue::PushTimed(int32_t block, int32_t message, int32_t time)
 
 bool CMIDIQueue::HasEvents() const
 {
-    return m_read.load(std::memory_order_relaxed) != m_write.load(std::memory_order_acquire);
+    return mRead.load(std::memory_order_relaxed) != mWrite.load(std::memory_order_acquire);
 }
 
 int CMIDIQueue::Count() const
 {
-    const int32_t w = m_write.load(std::memory_order_acquire);
-    const int32_t r = m_read.load(std::memory_order_relaxed);
+    const int32_t w = mWrite.load(std::memory_order_acquire);
+    const int32_t r = mRead.load(std::memory_order_relaxed);
     return (w - r) & (kSize - 1);
 }
 
 bool CMIDIQueue::Pop(int32_t block, MIDIQueueEvent& event)
 {
-    const int32_t r = m_read.load(std::memory_order_relaxed);
-    if (r == m_write.load(std::memory_order_acquire) || !IsDue(m_due[r], block))
+    const int32_t r = mRead.load(std::memory_order_relaxed);
+    if (r == mWrite.load(std::memory_order_acquire) || !IsDue(mDue[r], block))
         return false;
-    event.Message = m_message[r];
-    event.Auxiliary = m_auxiliary[r];
-    event.DueBlock = m_due[r];
-    event.Time = m_time[r];
-    event.Option[0] = m_option[r][0];
-    event.Option[1] = m_option[r][1];
+    event.Message = mMessage[r];
+    event.Auxiliary = mAuxiliary[r];
+    event.DueBlock = mDue[r];
+    event.Time = mTime[r];
+    event.Option[0] = mOption[r][0];
+    event.Option[1] = mOption[r][1];
     // An entry pushed after the look-ahead ran may be taken here; the look-ahead then moves on
     // with the read index and never looks at a consumed entry.
-    if (m_lookAhead == r)
-        m_lookAhead = Next(r);
-    m_read.store(Next(r), std::memory_order_release);
+    if (mLookAhead == r)
+        mLookAhead = Next(r);
+    mRead.store(Next(r), std::memory_order_release);
     return true;
 }
 
 bool CMIDIQueue::PeekDue(int32_t block, int32_t& message)
 {
-    const int32_t a = m_lookAhead;
-    if (a == m_write.load(std::memory_order_acquire) || !IsDue(m_due[a], block))
+    const int32_t a = mLookAhead;
+    if (a == mWrite.load(std::memory_order_acquire) || !IsDue(mDue[a], block))
         return false;
-    message = m_message[a];
-    m_lookAhead = Next(a);
+    message = mMessage[a];
+    mLookAhead = Next(a);
     return true;
 }
 
 bool CMIDIQueue::TakeOverflow(MIDIOverflowRecord& record)
 {
-    if (HasEvents() || !m_overflow.load(std::memory_order_acquire))
+    if (HasEvents() || !mOverflow.load(std::memory_order_acquire))
         return false;
     // The flag is cleared before the bits are taken: a release the producer keeps meanwhile sets
     // the flag again after its bit, and the next call takes it.
-    m_overflow.store(false, std::memory_order_seq_cst);
+    mOverflow.store(false, std::memory_order_seq_cst);
     for (int c = 0; c < 16; ++c)
         for (int w = 0; w < 4; ++w)
-            record.NoteOff[c][w] = m_keptNoteOff[c][w].exchange(0, std::memory_order_acq_rel);
-    const uint32_t channel = m_keptChannel.exchange(0, std::memory_order_acq_rel);
+            record.NoteOff[c][w] = mKeptNoteOff[c][w].exchange(0, std::memory_order_acq_rel);
+    const uint32_t channel = mKeptChannel.exchange(0, std::memory_order_acq_rel);
     record.SustainUp = static_cast<uint16_t>(channel & 0xFFFFu);
     record.AllNotesOff = static_cast<uint16_t>(channel >> 16);
     return true;

@@ -52,7 +52,7 @@ public:
 
     // The instance's curves give the length of an engine block in milliseconds at its own rate;
     // without them the process-wide setting does (set before either side runs).
-    void SetClock(const CTLParameter* curves) { m_clock = curves; }
+    void SetClock(const CTLParameter* curves) { mClock = curves; }
     float MsPerBlock() const;
 
     // Host events (producer): due block = block + delta frames / engine block size; the time
@@ -74,7 +74,7 @@ public:
     // When the ring is empty and releases were kept during an overflow, moves them into record
     // and ends the overflow: the producer may queue again.
     bool TakeOverflow(MIDIOverflowRecord& record);
-    bool InOverflow() const { return m_overflow.load(std::memory_order_acquire); }
+    bool InOverflow() const { return mOverflow.load(std::memory_order_acquire); }
     // Every entry, index and the overflow record back to the constructed state. Only while
     // neither side runs (construction, tests).
     void Clear();
@@ -88,23 +88,23 @@ private:
         return static_cast<int32_t>(static_cast<uint32_t>(due) - static_cast<uint32_t>(block)) <= 0;
     }
 
-    int32_t m_message[kSize];
-    int32_t m_auxiliary[kSize];
-    int32_t m_due[kSize];
-    int32_t m_time[kSize];
-    uint8_t m_option[kSize][2];
+    int32_t mMessage[kSize];
+    int32_t mAuxiliary[kSize];
+    int32_t mDue[kSize];
+    int32_t mTime[kSize];
+    uint8_t mOption[kSize][2];
 
-    const CTLParameter* m_clock = nullptr;
+    const CTLParameter* mClock = nullptr;
 
     // Posting reference of PushTimed (producer only).
-    int32_t m_refBlock = 0;
-    int32_t m_refTime = 0;
+    int32_t mRefBlock = 0;
+    int32_t mRefTime = 0;
 
-    std::atomic<int32_t> m_write{0};
-    std::atomic<int32_t> m_read{0};
-    int32_t m_lookAhead = 0; // consumer only
+    std::atomic<int32_t> mWrite{0};
+    std::atomic<int32_t> mRead{0};
+    int32_t mLookAhead = 0; // consumer only
 
-    std::atomic<bool> m_overflow{false};
-    std::atomic<uint32_t> m_keptNoteOff[16][4];
-    std::atomic<uint32_t> m_keptChannel{0}; // bits 0..15 sustain up, 16..31 all notes off
+    std::atomic<bool> mOverflow{false};
+    std::atomic<uint32_t> mKeptNoteOff[16][4];
+    std::atomic<uint32_t> mKeptChannel{0}; // bits 0..15 sustain up, 16..31 all notes off
 };

@@ -15,7 +15,7 @@ void CMultiLFO::Randomize(float baseRate, float rateSpread, float phaseSpread, f
 {
     const float blockSeconds = msPerBlock * 0.001f;
     for (int i = 0; i < kCount; ++i) {
-        const float r = static_cast<float>(m_random.Next()) / static_cast<float>(kRandomMax);
+        const float r = static_cast<float>(mRandom.Next()) / static_cast<float>(kRandomMax);
         phase[i] = r * phaseSpread;
         rate[i] = blockSeconds * baseRate * (rateSpread * 4.0f * r + 1.0f);
     }

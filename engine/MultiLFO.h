@@ -16,7 +16,7 @@ public:
     virtual ~CMultiLFO() = default;
 
     // Restarts the bank's generator.
-    void Seed(unsigned seed) { m_random.Seed(seed); }
+    void Seed(unsigned seed) { mRandom.Seed(seed); }
 
     // New random phases and rates for all 512 LFOs. baseRate in Hz, rateSpread and phaseSpread
     // 0..1: for each slot one r in 0..1 gives phase r * phaseSpread and the rate
@@ -38,5 +38,5 @@ public:
     float rate[kCount] = {};  // cycles per block
 
 private:
-    CRandom m_random;
+    CRandom mRandom;
 };

@@ -192,38 +192,38 @@ void CPIBase::SetEntry(ParamInfo& info, int index, const char* name, float scale
 void CPIBase::BuildDescriptors()
 {
     for (int i = 0; i < kPartParams; ++i)
-        m_part[i] = ParamInfo{i, 0, 1.0f, 0.0f, 0.0f, 0.1f, 0, 0, 0, "n/a", 0};
+        mPart[i] = ParamInfo{i, 0, 1.0f, 0.0f, 0.0f, 0.1f, 0, 0, 0, "n/a", 0};
     for (int i = 0; i < kSystemParams; ++i)
-        m_system[i] = ParamInfo{i, 0, 128.0f, 0.0f, 0.0f, 0.1f, 0, 0, 0, "n/a", 0};
+        mSystem[i] = ParamInfo{i, 0, 128.0f, 0.0f, 0.0f, 0.1f, 0, 0, 0, "n/a", 0};
     for (int i = 0; i < kMixParams; ++i)
-        m_mix[i] = ParamInfo{i, 0, 128.0f, 0.0f, 0.0f, 0.1f, 0, 0, 0, "n/a", 0};
+        mMix[i] = ParamInfo{i, 0, 128.0f, 0.0f, 0.0f, 0.1f, 0, 0, 0, "n/a", 0};
     for (int i = 0; i < kGlobalParams; ++i)
-        m_global[i] = ParamInfo{i, 0, 128.0f, 0.0f, 0.0f, 0.1f, 0, 0, 0, "n/a", 0};
+        mGlobal[i] = ParamInfo{i, 0, 128.0f, 0.0f, 0.0f, 0.1f, 0, 0, 0, "n/a", 0};
 
     for (const PartDefinition& d : kPartDefinitions)
         for (int k = d.first; k <= d.last; k += d.stride)
-            SetEntry(m_part[k], k, d.name, d.scale, d.defaultValue, 0.1f, d.valueMenu,
-                     d.contextMenu, d.bipolar != 0);
-    m_part[kParamSemitone].step = 0.1251f;
+            SetEntry(mPart[k], k, d.name, d.scale, d.defaultValue, 0.1f, d.valueMenu, d.contextMenu,
+                     d.bipolar != 0);
+    mPart[kParamSemitone].step = 0.1251f;
     for (int i = 0; i < kPoleZeroCount; ++i)
-        SetEntry(m_part[kPoleZeroFirst + i], kPoleZeroFirst + i,
+        SetEntry(mPart[kPoleZeroFirst + i], kPoleZeroFirst + i,
                  kPoleZeroNames[static_cast<size_t>(i)].data(), 1.0f, 0.5f, 0.1f, 0, 4, false);
 
-    SetEntry(m_mix[kMixReverb], kMixReverb, "Reverb", 128, 0, 0.1f, 0, 0, false);
-    SetEntry(m_mix[kMixChorus], kMixChorus, "Chorus", 128, 0, 0.1f, 0, 0, false);
-    SetEntry(m_mix[kMixLevel], kMixLevel, "Level", 128, 0.725f, 0.1f, 0, 0, false);
-    SetEntry(m_mix[kMixPan], kMixPan, "Pan", 128, 0.5f, 0.1f, 0, 0, true);
+    SetEntry(mMix[kMixReverb], kMixReverb, "Reverb", 128, 0, 0.1f, 0, 0, false);
+    SetEntry(mMix[kMixChorus], kMixChorus, "Chorus", 128, 0, 0.1f, 0, 0, false);
+    SetEntry(mMix[kMixLevel], kMixLevel, "Level", 128, 0.725f, 0.1f, 0, 0, false);
+    SetEntry(mMix[kMixPan], kMixPan, "Pan", 128, 0.5f, 0.1f, 0, 0, true);
     DefineMixParam(kMixChannel, "", false, 128, 0, 0.1f, 271);
-    SetEntry(m_mix[kMixMute], kMixMute, "Mute", 128, 0, 0.1f, 0, 0, false);
+    SetEntry(mMix[kMixMute], kMixMute, "Mute", 128, 0, 0.1f, 0, 0, false);
     DefineMixParam(kMixVoices, "", false, 128, 0, 0.1f, 272);
-    SetEntry(m_mix[kMixSolo], kMixSolo, "Solo", 128, 0, 0.1f, 0, 0, false);
+    SetEntry(mMix[kMixSolo], kMixSolo, "Solo", 128, 0, 0.1f, 0, 0, false);
     DefineMixParam(kMixOutput, "", false, 128, 0, 0.1f, 279);
     // The part's program number, stored unscaled.
-    SetEntry(m_mix[kMixProgram], kMixProgram, "", 1, 0, 0.0f, 0, 0, false);
+    SetEntry(mMix[kMixProgram], kMixProgram, "", 1, 0, 0.0f, 0, 0, false);
 
-    SetEntry(m_global[kGlobalMaster], kGlobalMaster, "Master", 128, 0.725f, 0.1f, 0, 0, false);
-    SetEntry(m_global[kGlobalPan], kGlobalPan, "Pan", 128, 0.5f, 0.1f, 0, 0, true);
-    SetEntry(m_global[kGlobalReverb], kGlobalReverb, "Reverb", 128, 0, 0.1f, 0, 0, false);
+    SetEntry(mGlobal[kGlobalMaster], kGlobalMaster, "Master", 128, 0.725f, 0.1f, 0, 0, false);
+    SetEntry(mGlobal[kGlobalPan], kGlobalPan, "Pan", 128, 0.5f, 0.1f, 0, 0, true);
+    SetEntry(mGlobal[kGlobalReverb], kGlobalReverb, "Reverb", 128, 0, 0.1f, 0, 0, false);
 
     struct SystemDefinition
     {
@@ -251,7 +251,7 @@ void CPIBase::BuildDescriptors()
         {180, "Edit", 0},
     };
     for (const SystemDefinition& d : kSystem)
-        SetEntry(m_system[d.index], d.index, d.name, 128, 0, 0.1f, d.valueMenu, 0, false);
+        SetEntry(mSystem[d.index], d.index, d.name, 128, 0, 0.1f, d.valueMenu, 0, false);
     DefineSystemParam(99, "Smplrate", false, 128, 0, 0.1f, 275);
     DefineSystemParam(100, "", false, 128, 0, 0.1f, 276);
     DefineSystemParam(101, "", false, 128, 0, 0.1f, 277);
@@ -263,8 +263,8 @@ void CPIBase::DefineMixParam(int index, const char* name, bool bipolar, float sc
 {
     if (index < 0 || index >= kMixParams)
         return;
-    SetEntry(m_mix[index], index, name != nullptr ? name : "", scale, defaultValue, step, valueMenu,
-             m_mix[index].contextMenu, bipolar);
+    SetEntry(mMix[index], index, name != nullptr ? name : "", scale, defaultValue, step, valueMenu,
+             mMix[index].contextMenu, bipolar);
 }
 
 void CPIBase::DefineSystemParam(int index, const char* name, bool bipolar, float scale,
@@ -272,8 +272,8 @@ void CPIBase::DefineSystemParam(int index, const char* name, bool bipolar, float
 {
     if (index < 0 || index >= kSystemParams)
         return;
-    SetEntry(m_system[index], index, name != nullptr ? name : "", scale, defaultValue, step,
-             valueMenu, m_system[index].contextMenu, bipolar);
+    SetEntry(mSystem[index], index, name != nullptr ? name : "", scale, defaultValue, step,
+             valueMenu, mSystem[index].contextMenu, bipolar);
 }
 
 void CPIBase::PrepareTables()
@@ -281,33 +281,33 @@ void CPIBase::PrepareTables()
     auto derive = [this](ParamInfo* infos, int count) {
         for (int i = 0; i < count; ++i)
             if (infos[i].valueMenu > 0)
-                infos[i].maximum = static_cast<float>(m_menus.GetMaxValue(infos[i].valueMenu));
+                infos[i].maximum = static_cast<float>(mMenus.GetMaxValue(infos[i].valueMenu));
     };
-    derive(m_part, kPartParams);
-    derive(m_system, kSystemParams);
-    derive(m_mix, kMixParams);
-    derive(m_global, kGlobalParams);
+    derive(mPart, kPartParams);
+    derive(mSystem, kSystemParams);
+    derive(mMix, kMixParams);
+    derive(mGlobal, kGlobalParams);
 }
 
 const ParamInfo* CPIBase::GetPartInfo(int index) const
 {
-    return index >= 0 && index < kPartParams ? &m_part[index] : nullptr;
+    return index >= 0 && index < kPartParams ? &mPart[index] : nullptr;
 }
 
 const ParamInfo* CPIBase::GetMixInfo(int index) const
 {
     const int type = index & 1023;
-    return type < kMixParams ? &m_mix[type] : nullptr;
+    return type < kMixParams ? &mMix[type] : nullptr;
 }
 
 const ParamInfo* CPIBase::GetGlobalInfo(int index) const
 {
-    return index >= 0 && index < kGlobalParams ? &m_global[index] : nullptr;
+    return index >= 0 && index < kGlobalParams ? &mGlobal[index] : nullptr;
 }
 
 const ParamInfo* CPIBase::GetSystemInfo(int index) const
 {
-    return index >= 0 && index < kSystemParams ? &m_system[index] : nullptr;
+    return index >= 0 && index < kSystemParams ? &mSystem[index] : nullptr;
 }
 
 const char* CPIBase::GetParameterName(uint32_t type, int32_t index) const
@@ -365,12 +365,12 @@ int32_t CPIBase::TruncSaturate(double x)
 
 void CPIBase::RequestRedraw()
 {
-    if (m_guiHead != nullptr)
-        m_guiHead->RequestRedraw();
+    if (mGuiHead != nullptr)
+        mGuiHead->RequestRedraw();
 }
 
 void CPIBase::RefreshPage()
 {
-    if (m_guiHead != nullptr)
-        m_guiHead->RefreshPage();
+    if (mGuiHead != nullptr)
+        mGuiHead->RefreshPage();
 }

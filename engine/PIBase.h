@@ -79,18 +79,18 @@ public:
     CPIBase& operator=(const CPIBase&) = delete;
 
     // ---- Wiring ----
-    void SetEngine(CEngine* engine) { m_engine = engine; }
-    void SetProgramBank(CProgramValues* bank) { m_bank = bank; }
+    void SetEngine(CEngine* engine) { mEngine = engine; }
+    void SetProgramBank(CProgramValues* bank) { mBank = bank; }
     // The open editor's view manager; null while the editor is closed.
-    void SetGUIHead(CEditorView* head) { m_guiHead = head; }
+    void SetGUIHead(CEditorView* head) { mGuiHead = head; }
     // The open editor shows its current page again (a full redraw); nothing while it is closed.
     void RefreshPage();
-    CEngine* GetEngine() const { return m_engine; }
-    CProgramValues* GetProgramBank() const { return m_bank; }
+    CEngine* GetEngine() const { return mEngine; }
+    CProgramValues* GetProgramBank() const { return mBank; }
 
     // This instance's menu table; the plug-in's open call fills it (CUIMenuResource::BuildMenus).
-    CUIMenuResource& GetMenuResource() { return m_menus; }
-    const CUIMenuResource& GetMenuResource() const { return m_menus; }
+    CUIMenuResource& GetMenuResource() { return mMenus; }
+    const CUIMenuResource& GetMenuResource() const { return mMenus; }
     // Called when the host opens the plug-in, after the menus are built: every descriptor with a
     // value menu takes the menu's largest value as its maximum.
     void PrepareTables();
@@ -166,7 +166,7 @@ public:
     static float FormatNoteValue(float x, char* text, size_t size);
     // Note name of a MIDI note number 0..127 ("C-2" .. "G8").
     static void FormatNoteName(int note, char* text, size_t size);
-    const char* GetValueText() const { return m_valueText; }
+    const char* GetValueText() const { return mValueText; }
 
     // ---- Resynthesis controls (the data set of a part; user-interface thread) ----
     // After a program is applied: reads the file the program's source name 0 names when the data
@@ -267,13 +267,13 @@ private:
     const char* TimeText(double t);
     const char* MenuText(int32_t menu, int32_t value, bool withLabels);
 
-    CEngine* m_engine = nullptr;
-    CEditorView* m_guiHead = nullptr;
-    CProgramValues* m_bank = nullptr;
-    char m_valueText[kValueTextSize] = "n/a";
-    CUIMenuResource m_menus;
-    ParamInfo m_part[kPartParams];
-    ParamInfo m_system[kSystemParams];
-    ParamInfo m_mix[kMixParams];
-    ParamInfo m_global[kGlobalParams];
+    CEngine* mEngine = nullptr;
+    CEditorView* mGuiHead = nullptr;
+    CProgramValues* mBank = nullptr;
+    char mValueText[kValueTextSize] = "n/a";
+    CUIMenuResource mMenus;
+    ParamInfo mPart[kPartParams];
+    ParamInfo mSystem[kSystemParams];
+    ParamInfo mMix[kMixParams];
+    ParamInfo mGlobal[kGlobalParams];
 };

@@ -184,8 +184,8 @@ void CPIBase::StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag)
     if (slot < 0 || slot > 3)
         return;
     WriteSpectrumFile(dataSet, flag != 0);
-    if (m_bank != nullptr)
-        m_bank->SetSourceName(slot, dataSet.GetName());
+    if (mBank != nullptr)
+        mBank->SetSourceName(slot, dataSet.GetName());
 }
 
 namespace {
@@ -206,7 +206,7 @@ CResynator* BeginImport(CEngine* engine, CResynator* dataSet, int part, Segment&
 void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, float frameDuration,
                              const char* name)
 {
-    CResynator* set = BeginImport(m_engine, GetResynator(part), part, segment);
+    CResynator* set = BeginImport(mEngine, GetResynator(part), part, segment);
     if (set == nullptr)
         return;
     CResynator& r = *set;
@@ -284,7 +284,7 @@ void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, fl
 void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float frameDuration,
                                     const char* name)
 {
-    CResynator* set = BeginImport(m_engine, GetResynator(part), part, segment);
+    CResynator* set = BeginImport(mEngine, GetResynator(part), part, segment);
     if (set == nullptr)
         return;
     CResynator& r = *set;
@@ -366,13 +366,13 @@ void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float fram
 
 void CPIBase::FinishImport(CResynator& dataSet, int part)
 {
-    if (m_bank != nullptr) {
-        m_bank->SetSourceName(0, dataSet.GetName());
-        float* values = m_bank->GetParams(part);
+    if (mBank != nullptr) {
+        mBank->SetSourceName(0, dataSet.GetName());
+        float* values = mBank->GetParams(part);
         if (values != nullptr) {
             values[kParamSampleKey] = static_cast<float>(dataSet.GetRootKey() + 60);
             values[kParamSampleFine] = static_cast<float>(dataSet.GetFineTune() + 50);
         }
     }
-    m_engine->EndDataSetChange(part);
+    mEngine->EndDataSetChange(part);
 }

@@ -54,22 +54,22 @@ float Ticks(float x)
 
 float* CPIBase::BankMixValues()
 {
-    return m_bank != nullptr ? m_bank->GetMixValues(0) : nullptr;
+    return mBank != nullptr ? mBank->GetMixValues(0) : nullptr;
 }
 
 float* CPIBase::BankGlobalValues()
 {
-    return m_bank != nullptr ? m_bank->GetGlobalValues() : nullptr;
+    return mBank != nullptr ? mBank->GetGlobalValues() : nullptr;
 }
 
 const float* CPIBase::BankMixValues() const
 {
-    return m_bank != nullptr ? m_bank->GetMixValues(0) : nullptr;
+    return mBank != nullptr ? mBank->GetMixValues(0) : nullptr;
 }
 
 const float* CPIBase::BankGlobalValues() const
 {
-    return m_bank != nullptr ? m_bank->GetGlobalValues() : nullptr;
+    return mBank != nullptr ? mBank->GetGlobalValues() : nullptr;
 }
 
 float CPIBase::FineDetune(float v)
@@ -93,7 +93,7 @@ bool CPIBase::StorePartValue(float* values, float x, int part, int k)
     // A value that is not a number stores and converts as 0.
     if (std::isnan(x))
         x = 0.0f;
-    values[k] = LimitPartValue(k, m_part[k].scale * x);
+    values[k] = LimitPartValue(k, mPart[k].scale * x);
     return true;
 }
 
@@ -101,7 +101,7 @@ float CPIBase::PartUpperLimit(int k) const
 {
     if (k < 0 || k >= kPartParams)
         return 0.0f;
-    const ParamInfo& info = m_part[k];
+    const ParamInfo& info = mPart[k];
     if (info.maximum > 0.0f)
         return info.maximum;
     // A menu-linked parameter before the menus are built: its scale.
@@ -154,11 +154,11 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     const int32_t e = TruncSaturate(static_cast<double>(v + 0.4999f));
     const float fe = static_cast<float>(e);
 
-    if (m_engine == nullptr) {
+    if (mEngine == nullptr) {
         // Without an engine only the stored snapping applies.
         return;
     }
-    CEngineData& data = m_engine->Data;
+    CEngineData& data = mEngine->Data;
     EngineWord* T = data.TargetRow[part];
     EngineWord* V = data.ValueRow[part];
     const float rate = GetSampleRate();
@@ -325,7 +325,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     }
     case kParamSpread:
         V[k].f = n + kEps;
-        m_engine->DataSets[part].ApplyStretch(n + kEps);
+        mEngine->DataSets[part].ApplyStretch(n + kEps);
         break;
     case kParamPosition:
     case kParamStartPos:
@@ -511,7 +511,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
 
 void CPIBase::DesignShelf(bool high)
 {
-    CEngine& engine = *m_engine;
+    CEngine& engine = *mEngine;
     const EngineWord* T = engine.Data.TargetRow[0];
     const float rate = GetSampleRate();
     if (high) {
@@ -529,7 +529,7 @@ float CPIBase::GetPartNormalized(const float* values, int part, int index) const
 {
     if (values == nullptr || part != 0 || index < 0 || index >= kPartParams)
         return 0.0f;
-    return values[index] / m_part[index].scale;
+    return values[index] / mPart[index].scale;
 }
 
 // ---- Mix parameters ----
@@ -545,13 +545,13 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
         return false;
     if (std::isnan(x))
         x = 0.0f;
-    const float v = m_mix[t].scale * x;
+    const float v = mMix[t].scale * x;
     mix[t] = v;
     const int32_t d = TruncSaturate(static_cast<double>(v + 0.1f));
     const float n = Fraction(v);
-    if (m_engine == nullptr)
+    if (mEngine == nullptr)
         return false;
-    CEngineData& data = m_engine->Data;
+    CEngineData& data = mEngine->Data;
     float* targets = data.MixTargets[part];
     EngineWord* values = data.MixValues[part];
 
@@ -574,11 +574,11 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
         return true;
     case kMixMute: values[kMixMute].i = d; return false;
     case kMixVoices: {
-        m_engine->Reset(-1);
+        mEngine->Reset(-1);
         values[kMixVoices].i = d;
         AllocateVoices();
-        if (m_bank != nullptr)
-            m_bank->GetParams(part)[kParamVoices] = static_cast<float>(d);
+        if (mBank != nullptr)
+            mBank->GetParams(part)[kParamVoices] = static_cast<float>(d);
         return true;
     }
     case kMixSolo:
@@ -603,7 +603,7 @@ float CPIBase::GetMixNormalized(uint32_t type, int part) const
     const float* mix = BankMixValues();
     if (mix == nullptr || part != 0 || (type >> 10) != 0 || t >= static_cast<uint32_t>(kMixParams))
         return 0.0f;
-    return mix[t] / m_mix[t].scale;
+    return mix[t] / mMix[t].scale;
 }
 
 void CPIBase::ReapplyMixValues()
@@ -612,7 +612,7 @@ void CPIBase::ReapplyMixValues()
     if (mix == nullptr)
         return;
     for (uint32_t t = 0; t < static_cast<uint32_t>(kMixParams); ++t)
-        SetMixParameter(t, 0, mix[t] / m_mix[t].scale);
+        SetMixParameter(t, 0, mix[t] / mMix[t].scale);
 }
 
 // ---- Global parameters ----
@@ -626,13 +626,13 @@ void CPIBase::SetGlobalParameter(uint32_t index, float x)
         return;
     if (std::isnan(x))
         x = 0.0f;
-    const float v = m_global[index].scale * x;
+    const float v = mGlobal[index].scale * x;
     const int32_t a = TruncSaturate(static_cast<double>(v + 0.1f));
     global[index] = static_cast<float>(a);
     const float n = Fraction(v);
-    if (m_engine == nullptr)
+    if (mEngine == nullptr)
         return;
-    CEngineData& data = m_engine->Data;
+    CEngineData& data = mEngine->Data;
 
     switch (index) {
     case kGlobalMaster: data.GlobalTargets[kGlobalMaster] = a == 0 ? kEps : LevelGain(n); break;
@@ -669,22 +669,22 @@ float CPIBase::GetGlobalNormalized(uint32_t index) const
     const float* global = BankGlobalValues();
     if (global == nullptr || index >= static_cast<uint32_t>(kGlobalParams))
         return 0.0f;
-    return global[index] / m_global[index].scale;
+    return global[index] / mGlobal[index].scale;
 }
 
 // ---- Sample rate and voices ----
 
 float CPIBase::GetSampleRate() const
 {
-    if (m_engine != nullptr)
-        return static_cast<float>(m_engine->TLParameter.SampleRate());
+    if (mEngine != nullptr)
+        return static_cast<float>(mEngine->TLParameter.SampleRate());
     return static_cast<float>(GlobalData().GetSampleRate());
 }
 
 float CPIBase::GetMsPerBlock() const
 {
-    if (m_engine != nullptr)
-        return m_engine->TLParameter.MsPerBlock();
+    if (mEngine != nullptr)
+        return mEngine->TLParameter.MsPerBlock();
     return GlobalData().GetMsPerBlock();
 }
 
@@ -694,14 +694,14 @@ void CPIBase::SetSampleRate(uint32_t rate)
         return;
     GlobalData().SetSampleRate(static_cast<int32_t>(rate));
     // The engine's own curves first: every conversion below reads the rate from them.
-    if (m_engine != nullptr)
-        m_engine->TLParameter.Init(static_cast<double>(rate));
-    if (m_bank != nullptr) {
+    if (mEngine != nullptr)
+        mEngine->TLParameter.Init(static_cast<double>(rate));
+    if (mBank != nullptr) {
         // Every conversion whose result depends on the rate is made again: the modulation delay,
         // the delay times, the filters designed in Hz (shelves, delay damping, distortion tone),
         // the glide, the envelope delays and the LFO fade-ins. Filters designed for one rate are
         // wrong at another: a shelf held below a low rate's Nyquist frequency would stay there.
-        float* values = m_bank->GetParams(0);
+        float* values = mBank->GetParams(0);
         for (int k : {kParamMFxDelay, kParamDelay1, kParamDelay2, kParamEQLow, kParamEQLowFreq,
                       kParamEQHigh, kParamEQHighFreq, kParamDelayCutoff, kParamDistCutoff,
                       kParamGlide, kParamLFO1Level, kParamLFO2Level, kParamEG1Delay, kParamEG2Delay,
@@ -713,9 +713,9 @@ void CPIBase::SetSampleRate(uint32_t rate)
 
 void CPIBase::AllocateVoices()
 {
-    if (m_engine == nullptr)
+    if (mEngine == nullptr)
         return;
-    CEngineData& data = m_engine->Data;
+    CEngineData& data = mEngine->Data;
     const int32_t n = data.MixValues[0][kMixVoices].i;
     const int32_t count = n <= 0 ? 0 : std::min(n, kEngineVoices);
     data.PartSlot[0] = n > 0 ? 0 : -1;
@@ -726,10 +726,10 @@ void CPIBase::AllocateVoices()
 
 void CPIBase::ResetLfoPhases(int part, int k, int value)
 {
-    if (m_engine == nullptr || value != 0 || (k != kParamLFO1Sync && k != kParamLFO2Sync))
+    if (mEngine == nullptr || value != 0 || (k != kParamLFO1Sync && k != kParamLFO2Sync))
         return;
     const int lfo = k == kParamLFO1Sync ? 0 : 1;
-    CEngineData& data = m_engine->Data;
+    CEngineData& data = mEngine->Data;
     for (int v = 0; v < kEngineVoices; ++v)
         if (data.VoicePart[v] == part)
             data.Voices[v].LfoPhase[lfo] = 1 << 24;

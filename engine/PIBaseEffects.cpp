@@ -76,10 +76,10 @@ int64_t TruncTarget(double x)
 
 void CPIBase::UpdateDelayDamping(int part)
 {
-    if (m_engine == nullptr || part < 0 || part >= kEngineParts)
+    if (mEngine == nullptr || part < 0 || part >= kEngineParts)
         return;
-    PartState& s = m_engine->Data.PartStates[part];
-    const double f = m_engine->Data.ValueRow[part][kParamDelayCutoff].f;
+    PartState& s = mEngine->Data.PartStates[part];
+    const double f = mEngine->Data.ValueRow[part][kParamDelayCutoff].f;
     if (f > 22000.0) {
         s.DampingGain = 1.0f;
         s.DampingTerm = 0.0f;
@@ -94,15 +94,14 @@ void CPIBase::UpdateDelayDamping(int part)
 
 void CPIBase::UpdateDistortionFilters(int part)
 {
-    if (m_engine == nullptr || part < 0 || part >= kEngineParts)
+    if (mEngine == nullptr || part < 0 || part >= kEngineParts)
         return;
-    PartState& s = m_engine->Data.PartStates[part];
+    PartState& s = mEngine->Data.PartStates[part];
     const double fs = GetSampleRate();
     // The cutoff reaches 10 kHz: above the Nyquist frequency of low rates the high-pass term
     // g would leave -1..1 and the tone filter would diverge. It is held just below it.
-    const double f =
-        std::min(static_cast<double>(m_engine->Data.ValueRow[part][kParamDistCutoff].f),
-                 static_cast<double>(CBiQuad::kHighestCorner) * fs);
+    const double f = std::min(static_cast<double>(mEngine->Data.ValueRow[part][kParamDistCutoff].f),
+                              static_cast<double>(CBiQuad::kHighestCorner) * fs);
     const double d = 2.0 - std::cos(6.283185 * f / fs);
     const double r = std::sqrt(d * d - 1.0) - d;
     const double g = 1.0 - f / (fs * 0.5);
@@ -114,9 +113,9 @@ void CPIBase::UpdateDistortionFilters(int part)
 
 void CPIBase::UpdateReverb()
 {
-    if (m_engine == nullptr)
+    if (mEngine == nullptr)
         return;
-    CEngineData& data = m_engine->Data;
+    CEngineData& data = mEngine->Data;
     ReverbState& r = data.Reverb;
     const float fs = GetSampleRate();
     const float decayTime = data.GlobalValues[kGlobalReverbTime].f;

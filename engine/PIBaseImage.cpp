@@ -15,8 +15,8 @@ void CPIBase::ImportImage()
     CResynator& dataSet = *part0;
     // The renderer skips the part while its data set is rebuilt; when a block is still reading it
     // after the bounded wait, nothing is replaced.
-    if (!m_engine->BeginDataSetChange(0)) {
-        m_engine->EndDataSetChange(0);
+    if (!mEngine->BeginDataSetChange(0)) {
+        mEngine->EndDataSetChange(0);
         return;
     }
     // A cancelled dialog or an unreadable picture leaves the part, its file and its program as
@@ -28,11 +28,11 @@ void CPIBase::ImportImage()
         WriteSpectrumFile(dataSet, false);
         ReadSpectrumFile(dataSet, dataSet.GetName());
     }
-    m_engine->EndDataSetChange(0);
-    if (!imported || m_bank == nullptr)
+    mEngine->EndDataSetChange(0);
+    if (!imported || mBank == nullptr)
         return;
     // The program carries the picture's tuning (40 Hz); its source name stays as it was.
-    float* values = m_bank->GetParams(0);
+    float* values = mBank->GetParams(0);
     values[kParamSampleKey] = static_cast<float>(dataSet.GetRootKey() + 60);
     values[kParamSampleFine] = static_cast<float>(dataSet.GetFineTune() + 50);
 }

@@ -207,10 +207,10 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
                                   bool mode, float frameDuration, const char* title)
 {
     CResynator* set = GetResynator(part);
-    if (m_engine == nullptr || set == nullptr)
+    if (mEngine == nullptr || set == nullptr)
         return;
-    if (!m_engine->BeginDataSetChange(part)) {
-        m_engine->EndDataSetChange(part);
+    if (!mEngine->BeginDataSetChange(part)) {
+        mEngine->EndDataSetChange(part);
         return;
     }
     CResynator& r = *set;
@@ -287,7 +287,7 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
         }
     const int frames = last - d;
     if (frames < 1) {
-        m_engine->EndDataSetChange(part);
+        mEngine->EndDataSetChange(part);
         return;
     }
     // Without any track the data set still needs a reference: concert A.

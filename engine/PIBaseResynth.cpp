@@ -40,29 +40,29 @@ CResynator* CPIBase::GetResynator(int part, int flag) const
     // The engine holds four data sets (data set k belongs to part k; the transformations fill
     // 1..3), though only part 0 plays.
     constexpr int kDataSets = static_cast<int>(std::extent_v<decltype(CEngine::DataSets)>);
-    if (m_engine == nullptr || flag != 0 || part < 0 || part >= kDataSets)
+    if (mEngine == nullptr || flag != 0 || part < 0 || part >= kDataSets)
         return nullptr;
-    return &m_engine->DataSets[part];
+    return &mEngine->DataSets[part];
 }
 
 void CPIBase::ReloadSample(int part)
 {
-    if (m_engine == nullptr || m_bank == nullptr || part < 0 || part >= kEngineParts)
+    if (mEngine == nullptr || mBank == nullptr || part < 0 || part >= kEngineParts)
         return;
-    CResynator& dataSet = m_engine->DataSets[part];
-    float* values = m_bank->GetParams(part);
+    CResynator& dataSet = mEngine->DataSets[part];
+    float* values = mBank->GetParams(part);
 
     // Program changes already hold the part's busy flag (and mute the plug-in); any other caller
     // gets it here, so the renderer never reads a data set while it is replaced.
-    const bool ownBusy = m_engine->PartBusy[part].load() == 0;
+    const bool ownBusy = mEngine->PartBusy[part].load() == 0;
     // A block still reading the data set after the bounded wait: nothing is replaced.
-    if (ownBusy && !m_engine->BeginDataSetChange(part)) {
-        m_engine->EndDataSetChange(part);
+    if (ownBusy && !mEngine->BeginDataSetChange(part)) {
+        mEngine->EndDataSetChange(part);
         return;
     }
 
     char source[CProgramValues::kSourceField] = {};
-    m_bank->CopySourceName(PartProgramOf(*m_bank), 0, source);
+    mBank->CopySourceName(PartProgramOf(*mBank), 0, source);
     // A data set without data under the same name is read again: its file was missing or
     // unreadable when the name was last applied and may be there now (re-reading loses nothing).
     if (std::strcmp(dataSet.GetName(), source) != 0 || !dataSet.HasData()) {
@@ -87,43 +87,43 @@ void CPIBase::ReloadSample(int part)
         dataSet.UpdatePartialBases();
     else
         dataSet.Clear();
-    dataSet.ApplyStretch(m_engine->Data.ValueRow[part][kParamSpread].f);
+    dataSet.ApplyStretch(mEngine->Data.ValueRow[part][kParamSpread].f);
 
     if (ownBusy)
-        m_engine->EndDataSetChange(part);
+        mEngine->EndDataSetChange(part);
 }
 
 void CPIBase::OpenSpectrum(int part, int slot)
 {
-    if (m_engine == nullptr || m_bank == nullptr || part < 0 || part >= kEngineParts)
+    if (mEngine == nullptr || mBank == nullptr || part < 0 || part >= kEngineParts)
         return;
-    CResynator& dataSet = m_engine->DataSets[part];
-    if (!m_engine->BeginDataSetChange(part)) {
-        m_engine->EndDataSetChange(part);
+    CResynator& dataSet = mEngine->DataSets[part];
+    if (!mEngine->BeginDataSetChange(part)) {
+        mEngine->EndDataSetChange(part);
         return;
     }
     if (OpenSpectrumFile(dataSet)) {
-        m_bank->SetSourceName(slot, dataSet.GetName());
-        float* values = m_bank->GetParams(part);
+        mBank->SetSourceName(slot, dataSet.GetName());
+        float* values = mBank->GetParams(part);
         values[kParamSampleKey] = static_cast<float>(dataSet.GetRootKey() + 60);
         values[kParamSampleFine] = static_cast<float>(dataSet.GetFineTune() + 50);
         dataSet.UpdatePartialBases();
     }
-    m_engine->EndDataSetChange(part);
+    mEngine->EndDataSetChange(part);
 }
 
 int CPIBase::EditorPart() const
 {
-    return m_guiHead != nullptr ? m_guiHead->GetCurrentPart()
-                                : (m_bank != nullptr ? m_bank->GetCurrentPart() : 0);
+    return mGuiHead != nullptr ? mGuiHead->GetCurrentPart()
+                               : (mBank != nullptr ? mBank->GetCurrentPart() : 0);
 }
 
 float CPIBase::GetSampleTuneValue(int which) const
 {
     const int part = EditorPart();
-    if (m_bank == nullptr || part < 0 || part >= kEngineParts)
+    if (mBank == nullptr || part < 0 || part >= kEngineParts)
         return 0.5f;
-    const float* values = m_bank->GetParams(part);
+    const float* values = mBank->GetParams(part);
     if (which == 1)
         return values[kParamSampleKey] / 120.0f;
     if (which == 2)
@@ -134,10 +134,10 @@ float CPIBase::GetSampleTuneValue(int which) const
 void CPIBase::SetSampleTune(int which, float x)
 {
     const int part = EditorPart();
-    if (m_engine == nullptr || m_bank == nullptr || part < 0 || part >= kEngineParts)
+    if (mEngine == nullptr || mBank == nullptr || part < 0 || part >= kEngineParts)
         return;
-    CResynator& dataSet = m_engine->DataSets[part];
-    float* values = m_bank->GetParams(part);
+    CResynator& dataSet = mEngine->DataSets[part];
+    float* values = mBank->GetParams(part);
     if (which == 1) {
         const int32_t k = TruncSaturate(static_cast<double>(x * 120.0f + 0.499f));
         if (k <= 0)
@@ -154,9 +154,9 @@ void CPIBase::SetSampleTune(int which, float x)
 bool CPIBase::GetVoiceFrame(int part, int voice, int flag, int32_t& frame) const
 {
     frame = -1;
-    if (m_engine == nullptr)
+    if (mEngine == nullptr)
         return false;
-    const CEngineData& data = m_engine->Data;
+    const CEngineData& data = mEngine->Data;
     const int voices = std::clamp<int>(data.VoiceCount, 0, kEngineVoices);
     if (voice < 0 || voice >= voices)
         return false;
@@ -168,42 +168,42 @@ bool CPIBase::GetVoiceFrame(int part, int voice, int flag, int32_t& frame) const
 CPIBase::FilterView CPIBase::GetFilterViewData() const
 {
     FilterView view{};
-    if (m_engine == nullptr)
+    if (mEngine == nullptr)
         return view;
     // Written by the audio thread at every block; the view only draws it, so a block's worth of
     // lag or a mix of two blocks is harmless.
-    const FilterDisplayData& display = m_engine->FilterDisplay;
+    const FilterDisplayData& display = mEngine->FilterDisplay;
     std::copy(std::begin(display.ZeroFreq), std::end(display.ZeroFreq), view.ZeroFreq);
     std::copy(std::begin(display.ZeroRadius), std::end(display.ZeroRadius), view.ZeroRadius);
     std::copy(std::begin(display.PoleFreq), std::end(display.PoleFreq), view.PoleFreq);
     std::copy(std::begin(display.PoleRadius), std::end(display.PoleRadius), view.PoleRadius);
     view.CutoffScale = display.CutoffScale;
-    const int v = m_engine->DisplayVoice;
-    view.Valid = v >= 0 && v < kEngineVoices && m_engine->Data.VoiceState[v] == 0;
+    const int v = mEngine->DisplayVoice;
+    view.Valid = v >= 0 && v < kEngineVoices && mEngine->Data.VoiceState[v] == 0;
     return view;
 }
 
 void CPIBase::CheckFilterView(uint32_t type, int32_t index, float x)
 {
     constexpr float kPoleZeroFilter = 8.0f / 128.0f; // value 8 of the filter-type menu
-    if (type != kParamTypePart || index != kParamFilterType || m_guiHead == nullptr)
+    if (type != kParamTypePart || index != kParamFilterType || mGuiHead == nullptr)
         return;
     if (x == kPoleZeroFilter) {
-        m_guiHead->ShowPoleZeroEditor();
+        mGuiHead->ShowPoleZeroEditor();
     }
     RequestRedraw();
 }
 
 void CPIBase::ApplyReverbPreset(int p)
 {
-    if (m_bank == nullptr || p < 0 || p >= kReverbPresetCount)
+    if (mBank == nullptr || p < 0 || p >= kReverbPresetCount)
         return;
     // Predelay, time, size, structure, fusion, damping; the first value sets both predelay and
     // time.
     constexpr int kParams[6] = {kParamReverbPredelay,  kParamReverbTime,   kParamReverbSize,
                                 kParamReverbStructure, kParamReverbFusion, kParamReverbDamping};
     constexpr int kValueOf[6] = {0, 0, 1, 2, 3, 4};
-    float* values = m_bank->GetParams(0);
+    float* values = mBank->GetParams(0);
     for (int i = 0; i < 6; ++i) {
         const float x = static_cast<float>(ReverbPresets[p].Values[kValueOf[i]]) / 127.0f;
         SetPartParameter(values, x, 0, kParams[i], false);

@@ -48,15 +48,15 @@ const char* CPIBase::Format(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(m_valueText, sizeof(m_valueText), format, args);
+    std::vsnprintf(mValueText, sizeof(mValueText), format, args);
     va_end(args);
-    return m_valueText;
+    return mValueText;
 }
 
 const char* CPIBase::SetText(const char* text)
 {
-    CopyBounded(m_valueText, sizeof(m_valueText), text);
-    return m_valueText;
+    CopyBounded(mValueText, sizeof(mValueText), text);
+    return mValueText;
 }
 
 const char* CPIBase::TimeText(double t)
@@ -76,7 +76,7 @@ const char* CPIBase::TimeText(double t)
 const char* CPIBase::MenuText(int32_t menu, int32_t value, bool withLabels)
 {
     if (withLabels && menu > 0)
-        return SetText(m_menus.GetLabel(menu, value));
+        return SetText(mMenus.GetLabel(menu, value));
     return Format("%d", value);
 }
 
@@ -114,9 +114,9 @@ void CPIBase::FormatCents(float v, char* text, size_t size)
 
 void CPIBase::GetSampleTuneText(int which, char* text, size_t size) const
 {
-    if (m_bank == nullptr || text == nullptr || size == 0)
+    if (mBank == nullptr || text == nullptr || size == 0)
         return;
-    const float* values = m_bank->GetParams(0);
+    const float* values = mBank->GetParams(0);
     if (which == 1) {
         const int64_t note = static_cast<int64_t>(
             TruncSaturate(static_cast<double>(values[kParamSampleKey] - 60.0f + 69.0f)));
@@ -137,14 +137,14 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     const float n = Fraction(v);
     const int32_t e = TruncSaturate(static_cast<double>(v + 0.4999f));
     const int64_t e64 = e;
-    const ParamInfo& info = m_part[k];
+    const ParamInfo& info = mPart[k];
 
     // The engine's converted slots, 0 without an engine.
     auto T = [this](int slot) -> double {
-        return m_engine != nullptr ? static_cast<double>(m_engine->Data.TargetRow[0][slot].f) : 0.0;
+        return mEngine != nullptr ? static_cast<double>(mEngine->Data.TargetRow[0][slot].f) : 0.0;
     };
     auto V = [this](int slot) -> double {
-        return m_engine != nullptr ? static_cast<double>(m_engine->Data.ValueRow[0][slot].f) : 0.0;
+        return mEngine != nullptr ? static_cast<double>(mEngine->Data.ValueRow[0][slot].f) : 0.0;
     };
     const double rate = static_cast<double>(GetSampleRate());
 
@@ -223,7 +223,7 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamGlide: return TimeText(StoredTime(v, e, 1320.0));
     case kParamBend: return Format("+/-%d", e);
     case kParamSemitone: return Format("%+3lld", static_cast<long long>(e64 - 48));
-    case kParamFine: FormatCents(v, m_valueText, sizeof(m_valueText)); return m_valueText;
+    case kParamFine: FormatCents(v, mValueText, sizeof(mValueText)); return mValueText;
     case kParamPartials:
         return Format("%lld", static_cast<long long>(e > 128 ? 512 : e == 0 ? 1 : 4 * e64));
     case kParamEnsemble: return Format("%5.3f", V(kParamEnsemble) * 12.0 * 16.0);
@@ -235,8 +235,8 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
         return Format("%5.2f", StretchRate(n));
     case kParamMFxRate:
         if (values[kParamMFxSync] >= 0.5f) {
-            FormatNoteValue(n * 23.0f, m_valueText, sizeof(m_valueText));
-            return m_valueText;
+            FormatNoteValue(n * 23.0f, mValueText, sizeof(mValueText));
+            return mValueText;
         }
         return Format("%5.3f",
                       static_cast<double>(LogFreqToHz(static_cast<float>(V(kParamMFxRate)))) /
@@ -254,8 +254,8 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamDelay1:
     case kParamDelay2:
         if (values[kParamDelayMIDI] != 0.0f) {
-            FormatNoteValue(n * 10.0f, m_valueText, sizeof(m_valueText));
-            return m_valueText;
+            FormatNoteValue(n * 10.0f, mValueText, sizeof(mValueText));
+            return mValueText;
         }
         {
             const double a = vd * 0.99 / 128.0;
@@ -289,8 +289,8 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamLFO2Rate: {
         const float sync = values[k - 1]; // the LFO's sync mode
         if (LfoRateSynced(sync)) {
-            FormatNoteValue(n * 23.0f, m_valueText, sizeof(m_valueText));
-            return m_valueText;
+            FormatNoteValue(n * 23.0f, mValueText, sizeof(mValueText));
+            return mValueText;
         }
         return Format("%5.2f", static_cast<double>(LogFreqToHz(n + kEps)) / kEngineBlockSize);
     }
@@ -342,8 +342,8 @@ const char* CPIBase::GetMixDisplay(uint32_t type, int part)
     case kMixMute:
     case kMixSolo:
         // Mute and solo have no text: the buffer keeps its previous content.
-        return m_valueText;
-    default: return MenuText(m_mix[t].valueMenu, d, true);
+        return mValueText;
+    default: return MenuText(mMix[t].valueMenu, d, true);
     }
 }
 
@@ -376,6 +376,6 @@ const char* CPIBase::GetGlobalDisplay(uint32_t index)
     case kGlobalReverbStructure:
     case kGlobalReverbFusion:
     case kGlobalReverbDamping: return Format(" %3.2f", static_cast<double>(n + kEps));
-    default: return MenuText(m_global[index].valueMenu, d, true);
+    default: return MenuText(mGlobal[index].valueMenu, d, true);
     }
 }

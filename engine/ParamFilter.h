@@ -13,12 +13,12 @@ public:
     // One step with input x: each state := pole * state + x; the gains' weighted sum.
     float Step(double x);
 
-    double Gain(int section) const { return section == 0 ? m_g1 : section == 1 ? m_g2 : m_g3; }
-    double Pole() const { return m_p; }
+    double Gain(int section) const { return section == 0 ? mG1 : section == 1 ? mG2 : mG3; }
+    double Pole() const { return mP; }
 
 private:
-    double m_a = 0.99;
-    double m_p = 0.0;
-    double m_g1 = 0.0, m_g2 = 0.0, m_g3 = 0.0;
-    double m_s1 = 0.0, m_s2 = 0.0, m_s3 = 0.0;
+    double mA = 0.99;
+    double mP = 0.0;
+    double mG1 = 0.0, mG2 = 0.0, mG3 = 0.0;
+    double mS1 = 0.0, mS2 = 0.0, mS3 = 0.0;
 };

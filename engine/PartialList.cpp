@@ -5,7 +5,7 @@
 
 CPartialList::~CPartialList()
 {
-    if (m_head == nullptr || m_head == this)
+    if (mHead == nullptr || mHead == this)
         Reset();
     else
         FreeSeries();
@@ -13,7 +13,7 @@ CPartialList::~CPartialList()
 
 void CPartialList::FreeSeries()
 {
-    for (auto& series : m_chunks)
+    for (auto& series : mChunks)
         for (float*& chunk : series) {
             delete[] chunk;
             chunk = nullptr;
@@ -22,23 +22,23 @@ void CPartialList::FreeSeries()
 
 void CPartialList::Reset()
 {
-    CPartialList* t = m_nextNew;
+    CPartialList* t = mNextNew;
     while (t != nullptr) {
-        CPartialList* next = t->m_nextNew;
+        CPartialList* next = t->mNextNew;
         delete t;
         t = next;
     }
-    m_nextFreq = m_prevFreq = m_nextAmp = m_prevAmp = m_nextNew = m_prevNew = nullptr;
+    mNextFreq = mPrevFreq = mNextAmp = mPrevAmp = mNextNew = mPrevNew = nullptr;
     FreeSeries();
-    m_head = this;
-    m_frame = 0;
-    m_outOfMemory = false;
+    mHead = this;
+    mFrame = 0;
+    mOutOfMemory = false;
 }
 
 int CPartialList::TrackCount() const
 {
     int n = 0;
-    for (const CPartialList* t = m_nextNew; t != nullptr; t = t->m_nextNew)
+    for (const CPartialList* t = mNextNew; t != nullptr; t = t->mNextNew)
         ++n;
     return n;
 }
@@ -52,7 +52,7 @@ float CPartialList::Read(int series, int frame) const
 {
     if (series < 0 || series > 2 || frame < 0 || frame >= kMaxFrames)
         return series == kPan ? 0.5f : 0.0f;
-    const float* chunk = m_chunks[series][frame / kChunkSize];
+    const float* chunk = mChunks[series][frame / kChunkSize];
     if (chunk == nullptr)
         return series == kPan ? 0.5f : 0.0f;
     return chunk[frame % kChunkSize];
@@ -60,14 +60,14 @@ float CPartialList::Read(int series, int frame) const
 
 void CPartialList::Write(int series, int frame, float value)
 {
-    CPartialList* head = m_head != nullptr ? m_head : this;
-    if (series < 0 || series > 2 || frame < 0 || frame >= kMaxFrames || head->m_outOfMemory)
+    CPartialList* head = mHead != nullptr ? mHead : this;
+    if (series < 0 || series > 2 || frame < 0 || frame >= kMaxFrames || head->mOutOfMemory)
         return;
-    float*& chunk = m_chunks[series][frame / kChunkSize];
+    float*& chunk = mChunks[series][frame / kChunkSize];
     if (chunk == nullptr) {
         chunk = new (std::nothrow) float[kChunkSize]();
         if (chunk == nullptr) {
-            head->m_outOfMemory = true;
+            head->mOutOfMemory = true;
             return;
         }
         // Pan chunks read 0.5 where nothing was written.
@@ -80,10 +80,10 @@ void CPartialList::Write(int series, int frame, float value)
 
 void CPartialList::AddPoint(float freq, float amp, float pan, bool isMatched)
 {
-    CPartialList* head = m_head != nullptr ? m_head : this;
-    if (head->m_outOfMemory)
+    CPartialList* head = mHead != nullptr ? mHead : this;
+    if (head->mOutOfMemory)
         return;
-    const int frame = head->m_frame;
+    const int frame = head->mFrame;
     Write(kFreq, frame, freq);
     Write(kAmp, frame, amp);
     Write(kPan, frame, pan);
@@ -106,42 +106,42 @@ void CPartialList::AddPoint(float freq, float amp, float pan, bool isMatched)
 
 CPartialList* CPartialList::NewTrack(float freq, float amp, float pan)
 {
-    if (m_outOfMemory)
+    if (mOutOfMemory)
         return nullptr;
     CPartialList* t = new (std::nothrow) CPartialList;
     if (t == nullptr) {
-        m_outOfMemory = true;
+        mOutOfMemory = true;
         return nullptr;
     }
-    t->m_head = this;
-    t->m_createFreq = freq;
-    t->m_createAmp = amp;
+    t->mHead = this;
+    t->mCreateFreq = freq;
+    t->mCreateAmp = amp;
 
     // Frequency order, ascending.
     CPartialList* prev = this;
-    while (prev->m_nextFreq != nullptr && prev->m_nextFreq->m_createFreq <= freq)
-        prev = prev->m_nextFreq;
-    t->m_nextFreq = prev->m_nextFreq;
-    t->m_prevFreq = prev;
-    if (prev->m_nextFreq != nullptr)
-        prev->m_nextFreq->m_prevFreq = t;
-    prev->m_nextFreq = t;
+    while (prev->mNextFreq != nullptr && prev->mNextFreq->mCreateFreq <= freq)
+        prev = prev->mNextFreq;
+    t->mNextFreq = prev->mNextFreq;
+    t->mPrevFreq = prev;
+    if (prev->mNextFreq != nullptr)
+        prev->mNextFreq->mPrevFreq = t;
+    prev->mNextFreq = t;
 
     // Amplitude order, descending.
     prev = this;
-    while (prev->m_nextAmp != nullptr && prev->m_nextAmp->m_createAmp >= amp)
-        prev = prev->m_nextAmp;
-    t->m_nextAmp = prev->m_nextAmp;
-    t->m_prevAmp = prev;
-    if (prev->m_nextAmp != nullptr)
-        prev->m_nextAmp->m_prevAmp = t;
-    prev->m_nextAmp = t;
+    while (prev->mNextAmp != nullptr && prev->mNextAmp->mCreateAmp >= amp)
+        prev = prev->mNextAmp;
+    t->mNextAmp = prev->mNextAmp;
+    t->mPrevAmp = prev;
+    if (prev->mNextAmp != nullptr)
+        prev->mNextAmp->mPrevAmp = t;
+    prev->mNextAmp = t;
 
     // Creation order: appended (the head's previous link holds the last track).
-    prev = m_prevNew != nullptr ? m_prevNew : this;
-    t->m_prevNew = prev;
-    prev->m_nextNew = t;
-    m_prevNew = t;
+    prev = mPrevNew != nullptr ? mPrevNew : this;
+    t->mPrevNew = prev;
+    prev->mNextNew = t;
+    mPrevNew = t;
 
     t->AddPoint(freq, amp, pan, true);
     return t;
@@ -149,18 +149,18 @@ CPartialList* CPartialList::NewTrack(float freq, float amp, float pan)
 
 void CPartialList::Delete(CPartialList* t)
 {
-    if (t == nullptr || t == this || t->m_head != this)
+    if (t == nullptr || t == this || t->mHead != this)
         return;
-    t->m_prevFreq->m_nextFreq = t->m_nextFreq;
-    if (t->m_nextFreq != nullptr)
-        t->m_nextFreq->m_prevFreq = t->m_prevFreq;
-    t->m_prevAmp->m_nextAmp = t->m_nextAmp;
-    if (t->m_nextAmp != nullptr)
-        t->m_nextAmp->m_prevAmp = t->m_prevAmp;
-    t->m_prevNew->m_nextNew = t->m_nextNew;
-    if (t->m_nextNew != nullptr)
-        t->m_nextNew->m_prevNew = t->m_prevNew;
+    t->mPrevFreq->mNextFreq = t->mNextFreq;
+    if (t->mNextFreq != nullptr)
+        t->mNextFreq->mPrevFreq = t->mPrevFreq;
+    t->mPrevAmp->mNextAmp = t->mNextAmp;
+    if (t->mNextAmp != nullptr)
+        t->mNextAmp->mPrevAmp = t->mPrevAmp;
+    t->mPrevNew->mNextNew = t->mNextNew;
+    if (t->mNextNew != nullptr)
+        t->mNextNew->mPrevNew = t->mPrevNew;
     else
-        m_prevNew = (t->m_prevNew == this) ? nullptr : t->m_prevNew;
+        mPrevNew = (t->mPrevNew == this) ? nullptr : t->mPrevNew;
     delete t;
 }

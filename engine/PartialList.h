@@ -36,9 +36,9 @@ public:
     CPartialList* NewTrack(float freq, float amp, float pan);
     // Unlinks a track from the three orders and frees it.
     void Delete(CPartialList* track);
-    void SetCurrentFrame(int frame) { m_frame = frame; }
-    int CurrentFrame() const { return m_frame; }
-    bool OutOfMemory() const { return m_outOfMemory; }
+    void SetCurrentFrame(int frame) { mFrame = frame; }
+    int CurrentFrame() const { return mFrame; }
+    bool OutOfMemory() const { return mOutOfMemory; }
     int TrackCount() const;
     // The head's per-frame RMS.
     void SetRms(int frame, float rms) { Write(kFreq, frame, rms); }
@@ -51,10 +51,10 @@ public:
     float Read(int series, int frame) const;
     void Write(int series, int frame, float value);
 
-    CPartialList* NextFreq() const { return m_nextFreq; }
-    CPartialList* PrevFreq() const { return m_prevFreq; }
-    CPartialList* NextAmp() const { return m_nextAmp; }
-    CPartialList* NextNew() const { return m_nextNew; }
+    CPartialList* NextFreq() const { return mNextFreq; }
+    CPartialList* PrevFreq() const { return mPrevFreq; }
+    CPartialList* NextAmp() const { return mNextAmp; }
+    CPartialList* NextNew() const { return mNextNew; }
 
     float lastFreq = 0.0f, lastAmp = 0.0f, lastPan = 0.0f;
     float maxAmp = 0.0f;
@@ -66,15 +66,15 @@ public:
 private:
     void FreeSeries();
 
-    CPartialList* m_head = nullptr; // the head owning this track (itself for the head)
-    float* m_chunks[3][kChunks] = {};
-    CPartialList* m_nextFreq = nullptr;
-    CPartialList* m_prevFreq = nullptr;
-    CPartialList* m_nextAmp = nullptr;
-    CPartialList* m_prevAmp = nullptr;
-    CPartialList* m_nextNew = nullptr;
-    CPartialList* m_prevNew = nullptr;
-    float m_createFreq = 0.0f, m_createAmp = 0.0f;
-    int m_frame = 0;
-    bool m_outOfMemory = false;
+    CPartialList* mHead = nullptr; // the head owning this track (itself for the head)
+    float* mChunks[3][kChunks] = {};
+    CPartialList* mNextFreq = nullptr;
+    CPartialList* mPrevFreq = nullptr;
+    CPartialList* mNextAmp = nullptr;
+    CPartialList* mPrevAmp = nullptr;
+    CPartialList* mNextNew = nullptr;
+    CPartialList* mPrevNew = nullptr;
+    float mCreateFreq = 0.0f, mCreateAmp = 0.0f;
+    int mFrame = 0;
+    bool mOutOfMemory = false;
 };

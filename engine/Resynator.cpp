@@ -98,12 +98,12 @@ float Finite(float v)
 class CBodyWriter
 {
 public:
-    explicit CBodyWriter(std::vector<std::uint8_t>& out) : m_Out(out) { }
+    explicit CBodyWriter(std::vector<std::uint8_t>& out) : mOut(out) { }
     template <class T> void Put(T value)
     {
-        const std::size_t at = m_Out.size();
-        m_Out.resize(at + sizeof(T));
-        platform::StoreLE(std::span<std::uint8_t>(m_Out), at, value);
+        const std::size_t at = mOut.size();
+        mOut.resize(at + sizeof(T));
+        platform::StoreLE(std::span<std::uint8_t>(mOut), at, value);
     }
     void PutCell(float level, float pitch, float pan)
     {
@@ -113,7 +113,7 @@ public:
     }
 
 private:
-    std::vector<std::uint8_t>& m_Out;
+    std::vector<std::uint8_t>& mOut;
 };
 
 std::uint64_t FileLengthFrom(std::FILE* file)
@@ -153,18 +153,18 @@ float AmplitudeToLevel(double amplitude)
 // File reader
 
 CSpectrumFileReader::CSpectrumFileReader(std::FILE* file)
-    : m_File(file), m_Remaining(FileLengthFrom(file))
+    : mFile(file), mRemaining(FileLengthFrom(file))
 { }
 
 void CSpectrumFileReader::ReadBytes(std::span<std::uint8_t> out)
 {
     std::size_t got = 0;
-    if (m_File && m_Remaining > 0) {
+    if (mFile && mRemaining > 0) {
         const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), m_Remaining));
-        got = std::fread(out.data(), 1, want, m_File);
+            static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), mRemaining));
+        got = std::fread(out.data(), 1, want, mFile);
         // A short read means the file ended (or failed) earlier than its length said.
-        m_Remaining = got < want ? 0 : m_Remaining - got;
+        mRemaining = got < want ? 0 : mRemaining - got;
     }
     if (got < out.size())
         std::memset(out.data() + got, 0, out.size() - got);
@@ -172,12 +172,12 @@ void CSpectrumFileReader::ReadBytes(std::span<std::uint8_t> out)
 
 void CSpectrumFileReader::Skip(std::uint64_t count)
 {
-    const std::uint64_t step = std::min(count, m_Remaining);
-    if (m_File && step > 0 && fseeko(m_File, static_cast<off_t>(step), SEEK_CUR) != 0) {
-        m_Remaining = 0;
+    const std::uint64_t step = std::min(count, mRemaining);
+    if (mFile && step > 0 && fseeko(mFile, static_cast<off_t>(step), SEEK_CUR) != 0) {
+        mRemaining = 0;
         return;
     }
-    m_Remaining -= step;
+    mRemaining -= step;
 }
 
 std::uint8_t CSpectrumFileReader::U8()
@@ -211,7 +211,7 @@ float CSpectrumFileReader::F32()
 CResynator::CResynator()
 {
     // One engine block (128 samples) at the data set's nominal 44000 Hz.
-    m_FrameDuration = 128.0f / 44000.0f;
+    mFrameDuration = 128.0f / 44000.0f;
     InitSlotDefaults();
     ComputeWeights();
 }
@@ -225,21 +225,21 @@ CResynator::~CResynator()
 void CResynator::InitSlotDefaults()
 {
     for (int k = 1; k < kMaxPartials; ++k) {
-        m_BaseFrequency[k] = static_cast<float>(k);
-        m_BasePitch[k] = static_cast<float>(std::log2(static_cast<double>(k)) / 16.0);
-        m_BaseRatio[k] = static_cast<float>(k);
-        m_StretchOffset[k] = 0.0f;
+        mBaseFrequency[k] = static_cast<float>(k);
+        mBasePitch[k] = static_cast<float>(std::log2(static_cast<double>(k)) / 16.0);
+        mBaseRatio[k] = static_cast<float>(k);
+        mStretchOffset[k] = 0.0f;
     }
 }
 
 void CResynator::FreeLayers()
 {
-    m_FrameLevel.reset();
-    m_Level.reset();
-    m_Pitch.reset();
-    m_Pan.reset();
-    m_BandEnvelope.reset();
-    m_Residual.reset();
+    mFrameLevel.reset();
+    mLevel.reset();
+    mPitch.reset();
+    mPan.reset();
+    mBandEnvelope.reset();
+    mResidual.reset();
 }
 
 // Every cell a reader can reach starts as silence: level -1, pitch and pan 0, residual 0.
@@ -248,13 +248,13 @@ void CResynator::AllocateLayers(std::int32_t frames, std::int32_t partials)
     FreeLayers();
     const std::size_t f = static_cast<std::size_t>(frames);
     const std::size_t cells = f * static_cast<std::size_t>(partials);
-    m_Level.reset(new float[cells]);
-    std::fill_n(m_Level.get(), cells, kSilence);
-    m_Pitch.reset(new float[cells]());
-    m_Pan.reset(new float[cells]());
-    m_FrameLevel.reset(new float[f]());
-    m_BandEnvelope.reset(new float[f * kBands]());
-    m_Residual.reset(new float[f * static_cast<std::size_t>(ResidualRowLength())]());
+    mLevel.reset(new float[cells]);
+    std::fill_n(mLevel.get(), cells, kSilence);
+    mPitch.reset(new float[cells]());
+    mPan.reset(new float[cells]());
+    mFrameLevel.reset(new float[f]());
+    mBandEnvelope.reset(new float[f * kBands]());
+    mResidual.reset(new float[f * static_cast<std::size_t>(ResidualRowLength())]());
 }
 
 void CResynator::Allocate(std::int32_t frames, std::int32_t partials, float reference,
@@ -262,94 +262,94 @@ void CResynator::Allocate(std::int32_t frames, std::int32_t partials, float refe
 {
     FreeLayers();
     for (int k = 0; k < kMaxPartials; ++k) {
-        m_StretchOffset[k] = 0.0f;
-        m_BasePitch[k] = 0.0f;
-        m_BaseRatio[k] = 1.0f;
-        m_SecondRatio[k] = 0.0f;
-        m_FillPosition[k] = 0;
+        mStretchOffset[k] = 0.0f;
+        mBasePitch[k] = 0.0f;
+        mBaseRatio[k] = 1.0f;
+        mSecondRatio[k] = 0.0f;
+        mFillPosition[k] = 0;
     }
-    m_HasData = 0;
-    m_Harmonic = 0;
-    m_FrameCount = std::max<std::int32_t>(frames, 1);
-    m_PartialCount = std::clamp<std::int32_t>(partials, 1, kMaxPartials);
-    if (m_FFTSize < 2 || m_FFTSize > kMaxFFTSize ||
-        !std::has_single_bit(static_cast<std::uint32_t>(m_FFTSize))) {
-        m_FFTSize = kDefaultFFTSize;
-        m_FFTOrder = 9;
+    mHasData = 0;
+    mHarmonic = 0;
+    mFrameCount = std::max<std::int32_t>(frames, 1);
+    mPartialCount = std::clamp<std::int32_t>(partials, 1, kMaxPartials);
+    if (mFftSize < 2 || mFftSize > kMaxFFTSize ||
+        !std::has_single_bit(static_cast<std::uint32_t>(mFftSize))) {
+        mFftSize = kDefaultFFTSize;
+        mFftOrder = 9;
     }
-    AllocateLayers(m_FrameCount, m_PartialCount);
-    std::fill_n(m_GlobalEnvelope, kBands, 0.0f);
+    AllocateLayers(mFrameCount, mPartialCount);
+    std::fill_n(mGlobalEnvelope, kBands, 0.0f);
     SetName(name);
-    m_Fundamental = reference;
-    m_Reference = reference;
-    m_FundamentalOffset = 0.0f;
-    m_FrameDuration = frameDuration;
-    m_CachedFundamental = reference;
-    m_CachedFundamentalLf = static_cast<float>(HzToLogFreq(reference));
+    mFundamental = reference;
+    mReference = reference;
+    mFundamentalOffset = 0.0f;
+    mFrameDuration = frameDuration;
+    mCachedFundamental = reference;
+    mCachedFundamentalLf = static_cast<float>(HzToLogFreq(reference));
 
     // Root key and fine tune of the frequency, undoing the 0.3364 Hz base of UpdateReference.
     const double u = Clamp(HzToLogFreq(reference) - kReferenceOffset, -100.0, 100.0);
     const double key = std::floor((u - kLogFreqA4) / kLogFreqSemitone + 0.5);
-    m_RootKey = static_cast<std::int32_t>(key);
-    m_FineTune = static_cast<std::int32_t>((u - (key * kLogFreqSemitone + kLogFreqA4)) * 100.0 /
-                                           kLogFreqSemitone);
+    mRootKey = static_cast<std::int32_t>(key);
+    mFineTune = static_cast<std::int32_t>((u - (key * kLogFreqSemitone + kLogFreqA4)) * 100.0 /
+                                          kLogFreqSemitone);
 }
 
 void CResynator::InitPartial(int slot)
 {
     if (slot < 1 || slot >= kMaxPartials)
         return;
-    if (!m_Level) {
-        m_FrameCount = 512;
-        AllocateLayers(m_FrameCount, m_PartialCount);
+    if (!mLevel) {
+        mFrameCount = 512;
+        AllocateLayers(mFrameCount, mPartialCount);
     }
-    m_BaseFrequency[slot] = 1.0f;
-    m_StretchOffset[slot] = 0.0f;
-    m_BasePitch[slot] = 0.0f;
-    m_BaseRatio[slot] = 1.0f;
-    m_SecondRatio[slot] = 0.0f;
-    m_FillPosition[slot] = 0;
+    mBaseFrequency[slot] = 1.0f;
+    mStretchOffset[slot] = 0.0f;
+    mBasePitch[slot] = 0.0f;
+    mBaseRatio[slot] = 1.0f;
+    mSecondRatio[slot] = 0.0f;
+    mFillPosition[slot] = 0;
 }
 
 void CResynator::Clear()
 {
     ResetUndo();
     DeleteUndoFiles();
-    m_FrameCount = 4;
-    m_PartialCount = kMaxPartials;
-    m_HasData = 0;
-    m_Harmonic = 0;
-    m_SampleRate = 44000.0f;
+    mFrameCount = 4;
+    mPartialCount = kMaxPartials;
+    mHasData = 0;
+    mHarmonic = 0;
+    mSampleRate = 44000.0f;
     FreeLayers();
-    m_RootKey = 0;
-    m_FineTune = 0;
-    m_FrameDuration = 1.0f;
-    m_Fundamental = 1.0f;
-    m_Reference = 1.0f;
-    m_FundamentalOffset = 0.0f;
+    mRootKey = 0;
+    mFineTune = 0;
+    mFrameDuration = 1.0f;
+    mFundamental = 1.0f;
+    mReference = 1.0f;
+    mFundamentalOffset = 0.0f;
     for (int k = 0; k < kMaxPartials; ++k) {
-        m_BaseRatio[k] = 1.0f;
-        m_StretchOffset[k] = 0.0f;
-        m_BasePitch[k] = 0.0f;
-        m_SecondRatio[k] = 0.0f;
-        m_FillPosition[k] = 0;
+        mBaseRatio[k] = 1.0f;
+        mStretchOffset[k] = 0.0f;
+        mBasePitch[k] = 0.0f;
+        mSecondRatio[k] = 0.0f;
+        mFillPosition[k] = 0;
     }
     InitSlotDefaults();
     ComputeWeights();
-    m_CachedFundamental = 1.0f;
-    m_CachedFundamentalLf = static_cast<float>(kLogFreqOneHz);
-    m_Changed = 1;
+    mCachedFundamental = 1.0f;
+    mCachedFundamentalLf = static_cast<float>(kLogFreqOneHz);
+    mChanged = 1;
 }
 
 void CResynator::SetName(const char* text)
 {
     if (!text)
         text = "";
-    if (text == m_Name)
+    if (text == mName)
         return;
     const std::size_t n = strnlen(text, kNameSize - 1);
-    std::memmove(m_Name, text, n);
-    m_Name[n] = '\0';
+    std::memmove(mName, text, n);
+    mName[n] = '\0';
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -360,121 +360,121 @@ void CResynator::SetPartialBase(int slot, float frequency, float secondFrequency
     if (slot < 0 || slot >= kMaxPartials)
         return;
     if (frequency > 0.0f) {
-        m_BaseFrequency[slot] = frequency;
-        m_BasePitch[slot] = static_cast<float>(HzToLogFreq(frequency) - HzToLogFreq(m_Reference));
-        m_SecondRatio[slot] = ToFloat(static_cast<double>(secondFrequency) / frequency);
-        m_BaseRatio[slot] =
-            m_Reference > 0.0f ? ToFloat(static_cast<double>(frequency) / m_Reference) : 1.0f;
+        mBaseFrequency[slot] = frequency;
+        mBasePitch[slot] = static_cast<float>(HzToLogFreq(frequency) - HzToLogFreq(mReference));
+        mSecondRatio[slot] = ToFloat(static_cast<double>(secondFrequency) / frequency);
+        mBaseRatio[slot] =
+            mReference > 0.0f ? ToFloat(static_cast<double>(frequency) / mReference) : 1.0f;
     } else {
-        m_BasePitch[slot] = -100.0f;
-        m_BaseRatio[slot] = 1.0f;
-        m_SecondRatio[slot] = 1.0f;
+        mBasePitch[slot] = -100.0f;
+        mBaseRatio[slot] = 1.0f;
+        mSecondRatio[slot] = 1.0f;
     }
 }
 
 void CResynator::SetPartialPoint(float frequency, float levelDb, float pan, int slot,
                                  std::int32_t frame)
 {
-    if (!m_Level || !InFrame(frame) || slot < 1 || !InSlot(slot))
+    if (!mLevel || !InFrame(frame) || slot < 1 || !InSlot(slot))
         return;
-    const float v = static_cast<float>(HzToLogFreq(frequency) - HzToLogFreq(m_Fundamental));
-    for (std::int32_t i = std::max<std::int32_t>(m_FillPosition[slot], 0); i < frame; ++i) {
-        m_Pitch[Cell(i, slot)] = v;
-        m_Level[Cell(i, slot)] = kSilence;
-        m_Pan[Cell(i, slot)] = 0.0f;
+    const float v = static_cast<float>(HzToLogFreq(frequency) - HzToLogFreq(mFundamental));
+    for (std::int32_t i = std::max<std::int32_t>(mFillPosition[slot], 0); i < frame; ++i) {
+        mPitch[Cell(i, slot)] = v;
+        mLevel[Cell(i, slot)] = kSilence;
+        mPan[Cell(i, slot)] = 0.0f;
     }
-    m_Pitch[Cell(frame, slot)] = v;
-    m_Level[Cell(frame, slot)] = levelDb / 100.0f;
-    m_Pan[Cell(frame, slot)] = pan;
-    m_FillPosition[slot] = frame + 1;
+    mPitch[Cell(frame, slot)] = v;
+    mLevel[Cell(frame, slot)] = levelDb / 100.0f;
+    mPan[Cell(frame, slot)] = pan;
+    mFillPosition[slot] = frame + 1;
 }
 
 void CResynator::ClosePartial(int slot)
 {
-    if (!m_Level || slot < 1 || !InSlot(slot))
+    if (!mLevel || slot < 1 || !InSlot(slot))
         return;
-    const std::int32_t p = m_FillPosition[slot];
-    if (p >= 1 && p <= m_FrameCount) {
-        const float pitch = m_Pitch[Cell(p - 1, slot)];
-        for (std::int32_t i = p; i < m_FrameCount; ++i) {
-            m_Pitch[Cell(i, slot)] = pitch;
-            m_Level[Cell(i, slot)] = kSilence;
-            m_Pan[Cell(i, slot)] = 0.0f;
+    const std::int32_t p = mFillPosition[slot];
+    if (p >= 1 && p <= mFrameCount) {
+        const float pitch = mPitch[Cell(p - 1, slot)];
+        for (std::int32_t i = p; i < mFrameCount; ++i) {
+            mPitch[Cell(i, slot)] = pitch;
+            mLevel[Cell(i, slot)] = kSilence;
+            mPan[Cell(i, slot)] = 0.0f;
         }
     }
     if (p >= 1)
-        m_FillPosition[slot] = m_FrameCount;
+        mFillPosition[slot] = mFrameCount;
 }
 
 void CResynator::SetPartialFrequency(float frequency, int slot, std::int32_t frame)
 {
-    if (!m_Pitch || !InFrame(frame) || !InSlot(slot) || !(m_Fundamental > 0.0f))
+    if (!mPitch || !InFrame(frame) || !InSlot(slot) || !(mFundamental > 0.0f))
         return;
     if (frequency > 0.0f)
-        m_Pitch[Cell(frame, slot)] =
-            static_cast<float>(HzToLogFreq(frequency) - HzToLogFreq(m_Fundamental));
+        mPitch[Cell(frame, slot)] =
+            static_cast<float>(HzToLogFreq(frequency) - HzToLogFreq(mFundamental));
     else
-        m_Pitch[Cell(frame, slot)] = frame == 0 ? 0.0f : m_Pitch[Cell(frame - 1, slot)];
+        mPitch[Cell(frame, slot)] = frame == 0 ? 0.0f : mPitch[Cell(frame - 1, slot)];
 }
 
 void CResynator::SetPartialLevel(float amplitude, int slot, std::int32_t frame)
 {
-    if (!m_Level || !InFrame(frame) || !InSlot(slot))
+    if (!mLevel || !InFrame(frame) || !InSlot(slot))
         return;
-    m_Level[Cell(frame, slot)] = AmplitudeToLevel(amplitude);
+    mLevel[Cell(frame, slot)] = AmplitudeToLevel(amplitude);
 }
 
 void CResynator::SetPartialPan(float pan, int slot, std::int32_t frame)
 {
-    if (!m_Pan || !InFrame(frame) || !InSlot(slot))
+    if (!mPan || !InFrame(frame) || !InSlot(slot))
         return;
-    m_Pan[Cell(frame, slot)] = pan;
+    mPan[Cell(frame, slot)] = pan;
 }
 
 void CResynator::SetFrameLevel(float amplitude, std::int32_t frame)
 {
-    if (!m_FrameLevel || !InFrame(frame))
+    if (!mFrameLevel || !InFrame(frame))
         return;
-    m_FrameLevel[frame] = AmplitudeToLevel(amplitude);
+    mFrameLevel[frame] = AmplitudeToLevel(amplitude);
 }
 
 void CResynator::SetResidualValue(float magnitude, int bin, std::int32_t frame)
 {
-    if (!m_Residual || !InFrame(frame) || bin < 0 || bin >= ResidualRowLength())
+    if (!mResidual || !InFrame(frame) || bin < 0 || bin >= ResidualRowLength())
         return;
-    m_Residual[static_cast<std::size_t>(frame) * ResidualRowLength() + bin] = magnitude;
+    mResidual[static_cast<std::size_t>(frame) * ResidualRowLength() + bin] = magnitude;
 }
 
 void CResynator::ClearResidual()
 {
-    if (m_Residual)
-        std::fill_n(m_Residual.get(), static_cast<std::size_t>(m_FrameCount) * ResidualRowLength(),
+    if (mResidual)
+        std::fill_n(mResidual.get(), static_cast<std::size_t>(mFrameCount) * ResidualRowLength(),
                     0.0f);
 }
 
 // Shifts all partial levels so that the loudest frame's summed power fits full scale.
 void CResynator::Normalize()
 {
-    if (!m_Level || m_PartialCount < 2)
+    if (!mLevel || mPartialCount < 2)
         return;
     double m = -10.0;
     std::int32_t loudest = 0;
-    for (std::int32_t f = 0; f < m_FrameCount; ++f)
-        for (int k = 1; k < m_PartialCount; ++k) {
-            const double c = Clamp(m_Level[Cell(f, k)], -1.0, 0.0);
+    for (std::int32_t f = 0; f < mFrameCount; ++f)
+        for (int k = 1; k < mPartialCount; ++k) {
+            const double c = Clamp(mLevel[Cell(f, k)], -1.0, 0.0);
             if (c > m) {
                 m = c;
                 loudest = f;
             }
         }
     double sum = 0.0;
-    for (int k = 1; k < m_PartialCount; ++k)
-        sum += std::pow(10.0, (m_Level[Cell(loudest, k)] - m) * 5.0);
+    for (int k = 1; k < mPartialCount; ++k)
+        sum += std::pow(10.0, (mLevel[Cell(loudest, k)] - m) * 5.0);
     if (sum > 1.0)
         m += std::log10(std::sqrt(sum)) / 5.0;
-    for (std::int32_t f = 0; f < m_FrameCount; ++f)
-        for (int k = 1; k < m_PartialCount; ++k) {
-            float& c = m_Level[Cell(f, k)];
+    for (std::int32_t f = 0; f < mFrameCount; ++f)
+        for (int k = 1; k < mPartialCount; ++k) {
+            float& c = mLevel[Cell(f, k)];
             c = static_cast<float>(Clamp(c - m, -1.0, 0.0));
         }
 }
@@ -482,17 +482,17 @@ void CResynator::Normalize()
 // Scales the residual so that its loudest frame sums to full scale, within -100..0 dB.
 void CResynator::NormalizeResidual()
 {
-    if (!m_Residual)
+    if (!mResidual)
         return;
     const int half = ResidualRowLength();
-    const std::size_t total = static_cast<std::size_t>(m_FrameCount) * half;
+    const std::size_t total = static_cast<std::size_t>(mFrameCount) * half;
     auto levelOf = [](float magnitude) {
         return magnitude > 0.0f ? 20.0 * std::log10(static_cast<double>(magnitude)) / 100.0 : -1.0;
     };
     double best = -HUGE_VAL;
     std::size_t loudestRow = 0;
     for (std::size_t i = 0; i < total; ++i) {
-        const double l = Clamp(levelOf(m_Residual[i]), -1.0, 0.0);
+        const double l = Clamp(levelOf(mResidual[i]), -1.0, 0.0);
         if (l > best) {
             best = l;
             loudestRow = i / half;
@@ -500,25 +500,25 @@ void CResynator::NormalizeResidual()
     }
     double sum = 0.0;
     for (int b = 0; b < half; ++b)
-        sum += std::pow(10.0, 5.0 * levelOf(m_Residual[loudestRow * half + b]));
+        sum += std::pow(10.0, 5.0 * levelOf(mResidual[loudestRow * half + b]));
     const double c = -std::log10(sum) / 5.0;
     for (std::size_t i = 0; i < total; ++i)
-        m_Residual[i] =
-            static_cast<float>(std::pow(10.0, 5.0 * Clamp(levelOf(m_Residual[i]) + c, -1.0, 0.0)));
+        mResidual[i] =
+            static_cast<float>(std::pow(10.0, 5.0 * Clamp(levelOf(mResidual[i]) + c, -1.0, 0.0)));
 }
 
 void CResynator::RebuildBandEnvelopes()
 {
-    if (!m_BandEnvelope)
+    if (!mBandEnvelope)
         return;
-    for (std::int32_t f = 0; f < m_FrameCount; ++f) {
-        float* row = &m_BandEnvelope[static_cast<std::size_t>(f) * kBands];
+    for (std::int32_t f = 0; f < mFrameCount; ++f) {
+        float* row = &mBandEnvelope[static_cast<std::size_t>(f) * kBands];
         std::fill_n(row, kBands, -10.0f);
-        if (m_PartialCount < 2)
+        if (mPartialCount < 2)
             continue;
         int first = 0;
-        for (int k = 1; k < m_PartialCount; ++k) {
-            const double p = static_cast<double>(GetPartialPitch(k, f)) + m_CachedFundamentalLf;
+        for (int k = 1; k < mPartialCount; ++k) {
+            const double p = static_cast<double>(GetPartialPitch(k, f)) + mCachedFundamentalLf;
             const int band =
                 static_cast<int>(TruncClamp((p - kBandStart) * kBandsPerLf, 0, kBands - 1));
             row[band] = std::max(row[band], GetPartialLevel(k, f));
@@ -542,66 +542,66 @@ void CResynator::RebuildBandEnvelopes()
     }
     float m = -1.0f;
     for (int b = kBands - 1; b >= 0; --b) {
-        for (std::int32_t f = 0; f < m_FrameCount; ++f)
-            m = std::max(m, m_BandEnvelope[static_cast<std::size_t>(f) * kBands + b]);
-        m_GlobalEnvelope[b] = m;
+        for (std::int32_t f = 0; f < mFrameCount; ++f)
+            m = std::max(m, mBandEnvelope[static_cast<std::size_t>(f) * kBands + b]);
+        mGlobalEnvelope[b] = m;
     }
 }
 
 void CResynator::SetRootKey(int semitones)
 {
-    if (!m_HasData)
+    if (!mHasData)
         return;
-    m_RootKey = semitones;
+    mRootKey = semitones;
     UpdateReference();
 }
 
 void CResynator::SetFineTune(int cents)
 {
-    if (!m_HasData)
+    if (!mHasData)
         return;
-    m_FineTune = cents;
+    mFineTune = cents;
     UpdateReference();
 }
 
 void CResynator::UpdateReference()
 {
-    const double a = kLogFreqA4 + (m_RootKey + m_FineTune / 100.0) * kLogFreqSemitone;
-    m_Reference = ToFloat(ShiftedFrequency(a, kReferenceBaseHz));
-    if (!(m_Reference > 0.0f))
+    const double a = kLogFreqA4 + (mRootKey + mFineTune / 100.0) * kLogFreqSemitone;
+    mReference = ToFloat(ShiftedFrequency(a, kReferenceBaseHz));
+    if (!(mReference > 0.0f))
         return;
-    const double lfRef = HzToLogFreq(m_Reference);
+    const double lfRef = HzToLogFreq(mReference);
     for (int k = 1; k < kPlayedSlots; ++k) {
-        m_BasePitch[k] = static_cast<float>(HzToLogFreq(m_BaseFrequency[k]) - lfRef);
-        m_BaseRatio[k] = ToFloat(static_cast<double>(m_BaseFrequency[k]) / m_Reference);
+        mBasePitch[k] = static_cast<float>(HzToLogFreq(mBaseFrequency[k]) - lfRef);
+        mBaseRatio[k] = ToFloat(static_cast<double>(mBaseFrequency[k]) / mReference);
     }
-    m_FundamentalOffset = static_cast<float>(HzToLogFreq(m_Fundamental) - lfRef);
+    mFundamentalOffset = static_cast<float>(HzToLogFreq(mFundamental) - lfRef);
 }
 
 void CResynator::ApplyStretch(float amount)
 {
     const double b = amount > 0.00001f ? std::pow(10.0, 4.0 * amount) / 100000.0 : 0.0;
     for (int k = 0; k < kPlayedSlots; ++k) {
-        const double q = m_BaseRatio[k];
+        const double q = mBaseRatio[k];
         const double r = q * std::sqrt(b * q * q + 1.0);
-        m_StretchOffset[k] = static_cast<float>(HzToLogFreq(r) - kLogFreqOneHz - m_BasePitch[k]);
+        mStretchOffset[k] = static_cast<float>(HzToLogFreq(r) - kLogFreqOneHz - mBasePitch[k]);
     }
 }
 
 void CResynator::ComputeWeights()
 {
     for (int k = 0; k < kMaxPartials; ++k)
-        m_Weight[k] = m_BaseRatio[k] > 0.0f
-                          ? static_cast<float>(0.25 - 0.3 * std::log2(m_BaseRatio[k] + 1.0))
-                          : 1000.0f;
+        mWeight[k] = mBaseRatio[k] > 0.0f
+                         ? static_cast<float>(0.25 - 0.3 * std::log2(mBaseRatio[k] + 1.0))
+                         : 1000.0f;
 }
 
 void CResynator::UpdatePartialBases()
 {
-    for (int k = 1; k < m_PartialCount; ++k) {
+    for (int k = 1; k < mPartialCount; ++k) {
         double sum = 0.0;
         std::int32_t count = 0;
-        for (std::int32_t f = 0; f < m_FrameCount; ++f) {
+        for (std::int32_t f = 0; f < mFrameCount; ++f) {
             const float hz = GetPartialFrequency(k, f);
             if (hz > 0.0f) {
                 sum += hz;
@@ -629,10 +629,10 @@ void CResynator::Transform(CResynator* target, bool wavetable)
 {
     if (!target || target == this)
         return;
-    const std::int32_t frames = m_FrameCount;
-    const int partials = m_PartialCount;
-    target->Allocate(frames, partials, m_Reference, m_FrameDuration, m_Name);
-    target->m_Harmonic = 0;
+    const std::int32_t frames = mFrameCount;
+    const int partials = mPartialCount;
+    target->Allocate(frames, partials, mReference, mFrameDuration, mName);
+    target->mHarmonic = 0;
     for (int k = 1; k < partials; ++k)
         target->InitPartial(k);
 
@@ -641,11 +641,11 @@ void CResynator::Transform(CResynator* target, bool wavetable)
     std::vector<float> freq(static_cast<std::size_t>(partials), 0.0f);
     std::vector<float> level(static_cast<std::size_t>(partials), 0.0f);
     const int rowLength = std::min(256, target->ResidualRowLength());
-    const double rate = target->m_SampleRate;
-    const double reference = m_Reference;
+    const double rate = target->mSampleRate;
+    const double reference = mReference;
 
     for (std::int32_t f = 0; f < frames; ++f) {
-        target->m_FrameLevel[f] = 0.0f;
+        target->mFrameLevel[f] = 0.0f;
         double accumulator[256];
         std::fill_n(accumulator, 256, -120.0);
         auto addPoint = [&](int slot, double hz, double db) {
@@ -683,7 +683,7 @@ void CResynator::Transform(CResynator* target, bool wavetable)
                 addPoint(e, centre, db);
             }
         }
-        float* row = &target->m_Residual[static_cast<std::size_t>(f) * target->ResidualRowLength()];
+        float* row = &target->mResidual[static_cast<std::size_t>(f) * target->ResidualRowLength()];
         for (int b = 0; b < rowLength; ++b)
             row[b] = static_cast<float>(std::pow(10.0, accumulator[b] / 20.0));
     }
@@ -692,9 +692,9 @@ void CResynator::Transform(CResynator* target, bool wavetable)
         if (points[k] > 0)
             target->SetPartialBase(k, static_cast<float>(sum[k] / points[k]), 0.0f);
     }
-    target->SetName(m_Name);
-    target->m_HasData = 1;
-    target->m_Changed = 1;
+    target->SetName(mName);
+    target->mHasData = 1;
+    target->mChanged = 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -702,66 +702,66 @@ void CResynator::Transform(CResynator* target, bool wavetable)
 
 const float* CResynator::GetPitchRow(std::int32_t frame) const
 {
-    return m_Pitch && InFrame(frame) ? &m_Pitch[Cell(frame, 0)] : nullptr;
+    return mPitch && InFrame(frame) ? &mPitch[Cell(frame, 0)] : nullptr;
 }
 const float* CResynator::GetLevelRow(std::int32_t frame) const
 {
-    return m_Level && InFrame(frame) ? &m_Level[Cell(frame, 0)] : nullptr;
+    return mLevel && InFrame(frame) ? &mLevel[Cell(frame, 0)] : nullptr;
 }
 const float* CResynator::GetPanRow(std::int32_t frame) const
 {
-    return m_Pan && InFrame(frame) ? &m_Pan[Cell(frame, 0)] : nullptr;
+    return mPan && InFrame(frame) ? &mPan[Cell(frame, 0)] : nullptr;
 }
 const float* CResynator::GetResidualRow(std::int32_t frame) const
 {
-    return m_Residual && InFrame(frame)
-               ? &m_Residual[static_cast<std::size_t>(frame) * ResidualRowLength()]
+    return mResidual && InFrame(frame)
+               ? &mResidual[static_cast<std::size_t>(frame) * ResidualRowLength()]
                : nullptr;
 }
 
 std::int32_t CResynator::FrameAtTime(double seconds) const
 {
-    const double x = seconds / m_FrameDuration;
-    return static_cast<std::int32_t>(TruncClamp(x, 0, std::max<std::int32_t>(m_FrameCount - 1, 0)));
+    const double x = seconds / mFrameDuration;
+    return static_cast<std::int32_t>(TruncClamp(x, 0, std::max<std::int32_t>(mFrameCount - 1, 0)));
 }
 
 float CResynator::GetPartialPitch(int slot, std::int32_t frame) const
 {
     if (slot < 0 || slot >= kMaxPartials)
-        return m_HasData ? m_FundamentalOffset : 0.0f;
-    if (!m_HasData || !m_Pitch)
-        return m_BasePitch[slot] + m_StretchOffset[slot];
-    if (slot >= m_PartialCount || !InFrame(frame))
-        return m_StretchOffset[slot] + m_FundamentalOffset + m_BasePitch[slot];
-    const float c = std::clamp(m_Pitch[Cell(frame, slot)], -1.0f, 1.0f);
-    return m_StretchOffset[slot] + m_FundamentalOffset + c;
+        return mHasData ? mFundamentalOffset : 0.0f;
+    if (!mHasData || !mPitch)
+        return mBasePitch[slot] + mStretchOffset[slot];
+    if (slot >= mPartialCount || !InFrame(frame))
+        return mStretchOffset[slot] + mFundamentalOffset + mBasePitch[slot];
+    const float c = std::clamp(mPitch[Cell(frame, slot)], -1.0f, 1.0f);
+    return mStretchOffset[slot] + mFundamentalOffset + c;
 }
 
 float CResynator::GetPartialFrequency(int slot, std::int32_t frame)
 {
-    if (m_CachedFundamental != m_Fundamental) {
-        m_CachedFundamental = m_Fundamental;
-        m_CachedFundamentalLf = static_cast<float>(HzToLogFreq(m_Fundamental));
+    if (mCachedFundamental != mFundamental) {
+        mCachedFundamental = mFundamental;
+        mCachedFundamentalLf = static_cast<float>(HzToLogFreq(mFundamental));
     }
     double e = 0.0;
     if (slot >= 0 && slot < kMaxPartials) {
-        if (m_HasData && m_Pitch && slot < m_PartialCount && InFrame(frame)) {
-            const float c = m_Pitch[Cell(frame, slot)];
-            e = (c >= -1.0f && c <= 1.0f) ? static_cast<double>(c) + m_StretchOffset[slot] : c;
+        if (mHasData && mPitch && slot < mPartialCount && InFrame(frame)) {
+            const float c = mPitch[Cell(frame, slot)];
+            e = (c >= -1.0f && c <= 1.0f) ? static_cast<double>(c) + mStretchOffset[slot] : c;
         } else {
-            e = static_cast<double>(m_BasePitch[slot]) + m_StretchOffset[slot];
+            e = static_cast<double>(mBasePitch[slot]) + mStretchOffset[slot];
         }
     }
-    return ToFloat(std::exp2(16.0 * (e + m_CachedFundamentalLf)) * kLogFreqBaseHz);
+    return ToFloat(std::exp2(16.0 * (e + mCachedFundamentalLf)) * kLogFreqBaseHz);
 }
 
 float CResynator::GetPartialLevel(int slot, std::int32_t frame) const
 {
-    if (!m_HasData || !m_Level || slot < 0)
+    if (!mHasData || !mLevel || slot < 0)
         return 0.0f;
-    if (slot >= m_PartialCount || !InFrame(frame))
+    if (slot >= mPartialCount || !InFrame(frame))
         return kSilence;
-    const float c = m_Level[Cell(frame, slot)];
+    const float c = mLevel[Cell(frame, slot)];
     if (c <= -1.0f)
         return kSilence;
     if (c > 0.0f)
@@ -771,26 +771,26 @@ float CResynator::GetPartialLevel(int slot, std::int32_t frame) const
 
 float CResynator::GetPartialPan(int slot, std::int32_t frame) const
 {
-    if (!m_HasData || !m_Pan || !InSlot(slot) || !InFrame(frame))
+    if (!mHasData || !mPan || !InSlot(slot) || !InFrame(frame))
         return 0.0f;
-    return std::clamp(m_Pan[Cell(frame, slot)], -1.0f, 1.0f);
+    return std::clamp(mPan[Cell(frame, slot)], -1.0f, 1.0f);
 }
 
 float CResynator::GetFrameLevel(std::int32_t frame) const
 {
-    return m_FrameLevel && InFrame(frame) ? m_FrameLevel[frame] : kSilence;
+    return mFrameLevel && InFrame(frame) ? mFrameLevel[frame] : kSilence;
 }
 
 float CResynator::GetResidualValue(int bin, std::int32_t frame) const
 {
-    if (!m_Residual || !InFrame(frame) || bin < 0 || bin >= ResidualRowLength())
+    if (!mResidual || !InFrame(frame) || bin < 0 || bin >= ResidualRowLength())
         return 0.0f;
-    return m_Residual[static_cast<std::size_t>(frame) * ResidualRowLength() + bin];
+    return mResidual[static_cast<std::size_t>(frame) * ResidualRowLength() + bin];
 }
 
 float CResynator::GetResidualLevel(int bin, std::int32_t frame) const
 {
-    if (!m_HasData)
+    if (!mHasData)
         return kSilence;
     const float magnitude = GetResidualValue(bin, frame);
     if (!(magnitude > 0.0f))
@@ -801,14 +801,14 @@ float CResynator::GetResidualLevel(int bin, std::int32_t frame) const
 float CResynator::GetResidualBand(float scale, int bin, float w0, std::int32_t frameA,
                                   float w1) const
 {
-    if (!m_HasData || !m_Residual)
+    if (!mHasData || !mResidual)
         return 0.0f;
-    const std::int32_t last = m_FrameCount - 1;
+    const std::int32_t last = mFrameCount - 1;
     const std::int32_t a = std::clamp(frameA, 0, last);
     const std::int32_t b = std::clamp(frameA < last ? frameA + 1 : last, 0, last);
     const int half = ResidualRowLength();
-    const float* rowA = &m_Residual[static_cast<std::size_t>(a) * half];
-    const float* rowB = &m_Residual[static_cast<std::size_t>(b) * half];
+    const float* rowA = &mResidual[static_cast<std::size_t>(a) * half];
+    const float* rowB = &mResidual[static_cast<std::size_t>(b) * half];
     const double x = static_cast<double>(bin) * scale;
     const int lo = static_cast<int>(TruncClamp(x, 0, half));
     const int hi = static_cast<int>(TruncClamp((bin + 0.9) * scale, 0, half));
@@ -850,9 +850,9 @@ void BandPosition(float logFreq, int& index, float& fraction)
 
 float CResynator::GetBandEnvelope(std::int32_t frame, float logFreq) const
 {
-    if (!m_BandEnvelope || !InFrame(frame))
+    if (!mBandEnvelope || !InFrame(frame))
         return kSilence;
-    const float* row = &m_BandEnvelope[static_cast<std::size_t>(frame) * kBands];
+    const float* row = &mBandEnvelope[static_cast<std::size_t>(frame) * kBands];
     int i;
     float x;
     BandPosition(logFreq, i, x);
@@ -869,33 +869,33 @@ float CResynator::GetGlobalEnvelope(float logFreq) const
     float x;
     BandPosition(logFreq, i, x);
     if (i < 0)
-        return -m_GlobalEnvelope[0];
+        return -mGlobalEnvelope[0];
     if (i >= kBands - 1)
-        return -m_GlobalEnvelope[kBands - 1];
-    return -(m_GlobalEnvelope[i] * (1.0f - x) + m_GlobalEnvelope[i + 1] * x);
+        return -mGlobalEnvelope[kBands - 1];
+    return -(mGlobalEnvelope[i] * (1.0f - x) + mGlobalEnvelope[i + 1] * x);
 }
 
 bool CResynator::TakeChanged()
 {
-    const bool was = m_Changed != 0;
-    m_Changed = 0;
+    const bool was = mChanged != 0;
+    mChanged = 0;
     return was;
 }
 
 CResynator::PlaybackPosition CResynator::GetPlaybackPosition(double seconds) const
 {
     PlaybackPosition at;
-    const double end = static_cast<double>(m_FrameCount) * m_FrameDuration;
+    const double end = static_cast<double>(mFrameCount) * mFrameDuration;
     const double t = Clamp(seconds, 0.0, end);
-    const double p = m_FrameDuration > 0.0f ? t / m_FrameDuration : 0.0;
-    std::int32_t a = static_cast<std::int32_t>(TruncClamp(p, 0, m_FrameCount));
+    const double p = mFrameDuration > 0.0f ? t / mFrameDuration : 0.0;
+    std::int32_t a = static_cast<std::int32_t>(TruncClamp(p, 0, mFrameCount));
     double w1 = p - a;
-    if (a + 1 >= m_FrameCount) {
-        a = m_FrameCount - 2;
+    if (a + 1 >= mFrameCount) {
+        a = mFrameCount - 2;
         w1 = 1.0;
     }
     at.frameA = std::max<std::int32_t>(a, 0);
-    at.frameB = std::min<std::int32_t>(a + 1, std::max<std::int32_t>(m_FrameCount - 1, 0));
+    at.frameB = std::min<std::int32_t>(a + 1, std::max<std::int32_t>(mFrameCount - 1, 0));
     at.w1 = static_cast<float>(w1);
     at.w0 = static_cast<float>(1.0 - w1);
     return at;
@@ -905,7 +905,7 @@ void CResynator::BlendFrame(const PlaybackPosition& at, float* pitch, float* lev
                             int count) const
 {
     const int n = std::min(count, kPlayedSlots);
-    const bool data = m_HasData && m_Level && InFrame(at.frameA) && InFrame(at.frameB);
+    const bool data = mHasData && mLevel && InFrame(at.frameA) && InFrame(at.frameB);
     const float* pa = data ? GetPitchRow(at.frameA) : nullptr;
     const float* pb = data ? GetPitchRow(at.frameB) : nullptr;
     const float* la = data ? GetLevelRow(at.frameA) : nullptr;
@@ -914,15 +914,15 @@ void CResynator::BlendFrame(const PlaybackPosition& at, float* pitch, float* lev
     const float* nb = data ? GetPanRow(at.frameB) : nullptr;
     for (int k = 1; k < n; ++k) {
         if (!data) {
-            pitch[k] = m_BasePitch[k] + m_StretchOffset[k];
+            pitch[k] = mBasePitch[k] + mStretchOffset[k];
             level[k] = kNoDataLevel;
             pan[k] = 0.0f;
-        } else if (k < m_PartialCount) {
-            pitch[k] = m_StretchOffset[k] + m_FundamentalOffset + at.w0 * pa[k] + at.w1 * pb[k];
+        } else if (k < mPartialCount) {
+            pitch[k] = mStretchOffset[k] + mFundamentalOffset + at.w0 * pa[k] + at.w1 * pb[k];
             level[k] = at.w0 * la[k] + at.w1 * lb[k];
             pan[k] = at.w0 * na[k] + at.w1 * nb[k];
         } else {
-            pitch[k] = m_StretchOffset[k] + m_FundamentalOffset + m_BasePitch[k];
+            pitch[k] = mStretchOffset[k] + mFundamentalOffset + mBasePitch[k];
             level[k] = kSilence;
             pan[k] = 0.0f;
         }
@@ -947,44 +947,44 @@ void CResynator::WriteHeader(std::vector<std::uint8_t>& out)
 
 void CResynator::WriteBody(std::vector<std::uint8_t>& out) const
 {
-    const std::size_t frames = static_cast<std::size_t>(m_FrameCount);
+    const std::size_t frames = static_cast<std::size_t>(mFrameCount);
     const int half = ResidualRowLength();
     out.reserve(out.size() + kFixedBodySize +
-                frames * (4 * static_cast<std::size_t>(m_PartialCount - 1) + 1 + 4 * half));
+                frames * (4 * static_cast<std::size_t>(mPartialCount - 1) + 1 + 4 * half));
     CBodyWriter w(out);
     w.Put<std::int32_t>(1);
-    w.Put<std::int32_t>(m_FrameCount);
-    w.Put<std::int32_t>(m_PartialCount);
-    w.Put<std::int32_t>(m_FFTSize);
-    w.Put<float>(m_Fundamental);
-    w.Put<float>(m_FrameDuration);
-    w.Put<float>(m_Reference);
+    w.Put<std::int32_t>(mFrameCount);
+    w.Put<std::int32_t>(mPartialCount);
+    w.Put<std::int32_t>(mFftSize);
+    w.Put<float>(mFundamental);
+    w.Put<float>(mFrameDuration);
+    w.Put<float>(mReference);
     w.Put<float>(1.0f);
-    w.Put<float>(m_Harmonic ? 1.0f : 0.0f);
-    w.Put<float>(m_SampleRate);
+    w.Put<float>(mHarmonic ? 1.0f : 0.0f);
+    w.Put<float>(mSampleRate);
     for (int i = 0; i < 15; ++i)
         w.Put<float>(0.0f);
     for (int k = 0; k < kMaxPartials; ++k) {
-        w.Put<float>(m_BaseFrequency[k]);
-        w.Put<float>(m_StretchOffset[k]);
-        w.Put<float>(m_BasePitch[k]);
-        w.Put<float>(m_BaseRatio[k]);
-        w.Put<float>(m_SecondRatio[k]);
-        w.Put<float>(m_Weight[k]);
+        w.Put<float>(mBaseFrequency[k]);
+        w.Put<float>(mStretchOffset[k]);
+        w.Put<float>(mBasePitch[k]);
+        w.Put<float>(mBaseRatio[k]);
+        w.Put<float>(mSecondRatio[k]);
+        w.Put<float>(mWeight[k]);
     }
     // A data set without layers (cleared) writes silent cells so the size stays what its counts say.
-    for (std::int32_t f = 0; f < m_FrameCount; ++f)
-        for (int k = 1; k < m_PartialCount; ++k) {
-            if (m_Level)
-                w.PutCell(m_Level[Cell(f, k)], m_Pitch[Cell(f, k)], m_Pan[Cell(f, k)]);
+    for (std::int32_t f = 0; f < mFrameCount; ++f)
+        for (int k = 1; k < mPartialCount; ++k) {
+            if (mLevel)
+                w.PutCell(mLevel[Cell(f, k)], mPitch[Cell(f, k)], mPan[Cell(f, k)]);
             else
                 w.PutCell(kSilence, 0.0f, 0.0f);
         }
-    for (std::int32_t f = 0; f < m_FrameCount; ++f)
-        w.Put(EncodeLevel(m_FrameLevel ? m_FrameLevel[f] : kSilence));
-    for (std::int32_t f = 0; f < m_FrameCount; ++f)
+    for (std::int32_t f = 0; f < mFrameCount; ++f)
+        w.Put(EncodeLevel(mFrameLevel ? mFrameLevel[f] : kSilence));
+    for (std::int32_t f = 0; f < mFrameCount; ++f)
         for (int b = 0; b < half; ++b)
-            w.Put<float>(m_Residual ? m_Residual[static_cast<std::size_t>(f) * half + b] : 0.0f);
+            w.Put<float>(mResidual ? mResidual[static_cast<std::size_t>(f) * half + b] : 0.0f);
 }
 
 bool CResynator::AcceptHeader(std::span<const std::uint8_t> header)
@@ -1070,12 +1070,12 @@ void CResynator::ReadSlotTables(CSpectrumFileReader& in)
     std::size_t at = 0;
     auto next = [&](float limit) { return std::clamp(Finite(values[at++]), -limit, limit); };
     for (int k = 0; k < kMaxPartials; ++k) {
-        m_BaseFrequency[k] = next(kValueLimit);
-        m_StretchOffset[k] = next(kPitchLimit);
-        m_BasePitch[k] = next(kPitchLimit);
-        m_BaseRatio[k] = next(kValueLimit);
-        m_SecondRatio[k] = next(kValueLimit);
-        m_Weight[k] = next(kValueLimit);
+        mBaseFrequency[k] = next(kValueLimit);
+        mStretchOffset[k] = next(kPitchLimit);
+        mBasePitch[k] = next(kPitchLimit);
+        mBaseRatio[k] = next(kValueLimit);
+        mSecondRatio[k] = next(kValueLimit);
+        mWeight[k] = next(kValueLimit);
     }
 }
 
@@ -1147,13 +1147,13 @@ bool CResynator::ReadBody(CSpectrumFileReader& in, const char* name, const BodyC
 {
     const std::int32_t frames = static_cast<std::int32_t>(c.frames);
     const int partials = static_cast<int>(c.partials);
-    m_FFTSize = static_cast<std::int32_t>(c.fftSize);
-    m_FFTOrder = std::countr_zero(static_cast<std::uint32_t>(m_FFTSize));
-    m_SampleRate = (std::isfinite(c.sampleRate) && c.sampleRate >= 1.0f) ? c.sampleRate : 44100.0f;
+    mFftSize = static_cast<std::int32_t>(c.fftSize);
+    mFftOrder = std::countr_zero(static_cast<std::uint32_t>(mFftSize));
+    mSampleRate = (std::isfinite(c.sampleRate) && c.sampleRate >= 1.0f) ? c.sampleRate : 44100.0f;
     // The name may be this data set's own name buffer; Allocate copies it in place.
     const std::string keep(name ? name : "");
     Allocate(frames, partials, c.reference, c.frameDuration, keep.c_str());
-    m_Fundamental = c.fundamental;
+    mFundamental = c.fundamental;
     for (int k = 1; k <= std::min(partials - 1, kMaxPartials - 1); ++k)
         InitPartial(k);
     in.Skip(15 * 4);
@@ -1167,9 +1167,9 @@ bool CResynator::ReadBody(CSpectrumFileReader& in, const char* name, const BodyC
             for (std::size_t s = 0; s < slots; ++s) {
                 const std::uint8_t* cell = &row[s * 4];
                 const std::size_t at = Cell(f, static_cast<int>(s + 1));
-                m_Level[at] = DecodeLevel(cell[0]);
-                m_Pitch[at] = DecodePitch(static_cast<std::uint16_t>(cell[1] | (cell[2] << 8)));
-                m_Pan[at] = DecodePan(cell[3]);
+                mLevel[at] = DecodeLevel(cell[0]);
+                mPitch[at] = DecodePitch(static_cast<std::uint16_t>(cell[1] | (cell[2] << 8)));
+                mPan[at] = DecodePan(cell[3]);
             }
         }
     } else {
@@ -1179,9 +1179,9 @@ bool CResynator::ReadBody(CSpectrumFileReader& in, const char* name, const BodyC
             for (std::int32_t f = 0; f < frames; ++f) {
                 const std::uint8_t* cell = &column[static_cast<std::size_t>(f) * 4];
                 const std::size_t at = Cell(f, static_cast<int>(s + 1));
-                m_Level[at] = DecodeLevel(cell[0]);
-                m_Pitch[at] = DecodePitch(static_cast<std::uint16_t>(cell[1] | (cell[2] << 8)));
-                m_Pan[at] = DecodePan(cell[3]);
+                mLevel[at] = DecodeLevel(cell[0]);
+                mPitch[at] = DecodePitch(static_cast<std::uint16_t>(cell[1] | (cell[2] << 8)));
+                mPan[at] = DecodePan(cell[3]);
             }
         }
     }
@@ -1189,20 +1189,20 @@ bool CResynator::ReadBody(CSpectrumFileReader& in, const char* name, const BodyC
         std::vector<std::uint8_t> levels(static_cast<std::size_t>(frames));
         in.ReadBytes(levels);
         for (std::int32_t f = 0; f < frames; ++f)
-            m_FrameLevel[f] = DecodeLevel(levels[f]);
+            mFrameLevel[f] = DecodeLevel(levels[f]);
     }
     const int half = ResidualRowLength();
     std::vector<std::uint8_t> residual(static_cast<std::size_t>(half) * 4);
     for (std::int32_t f = 0; f < frames; ++f) {
         in.ReadBytes(residual);
-        float* row = &m_Residual[static_cast<std::size_t>(f) * half];
+        float* row = &mResidual[static_cast<std::size_t>(f) * half];
         platform::LoadLEArray(std::span<const std::uint8_t>(residual), 0,
                               std::span<float>(row, static_cast<std::size_t>(half)));
         for (int b = 0; b < half; ++b)
             row[b] = Finite(row[b]);
     }
-    m_Changed = 1;
-    m_HasData = 1;
+    mChanged = 1;
+    mHasData = 1;
     return true;
 }
 
@@ -1224,9 +1224,9 @@ bool CResynator::ReadV100(CSpectrumFileReader& in, const char* name, std::int32_
     ResetUndo();
     DeleteUndoFiles();
     const std::int32_t frames = quads * 4;
-    m_FFTSize = kDefaultFFTSize;
-    m_FFTOrder = 9;
-    m_SampleRate = 44100.0f;
+    mFftSize = kDefaultFFTSize;
+    mFftOrder = 9;
+    mSampleRate = 44100.0f;
     const std::string keep(name ? name : "");
     Allocate(frames, partials, reference, frameDuration, keep.c_str());
     for (int k = 1; k <= std::min(partials - 1, kMaxPartials - 1); ++k)
@@ -1248,18 +1248,18 @@ bool CResynator::ReadV100(CSpectrumFileReader& in, const char* name, std::int32_
             const float pan = DecodePan(cell[3]);
             for (int i = 0; i < 4; ++i) {
                 const std::size_t at = Cell(q * 4 + i, s);
-                m_Level[at] = level;
-                m_Pitch[at] = pitch;
-                m_Pan[at] = pan;
+                mLevel[at] = level;
+                mPitch[at] = pitch;
+                mPan[at] = pan;
             }
         }
         // A slot that never sounds is parked at the top of the pitch range.
         if (!sounds)
             for (std::int32_t f = 0; f < frames; ++f)
-                m_Pitch[Cell(f, s)] = 1.0f;
+                mPitch[Cell(f, s)] = 1.0f;
     }
-    m_Changed = 1;
-    m_HasData = 1;
+    mChanged = 1;
+    mHasData = 1;
     UpdatePartialBases();
     RebuildBandEnvelopes();
     return true;
@@ -1270,8 +1270,8 @@ bool CResynator::ReadV100(CSpectrumFileReader& in, const char* name, std::int32_
 
 void CResynator::ResetUndo()
 {
-    m_UndoOldest = 0;
-    m_UndoNext = 0;
+    mUndoOldest = 0;
+    mUndoNext = 0;
 }
 
 namespace {
@@ -1295,7 +1295,7 @@ std::optional<std::string> UndoFilePath(const char* name, int index)
 // are made as needed. A file that cannot be created is skipped; the ring advances all the same.
 void CResynator::SaveUndo()
 {
-    if (const auto path = UndoFilePath(m_Name, m_UndoNext)) {
+    if (const auto path = UndoFilePath(mName, mUndoNext)) {
         platform::EnsureFolder(platform::FolderPart(*path));
         if (std::FILE* file = std::fopen(path->c_str(), "wb")) {
             std::vector<std::uint8_t> body;
@@ -1304,9 +1304,9 @@ void CResynator::SaveUndo()
             std::fclose(file);
         }
     }
-    m_UndoNext = (m_UndoNext + 1) % 100;
-    if (m_UndoNext == 0 || m_UndoOldest > 0)
-        m_UndoOldest = (m_UndoNext + 1) % 100;
+    mUndoNext = (mUndoNext + 1) % 100;
+    if (mUndoNext == 0 || mUndoOldest > 0)
+        mUndoOldest = (mUndoNext + 1) % 100;
 }
 
 // Removes "Undo\<name><nn>" for nn = 00..99 below the data folder; missing files are ignored and
@@ -1316,7 +1316,7 @@ void CResynator::DeleteUndoFiles()
     // Every read of a file and every clear lands here: one listing of the snapshots' folder finds
     // the few that exist instead of a hundred removals of files that mostly do not. The names to
     // go are the first snapshot's with any two digits in place of "00".
-    const auto first = UndoFilePath(m_Name, 0);
+    const auto first = UndoFilePath(mName, 0);
     if (!first)
         return;
     const std::string folder = platform::FolderPart(*first);

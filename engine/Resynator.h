@@ -51,7 +51,7 @@ public:
     // Reads from the file's current position; Remaining() starts at the bytes left to its end.
     explicit CSpectrumFileReader(std::FILE* file);
 
-    std::uint64_t Remaining() const { return m_Remaining; }
+    std::uint64_t Remaining() const { return mRemaining; }
     void ReadBytes(std::span<std::uint8_t> out);
     void Skip(std::uint64_t count);
     std::uint8_t U8();
@@ -59,8 +59,8 @@ public:
     float F32();
 
 private:
-    std::FILE* m_File;
-    std::uint64_t m_Remaining;
+    std::FILE* mFile;
+    std::uint64_t mRemaining;
 };
 
 class CResynator
@@ -121,11 +121,11 @@ public:
     void MakeHarmonic(CResynator* target);
     void MakeWavetable(CResynator* target);
     // Marks the data set as holding frames (the imports call it when they are done).
-    void SetHasData(bool on) { m_HasData = on ? 1 : 0; }
+    void SetHasData(bool on) { mHasData = on ? 1 : 0; }
     // Tells the view to redraw the data set (read and cleared by TakeChanged).
-    void SetChanged() { m_Changed = 1; }
-    void SetHarmonic(bool on) { m_Harmonic = on ? 1 : 0; }
-    void SetSampleRate(float rate) { m_SampleRate = rate; }
+    void SetChanged() { mChanged = 1; }
+    void SetHarmonic(bool on) { mHarmonic = on ? 1 : 0; }
+    void SetSampleRate(float rate) { mSampleRate = rate; }
 
     // --- Readers (playback on the audio thread reads rows; the view uses the getters) ---
 
@@ -136,8 +136,8 @@ public:
     const float* GetPanRow(std::int32_t frame) const;
     const float* GetResidualRow(std::int32_t frame) const;
 
-    int GetRootKey() const { return m_RootKey; }
-    int GetFineTune() const { return m_FineTune; }
+    int GetRootKey() const { return mRootKey; }
+    int GetFineTune() const { return mFineTune; }
     std::int32_t FrameAtTime(double seconds) const;
     float GetPartialPitch(int slot, std::int32_t frame) const;
     // Refreshes the cached fundamental as a side effect, hence not const.
@@ -166,27 +166,27 @@ public:
     void BlendFrame(const PlaybackPosition& at, float* pitch, float* level, float* pan,
                     int count) const;
 
-    bool HasData() const { return m_HasData != 0; }
-    bool IsHarmonic() const { return m_Harmonic != 0; }
-    const char* GetName() const { return m_Name; }
-    std::int32_t GetFrameCount() const { return m_FrameCount; }
-    std::int32_t GetPartialCount() const { return m_PartialCount; }
-    std::int32_t GetFFTSize() const { return m_FFTSize; }
-    std::int32_t GetFFTOrder() const { return m_FFTOrder; }
-    float GetSampleRate() const { return m_SampleRate; }
-    float GetFundamental() const { return m_Fundamental; }
-    float GetReference() const { return m_Reference; }
-    double GetReferenceLogFreq() const { return HzToLogFreq(m_Reference); }
-    float GetFundamentalOffset() const { return m_FundamentalOffset; }
-    float GetFrameDuration() const { return m_FrameDuration; }
+    bool HasData() const { return mHasData != 0; }
+    bool IsHarmonic() const { return mHarmonic != 0; }
+    const char* GetName() const { return mName; }
+    std::int32_t GetFrameCount() const { return mFrameCount; }
+    std::int32_t GetPartialCount() const { return mPartialCount; }
+    std::int32_t GetFFTSize() const { return mFftSize; }
+    std::int32_t GetFFTOrder() const { return mFftOrder; }
+    float GetSampleRate() const { return mSampleRate; }
+    float GetFundamental() const { return mFundamental; }
+    float GetReference() const { return mReference; }
+    double GetReferenceLogFreq() const { return HzToLogFreq(mReference); }
+    float GetFundamentalOffset() const { return mFundamentalOffset; }
+    float GetFrameDuration() const { return mFrameDuration; }
     // Per-slot tables, 512 entries each.
-    const float* GetBaseFrequencies() const { return m_BaseFrequency; }
-    const float* GetStretchOffsets() const { return m_StretchOffset; }
-    const float* GetBasePitches() const { return m_BasePitch; }
-    const float* GetBaseRatios() const { return m_BaseRatio; }
-    const float* GetSecondRatios() const { return m_SecondRatio; }
-    const float* GetWeights() const { return m_Weight; }
-    const float* GetGlobalEnvelopeTable() const { return m_GlobalEnvelope; }
+    const float* GetBaseFrequencies() const { return mBaseFrequency; }
+    const float* GetStretchOffsets() const { return mStretchOffset; }
+    const float* GetBasePitches() const { return mBasePitch; }
+    const float* GetBaseRatios() const { return mBaseRatio; }
+    const float* GetSecondRatios() const { return mSecondRatio; }
+    const float* GetWeights() const { return mWeight; }
+    const float* GetGlobalEnvelopeTable() const { return mGlobalEnvelope; }
 
     // --- The .ord file body ---
 
@@ -246,8 +246,8 @@ public:
     void ResetUndo();
     void SaveUndo();
     void DeleteUndoFiles();
-    std::int32_t GetUndoOldest() const { return m_UndoOldest; }
-    std::int32_t GetUndoNext() const { return m_UndoNext; }
+    std::int32_t GetUndoOldest() const { return mUndoOldest; }
+    std::int32_t GetUndoNext() const { return mUndoNext; }
 
     // The pen's working state, kept between strokes.
     struct PenStroke
@@ -266,7 +266,7 @@ public:
         float centreFrequency = 0.0f, runningTime = 0.0f;
         float frequencyStep = 0.0f, timeStep = 0.0f;
     };
-    const PenStroke& GetStroke() const { return m_Stroke; }
+    const PenStroke& GetStroke() const { return mStroke; }
 
 private:
     struct BodyCounts;
@@ -293,57 +293,57 @@ private:
     void FreeLayers();
     void AllocateLayers(std::int32_t frames, std::int32_t partials);
     void ReadSlotTables(CSpectrumFileReader& in);
-    bool InFrame(std::int32_t frame) const { return frame >= 0 && frame < m_FrameCount; }
-    bool InSlot(int slot) const { return slot >= 0 && slot < m_PartialCount; }
+    bool InFrame(std::int32_t frame) const { return frame >= 0 && frame < mFrameCount; }
+    bool InSlot(int slot) const { return slot >= 0 && slot < mPartialCount; }
     std::size_t Cell(std::int32_t frame, int slot) const
     {
-        return static_cast<std::size_t>(frame) * static_cast<std::size_t>(m_PartialCount) +
+        return static_cast<std::size_t>(frame) * static_cast<std::size_t>(mPartialCount) +
                static_cast<std::size_t>(slot);
     }
-    int ResidualRowLength() const { return m_FFTSize / 2; }
+    int ResidualRowLength() const { return mFftSize / 2; }
     void Transform(CResynator* target, bool wavetable);
 
     // Scalars.
-    std::uint8_t m_HasData = 0;
-    std::uint8_t m_Harmonic = 0;
-    char m_Name[kNameSize] = {};
-    std::int32_t m_FrameCount = 8;
-    std::int32_t m_PartialCount = kMaxPartials;
-    std::int32_t m_FFTSize = kDefaultFFTSize;
-    std::int32_t m_FFTOrder = 9;
-    std::int32_t m_RootKey = 60;
-    std::int32_t m_FineTune = 50;
-    float m_SampleRate = 44000.0f;
-    float m_Fundamental = 1.0f;
-    float m_Reference = 1.0f;
-    float m_FundamentalOffset = 0.0f;
-    float m_FrameDuration = 0.0f;
+    std::uint8_t mHasData = 0;
+    std::uint8_t mHarmonic = 0;
+    char mName[kNameSize] = {};
+    std::int32_t mFrameCount = 8;
+    std::int32_t mPartialCount = kMaxPartials;
+    std::int32_t mFftSize = kDefaultFFTSize;
+    std::int32_t mFftOrder = 9;
+    std::int32_t mRootKey = 60;
+    std::int32_t mFineTune = 50;
+    float mSampleRate = 44000.0f;
+    float mFundamental = 1.0f;
+    float mReference = 1.0f;
+    float mFundamentalOffset = 0.0f;
+    float mFrameDuration = 0.0f;
 
     // Per-slot tables (stored in the file in this order).
-    float m_BaseFrequency[kMaxPartials] = {};
-    float m_StretchOffset[kMaxPartials] = {};
-    float m_BasePitch[kMaxPartials] = {};
-    float m_BaseRatio[kMaxPartials] = {};
-    float m_SecondRatio[kMaxPartials] = {};
-    float m_Weight[kMaxPartials] = {};
-    float m_GlobalEnvelope[kBands] = {};
+    float mBaseFrequency[kMaxPartials] = {};
+    float mStretchOffset[kMaxPartials] = {};
+    float mBasePitch[kMaxPartials] = {};
+    float mBaseRatio[kMaxPartials] = {};
+    float mSecondRatio[kMaxPartials] = {};
+    float mWeight[kMaxPartials] = {};
+    float mGlobalEnvelope[kBands] = {};
 
     // Layers, row-major by frame; either all exist or none.
-    std::unique_ptr<float[]> m_FrameLevel;
-    std::unique_ptr<float[]> m_Level;
-    std::unique_ptr<float[]> m_Pitch;
-    std::unique_ptr<float[]> m_Pan;
-    std::unique_ptr<float[]> m_BandEnvelope;
-    std::unique_ptr<float[]> m_Residual; // rows of FFT size / 2
+    std::unique_ptr<float[]> mFrameLevel;
+    std::unique_ptr<float[]> mLevel;
+    std::unique_ptr<float[]> mPitch;
+    std::unique_ptr<float[]> mPan;
+    std::unique_ptr<float[]> mBandEnvelope;
+    std::unique_ptr<float[]> mResidual; // rows of FFT size / 2
 
-    std::int32_t m_FillPosition[kMaxPartials] = {};
-    std::uint8_t m_Changed = 0;
-    float m_CachedFundamental = -1.0f; // invalid until Allocate, Clear or a frequency read
-    float m_CachedFundamentalLf = 0.0f;
+    std::int32_t mFillPosition[kMaxPartials] = {};
+    std::uint8_t mChanged = 0;
+    float mCachedFundamental = -1.0f; // invalid until Allocate, Clear or a frequency read
+    float mCachedFundamentalLf = 0.0f;
 
-    PenStroke m_Stroke;
+    PenStroke mStroke;
 
     // Undo ring indices, 0..99.
-    std::int32_t m_UndoOldest = 0;
-    std::int32_t m_UndoNext = 0;
+    std::int32_t mUndoOldest = 0;
+    std::int32_t mUndoNext = 0;
 };

@@ -45,18 +45,18 @@ bool CResynator::ImportBitmap(const char* title, OSFile& file)
         return false;
 
     // Frame duration and sample rate stay those of the data set.
-    const std::string keepName(m_Name);
-    Allocate(width, kSlots, kGridHz, m_FrameDuration, keepName.c_str());
-    m_Harmonic = 0;
+    const std::string keepName(mName);
+    Allocate(width, kSlots, kGridHz, mFrameDuration, keepName.c_str());
+    mHarmonic = 0;
     for (int h = 1; h < kSlots; ++h)
         InitPartial(h);
 
-    const double rate = m_SampleRate > 0.0f ? m_SampleRate : 44000.0;
+    const double rate = mSampleRate > 0.0f ? mSampleRate : 44000.0;
     const int bins = std::min(kResidualBins, ResidualRowLength());
     double sum[kSlots] = {};
     std::int32_t points[kSlots] = {};
     for (std::int32_t j = 0; j < width; ++j) {
-        m_FrameLevel[j] = 0.0f;
+        mFrameLevel[j] = 0.0f;
         double accumulator[kResidualBins];
         std::fill_n(accumulator, kResidualBins, kResidualFloorDb);
         // A picture one column wide reads that column (j / (width - 1) would be 0 / 0).
@@ -73,7 +73,7 @@ bool CResynator::ImportBitmap(const char* title, OSFile& file)
             const int bin = static_cast<int>(std::fmod(std::trunc(f * 512.0 / rate), 256.0));
             accumulator[bin] = std::max(accumulator[bin], db);
         }
-        float* row = &m_Residual[static_cast<std::size_t>(j) * ResidualRowLength()];
+        float* row = &mResidual[static_cast<std::size_t>(j) * ResidualRowLength()];
         for (int k = 0; k < bins; ++k)
             row[k] = static_cast<float>(std::pow(10.0, accumulator[k] / 20.0));
     }
@@ -87,7 +87,7 @@ bool CResynator::ImportBitmap(const char* title, OSFile& file)
     std::snprintf(name, sizeof name, "User\\%s.ord", title ? title : "");
     SetName(name);
     Normalize();
-    m_HasData = 1;
-    m_Changed = 1;
+    mHasData = 1;
+    mChanged = 1;
     return true;
 }

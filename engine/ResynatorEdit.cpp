@@ -76,41 +76,41 @@ void WalkFrames(const CResynator::PenStroke& s, std::int32_t frames, Visit&& vis
 void CResynator::StoreStrokeInput(float time, float frequency, const PenToolSettings& settings,
                                   const PenToolFlags& flags)
 {
-    m_Stroke.currentTime = time;
-    m_Stroke.currentFrequency = frequency;
-    m_Stroke.settings[0] = settings.timeRadius;
-    m_Stroke.settings[1] = settings.frequencyRadius;
-    m_Stroke.settings[2] = settings.amount;
-    m_Stroke.settings[3] = settings.reserved[0];
-    m_Stroke.settings[4] = settings.reserved[1];
+    mStroke.currentTime = time;
+    mStroke.currentFrequency = frequency;
+    mStroke.settings[0] = settings.timeRadius;
+    mStroke.settings[1] = settings.frequencyRadius;
+    mStroke.settings[2] = settings.amount;
+    mStroke.settings[3] = settings.reserved[0];
+    mStroke.settings[4] = settings.reserved[1];
     for (int i = 0; i < 5; ++i)
-        m_Stroke.flags[i] = flags.flag[i] != 0 ? 1.0f : 0.0f;
+        mStroke.flags[i] = flags.flag[i] != 0 ? 1.0f : 0.0f;
 }
 
 void CResynator::BeginStroke(int /*layer*/, int /*tool*/, float time, float frequency,
                              const PenToolSettings& settings, const PenToolFlags& flags)
 {
     // Only the first stroke after a reset of the ring finds next == oldest.
-    if (m_UndoNext == m_UndoOldest)
+    if (mUndoNext == mUndoOldest)
         SaveUndo();
     StoreStrokeInput(time, frequency, settings, flags);
-    m_Stroke.previousTime = m_Stroke.startTime = time;
-    m_Stroke.previousFrequency = m_Stroke.startFrequency = frequency;
-    m_Stroke.direction = 1;
-    m_Stroke.phase = 0;
+    mStroke.previousTime = mStroke.startTime = time;
+    mStroke.previousFrequency = mStroke.startFrequency = frequency;
+    mStroke.direction = 1;
+    mStroke.phase = 0;
 }
 
 void CResynator::ContinueStroke(int layer, int tool, float time, float frequency,
                                 const PenToolSettings& settings, const PenToolFlags& flags)
 {
-    if (time == m_Stroke.previousTime && frequency == m_Stroke.previousFrequency)
+    if (time == mStroke.previousTime && frequency == mStroke.previousFrequency)
         return;
     StoreStrokeInput(time, frequency, settings, flags);
-    m_Stroke.direction = time > m_Stroke.previousTime ? 1 : 0;
-    RunTool(layer, tool, m_Stroke.phase == 0 ? 0 : 1);
-    m_Stroke.phase = 1;
-    m_Stroke.previousTime = m_Stroke.currentTime;
-    m_Stroke.previousFrequency = m_Stroke.currentFrequency;
+    mStroke.direction = time > mStroke.previousTime ? 1 : 0;
+    RunTool(layer, tool, mStroke.phase == 0 ? 0 : 1);
+    mStroke.phase = 1;
+    mStroke.previousTime = mStroke.currentTime;
+    mStroke.previousFrequency = mStroke.currentFrequency;
 }
 
 void CResynator::EndStroke(int layer, int tool, float time, float frequency,
@@ -120,9 +120,9 @@ void CResynator::EndStroke(int layer, int tool, float time, float frequency,
     // the tapered end of the stroke.
     StoreStrokeInput(time, frequency, settings, flags);
     RunTool(layer, tool, 2);
-    m_Stroke.phase = 2;
-    m_Stroke.previousTime = m_Stroke.currentTime;
-    m_Stroke.previousFrequency = m_Stroke.currentFrequency;
+    mStroke.phase = 2;
+    mStroke.previousTime = mStroke.currentTime;
+    mStroke.previousFrequency = mStroke.currentFrequency;
 }
 
 void CResynator::RunTool(int layer, int tool, int phase)
@@ -146,7 +146,7 @@ void CResynator::ApplyBrush(int layer, int phase, int wholeRange)
         BrushResidual(phase, wholeRange);
     else
         BrushPan(phase, wholeRange);
-    m_Changed = 1;
+    mChanged = 1;
 }
 
 void CResynator::ApplyTimeRamp(int layer, int phase)
@@ -159,7 +159,7 @@ void CResynator::ApplyTimeRamp(int layer, int phase)
         TimeRampResidual(phase);
     else
         TimeRampPan(phase);
-    m_Changed = 1;
+    mChanged = 1;
 }
 
 void CResynator::ApplyCrossRamp(int layer, int phase)
@@ -172,7 +172,7 @@ void CResynator::ApplyCrossRamp(int layer, int phase)
         CrossRampResidual(phase);
     else
         CrossRampPan(phase);
-    m_Changed = 1;
+    mChanged = 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -183,12 +183,12 @@ void CResynator::ApplyCrossRamp(int layer, int phase)
 // and the per-frame steps of the walk. False when there is nothing to edit.
 bool CResynator::PrepareSegment()
 {
-    if (!m_Level || !m_Pitch || !m_Pan || !m_Residual || m_FrameCount < 1)
+    if (!mLevel || !mPitch || !mPan || !mResidual || mFrameCount < 1)
         return false;
-    const double d = m_FrameDuration;
+    const double d = mFrameDuration;
     if (!(d > 0.0) || !std::isfinite(d))
         return false;
-    PenStroke& s = m_Stroke;
+    PenStroke& s = mStroke;
     const double rt = s.settings[0];
     const bool ascending =
         s.currentTime > s.previousTime || (s.currentTime == s.previousTime && s.direction != 0);
@@ -214,7 +214,7 @@ bool CResynator::PrepareSegment()
         s.segmentStartFrequency = static_cast<float>(s.segmentStartFrequency - k * rt);
         s.segmentEndFrequency = static_cast<float>(s.segmentEndFrequency + k * rt);
     }
-    const std::int32_t last = m_FrameCount - 1;
+    const std::int32_t last = mFrameCount - 1;
     s.firstFrame = TruncTo((start - rt) / d, 0, last);
     s.lastFrame = TruncTo((end + rt) / d, 0, last);
     s.firstInterior = TruncTo(start / d, 0, last);
@@ -242,7 +242,7 @@ bool CResynator::PrepareSegment()
 // phase, frames after it only by the after phase: the stroke's two tapered ends.
 bool CResynator::TakesPart(std::int32_t frame, int phase) const
 {
-    const PenStroke& s = m_Stroke;
+    const PenStroke& s = mStroke;
     return (frame >= s.firstInterior || phase == s.beforePhase) &&
            (frame <= s.lastInterior || phase == s.afterPhase);
 }
@@ -251,7 +251,7 @@ bool CResynator::TakesPart(std::int32_t frame, int phase) const
 // frames of the walk leave no gaps between them.
 bool CResynator::InBand(double frequency, double centre) const
 {
-    const double w = std::max<double>(m_Stroke.settings[1], 2.0 * m_Stroke.frequencyStep);
+    const double w = std::max<double>(mStroke.settings[1], 2.0 * mStroke.frequencyStep);
     return centre - w < frequency && frequency < centre + w;
 }
 
@@ -261,7 +261,7 @@ bool CResynator::InBand(double frequency, double centre) const
 double CResynator::BrushWeight(std::int32_t frame, double frequency, double centre, double running,
                                bool pan) const
 {
-    const PenStroke& s = m_Stroke;
+    const PenStroke& s = mStroke;
     const double rf = s.settings[1];
     const double rt = s.settings[0];
     double w = 1.0;
@@ -303,17 +303,17 @@ double BrushPanValue(double v, double w, double amount, bool add)
 
 void CResynator::BrushLevel(int phase, int wholeRange)
 {
-    const double amount = m_Stroke.settings[2];
-    const bool add = m_Stroke.flags[1] != 0.0f;
-    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double running) {
+    const double amount = mStroke.settings[2];
+    const bool add = mStroke.flags[1] != 0.0f;
+    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double running) {
         if (!TakesPart(i, phase))
             return;
-        for (int k = 1; k < m_PartialCount; ++k) {
+        for (int k = 1; k < mPartialCount; ++k) {
             const double g = GetPartialFrequency(k, i);
             if (!wholeRange && !InBand(g, centre))
                 continue;
             const double w = BrushWeight(i, g, centre, running, false);
-            float& cell = m_Level[Cell(i, k)];
+            float& cell = mLevel[Cell(i, k)];
             cell = static_cast<float>(BrushLevelValue(cell, w, amount, add));
         }
     });
@@ -321,15 +321,15 @@ void CResynator::BrushLevel(int phase, int wholeRange)
 
 void CResynator::BrushResidual(int phase, int wholeRange)
 {
-    const double amount = m_Stroke.settings[2];
-    const bool add = m_Stroke.flags[1] != 0.0f;
+    const double amount = mStroke.settings[2];
+    const bool add = mStroke.flags[1] != 0.0f;
     const int bins = ResidualRowLength();
-    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double running) {
+    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double running) {
         if (!TakesPart(i, phase))
             return;
-        float* row = &m_Residual[static_cast<std::size_t>(i) * bins];
+        float* row = &mResidual[static_cast<std::size_t>(i) * bins];
         for (int b = 0; b < bins; ++b) {
-            const double g = double(b) * m_SampleRate / m_FFTSize;
+            const double g = double(b) * mSampleRate / mFftSize;
             if (!wholeRange && !InBand(g, centre))
                 continue;
             const double w = BrushWeight(i, g, centre, running, false);
@@ -340,17 +340,17 @@ void CResynator::BrushResidual(int phase, int wholeRange)
 
 void CResynator::BrushPan(int phase, int wholeRange)
 {
-    const double amount = m_Stroke.settings[2];
-    const bool add = m_Stroke.flags[1] != 0.0f;
-    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double running) {
+    const double amount = mStroke.settings[2];
+    const bool add = mStroke.flags[1] != 0.0f;
+    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double running) {
         if (!TakesPart(i, phase))
             return;
-        for (int k = 1; k < m_PartialCount; ++k) {
+        for (int k = 1; k < mPartialCount; ++k) {
             const double g = GetPartialFrequency(k, i);
             if (!wholeRange && !InBand(g, centre))
                 continue;
             const double w = BrushWeight(i, g, centre, running, true);
-            float& cell = m_Pan[Cell(i, k)];
+            float& cell = mPan[Cell(i, k)];
             cell = static_cast<float>(BrushPanValue(cell, w, amount, add));
         }
     });
@@ -362,13 +362,13 @@ void CResynator::BrushPan(int phase, int wholeRange)
 
 void CResynator::TimeRampPitch(int phase)
 {
-    const double amount = m_Stroke.settings[2];
+    const double amount = mStroke.settings[2];
     std::vector<std::int32_t> frames;
     std::vector<double> values;
-    for (int k = 1; k < m_PartialCount; ++k) {
+    for (int k = 1; k < mPartialCount; ++k) {
         frames.clear();
         values.clear();
-        WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+        WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
             if (!TakesPart(i, phase))
                 return;
             const double g = GetPartialFrequency(k, i);
@@ -386,49 +386,49 @@ void CResynator::TimeRampPitch(int phase)
 
 void CResynator::TimeRampResidual(int phase)
 {
-    const double amount = m_Stroke.settings[2];
+    const double amount = mStroke.settings[2];
     const int bins = ResidualRowLength();
     std::vector<std::int32_t> frames;
     std::vector<double> values;
     for (int b = 0; b < bins; ++b) {
-        const double g = double(b) * m_SampleRate / m_FFTSize;
+        const double g = double(b) * mSampleRate / mFftSize;
         frames.clear();
         values.clear();
-        WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+        WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
             if (!TakesPart(i, phase) || !InBand(g, centre))
                 return;
             frames.push_back(i);
-            values.push_back(LevelOfMagnitude(m_Residual[static_cast<std::size_t>(i) * bins + b]));
+            values.push_back(LevelOfMagnitude(mResidual[static_cast<std::size_t>(i) * bins + b]));
         });
         Ramp(values, amount);
         for (std::size_t j = 0; j < frames.size(); ++j)
-            m_Residual[static_cast<std::size_t>(frames[j]) * bins + b] =
+            mResidual[static_cast<std::size_t>(frames[j]) * bins + b] =
                 MagnitudeOfLevel(Clamp(values[j], -1.0, 0.0));
     }
 }
 
 void CResynator::TimeRampPan(int phase)
 {
-    RampPartialCellsAlongStroke(phase, m_Pan.get(), true);
+    RampPartialCellsAlongStroke(phase, mPan.get(), true);
 }
 
 // Not clamped: the level getters limit what playback and the view read.
 void CResynator::CrossRampLevel(int phase)
 {
-    RampPartialCellsAlongStroke(phase, m_Level.get(), false);
+    RampPartialCellsAlongStroke(phase, mLevel.get(), false);
 }
 
 // Per partial, the cells of one layer that the stroke passes, ramped in frame order; pan values
 // stay inside -1..1.
 void CResynator::RampPartialCellsAlongStroke(int phase, float* layer, bool clampToPan)
 {
-    const double amount = m_Stroke.settings[2];
+    const double amount = mStroke.settings[2];
     std::vector<std::int32_t> frames;
     std::vector<double> values;
-    for (int k = 1; k < m_PartialCount; ++k) {
+    for (int k = 1; k < mPartialCount; ++k) {
         frames.clear();
         values.clear();
-        WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+        WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
             if (!TakesPart(i, phase) || !InBand(GetPartialFrequency(k, i), centre))
                 return;
             frames.push_back(i);
@@ -444,18 +444,18 @@ void CResynator::RampPartialCellsAlongStroke(int phase, float* layer, bool clamp
 
 void CResynator::CrossRampResidual(int phase)
 {
-    const double amount = m_Stroke.settings[2];
+    const double amount = mStroke.settings[2];
     const int bins = ResidualRowLength();
     std::vector<int> cells;
     std::vector<double> values;
-    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
         if (!TakesPart(i, phase))
             return;
-        float* row = &m_Residual[static_cast<std::size_t>(i) * bins];
+        float* row = &mResidual[static_cast<std::size_t>(i) * bins];
         cells.clear();
         values.clear();
         for (int b = 0; b < bins; ++b) {
-            if (!InBand(double(b) * m_SampleRate / m_FFTSize, centre))
+            if (!InBand(double(b) * mSampleRate / mFftSize, centre))
                 continue;
             cells.push_back(b);
             values.push_back(LevelOfMagnitude(row[b]));
@@ -468,22 +468,22 @@ void CResynator::CrossRampResidual(int phase)
 
 void CResynator::CrossRampPan(int phase)
 {
-    const double amount = m_Stroke.settings[2];
+    const double amount = mStroke.settings[2];
     std::vector<int> cells;
     std::vector<double> values;
-    WalkFrames(m_Stroke, m_FrameCount, [&](std::int32_t i, double centre, double) {
+    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
         if (!TakesPart(i, phase))
             return;
         cells.clear();
         values.clear();
-        for (int k = 1; k < m_PartialCount; ++k) {
+        for (int k = 1; k < mPartialCount; ++k) {
             if (!InBand(GetPartialFrequency(k, i), centre))
                 continue;
             cells.push_back(k);
-            values.push_back(m_Pan[Cell(i, k)]);
+            values.push_back(mPan[Cell(i, k)]);
         }
         Ramp(values, amount);
         for (std::size_t j = 0; j < cells.size(); ++j)
-            m_Pan[Cell(i, cells[j])] = static_cast<float>(Clamp(values[j], -1.0, 1.0));
+            mPan[Cell(i, cells[j])] = static_cast<float>(Clamp(values[j], -1.0, 1.0));
     });
 }

@@ -9,7 +9,7 @@
 
 const CTLParameter& CSpectralFilter::Tables() const
 {
-    return m_tables != nullptr ? *m_tables : TLParameter;
+    return mTables != nullptr ? *mTables : TLParameter;
 }
 
 namespace {
@@ -28,32 +28,32 @@ constexpr float kAnalogRatioLimit = 1e9f;
 void CSpectralFilter::Begin(int32_t type, float cutoff, float width, float resonance, float slope,
                             float normalisedCutoff)
 {
-    m_type = type;
-    m_cutoff = cutoff;
-    m_width = width;
-    m_resonance = resonance;
-    m_slope = slope;
-    m_fc = normalisedCutoff;
-    m_pairs = 0;
-    m_norm = kNoNorm;
-    m_dataSet = nullptr;
-    m_globalOffset = 0.0f;
+    mType = type;
+    mCutoff = cutoff;
+    mWidth = width;
+    mResonance = resonance;
+    mSlope = slope;
+    mFc = normalisedCutoff;
+    mPairs = 0;
+    mNorm = kNoNorm;
+    mDataSet = nullptr;
+    mGlobalOffset = 0.0f;
 }
 
 void CSpectralFilter::SetPoleZero(int count, const double* zeroRe, const double* zeroIm,
                                   const double* poleRe, const double* poleIm,
                                   const float* poleFrequency)
 {
-    m_pairs = 0;
-    m_norm = kNoNorm;
+    mPairs = 0;
+    mNorm = kNoNorm;
     if (count < 1 || count > kMaxPairs)
         return;
-    m_pairs = count;
+    mPairs = count;
     for (int j = 0; j < count; ++j) {
-        m_zeroRe[j] = zeroRe[j];
-        m_zeroIm[j] = zeroIm[j];
-        m_poleRe[j] = poleRe[j];
-        m_poleIm[j] = poleIm[j];
+        mZeroRe[j] = zeroRe[j];
+        mZeroIm[j] = zeroIm[j];
+        mPoleRe[j] = poleRe[j];
+        mPoleIm[j] = poleIm[j];
     }
     // The response is normalised by its largest value at the poles' own frequencies.
     for (int j = 0; j < count; ++j) {
@@ -62,21 +62,21 @@ void CSpectralFilter::SetPoleZero(int count, const double* zeroRe, const double*
         if (zeroDenominator)
             continue;
         const float level = 0.1f * FastLog10(static_cast<float>(r)) - 0.4f;
-        if (level > m_norm)
-            m_norm = level;
+        if (level > mNorm)
+            mNorm = level;
     }
 }
 
 void CSpectralFilter::SetInverse(const CResynator* dataSet, int32_t frameA, int32_t frameB,
                                  float w0, float w1, float shift)
 {
-    m_dataSet = dataSet;
-    m_frameA = frameA;
-    m_frameB = frameB;
-    m_w0 = w0;
-    m_w1 = w1;
-    m_cutoff = shift;
-    m_globalOffset = 0.0f;
+    mDataSet = dataSet;
+    mFrameA = frameA;
+    mFrameB = frameB;
+    mW0 = w0;
+    mW1 = w1;
+    mCutoff = shift;
+    mGlobalOffset = 0.0f;
 }
 
 double CSpectralFilter::Response(float theta, bool& zeroDenominator) const
@@ -85,14 +85,14 @@ double CSpectralFilter::Response(float theta, bool& zeroDenominator) const
     const double s = FastSin(theta);
     // e^(-i theta) = (c, -s); each factor 1 - w e^(-i theta) = (1 - (wr c + wi s), -(wi c - wr s)).
     double numRe = 1.0, numIm = 0.0, denRe = 1.0, denIm = 0.0;
-    for (int k = 0; k < m_pairs; ++k) {
-        const double zr = 1.0 - (m_zeroRe[k] * c + m_zeroIm[k] * s);
-        const double zi = -(m_zeroIm[k] * c - m_zeroRe[k] * s);
+    for (int k = 0; k < mPairs; ++k) {
+        const double zr = 1.0 - (mZeroRe[k] * c + mZeroIm[k] * s);
+        const double zi = -(mZeroIm[k] * c - mZeroRe[k] * s);
         const double nr = numRe * zr - numIm * zi;
         numIm = numRe * zi + numIm * zr;
         numRe = nr;
-        const double pr = 1.0 - (m_poleRe[k] * c + m_poleIm[k] * s);
-        const double pi = -(m_poleIm[k] * c - m_poleRe[k] * s);
+        const double pr = 1.0 - (mPoleRe[k] * c + mPoleIm[k] * s);
+        const double pi = -(mPoleIm[k] * c - mPoleRe[k] * s);
         const double dr = denRe * pr - denIm * pi;
         denIm = denRe * pi + denIm * pr;
         denRe = dr;
@@ -106,26 +106,26 @@ double CSpectralFilter::Response(float theta, bool& zeroDenominator) const
 
 float CSpectralFilter::Shape(float L, float M)
 {
-    const float N = m_cutoff;
-    const float B = m_resonance;
-    const float C = m_slope;
-    switch (m_type) {
+    const float N = mCutoff;
+    const float B = mResonance;
+    const float C = mSlope;
+    switch (mType) {
     case kLowPass:
     case kAntiResonance: {
-        const float D = m_width;
+        const float D = mWidth;
         if (M < N - D)
             L = L - B;
         else if (M < N)
             L = L - (1.0f - RampPosition(M - (N - D), D)) * B;
         else if (M <= N + D)
-            L = m_type == kLowPass ? L - (1.0f - RampPosition((N + D) - M, D)) * B
-                                   : L - (1.0f - RampPosition(M - (N + D), D)) * B;
+            L = mType == kLowPass ? L - (1.0f - RampPosition((N + D) - M, D)) * B
+                                  : L - (1.0f - RampPosition(M - (N + D), D)) * B;
         else
             L = L - ((M - (N + D)) * C + B);
         return L + 0.24f * B;
     }
     case kHighPass: {
-        const float D = m_width;
+        const float D = mWidth;
         if (M > N + D)
             L = L - B;
         else if (M >= N)
@@ -137,10 +137,10 @@ float CSpectralFilter::Shape(float L, float M)
     case kCombI:
     case kCombII: {
         // Every partial and bin processed widens the comb, for the rest of the block.
-        m_width = m_width + 0.001f;
-        float P = (M + N) / m_width;
+        mWidth = mWidth + 0.001f;
+        float P = (M + N) / mWidth;
         P = (P - std::trunc(P) - 0.5f) * 2.0f;
-        if (m_type == kCombI)
+        if (mType == kCombI)
             return L - C * 0.2f * (P * P);
         return L - (1.0f - P * P) * C * 0.2f;
     }
@@ -156,40 +156,39 @@ float CSpectralFilter::PoleZeroChange(float theta, float L) const
     const double r = Response(theta, zeroDenominator);
     if (zeroDenominator)
         return L;
-    return L + 0.1f * FastLog10(static_cast<float>(r)) - 0.4f - m_norm;
+    return L + 0.1f * FastLog10(static_cast<float>(r)) - 0.4f - mNorm;
 }
 
 float CSpectralFilter::Partial(float L, float M, int k)
 {
-    switch (m_type) {
+    switch (mType) {
     case kLowPass:
     case kHighPass:
     case kCombI:
     case kCombII:
     case kAntiResonance: return Shape(L, M);
     case kSineRipple:
-        return L -
-               (1.0f - std::fabs(std::sin(static_cast<float>(k) * 6.28f * m_cutoff * m_cutoff))) *
-                   m_resonance;
+        return L - (1.0f - std::fabs(std::sin(static_cast<float>(k) * 6.28f * mCutoff * mCutoff))) *
+                       mResonance;
     case kInverse: {
-        if (m_dataSet == nullptr)
+        if (mDataSet == nullptr)
             return L;
-        const float at = M + m_cutoff;
+        const float at = M + mCutoff;
         if (k == 1)
-            m_globalOffset = m_dataSet->GetGlobalEnvelope(at);
+            mGlobalOffset = mDataSet->GetGlobalEnvelope(at);
         if (M > 0.99f)
             return -1.0f;
-        return m_w0 * m_dataSet->GetBandEnvelope(m_frameA, at) +
-               m_w1 * m_dataSet->GetBandEnvelope(m_frameB, at) + L + m_globalOffset;
+        return mW0 * mDataSet->GetBandEnvelope(mFrameA, at) +
+               mW1 * mDataSet->GetBandEnvelope(mFrameB, at) + L + mGlobalOffset;
     }
     case kAnalog: {
         const float f = Tables().Pitch(M);
-        float x = m_fc > 0.0f ? f / m_fc : (f > 0.0f ? kAnalogRatioLimit : 0.0f);
+        float x = mFc > 0.0f ? f / mFc : (f > 0.0f ? kAnalogRatioLimit : 0.0f);
         if (x > kAnalogRatioLimit)
             x = kAnalogRatioLimit;
         // (1 + ix)^4 + 4B
         const float x2 = x * x;
-        const float re = 1.0f - 6.0f * x2 + x2 * x2 + 4.0f * m_resonance;
+        const float re = 1.0f - 6.0f * x2 + x2 * x2 + 4.0f * mResonance;
         const float im = 4.0f * x * (1.0f - x2);
         const float magnitude = re * re + im * im;
         return L + 0.1f * FastLog10(1.0f / magnitude);
@@ -202,7 +201,7 @@ float CSpectralFilter::Partial(float L, float M, int k)
 float CSpectralFilter::NoiseBin(float g, int j, bool& replaceResidual)
 {
     replaceResidual = false;
-    switch (m_type) {
+    switch (mType) {
     case kLowPass:
     case kHighPass:
     case kCombI:
@@ -210,18 +209,18 @@ float CSpectralFilter::NoiseBin(float g, int j, bool& replaceResidual)
     case kAntiResonance: return Shape(0.0f, g);
     case kSineRipple:
         return 0.0f -
-               (1.0f - std::fabs(std::sin(static_cast<float>(j) * 6.28f * m_cutoff * m_cutoff))) *
-                   m_resonance;
+               (1.0f - std::fabs(std::sin(static_cast<float>(j) * 6.28f * mCutoff * mCutoff))) *
+                   mResonance;
     case kInverse: {
-        if (m_dataSet == nullptr)
+        if (mDataSet == nullptr)
             return 0.0f;
-        const float at = g + m_cutoff;
+        const float at = g + mCutoff;
         // Bin 0 keeps the offset taken at the first partial; bin 1 takes its own.
         if (j == 1)
-            m_globalOffset = m_dataSet->GetGlobalEnvelope(at);
+            mGlobalOffset = mDataSet->GetGlobalEnvelope(at);
         replaceResidual = true;
-        return m_w0 * m_dataSet->GetBandEnvelope(m_frameA, at) +
-               m_w1 * m_dataSet->GetBandEnvelope(m_frameB, at) + m_globalOffset;
+        return mW0 * mDataSet->GetBandEnvelope(mFrameA, at) +
+               mW1 * mDataSet->GetBandEnvelope(mFrameB, at) + mGlobalOffset;
     }
     case kPoleZero: return PoleZeroChange(static_cast<float>(j) * kFastPi / 256.0f, 0.0f);
     default: return 0.0f;

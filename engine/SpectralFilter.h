@@ -38,7 +38,7 @@ public:
                float normalisedCutoff);
     // The curves that turn pitches into phase steps: the engine's own (its sample rate); the
     // process-wide ones until set.
-    void SetTables(const CTLParameter& tables) { m_tables = &tables; }
+    void SetTables(const CTLParameter& tables) { mTables = &tables; }
 
     // The pole-zero pairs as complex positions, and the angles (as fractions of the Nyquist
     // frequency) at which the poles sit; computes the normalisation from the poles. count
@@ -63,11 +63,11 @@ public:
     // zeroDenominator is set (and 0 returned) when the denominator vanishes.
     double Response(float theta, bool& zeroDenominator) const;
 
-    int32_t Type() const { return m_type; }
-    float Cutoff() const { return m_cutoff; }
-    float Width() const { return m_width; }
-    float Norm() const { return m_norm; }
-    bool HasPoleZero() const { return m_pairs > 0 && m_norm > kNoNorm; }
+    int32_t Type() const { return mType; }
+    float Cutoff() const { return mCutoff; }
+    float Width() const { return mWidth; }
+    float Norm() const { return mNorm; }
+    bool HasPoleZero() const { return mPairs > 0 && mNorm > kNoNorm; }
 
 private:
     static constexpr float kNoNorm = -1000.0f;
@@ -76,26 +76,26 @@ private:
     float Shape(float L, float M);
     float PoleZeroChange(float theta, float L) const;
 
-    int32_t m_type = kNoFilter;
-    float m_cutoff = 0.0f;
-    float m_width = 0.0f;
-    float m_resonance = 0.0f;
-    float m_slope = 0.0f;
-    float m_fc = 0.0f;
+    int32_t mType = kNoFilter;
+    float mCutoff = 0.0f;
+    float mWidth = 0.0f;
+    float mResonance = 0.0f;
+    float mSlope = 0.0f;
+    float mFc = 0.0f;
 
-    int m_pairs = 0;
-    double m_zeroRe[kMaxPairs] = {};
-    double m_zeroIm[kMaxPairs] = {};
-    double m_poleRe[kMaxPairs] = {};
-    double m_poleIm[kMaxPairs] = {};
-    float m_norm = kNoNorm;
+    int mPairs = 0;
+    double mZeroRe[kMaxPairs] = {};
+    double mZeroIm[kMaxPairs] = {};
+    double mPoleRe[kMaxPairs] = {};
+    double mPoleIm[kMaxPairs] = {};
+    float mNorm = kNoNorm;
 
-    const CResynator* m_dataSet = nullptr;
-    int32_t m_frameA = 0;
-    int32_t m_frameB = 0;
-    float m_w0 = 1.0f;
-    float m_w1 = 0.0f;
-    float m_globalOffset = 0.0f; // the negated global envelope at the first partial, then bin 1
+    const CResynator* mDataSet = nullptr;
+    int32_t mFrameA = 0;
+    int32_t mFrameB = 0;
+    float mW0 = 1.0f;
+    float mW1 = 0.0f;
+    float mGlobalOffset = 0.0f; // the negated global envelope at the first partial, then bin 1
     const CTLParameter& Tables() const;
-    const CTLParameter* m_tables = nullptr;
+    const CTLParameter* mTables = nullptr;
 };

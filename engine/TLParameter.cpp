@@ -8,8 +8,8 @@ CTLParameter TLParameter;
 void CTLParameter::Init(double sampleRate)
 {
     if (!(sampleRate > 0.0))
-        sampleRate = m_sampleRate;
-    m_sampleRate = sampleRate;
+        sampleRate = mSampleRate;
+    mSampleRate = sampleRate;
     const double rateRatio = 44100.0 / sampleRate;
     // The block duration as the settings hold it: a 32-bit float of milliseconds.
     const double blockMs = static_cast<float>(128.0 * 1000.0 / sampleRate);

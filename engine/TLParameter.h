@@ -23,11 +23,11 @@ public:
     // Rebuilds the tables at the rate they were last built for (44,100 Hz at first). Engine
     // construction calls this, so a new instance never resets the curves of instances already
     // running at another rate.
-    void Init() { Init(m_sampleRate); }
-    double SampleRate() const { return m_sampleRate; }
+    void Init() { Init(mSampleRate); }
+    double SampleRate() const { return mSampleRate; }
     // The duration of one engine block at that rate, in milliseconds (a 32-bit float, as the
     // settings hold it).
-    float MsPerBlock() const { return static_cast<float>(128.0 * 1000.0 / m_sampleRate); }
+    float MsPerBlock() const { return static_cast<float>(128.0 * 1000.0 / mSampleRate); }
 
     // Pitch (log-frequency 0..1) to the phase step per sample relative to the Nyquist frequency.
     float Pitch(float x) const { return Evaluate(PitchTable, kPitchSegments, x * 4096.0f); }
@@ -47,7 +47,7 @@ public:
     TLSegment EnvelopeRateTable[kEnvelopeRateSegments] = {};
 
 private:
-    double m_sampleRate = 44100.0;
+    double mSampleRate = 44100.0;
 };
 
 extern CTLParameter TLParameter;

@@ -86,16 +86,16 @@ CTuning::CTuning()
 
 void CTuning::Reset()
 {
-    m_loaded = false;
+    mLoaded = false;
     for (int k = 0; k < kKeys; ++k)
-        m_pitch[k] = EqualTempered(k);
+        mPitch[k] = EqualTempered(k);
 }
 
 float CTuning::GetPitch(int key) const
 {
     if (key < 0 || key >= kKeys)
         return EqualTempered(key);
-    return m_pitch[key];
+    return mPitch[key];
 }
 
 bool CTuning::Read(std::FILE* file)
@@ -126,8 +126,8 @@ bool CTuning::ReadCentsTable(std::FILE* file)
             static_cast<float>((static_cast<double>(cents) - 6000.0) * kCent - kNineHundredCents);
         if (!std::isfinite(pitch))
             continue;
-        m_pitch[key] = pitch;
-        m_loaded = true;
+        mPitch[key] = pitch;
+        mLoaded = true;
         any = true;
     }
     return any;
@@ -177,7 +177,7 @@ bool CTuning::ReadScala(std::FILE* file)
         if (!std::isfinite(pitches[k]))
             return false;
     }
-    std::memcpy(m_pitch, pitches, sizeof(m_pitch));
-    m_loaded = true;
+    std::memcpy(mPitch, pitches, sizeof(mPitch));
+    mLoaded = true;
     return true;
 }

@@ -15,7 +15,7 @@ public:
     CTuning();
 
     // True once a tuning file has set entries.
-    bool IsLoaded() const { return m_loaded; }
+    bool IsLoaded() const { return mLoaded; }
     // The pitch of key 0..127 (equal temperament until a file overrides it); keys outside that
     // range answer the equal-tempered pitch.
     float GetPitch(int key) const;
@@ -34,6 +34,6 @@ private:
     bool ReadCentsTable(std::FILE* file);
     bool ReadScala(std::FILE* file);
 
-    bool m_loaded = false;
-    float m_pitch[kKeys];
+    bool mLoaded = false;
+    float mPitch[kKeys];
 };

@@ -176,6 +176,8 @@ private:
     int32_t WalkEnd() const;
     int32_t EntryRowHeight(const MenuEntry& entry) const;
 
+    // The menu table's fields keep their documented names.
+    // NOLINTBEGIN(readability-identifier-naming)
     MenuEntry entries[kMaxEntries];
     MenuStart starts[kMaxMenus];
     int32_t rowPad = 6;          // pixels added to the font height for each row
@@ -186,4 +188,5 @@ private:
     CGLFont font;                // font 0, spacing 2, never changed
     int32_t cursor = 0;          // entry at which the last walk stopped
     int32_t writeIndex = 0;      // next entry to append while the content is built
+    // NOLINTEND(readability-identifier-naming)
 };

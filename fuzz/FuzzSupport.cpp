@@ -135,8 +135,8 @@ Plugin& Plugin::Instance()
 Plugin::Plugin()
 {
     Prepare();
-    m_effect = VstPluginEntry(HostCallback, createEffectInstance);
-    if (m_effect == nullptr)
+    mEffect = VstPluginEntry(HostCallback, createEffectInstance);
+    if (mEffect == nullptr)
         Fail("the plug-in gave no effect record");
     Dispatch(effOpen);
     Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
@@ -146,19 +146,19 @@ Plugin::Plugin()
 
 CVSTSynth& Plugin::Synth()
 {
-    return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(m_effect));
+    return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
 }
 
 VstIntPtr Plugin::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
-    return m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
+    return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
 }
 
 void Plugin::Midi(uint8_t status, uint8_t data1, uint8_t data2)
 {
-    if (m_eventCount >= kMaxEvents)
+    if (mEventCount >= kMaxEvents)
         return;
-    VstMidiEvent& e = m_events[m_eventCount++];
+    VstMidiEvent& e = mEvents[mEventCount++];
     e = VstMidiEvent{};
     e.type = kVstMidiType;
     e.byteSize = sizeof(VstMidiEvent);
@@ -176,15 +176,15 @@ void Plugin::Render(int blocks)
         int sent = 0;
         do {
             list.numEvents = 0;
-            for (; sent < m_eventCount && list.numEvents < 2; ++sent)
-                list.events[list.numEvents++] = reinterpret_cast<VstEvent*>(&m_events[sent]);
+            for (; sent < mEventCount && list.numEvents < 2; ++sent)
+                list.events[list.numEvents++] = reinterpret_cast<VstEvent*>(&mEvents[sent]);
             Dispatch(effProcessEvents, 0, 0, &list);
-        } while (sent < m_eventCount);
-        m_eventCount = 0;
-        float* outputs[2] = {m_left, m_right};
-        m_effect->processReplacing(m_effect, nullptr, outputs, kBlock);
+        } while (sent < mEventCount);
+        mEventCount = 0;
+        float* outputs[2] = {mLeft, mRight};
+        mEffect->processReplacing(mEffect, nullptr, outputs, kBlock);
         for (int i = 0; i < kBlock; ++i) {
-            if (!std::isfinite(m_left[i]) || !std::isfinite(m_right[i]))
+            if (!std::isfinite(mLeft[i]) || !std::isfinite(mRight[i]))
                 Fail("the plug-in's output is not finite");
         }
     }
@@ -195,7 +195,7 @@ void Plugin::Quiet()
     // Only the sounding voices are freed: a full engine reset clears every delay and reverb line,
     // which would cost more than the input itself. Effect tails ring on into the next input.
     CVSTSynth& synth = Synth();
-    m_eventCount = 0;
+    mEventCount = 0;
     if (synth.GetMIDI() != nullptr)
         synth.GetMIDI()->AllNotesOff();
     CEngine& engine = synth.GetEngine();

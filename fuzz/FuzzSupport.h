@@ -46,7 +46,7 @@ class Plugin
 public:
     static Plugin& Instance();
 
-    AEffect* Effect() { return m_effect; }
+    AEffect* Effect() { return mEffect; }
     CVSTSynth& Synth();
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f);
@@ -62,11 +62,11 @@ private:
     Plugin();
     static constexpr int kBlock = 128;
     static constexpr int kMaxEvents = 256;
-    AEffect* m_effect = nullptr;
-    VstMidiEvent m_events[kMaxEvents] = {};
-    int m_eventCount = 0;
-    float m_left[kBlock] = {};
-    float m_right[kBlock] = {};
+    AEffect* mEffect = nullptr;
+    VstMidiEvent mEvents[kMaxEvents] = {};
+    int mEventCount = 0;
+    float mLeft[kBlock] = {};
+    float mRight[kBlock] = {};
 };
 
 } // namespace fuzz

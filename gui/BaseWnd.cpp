@@ -36,7 +36,7 @@ void Leave(const CBaseWnd* window)
 CBaseWnd::~CBaseWnd()
 {
     Close();
-    m_owner = nullptr;
+    mOwner = nullptr;
 }
 
 WindowBackend::NativeWindow* CBaseWnd::Open(int32_t x, int32_t y, int32_t width, int32_t height,
@@ -44,66 +44,66 @@ WindowBackend::NativeWindow* CBaseWnd::Open(int32_t x, int32_t y, int32_t width,
 {
     Close();
     ClampSize(width, height);
-    WindowBackend::NativeWindow* native = WindowBackend::Create(parent, x, y, m_width, m_height);
+    WindowBackend::NativeWindow* native = WindowBackend::Create(parent, x, y, mWidth, mHeight);
     if (native == nullptr)
         return nullptr;
-    m_native = native;
-    m_owner = owner;
+    mNative = native;
+    mOwner = owner;
     ++g_windowCount;
     Enter(this);
-    return m_native;
+    return mNative;
 }
 
 void CBaseWnd::Close()
 {
-    if (m_native == nullptr)
+    if (mNative == nullptr)
         return;
     Leave(this);
     if (g_windowCount > 0)
         --g_windowCount;
-    WindowBackend::Destroy(m_native);
-    m_native = nullptr;
-    m_timerPeriod = 0;
-    m_hasFocus = false;
-    m_pressArmed = false;
+    WindowBackend::Destroy(mNative);
+    mNative = nullptr;
+    mTimerPeriod = 0;
+    mHasFocus = false;
+    mPressArmed = false;
 }
 
 void CBaseWnd::ClampSize(int32_t width, int32_t height)
 {
-    m_width = std::max(width, kMinSize);
-    m_height = std::max(height, kMinSize);
+    mWidth = std::max(width, kMinSize);
+    mHeight = std::max(height, kMinSize);
 }
 
 void CBaseWnd::SetTimer(int32_t id, int32_t milliseconds)
 {
-    if (m_native != nullptr && id == 1 && milliseconds > 0) {
-        m_timerPeriod = milliseconds;
-        m_lastTimerNs = platform::PerformanceCounter();
+    if (mNative != nullptr && id == 1 && milliseconds > 0) {
+        mTimerPeriod = milliseconds;
+        mLastTimerNs = platform::PerformanceCounter();
     }
 }
 
 bool CBaseWnd::Pump()
 {
-    if (m_native == nullptr)
+    if (mNative == nullptr)
         return false;
-    WindowBackend::NativeWindow* const native = m_native;
+    WindowBackend::NativeWindow* const native = mNative;
     GUIRect exposed;
     bool anyExposed = false;
     // A bounded number per call, so a flood of motion cannot hold the host's thread.
     WindowBackend::Event event;
-    for (int i = 0; i < 512 && m_native == native && WindowBackend::NextEvent(native, event); ++i)
+    for (int i = 0; i < 512 && mNative == native && WindowBackend::NextEvent(native, event); ++i)
         Dispatch(event, exposed, anyExposed);
-    if (m_native != native)
+    if (mNative != native)
         return false; // closed by what an event did
-    if (anyExposed && m_owner != nullptr)
-        m_owner->OnWindowPaint();
-    if (m_native != native || m_timerPeriod <= 0 || m_owner == nullptr)
+    if (anyExposed && mOwner != nullptr)
+        mOwner->OnWindowPaint();
+    if (mNative != native || mTimerPeriod <= 0 || mOwner == nullptr)
         return false;
     const int64_t now = platform::PerformanceCounter();
-    if (now - m_lastTimerNs < int64_t(m_timerPeriod) * 1'000'000)
+    if (now - mLastTimerNs < int64_t(mTimerPeriod) * 1'000'000)
         return false;
-    m_lastTimerNs = now;
-    m_owner->OnWindowTimer();
+    mLastTimerNs = now;
+    mOwner->OnWindowTimer();
     return true;
 }
 
@@ -120,11 +120,11 @@ void CBaseWnd::Dispatch(const WindowBackend::Event& event, GUIRect& exposed, boo
             anyExposed = true;
         }
         return;
-    case EventType::FocusGained: m_hasFocus = true; return;
-    case EventType::FocusLost: m_hasFocus = false; return;
+    case EventType::FocusGained: mHasFocus = true; return;
+    case EventType::FocusLost: mHasFocus = false; return;
     default: break;
     }
-    CWindowInput* input = m_owner != nullptr ? m_owner->GetWindowInput() : nullptr;
+    CWindowInput* input = mOwner != nullptr ? mOwner->GetWindowInput() : nullptr;
     if (input == nullptr)
         return;
     switch (event.type) {
@@ -133,19 +133,19 @@ void CBaseWnd::Dispatch(const WindowBackend::Event& event, GUIRect& exposed, boo
         if (event.button == 1) {
             const uint32_t flags = event.flags | WindowBackend::kFlagLeftButton;
             const bool doubleClick =
-                m_pressArmed && event.timeMs - m_pressTime <= kDoubleClickTime &&
-                std::abs(event.point.x - m_pressPoint.x) <= kDoubleClickDistance &&
-                std::abs(event.point.y - m_pressPoint.y) <= kDoubleClickDistance;
-            WindowBackend::TakeFocus(m_native);
+                mPressArmed && event.timeMs - mPressTime <= kDoubleClickTime &&
+                std::abs(event.point.x - mPressPoint.x) <= kDoubleClickDistance &&
+                std::abs(event.point.y - mPressPoint.y) <= kDoubleClickDistance;
+            WindowBackend::TakeFocus(mNative);
             if (doubleClick) {
                 // The second press of a double click arrives as the double click only; a third
                 // press starts over.
-                m_pressArmed = false;
+                mPressArmed = false;
                 input->OnDoubleClick(flags, event.point);
             } else {
-                m_pressArmed = true;
-                m_pressTime = event.timeMs;
-                m_pressPoint = event.point;
+                mPressArmed = true;
+                mPressTime = event.timeMs;
+                mPressPoint = event.point;
                 input->OnMouseDown(flags, event.point);
             }
         } else if (event.button == 4 || event.button == 5) {
@@ -178,7 +178,7 @@ void CBaseWnd::WheelAsKeys(CWindowInput& input, const WindowBackend::Event& even
 
 void CBaseWnd::OnPaint(CUnifiedDC& renderer)
 {
-    if (m_native != nullptr)
+    if (mNative != nullptr)
         renderer.PaintAll(this);
 }
 

@@ -47,7 +47,7 @@ public:
     // The idle timer: the editor host asks for timer `id` every `milliseconds`. The editor owns
     // no thread, so the host's idle call drives it; this records the period it asked for.
     void SetTimer(int32_t id, int32_t milliseconds);
-    int32_t GetTimerPeriod() const { return m_timerPeriod; }
+    int32_t GetTimerPeriod() const { return mTimerPeriod; }
 
     // Shows the renderer's whole surface in the window (the paint message).
     void OnPaint(CUnifiedDC& renderer);
@@ -61,13 +61,13 @@ public:
     bool Pump();
     // Whether the window holds the keyboard focus (keys then come through the window, not
     // through the host).
-    bool HasFocus() const { return m_hasFocus; }
-    int32_t GetWidth() const { return m_width; }
-    int32_t GetHeight() const { return m_height; }
-    bool IsOpen() const { return m_native != nullptr; }
-    WindowBackend::NativeWindow* GetNative() const { return m_native; }
-    CWindowOwner* GetOwner() const { return m_owner; }
-    void SetOwner(CWindowOwner* owner) { m_owner = owner; }
+    bool HasFocus() const { return mHasFocus; }
+    int32_t GetWidth() const { return mWidth; }
+    int32_t GetHeight() const { return mHeight; }
+    bool IsOpen() const { return mNative != nullptr; }
+    WindowBackend::NativeWindow* GetNative() const { return mNative; }
+    CWindowOwner* GetOwner() const { return mOwner; }
+    void SetOwner(CWindowOwner* owner) { mOwner = owner; }
 
     // Process-wide: the number of open editor windows, and the window in table slot i (null
     // when the slot is empty or i is out of range).
@@ -78,15 +78,15 @@ private:
     void Dispatch(const WindowBackend::Event& event, GUIRect& exposed, bool& anyExposed);
     void WheelAsKeys(CWindowInput& input, const WindowBackend::Event& event);
 
-    WindowBackend::NativeWindow* m_native = nullptr;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    CWindowOwner* m_owner = nullptr;
-    int32_t m_timerPeriod = 0;
-    int64_t m_lastTimerNs = 0;
-    bool m_hasFocus = false;
+    WindowBackend::NativeWindow* mNative = nullptr;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    CWindowOwner* mOwner = nullptr;
+    int32_t mTimerPeriod = 0;
+    int64_t mLastTimerNs = 0;
+    bool mHasFocus = false;
     // The last left press that can start a double click.
-    bool m_pressArmed = false;
-    uint32_t m_pressTime = 0;
-    GUIPoint m_pressPoint;
+    bool mPressArmed = false;
+    uint32_t mPressTime = 0;
+    GUIPoint mPressPoint;
 };

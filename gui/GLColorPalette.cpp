@@ -39,8 +39,8 @@ void CGLColorPalette::BuildRamp()
         const RampKey& start = kRampKeys[k];
         const RampKey& end = kRampKeys[k + 1];
         const int32_t span = end.position - start.position;
-        colorRamp[start.position] = start.color;
-        colorRamp[end.position] = end.color;
+        mColorRamp[start.position] = start.color;
+        mColorRamp[end.position] = end.color;
         for (int32_t i = 1; i < span; ++i) {
             uint32_t color = 0;
             for (int shift : {0, 8, 16}) {
@@ -50,27 +50,27 @@ void CGLColorPalette::BuildRamp()
                 const int32_t c = s + d * i / span;
                 color |= static_cast<uint32_t>(c) << shift;
             }
-            colorRamp[start.position + i] = color;
+            mColorRamp[start.position + i] = color;
         }
     }
 }
 
 void CGLColorPalette::BuildGammaTable()
 {
-    const float exponent = 0.34f - gammaOffset / 3.0f;
+    const float exponent = 0.34f - mGammaOffset / 3.0f;
     for (int32_t i = 0; i < kGammaSize; ++i)
-        gammaTable[i] =
+        mGammaTable[i] =
             static_cast<int32_t>(std::pow(static_cast<float>(i) / 8192.0f, exponent) * 64.0f);
 }
 
 int32_t CGLColorPalette::GetGamma(int32_t i) const
 {
-    return gammaTable[std::clamp(i, 0, kGammaSize - 1)];
+    return mGammaTable[std::clamp(i, 0, kGammaSize - 1)];
 }
 
 uint32_t CGLColorPalette::GetColor(int32_t p) const
 {
-    return colorRamp[std::clamp(p, 0, kRampSize - 1)];
+    return mColorRamp[std::clamp(p, 0, kRampSize - 1)];
 }
 
 } // namespace OGL

@@ -28,14 +28,14 @@ public:
     // Colour at ramp position p (p limited to 0..64).
     uint32_t GetColor(int32_t p) const;
 
-    bool IsEnabled() const { return enabled != 0; }
-    float GetGammaOffset() const { return gammaOffset; }
+    bool IsEnabled() const { return mEnabled != 0; }
+    float GetGammaOffset() const { return mGammaOffset; }
 
 private:
-    uint8_t enabled = 1;
-    float gammaOffset = 0.0f;
-    std::array<int32_t, kGammaSize> gammaTable{};
-    std::array<uint32_t, kRampSize> colorRamp{};
+    uint8_t mEnabled = 1;
+    float mGammaOffset = 0.0f;
+    std::array<int32_t, kGammaSize> mGammaTable{};
+    std::array<uint32_t, kRampSize> mColorRamp{};
 };
 
 } // namespace OGL

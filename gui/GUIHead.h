@@ -54,7 +54,7 @@ public:
     void DeleteObjects();
     // Sorts the list again by layer, stable, layers compared as unsigned (after layers changed).
     void SortObjects();
-    const std::vector<std::unique_ptr<GUIObject>>& GetObjects() const { return m_objects; }
+    const std::vector<std::unique_ptr<GUIObject>>& GetObjects() const { return mObjects; }
     // The first object in list order whose tag equals the four bytes; null when none does.
     GUIObject* FindObjectByTag(const char tag[4]) const;
     // The topmost object hit at the point ("GLSS" objects only in layout-edit mode); when none is
@@ -67,13 +67,13 @@ public:
     // The visible objects above layer 0 that meet r redraw inside r; r is shown.
     void RedrawRect(const GUIRect& r);
     // Flags the whole editor for redrawing at its next idle tick (any thread).
-    void RequestRedraw() override { m_redrawRequested.store(true); }
+    void RequestRedraw() override { mRedrawRequested.store(true); }
     // Reads and clears the flag.
-    bool TakeRedrawRequest() { return m_redrawRequested.exchange(false); }
+    bool TakeRedrawRequest() { return mRedrawRequested.exchange(false); }
 
     // ---- Pages ----
     // Page = part x 3 + tab; the page masks have a bit per page.
-    int32_t GetPage() const { return m_page; }
+    int32_t GetPage() const { return mPage; }
     // Sets the page and redraws.
     void SetPage(int32_t page);
     // Page switches (descriptors of index 140): dialogs 1..99 close; a sub-index below 10 selects
@@ -81,15 +81,15 @@ public:
     // parameter interface then re-applies the page. Always false (the value bridge's result).
     bool SelectPage(const CIParameter& descriptor);
     // The current page again (a full redraw).
-    void RefreshPage() override { SetPage(m_page); }
+    void RefreshPage() override { SetPage(mPage); }
     // The part whose values the editor shows (written by the editor host).
-    int GetCurrentPart() const override { return m_currentPart; }
-    void SetCurrentPart(int part) { m_currentPart = part; }
+    int GetCurrentPart() const override { return mCurrentPart; }
+    void SetCurrentPart(int part) { mCurrentPart = part; }
 
     // ---- Dialogs and the about box ----
     // 0: the main view only; 500: the about box.
-    int32_t GetDialogId() const { return m_dialogId; }
-    UIBaseDialog* GetDialogController() const { return m_dialogController.get(); }
+    int32_t GetDialogId() const { return mDialogId; }
+    UIBaseDialog* GetDialogController() const { return mDialogController.get(); }
     // Closes an open dialog, then opens the dialog with the frame ("DLOG") of that id near the
     // position, with its controller (Algorithms in the .cpp). A dialog id without a frame opens
     // nothing.
@@ -113,8 +113,8 @@ public:
     // leaves the object.
     void UpdateToolTip();
     void ShowToolTip();
-    bool IsToolTipShown() const { return m_tipShown != 0; }
-    const GUIRect& GetToolTipRect() const { return m_tipRect; }
+    bool IsToolTipShown() const { return mTipShown != 0; }
+    const GUIRect& GetToolTipRect() const { return mTipRect; }
 
     // Deactivates every active object; text-entry objects redraw; design mode redraws all.
     void DeactivateAll();
@@ -125,29 +125,29 @@ public:
     void ShowPoleZeroEditor() override;
 
     // ---- State the input routing and layout editing share ----
-    GUIPoint GetMousePoint() const { return m_mousePoint; }
-    void SetMousePoint(GUIPoint point) { m_mousePoint = point; }
-    GUIObject* GetHoverObject() const { return m_hoverObject; }
-    void SetHoverObject(GUIObject* object) { m_hoverObject = object; }
-    GUIObject* GetCapturedObject() const { return m_capturedObject; }
-    void SetCapturedObject(GUIObject* object) { m_capturedObject = object; }
-    GUIObject* GetContextObject() const { return m_contextObject; }
-    void SetContextObject(GUIObject* object) { m_contextObject = object; }
-    GUIPoint GetContextPoint() const { return m_contextPoint; }
-    void SetContextPoint(GUIPoint point) { m_contextPoint = point; }
-    int32_t GetOpenMenuId() const { return m_openMenuId; }
-    void SetOpenMenuId(int32_t id) { m_openMenuId = id; }
+    GUIPoint GetMousePoint() const { return mMousePoint; }
+    void SetMousePoint(GUIPoint point) { mMousePoint = point; }
+    GUIObject* GetHoverObject() const { return mHoverObject; }
+    void SetHoverObject(GUIObject* object) { mHoverObject = object; }
+    GUIObject* GetCapturedObject() const { return mCapturedObject; }
+    void SetCapturedObject(GUIObject* object) { mCapturedObject = object; }
+    GUIObject* GetContextObject() const { return mContextObject; }
+    void SetContextObject(GUIObject* object) { mContextObject = object; }
+    GUIPoint GetContextPoint() const { return mContextPoint; }
+    void SetContextPoint(GUIPoint point) { mContextPoint = point; }
+    int32_t GetOpenMenuId() const { return mOpenMenuId; }
+    void SetOpenMenuId(int32_t id) { mOpenMenuId = id; }
     // The pop-up menu: while it is open it takes every input and the idle tick rests.
-    bool IsMenuOpen() const { return m_menu.IsOpen(); }
-    CUIMenu& GetMenu() { return m_menu; }
-    bool IsDesignMode() const { return m_designMode != 0; }
-    void SetDesignMode(bool on) { m_designMode = on ? 1 : 0; }
-    bool IsLayoutEditMode() const { return m_layoutEditMode != 0; }
-    void SetLayoutEditMode(bool on) { m_layoutEditMode = on ? 1 : 0; }
+    bool IsMenuOpen() const { return mMenu.IsOpen(); }
+    CUIMenu& GetMenu() { return mMenu; }
+    bool IsDesignMode() const { return mDesignMode != 0; }
+    void SetDesignMode(bool on) { mDesignMode = on ? 1 : 0; }
+    bool IsLayoutEditMode() const { return mLayoutEditMode != 0; }
+    void SetLayoutEditMode(bool on) { mLayoutEditMode = on ? 1 : 0; }
 
     // ---- The editor host ----
-    CUnifiedDC* GetRenderer() const { return m_renderer; }
-    CEditorHost* GetEditorHost() const { return m_host; }
+    CUnifiedDC* GetRenderer() const { return mRenderer; }
+    CEditorHost* GetEditorHost() const { return mHost; }
     // The editor host's parameter interface; null without a host.
     CPIBase* GetParameterInterface() const;
     // The host's value of (value type, index); 0 without a host.
@@ -185,11 +185,11 @@ public:
     void OnColorSchemeMenu(int32_t value);
     // Dialog 10 at the context point, when the context object has a modulation dialog.
     void OpenModulationDialog();
-    bool IsButtonDown() const { return m_buttonDown != 0; }
+    bool IsButtonDown() const { return mButtonDown != 0; }
     // The object copied for pasting (layout-edit mode); null when none.
     GUIObject* GetClipboardObject() const
     {
-        return m_clipboardFull != 0 ? m_clipboardObject : nullptr;
+        return mClipboardFull != 0 ? mClipboardObject : nullptr;
     }
 
     // ---- Layout-edit operations the routing reaches (layout-edit mode) ----
@@ -280,37 +280,37 @@ private:
     void PaintWindow();
     void PaintWindowRect(const GUIRect& r);
 
-    std::vector<std::unique_ptr<GUIObject>> m_objects;
-    int32_t m_page = 1;
-    int32_t m_dialogId = 0;
-    CUnifiedDC* m_renderer = nullptr;
-    CEditorHost* m_host = nullptr;
-    GUIPoint m_contextPoint;
-    GUIObject* m_capturedObject = nullptr;
-    GUIObject* m_contextObject = nullptr;
-    int32_t m_openMenuId = 0;
-    std::unique_ptr<UIBaseDialog> m_dialogController;
-    std::atomic<bool> m_redrawRequested{false};
-    uint8_t m_layoutEditMode = 0;
-    uint8_t m_designMode = 0;
-    CUIMenu m_menu{nullptr};
-    uint8_t m_buttonDown = 0;
+    std::vector<std::unique_ptr<GUIObject>> mObjects;
+    int32_t mPage = 1;
+    int32_t mDialogId = 0;
+    CUnifiedDC* mRenderer = nullptr;
+    CEditorHost* mHost = nullptr;
+    GUIPoint mContextPoint;
+    GUIObject* mCapturedObject = nullptr;
+    GUIObject* mContextObject = nullptr;
+    int32_t mOpenMenuId = 0;
+    std::unique_ptr<UIBaseDialog> mDialogController;
+    std::atomic<bool> mRedrawRequested{false};
+    uint8_t mLayoutEditMode = 0;
+    uint8_t mDesignMode = 0;
+    CUIMenu mMenu{nullptr};
+    uint8_t mButtonDown = 0;
     struct RubberBand
     {
         uint8_t active = 0;
         GUIPoint start;
         GUIPoint end;
-    } m_rubberBand;
-    uint8_t m_dropPending = 0; // nothing starts a drag-and-drop yet
-    void* m_dropData = nullptr;
-    uint8_t m_clipboardFull = 0;
-    GUIObject* m_clipboardObject = nullptr;
-    char m_textBuffer[kTextBufferSize] = {};
-    GUIPoint m_mousePoint;
-    GUIPoint m_previousPoint;
-    GUIObject* m_tipObject = nullptr;
-    GUIObject* m_hoverObject = nullptr;
-    uint8_t m_tipShown = 0;
-    GUIRect m_tipRect;
-    int m_currentPart = 0;
+    } mRubberBand;
+    uint8_t mDropPending = 0; // nothing starts a drag-and-drop yet
+    void* mDropData = nullptr;
+    uint8_t mClipboardFull = 0;
+    GUIObject* mClipboardObject = nullptr;
+    char mTextBuffer[kTextBufferSize] = {};
+    GUIPoint mMousePoint;
+    GUIPoint mPreviousPoint;
+    GUIObject* mTipObject = nullptr;
+    GUIObject* mHoverObject = nullptr;
+    uint8_t mTipShown = 0;
+    GUIRect mTipRect;
+    int mCurrentPart = 0;
 };

@@ -46,9 +46,9 @@ bool IsBackgroundOrFrame(GUIObject* object)
 
 void GUIHead::HideToolTip()
 {
-    if (m_tipShown == 0)
+    if (mTipShown == 0)
         return;
-    m_tipShown = 0;
+    mTipShown = 0;
     RequestRedraw();
 }
 
@@ -57,14 +57,14 @@ void GUIHead::OpenMenu(GUIPoint position, int32_t menuId)
     CPIBase* parameters = GetParameterInterface();
     if (parameters == nullptr)
         return;
-    if (!m_menu.IsOpen())
-        m_menu.SetMenuTable(&parameters->GetMenuResource());
-    m_menu.Open(m_renderer, position.x, position.y, menuId, GUIRect{}, 1);
+    if (!mMenu.IsOpen())
+        mMenu.SetMenuTable(&parameters->GetMenuResource());
+    mMenu.Open(mRenderer, position.x, position.y, menuId, GUIRect{}, 1);
 }
 
 bool GUIHead::Contains(const GUIObject* object) const
 {
-    for (const auto& held : m_objects)
+    for (const auto& held : mObjects)
         if (held.get() == object)
             return true;
     return false;
@@ -75,9 +75,9 @@ bool GUIHead::Contains(const GUIObject* object) const
 void GUIHead::OnMouseDown(uint32_t flags, GUIPoint point)
 {
     HideToolTip();
-    m_buttonDown = 1;
-    if (m_menu.IsOpen()) {
-        m_menu.OnMouseDown(int32_t(flags), point.x, point.y);
+    mButtonDown = 1;
+    if (mMenu.IsOpen()) {
+        mMenu.OnMouseDown(int32_t(flags), point.x, point.y);
         return;
     }
     GUIObject* object = ObjectAt(point);
@@ -92,60 +92,60 @@ void GUIHead::OnMouseDown(uint32_t flags, GUIPoint point)
             object->DrawSelectionFrame();
             StartDragSelection(point);
         } else if (!shift) {
-            m_rubberBand.active = 1;
-            m_rubberBand.start = point;
-            m_rubberBand.end = point;
+            mRubberBand.active = 1;
+            mRubberBand.start = point;
+            mRubberBand.end = point;
         } else {
             return;
         }
     } else {
         const int32_t menuId = object->GetLeftClickMenu(point);
-        m_openMenuId = menuId;
+        mOpenMenuId = menuId;
         if (menuId <= 0) {
             DeactivateAll();
             object->Activate();
             object->OnMouseDown(flags, point);
         } else {
             OpenMenu(object->GetLeftClickMenuAnchor(), menuId);
-            m_contextObject = object;
+            mContextObject = object;
         }
     }
     // A control may have removed itself from the list (layout editing); capture only members.
     if (Contains(object))
-        m_capturedObject = object;
+        mCapturedObject = object;
 }
 
 void GUIHead::OnMouseUp(uint32_t flags, GUIPoint point)
 {
     HideToolTip();
-    m_buttonDown = 0;
-    if (m_menu.IsOpen()) {
-        OnMenuResult(m_menu.OnMouseUp(int32_t(flags), point.x, point.y));
+    mButtonDown = 0;
+    if (mMenu.IsOpen()) {
+        OnMenuResult(mMenu.OnMouseUp(int32_t(flags), point.x, point.y));
     } else if (!IsDesignMode()) {
-        if (m_dropPending != 0) {
+        if (mDropPending != 0) {
             if (GUIObject* target = ObjectAt(point))
-                target->OnDrop(m_dropData, point);
-        } else if (GUIObject* captured = m_capturedObject) {
+                target->OnDrop(mDropData, point);
+        } else if (GUIObject* captured = mCapturedObject) {
             captured->OnMouseUp(flags, point);
             // A text field keeps the keys until another press.
-            if (m_capturedObject == captured && !IsEditFieldTag(captured))
-                m_capturedObject = nullptr;
+            if (mCapturedObject == captured && !IsEditFieldTag(captured))
+                mCapturedObject = nullptr;
         }
-    } else if (m_rubberBand.active != 0) {
-        m_rubberBand.end = point;
+    } else if (mRubberBand.active != 0) {
+        mRubberBand.end = point;
         SelectInRubberBand();
         Redraw();
     }
-    m_dropPending = 0;
-    m_dropData = nullptr;
-    m_rubberBand.active = 0;
+    mDropPending = 0;
+    mDropData = nullptr;
+    mRubberBand.active = 0;
 }
 
 void GUIHead::OnDoubleClick(uint32_t flags, GUIPoint point)
 {
     HideToolTip();
-    m_buttonDown = 1;
-    if (m_menu.IsOpen())
+    mButtonDown = 1;
+    if (mMenu.IsOpen())
         return;
     GUIObject* object = ObjectAt(point);
     if (object == nullptr)
@@ -156,16 +156,16 @@ void GUIHead::OnDoubleClick(uint32_t flags, GUIPoint point)
     }
     object->OnDoubleClick(flags, point);
     if (Contains(object))
-        m_capturedObject = object;
+        mCapturedObject = object;
 }
 
 void GUIHead::OnMouseMove(uint32_t flags, GUIPoint point)
 {
     HideToolTip();
-    m_mousePoint = point;
-    m_hoverObject = nullptr;
-    if (m_menu.IsOpen()) {
-        m_menu.OnMouseMove(int32_t(flags), point.x, point.y);
+    mMousePoint = point;
+    mHoverObject = nullptr;
+    if (mMenu.IsOpen()) {
+        mMenu.OnMouseMove(int32_t(flags), point.x, point.y);
         return;
     }
     GUIObject* object = ObjectAt(point);
@@ -174,10 +174,10 @@ void GUIHead::OnMouseMove(uint32_t flags, GUIPoint point)
             DragSelection(point);
         return;
     }
-    if (m_capturedObject != nullptr) {
+    if (mCapturedObject != nullptr) {
         // The captured control follows the drag wherever the mouse goes.
         if ((flags & kLeftButton) != 0)
-            m_capturedObject->OnDrag(flags, point);
+            mCapturedObject->OnDrag(flags, point);
         else if (object != nullptr)
             object->OnHover(point);
         return;
@@ -193,7 +193,7 @@ void GUIHead::OnMouseMove(uint32_t flags, GUIPoint point)
         }
     }
     object->OnHover(point);
-    m_hoverObject = object;
+    mHoverObject = object;
 }
 
 // ---- Keys ---------------------------------------------------------------------------------
@@ -201,14 +201,14 @@ void GUIHead::OnMouseMove(uint32_t flags, GUIPoint point)
 bool GUIHead::OnKeyDown(int32_t key, int32_t character, int32_t keyData)
 {
     HideToolTip();
-    if (m_menu.IsOpen()) {
-        const int32_t chosen = m_menu.OnKey(key, character, keyData);
+    if (mMenu.IsOpen()) {
+        const int32_t chosen = mMenu.OnKey(key, character, keyData);
         OnMenuResult(chosen);
         return chosen >= 0;
     }
-    GUIObject* captured = m_capturedObject;
+    GUIObject* captured = mCapturedObject;
     if (captured == nullptr)
-        return m_hoverObject != nullptr && m_hoverObject->OnKeyDown(key, character, keyData);
+        return mHoverObject != nullptr && mHoverObject->OnKeyDown(key, character, keyData);
     if (captured->OnKeyDown(key, character, keyData)) {
         // A text field that finished editing lets the focus go.
         if (Contains(captured) && IsEditFieldTag(captured) && !captured->IsActive())
@@ -221,14 +221,14 @@ bool GUIHead::OnKeyDown(int32_t key, int32_t character, int32_t keyData)
 bool GUIHead::OnKeyUp(int32_t key, int32_t character, int32_t keyData, GUIPoint point)
 {
     HideToolTip();
-    if (m_menu.IsOpen()) {
-        const int32_t chosen = m_menu.OnKey(key, character, keyData);
+    if (mMenu.IsOpen()) {
+        const int32_t chosen = mMenu.OnKey(key, character, keyData);
         OnMenuResult(chosen);
         return chosen >= 0;
     }
-    GUIObject* captured = m_capturedObject;
+    GUIObject* captured = mCapturedObject;
     if (captured == nullptr)
-        return m_hoverObject != nullptr && m_hoverObject->OnKeyUp(key, character, keyData, point);
+        return mHoverObject != nullptr && mHoverObject->OnKeyUp(key, character, keyData, point);
     if (captured->OnKeyUp(key, character, keyData, point)) {
         if (Contains(captured) && IsEditFieldTag(captured) && !captured->IsActive())
             DeactivateAll();
@@ -239,7 +239,7 @@ bool GUIHead::OnKeyUp(int32_t key, int32_t character, int32_t keyData, GUIPoint 
 
 bool GUIHead::CloseDialogOnKey(int32_t key)
 {
-    if (m_dialogId == 0 || (key != kKeyReturn && key != kKeyEscape && key != kKeyF5))
+    if (mDialogId == 0 || (key != kKeyReturn && key != kKeyEscape && key != kKeyF5))
         return false;
     CloseDialog();
     return true;
@@ -250,9 +250,9 @@ bool GUIHead::CloseDialogOnKey(int32_t key)
 void GUIHead::OnContextMenu(GUIPoint point)
 {
     HideToolTip();
-    m_contextPoint = point;
+    mContextPoint = point;
     GUIObject* object = ObjectAt(point);
-    m_contextObject = object;
+    mContextObject = object;
     if (object == nullptr) {
         OpenMenu(point, kLayoutMenu);
         return;
@@ -264,14 +264,14 @@ void GUIHead::OnContextMenu(GUIPoint point)
             OpenMenu(point, kLayoutMenu);
         } else {
             const int32_t menuId = object->GetContextMenu(point);
-            m_openMenuId = menuId;
+            mOpenMenuId = menuId;
             if (menuId > 0)
                 OpenMenu(object->GetContextMenuAnchor(), menuId);
         }
         return;
     }
     int32_t menuId = object->GetContextMenu(point);
-    m_openMenuId = menuId;
+    mOpenMenuId = menuId;
     if (IsLayoutEditMode()) {
         OpenMenu(point, kObjectLayoutMenu);
         return;
@@ -281,7 +281,7 @@ void GUIHead::OnContextMenu(GUIPoint point)
         return;
     }
     menuId = object->GetParameterMenu(GetParameterInterface(), point);
-    m_openMenuId = menuId;
+    mOpenMenuId = menuId;
     if (menuId > 0)
         OpenMenu(point, menuId);
 }
@@ -292,9 +292,9 @@ void GUIHead::OnMenuResult(int32_t entry)
 {
     if (entry <= 0)
         return;
-    const int32_t value = m_menu.GetItemValue(entry);
-    m_openMenuId = m_menu.GetMenuId();
-    switch (m_openMenuId) {
+    const int32_t value = mMenu.GetItemValue(entry);
+    mOpenMenuId = mMenu.GetMenuId();
+    switch (mOpenMenuId) {
     case kLayoutMenu: OnLayoutMenu(value); return;
     case kObjectLayoutMenu:
     case kParameterMenu: OnParameterMenu(value); return;
@@ -304,34 +304,34 @@ void GUIHead::OnMenuResult(int32_t entry)
         return;
     default: break;
     }
-    if (m_host != nullptr && m_host->onFileMenu(m_openMenuId, value))
+    if (mHost != nullptr && mHost->onFileMenu(mOpenMenuId, value))
         return;
-    if (m_contextObject != nullptr && m_contextObject->OnMenuCommand(m_openMenuId, value))
-        m_contextObject = nullptr;
+    if (mContextObject != nullptr && mContextObject->OnMenuCommand(mOpenMenuId, value))
+        mContextObject = nullptr;
 }
 
 void GUIHead::OnParameterMenu(int32_t value)
 {
     switch (value) {
-    case kItemProperties: OpenDialog(m_contextPoint, kPropertiesDialog, 0); return;
+    case kItemProperties: OpenDialog(mContextPoint, kPropertiesDialog, 0); return;
     case kItemDelete: DeleteContextObject(); return;
     case kItemModulation: OpenModulationDialog(); return;
     default: break;
     }
-    if (m_contextObject == nullptr)
+    if (mContextObject == nullptr)
         return;
     switch (value) {
     case kItemLearn:
-        if (m_host != nullptr)
-            m_host->learnController(m_contextObject->GetGroup(), m_contextObject->GetIndex());
+        if (mHost != nullptr)
+            mHost->learnController(mContextObject->GetGroup(), mContextObject->GetIndex());
         return;
     case kItemForget:
-        if (m_host != nullptr)
-            m_host->forgetController(m_contextObject->GetGroup(), m_contextObject->GetIndex());
+        if (mHost != nullptr)
+            mHost->forgetController(mContextObject->GetGroup(), mContextObject->GetIndex());
         return;
     case kItemCopy:
-        m_clipboardFull = 1;
-        m_clipboardObject = m_contextObject;
+        mClipboardFull = 1;
+        mClipboardObject = mContextObject;
         return;
     default: return;
     }
@@ -339,20 +339,20 @@ void GUIHead::OnParameterMenu(int32_t value)
 
 void GUIHead::OpenModulationDialog()
 {
-    if (m_contextObject != nullptr && m_contextObject->HasModulationDialog())
-        OpenDialog(m_contextPoint, kModulationDialog, 0);
+    if (mContextObject != nullptr && mContextObject->HasModulationDialog())
+        OpenDialog(mContextPoint, kModulationDialog, 0);
 }
 
 void GUIHead::OnColorSchemeMenu(int32_t value)
 {
-    if (m_renderer == nullptr)
+    if (mRenderer == nullptr)
         return;
     // Items 0..16 of the two submenus: the normal schemes, then the inverted ones; items 0 to
     // 3 and 10 to 13 are listed in another order than the schemes are numbered.
     static constexpr int32_t kSchemeOfItem[17] = {0, 2,   3,   1,   4,   5,   6,   7,  8,
                                                   9, 100, 102, 103, 101, 104, 105, 106};
     if (value >= 0 && value <= 16)
-        m_renderer->SetColorScheme(kSchemeOfItem[value]);
+        mRenderer->SetColorScheme(kSchemeOfItem[value]);
     else if (value >= 20 && value <= 29)
-        m_renderer->SetColorSetting2(value - 20);
+        mRenderer->SetColorSetting2(value - 20);
 }

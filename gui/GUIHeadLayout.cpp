@@ -63,12 +63,12 @@ bool GUIObject::Write(OSFile& file) const
 std::unique_ptr<GUIObject> GUIResource::ReadObject()
 {
     char tag[4] = {0, 0, 0, 0};
-    if (m_file.Read(tag, sizeof tag, 1) == 0)
+    if (mFile.Read(tag, sizeof tag, 1) == 0)
         return nullptr;
     std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
     if (!object)
         return nullptr;
-    object->Read(m_file);
+    object->Read(mFile);
     object->Setup();
     if (object->HasTag("BKGD"))
         object->layer = 0;
@@ -78,8 +78,8 @@ std::unique_ptr<GUIObject> GUIResource::ReadObject()
 void GUIResource::WriteObject(const GUIObject& object)
 {
     WriteBytes(object.GetTag(), 4);
-    if (!object.Write(m_file))
-        m_writeFailed = true;
+    if (!object.Write(mFile))
+        mWriteFailed = true;
 }
 
 // ---- The view manager's file ----
@@ -119,7 +119,7 @@ void GUIHead::LoadLayoutFrom(const std::string& path)
 void GUIHead::MarkUsedBitmaps()
 {
     CGLBitmapCache cache;
-    for (const auto& object : m_objects)
+    for (const auto& object : mObjects)
         for (int32_t id : object->imageIds)
             if (id >= GUIResource::kFirstSlot && id <= GUIResource::kLastSlot)
                 cache.SetUserBitmapUsed(id, true);
@@ -144,7 +144,7 @@ bool GUIHead::SaveLayoutTo(const std::string& path)
         CGLBitmapCache cache;
         file.WriteBitmaps(cache);
     }
-    for (const auto& object : m_objects)
+    for (const auto& object : mObjects)
         file.WriteObject(*object);
     return file.Commit();
 }

@@ -87,14 +87,14 @@ bool GUIHead::GetParameterData(const CIParameter& d, void* out)
         }
         uint32_t type = 0;
         int32_t index = 0;
-        if (m_host == nullptr || !Destination(d, false, type, index))
+        if (mHost == nullptr || !Destination(d, false, type, index))
             return false;
-        const float v = m_host->getValue(type, index);
+        const float v = mHost->getValue(type, index);
         *static_cast<float*>(out) = d.displayType == kDisplaySwitch ? (v > 0.0f ? 1.0f : 0.0f) : v;
         return true;
     }
-    if (d.kind == kKindLayout && d.group == kParamGroupDialog && m_dialogController != nullptr)
-        return m_dialogController->GetValue(d, out);
+    if (d.kind == kKindLayout && d.group == kParamGroupDialog && mDialogController != nullptr)
+        return mDialogController->GetValue(d, out);
     return false;
 }
 
@@ -123,9 +123,9 @@ bool GUIHead::GetBoolValue(const CIParameter& d, uint8_t& out)
 
 const char* GUIHead::GetEngineText(uint32_t type, int32_t index)
 {
-    if (m_host != nullptr)
-        m_host->getValueText(type, index, m_textBuffer);
-    return m_textBuffer;
+    if (mHost != nullptr)
+        mHost->getValueText(type, index, mTextBuffer);
+    return mTextBuffer;
 }
 
 void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size)
@@ -143,11 +143,11 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
         uint32_t type = 0;
         int32_t index = 0;
         Destination(d, false, type, index);
-        if (m_host != nullptr) {
+        if (mHost != nullptr) {
             // The host writes up to its text size; a shorter buffer gets a cut copy.
             char hostText[kTextBufferSize];
             Copy(hostText, sizeof hostText, text);
-            m_host->getValueText(type, index, hostText);
+            mHost->getValueText(type, index, hostText);
             hostText[sizeof hostText - 1] = 0;
             Copy(text, size, hostText);
         }
@@ -178,7 +178,7 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
     case 13: std::snprintf(text, size, "%5.2f", double(v)); break;
     case kDisplaySelection:
         if (d.menuId > 0) {
-            m_openMenuId = d.menuId;
+            mOpenMenuId = d.menuId;
             CPIBase* parameters = GetParameterInterface();
             Copy(text, size,
                  parameters != nullptr
@@ -211,8 +211,8 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
 bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t size, DataKind kind)
 {
     if (d.kind == kKindLayout) {
-        if (d.group == kParamGroupDialog && m_dialogController != nullptr) {
-            const bool taken = m_dialogController->SetValue(d, data, size);
+        if (d.group == kParamGroupDialog && mDialogController != nullptr) {
+            const bool taken = mDialogController->SetValue(d, data, size);
             if (d.index == kDialogButtonIndex &&
                 (d.subIndex == kDialogOkSubIndex || d.subIndex == kDialogCancelSubIndex))
                 CloseDialog();
@@ -272,8 +272,8 @@ bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t s
     int32_t index = 0;
     if (!Destination(d, true, type, index))
         return false;
-    if (m_host != nullptr)
-        m_host->setValue(type, index, value);
+    if (mHost != nullptr)
+        mHost->setValue(type, index, value);
     if (d.group == kParamGroupPart) {
         if (CPIBase* parameters = GetParameterInterface())
             parameters->CheckFilterView(kTypePart, index, value);
@@ -316,8 +316,8 @@ bool GUIHead::SetParameterText(const CIParameter& d, const char* text)
     case kDisplayText:
         if (d.group == kParamGroupSystem) {
             // The system parameter takes the text itself (the program name).
-            if (m_host != nullptr)
-                m_host->setValueText(kTypeSystem, d.index, text);
+            if (mHost != nullptr)
+                mHost->setValueText(kTypeSystem, d.index, text);
         } else {
             SetTextValue(d, text);
         }
@@ -338,25 +338,25 @@ bool GUIHead::SetParameterText(const CIParameter& d, const char* text)
 
 bool GUIHead::BeginEdit(const CIParameter& d)
 {
-    return d.group == kParamGroupPart && m_host != nullptr && m_host->beginEdit(d.index);
+    return d.group == kParamGroupPart && mHost != nullptr && mHost->beginEdit(d.index);
 }
 
 bool GUIHead::EndEdit(const CIParameter& d)
 {
-    return d.group == kParamGroupPart && m_host != nullptr && m_host->endEdit(d.index);
+    return d.group == kParamGroupPart && mHost != nullptr && mHost->endEdit(d.index);
 }
 
 void GUIHead::SetModWheelPosition(int32_t position)
 {
-    if (m_host != nullptr)
-        m_host->setModWheel(position);
+    if (mHost != nullptr)
+        mHost->setModWheel(position);
 }
 
 int32_t GUIHead::StepItemValue(const CIParameter& d, int32_t value, int32_t key)
 {
     if (d.menuId <= 0)
         return value;
-    m_openMenuId = d.menuId;
+    mOpenMenuId = d.menuId;
     CPIBase* parameters = GetParameterInterface();
     return parameters != nullptr ? parameters->GetMenuResource().StepValue(d.menuId, value, key)
                                  : value;
@@ -364,7 +364,7 @@ int32_t GUIHead::StepItemValue(const CIParameter& d, int32_t value, int32_t key)
 
 CBrowser* GUIHead::GetBrowserSource(const GUIObject* browser)
 {
-    if (m_host == nullptr || browser == nullptr)
+    if (mHost == nullptr || browser == nullptr)
         return nullptr;
-    return m_host->getBrowser(browser->descriptor);
+    return mHost->getBrowser(browser->descriptor);
 }

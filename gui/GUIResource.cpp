@@ -96,7 +96,7 @@ GUIResource::~GUIResource()
 bool GUIResource::OpenForReading(const std::string& path)
 {
     Close();
-    return m_file.Open(path, "rb");
+    return mFile.Open(path, "rb");
 }
 
 bool GUIResource::OpenForWriting(const std::string& path)
@@ -104,12 +104,12 @@ bool GUIResource::OpenForWriting(const std::string& path)
     Close();
     if (path.empty())
         return false;
-    m_target = path;
-    m_temporary = path + ".tmp";
-    m_writeFailed = false;
-    if (!m_file.Open(m_temporary, "wb")) {
-        m_target.clear();
-        m_temporary.clear();
+    mTarget = path;
+    mTemporary = path + ".tmp";
+    mWriteFailed = false;
+    if (!mFile.Open(mTemporary, "wb")) {
+        mTarget.clear();
+        mTemporary.clear();
         return false;
     }
     return true;
@@ -117,24 +117,24 @@ bool GUIResource::OpenForWriting(const std::string& path)
 
 bool GUIResource::Commit()
 {
-    if (m_temporary.empty())
+    if (mTemporary.empty())
         return false;
-    m_file.Close();
-    const bool ok = !m_writeFailed && std::rename(m_temporary.c_str(), m_target.c_str()) == 0;
+    mFile.Close();
+    const bool ok = !mWriteFailed && std::rename(mTemporary.c_str(), mTarget.c_str()) == 0;
     if (!ok)
-        std::remove(m_temporary.c_str());
-    m_target.clear();
-    m_temporary.clear();
+        std::remove(mTemporary.c_str());
+    mTarget.clear();
+    mTemporary.clear();
     return ok;
 }
 
 void GUIResource::Close()
 {
-    m_file.Close();
-    if (!m_temporary.empty())
-        std::remove(m_temporary.c_str());
-    m_target.clear();
-    m_temporary.clear();
+    mFile.Close();
+    if (!mTemporary.empty())
+        std::remove(mTemporary.c_str());
+    mTarget.clear();
+    mTemporary.clear();
 }
 
 bool GUIResource::ReadHeader()
@@ -143,23 +143,23 @@ bool GUIResource::ReadHeader()
     char version[4];
     char name[kNameSize];
     char reserved[kReservedSize];
-    if (m_file.Read(magic, 4, 1) != 4 || std::memcmp(magic, kMagic, 4) != 0)
+    if (mFile.Read(magic, 4, 1) != 4 || std::memcmp(magic, kMagic, 4) != 0)
         return false;
-    if (m_file.Read(version, 4, 1) != 4 || std::memcmp(version, kVersion, 4) != 0)
+    if (mFile.Read(version, 4, 1) != 4 || std::memcmp(version, kVersion, 4) != 0)
         return false;
-    return m_file.Read(name, kNameSize, 1) == kNameSize &&
-           m_file.Read(reserved, kReservedSize, 1) == kReservedSize;
+    return mFile.Read(name, kNameSize, 1) == kNameSize &&
+           mFile.Read(reserved, kReservedSize, 1) == kReservedSize;
 }
 
 GUIResource::EBitmapResult GUIResource::ReadBitmaps(CGLBitmapCache& cache)
 {
     for (;;) {
         char tag[4];
-        if (m_file.Read(tag, 4, 1) != 4 || std::memcmp(tag, kEndTag, 4) == 0)
+        if (mFile.Read(tag, 4, 1) != 4 || std::memcmp(tag, kEndTag, 4) == 0)
             return EBitmapResult::kComplete;
         uint8_t idBytes[2];
         char name[kSlotNameSize];
-        if (m_file.Read(idBytes, 2, 1) != 2 || m_file.Read(name, kSlotNameSize, 1) != kSlotNameSize)
+        if (mFile.Read(idBytes, 2, 1) != 2 || mFile.Read(name, kSlotNameSize, 1) != kSlotNameSize)
             return EBitmapResult::kRefused;
         name[kSlotNameSize - 1] = '\0';
         const int32_t id = idBytes[0] | idBytes[1] << 8;
@@ -170,7 +170,7 @@ GUIResource::EBitmapResult GUIResource::ReadBitmaps(CGLBitmapCache& cache)
             target = cache.PrepareUserBitmap(id, name);
         if (!target)
             target = &scratch;
-        if (!target->ReadBMP(m_file)) {
+        if (!target->ReadBMP(mFile)) {
             if (target != &scratch)
                 cache.FreeUserBitmap(id);
             return EBitmapResult::kRefused;
@@ -181,17 +181,17 @@ GUIResource::EBitmapResult GUIResource::ReadBitmaps(CGLBitmapCache& cache)
 bool GUIResource::ReadRecord(GUILayoutRecord& record)
 {
     char tag[4] = {0, 0, 0, 0};
-    if (m_file.Read(tag, 4, 1) == 0)
+    if (mFile.Read(tag, 4, 1) == 0)
         return false;
     std::memcpy(record.tag, tag, 4);
-    ReadLayoutRecordWords(m_file, record);
+    ReadLayoutRecordWords(mFile, record);
     return true;
 }
 
 void GUIResource::WriteBytes(const void* data, size_t size)
 {
-    if (m_file.Write(data, size, 1) != size)
-        m_writeFailed = true;
+    if (mFile.Write(data, size, 1) != size)
+        mWriteFailed = true;
 }
 
 void GUIResource::WriteWord(uint16_t value)
@@ -221,8 +221,8 @@ void GUIResource::WriteBitmap(int32_t id, const char* name, const CGLBitmap& bit
     WriteBytes(kBitmapTag, 4);
     WriteWord(static_cast<uint16_t>(id));
     WriteBytes(field, kSlotNameSize);
-    if (!bitmap.WriteBMP(m_file))
-        m_writeFailed = true;
+    if (!bitmap.WriteBMP(mFile))
+        mWriteFailed = true;
 }
 
 void GUIResource::WriteBitmaps(CGLBitmapCache& cache)
@@ -245,8 +245,8 @@ void GUIResource::WriteEnd()
 void GUIResource::WriteRecord(const GUILayoutRecord& record)
 {
     WriteBytes(record.tag, 4);
-    if (!WriteLayoutRecordWords(m_file, record))
-        m_writeFailed = true;
+    if (!WriteLayoutRecordWords(mFile, record))
+        mWriteFailed = true;
 }
 
 void ReadLayoutRecordWords(OSFile& file, GUILayoutRecord& record)

@@ -100,7 +100,7 @@ public:
     // Closes the file; an uncommitted temporary file is removed.
     void Close();
 
-    OSFile& GetFile() { return m_file; }
+    OSFile& GetFile() { return mFile; }
 
     // True when the file starts with "OGUI", "0101" and the name and reserved bytes arrive in
     // full (the name is not compared).
@@ -133,14 +133,14 @@ public:
     void WriteObject(const GUIObject& object);
 
     // True when some write since opening transferred fewer bytes than asked.
-    bool HasWriteFailed() const { return m_writeFailed; }
+    bool HasWriteFailed() const { return mWriteFailed; }
 
 private:
     void WriteBytes(const void* data, size_t size);
     void WriteWord(uint16_t value);
 
-    OSFile m_file;
-    std::string m_target;    // the file a writer replaces on Commit
-    std::string m_temporary; // the file a writer writes
-    bool m_writeFailed = false;
+    OSFile mFile;
+    std::string mTarget;    // the file a writer replaces on Commit
+    std::string mTemporary; // the file a writer writes
+    bool mWriteFailed = false;
 };

@@ -15,53 +15,53 @@ int32_t GUIValueTravel::StepCount(const CIParameter& parameter)
 
 void GUIValueTravel::SetRange(const CIParameter& parameter)
 {
-    m_steps = StepCount(parameter);
-    m_pixelsPerStep = kTravelPixels / static_cast<float>(m_steps);
+    mSteps = StepCount(parameter);
+    mPixelsPerStep = kTravelPixels / static_cast<float>(mSteps);
 }
 
 void GUIValueTravel::Press(const CIParameter& parameter, float value, int32_t y)
 {
     SetRange(parameter);
-    m_lastY = y;
-    m_position = static_cast<float>(m_steps) * value * m_pixelsPerStep;
+    mLastY = y;
+    mPosition = static_cast<float>(mSteps) * value * mPixelsPerStep;
 }
 
 float GUIValueTravel::Drag(const CIParameter& parameter, int32_t y, bool fine)
 {
     SetRange(parameter);
-    float moved = static_cast<float>(m_lastY - y);
+    float moved = static_cast<float>(mLastY - y);
     if (fine)
         moved *= kFineFactor;
-    const float position = std::clamp(m_position + moved, 0.0f, kTravelPixels);
-    m_stepValue = static_cast<int32_t>(position / m_pixelsPerStep);
-    m_position = position;
-    m_lastY = y;
+    const float position = std::clamp(mPosition + moved, 0.0f, kTravelPixels);
+    mStepValue = static_cast<int32_t>(position / mPixelsPerStep);
+    mPosition = position;
+    mLastY = y;
     return position / kTravelPixels;
 }
 
 bool GUIValueTravel::Key(const CIParameter& parameter, int32_t key, float value, float& sent)
 {
     SetRange(parameter);
-    const float steps = static_cast<float>(m_steps);
+    const float steps = static_cast<float>(mSteps);
     const auto current = static_cast<int32_t>(steps * value + 0.5f);
     int32_t next = current;
     // Moves that would leave the travel keep the current step rather than stop at the end.
     const auto within = [&](int32_t candidate) {
-        return candidate >= 0 && candidate <= m_steps ? candidate : current;
+        return candidate >= 0 && candidate <= mSteps ? candidate : current;
     };
     switch (key) {
     case kKeyPageUp: next = within(current + static_cast<int32_t>(steps * parameter.step)); break;
     case kKeyPageDown:
         next = within(current + static_cast<int32_t>(-steps * parameter.step));
         break;
-    case kKeyEnd: next = m_steps; break;
+    case kKeyEnd: next = mSteps; break;
     case kKeyHome: next = 0; break;
     case kKeyUp: next = within(current + 1); break;
     case kKeyDown: next = within(current - 1); break;
     case kKeyDelete: next = static_cast<int32_t>(steps * parameter.defaultValue); break;
     default: return false;
     }
-    m_stepValue = next;
+    mStepValue = next;
     sent = static_cast<float>(next) / steps;
     return true;
 }

@@ -37,8 +37,8 @@ public:
 
     // The steps and pixels per step are recomputed from the parameter by every press, drag and
     // key, so a parameter changed under a running drag takes effect at once.
-    int32_t GetSteps() const { return m_steps; }
-    float GetPixelsPerStep() const { return m_pixelsPerStep; }
+    int32_t GetSteps() const { return mSteps; }
+    float GetPixelsPerStep() const { return mPixelsPerStep; }
 
     // A press at window row y on a control showing value (0..1): the travel position becomes
     // 128 value and the drag is measured from y.
@@ -47,10 +47,10 @@ public:
     // the previous event (a sixteenth of them when fine), limited to 0..128, so movement beyond
     // either end is lost and a turn back acts at once. Answers the new value, position / 128.
     float Drag(const CIParameter& parameter, int32_t y, bool fine);
-    float GetPosition() const { return m_position; }
-    int32_t GetLastY() const { return m_lastY; }
+    float GetPosition() const { return mPosition; }
+    int32_t GetLastY() const { return mLastY; }
     // The position as whole steps, for drawing.
-    int32_t GetStepValue() const { return m_stepValue; }
+    int32_t GetStepValue() const { return mStepValue; }
 
     // A stepping key on a control showing value (0..1). The current step is the value rounded
     // to whole steps; Page Up and Page Down move by the parameter's page step, Up and Down by
@@ -63,9 +63,9 @@ public:
 private:
     void SetRange(const CIParameter& parameter);
 
-    int32_t m_steps = 1;
-    float m_pixelsPerStep = kTravelPixels;
-    int32_t m_lastY = 0;
-    float m_position = 0.0f;
-    int32_t m_stepValue = 0;
+    int32_t mSteps = 1;
+    float mPixelsPerStep = kTravelPixels;
+    int32_t mLastY = 0;
+    float mPosition = 0.0f;
+    int32_t mStepValue = 0;
 };

@@ -43,165 +43,165 @@ class RendererState
 {
 public:
     explicit RendererState(CUnifiedDC& dc)
-        : m_dc(dc), m_colour(dc.GetColor()), m_shadow(dc.GetShadowColor()),
-          m_font(dc.GetFont().GetFont()), m_clip(dc.GetClipRect())
+        : mDc(dc), mColour(dc.GetColor()), mShadow(dc.GetShadowColor()),
+          mFont(dc.GetFont().GetFont()), mClip(dc.GetClipRect())
     {
-        m_dc.SetClipRect(kNoClip);
+        mDc.SetClipRect(kNoClip);
     }
     ~RendererState()
     {
-        m_dc.SetColor(m_colour);
-        m_dc.SetShadowColor(m_shadow);
-        m_dc.GetFont().SelectFont(m_font);
-        m_dc.SetClipRect(m_clip);
+        mDc.SetColor(mColour);
+        mDc.SetShadowColor(mShadow);
+        mDc.GetFont().SelectFont(mFont);
+        mDc.SetClipRect(mClip);
     }
     RendererState(const RendererState&) = delete;
     RendererState& operator=(const RendererState&) = delete;
 
 private:
-    CUnifiedDC& m_dc;
-    uint32_t m_colour;
-    uint32_t m_shadow;
-    int32_t m_font;
-    GUIRect m_clip;
+    CUnifiedDC& mDc;
+    uint32_t mColour;
+    uint32_t mShadow;
+    int32_t mFont;
+    GUIRect mClip;
 };
 
 } // namespace
 
-CUIMenu::CUIMenu(CUIMenuResource* table) : m_table(table) { }
+CUIMenu::CUIMenu(CUIMenuResource* table) : mTable(table) { }
 
 CUIMenu::~CUIMenu() = default;
 
 void CUIMenu::Select() const
 {
-    m_table->openMenuId = m_menuId;
-    m_table->openFirst = m_start;
-    m_table->openWidth = m_width;
-    m_table->openHeight = m_height;
+    mTable->openMenuId = mMenuId;
+    mTable->openFirst = mStart;
+    mTable->openWidth = mWidth;
+    mTable->openHeight = mHeight;
 }
 
 MenuEntry* CUIMenu::EntryAtPosition(int32_t position)
 {
     Select();
-    return m_table->FindItemAtPosition(position);
+    return mTable->FindItemAtPosition(position);
 }
 
 MenuEntry* CUIMenu::EntryAtPoint(int32_t x, int32_t y)
 {
     Select();
-    return m_table->HitTest(MenuPoint{x - m_x, y - m_y});
+    return mTable->HitTest(MenuPoint{x - mX, y - mY});
 }
 
 GUIRect CUIMenu::GetEntryRect(int32_t position)
 {
-    if (m_open == 0)
+    if (mOpen == 0)
         return GUIRect{};
     Select();
-    const GUIRect r = ToRect(m_table->GetItemRect(position));
+    const GUIRect r = ToRect(mTable->GetItemRect(position));
     if (r.IsEmpty())
         return GUIRect{};
-    return Offset(r, m_x, m_y);
+    return Offset(r, mX, mY);
 }
 
 CUIMenu* CUIMenu::GetDeepest()
 {
     CUIMenu* level = this;
-    while (level->m_submenu != nullptr)
-        level = level->m_submenu.get();
+    while (level->mSubmenu != nullptr)
+        level = level->mSubmenu.get();
     return level;
 }
 
 CUIMenu* CUIMenu::ParentOfDeepest()
 {
-    if (m_submenu == nullptr)
+    if (mSubmenu == nullptr)
         return nullptr;
     CUIMenu* level = this;
-    while (level->m_submenu->m_submenu != nullptr)
-        level = level->m_submenu.get();
+    while (level->mSubmenu->mSubmenu != nullptr)
+        level = level->mSubmenu.get();
     return level;
 }
 
 bool CUIMenu::ContainsPoint(int32_t x, int32_t y) const
 {
-    for (const CUIMenu* level = this; level != nullptr; level = level->m_submenu.get())
-        if (level->m_open != 0 && Contains(level->m_full, x, y))
+    for (const CUIMenu* level = this; level != nullptr; level = level->mSubmenu.get())
+        if (level->mOpen != 0 && Contains(level->mFull, x, y))
             return true;
     return false;
 }
 
 int32_t CUIMenu::GetItemValue(int32_t index) const
 {
-    return m_table != nullptr ? m_table->GetEntryValue(index) : -1;
+    return mTable != nullptr ? mTable->GetEntryValue(index) : -1;
 }
 
 void CUIMenu::Open(CUnifiedDC* renderer, int32_t x, int32_t y, int32_t menuId,
                    const GUIRect& anchor, int32_t kind)
 {
-    if (m_open != 0)
+    if (mOpen != 0)
         Close();
-    if (m_table == nullptr || renderer == nullptr || renderer->GetSurface() == nullptr)
+    if (mTable == nullptr || renderer == nullptr || renderer->GetSurface() == nullptr)
         return;
-    if (m_table->OpenMenu(menuId) < 0)
+    if (mTable->OpenMenu(menuId) < 0)
         return;
-    m_renderer = renderer;
-    m_kind = kind;
-    m_menuId = menuId;
-    m_start = m_table->openFirst;
-    m_width = m_table->openWidth;
-    m_height = m_table->openHeight;
-    m_highlight = 1;
-    m_fullWidth = m_width + std::abs(kShadowX);
-    m_fullHeight = m_height + std::abs(kShadowY);
+    mRenderer = renderer;
+    mKind = kind;
+    mMenuId = menuId;
+    mStart = mTable->openFirst;
+    mWidth = mTable->openWidth;
+    mHeight = mTable->openHeight;
+    mHighlight = 1;
+    mFullWidth = mWidth + std::abs(kShadowX);
+    mFullHeight = mHeight + std::abs(kShadowY);
 
     // A submenu that would reach the right edge opens on the left of its parent entry instead.
-    if (!anchor.IsEmpty() && m_fullWidth + kSubmenuGap + anchor.right >= kAreaWidth)
-        x = 4 + anchor.left - m_fullWidth - kSubmenuGap;
-    if (x + m_fullWidth >= kAreaWidth)
-        x = kAreaWidth - m_fullWidth;
-    if (y + m_fullHeight >= kAreaHeight)
-        y = kAreaHeight - m_fullHeight;
-    m_x = x;
-    m_y = y;
-    m_body = GUIRect{x, y, x + m_width, y + m_height};
-    m_full = GUIRect{x, y, x + m_fullWidth, y + m_fullHeight};
+    if (!anchor.IsEmpty() && mFullWidth + kSubmenuGap + anchor.right >= kAreaWidth)
+        x = 4 + anchor.left - mFullWidth - kSubmenuGap;
+    if (x + mFullWidth >= kAreaWidth)
+        x = kAreaWidth - mFullWidth;
+    if (y + mFullHeight >= kAreaHeight)
+        y = kAreaHeight - mFullHeight;
+    mX = x;
+    mY = y;
+    mBody = GUIRect{x, y, x + mWidth, y + mHeight};
+    mFull = GUIRect{x, y, x + mFullWidth, y + mFullHeight};
 
     // The window pixels under the whole area, drawn back on every redraw and on closing. The
     // part of the area outside the drawing surface stays black in the copy and is never shown.
-    m_saved = std::make_unique<CUnifiedDC>();
-    m_saved->CreateOffscreen(m_fullWidth, m_fullHeight, 24);
+    mSaved = std::make_unique<CUnifiedDC>();
+    mSaved->CreateOffscreen(mFullWidth, mFullHeight, 24);
     int32_t w = 0, h = 0;
     renderer->GetSurface()->GetSize(w, h);
     GUIRect inside;
-    if (IntersectGUIRect(m_full, GUIRect{0, 0, w, h}, inside)) {
-        m_saved->DrawBitmap(CUnifiedDC::kBlitCopy, Offset(inside, -x, -y), renderer->GetSurface(),
-                            inside.left, inside.top);
+    if (IntersectGUIRect(mFull, GUIRect{0, 0, w, h}, inside)) {
+        mSaved->DrawBitmap(CUnifiedDC::kBlitCopy, Offset(inside, -x, -y), renderer->GetSurface(),
+                           inside.left, inside.top);
     }
 
-    m_open = 1;
+    mOpen = 1;
     Draw();
     OpenHighlightedSubmenu();
 }
 
 void CUIMenu::Draw()
 {
-    if (m_renderer == nullptr || m_saved == nullptr)
+    if (mRenderer == nullptr || mSaved == nullptr)
         return;
-    CUnifiedDC& dc = *m_renderer;
+    CUnifiedDC& dc = *mRenderer;
     RendererState keep(dc);
 
-    dc.DrawBitmap(CUnifiedDC::kBlitCopy, m_full, m_saved->GetSurface(), 0, 0);
+    dc.DrawBitmap(CUnifiedDC::kBlitCopy, mFull, mSaved->GetSurface(), 0, 0);
 
     Select();
-    const GUIRect highlight = Offset(ToRect(m_table->GetItemRect(m_highlight)), m_x, m_y);
+    const GUIRect highlight = Offset(ToRect(mTable->GetItemRect(mHighlight)), mX, mY);
     dc.SetColor(kBlack);
-    dc.FillRect(Offset(m_body, kShadowX, kShadowY), kShadowOpacity);
+    dc.FillRect(Offset(mBody, kShadowX, kShadowY), kShadowOpacity);
     if (!highlight.IsEmpty())
         dc.FillRect(Offset(highlight, kShadowX, kShadowY), kHighlightShadowOpacity);
 
     dc.SetColor(kBodyColour);
-    dc.FillRect(m_body, kBodyOpacity);
+    dc.FillRect(mBody, kBodyOpacity);
     dc.SetColor(kFrameColour);
-    dc.FrameRect(m_body);
+    dc.FrameRect(mBody);
     if (!highlight.IsEmpty())
         dc.FillRect(highlight, 1.0f);
 
@@ -210,17 +210,17 @@ void CUIMenu::Draw()
     dc.SetShadowColor(kWhite);
     Select();
     MenuPoint origin;
-    for (MenuEntry* entry = m_table->GetCursorEntry(origin); entry != nullptr;
-         entry = m_table->NextEntryRow(origin)) {
-        const bool lit = entry->position == m_highlight;
-        const GUIRect row = Offset(ToRect(m_table->GetItemRect(entry->position)), m_x, m_y);
+    for (MenuEntry* entry = mTable->GetCursorEntry(origin); entry != nullptr;
+         entry = mTable->NextEntryRow(origin)) {
+        const bool lit = entry->position == mHighlight;
+        const GUIRect row = Offset(ToRect(mTable->GetItemRect(entry->position)), mX, mY);
         if (entry->kind == kMenuEntrySeparator) {
             dc.SetColor(kBlack);
             dc.FillRect(GUIRect{row.left, row.top + 2, row.right, row.top + 5}, kSeparatorOpacity);
             continue;
         }
         dc.SetColor(lit ? kWhite : kBlack);
-        dc.DrawText(m_x + origin.x, m_y + origin.y, entry->label, -1, CUnifiedDC::kTextTransparent,
+        dc.DrawText(mX + origin.x, mY + origin.y, entry->label, -1, CUnifiedDC::kTextTransparent,
                     CGLFont::kDefaultSpacing);
         if (entry->kind == kMenuEntryLink) {
             dc.SetColor(lit ? kWhite : kBlack);
@@ -238,58 +238,58 @@ void CUIMenu::Draw()
         }
         // GetItemRect does not move the table's cursor, so the walk goes on from this entry.
     }
-    dc.PaintRect(dc.GetWindow(), m_full, 0.0f);
+    dc.PaintRect(dc.GetWindow(), mFull, 0.0f);
 }
 
 void CUIMenu::OpenHighlightedSubmenu()
 {
     CloseSubmenu();
-    MenuEntry* entry = EntryAtPosition(m_highlight);
+    MenuEntry* entry = EntryAtPosition(mHighlight);
     if (entry == nullptr || entry->kind != kMenuEntryLink)
         return;
     Select();
-    const MenuRect row = m_table->GetItemRect(m_highlight);
-    auto submenu = std::make_unique<CUIMenu>(m_table);
-    submenu->Open(m_renderer, m_x + row.right + kSubmenuGap, m_y + row.top, entry->subMenuId,
-                  Offset(ToRect(row), m_x, m_y), 1);
+    const MenuRect row = mTable->GetItemRect(mHighlight);
+    auto submenu = std::make_unique<CUIMenu>(mTable);
+    submenu->Open(mRenderer, mX + row.right + kSubmenuGap, mY + row.top, entry->subMenuId,
+                  Offset(ToRect(row), mX, mY), 1);
     if (submenu->IsOpen())
-        m_submenu = std::move(submenu);
+        mSubmenu = std::move(submenu);
 }
 
 void CUIMenu::CloseSubmenu()
 {
-    if (m_submenu == nullptr)
+    if (mSubmenu == nullptr)
         return;
-    m_submenu->Close();
-    m_submenu.reset();
+    mSubmenu->Close();
+    mSubmenu.reset();
 }
 
 void CUIMenu::Close()
 {
     CloseSubmenu();
-    if (m_renderer != nullptr && m_saved != nullptr) {
-        CUnifiedDC& dc = *m_renderer;
+    if (mRenderer != nullptr && mSaved != nullptr) {
+        CUnifiedDC& dc = *mRenderer;
         const GUIRect clip = dc.GetClipRect();
         dc.SetClipRect(kNoClip);
-        dc.DrawBitmap(CUnifiedDC::kBlitCopy, m_full, m_saved->GetSurface(), 0, 0);
+        dc.DrawBitmap(CUnifiedDC::kBlitCopy, mFull, mSaved->GetSurface(), 0, 0);
         dc.SetClipRect(clip);
-        dc.PaintRect(dc.GetWindow(), m_full, 0.0f);
+        dc.PaintRect(dc.GetWindow(), mFull, 0.0f);
     }
-    m_saved.reset();
-    m_open = 0;
+    mSaved.reset();
+    mOpen = 0;
 }
 
 void CUIMenu::OnMouseDown(int32_t /*flags*/, int32_t x, int32_t y)
 {
-    if (m_open != 0 && !ContainsPoint(x, y))
+    if (mOpen != 0 && !ContainsPoint(x, y))
         Close();
 }
 
 int32_t CUIMenu::OnMouseUp(int32_t /*flags*/, int32_t x, int32_t y)
 {
-    if (m_open == 0)
+    if (mOpen == 0)
         return -1;
-    for (CUIMenu* level = this; level != nullptr; level = level->m_submenu.get()) {
+    for (CUIMenu* level = this; level != nullptr; level = level->mSubmenu.get()) {
         const MenuEntry* entry = level->EntryAtPoint(x, y);
         if (entry == nullptr || entry->kind != kMenuEntryItem)
             continue;
@@ -304,17 +304,17 @@ int32_t CUIMenu::OnMouseUp(int32_t /*flags*/, int32_t x, int32_t y)
 
 bool CUIMenu::OnMouseMove(int32_t flags, int32_t x, int32_t y)
 {
-    if (m_open == 0)
+    if (mOpen == 0)
         return false;
-    if (m_submenu != nullptr && m_submenu->OnMouseMove(flags, x, y))
+    if (mSubmenu != nullptr && mSubmenu->OnMouseMove(flags, x, y))
         return true;
     const MenuEntry* entry = EntryAtPoint(x, y);
     if (entry == nullptr)
         return false;
-    if (entry->position != m_highlight) {
+    if (entry->position != mHighlight) {
         // The submenu goes first, so the pixels it puts back are not drawn over the new look.
         CloseSubmenu();
-        m_highlight = entry->position;
+        mHighlight = entry->position;
         Draw();
         OpenHighlightedSubmenu();
     }
@@ -323,11 +323,11 @@ bool CUIMenu::OnMouseMove(int32_t flags, int32_t x, int32_t y)
 
 int32_t CUIMenu::OnKey(int32_t key, int32_t /*character*/, int32_t /*keyData*/)
 {
-    if (m_open == 0)
+    if (mOpen == 0)
         return -1;
     CUIMenu* deepest = GetDeepest();
     CUIMenu* parent = ParentOfDeepest();
-    const MenuEntry* current = deepest->EntryAtPosition(deepest->m_highlight);
+    const MenuEntry* current = deepest->EntryAtPosition(deepest->mHighlight);
     if (current == nullptr)
         return -1;
     switch (key) {
@@ -345,9 +345,9 @@ int32_t CUIMenu::OnKey(int32_t key, int32_t /*character*/, int32_t /*keyData*/)
     case kKeyUp:
     case kKeyDown: {
         // EntryAtPosition left the table's cursor on the highlighted entry.
-        const MenuEntry* next = key == kKeyUp ? m_table->PreviousItem() : m_table->NextItem();
+        const MenuEntry* next = key == kKeyUp ? mTable->PreviousItem() : mTable->NextItem();
         if (next != nullptr) {
-            deepest->m_highlight = next->position;
+            deepest->mHighlight = next->position;
             deepest->Draw();
         }
         return -1;

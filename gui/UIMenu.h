@@ -51,12 +51,12 @@ public:
     // bottom edges, drawn, and the submenu of its first entry opens when that entry is a link.
     void Open(CUnifiedDC* renderer, int32_t x, int32_t y, int32_t menuId, const GUIRect& anchor,
               int32_t kind);
-    bool IsOpen() const { return m_open != 0; }
+    bool IsOpen() const { return mOpen != 0; }
     // The menu table the menu opens its menus from; only while the menu is closed.
     void SetMenuTable(CUIMenuResource* table)
     {
-        if (m_open == 0)
-            m_table = table;
+        if (mOpen == 0)
+            mTable = table;
     }
 
     // The value of the table entry at index; -1 for an index of 0 or less or beyond the table.
@@ -82,15 +82,15 @@ public:
     void Close();
 
     // ---- State, for the view manager and tests.
-    int32_t GetMenuId() const { return m_menuId; }
-    int32_t GetKind() const { return m_kind; }
-    int32_t GetX() const { return m_x; }
-    int32_t GetY() const { return m_y; }
-    int32_t GetHighlight() const { return m_highlight; }
+    int32_t GetMenuId() const { return mMenuId; }
+    int32_t GetKind() const { return mKind; }
+    int32_t GetX() const { return mX; }
+    int32_t GetY() const { return mY; }
+    int32_t GetHighlight() const { return mHighlight; }
     // The body, and the body with its shadow (the area the menu covers and restores).
-    const GUIRect& GetBodyRect() const { return m_body; }
-    const GUIRect& GetFullRect() const { return m_full; }
-    CUIMenu* GetSubmenu() const { return m_submenu.get(); }
+    const GUIRect& GetBodyRect() const { return mBody; }
+    const GUIRect& GetFullRect() const { return mFull; }
+    CUIMenu* GetSubmenu() const { return mSubmenu.get(); }
     // The deepest open level (this one when it has no submenu).
     CUIMenu* GetDeepest();
     // The window rectangle of the entry at the 1-based position; empty when there is none.
@@ -112,21 +112,21 @@ private:
     // True when the point lies in the full rectangle of this level or of a level below it.
     bool ContainsPoint(int32_t x, int32_t y) const;
 
-    CUIMenuResource* m_table = nullptr;
-    uint8_t m_open = 0;
-    int32_t m_menuId = 0;
-    int32_t m_start = -1;
-    int32_t m_kind = 0;
-    std::unique_ptr<CUIMenu> m_submenu;
-    int32_t m_x = 0;
-    int32_t m_y = 0;
-    GUIRect m_body;
-    int32_t m_highlight = 0;
-    CUnifiedDC* m_renderer = nullptr;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_fullWidth = 0;
-    int32_t m_fullHeight = 0;
-    std::unique_ptr<CUnifiedDC> m_saved;
-    GUIRect m_full;
+    CUIMenuResource* mTable = nullptr;
+    uint8_t mOpen = 0;
+    int32_t mMenuId = 0;
+    int32_t mStart = -1;
+    int32_t mKind = 0;
+    std::unique_ptr<CUIMenu> mSubmenu;
+    int32_t mX = 0;
+    int32_t mY = 0;
+    GUIRect mBody;
+    int32_t mHighlight = 0;
+    CUnifiedDC* mRenderer = nullptr;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mFullWidth = 0;
+    int32_t mFullHeight = 0;
+    std::unique_ptr<CUnifiedDC> mSaved;
+    GUIRect mFull;
 };

@@ -42,7 +42,7 @@ void ForRows(const PixelRows& d, const PixelRows& s, const GUIRect& r, int32_t s
 CUnifiedDC::CUnifiedDC()
     // The process-wide scheme defaults live in the settings: they start from the stored values
     // and every change is written back.
-    : m_colourScheme(GlobalData().GetColorEffect()), m_colourSetting2(GlobalData().GetBackground())
+    : mColourScheme(GlobalData().GetColorEffect()), mColourSetting2(GlobalData().GetBackground())
 { }
 
 CUnifiedDC::~CUnifiedDC() = default;
@@ -53,36 +53,36 @@ void CUnifiedDC::CreateWindowSurfaces(CBaseWnd* window, int32_t bitCount)
 {
     if (window == nullptr)
         return;
-    m_window = window;
-    m_bitCount = bitCount;
-    m_width = window->GetWidth();
-    m_height = window->GetHeight();
-    m_stride = ((m_width * bitCount / 8) + 3) & ~3;
+    mWindow = window;
+    mBitCount = bitCount;
+    mWidth = window->GetWidth();
+    mHeight = window->GetHeight();
+    mStride = ((mWidth * bitCount / 8) + 3) & ~3;
     ReleaseSurfaces();
-    m_surface = std::make_unique<CGLBitmap>();
-    m_surface->CreateHeader(m_width, m_height, bitCount);
-    m_surface->CreateDIBSection(window);
-    m_display = std::make_unique<CGLBitmap>();
-    m_display->CreateHeader(m_width, m_height, bitCount);
-    m_display->CreateDIBSection(window);
+    mSurface = std::make_unique<CGLBitmap>();
+    mSurface->CreateHeader(mWidth, mHeight, bitCount);
+    mSurface->CreateDIBSection(window);
+    mDisplay = std::make_unique<CGLBitmap>();
+    mDisplay->CreateHeader(mWidth, mHeight, bitCount);
+    mDisplay->CreateDIBSection(window);
 }
 
 void CUnifiedDC::CreateOffscreen(int32_t width, int32_t height, int32_t bitCount)
 {
-    m_window = nullptr;
-    m_bitCount = bitCount;
-    m_width = width;
-    m_height = height;
-    m_stride = ((width * bitCount / 8) + 3) & ~3;
+    mWindow = nullptr;
+    mBitCount = bitCount;
+    mWidth = width;
+    mHeight = height;
+    mStride = ((width * bitCount / 8) + 3) & ~3;
     ReleaseSurfaces();
-    m_surface = std::make_unique<CGLBitmap>();
-    m_surface->Create(width, height, bitCount);
+    mSurface = std::make_unique<CGLBitmap>();
+    mSurface->Create(width, height, bitCount);
 }
 
 void CUnifiedDC::ReleaseSurfaces()
 {
-    m_surface.reset();
-    m_display.reset();
+    mSurface.reset();
+    mDisplay.reset();
 }
 
 // --- Colour state -------------------------------------------------------------------------
@@ -96,49 +96,49 @@ void CUnifiedDC::SetBytes(uint8_t bytes[3], uint32_t colour) const
 
 uint32_t CUnifiedDC::SetColor(uint32_t colour)
 {
-    const uint32_t previous = m_colour;
-    m_colour = colour;
-    SetBytes(m_colourBytes, colour);
+    const uint32_t previous = mColour;
+    mColour = colour;
+    SetBytes(mColourBytes, colour);
     return previous;
 }
 
 uint32_t CUnifiedDC::SetBackColor(uint32_t colour)
 {
-    const uint32_t previous = m_backColour;
-    m_backColour = colour;
-    SetBytes(m_backBytes, colour);
+    const uint32_t previous = mBackColour;
+    mBackColour = colour;
+    SetBytes(mBackBytes, colour);
     return previous;
 }
 
 uint32_t CUnifiedDC::SetShadowColor(uint32_t colour)
 {
-    const uint32_t previous = m_shadowColour;
-    m_shadowColour = colour;
-    SetBytes(m_shadowBytes, colour);
+    const uint32_t previous = mShadowColour;
+    mShadowColour = colour;
+    SetBytes(mShadowBytes, colour);
     return previous;
 }
 
 int32_t CUnifiedDC::SetColorScheme(int32_t scheme)
 {
-    const int32_t previous = m_colourScheme;
-    m_colourScheme = scheme;
+    const int32_t previous = mColourScheme;
+    mColourScheme = scheme;
     GlobalData().SetColorEffect(scheme);
     return previous;
 }
 
 int32_t CUnifiedDC::SetColorSetting2(int32_t setting)
 {
-    const int32_t previous = m_colourSetting2;
-    m_colourSetting2 = setting;
+    const int32_t previous = mColourSetting2;
+    mColourSetting2 = setting;
     GlobalData().SetBackground(setting);
     return previous;
 }
 
 int32_t CUnifiedDC::SetCursorKind(int32_t shape)
 {
-    const int32_t previous = m_cursorKind;
-    if (m_window != nullptr && shape != m_cursorKind)
-        m_cursorKind = shape;
+    const int32_t previous = mCursorKind;
+    if (mWindow != nullptr && shape != mCursorKind)
+        mCursorKind = shape;
     return previous;
 }
 
@@ -146,26 +146,26 @@ int32_t CUnifiedDC::SetCursorKind(int32_t shape)
 
 void CUnifiedDC::SetBackground(CGLBitmap* background)
 {
-    m_background = background;
-    if (background != nullptr && m_window != nullptr) {
+    mBackground = background;
+    if (background != nullptr && mWindow != nullptr) {
         int32_t w = 0;
         int32_t h = 0;
         background->GetSize(w, h);
-        m_window->ClampSize(w, h);
+        mWindow->ClampSize(w, h);
     }
 }
 
 void CUnifiedDC::SetDialogBackdrop(CGLBitmap* backdrop, int32_t originX, int32_t originY)
 {
-    m_backdrop = backdrop;
-    m_backdropX = originX;
-    m_backdropY = originY;
+    mBackdrop = backdrop;
+    mBackdropX = originX;
+    mBackdropY = originY;
 }
 
 void CUnifiedDC::CopyBackground(const GUIRect& r, CGLBitmap* target)
 {
-    if (m_background != nullptr)
-        DrawBitmap(kBlitCopy, r, m_background, r.left, r.top, 1.0f, target);
+    if (mBackground != nullptr)
+        DrawBitmap(kBlitCopy, r, mBackground, r.left, r.top, 1.0f, target);
     else
         FillRect(r, 1.0f);
 }
@@ -173,8 +173,8 @@ void CUnifiedDC::CopyBackground(const GUIRect& r, CGLBitmap* target)
 void CUnifiedDC::RestoreBackground(const GUIRect& r, uint32_t, CGLBitmap* target, bool dialog)
 {
     if (dialog) {
-        if (m_backdrop != nullptr) {
-            DrawBitmap(kBlitCopy, r, m_backdrop, r.left - m_backdropX, r.top - m_backdropY, 1.0f,
+        if (mBackdrop != nullptr) {
+            DrawBitmap(kBlitCopy, r, mBackdrop, r.left - mBackdropX, r.top - mBackdropY, 1.0f,
                        nullptr);
         } else {
             SetColor(kDialogGrey);
@@ -193,7 +193,7 @@ void CUnifiedDC::RestoreDialogRect(const GUIRect& r, CGLBitmap* target)
 
 GUIRect CUnifiedDC::DrawBackground()
 {
-    const GUIRect whole{0, 0, m_width, m_height};
+    const GUIRect whole{0, 0, mWidth, mHeight};
     CopyBackground(whole);
     return whole;
 }
@@ -204,7 +204,7 @@ void CUnifiedDC::ClipBlitRect(GUIRect& dest, const CGLBitmap& source, int32_t& s
                               int32_t& sourceY) const
 {
     GUIRect clipped;
-    IntersectGUIRect(dest, m_clip, clipped);
+    IntersectGUIRect(dest, mClip, clipped);
     sourceX += clipped.left - dest.left;
     sourceY += clipped.top - dest.top;
     int32_t sw = 0;
@@ -218,15 +218,15 @@ void CUnifiedDC::ClipBlitRect(GUIRect& dest, const CGLBitmap& source, int32_t& s
     }
     clipped.right = clipped.left + std::min(clipped.Width(), availW);
     clipped.bottom = clipped.top + std::min(clipped.Height(), availH);
-    clipped.right = std::min(clipped.right, m_width);
-    clipped.bottom = std::min(clipped.bottom, m_height);
+    clipped.right = std::min(clipped.right, mWidth);
+    clipped.bottom = std::min(clipped.bottom, mHeight);
     dest = clipped;
 }
 
 float CUnifiedDC::DrawBitmap(int32_t mode, const GUIRect& dest, const CGLBitmap* source,
                              int32_t sourceX, int32_t sourceY, float opacity, CGLBitmap* target)
 {
-    CGLBitmap* into = target != nullptr ? target : m_surface.get();
+    CGLBitmap* into = target != nullptr ? target : mSurface.get();
     if (source == nullptr || into == nullptr)
         return 0.0f;
     GUIRect r = dest;
@@ -238,7 +238,7 @@ float CUnifiedDC::DrawBitmap(int32_t mode, const GUIRect& dest, const CGLBitmap*
     if (d.bpp != 3 || s.buffer == nullptr)
         return 0.0f;
 
-    const uint8_t F0 = m_colourBytes[0], F1 = m_colourBytes[1], F2 = m_colourBytes[2];
+    const uint8_t F0 = mColourBytes[0], F1 = mColourBytes[1], F2 = mColourBytes[2];
 
     if (s.bpp == 1) {
         // The grey mode: each grey level scales the colour.
@@ -258,7 +258,7 @@ float CUnifiedDC::DrawBitmap(int32_t mode, const GUIRect& dest, const CGLBitmap*
         return 0.0f;
 
     const int a = int(LimitUnit(opacity) * 256.0f);
-    const uint8_t B0 = m_backBytes[0], B1 = m_backBytes[1], B2 = m_backBytes[2];
+    const uint8_t B0 = mBackBytes[0], B1 = mBackBytes[1], B2 = mBackBytes[2];
     switch (mode) {
     case kBlitCopy:
         ForRows(d, s, r, sourceX, sourceY, [](uint8_t* dp, const uint8_t* sp, int32_t n) {
@@ -325,18 +325,18 @@ float CUnifiedDC::DrawBitmap(int32_t mode, const GUIRect& dest, const CGLBitmap*
 void CUnifiedDC::DrawTintedMasked(const GUIRect& dest, const CGLBitmap* image,
                                   const CGLBitmap* mask, int32_t sourceX, int32_t sourceY)
 {
-    if (image == nullptr || mask == nullptr || !m_surface)
+    if (image == nullptr || mask == nullptr || !mSurface)
         return;
     GUIRect r = dest;
     ClipBlitRect(r, *image, sourceX, sourceY);
     if (r.IsEmpty())
         return;
-    const PixelRows d = RowsOf(m_surface.get());
+    const PixelRows d = RowsOf(mSurface.get());
     const PixelRows g = RowsOf(image);
     const PixelRows m = RowsOf(mask);
     if (d.bpp != 3 || g.bpp != 1 || m.bpp != 1)
         return;
-    const int T0 = m_colourBytes[0] + 1, T1 = m_colourBytes[1] + 1, T2 = m_colourBytes[2] + 1;
+    const int T0 = mColourBytes[0] + 1, T1 = mColourBytes[1] + 1, T2 = mColourBytes[2] + 1;
     const int32_t n = r.Width();
     for (int32_t y = 0; y < r.Height(); ++y) {
         uint8_t* dp = d.Span(r.left, r.top + y, n);
@@ -357,15 +357,15 @@ void CUnifiedDC::DrawTintedMasked(const GUIRect& dest, const CGLBitmap* image,
 void CUnifiedDC::FillRect(const GUIRect& rect, float opacity)
 {
     GUIRect r;
-    if (!IntersectGUIRect(rect, m_clip, r) ||
-        !IntersectGUIRect(r, GUIRect{0, 0, m_width, m_height}, r))
+    if (!IntersectGUIRect(rect, mClip, r) ||
+        !IntersectGUIRect(r, GUIRect{0, 0, mWidth, mHeight}, r))
         return;
-    const PixelRows d = RowsOf(m_surface.get());
+    const PixelRows d = RowsOf(mSurface.get());
     if (d.bpp != 3)
         return;
     const int o = uint8_t(int(LimitUnit(opacity) * 255.0f));
     const int keep = 255 - o;
-    const int P0 = m_colourBytes[0] * o, P1 = m_colourBytes[1] * o, P2 = m_colourBytes[2] * o;
+    const int P0 = mColourBytes[0] * o, P1 = mColourBytes[1] * o, P2 = mColourBytes[2] * o;
     const int32_t n = r.Width();
     for (int32_t y = r.top; y < r.bottom; ++y) {
         uint8_t* dp = d.Span(r.left, y, n);
@@ -383,12 +383,12 @@ void CUnifiedDC::FillRect(const GUIRect& rect, float opacity)
 
 int32_t CUnifiedDC::PaintRect(CBaseWnd* window, const GUIRect& rect, float fade)
 {
-    if (!m_surface)
+    if (!mSurface)
         return 0;
-    const PixelRows s = RowsOf(m_surface.get());
-    if (fade > 0.0f && m_display) {
+    const PixelRows s = RowsOf(mSurface.get());
+    if (fade > 0.0f && mDisplay) {
         // A cross-fade step: the display buffer mixed into the drawing surface.
-        const PixelRows disp = RowsOf(m_display.get());
+        const PixelRows disp = RowsOf(mDisplay.get());
         GUIRect r;
         if (IntersectGUIRect(rect, GUIRect{0, 0, disp.width, disp.height}, r)) {
             const int a = int(LimitUnit(fade) * 256.0f);
@@ -398,10 +398,10 @@ int32_t CUnifiedDC::PaintRect(CBaseWnd* window, const GUIRect& rect, float fade)
             });
         }
     }
-    const CGLBitmap* shown = m_surface.get();
-    if (m_colourScheme != 0 && m_display) {
+    const CGLBitmap* shown = mSurface.get();
+    if (mColourScheme != 0 && mDisplay) {
         ApplyColorScheme(rect);
-        shown = m_display.get();
+        shown = mDisplay.get();
     }
     if (window == nullptr || window->GetNative() == nullptr)
         return 0;
@@ -448,11 +448,11 @@ inline void Put(uint8_t* d, int b, int g, int r)
 void CUnifiedDC::ApplyColorScheme(const GUIRect& rect)
 {
     GUIRect r;
-    if (!m_surface || !m_display || !IntersectGUIRect(rect, m_clip, r) ||
-        !IntersectGUIRect(r, GUIRect{0, 0, m_width, m_height}, r))
+    if (!mSurface || !mDisplay || !IntersectGUIRect(rect, mClip, r) ||
+        !IntersectGUIRect(r, GUIRect{0, 0, mWidth, mHeight}, r))
         return;
-    const PixelRows s = RowsOf(m_surface.get());
-    const PixelRows d = RowsOf(m_display.get());
+    const PixelRows s = RowsOf(mSurface.get());
+    const PixelRows d = RowsOf(mDisplay.get());
     if (s.bpp != 3 || d.bpp != 3)
         return;
     auto run = [&](auto map) {
@@ -460,7 +460,7 @@ void CUnifiedDC::ApplyColorScheme(const GUIRect& rect)
                 [&](uint8_t* dp, const uint8_t* sp, int32_t n) { SchemeRow(dp, sp, n, map); });
     };
     using U = uint8_t;
-    switch (m_colourScheme) {
+    switch (mColourScheme) {
     case 0:
         ForRows(d, s, r, r.left, r.top, [](uint8_t* dp, const uint8_t* sp, int32_t n) {
             std::memcpy(dp, sp, size_t(n) * 3);

@@ -64,44 +64,44 @@ public:
     // No window; one memory image of the size as the drawing surface, no display buffer.
     void CreateOffscreen(int32_t width, int32_t height, int32_t bitCount);
     void ReleaseSurfaces();
-    CBaseWnd* GetWindow() const { return m_window; }
-    CGLBitmap* GetSurface() const { return m_surface.get(); }
-    CGLBitmap* GetDisplayBuffer() const { return m_display.get(); }
-    int32_t GetWidth() const { return m_width; }
-    int32_t GetHeight() const { return m_height; }
+    CBaseWnd* GetWindow() const { return mWindow; }
+    CGLBitmap* GetSurface() const { return mSurface.get(); }
+    CGLBitmap* GetDisplayBuffer() const { return mDisplay.get(); }
+    int32_t GetWidth() const { return mWidth; }
+    int32_t GetHeight() const { return mHeight; }
 
     // --- Colour state (each setter answers the previous value) -----------------------------
     uint32_t SetColor(uint32_t colour);
     uint32_t SetBackColor(uint32_t colour);
     uint32_t SetShadowColor(uint32_t colour);
-    uint32_t GetColor() const { return m_colour; }
-    uint32_t GetBackColor() const { return m_backColour; }
-    uint32_t GetShadowColor() const { return m_shadowColour; }
+    uint32_t GetColor() const { return mColour; }
+    uint32_t GetBackColor() const { return mBackColour; }
+    uint32_t GetShadowColor() const { return mShadowColour; }
     // The scheme (0..9, 100..106; others show the display buffer unchanged) also becomes the
     // process-wide default that renderers made later start with; the default lives in the
     // settings ("UIColorEffect") and is stored with them.
     int32_t SetColorScheme(int32_t scheme);
-    int32_t GetColorScheme() const { return m_colourScheme; }
+    int32_t GetColorScheme() const { return mColourScheme; }
     // Stored and made the process-wide default ("UIBackground"); nothing else reads it.
     int32_t SetColorSetting2(int32_t setting);
-    int32_t GetColorSetting2() const { return m_colourSetting2; }
+    int32_t GetColorSetting2() const { return mColourSetting2; }
     // Stored when the renderer has a window and the shape differs.
     int32_t SetCursorKind(int32_t shape);
-    int32_t GetCursorKind() const { return m_cursorKind; }
+    int32_t GetCursorKind() const { return mCursorKind; }
 
-    void SetClipRect(const GUIRect& clip) { m_clip = clip; }
-    const GUIRect& GetClipRect() const { return m_clip; }
+    void SetClipRect(const GUIRect& clip) { mClip = clip; }
+    const GUIRect& GetClipRect() const { return mClip; }
 
-    CGLFont& GetFont() { return m_font; }
+    CGLFont& GetFont() { return mFont; }
 
     // --- Backgrounds ----------------------------------------------------------------------
     // The page background (not owned). With a window, the window's stored size becomes the
     // picture's size (at least 100 x 100).
     void SetBackground(CGLBitmap* background);
-    CGLBitmap* GetBackground() const { return m_background; }
+    CGLBitmap* GetBackground() const { return mBackground; }
     // The open dialog's picture (not owned) and where its top-left corner lies in the window.
     void SetDialogBackdrop(CGLBitmap* backdrop, int32_t originX, int32_t originY);
-    CGLBitmap* GetDialogBackdrop() const { return m_backdrop; }
+    CGLBitmap* GetDialogBackdrop() const { return mBackdrop; }
     // The page background's pixels at the same position into the target (null = drawing
     // surface); 8-bit backgrounds through the grey mode. Without a page background the drawing
     // surface's rectangle is filled with the current colour at full opacity.
@@ -187,28 +187,28 @@ private:
     void DrawGlyphs(int32_t x, int32_t y, const char* text, int32_t length, int32_t caret,
                     int32_t flags, bool vertical);
 
-    CGLFont m_font;
-    CBaseWnd* m_window = nullptr;
-    std::unique_ptr<CGLBitmap> m_surface;
-    std::unique_ptr<CGLBitmap> m_display;
-    CGLBitmap* m_background = nullptr;
-    CGLBitmap* m_backdrop = nullptr;
-    int32_t m_backdropX = 0;
-    int32_t m_backdropY = 0;
-    int32_t m_bitCount = 24;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_stride = 0;
-    GUIRect m_clip{0, 0, 10000, 10000};
-    uint32_t m_backColour = 0;
-    uint8_t m_backBytes[3] = {0, 0, 0}; // blue, green, red
-    uint32_t m_colour = 0xFFFFFF;
-    uint8_t m_colourBytes[3] = {255, 255, 255};
-    uint32_t m_shadowColour = 0;
-    uint8_t m_shadowBytes[3] = {0, 0, 0};
-    int32_t m_colourScheme = 0;
-    int32_t m_colourSetting2 = 0;
-    int32_t m_cursorKind = 1;
-    float m_penX = 0.0f;
-    float m_penY = 0.0f;
+    CGLFont mFont;
+    CBaseWnd* mWindow = nullptr;
+    std::unique_ptr<CGLBitmap> mSurface;
+    std::unique_ptr<CGLBitmap> mDisplay;
+    CGLBitmap* mBackground = nullptr;
+    CGLBitmap* mBackdrop = nullptr;
+    int32_t mBackdropX = 0;
+    int32_t mBackdropY = 0;
+    int32_t mBitCount = 24;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mStride = 0;
+    GUIRect mClip{0, 0, 10000, 10000};
+    uint32_t mBackColour = 0;
+    uint8_t mBackBytes[3] = {0, 0, 0}; // blue, green, red
+    uint32_t mColour = 0xFFFFFF;
+    uint8_t mColourBytes[3] = {255, 255, 255};
+    uint32_t mShadowColour = 0;
+    uint8_t mShadowBytes[3] = {0, 0, 0};
+    int32_t mColourScheme = 0;
+    int32_t mColourSetting2 = 0;
+    int32_t mCursorKind = 1;
+    float mPenX = 0.0f;
+    float mPenY = 0.0f;
 };

@@ -31,11 +31,11 @@ inline bool Drawable(float v)
 void CUnifiedDC::BlendPixel(int32_t x, int32_t y, float coverage)
 {
     // Both clip edges are included.
-    if (x < m_clip.left || x > m_clip.right || y < m_clip.top || y > m_clip.bottom)
+    if (x < mClip.left || x > mClip.right || y < mClip.top || y > mClip.bottom)
         return;
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return;
-    uint8_t* d = RowsOf(m_surface.get()).Span(x, y, 1);
+    uint8_t* d = RowsOf(mSurface.get()).Span(x, y, 1);
     if (d == nullptr)
         return;
     float c = coverage;
@@ -45,7 +45,7 @@ void CUnifiedDC::BlendPixel(int32_t x, int32_t y, float coverage)
         c = 1.0f;
     const float keep = 1.0f - c;
     for (int i = 0; i < 3; ++i)
-        d[i] = uint8_t(int(float(m_colourBytes[i]) * c + float(d[i]) * keep));
+        d[i] = uint8_t(int(float(mColourBytes[i]) * c + float(d[i]) * keep));
 }
 
 void CUnifiedDC::PlotDot(float x, float y)
@@ -73,32 +73,32 @@ void CUnifiedDC::PlotDot(float x, float y)
 
 void CUnifiedDC::MoveTo(float x, float y)
 {
-    m_penX = x;
-    m_penY = y;
+    mPenX = x;
+    mPenY = y;
 }
 
 void CUnifiedDC::LineTo(float x, float y)
 {
-    WuLine(m_penX, m_penY, x, y, false);
+    WuLine(mPenX, mPenY, x, y, false);
     MoveTo(x, y);
 }
 
 void CUnifiedDC::LineToWide(float x, float y)
 {
-    WuLine(m_penX, m_penY, x, y, true);
+    WuLine(mPenX, mPenY, x, y, true);
     MoveTo(x, y);
 }
 
 void CUnifiedDC::WidePixel(int32_t x, int32_t y, float weight)
 {
     // Not limited by the clip rectangle, only by the surface.
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+    if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
         return;
-    uint8_t* d = RowsOf(m_surface.get()).Span(x, y, 1);
+    uint8_t* d = RowsOf(mSurface.get()).Span(x, y, 1);
     if (d == nullptr)
         return;
     for (int i = 0; i < 3; ++i)
-        d[i] = uint8_t(int(float(d[i]) * (1.0f - weight) + float(m_colourBytes[i]) * weight));
+        d[i] = uint8_t(int(float(d[i]) * (1.0f - weight) + float(mColourBytes[i]) * weight));
 }
 
 void CUnifiedDC::WuLine(float x0, float y0, float x1, float y1, bool wide)
@@ -249,24 +249,24 @@ void CUnifiedDC::DrawPie(float start, float end, float step, float centreX, floa
 
 void CUnifiedDC::FrameRect(const GUIRect& r)
 {
-    const PixelRows rows = RowsOf(m_surface.get());
+    const PixelRows rows = RowsOf(mSurface.get());
     if (rows.bpp != 3)
         return;
     auto set = [&](int32_t x, int32_t y) {
-        if (x < m_clip.left || x >= m_clip.right || y < m_clip.top || y >= m_clip.bottom)
+        if (x < mClip.left || x >= mClip.right || y < mClip.top || y >= mClip.bottom)
             return;
-        if (x < 0 || y < 0 || x >= m_width || y >= m_height)
+        if (x < 0 || y < 0 || x >= mWidth || y >= mHeight)
             return;
         uint8_t* d = rows.Span(x, y, 1);
         if (d != nullptr) {
-            d[0] = m_colourBytes[0];
-            d[1] = m_colourBytes[1];
-            d[2] = m_colourBytes[2];
+            d[0] = mColourBytes[0];
+            d[1] = mColourBytes[1];
+            d[2] = mColourBytes[2];
         }
     };
     // Runs are limited to the surface; the pixels set are the same.
-    const int32_t xMin = std::max(r.left, -1), xMax = std::min(r.right, m_width + 1);
-    const int32_t yMin = std::max(r.top, -1), yMax = std::min(r.bottom, m_height + 1);
+    const int32_t xMin = std::max(r.left, -1), xMax = std::min(r.right, mWidth + 1);
+    const int32_t yMin = std::max(r.top, -1), yMax = std::min(r.bottom, mHeight + 1);
     for (int32_t x = xMin; x <= std::min(r.right - 2, xMax); ++x)
         set(x, r.top);
     for (int32_t y = yMin; y <= std::min(r.bottom - 2, yMax); ++y)

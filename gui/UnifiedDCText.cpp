@@ -39,22 +39,22 @@ void CUnifiedDC::DrawGlyphs(int32_t x, int32_t y, const char* text, int32_t leng
                             int32_t flags, bool vertical)
 {
     CGLBitmapCache cache;
-    const CGLBitmap* image = cache.GetFontBitmap(m_font.GetFont());
-    const int32_t h = m_font.GetHeight();
+    const CGLBitmap* image = cache.GetFontBitmap(mFont.GetFont());
+    const int32_t h = mFont.GetHeight();
     int32_t imageWidth = 0, imageHeight = 0;
     if (image != nullptr)
         image->GetSize(imageWidth, imageHeight);
-    const uint32_t colour = m_colour;
+    const uint32_t colour = mColour;
 
     // The glyph cell of one character at pen p (quarter pixels), moved by o pixels.
     auto glyph = [&](int32_t mode, int32_t p, int32_t a, int32_t c, int32_t o) {
         const int32_t extent = (a + 2) >> 2;
         if (vertical) {
             DrawBitmap(mode, GUIRect{x + o, p / 4 + o, x + o + h, p / 4 + o + extent}, image,
-                       h * (p % 4), imageHeight - extent - m_font.GetGlyphX(c));
+                       h * (p % 4), imageHeight - extent - mFont.GetGlyphX(c));
         } else {
             DrawBitmap(mode, GUIRect{p / 4 + o, y + o, p / 4 + o + extent, y + o + h}, image,
-                       m_font.GetGlyphX(c), h * (p % 4));
+                       mFont.GetGlyphX(c), h * (p % 4));
         }
     };
     // Horizontal text moves the pen right after each glyph; upward text moves it up first.
@@ -63,7 +63,7 @@ void CUnifiedDC::DrawGlyphs(int32_t x, int32_t y, const char* text, int32_t leng
         int32_t p = start;
         for (int32_t i = 0; i < length; ++i) {
             const int32_t c = Code(text[i]);
-            const int32_t a = m_font.GetAdvance(c);
+            const int32_t a = mFont.GetAdvance(c);
             if (vertical)
                 p -= a;
             if (withCaret && i == caret) {
@@ -83,7 +83,7 @@ void CUnifiedDC::DrawGlyphs(int32_t x, int32_t y, const char* text, int32_t leng
     };
 
     if (flags & (kTextShadowDown | kTextShadowUp)) {
-        SetColor(m_shadowColour);
+        SetColor(mShadowColour);
         pass(kBlitInk, (flags & kTextShadowDown) ? 1 : -1, false);
     }
     SetColor(colour);
@@ -94,11 +94,11 @@ void CUnifiedDC::DrawGlyphs(int32_t x, int32_t y, const char* text, int32_t leng
 GUIRect CUnifiedDC::DrawText(int32_t x, int32_t y, const char* text, int32_t caret, int32_t flags,
                              int32_t spacing)
 {
-    const int32_t oldSpacing = m_font.SetSpacing(spacing);
-    const uint32_t colour = m_colour;
+    const int32_t oldSpacing = mFont.SetSpacing(spacing);
+    const uint32_t colour = mColour;
     const int32_t length = text != nullptr ? int32_t(std::strlen(text)) : 0;
-    const int32_t w = m_font.GetTextWidth(text);
-    const int32_t h = m_font.GetHeight();
+    const int32_t w = mFont.GetTextWidth(text);
+    const int32_t h = mFont.GetHeight();
     if (flags & kTextCentre)
         x -= w / 8;
     else if (flags & kTextRight)
@@ -111,7 +111,7 @@ GUIRect CUnifiedDC::DrawText(int32_t x, int32_t y, const char* text, int32_t car
     }
     DrawGlyphs(x, y, text, length, caret, flags, false);
     SetColor(colour);
-    m_font.SetSpacing(oldSpacing);
+    mFont.SetSpacing(oldSpacing);
     return box;
 }
 
@@ -119,23 +119,23 @@ GUIRect CUnifiedDC::DrawTextClipped(int32_t x, int32_t y, const char* text, int3
                                     int32_t spacing, int32_t maxWidth)
 {
     char buffer[kClipBufferSize];
-    const int32_t oldSpacing = m_font.SetSpacing(spacing);
-    text = CutToWidth(m_font, text, maxWidth, buffer);
-    m_font.SetSpacing(oldSpacing);
+    const int32_t oldSpacing = mFont.SetSpacing(spacing);
+    text = CutToWidth(mFont, text, maxWidth, buffer);
+    mFont.SetSpacing(oldSpacing);
     return DrawText(x, y, text, -1, flags, spacing);
 }
 
 GUIRect CUnifiedDC::DrawTextVertical(int32_t x, int32_t y, const char* text, int32_t flags,
                                      int32_t spacing, int32_t maxWidth)
 {
-    const int32_t oldFont = m_font.SelectFont(kVerticalFont);
-    const int32_t oldSpacing = m_font.SetSpacing(spacing);
-    const uint32_t colour = m_colour;
+    const int32_t oldFont = mFont.SelectFont(kVerticalFont);
+    const int32_t oldSpacing = mFont.SetSpacing(spacing);
+    const uint32_t colour = mColour;
     char buffer[kClipBufferSize];
-    text = CutToWidth(m_font, text, maxWidth, buffer);
+    text = CutToWidth(mFont, text, maxWidth, buffer);
     const int32_t length = text != nullptr ? int32_t(std::strlen(text)) : 0;
-    const int32_t w = m_font.GetTextWidth(text);
-    const int32_t h = m_font.GetHeight();
+    const int32_t w = mFont.GetTextWidth(text);
+    const int32_t h = mFont.GetHeight();
     if (flags & kTextCentre)
         y += w / 8;
     else if (flags & kTextRight)
@@ -149,7 +149,7 @@ GUIRect CUnifiedDC::DrawTextVertical(int32_t x, int32_t y, const char* text, int
     }
     DrawGlyphs(x, y, text, length, -1, flags, true);
     SetColor(colour);
-    m_font.SetSpacing(oldSpacing);
-    m_font.SelectFont(oldFont);
+    mFont.SetSpacing(oldSpacing);
+    mFont.SelectFont(oldFont);
     return box;
 }

@@ -97,33 +97,33 @@ bool WriteBmp24(const std::string& path, int32_t width, int32_t height,
 CHostEditor::~CHostEditor()
 {
     Close();
-    if (m_display != nullptr)
-        XCloseDisplay(Dpy(m_display));
+    if (mDisplay != nullptr)
+        XCloseDisplay(Dpy(mDisplay));
 }
 
 bool CHostEditor::Open(std::string& error)
 {
-    if (m_open)
+    if (mOpen)
         return true;
-    if (m_display == nullptr) {
-        m_display = XOpenDisplay(nullptr);
-        if (m_display == nullptr) {
+    if (mDisplay == nullptr) {
+        mDisplay = XOpenDisplay(nullptr);
+        if (mDisplay == nullptr) {
             error =
                 "--editor needs an X display (DISPLAY is not set or the server does not answer)";
             return false;
         }
     }
-    Display* d = Dpy(m_display);
-    AEffect* effect = m_host.Effect();
+    Display* d = Dpy(mDisplay);
+    AEffect* effect = mHost.Effect();
     if (effect == nullptr || !(effect->flags & effFlagsHasEditor)) {
         error = "the plug-in has no editor";
         return false;
     }
     ERect* rect = nullptr;
-    m_host.Dispatch(effEditGetRect, 0, 0, &rect);
-    m_width = rect != nullptr ? rect->right - rect->left : 0;
-    m_height = rect != nullptr ? rect->bottom - rect->top : 0;
-    if (m_width <= 0 || m_height <= 0 || m_width > 8192 || m_height > 8192) {
+    mHost.Dispatch(effEditGetRect, 0, 0, &rect);
+    mWidth = rect != nullptr ? rect->right - rect->left : 0;
+    mHeight = rect != nullptr ? rect->bottom - rect->top : 0;
+    if (mWidth <= 0 || mHeight <= 0 || mWidth > 8192 || mHeight > 8192) {
         error = "the plug-in's editor rectangle is empty or too large";
         return false;
     }
@@ -131,8 +131,8 @@ bool CHostEditor::Open(std::string& error)
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(d, screen);
     attributes.event_mask = StructureNotifyMask | ExposureMask;
-    const Window window = XCreateWindow(d, RootWindow(d, screen), 0, 0, unsigned(m_width),
-                                        unsigned(m_height), 0, CopyFromParent, InputOutput,
+    const Window window = XCreateWindow(d, RootWindow(d, screen), 0, 0, unsigned(mWidth),
+                                        unsigned(mHeight), 0, CopyFromParent, InputOutput,
                                         CopyFromParent, CWBackPixel | CWEventMask, &attributes);
     XStoreName(d, window, "vsthost");
     XMapWindow(d, window);
@@ -141,37 +141,37 @@ bool CHostEditor::Open(std::string& error)
         XWindowEvent(d, window, StructureNotifyMask, &event);
     while (event.type != MapNotify);
     XSync(d, False);
-    m_window = window;
+    mWindow = window;
     // Real hosts pass their own Display pointer in the value argument; the plug-in must not use it.
-    if (m_host.Dispatch(effEditOpen, 0, reinterpret_cast<VstIntPtr>(d),
-                        reinterpret_cast<void*>(window)) == 0) {
+    if (mHost.Dispatch(effEditOpen, 0, reinterpret_cast<VstIntPtr>(d),
+                       reinterpret_cast<void*>(window)) == 0) {
         XDestroyWindow(d, window);
         XSync(d, False);
-        m_window = 0;
+        mWindow = 0;
         error = "the plug-in did not open its editor";
         return false;
     }
-    m_open = true;
+    mOpen = true;
     Idle();
     return true;
 }
 
 void CHostEditor::Close()
 {
-    if (m_open) {
-        m_host.Dispatch(effEditClose);
-        m_open = false;
+    if (mOpen) {
+        mHost.Dispatch(effEditClose);
+        mOpen = false;
     }
-    if (m_window != 0 && m_display != nullptr) {
-        XDestroyWindow(Dpy(m_display), Window(m_window));
-        XSync(Dpy(m_display), False);
-        m_window = 0;
+    if (mWindow != 0 && mDisplay != nullptr) {
+        XDestroyWindow(Dpy(mDisplay), Window(mWindow));
+        XSync(Dpy(mDisplay), False);
+        mWindow = 0;
     }
 }
 
 void CHostEditor::Drain()
 {
-    Display* d = Dpy(m_display);
+    Display* d = Dpy(mDisplay);
     while (XPending(d) > 0) {
         XEvent event;
         XNextEvent(d, &event);
@@ -180,16 +180,16 @@ void CHostEditor::Drain()
 
 void CHostEditor::Idle()
 {
-    if (!m_open)
+    if (!mOpen)
         return;
-    m_host.Dispatch(effEditIdle);
-    m_lastIdleNs = NowNs();
+    mHost.Dispatch(effEditIdle);
+    mLastIdleNs = NowNs();
     Drain();
 }
 
 void CHostEditor::IdleIfDue()
 {
-    if (m_open && NowNs() - m_lastIdleNs >= kIdlePeriodNs)
+    if (mOpen && NowNs() - mLastIdleNs >= kIdlePeriodNs)
         Idle();
 }
 
@@ -197,7 +197,7 @@ void CHostEditor::IdleFor(double seconds)
 {
     const int64_t end = NowNs() + int64_t(seconds * 1e9);
     Idle();
-    while (m_open && NowNs() < end) {
+    while (mOpen && NowNs() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         IdleIfDue();
     }
@@ -205,12 +205,12 @@ void CHostEditor::IdleFor(double seconds)
 
 bool CHostEditor::PlayEvents(const std::string& path, std::string& error)
 {
-    if (!m_open) {
+    if (!mOpen) {
         error = "the editor is not open";
         return false;
     }
     int major = 0, minor = 0, eventBase = 0, errorBase = 0;
-    if (!XTestQueryExtension(Dpy(m_display), &eventBase, &errorBase, &major, &minor)) {
+    if (!XTestQueryExtension(Dpy(mDisplay), &eventBase, &errorBase, &major, &minor)) {
         error = "the X server has no XTest extension";
         return false;
     }
@@ -241,7 +241,7 @@ bool CHostEditor::PlayEvents(const std::string& path, std::string& error)
 
 bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error)
 {
-    Display* d = Dpy(m_display);
+    Display* d = Dpy(mDisplay);
     const std::string& verb = w[0];
     auto after = [&] {
         XSync(d, False);
@@ -250,7 +250,7 @@ bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error
     auto moveTo = [&](int x, int y) {
         int rootX = 0, rootY = 0;
         Window child = 0;
-        XTranslateCoordinates(d, Window(m_window), DefaultRootWindow(d), x, y, &rootX, &rootY,
+        XTranslateCoordinates(d, Window(mWindow), DefaultRootWindow(d), x, y, &rootX, &rootY,
                               &child);
         XTestFakeMotionEvent(d, DefaultScreen(d), rootX, rootY, CurrentTime);
         after();
@@ -318,8 +318,8 @@ bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error
             error = "hostkey takes one character";
             return false;
         }
-        m_host.Dispatch(effEditKeyDown, character, 0);
-        m_host.Dispatch(effEditKeyUp, character, 0);
+        mHost.Dispatch(effEditKeyDown, character, 0);
+        mHost.Dispatch(effEditKeyUp, character, 0);
         Idle();
         return true;
     }
@@ -345,16 +345,16 @@ bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error
 
 bool CHostEditor::Capture(int32_t& width, int32_t& height, std::vector<uint8_t>& bgr)
 {
-    if (m_window == 0 || m_display == nullptr)
+    if (mWindow == 0 || mDisplay == nullptr)
         return false;
-    Display* d = Dpy(m_display);
+    Display* d = Dpy(mDisplay);
     XSync(d, False);
-    XImage* image = XGetImage(d, Window(m_window), 0, 0, unsigned(m_width), unsigned(m_height),
+    XImage* image = XGetImage(d, Window(mWindow), 0, 0, unsigned(mWidth), unsigned(mHeight),
                               AllPlanes, ZPixmap);
     if (image == nullptr)
         return false;
-    width = m_width;
-    height = m_height;
+    width = mWidth;
+    height = mHeight;
     bgr.assign(size_t(width) * size_t(height) * 3, 0);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {

@@ -17,7 +17,7 @@ class CVstHost;
 class CHostEditor
 {
 public:
-    explicit CHostEditor(CVstHost& host) : m_host(host) { }
+    explicit CHostEditor(CVstHost& host) : mHost(host) { }
     ~CHostEditor(); // closes the editor and the window
     CHostEditor(const CHostEditor&) = delete;
     CHostEditor& operator=(const CHostEditor&) = delete;
@@ -28,7 +28,7 @@ public:
     bool Open(std::string& error);
     // effEditClose, then the window goes; the display connection stays for another Open.
     void Close();
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const { return mOpen; }
 
     // One effEditIdle; the host's own window events are drained.
     void Idle();
@@ -48,21 +48,21 @@ public:
     // Capture, written as a 24-bit .bmp.
     bool Snapshot(const std::string& path, std::string& error);
 
-    uintptr_t WindowId() const { return m_window; }
-    int32_t Width() const { return m_width; }
-    int32_t Height() const { return m_height; }
+    uintptr_t WindowId() const { return mWindow; }
+    int32_t Width() const { return mWidth; }
+    int32_t Height() const { return mHeight; }
 
 private:
     bool PlayLine(const std::vector<std::string>& words, std::string& error);
     void Drain();
 
-    CVstHost& m_host;
-    void* m_display = nullptr; // Display*
-    uintptr_t m_window = 0;
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    bool m_open = false;
-    int64_t m_lastIdleNs = 0;
+    CVstHost& mHost;
+    void* mDisplay = nullptr; // Display*
+    uintptr_t mWindow = 0;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    bool mOpen = false;
+    int64_t mLastIdleNs = 0;
 };
 
 // Writes a 24-bit bottom-up .bmp of blue, green, red bytes given top row first.

@@ -21,15 +21,15 @@ struct TickEvent
 class Reader
 {
 public:
-    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size) { }
-    bool Has(size_t n) const { return m_size - m_pos >= n; }
-    size_t Pos() const { return m_pos; }
+    Reader(const uint8_t* data, size_t size) : mData(data), mSize(size) { }
+    bool Has(size_t n) const { return mSize - mPos >= n; }
+    size_t Pos() const { return mPos; }
     bool U8(uint8_t& v)
     {
         if (!Has(1)) {
             return false;
         }
-        v = m_data[m_pos++];
+        v = mData[mPos++];
         return true;
     }
     bool U16(uint32_t& v)
@@ -37,8 +37,8 @@ public:
         if (!Has(2)) {
             return false;
         }
-        v = (uint32_t(m_data[m_pos]) << 8) | m_data[m_pos + 1];
-        m_pos += 2;
+        v = (uint32_t(mData[mPos]) << 8) | mData[mPos + 1];
+        mPos += 2;
         return true;
     }
     bool U32(uint32_t& v)
@@ -46,9 +46,9 @@ public:
         if (!Has(4)) {
             return false;
         }
-        v = (uint32_t(m_data[m_pos]) << 24) | (uint32_t(m_data[m_pos + 1]) << 16) |
-            (uint32_t(m_data[m_pos + 2]) << 8) | m_data[m_pos + 3];
-        m_pos += 4;
+        v = (uint32_t(mData[mPos]) << 24) | (uint32_t(mData[mPos + 1]) << 16) |
+            (uint32_t(mData[mPos + 2]) << 8) | mData[mPos + 3];
+        mPos += 4;
         return true;
     }
     // Variable-length quantity: at most four bytes of seven bits.
@@ -72,7 +72,7 @@ public:
         if (!Has(n)) {
             return false;
         }
-        m_pos += n;
+        mPos += n;
         return true;
     }
     bool Tag(const char* tag)
@@ -80,15 +80,15 @@ public:
         if (!Has(4)) {
             return false;
         }
-        const bool same = std::equal(tag, tag + 4, m_data + m_pos);
-        m_pos += 4;
+        const bool same = std::equal(tag, tag + 4, mData + mPos);
+        mPos += 4;
         return same;
     }
 
 private:
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
+    const uint8_t* mData;
+    size_t mSize;
+    size_t mPos = 0;
 };
 
 int DataBytes(uint8_t status)
@@ -120,10 +120,10 @@ bool CMidiFile::Read(const std::string& path, std::string& error)
 
 bool CMidiFile::Parse(const std::vector<uint8_t>& bytes, std::string& error)
 {
-    m_events.clear();
-    m_format = 0;
-    m_tracks = 0;
-    m_length = 0.0;
+    mEvents.clear();
+    mFormat = 0;
+    mTracks = 0;
+    mLength = 0.0;
     Reader r(bytes.data(), bytes.size());
     uint32_t headerLength = 0, format = 0, tracks = 0, division = 0;
     if (!r.Tag("MThd") || !r.U32(headerLength) || headerLength < 6 || !r.U16(format) ||
@@ -286,10 +286,10 @@ bool CMidiFile::Parse(const std::vector<uint8_t>& bytes, std::string& error)
         m.status = e.status;
         m.data1 = e.data1;
         m.data2 = e.data2;
-        m_events.push_back(m);
+        mEvents.push_back(m);
     }
-    m_length = at(std::max(lastTick, lastChange));
-    m_format = static_cast<int>(format);
-    m_tracks = static_cast<int>(tracks);
+    mLength = at(std::max(lastTick, lastChange));
+    mFormat = static_cast<int>(format);
+    mTracks = static_cast<int>(tracks);
     return true;
 }

@@ -24,15 +24,15 @@ public:
     // The same from bytes in memory.
     bool Parse(const std::vector<uint8_t>& bytes, std::string& error);
 
-    const std::vector<MidiFileEvent>& Events() const { return m_events; }
-    int Format() const { return m_format; }
-    int TrackCount() const { return m_tracks; }
+    const std::vector<MidiFileEvent>& Events() const { return mEvents; }
+    int Format() const { return mFormat; }
+    int TrackCount() const { return mTracks; }
     // Time of the last event of any kind, in seconds (end-of-track included).
-    double LengthSeconds() const { return m_length; }
+    double LengthSeconds() const { return mLength; }
 
 private:
-    std::vector<MidiFileEvent> m_events;
-    int m_format = 0;
-    int m_tracks = 0;
-    double m_length = 0.0;
+    std::vector<MidiFileEvent> mEvents;
+    int mFormat = 0;
+    int mTracks = 0;
+    double mLength = 0.0;
 };

@@ -52,17 +52,17 @@ constexpr size_t kTextBuffer = 512;
 CVstHost::CVstHost()
 {
     LiveHosts().insert(this);
-    m_midiEvents.resize(kMaxEventsPerBlock);
-    m_eventsBlock.resize(sizeof(VstEvents) + sizeof(VstEvent*) * kMaxEventsPerBlock);
-    m_calls.reserve(kCallLogCapacity);
+    mMidiEvents.resize(kMaxEventsPerBlock);
+    mEventsBlock.resize(sizeof(VstEvents) + sizeof(VstEvent*) * kMaxEventsPerBlock);
+    mCalls.reserve(kCallLogCapacity);
 }
 
 CVstHost::~CVstHost()
 {
     Close();
-    if (m_library) {
-        dlclose(m_library);
-        m_library = nullptr;
+    if (mLibrary) {
+        dlclose(mLibrary);
+        mLibrary = nullptr;
     }
     LiveHosts().erase(this);
 }
@@ -86,43 +86,43 @@ VstIntPtr CVstHost::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 inde
 VstIntPtr CVstHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                            void* ptr, float opt)
 {
-    if (m_calls.size() < m_calls.capacity()) {
+    if (mCalls.size() < mCalls.capacity()) {
         HostCallRecord record;
         record.opcode = opcode;
         record.index = index;
         record.value = value;
         record.opt = opt;
-        record.duringProcess = m_inProcess;
+        record.duringProcess = mInProcess;
         record.withEffect = effect != nullptr;
         if (opcode == audioMasterCanDo && ptr) {
             std::strncpy(record.text, static_cast<const char*>(ptr), sizeof(record.text) - 1);
         }
-        m_calls.push_back(record);
+        mCalls.push_back(record);
     } else {
-        ++m_droppedCalls;
+        ++mDroppedCalls;
     }
 
     switch (opcode) {
     case audioMasterAutomate: return 1;
-    case audioMasterVersion: return m_vstVersion;
+    case audioMasterVersion: return mVstVersion;
     case audioMasterCurrentId: return 0;
     case audioMasterIdle: return 1;
     case audioMasterWantMidi: return 1;
     case audioMasterGetTime:
-        return m_timeEnabled && m_timeValid ? reinterpret_cast<VstIntPtr>(&m_time) : 0;
+        return mTimeEnabled && mTimeValid ? reinterpret_cast<VstIntPtr>(&mTime) : 0;
     case audioMasterProcessEvents: return 0; // the host takes no events from plug-ins
     case audioMasterIOChanged: return 1;
     case audioMasterSizeWindow: return 0; // no window to resize
-    case audioMasterGetSampleRate: return static_cast<VstIntPtr>(m_sampleRate);
-    case audioMasterGetBlockSize: return m_blockSize;
+    case audioMasterGetSampleRate: return static_cast<VstIntPtr>(mSampleRate);
+    case audioMasterGetBlockSize: return mBlockSize;
     case audioMasterGetInputLatency:
     case audioMasterGetOutputLatency: return 0;
     case audioMasterGetCurrentProcessLevel:
-        return m_inProcess ? 2 : 1;               // 2: real-time audio, 1: user interface
+        return mInProcess ? 2 : 1;                // 2: real-time audio, 1: user interface
     case audioMasterGetAutomationState: return 1; // automation off
-    case audioMasterGetVendorString: CopyOut(ptr, m_vendor, kVstMaxVendorStrLen); return 1;
-    case audioMasterGetProductString: CopyOut(ptr, m_product, kVstMaxProductStrLen); return 1;
-    case audioMasterGetVendorVersion: return m_vendorVersion;
+    case audioMasterGetVendorString: CopyOut(ptr, mVendor, kVstMaxVendorStrLen); return 1;
+    case audioMasterGetProductString: CopyOut(ptr, mProduct, kVstMaxProductStrLen); return 1;
+    case audioMasterGetVendorVersion: return mVendorVersion;
     case audioMasterCanDo: {
         if (!ptr) {
             return 0;
@@ -146,7 +146,7 @@ VstIntPtr CVstHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, Vst
 
 bool CVstHost::Load(const std::string& path, std::string& error)
 {
-    if (m_library || m_effect) {
+    if (mLibrary || mEffect) {
         error = "a plug-in is already loaded";
         return false;
     }
@@ -157,20 +157,20 @@ bool CVstHost::Load(const std::string& path, std::string& error)
     // attributed to it (and suppressed by its name).
     mode |= RTLD_NODELETE;
 #endif
-    m_library = dlopen(path.c_str(), mode);
-    if (!m_library) {
+    mLibrary = dlopen(path.c_str(), mode);
+    if (!mLibrary) {
         const char* why = dlerror();
         error = "cannot load plug-in '" + path + "': " + (why ? why : "unknown error");
         return false;
     }
-    auto entry = reinterpret_cast<EntryProc>(dlsym(m_library, "VSTPluginMain"));
+    auto entry = reinterpret_cast<EntryProc>(dlsym(mLibrary, "VSTPluginMain"));
     if (!entry) {
-        entry = reinterpret_cast<EntryProc>(dlsym(m_library, "main"));
+        entry = reinterpret_cast<EntryProc>(dlsym(mLibrary, "main"));
     }
     if (!entry) {
         error = "'" + path + "' has no VST entry point (VSTPluginMain or main)";
-        dlclose(m_library);
-        m_library = nullptr;
+        dlclose(mLibrary);
+        mLibrary = nullptr;
         return false;
     }
     return CallEntry(entry, error);
@@ -178,7 +178,7 @@ bool CVstHost::Load(const std::string& path, std::string& error)
 
 bool CVstHost::LoadEntry(EntryProc entry, std::string& error)
 {
-    if (m_library || m_effect) {
+    if (mLibrary || mEffect) {
         error = "a plug-in is already loaded";
         return false;
     }
@@ -196,9 +196,9 @@ bool CVstHost::CallEntry(EntryProc entry, std::string& error)
     AEffect* effect = entry(HostCallback);
     t_loadingHost = previous;
     if (!effect) {
-        error = m_vstVersion == 0 ? "the plug-in's entry returned no effect (the host answered the "
-                                    "version query with 0)"
-                                  : "the plug-in's entry returned no effect";
+        error = mVstVersion == 0 ? "the plug-in's entry returned no effect (the host answered the "
+                                   "version query with 0)"
+                                 : "the plug-in's entry returned no effect";
         return false;
     }
     if (effect->magic != kEffectMagic) {
@@ -210,55 +210,55 @@ bool CVstHost::CallEntry(EntryProc entry, std::string& error)
         return false;
     }
     effect->user = this;
-    m_effect = effect;
+    mEffect = effect;
     return true;
 }
 
 VstIntPtr CVstHost::Dispatch(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr, float opt)
 {
-    if (!m_effect) {
+    if (!mEffect) {
         return 0;
     }
-    return m_effect->dispatcher(m_effect, opcode, index, value, ptr, opt);
+    return mEffect->dispatcher(mEffect, opcode, index, value, ptr, opt);
 }
 
 void CVstHost::Open()
 {
-    if (!m_effect || m_opened) {
+    if (!mEffect || mOpened) {
         return;
     }
     Dispatch(effOpen);
-    m_opened = true;
-    Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(m_sampleRate));
-    Dispatch(effSetBlockSize, 0, m_blockSize);
-    EnsureScratch(m_blockSize);
+    mOpened = true;
+    Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(mSampleRate));
+    Dispatch(effSetBlockSize, 0, mBlockSize);
+    EnsureScratch(mBlockSize);
 }
 
 void CVstHost::Resume()
 {
-    if (m_effect && !m_resumed) {
+    if (mEffect && !mResumed) {
         Dispatch(effMainsChanged, 0, 1);
-        m_resumed = true;
+        mResumed = true;
     }
 }
 
 void CVstHost::Suspend()
 {
-    if (m_effect && m_resumed) {
+    if (mEffect && mResumed) {
         Dispatch(effMainsChanged, 0, 0);
-        m_resumed = false;
+        mResumed = false;
     }
 }
 
 void CVstHost::Close()
 {
-    if (!m_effect) {
+    if (!mEffect) {
         return;
     }
     Suspend();
     Dispatch(effClose);
-    m_effect = nullptr;
-    m_opened = false;
+    mEffect = nullptr;
+    mOpened = false;
 }
 
 std::string CVstHost::TextQuery(VstInt32 opcode, VstInt32 index)
@@ -303,13 +303,13 @@ bool CVstHost::OutputProperties(VstInt32 index, VstPinProperties& properties)
 
 float CVstHost::GetParameter(VstInt32 index)
 {
-    return m_effect && m_effect->getParameter ? m_effect->getParameter(m_effect, index) : 0.0f;
+    return mEffect && mEffect->getParameter ? mEffect->getParameter(mEffect, index) : 0.0f;
 }
 
 void CVstHost::SetParameter(VstInt32 index, float value)
 {
-    if (m_effect && m_effect->setParameter) {
-        m_effect->setParameter(m_effect, index, value);
+    if (mEffect && mEffect->setParameter) {
+        mEffect->setParameter(mEffect, index, value);
     }
 }
 
@@ -375,121 +375,120 @@ VstIntPtr CVstHost::SetChunk(const std::vector<uint8_t>& data, bool preset)
 void CVstHost::ScheduleMidi(int64_t frame, uint8_t status, uint8_t data1, uint8_t data2)
 {
     HostMidiEvent event;
-    event.frame = std::max(frame, m_position);
+    event.frame = std::max(frame, mPosition);
     event.data[0] = status;
     event.data[1] = data1;
     event.data[2] = data2;
-    event.sequence = m_sequence++;
+    event.sequence = mSequence++;
     // Keep the pending part sorted by frame; among equal frames the scheduling order holds.
-    auto first = m_schedule.begin() + static_cast<std::ptrdiff_t>(m_nextEvent);
+    auto first = mSchedule.begin() + static_cast<std::ptrdiff_t>(mNextEvent);
     auto at = std::upper_bound(
-        first, m_schedule.end(), event,
+        first, mSchedule.end(), event,
         [](const HostMidiEvent& a, const HostMidiEvent& b) { return a.frame < b.frame; });
-    m_schedule.insert(at, event);
+    mSchedule.insert(at, event);
 }
 
 int CVstHost::CountCalls(VstInt32 opcode) const
 {
     return static_cast<int>(
-        std::count_if(m_calls.begin(), m_calls.end(),
+        std::count_if(mCalls.begin(), mCalls.end(),
                       [opcode](const HostCallRecord& r) { return r.opcode == opcode; }));
 }
 
 void CVstHost::PrepareTime(VstInt32 frames)
 {
     HostBlockInfo block;
-    block.blockIndex = m_blockIndex;
-    block.samplePos = m_position;
+    block.blockIndex = mBlockIndex;
+    block.samplePos = mPosition;
     block.frames = frames;
-    block.sampleRate = m_sampleRate;
+    block.sampleRate = mSampleRate;
 
     VstTimeInfo time{};
-    time.samplePos = static_cast<double>(m_position);
-    time.sampleRate = m_sampleRate;
-    if (m_timeScript) {
-        m_timeValid = m_timeScript(block, time);
+    time.samplePos = static_cast<double>(mPosition);
+    time.sampleRate = mSampleRate;
+    if (mTimeScript) {
+        mTimeValid = mTimeScript(block, time);
     } else {
-        const double seconds = static_cast<double>(m_position) / m_sampleRate;
-        time.tempo = m_tempo;
-        time.ppqPos = seconds * m_tempo / 60.0;
+        const double seconds = static_cast<double>(mPosition) / mSampleRate;
+        time.tempo = mTempo;
+        time.ppqPos = seconds * mTempo / 60.0;
         time.barStartPos = std::floor(time.ppqPos / 4.0) * 4.0;
         time.timeSigNumerator = 4;
         time.timeSigDenominator = 4;
         time.flags = kVstPpqPosValid | kVstTempoValid | kVstBarsValid | kVstTimeSigValid;
-        const bool playing = m_playing && (m_stopFrame < 0 || m_position < m_stopFrame);
+        const bool playing = mPlaying && (mStopFrame < 0 || mPosition < mStopFrame);
         if (playing) {
             time.flags |= kVstTransportPlaying;
         }
-        if (m_blockIndex == 0 || playing != m_lastPlaying) {
+        if (mBlockIndex == 0 || playing != mLastPlaying) {
             time.flags |= kVstTransportChanged;
         }
-        m_lastPlaying = playing;
-        m_timeValid = true;
+        mLastPlaying = playing;
+        mTimeValid = true;
     }
-    m_time = time;
+    mTime = time;
 }
 
 void CVstHost::EnsureScratch(VstInt32 frames)
 {
-    if (!m_effect) {
+    if (!mEffect) {
         return;
     }
-    const size_t channels = static_cast<size_t>(std::max(0, m_effect->numInputs)) +
-                            static_cast<size_t>(std::max(0, m_effect->numOutputs));
-    const size_t need = channels * static_cast<size_t>(std::max(frames, m_blockSize));
-    if (m_scratch.size() < need) {
-        m_scratch.assign(need, 0.0f);
+    const size_t channels = static_cast<size_t>(std::max(0, mEffect->numInputs)) +
+                            static_cast<size_t>(std::max(0, mEffect->numOutputs));
+    const size_t need = channels * static_cast<size_t>(std::max(frames, mBlockSize));
+    if (mScratch.size() < need) {
+        mScratch.assign(need, 0.0f);
     }
-    m_inputPointers.resize(static_cast<size_t>(std::max(0, m_effect->numInputs)) + 1, nullptr);
-    m_outputPointers.resize(static_cast<size_t>(std::max(2, m_effect->numOutputs)), nullptr);
+    mInputPointers.resize(static_cast<size_t>(std::max(0, mEffect->numInputs)) + 1, nullptr);
+    mOutputPointers.resize(static_cast<size_t>(std::max(2, mEffect->numOutputs)), nullptr);
 }
 
 void CVstHost::Process(float* const* outputs, VstInt32 frames)
 {
-    if (!m_effect || frames < 0) {
+    if (!mEffect || frames < 0) {
         return;
     }
     EnsureScratch(frames);
     const size_t capacity =
-        m_scratch.size() /
-        std::max<size_t>(1, static_cast<size_t>(std::max(0, m_effect->numInputs)) +
-                                static_cast<size_t>(std::max(0, m_effect->numOutputs)));
+        mScratch.size() /
+        std::max<size_t>(1, static_cast<size_t>(std::max(0, mEffect->numInputs)) +
+                                static_cast<size_t>(std::max(0, mEffect->numOutputs)));
     // Silent inputs first, then scratch for outputs the caller did not supply.
-    float* scratch = m_scratch.data();
-    const int inputs = std::max(0, m_effect->numInputs);
+    float* scratch = mScratch.data();
+    const int inputs = std::max(0, mEffect->numInputs);
     for (int i = 0; i < inputs; ++i) {
         std::fill(scratch, scratch + frames, 0.0f);
-        m_inputPointers[static_cast<size_t>(i)] = scratch;
+        mInputPointers[static_cast<size_t>(i)] = scratch;
         scratch += capacity;
     }
-    const int outs = std::max(0, m_effect->numOutputs);
-    for (int o = 0; o < static_cast<int>(m_outputPointers.size()); ++o) {
+    const int outs = std::max(0, mEffect->numOutputs);
+    for (int o = 0; o < static_cast<int>(mOutputPointers.size()); ++o) {
         float* given = o < 2 ? outputs[o] : nullptr;
         if (!given && o < outs) {
             given = scratch;
             scratch += capacity;
         }
-        m_outputPointers[static_cast<size_t>(o)] = given;
+        mOutputPointers[static_cast<size_t>(o)] = given;
     }
 
     PrepareTime(frames);
 
     // Events due in this block, with their offsets into it.
-    auto* events = reinterpret_cast<VstEvents*>(m_eventsBlock.data());
+    auto* events = reinterpret_cast<VstEvents*>(mEventsBlock.data());
     int count = 0;
-    const int64_t end = m_position + frames;
-    while (m_nextEvent < m_schedule.size() &&
-           (m_schedule[m_nextEvent].frame < end || frames == 0)) {
-        const HostMidiEvent& e = m_schedule[m_nextEvent];
-        if (frames == 0 && e.frame > m_position) {
+    const int64_t end = mPosition + frames;
+    while (mNextEvent < mSchedule.size() && (mSchedule[mNextEvent].frame < end || frames == 0)) {
+        const HostMidiEvent& e = mSchedule[mNextEvent];
+        if (frames == 0 && e.frame > mPosition) {
             break;
         }
         if (count < kMaxEventsPerBlock) {
-            VstMidiEvent& midi = m_midiEvents[static_cast<size_t>(count)];
+            VstMidiEvent& midi = mMidiEvents[static_cast<size_t>(count)];
             midi = VstMidiEvent{};
             midi.type = kVstMidiType;
             midi.byteSize = sizeof(VstMidiEvent);
-            midi.deltaFrames = static_cast<VstInt32>(std::max<int64_t>(0, e.frame - m_position));
+            midi.deltaFrames = static_cast<VstInt32>(std::max<int64_t>(0, e.frame - mPosition));
             midi.midiData[0] = static_cast<char>(e.data[0]);
             midi.midiData[1] = static_cast<char>(e.data[1]);
             midi.midiData[2] = static_cast<char>(e.data[2]);
@@ -498,37 +497,37 @@ void CVstHost::Process(float* const* outputs, VstInt32 frames)
             (&events->events[0])[count] = reinterpret_cast<VstEvent*>(&midi);
             ++count;
         } else {
-            ++m_droppedEvents;
+            ++mDroppedEvents;
         }
-        ++m_nextEvent;
+        ++mNextEvent;
     }
-    if (m_nextEvent == m_schedule.size() && m_nextEvent > 0) {
+    if (mNextEvent == mSchedule.size() && mNextEvent > 0) {
         // Everything scheduled went out: start over without growing the array.
-        m_schedule.clear();
-        m_nextEvent = 0;
+        mSchedule.clear();
+        mNextEvent = 0;
     }
     events->numEvents = count;
     events->reserved = 0;
 
-    m_inProcess = true;
-    if (count > 0 || m_alwaysSendEvents) {
+    mInProcess = true;
+    if (count > 0 || mAlwaysSendEvents) {
         Dispatch(effProcessEvents, 0, 0, events);
     }
-    float** in = m_inputPointers.data();
-    float** out = m_outputPointers.data();
-    if (m_effect->processReplacing) {
-        m_effect->processReplacing(m_effect, in, out, frames);
+    float** in = mInputPointers.data();
+    float** out = mOutputPointers.data();
+    if (mEffect->processReplacing) {
+        mEffect->processReplacing(mEffect, in, out, frames);
     } else {
         // An old plug-in that only accumulates: clear first, then let it add.
         for (int o = 0; o < outs; ++o) {
             std::fill(out[o], out[o] + frames, 0.0f);
         }
-        m_effect->process(m_effect, in, out, frames);
+        mEffect->process(mEffect, in, out, frames);
     }
-    m_inProcess = false;
+    mInProcess = false;
 
-    m_position = end;
-    ++m_blockIndex;
+    mPosition = end;
+    ++mBlockIndex;
 }
 
 void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes,
@@ -536,7 +535,7 @@ void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes,
 {
     left.assign(static_cast<size_t>(std::max<int64_t>(0, frames)), 0.0f);
     right.assign(left.size(), 0.0f);
-    if (!m_effect || frames <= 0) {
+    if (!mEffect || frames <= 0) {
         return;
     }
     std::vector<VstInt32> sizes;
@@ -546,11 +545,11 @@ void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes,
         }
     }
     if (sizes.empty()) {
-        sizes.push_back(m_blockSize > 0 ? m_blockSize : 512);
+        sizes.push_back(mBlockSize > 0 ? mBlockSize : 512);
     }
     const VstInt32 largest = *std::max_element(sizes.begin(), sizes.end());
     EnsureScratch(largest);
-    const bool mono = m_effect->numOutputs == 1;
+    const bool mono = mEffect->numOutputs == 1;
     int64_t done = 0;
     size_t next = 0;
     while (done < frames) {
@@ -558,8 +557,8 @@ void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes,
         next = (next + 1) % sizes.size();
         float* outs[2] = {left.data() + done, mono ? nullptr : right.data() + done};
         Process(outs, n);
-        if (m_blockHook) {
-            m_blockHook();
+        if (mBlockHook) {
+            mBlockHook();
         }
         if (mono) {
             std::copy(left.begin() + done, left.begin() + done + n, right.begin() + done);

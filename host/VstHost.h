@@ -59,13 +59,13 @@ public:
     CVstHost& operator=(const CVstHost&) = delete;
 
     // ---- What the host answers (set before Load to affect the plug-in's constructor) ----
-    void SetVendorString(const std::string& text) { m_vendor = text; }
-    void SetProductString(const std::string& text) { m_product = text; }
-    void SetVendorVersion(VstInt32 version) { m_vendorVersion = version; }
+    void SetVendorString(const std::string& text) { mVendor = text; }
+    void SetProductString(const std::string& text) { mProduct = text; }
+    void SetVendorVersion(VstInt32 version) { mVendorVersion = version; }
     // The answer to the version query; 0 plays an old host, which the plug-in may refuse.
-    void SetVstVersion(VstInt32 version) { m_vstVersion = version; }
-    void SetSampleRate(double rate) { m_sampleRate = rate; }
-    void SetBlockSize(VstInt32 frames) { m_blockSize = frames; }
+    void SetVstVersion(VstInt32 version) { mVstVersion = version; }
+    void SetSampleRate(double rate) { mSampleRate = rate; }
+    void SetBlockSize(VstInt32 frames) { mBlockSize = frames; }
 
     // ---- Loading ----
     // dlopen, then VSTPluginMain (else main). False with a message in error when the file does
@@ -75,8 +75,8 @@ public:
     // a plug-in object built in-process through exactly the calls a loaded one gets.
     using EntryProc = AEffect* (*)(audioMasterCallback audioMaster);
     bool LoadEntry(EntryProc entry, std::string& error);
-    bool IsLoaded() const { return m_effect != nullptr; }
-    AEffect* Effect() { return m_effect; }
+    bool IsLoaded() const { return mEffect != nullptr; }
+    AEffect* Effect() { return mEffect; }
 
     // ---- Life cycle ----
     // effOpen, then sample rate and block size.
@@ -85,7 +85,7 @@ public:
     void Suspend(); // effMainsChanged 0
     // effMainsChanged 0 when resumed, then effClose; the effect record is gone afterwards.
     void Close();
-    bool IsResumed() const { return m_resumed; }
+    bool IsResumed() const { return mResumed; }
 
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f);
@@ -100,7 +100,7 @@ public:
     bool OutputProperties(VstInt32 index, VstPinProperties& properties);
 
     // ---- Parameters ----
-    VstInt32 NumParams() const { return m_effect ? m_effect->numParams : 0; }
+    VstInt32 NumParams() const { return mEffect ? mEffect->numParams : 0; }
     float GetParameter(VstInt32 index);
     void SetParameter(VstInt32 index, float value);
     std::string ParameterName(VstInt32 index);
@@ -108,7 +108,7 @@ public:
     std::string ParameterDisplay(VstInt32 index);
 
     // ---- Programs and chunks ----
-    VstInt32 NumPrograms() const { return m_effect ? m_effect->numPrograms : 0; }
+    VstInt32 NumPrograms() const { return mEffect ? mEffect->numPrograms : 0; }
     void SetProgram(VstInt32 program);
     VstInt32 GetProgram();
     std::string ProgramName();
@@ -126,27 +126,27 @@ public:
     // Schedules a message at the start of the next block.
     void SendMidiNow(uint8_t status, uint8_t data1, uint8_t data2)
     {
-        ScheduleMidi(m_position, status, data1, data2);
+        ScheduleMidi(mPosition, status, data1, data2);
     }
-    size_t PendingEvents() const { return m_schedule.size() - m_nextEvent; }
+    size_t PendingEvents() const { return mSchedule.size() - mNextEvent; }
     // Send the events call before every process call even when no event is due (default on,
     // as real hosts do).
-    void SetAlwaysSendEvents(bool always) { m_alwaysSendEvents = always; }
-    int64_t DroppedEvents() const { return m_droppedEvents; }
+    void SetAlwaysSendEvents(bool always) { mAlwaysSendEvents = always; }
+    int64_t DroppedEvents() const { return mDroppedEvents; }
 
     // ---- Time ----
     // Without time information the host answers the time query with null.
-    void SetTimeInfoEnabled(bool enabled) { m_timeEnabled = enabled; }
-    void SetTempo(double bpm) { m_tempo = bpm; }
-    void SetPlaying(bool playing) { m_playing = playing; }
+    void SetTimeInfoEnabled(bool enabled) { mTimeEnabled = enabled; }
+    void SetTempo(double bpm) { mTempo = bpm; }
+    void SetPlaying(bool playing) { mPlaying = playing; }
     // The built-in transport stops at this frame (the first block starting there or later is
     // not playing, and says the transport changed); below 0: never.
-    void SetStopFrame(int64_t frame) { m_stopFrame = frame; }
+    void SetStopFrame(int64_t frame) { mStopFrame = frame; }
     // Replaces the built-in time (tempo, position from the sample count, 4/4, playing flag,
     // transport-changed on the first block and on a play-state change). Null restores it.
-    void SetTimeScript(TimeScript script) { m_timeScript = std::move(script); }
+    void SetTimeScript(TimeScript script) { mTimeScript = std::move(script); }
     // The record the host answers with (valid after the block's time was prepared).
-    const VstTimeInfo& CurrentTimeInfo() const { return m_time; }
+    const VstTimeInfo& CurrentTimeInfo() const { return mTime; }
 
     // ---- Rendering ----
     // One host block: prepares time, sends the due events, calls processReplacing with
@@ -157,15 +157,15 @@ public:
     // first two outputs; a mono plug-in is copied to both).
     void Render(int64_t frames, const std::vector<VstInt32>& blockSizes, std::vector<float>& left,
                 std::vector<float>& right);
-    int64_t Position() const { return m_position; }
+    int64_t Position() const { return mPosition; }
     // Called by Render after each block (the editor's idle while rendering); null for none.
-    void SetBlockHook(std::function<void()> hook) { m_blockHook = std::move(hook); }
+    void SetBlockHook(std::function<void()> hook) { mBlockHook = std::move(hook); }
 
     // ---- Call log ----
-    const std::vector<HostCallRecord>& Calls() const { return m_calls; }
-    void ClearCalls() { m_calls.clear(); }
+    const std::vector<HostCallRecord>& Calls() const { return mCalls; }
+    void ClearCalls() { mCalls.clear(); }
     int CountCalls(VstInt32 opcode) const;
-    size_t DroppedCalls() const { return m_droppedCalls; }
+    size_t DroppedCalls() const { return mDroppedCalls; }
 
 private:
     static VstIntPtr HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
@@ -177,43 +177,43 @@ private:
     std::string TextQuery(VstInt32 opcode, VstInt32 index);
     bool CallEntry(EntryProc entry, std::string& error);
 
-    void* m_library = nullptr;
-    AEffect* m_effect = nullptr;
-    bool m_opened = false;
-    bool m_resumed = false;
-    bool m_inProcess = false;
+    void* mLibrary = nullptr;
+    AEffect* mEffect = nullptr;
+    bool mOpened = false;
+    bool mResumed = false;
+    bool mInProcess = false;
 
-    std::string m_vendor = "TESSARAN";
-    std::string m_product = "vsthost";
-    VstInt32 m_vendorVersion = 1;
-    VstInt32 m_vstVersion = kVstVersion;
-    double m_sampleRate = 44100.0;
-    VstInt32 m_blockSize = 512;
+    std::string mVendor = "TESSARAN";
+    std::string mProduct = "vsthost";
+    VstInt32 mVendorVersion = 1;
+    VstInt32 mVstVersion = kVstVersion;
+    double mSampleRate = 44100.0;
+    VstInt32 mBlockSize = 512;
 
-    bool m_timeEnabled = true;
-    bool m_timeValid = false;
-    double m_tempo = 120.0;
-    bool m_playing = false;
-    bool m_lastPlaying = false;
-    int64_t m_stopFrame = -1;
-    int64_t m_blockIndex = 0;
-    TimeScript m_timeScript;
-    std::function<void()> m_blockHook;
-    VstTimeInfo m_time{};
+    bool mTimeEnabled = true;
+    bool mTimeValid = false;
+    double mTempo = 120.0;
+    bool mPlaying = false;
+    bool mLastPlaying = false;
+    int64_t mStopFrame = -1;
+    int64_t mBlockIndex = 0;
+    TimeScript mTimeScript;
+    std::function<void()> mBlockHook;
+    VstTimeInfo mTime{};
 
-    int64_t m_position = 0;
-    std::vector<HostMidiEvent> m_schedule; // sorted by frame, then sequence
-    size_t m_nextEvent = 0;
-    uint32_t m_sequence = 0;
-    bool m_alwaysSendEvents = true;
-    int64_t m_droppedEvents = 0;
-    std::vector<VstMidiEvent> m_midiEvents;
-    std::vector<char> m_eventsBlock; // a VstEvents record with kMaxEventsPerBlock pointers
+    int64_t mPosition = 0;
+    std::vector<HostMidiEvent> mSchedule; // sorted by frame, then sequence
+    size_t mNextEvent = 0;
+    uint32_t mSequence = 0;
+    bool mAlwaysSendEvents = true;
+    int64_t mDroppedEvents = 0;
+    std::vector<VstMidiEvent> mMidiEvents;
+    std::vector<char> mEventsBlock; // a VstEvents record with kMaxEventsPerBlock pointers
 
-    std::vector<float> m_scratch; // silent inputs and unused outputs
-    std::vector<float*> m_inputPointers;
-    std::vector<float*> m_outputPointers;
+    std::vector<float> mScratch; // silent inputs and unused outputs
+    std::vector<float*> mInputPointers;
+    std::vector<float*> mOutputPointers;
 
-    std::vector<HostCallRecord> m_calls;
-    size_t m_droppedCalls = 0;
+    std::vector<HostCallRecord> mCalls;
+    size_t mDroppedCalls = 0;
 };

@@ -135,111 +135,111 @@ template <EndianValue T> bool StoreBE(std::span<uint8_t> bytes, size_t offset, T
 class ByteReader
 {
 public:
-    explicit ByteReader(std::span<const uint8_t> bytes) : m_bytes(bytes) { }
+    explicit ByteReader(std::span<const uint8_t> bytes) : mBytes(bytes) { }
     ByteReader(const void* data, size_t size)
-        : m_bytes(static_cast<const uint8_t*>(data), data ? size : 0)
+        : mBytes(static_cast<const uint8_t*>(data), data ? size : 0)
     { }
 
     template <EndianValue T> bool ReadLE(T& out)
     {
-        return Take(LoadLE(m_bytes, m_pos, out), sizeof(T));
+        return Take(LoadLE(mBytes, mPos, out), sizeof(T));
     }
     template <EndianValue T> bool ReadBE(T& out)
     {
-        return Take(LoadBE(m_bytes, m_pos, out), sizeof(T));
+        return Take(LoadBE(mBytes, mPos, out), sizeof(T));
     }
 
     // Copies out.size() bytes as they are.
     bool ReadBytes(std::span<uint8_t> out)
     {
-        const bool fits = detail::Fits(m_bytes.size(), m_pos, out.size());
+        const bool fits = detail::Fits(mBytes.size(), mPos, out.size());
         if (fits && !out.empty())
-            std::memcpy(out.data(), m_bytes.data() + m_pos, out.size());
+            std::memcpy(out.data(), mBytes.data() + mPos, out.size());
         return Take(fits, out.size());
     }
 
-    bool Skip(size_t count) { return Take(detail::Fits(m_bytes.size(), m_pos, count), count); }
+    bool Skip(size_t count) { return Take(detail::Fits(mBytes.size(), mPos, count), count); }
 
     // Moves to an absolute position (at most the size); false and failed beyond it.
     bool Seek(size_t position)
     {
-        if (position > m_bytes.size())
+        if (position > mBytes.size())
             return Take(false, 0);
-        m_pos = position;
+        mPos = position;
         return true;
     }
 
-    size_t Position() const { return m_pos; }
-    size_t Size() const { return m_bytes.size(); }
-    size_t Remaining() const { return m_bytes.size() - m_pos; }
-    bool Ok() const { return m_ok; }
+    size_t Position() const { return mPos; }
+    size_t Size() const { return mBytes.size(); }
+    size_t Remaining() const { return mBytes.size() - mPos; }
+    bool Ok() const { return mOk; }
 
 private:
     bool Take(bool fits, size_t count)
     {
         if (fits)
-            m_pos += count;
+            mPos += count;
         else
-            m_ok = false;
+            mOk = false;
         return fits;
     }
 
-    std::span<const uint8_t> m_bytes;
-    size_t m_pos = 0;
-    bool m_ok = true;
+    std::span<const uint8_t> mBytes;
+    size_t mPos = 0;
+    bool mOk = true;
 };
 
 // A write cursor over a fixed buffer; the same failure rules as ByteReader.
 class ByteWriter
 {
 public:
-    explicit ByteWriter(std::span<uint8_t> bytes) : m_bytes(bytes) { }
-    ByteWriter(void* data, size_t size) : m_bytes(static_cast<uint8_t*>(data), data ? size : 0) { }
+    explicit ByteWriter(std::span<uint8_t> bytes) : mBytes(bytes) { }
+    ByteWriter(void* data, size_t size) : mBytes(static_cast<uint8_t*>(data), data ? size : 0) { }
 
     template <EndianValue T> bool WriteLE(T value)
     {
-        return Take(StoreLE(m_bytes, m_pos, value), sizeof(T));
+        return Take(StoreLE(mBytes, mPos, value), sizeof(T));
     }
     template <EndianValue T> bool WriteBE(T value)
     {
-        return Take(StoreBE(m_bytes, m_pos, value), sizeof(T));
+        return Take(StoreBE(mBytes, mPos, value), sizeof(T));
     }
 
     bool WriteBytes(std::span<const uint8_t> in)
     {
-        const bool fits = detail::Fits(m_bytes.size(), m_pos, in.size());
+        const bool fits = detail::Fits(mBytes.size(), mPos, in.size());
         if (fits && !in.empty())
-            std::memcpy(m_bytes.data() + m_pos, in.data(), in.size());
+            std::memcpy(mBytes.data() + mPos, in.data(), in.size());
         return Take(fits, in.size());
     }
 
     // Writes count copies of value (zeros by default).
     bool Fill(size_t count, uint8_t value = 0)
     {
-        const bool fits = detail::Fits(m_bytes.size(), m_pos, count);
+        const bool fits = detail::Fits(mBytes.size(), mPos, count);
         if (fits && count)
-            std::memset(m_bytes.data() + m_pos, value, count);
+            std::memset(mBytes.data() + mPos, value, count);
         return Take(fits, count);
     }
 
-    size_t Position() const { return m_pos; }
-    size_t Size() const { return m_bytes.size(); }
-    size_t Remaining() const { return m_bytes.size() - m_pos; }
-    bool Ok() const { return m_ok; }
+    size_t Position() const { return mPos; }
+    size_t Size() const { return mBytes.size(); }
+    size_t Remaining() const { return mBytes.size() - mPos; }
+    bool Ok() const { return mOk; }
 
 private:
     bool Take(bool fits, size_t count)
     {
         if (fits)
-            m_pos += count;
+            mPos += count;
         else
-            m_ok = false;
+            mOk = false;
         return fits;
     }
 
-    std::span<uint8_t> m_bytes;
-    size_t m_pos = 0;
-    bool m_ok = true;
+    std::span<uint8_t> mBytes;
+    size_t mPos = 0;
+    bool mOk = true;
 };
 
 } // namespace platform

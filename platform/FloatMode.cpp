@@ -9,16 +9,16 @@ namespace {
 constexpr unsigned kFlushBits = 0x8040u;
 } // namespace
 
-ScopedFlushDenormals::ScopedFlushDenormals() : m_saved(_mm_getcsr())
+ScopedFlushDenormals::ScopedFlushDenormals() : mSaved(_mm_getcsr())
 {
-    _mm_setcsr(m_saved | kFlushBits);
+    _mm_setcsr(mSaved | kFlushBits);
 }
 
 ScopedFlushDenormals::~ScopedFlushDenormals()
 {
     // Only the two bits go back: a rounding mode set meanwhile by a nested guard stays restored
     // by that guard itself.
-    _mm_setcsr((_mm_getcsr() & ~kFlushBits) | (m_saved & kFlushBits));
+    _mm_setcsr((_mm_getcsr() & ~kFlushBits) | (mSaved & kFlushBits));
 }
 
 bool ScopedFlushDenormals::Active()
@@ -26,7 +26,7 @@ bool ScopedFlushDenormals::Active()
     return (_mm_getcsr() & kFlushBits) == kFlushBits;
 }
 #else
-ScopedFlushDenormals::ScopedFlushDenormals() : m_saved(0) { }
+ScopedFlushDenormals::ScopedFlushDenormals() : mSaved(0) { }
 ScopedFlushDenormals::~ScopedFlushDenormals() { }
 bool ScopedFlushDenormals::Active()
 {

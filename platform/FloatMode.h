@@ -20,5 +20,5 @@ public:
     static bool Active();
 
 private:
-    unsigned m_saved;
+    unsigned mSaved;
 };

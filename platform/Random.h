@@ -16,21 +16,21 @@ public:
     static constexpr uint32_t kDefaultSeed = 1;
 
     constexpr CRandom() = default;
-    constexpr explicit CRandom(uint32_t seed) : m_state(seed) { }
+    constexpr explicit CRandom(uint32_t seed) : mState(seed) { }
 
     // Restarts the sequence; the same seed always gives the same sequence.
-    constexpr void Seed(uint32_t seed) { m_state = seed; }
+    constexpr void Seed(uint32_t seed) { mState = seed; }
 
     // The next value, 0..kRandomMax (linear congruential step, upper bits of the state).
     constexpr int Next()
     {
-        m_state = m_state * 214013u + 2531011u;
-        return static_cast<int>((m_state >> 16) & 0x7fffu);
+        mState = mState * 214013u + 2531011u;
+        return static_cast<int>((mState >> 16) & 0x7fffu);
     }
 
     // The raw state, so an owner can save and restore its position in the sequence.
-    constexpr uint32_t State() const { return m_state; }
+    constexpr uint32_t State() const { return mState; }
 
 private:
-    uint32_t m_state = kDefaultSeed;
+    uint32_t mState = kDefaultSeed;
 };

@@ -204,29 +204,29 @@ bool WriteAll(int fd, const std::string& text)
 RegistryKey RegistryKey::Open(std::string_view keyPath)
 {
     RegistryKey key;
-    key.m_keyPath = std::string(keyPath);
+    key.mKeyPath = std::string(keyPath);
     const std::optional<std::string> rel = KeyRelativePath(keyPath);
     const std::string config = ConfigHome();
     if (!rel || config.empty())
         return key;
-    key.m_file = config + "/" + *rel + ".reg";
+    key.mFile = config + "/" + *rel + ".reg";
 
     std::string text;
     std::map<std::string, RegistryValue, std::less<>> values;
-    if (ReadWholeFile(key.m_file, text) && ParseFile(text, key.m_keyPath, values))
-        key.m_values = std::move(values);
+    if (ReadWholeFile(key.mFile, text) && ParseFile(text, key.mKeyPath, values))
+        key.mValues = std::move(values);
     return key;
 }
 
 bool RegistryKey::Has(std::string_view name) const
 {
-    return m_values.find(name) != m_values.end();
+    return mValues.find(name) != mValues.end();
 }
 
 const RegistryValue* RegistryKey::Find(std::string_view name) const
 {
-    const auto it = m_values.find(name);
-    return it == m_values.end() ? nullptr : &it->second;
+    const auto it = mValues.find(name);
+    return it == mValues.end() ? nullptr : &it->second;
 }
 
 bool RegistryKey::QueryNumber(std::string_view name, uint32_t& out) const
@@ -257,7 +257,7 @@ bool RegistryKey::SetValue(std::string_view name, RegistryType type, std::span<c
 {
     if (!ValidName(name) || (type == RegistryType::Number && data.size() != 4))
         return false;
-    RegistryValue& v = m_values[std::string(name)];
+    RegistryValue& v = mValues[std::string(name)];
     v.type = type;
     v.data.assign(data.begin(), data.end());
     return true;
@@ -280,24 +280,24 @@ bool RegistryKey::SetStringBytes(std::string_view name, const char* buffer, size
 
 bool RegistryKey::Remove(std::string_view name)
 {
-    const auto it = m_values.find(name);
-    if (it == m_values.end())
+    const auto it = mValues.find(name);
+    if (it == mValues.end())
         return false;
-    m_values.erase(it);
+    mValues.erase(it);
     return true;
 }
 
 bool RegistryKey::Flush() const
 {
-    if (m_file.empty())
+    if (mFile.empty())
         return false;
-    const std::string folder = FolderPart(m_file);
+    const std::string folder = FolderPart(mFile);
     if (!EnsureFolder(folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder))
         return false;
 
     static const char kHexDigits[] = "0123456789abcdef";
-    std::string text = std::string(kHeader) + "\nkey " + m_keyPath + "\n";
-    for (const auto& [name, v] : m_values) {
+    std::string text = std::string(kHeader) + "\nkey " + mKeyPath + "\n";
+    for (const auto& [name, v] : mValues) {
         text += std::to_string(static_cast<uint32_t>(v.type));
         text += ' ';
         text += EncodeName(name);
@@ -308,16 +308,16 @@ bool RegistryKey::Flush() const
         }
         text += '\n';
     }
-    text += "end " + std::to_string(m_values.size()) + "\n";
+    text += "end " + std::to_string(mValues.size()) + "\n";
 
-    std::string temp = m_file + ".XXXXXX";
+    std::string temp = mFile + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return false;
     bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     ok = (::close(fd) == 0) && ok;
     if (ok)
-        ok = ::rename(temp.c_str(), m_file.c_str()) == 0;
+        ok = ::rename(temp.c_str(), mFile.c_str()) == 0;
     if (!ok)
         ::unlink(temp.c_str());
     return ok;

@@ -43,7 +43,7 @@ public:
     static RegistryKey Open(std::string_view keyPath);
 
     // The file this key lives in ("" when the key path was refused or no config folder exists).
-    const std::string& FilePath() const { return m_file; }
+    const std::string& FilePath() const { return mFile; }
 
     bool Has(std::string_view name) const;
     const RegistryValue* Find(std::string_view name) const;
@@ -63,15 +63,15 @@ public:
     bool SetStringBytes(std::string_view name, const char* buffer, size_t size);
     bool Remove(std::string_view name);
 
-    const std::map<std::string, RegistryValue, std::less<>>& Values() const { return m_values; }
+    const std::map<std::string, RegistryValue, std::less<>>& Values() const { return mValues; }
 
     // Writes the whole key (creating the folders) atomically; false when nothing could be written.
     bool Flush() const;
 
 private:
-    std::string m_keyPath;
-    std::string m_file;
-    std::map<std::string, RegistryValue, std::less<>> m_values;
+    std::string mKeyPath;
+    std::string mFile;
+    std::map<std::string, RegistryValue, std::less<>> mValues;
 };
 
 } // namespace platform

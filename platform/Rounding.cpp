@@ -29,14 +29,14 @@ RoundingMode CurrentRoundingMode()
     }
 }
 
-ScopedRoundingMode::ScopedRoundingMode(RoundingMode mode) : m_saved(std::fegetround())
+ScopedRoundingMode::ScopedRoundingMode(RoundingMode mode) : mSaved(std::fegetround())
 {
     std::fesetround(ToFenv(mode));
 }
 
 ScopedRoundingMode::~ScopedRoundingMode()
 {
-    std::fesetround(m_saved);
+    std::fesetround(mSaved);
 }
 
 long RoundCurrentMode(double value)

@@ -27,7 +27,7 @@ public:
     ScopedRoundingMode& operator=(const ScopedRoundingMode&) = delete;
 
 private:
-    int m_saved;
+    int mSaved;
 };
 
 // Round to a whole number in the current mode (lrint). Values outside the range of long give

@@ -17,36 +17,36 @@ void CAnalysisBrowser::ScanFolder(const std::string& folder, const Tree::pre_ord
     std::vector<platform::DirectoryEntry> listing;
     if (folder.empty() || !platform::ListFolder(folder, listing))
         return;
-    const bool topLevel = target.node == m_items.Head();
+    const bool topLevel = target.node == mItems.Head();
     for (platform::DirectoryEntry& entry : listing) {
         // Hidden entries (and "." and "..") are not shown.
         if (entry.name.empty() || entry.name[0] == '.')
             continue;
         CAnalysisItem item(std::move(entry.name), entry.isFolder);
         if (topLevel)
-            m_items.InsertBefore(m_items.End(), std::move(item));
+            mItems.InsertBefore(mItems.End(), std::move(item));
         else
-            m_items.AddChild(target, std::move(item));
+            mItems.AddChild(target, std::move(item));
     }
 }
 
 void CAnalysisBrowser::Scan()
 {
-    m_items.Clear();
-    m_current = m_items.End();
-    ScanFolder(GlobalData().GetDataPath(), m_items.End());
+    mItems.Clear();
+    mCurrent = mItems.End();
+    ScanFolder(GlobalData().GetDataPath(), mItems.End());
 }
 
 void CAnalysisBrowser::First()
 {
-    m_current = m_items.Begin();
+    mCurrent = mItems.Begin();
 }
 
 void CAnalysisBrowser::Next()
 {
     // Past the end the walk stays there (stepping on from head would start over).
     if (CurrentIsItem())
-        m_current.Next();
+        mCurrent.Next();
 }
 
 bool CAnalysisBrowser::AtEnd()
@@ -60,7 +60,7 @@ bool CAnalysisBrowser::RelativePath(std::string& out) const
     if (!CurrentIsItem())
         return false;
     std::vector<const tree_node_base_*> chain;
-    for (const tree_node_base_* n = m_current.node; n != nullptr; n = n->parent)
+    for (const tree_node_base_* n = mCurrent.node; n != nullptr; n = n->parent)
         chain.push_back(n);
     std::string path;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
@@ -79,31 +79,31 @@ bool CAnalysisBrowser::RelativePath(std::string& out) const
 
 bool CAnalysisBrowser::SelectItem()
 {
-    m_current = m_items.Begin();
-    if (m_selected < 0)
-        m_current = m_items.End();
-    for (int i = 0; i < m_selected && CurrentIsItem(); ++i)
-        m_current.Next();
+    mCurrent = mItems.Begin();
+    if (mSelected < 0)
+        mCurrent = mItems.End();
+    for (int i = 0; i < mSelected && CurrentIsItem(); ++i)
+        mCurrent.Next();
     changed = 1;
-    if (!CurrentIsItem() || m_current->folder != 0)
+    if (!CurrentIsItem() || mCurrent->folder != 0)
         return false;
     std::string relative;
     if (!RelativePath(relative))
         return false;
-    if (m_synth != nullptr)
-        m_synth->loadAnalysisFile(relative.c_str());
+    if (mSynth != nullptr)
+        mSynth->loadAnalysisFile(relative.c_str());
     return true;
 }
 
 void CAnalysisBrowser::Collapse()
 {
     if (CurrentIsItem())
-        m_items.DeleteChildren(m_current);
+        mItems.DeleteChildren(mCurrent);
 }
 
 int CAnalysisBrowser::Expand()
 {
-    if (!CurrentIsItem() || m_current->folder == 0)
+    if (!CurrentIsItem() || mCurrent->folder == 0)
         return 0;
     std::string relative;
     if (!RelativePath(relative))
@@ -113,36 +113,36 @@ int CAnalysisBrowser::Expand()
     if (!folder)
         return 0;
     // Opening an open folder lists it afresh instead of adding its entries a second time.
-    m_items.DeleteChildren(m_current);
-    ScanFolder(*folder, m_current);
+    mItems.DeleteChildren(mCurrent);
+    ScanFolder(*folder, mCurrent);
     return 0;
 }
 
 int CAnalysisBrowser::Depth()
 {
-    return CurrentIsItem() ? m_items.Depth(m_current) : 0;
+    return CurrentIsItem() ? mItems.Depth(mCurrent) : 0;
 }
 
 bool CAnalysisBrowser::IsFile()
 {
-    return CurrentIsItem() && m_current->folder == 0;
+    return CurrentIsItem() && mCurrent->folder == 0;
 }
 
 int CAnalysisBrowser::ItemCount()
 {
-    return m_items.Size();
+    return mItems.Size();
 }
 
 int CAnalysisBrowser::ChildCount()
 {
-    return CurrentIsItem() ? m_items.ChildCount(m_current) : 0;
+    return CurrentIsItem() ? mItems.ChildCount(mCurrent) : 0;
 }
 
 const char* CAnalysisBrowser::GetName(int column)
 {
     if (column != 0 || !CurrentIsItem())
         return "";
-    return m_current->name.c_str();
+    return mCurrent->name.c_str();
 }
 
 } // namespace ofile

@@ -52,7 +52,7 @@ public:
     ~CAnalysisBrowser() override = default;
 
     // The plug-in object that loads a chosen file (null: selecting loads nothing).
-    void SetSynth(CVSTSynth* synth) { m_synth = synth; }
+    void SetSynth(CVSTSynth* synth) { mSynth = synth; }
 
     // ---- CBrowser ----
     // Empties the tree and lists the analysis-data folder into the top level.
@@ -64,8 +64,8 @@ public:
     // Either way changed is set and the current item stays on the row.
     bool SelectItem() override;
     bool AtEnd() override;
-    void SetIndex(int row) override { m_selected = row; }
-    int GetIndex() override { return m_selected; }
+    void SetIndex(int row) override { mSelected = row; }
+    int GetIndex() override { return mSelected; }
     // Removes the current item's children.
     void Collapse() override;
     // Lists a folder item's entries as its children (replacing any it had); a file: nothing.
@@ -87,15 +87,15 @@ private:
 
     bool CurrentIsItem() const
     {
-        return m_current.node != nullptr && m_current.node != m_items.Head();
+        return mCurrent.node != nullptr && mCurrent.node != mItems.Head();
     }
     // Lists the folder as new last children of target, or at the top level when target is End().
     void ScanFolder(const std::string& folder, const Tree::pre_order_iterator& target);
 
-    Tree m_items;
-    Tree::pre_order_iterator m_current{m_items.End()};
-    CVSTSynth* m_synth = nullptr;
-    int32_t m_selected = 0;
+    Tree mItems;
+    Tree::pre_order_iterator mCurrent{mItems.End()};
+    CVSTSynth* mSynth = nullptr;
+    int32_t mSelected = 0;
 };
 
 } // namespace ofile

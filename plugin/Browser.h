@@ -56,5 +56,8 @@ public:
     virtual int GetContextMenu(int /*row*/) { return 0; }         // 24
 
 protected:
+    // The field the models share keeps its documented name.
+    // NOLINTBEGIN(readability-identifier-naming)
     uint8_t changed = 0;
+    // NOLINTEND(readability-identifier-naming)
 };

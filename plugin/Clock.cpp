@@ -22,33 +22,33 @@ const IPerformanceCounter& SystemPerformanceCounter()
 }
 
 CClock::CClock(const IPerformanceCounter* counter)
-    : m_counter(counter != nullptr ? counter : &SystemPerformanceCounter()),
-      m_frequency(m_counter->Frequency())
+    : mCounter(counter != nullptr ? counter : &SystemPerformanceCounter()),
+      mFrequency(mCounter->Frequency())
 { }
 
 CClock::~CClock() = default;
 
 double CClock::Start()
 {
-    m_start = m_counter->Count();
-    return m_frequency > 0.0 ? m_start / m_frequency : 0.0;
+    mStart = mCounter->Count();
+    return mFrequency > 0.0 ? mStart / mFrequency : 0.0;
 }
 
 double CClock::Stop()
 {
-    m_stop = m_counter->Count();
-    return m_frequency > 0.0 ? m_stop / m_frequency : 0.0;
+    mStop = mCounter->Count();
+    return mFrequency > 0.0 ? mStop / mFrequency : 0.0;
 }
 
 double CClock::Elapsed()
 {
-    if (m_frequency > 0.0)
-        m_elapsed = (m_stop - m_start) / m_frequency;
-    return m_elapsed;
+    if (mFrequency > 0.0)
+        mElapsed = (mStop - mStart) / mFrequency;
+    return mElapsed;
 }
 
 void CClock::SetCounter(const IPerformanceCounter* counter)
 {
-    m_counter = counter != nullptr ? counter : &SystemPerformanceCounter();
-    m_frequency = m_counter->Frequency();
+    mCounter = counter != nullptr ? counter : &SystemPerformanceCounter();
+    mFrequency = mCounter->Frequency();
 }

@@ -33,9 +33,9 @@ public:
     void SetCounter(const IPerformanceCounter* counter);
 
 protected:
-    const IPerformanceCounter* m_counter;
-    double m_frequency;
-    double m_start = 0.0;
-    double m_stop = 0.0;
-    double m_elapsed = 0.0;
+    const IPerformanceCounter* mCounter;
+    double mFrequency;
+    double mStart = 0.0;
+    double mStop = 0.0;
+    double mElapsed = 0.0;
 };

@@ -13,7 +13,7 @@ CDebug& Debug()
 
 void CDebug::Print(const char* text)
 {
-    if (m_on == 0 || text == nullptr)
+    if (mOn == 0 || text == nullptr)
         return;
     COSystem system;
     const char* path = system.MakePath("Debug.txt");

@@ -10,11 +10,11 @@ class CDebug
 public:
     // When on, appends text and a line end to "Debug.txt"; a file that does not open is skipped.
     void Print(const char* text);
-    void SetOn(bool on) { m_on = on ? 1 : 0; }
-    bool IsOn() const { return m_on != 0; }
+    void SetOn(bool on) { mOn = on ? 1 : 0; }
+    bool IsOn() const { return mOn != 0; }
 
 private:
-    uint8_t m_on = 0;
+    uint8_t mOn = 0;
 };
 
 // The one debug log of the process.

@@ -33,7 +33,7 @@ void FormatLoad(double percent, char (&text)[32])
 
 CPerfMeter::CPerfMeter(const IPerformanceCounter* counter) : CClock(counter)
 {
-    std::memcpy(m_loadText, "?? %", 5);
+    std::memcpy(mLoadText, "?? %", 5);
 }
 
 CPerfMeter::~CPerfMeter() = default;
@@ -41,22 +41,22 @@ CPerfMeter::~CPerfMeter() = default;
 void CPerfMeter::BeginBlock()
 {
     const double now = Start();
-    if (m_blockCount > m_blocksPerUpdate) {
-        m_windowEnd = now;
-        const double span = now - m_windowStart;
-        m_load = span > 0.0 ? m_busyTime / span : 0.0;
-        FormatLoad(m_load * 100.0, m_loadText);
-        m_blockCount = 0;
-        m_busyTime = 0.0;
+    if (mBlockCount > mBlocksPerUpdate) {
+        mWindowEnd = now;
+        const double span = now - mWindowStart;
+        mLoad = span > 0.0 ? mBusyTime / span : 0.0;
+        FormatLoad(mLoad * 100.0, mLoadText);
+        mBlockCount = 0;
+        mBusyTime = 0.0;
     }
-    if (m_blockCount == 0)
-        m_windowStart = now;
+    if (mBlockCount == 0)
+        mWindowStart = now;
 }
 
 void CPerfMeter::EndBlock()
 {
     Stop();
     const double e = Elapsed();
-    m_blockCount += 1;
-    m_busyTime += e;
+    mBlockCount += 1;
+    mBusyTime += e;
 }

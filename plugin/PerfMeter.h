@@ -19,15 +19,15 @@ public:
     void EndBlock();
 
     // "?? %" until the first update, then the load in percent ("%2.0f %%").
-    const char* LoadText() const { return m_loadText; }
-    double Load() const { return m_load; }
+    const char* LoadText() const { return mLoadText; }
+    double Load() const { return mLoad; }
 
 private:
-    double m_load = 0.0;
-    char m_loadText[32];
-    int32_t m_blocksPerUpdate = 100;
-    int32_t m_blockCount = 0;
-    double m_busyTime = 0.0;
-    double m_windowStart = 0.0;
-    double m_windowEnd = 0.0;
+    double mLoad = 0.0;
+    char mLoadText[32];
+    int32_t mBlocksPerUpdate = 100;
+    int32_t mBlockCount = 0;
+    double mBusyTime = 0.0;
+    double mWindowStart = 0.0;
+    double mWindowEnd = 0.0;
 };

@@ -63,8 +63,8 @@ public:
     // set) when the index is past the last row.
     bool SelectItem() override;
     bool AtEnd() override;
-    void SetIndex(int row) override { m_selected = row; }
-    int GetIndex() override { return m_selected; }
+    void SetIndex(int row) override { mSelected = row; }
+    int GetIndex() override { return mSelected; }
     int Depth() override;
     int ItemCount() override;
     int ChildCount() override;
@@ -79,7 +79,7 @@ public:
     // Browse mode on clears all five filters and rebuilds (even when it was already on); edit
     // mode changes nothing else.
     void SetBrowseMode(bool on);
-    bool IsBrowseMode() const { return m_browseMode != 0; }
+    bool IsBrowseMode() const { return mBrowseMode != 0; }
     // Browse mode: filter k becomes the mask and the list is rebuilt. Edit mode: the current
     // program's attribute word k becomes the mask (24 bits) and the list stays. k outside 0..4:
     // nothing.
@@ -88,13 +88,13 @@ public:
     // outside 0..4.
     uint32_t GetCategoryFilter(int k) const;
     // Whether the last selection or rebuild found the wanted row.
-    bool Found() const { return m_found != 0; }
+    bool Found() const { return mFound != 0; }
 
     // The program chunk (1220 bytes) of a random row's preset, null when the list is empty. The
     // current item stays on that row. The chunk stays valid until the pool is rescanned.
     const uint8_t* PickRandom();
     // Restarts this browser's generator (each browser has its own sequence).
-    void SeedRandom(uint32_t seed) { m_random.Seed(seed); }
+    void SeedRandom(uint32_t seed) { mRandom.Seed(seed); }
 
 private:
     using Tree = tree<CPresetItem>;
@@ -102,22 +102,19 @@ private:
     // Rebuilds when the pool was rescanned since the rows were made; true when it did (the
     // current item is then past the end).
     bool RefreshIfStale();
-    bool CurrentIsRow() const
-    {
-        return m_current.node != nullptr && m_current.node != m_items.Head();
-    }
+    bool CurrentIsRow() const { return mCurrent.node != nullptr && mCurrent.node != mItems.Head(); }
     // Current item = first row, stepped forward `rows` rows, stopping at the end.
     void WalkTo(int rows);
 
-    Tree m_items;
-    CPresetPool* m_pool = nullptr;
-    CVSTProgram* m_bank = nullptr;
-    CVSTSynth* m_synth = nullptr;
-    Tree::pre_order_iterator m_current{m_items.End()};
-    uint8_t m_browseMode = 1;
-    uint8_t m_found = 0;
-    int32_t m_selected = -1;
-    uint32_t m_filters[kCategoryTypes] = {};
-    uint32_t m_generation = 0; // the pool generation the rows were built at
-    CRandom m_random;
+    Tree mItems;
+    CPresetPool* mPool = nullptr;
+    CVSTProgram* mBank = nullptr;
+    CVSTSynth* mSynth = nullptr;
+    Tree::pre_order_iterator mCurrent{mItems.End()};
+    uint8_t mBrowseMode = 1;
+    uint8_t mFound = 0;
+    int32_t mSelected = -1;
+    uint32_t mFilters[kCategoryTypes] = {};
+    uint32_t mGeneration = 0; // the pool generation the rows were built at
+    CRandom mRandom;
 };

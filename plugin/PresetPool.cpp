@@ -183,18 +183,18 @@ CPresetPool& PresetPool()
 
 void CPresetPool::ScanOnce()
 {
-    if (scanned != 0)
+    if (mScanned != 0)
         return;
     scanPresetFolder(GlobalData().GetPresetPath());
-    scanned = 1;
+    mScanned = 1;
 }
 
 void CPresetPool::Rescan()
 {
-    entries.clear();
-    ++generation;
+    mEntries.clear();
+    ++mGeneration;
     scanPresetFolder(GlobalData().GetPresetPath());
-    scanned = 1;
+    mScanned = 1;
 }
 
 void CPresetPool::scanPresetFolder(const std::string& folder)
@@ -224,20 +224,20 @@ void CPresetPool::ScanFolderEntries(const std::string& folder)
         }
         CPreset preset;
         if (preset.readPresetFile(path))
-            entries.push_back(preset);
+            mEntries.push_back(preset);
     }
 }
 
 void CPresetPool::SortByName()
 {
-    entries.sort(NameLess); // std::list::sort is stable
+    mEntries.sort(NameLess); // std::list::sort is stable
 }
 
 bool CPresetPool::storeUserPreset(const std::string& name, const uint8_t* chunk)
 {
     if (chunk == nullptr)
         return false;
-    for (CPreset& entry : entries) {
+    for (CPreset& entry : mEntries) {
         if (entry.HasName(name)) {
             entry.SetSound(chunk);
             return entry.writePresetFile();

@@ -86,18 +86,18 @@ public:
     // new user preset and rescans. False when the file could not be written.
     bool storeUserPreset(const std::string& name, const uint8_t* chunk);
 
-    const std::list<CPreset>& Entries() const { return entries; }
-    bool IsScanned() const { return scanned != 0; }
+    const std::list<CPreset>& Entries() const { return mEntries; }
+    bool IsScanned() const { return mScanned != 0; }
     // Changes whenever the entries are destroyed.
-    uint32_t Generation() const { return generation; }
+    uint32_t Generation() const { return mGeneration; }
 
 private:
     void ScanFolderEntries(const std::string& folder);
     void SortByName();
 
-    std::list<CPreset> entries;
-    uint8_t scanned = 0;
-    uint32_t generation = 1;
+    std::list<CPreset> mEntries;
+    uint8_t mScanned = 0;
+    uint32_t mGeneration = 1;
 };
 
 // The process-wide pool.

@@ -24,35 +24,35 @@ public:
     // message: the part; value: the program number. False when the ring was full.
     bool Push(int32_t message, int32_t value)
     {
-        const int32_t w = m_write.load(std::memory_order_relaxed);
+        const int32_t w = mWrite.load(std::memory_order_relaxed);
         const int32_t next = (w + 1) & (kSize - 1);
-        if (next == m_read.load(std::memory_order_acquire))
+        if (next == mRead.load(std::memory_order_acquire))
             return false;
-        m_messages[w] = message;
-        m_values[w] = value;
-        m_write.store(next, std::memory_order_release);
+        mMessages[w] = message;
+        mValues[w] = value;
+        mWrite.store(next, std::memory_order_release);
         return true;
     }
 
     bool Pop(int32_t& message, int32_t& value)
     {
-        const int32_t r = m_read.load(std::memory_order_relaxed);
-        if (r == m_write.load(std::memory_order_acquire))
+        const int32_t r = mRead.load(std::memory_order_relaxed);
+        if (r == mWrite.load(std::memory_order_acquire))
             return false;
-        message = m_messages[r];
-        value = m_values[r];
-        m_read.store((r + 1) & (kSize - 1), std::memory_order_release);
+        message = mMessages[r];
+        value = mValues[r];
+        mRead.store((r + 1) & (kSize - 1), std::memory_order_release);
         return true;
     }
 
     bool IsEmpty() const
     {
-        return m_read.load(std::memory_order_acquire) == m_write.load(std::memory_order_acquire);
+        return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire);
     }
 
 private:
-    int32_t m_messages[kSize] = {};
-    int32_t m_values[kSize] = {};
-    std::atomic<int32_t> m_write{0};
-    std::atomic<int32_t> m_read{0};
+    int32_t mMessages[kSize] = {};
+    int32_t mValues[kSize] = {};
+    std::atomic<int32_t> mWrite{0};
+    std::atomic<int32_t> mRead{0};
 };

@@ -108,13 +108,13 @@ void CopyText(char* destination, const char* source, size_t size)
 
 } // namespace
 
-CVSTEditor::CVSTEditor(CVSTSynth* synth) : AEffEditor(synth), m_synth(synth)
+CVSTEditor::CVSTEditor(CVSTSynth* synth) : AEffEditor(synth), mSynth(synth)
 {
-    m_rect.top = 0;
-    m_rect.left = 0;
-    m_rect.bottom = kHeight;
-    m_rect.right = kWidth;
-    m_window.SetOwner(this);
+    mRect.top = 0;
+    mRect.left = 0;
+    mRect.bottom = kHeight;
+    mRect.right = kWidth;
+    mWindow.SetOwner(this);
     if (synth != nullptr)
         synth->setEditor(this);
 }
@@ -132,174 +132,174 @@ bool CVSTEditor::getRect(ERect** rect)
 {
     if (rect == nullptr)
         return false;
-    *rect = &m_rect;
+    *rect = &mRect;
     return true;
 }
 
 bool CVSTEditor::open(void* ptr)
 {
     // Hosts have been seen opening twice without a close: the first window goes away first.
-    if (m_head != nullptr || m_window.IsOpen())
+    if (mHead != nullptr || mWindow.IsOpen())
         close();
     systemWindow = ptr;
-    if (m_window.Open(0, 0, kWidth, kHeight, reinterpret_cast<uintptr_t>(ptr), this) == nullptr) {
+    if (mWindow.Open(0, 0, kWidth, kHeight, reinterpret_cast<uintptr_t>(ptr), this) == nullptr) {
         systemWindow = nullptr;
         return false;
     }
-    m_surface.CreateWindowSurfaces(&m_window, 24);
+    mSurface.CreateWindowSurfaces(&mWindow, 24);
     // The layout creates its objects by tag: the editor's classes take their rows first.
     RegisterEditorObjectClasses();
-    m_parameters = m_synth != nullptr ? &m_synth->GetParameterInterface() : nullptr;
-    m_head = new GUIHead(&m_surface, this);
-    m_head->SetCurrentPart(CurrentPart());
-    m_head->LoadLayout();
-    if (m_parameters != nullptr)
-        m_parameters->SetGUIHead(m_head);
-    m_head->Redraw();
+    mParameters = mSynth != nullptr ? &mSynth->GetParameterInterface() : nullptr;
+    mHead = new GUIHead(&mSurface, this);
+    mHead->SetCurrentPart(CurrentPart());
+    mHead->LoadLayout();
+    if (mParameters != nullptr)
+        mParameters->SetGUIHead(mHead);
+    mHead->Redraw();
     paint();
-    m_redrawRequest = 0;
-    m_window.SetTimer(1, 50);
+    mRedrawRequest = 0;
+    mWindow.SetTimer(1, 50);
     return true;
 }
 
 void CVSTEditor::close()
 {
-    m_window.Close();
-    if (m_head != nullptr) {
-        m_head->SaveLayout();
-        if (m_parameters != nullptr)
-            m_parameters->SetGUIHead(nullptr);
-        delete m_head;
-        m_head = nullptr;
+    mWindow.Close();
+    if (mHead != nullptr) {
+        mHead->SaveLayout();
+        if (mParameters != nullptr)
+            mParameters->SetGUIHead(nullptr);
+        delete mHead;
+        mHead = nullptr;
     }
     systemWindow = nullptr;
 }
 
 void CVSTEditor::idle()
 {
-    if (m_head == nullptr)
+    if (mHead == nullptr)
         return;
     // The timer and the host's call both come from here: when the timer ran, this call's idle
     // work is done.
-    if (!m_window.Pump() && m_head != nullptr)
+    if (!mWindow.Pump() && mHead != nullptr)
         IdleWork();
 }
 
 CWindowInput* CVSTEditor::GetWindowInput()
 {
-    return m_head != nullptr ? &m_viewInput : nullptr;
+    return mHead != nullptr ? &mViewInput : nullptr;
 }
 
 void CVSTEditor::ViewInput::OnMouseDown(uint32_t flags, GUIPoint point)
 {
-    if (m_editor.m_head != nullptr)
-        m_editor.m_head->OnMouseDown(flags, point);
+    if (mEditor.mHead != nullptr)
+        mEditor.mHead->OnMouseDown(flags, point);
 }
 
 void CVSTEditor::ViewInput::OnMouseUp(uint32_t flags, GUIPoint point)
 {
-    if (m_editor.m_head != nullptr)
-        m_editor.m_head->OnMouseUp(flags, point);
+    if (mEditor.mHead != nullptr)
+        mEditor.mHead->OnMouseUp(flags, point);
 }
 
 void CVSTEditor::ViewInput::OnDoubleClick(uint32_t flags, GUIPoint point)
 {
-    if (m_editor.m_head != nullptr)
-        m_editor.m_head->OnDoubleClick(flags, point);
+    if (mEditor.mHead != nullptr)
+        mEditor.mHead->OnDoubleClick(flags, point);
 }
 
 void CVSTEditor::ViewInput::OnMouseMove(uint32_t flags, GUIPoint point)
 {
-    if (m_editor.m_head != nullptr)
-        m_editor.m_head->OnMouseMove(flags, point);
+    if (mEditor.mHead != nullptr)
+        mEditor.mHead->OnMouseMove(flags, point);
 }
 
 bool CVSTEditor::ViewInput::OnKeyDown(uint32_t key, char character, uint32_t keyData)
 {
-    return m_editor.m_head != nullptr &&
-           m_editor.m_head->OnKeyDown(int32_t(key), int32_t(static_cast<unsigned char>(character)),
-                                      int32_t(keyData));
+    return mEditor.mHead != nullptr &&
+           mEditor.mHead->OnKeyDown(int32_t(key), int32_t(static_cast<unsigned char>(character)),
+                                    int32_t(keyData));
 }
 
 bool CVSTEditor::ViewInput::OnKeyUp(uint32_t key, char character, uint32_t keyData, GUIPoint point)
 {
-    return m_editor.m_head != nullptr &&
-           m_editor.m_head->OnKeyUp(int32_t(key), int32_t(static_cast<unsigned char>(character)),
-                                    int32_t(keyData), point);
+    return mEditor.mHead != nullptr &&
+           mEditor.mHead->OnKeyUp(int32_t(key), int32_t(static_cast<unsigned char>(character)),
+                                  int32_t(keyData), point);
 }
 
 void CVSTEditor::ViewInput::OnContextMenu(GUIPoint point)
 {
-    if (m_editor.m_head != nullptr)
-        m_editor.m_head->OnContextMenu(point);
+    if (mEditor.mHead != nullptr)
+        mEditor.mHead->OnContextMenu(point);
 }
 
 void CVSTEditor::IdleWork()
 {
-    if (m_head == nullptr)
+    if (mHead == nullptr)
         return;
-    if (m_redrawRequest != 0) {
-        m_head->RequestRedraw();
-        m_redrawRequest = 0;
+    if (mRedrawRequest != 0) {
+        mHead->RequestRedraw();
+        mRedrawRequest = 0;
     }
-    m_head->OnIdle();
-    if (m_idleBusy == 0) {
-        m_idleBusy = 1;
+    mHead->OnIdle();
+    if (mIdleBusy == 0) {
+        mIdleBusy = 1;
         int32_t part = 0;
         int32_t program = 0;
         // One program message a tick: a burst of MIDI program changes cannot stall the
         // user-interface thread.
-        if (m_synth != nullptr && m_programMessages.Pop(part, program))
-            m_synth->setPartProgram(part, program);
-        m_idleBusy = 0;
+        if (mSynth != nullptr && mProgramMessages.Pop(part, program))
+            mSynth->setPartProgram(part, program);
+        mIdleBusy = 0;
     }
-    m_recorder.Flush();
+    mRecorder.Flush();
 }
 
 bool CVSTEditor::onKeyDown(VstKeyCode& keyCode)
 {
     // Hosts forward the keys their own window receives; a key that reached our window is
     // handled there, so a key is never handled twice.
-    if (m_head != nullptr && !m_window.HasFocus()) {
+    if (mHead != nullptr && !mWindow.HasFocus()) {
         uint32_t key = 0;
         char character = 0;
         TranslateHostKey(keyCode, key, character);
         if (key != 0 || character != 0)
-            m_viewInput.OnKeyDown(key, character, 0);
+            mViewInput.OnKeyDown(key, character, 0);
     }
     return true;
 }
 
 bool CVSTEditor::beginEdit(int32_t index)
 {
-    return m_synth != nullptr && m_synth->beginEdit(index);
+    return mSynth != nullptr && mSynth->beginEdit(index);
 }
 
 bool CVSTEditor::endEdit(int32_t index)
 {
-    return m_synth != nullptr && m_synth->endEdit(index);
+    return mSynth != nullptr && mSynth->endEdit(index);
 }
 
 // ---- Value bridge ----
 
 int CVSTEditor::CurrentPart() const
 {
-    return m_synth != nullptr ? m_synth->GetProgramBank().GetCurrentPart() : 0;
+    return mSynth != nullptr ? mSynth->GetProgramBank().GetCurrentPart() : 0;
 }
 
 float CVSTEditor::getValue(uint32_t type, int32_t index)
 {
-    if (m_synth == nullptr)
+    if (mSynth == nullptr)
         return 0.0f;
-    CMIDI* midi = m_synth->GetMIDI();
+    CMIDI* midi = mSynth->GetMIDI();
     switch (type) {
-    case kParamTypePart: return m_synth->getParameter(index);
-    case kParamTypeMix: return m_synth->getMixValue(index);
-    case kParamTypeGlobal: return m_synth->getGlobalValue(index);
-    case kParamTypeSampleTune: return m_synth->GetParameterInterface().GetSampleTuneValue(index);
-    case kParamTypeSystem: return m_synth->getCommandValue(index);
+    case kParamTypePart: return mSynth->getParameter(index);
+    case kParamTypeMix: return mSynth->getMixValue(index);
+    case kParamTypeGlobal: return mSynth->getGlobalValue(index);
+    case kParamTypeSampleTune: return mSynth->GetParameterInterface().GetSampleTuneValue(index);
+    case kParamTypeSystem: return mSynth->getCommandValue(index);
     case kParamTypeTempo:
-        return m_synth->GetArpeggiator() != nullptr ? m_synth->GetArpeggiator()->GetTempo() : 0.0f;
+        return mSynth->GetArpeggiator() != nullptr ? mSynth->GetArpeggiator()->GetTempo() : 0.0f;
     case kParamTypeKeyHeld:
         // The MIDI input records the current part's keys in keyboard row 0.
         if (midi == nullptr || index < 0 || index > 127)
@@ -308,9 +308,9 @@ float CVSTEditor::getValue(uint32_t type, int32_t index)
     case kParamTypeExternalSync: return midi != nullptr && midi->GetExternalSync() ? 1.0f : 0.0f;
     case kParamTypeRecorder:
         if (index == 1)
-            return m_recorder.IsRecording() ? 1.0f : 0.0f;
+            return mRecorder.IsRecording() ? 1.0f : 0.0f;
         if (index == 3)
-            return m_recorder.IsPaused() ? 1.0f : 0.0f;
+            return mRecorder.IsPaused() ? 1.0f : 0.0f;
         return 0.0f;
     default: return 0.0f;
     }
@@ -318,37 +318,37 @@ float CVSTEditor::getValue(uint32_t type, int32_t index)
 
 void CVSTEditor::getValueText(uint32_t type, int32_t index, char* text)
 {
-    if (m_synth == nullptr || text == nullptr)
+    if (mSynth == nullptr || text == nullptr)
         return;
-    CPIBase& parameters = m_synth->GetParameterInterface();
+    CPIBase& parameters = mSynth->GetParameterInterface();
     switch (type) {
     case kParamTypePart: {
         if (index < 0 || index >= CPIBase::kPartParams)
             return;
         const int part = CurrentPart();
         CopyText(text,
-                 parameters.GetParameterDisplay(m_synth->GetProgramBank().GetParams(part), part,
+                 parameters.GetParameterDisplay(mSynth->GetProgramBank().GetParams(part), part,
                                                 index, true),
                  kTextSize);
         return;
     }
-    case kParamTypeMix: m_synth->getMixText(index, text); return;
-    case kParamTypeGlobal: m_synth->getGlobalText(index, text); return;
+    case kParamTypeMix: mSynth->getMixText(index, text); return;
+    case kParamTypeGlobal: mSynth->getGlobalText(index, text); return;
     case kParamTypeSampleTune: parameters.GetSampleTuneText(index, text, kTextSize); return;
-    case kParamTypeSystem: m_synth->getCommandText(index, text); return;
+    case kParamTypeSystem: mSynth->getCommandText(index, text); return;
     case kParamTypeTempo: {
         const float tempo =
-            m_synth->GetArpeggiator() != nullptr ? m_synth->GetArpeggiator()->GetTempo() : 0.0f;
+            mSynth->GetArpeggiator() != nullptr ? mSynth->GetArpeggiator()->GetTempo() : 0.0f;
         std::snprintf(text, kTextSize, "%.3f", static_cast<double>(tempo));
         return;
     }
     case kParamTypeRecorder:
         if (index == 0) {
             char title[33] = {};
-            CopyText(title, m_recorder.GetFileTitle(), sizeof title);
+            CopyText(title, mRecorder.GetFileTitle(), sizeof title);
             CopyText(text, title, kTextSize);
         } else if (index == 4) {
-            CopyText(text, m_recorder.GetTimeText(), kTextSize);
+            CopyText(text, mRecorder.GetTimeText(), kTextSize);
         }
         return;
     default: return;
@@ -357,25 +357,25 @@ void CVSTEditor::getValueText(uint32_t type, int32_t index, char* text)
 
 void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
 {
-    if (m_synth == nullptr)
+    if (mSynth == nullptr)
         return;
-    CMIDI* midi = m_synth->GetMIDI();
+    CMIDI* midi = mSynth->GetMIDI();
     switch (type) {
     case kParamTypePart:
         if (index >= 0 && index < CPIBase::kPartParams)
-            m_synth->setParameterAutomated(index, value);
+            mSynth->setParameterAutomated(index, value);
         return;
-    case kParamTypeMix: m_synth->setMixValue(index, value); return;
-    case kParamTypeGlobal: m_synth->setGlobalValue(index, value); return;
-    case kParamTypeSampleTune: m_synth->GetParameterInterface().SetSampleTune(index, value); return;
-    case kParamTypeSystem: m_synth->setCommandValue(index, value); return;
+    case kParamTypeMix: mSynth->setMixValue(index, value); return;
+    case kParamTypeGlobal: mSynth->setGlobalValue(index, value); return;
+    case kParamTypeSampleTune: mSynth->GetParameterInterface().SetSampleTune(index, value); return;
+    case kParamTypeSystem: mSynth->setCommandValue(index, value); return;
     case kParamTypeTempo: {
-        CArpeggiator* arpeggiator = m_synth->GetArpeggiator();
+        CArpeggiator* arpeggiator = mSynth->GetArpeggiator();
         if (arpeggiator != nullptr)
             arpeggiator->SetTempo(value);
         // A tempo of 0 or less has no tick length: the MIDI handler's clock keeps its own.
         if (midi != nullptr && value > 0.0f)
-            midi->SetTempo(m_synth->getSampleRate() * 60.0f / (value * 96.0f));
+            midi->SetTempo(mSynth->getSampleRate() * 60.0f / (value * 96.0f));
         return;
     }
     case kParamTypeExternalSync:
@@ -396,14 +396,14 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
         return;
     case kParamTypeRecorder:
         switch (index) {
-        case 0: m_recorder.ChooseRecordFile(); break;
-        case 1: m_recorder.StartRecording(); break;
-        case 2: m_recorder.StopRecording(); break;
-        case 3: m_recorder.TogglePause(); break;
+        case 0: mRecorder.ChooseRecordFile(); break;
+        case 1: mRecorder.StartRecording(); break;
+        case 2: mRecorder.StopRecording(); break;
+        case 3: mRecorder.TogglePause(); break;
         default: break;
         }
-        if (m_head != nullptr)
-            m_redrawRequest = 1;
+        if (mHead != nullptr)
+            mRedrawRequest = 1;
         return;
     default: return;
     }
@@ -411,9 +411,9 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
 
 void CVSTEditor::setValueText(uint32_t type, int32_t index, const char* text)
 {
-    if (m_synth == nullptr || text == nullptr || type != kParamTypeSystem || index != 5)
+    if (mSynth == nullptr || text == nullptr || type != kParamTypeSystem || index != 5)
         return;
-    CVSTProgram& programs = m_synth->GetProgramBank();
+    CVSTProgram& programs = mSynth->GetProgramBank();
     programs.SetProgramName(programs.GetCurrentProgram(), text);
 }
 
@@ -430,24 +430,24 @@ bool CVSTEditor::onFileMenu(int32_t menu, int32_t value)
     case 8: command = 128; break; // "Randomize"
     case 9: command = 106; break; // "Save sound"
     case 10:                      // "Waverecorder"
-        if (m_head != nullptr)
-            m_head->OpenDialog(GUIPoint{0, 0}, kRecorderDialog, 0);
+        if (mHead != nullptr)
+            mHead->OpenDialog(GUIPoint{0, 0}, kRecorderDialog, 0);
         return true;
     default: return false;
     }
-    if (m_synth != nullptr)
-        m_synth->setCommandValue(command, 0.0f);
+    if (mSynth != nullptr)
+        mSynth->setCommandValue(command, 0.0f);
     return true;
 }
 
 CBrowser* CVSTEditor::getBrowser(const CIParameter& parameter)
 {
-    if (m_synth == nullptr || parameter.kind != 0 || parameter.group != kParamGroupBrowser)
+    if (mSynth == nullptr || parameter.kind != 0 || parameter.group != kParamGroupBrowser)
         return nullptr;
     if (parameter.index == 1)
-        return &m_synth->GetPresetBrowser();
+        return &mSynth->GetPresetBrowser();
     if (parameter.index == 2)
-        return &m_synth->GetAnalysisBrowser();
+        return &mSynth->GetAnalysisBrowser();
     return nullptr;
 }
 
@@ -455,63 +455,63 @@ CBrowser* CVSTEditor::getBrowser(const CIParameter& parameter)
 
 void CVSTEditor::learnController(int group, int index)
 {
-    if (m_synth != nullptr && m_synth->GetMIDI() != nullptr)
-        m_synth->GetMIDI()->Learn(group, index);
+    if (mSynth != nullptr && mSynth->GetMIDI() != nullptr)
+        mSynth->GetMIDI()->Learn(group, index);
 }
 
 void CVSTEditor::forgetController(int group, int index)
 {
-    if (m_synth != nullptr && m_synth->GetMIDI() != nullptr)
-        m_synth->GetMIDI()->Forget(group, index);
+    if (mSynth != nullptr && mSynth->GetMIDI() != nullptr)
+        mSynth->GetMIDI()->Forget(group, index);
 }
 
 int CVSTEditor::findController(int group, int index)
 {
-    if (m_synth == nullptr || m_synth->GetMIDI() == nullptr)
+    if (mSynth == nullptr || mSynth->GetMIDI() == nullptr)
         return -1;
-    return m_synth->GetMIDI()->FindController(group, index);
+    return mSynth->GetMIDI()->FindController(group, index);
 }
 
 bool CVSTEditor::assignController(int group, int index, int controller)
 {
-    if (m_synth == nullptr || m_synth->GetMIDI() == nullptr)
+    if (mSynth == nullptr || mSynth->GetMIDI() == nullptr)
         return false;
-    return m_synth->GetMIDI()->AssignController(group, index, controller);
+    return mSynth->GetMIDI()->AssignController(group, index, controller);
 }
 
 void CVSTEditor::setModWheel(int value)
 {
-    if (m_synth != nullptr && m_synth->GetMIDI() != nullptr)
-        m_synth->GetMIDI()->SetModWheel(CurrentPart(), value);
+    if (mSynth != nullptr && mSynth->GetMIDI() != nullptr)
+        mSynth->GetMIDI()->SetModWheel(CurrentPart(), value);
 }
 
 // ---- Window and view manager ----
 
 void CVSTEditor::paint()
 {
-    m_window.OnPaint(m_surface);
+    mWindow.OnPaint(mSurface);
 }
 
 CPIBase* CVSTEditor::GetParameterInterface()
 {
-    return m_synth != nullptr ? &m_synth->GetParameterInterface() : nullptr;
+    return mSynth != nullptr ? &mSynth->GetParameterInterface() : nullptr;
 }
 
 void CVSTEditor::refresh()
 {
-    m_redrawRequest = 1;
-    if (m_head != nullptr)
-        m_head->RequestRedraw();
+    mRedrawRequest = 1;
+    if (mHead != nullptr)
+        mHead->RequestRedraw();
 }
 
 void CVSTEditor::parameterChanged(int /*part*/, int /*group*/, int /*index*/)
 {
-    if (m_head != nullptr)
-        m_redrawRequest = 1;
+    if (mHead != nullptr)
+        mRedrawRequest = 1;
 }
 
 void CVSTEditor::setCurrentPart(int part)
 {
-    if (m_head != nullptr)
-        m_head->SetCurrentPart(part);
+    if (mHead != nullptr)
+        mHead->SetCurrentPart(part);
 }

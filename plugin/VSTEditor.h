@@ -43,7 +43,7 @@ public:
     // A second open without close closes the first window before opening again.
     bool open(void* ptr) override;
     void close() override;
-    bool isOpen() override { return m_head != nullptr; }
+    bool isOpen() override { return mHead != nullptr; }
     // The host's idle call: pumps the window's events (input, painting), then the idle work
     // (redraw request, view-manager idle, one program message, the recorder's flush) once,
     // whether the window's 50 ms timer ran it or not. Does nothing while the editor is closed.
@@ -95,12 +95,12 @@ public:
     void parameterChanged(int part, int group, int index);
     void setCurrentPart(int part);
 
-    CWaveIO& GetWaveRecorder() { return m_recorder; }
+    CWaveIO& GetWaveRecorder() { return mRecorder; }
     // Program changes received over MIDI, applied by the idle tick.
-    CProgMsgQueue& GetProgramMessages() { return m_programMessages; }
-    CBaseWnd& GetWindow() { return m_window; }
-    CUnifiedDC& GetSurface() { return m_surface; }
-    GUIHead* GetViewManager() { return m_head; }
+    CProgMsgQueue& GetProgramMessages() { return mProgramMessages; }
+    CBaseWnd& GetWindow() { return mWindow; }
+    CUnifiedDC& GetSurface() { return mSurface; }
+    GUIHead* GetViewManager() { return mHead; }
 
     // ---- The window's owner ----
     CWindowInput* GetWindowInput() override;
@@ -112,7 +112,7 @@ private:
     class ViewInput final : public CWindowInput
     {
     public:
-        explicit ViewInput(CVSTEditor& editor) : m_editor(editor) { }
+        explicit ViewInput(CVSTEditor& editor) : mEditor(editor) { }
         void OnMouseDown(uint32_t flags, GUIPoint point) override;
         void OnMouseUp(uint32_t flags, GUIPoint point) override;
         void OnDoubleClick(uint32_t flags, GUIPoint point) override;
@@ -122,21 +122,21 @@ private:
         void OnContextMenu(GUIPoint point) override;
 
     private:
-        CVSTEditor& m_editor;
+        CVSTEditor& mEditor;
     };
 
     int CurrentPart() const;
     void IdleWork();
-    ViewInput m_viewInput{*this};
+    ViewInput mViewInput{*this};
 
-    CBaseWnd m_window;
-    GUIHead* m_head = nullptr;
-    CPIBase* m_parameters = nullptr;
-    CVSTSynth* m_synth = nullptr;
-    CUnifiedDC m_surface;
-    uint8_t m_redrawRequest = 0;
-    uint8_t m_idleBusy = 0;
-    CProgMsgQueue m_programMessages;
-    CWaveIO m_recorder;
-    ERect m_rect{};
+    CBaseWnd mWindow;
+    GUIHead* mHead = nullptr;
+    CPIBase* mParameters = nullptr;
+    CVSTSynth* mSynth = nullptr;
+    CUnifiedDC mSurface;
+    uint8_t mRedrawRequest = 0;
+    uint8_t mIdleBusy = 0;
+    CProgMsgQueue mProgramMessages;
+    CWaveIO mRecorder;
+    ERect mRect{};
 };

@@ -202,22 +202,22 @@ const uint8_t* CVSTProgram::DefaultChunk()
 
 CVSTProgram::CVSTProgram()
 {
-    m_currentPart = 0;
-    m_partProgram[0] = -1;
-    m_mix[0][kMixLevel] = 100.0f;
-    m_mix[0][kMixPan] = 64.0f;
+    mCurrentPart = 0;
+    mPartProgram[0] = -1;
+    mMix[0][kMixLevel] = 100.0f;
+    mMix[0][kMixPan] = 64.0f;
     for (int i = 0; i < kPrograms; ++i) {
-        m_partProgram[0] = i;
+        mPartProgram[0] = i;
         SetProgramChunk(DefaultChunk(), kOldProgramChunkSize);
         for (int s = 1; s < kSourceSlots; ++s)
-            std::memset(m_sources[i][s], 0, kSourceSize);
+            std::memset(mSources[i][s], 0, kSourceSize);
     }
-    m_partProgram[0] = 0;
-    m_mix[0][kMixVoices] = 8.0f;
-    m_global[kGlobalMaster] = 127.0f;
-    m_global[kGlobalPan] = 64.0f;
-    m_global[kGlobalReverb] = 100.0f;
-    m_compareValid = 0;
+    mPartProgram[0] = 0;
+    mMix[0][kMixVoices] = 8.0f;
+    mGlobal[kGlobalMaster] = 127.0f;
+    mGlobal[kGlobalPan] = 64.0f;
+    mGlobal[kGlobalReverb] = 100.0f;
+    mCompareValid = 0;
     SetBankName("Default");
 }
 
@@ -227,49 +227,49 @@ int CVSTProgram::PartProgram(int part) const
 {
     if (part != 0)
         return 0;
-    const int p = m_partProgram[0];
+    const int p = mPartProgram[0];
     return (p >= 0 && p < kPrograms) ? p : 0;
 }
 
 float* CVSTProgram::GetParams(int part)
 {
-    return m_params[PartProgram(part)];
+    return mParams[PartProgram(part)];
 }
 
 const float* CVSTProgram::GetParams(int part) const
 {
-    return m_params[PartProgram(part)];
+    return mParams[PartProgram(part)];
 }
 
 float* CVSTProgram::GetProgramParams(int program)
 {
-    return (program >= 0 && program < kPrograms) ? m_params[program] : nullptr;
+    return (program >= 0 && program < kPrograms) ? mParams[program] : nullptr;
 }
 
 int CVSTProgram::GetCurrentProgram() const
 {
-    return m_partProgram[0];
+    return mPartProgram[0];
 }
 
 void CVSTProgram::SetCurrentProgram(int program)
 {
-    SetPartProgram(m_currentPart, program);
+    SetPartProgram(mCurrentPart, program);
 }
 
 void CVSTProgram::SetPartProgram(int part, int program)
 {
     if (part != 0 || static_cast<unsigned>(program) >= static_cast<unsigned>(kPrograms))
         return;
-    m_partProgram[0] = program;
+    mPartProgram[0] = program;
 }
 
 void CVSTProgram::SelectPart(int part)
 {
     if (part != 0)
         return;
-    m_currentPart = 0;
-    if (m_partProgram[0] < 0)
-        m_partProgram[0] = 0;
+    mCurrentPart = 0;
+    if (mPartProgram[0] < 0)
+        mPartProgram[0] = 0;
 }
 
 // ---- Names ----
@@ -278,7 +278,7 @@ void CVSTProgram::SetProgramName(int program, const char* text)
 {
     if (static_cast<unsigned>(program) >= static_cast<unsigned>(kPrograms))
         return;
-    StoreText(m_names[program], kNameSize, text, kNameSize - 1);
+    StoreText(mNames[program], kNameSize, text, kNameSize - 1);
 }
 
 void CVSTProgram::CopyProgramName(int program, char* destination) const
@@ -289,28 +289,28 @@ void CVSTProgram::CopyProgramName(int program, char* destination) const
         destination[0] = 0;
         return;
     }
-    const size_t n = BoundedLength(m_names[program], kNameSize - 1);
-    std::memcpy(destination, m_names[program], n);
+    const size_t n = BoundedLength(mNames[program], kNameSize - 1);
+    std::memcpy(destination, mNames[program], n);
     destination[n] = 0;
 }
 
 const char* CVSTProgram::GetProgramNamePtr(int part, int program) const
 {
     if (program < 0)
-        return m_names[PartProgram(part)];
-    return program < kPrograms ? m_names[program] : "";
+        return mNames[PartProgram(part)];
+    return program < kPrograms ? mNames[program] : "";
 }
 
 void CVSTProgram::GetCurrentName(char* destination) const
 {
-    CopyProgramName(PartProgram(m_currentPart), destination);
+    CopyProgramName(PartProgram(mCurrentPart), destination);
 }
 
 void CVSTProgram::GetProgramLabel(int part, char* destination) const
 {
     if (part != 0 || destination == nullptr)
         return;
-    const int p = m_partProgram[0];
+    const int p = mPartProgram[0];
     if (p < 0 || p >= kPrograms) {
         std::snprintf(destination, kProgramLabelSize, "none");
         return;
@@ -329,7 +329,7 @@ void CVSTProgram::CopySourceName(int program, int slot, char* destination) const
     destination[0] = 0;
     if (static_cast<unsigned>(program) >= static_cast<unsigned>(kPrograms))
         return;
-    const char* text = m_sources[program][slot & 3];
+    const char* text = mSources[program][slot & 3];
     const size_t n = BoundedLength(text, kSourceField - 1);
     std::memcpy(destination, text, n);
     destination[n] = 0;
@@ -339,28 +339,28 @@ void CVSTProgram::GetSourceName(int slot, char* destination) const
 {
     if (destination == nullptr)
         return;
-    CopySourceName(PartProgram(m_currentPart), slot, destination);
+    CopySourceName(PartProgram(mCurrentPart), slot, destination);
     if (std::strncmp(destination, "Custom Source", 13) == 0)
         destination[0] = 0;
 }
 
 void CVSTProgram::SetSourceName(int slot, const char* text)
 {
-    SetProgramSourceName(PartProgram(m_currentPart), slot, text);
+    SetProgramSourceName(PartProgram(mCurrentPart), slot, text);
 }
 
 void CVSTProgram::SetProgramSourceName(int program, int slot, const char* text)
 {
     if (static_cast<unsigned>(program) >= static_cast<unsigned>(kPrograms))
         return;
-    StoreText(m_sources[program][slot & 3], kSourceSize, text, kSourceField - 1);
+    StoreText(mSources[program][slot & 3], kSourceSize, text, kSourceField - 1);
 }
 
 // ---- Attributes ----
 
 uint32_t CVSTProgram::GetAttribute(int k) const
 {
-    return GetProgramAttribute(PartProgram(m_currentPart), k);
+    return GetProgramAttribute(PartProgram(mCurrentPart), k);
 }
 
 uint32_t CVSTProgram::GetProgramAttribute(int program, int k) const
@@ -368,20 +368,20 @@ uint32_t CVSTProgram::GetProgramAttribute(int program, int k) const
     if (static_cast<unsigned>(program) >= static_cast<unsigned>(kPrograms) ||
         static_cast<unsigned>(k) >= static_cast<unsigned>(kAttributes))
         return 0;
-    return m_attributes[program][k] & 0xFFFFFFu;
+    return mAttributes[program][k] & 0xFFFFFFu;
 }
 
 void CVSTProgram::SetAttribute(int k, uint32_t value)
 {
     if (static_cast<unsigned>(k) >= static_cast<unsigned>(kAttributes))
         return;
-    m_attributes[PartProgram(m_currentPart)][k] = value & 0xFFFFFFu;
+    mAttributes[PartProgram(mCurrentPart)][k] = value & 0xFFFFFFu;
 }
 
 float* CVSTProgram::GetMixValues(int /*part*/)
 {
     // Only part 0 exists; every part index that reaches the bank is 0.
-    return m_mix[0];
+    return mMix[0];
 }
 
 // ---- Chunks ----
@@ -433,45 +433,43 @@ void CVSTProgram::DecodeRecord(const uint8_t* record, uint8_t version, const Tar
     }
     // Every stored value is held to its parameter's range before anything reads it: a chunk or a
     // file may carry any bit pattern.
-    if (m_limits != nullptr)
-        m_limits->LimitPartValues(p);
+    if (mLimits != nullptr)
+        mLimits->LimitPartValues(p);
 }
 
 void CVSTProgram::EncodeRecord(int program, uint8_t* record) const
 {
     const std::span<uint8_t> bytes(record, kRecordSize);
-    std::memcpy(record + kNameOffset, m_names[program], kNameSize);
-    platform::StoreLEArray(bytes, kParamsOffset,
-                           std::span<const float>(m_params[program], kParams));
-    std::memcpy(record + SourceOffset(kParams), m_sources[program][0], kSourceField);
+    std::memcpy(record + kNameOffset, mNames[program], kNameSize);
+    platform::StoreLEArray(bytes, kParamsOffset, std::span<const float>(mParams[program], kParams));
+    std::memcpy(record + SourceOffset(kParams), mSources[program][0], kSourceField);
     platform::StoreLEArray(bytes, AttributeOffset(kParams),
-                           std::span<const uint32_t>(m_attributes[program], kAttributes));
+                           std::span<const uint32_t>(mAttributes[program], kAttributes));
 }
 
 CVSTProgram::Target CVSTProgram::ProgramTarget(int program)
 {
-    return Target{m_names[program], m_params[program], m_sources[program][0],
-                  m_attributes[program]};
+    return Target{mNames[program], mParams[program], mSources[program][0], mAttributes[program]};
 }
 
 int32_t CVSTProgram::GetProgramChunk(void** data)
 {
-    std::memset(m_chunk, 0, kHeaderSize);
-    m_chunk[0] = kChunkVersion;
-    EncodeRecord(PartProgram(m_currentPart), m_chunk + kHeaderSize);
+    std::memset(mChunk, 0, kHeaderSize);
+    mChunk[0] = kChunkVersion;
+    EncodeRecord(PartProgram(mCurrentPart), mChunk + kHeaderSize);
     if (data != nullptr)
-        *data = m_chunk;
+        *data = mChunk;
     return static_cast<int32_t>(kProgramChunkSize);
 }
 
 int32_t CVSTProgram::GetBankChunk(void** data)
 {
-    std::memset(m_chunk, 0, kHeaderSize);
-    m_chunk[0] = kChunkVersion;
+    std::memset(mChunk, 0, kHeaderSize);
+    mChunk[0] = kChunkVersion;
     for (int i = 0; i < kPrograms; ++i)
-        EncodeRecord(i, m_chunk + kHeaderSize + static_cast<size_t>(i) * kRecordSize);
+        EncodeRecord(i, mChunk + kHeaderSize + static_cast<size_t>(i) * kRecordSize);
     if (data != nullptr)
-        *data = m_chunk;
+        *data = mChunk;
     return static_cast<int32_t>(kBankChunkSize);
 }
 
@@ -488,7 +486,7 @@ bool CVSTProgram::SetProgramChunk(const void* data, size_t size)
     const uint8_t* bytes = CheckedProgramChunk(data, size);
     if (bytes == nullptr)
         return false;
-    DecodeRecord(bytes + kHeaderSize, bytes[0], ProgramTarget(PartProgram(m_currentPart)));
+    DecodeRecord(bytes + kHeaderSize, bytes[0], ProgramTarget(PartProgram(mCurrentPart)));
     return true;
 }
 
@@ -513,7 +511,7 @@ bool CVSTProgram::ImportProgram(const void* data, size_t size)
     if (bytes == nullptr)
         return false;
     DecodeRecord(bytes + kHeaderSize, bytes[0],
-                 Target{m_scratch.name, m_scratch.params, m_scratch.source, m_scratch.attributes});
+                 Target{mScratch.name, mScratch.params, mScratch.source, mScratch.attributes});
     return true;
 }
 
@@ -589,35 +587,35 @@ void CVSTProgram::InitParams(float* params)
 
 void CVSTProgram::InitSound()
 {
-    const int p = PartProgram(m_currentPart);
+    const int p = PartProgram(mCurrentPart);
     SetProgramName(p, "Init sound");
-    InitParams(m_params[p]);
-    std::memset(m_sources[p], 0, sizeof(m_sources[p]));
+    InitParams(mParams[p]);
+    std::memset(mSources[p], 0, sizeof(mSources[p]));
 }
 
 void CVSTProgram::StoreCompare()
 {
-    const int p = PartProgram(m_currentPart);
-    std::memcpy(m_compareParams, m_params[p], sizeof(m_compareParams));
-    std::memcpy(m_compareName, m_names[p], sizeof(m_compareName));
-    std::memcpy(m_compareSources, m_sources[p], sizeof(m_compareSources));
-    m_compareValid = 1;
+    const int p = PartProgram(mCurrentPart);
+    std::memcpy(mCompareParams, mParams[p], sizeof(mCompareParams));
+    std::memcpy(mCompareName, mNames[p], sizeof(mCompareName));
+    std::memcpy(mCompareSources, mSources[p], sizeof(mCompareSources));
+    mCompareValid = 1;
 }
 
 void CVSTProgram::RestoreCompare()
 {
-    if (m_compareValid == 0)
+    if (mCompareValid == 0)
         return;
-    const int p = PartProgram(m_currentPart);
-    std::memcpy(m_params[p], m_compareParams, sizeof(m_compareParams));
-    std::memcpy(m_names[p], m_compareName, sizeof(m_compareName));
-    std::memcpy(m_sources[p], m_compareSources, sizeof(m_compareSources));
+    const int p = PartProgram(mCurrentPart);
+    std::memcpy(mParams[p], mCompareParams, sizeof(mCompareParams));
+    std::memcpy(mNames[p], mCompareName, sizeof(mCompareName));
+    std::memcpy(mSources[p], mCompareSources, sizeof(mCompareSources));
 }
 
 void CVSTProgram::MergeProgram(CPresetBrowser* browser)
 {
-    const int p = PartProgram(m_currentPart);
-    float* params = m_params[p];
+    const int p = PartProgram(mCurrentPart);
+    float* params = mParams[p];
     params[kParamLevel] = 40.0f;
     for (const MergeGroup& group : kMergeGroups) {
         const uint8_t* chunk = browser != nullptr ? browser->PickRandom() : nullptr;
@@ -625,9 +623,9 @@ void CVSTProgram::MergeProgram(CPresetBrowser* browser)
             ImportProgram(chunk, kProgramChunkSize);
         for (int j = 0; j < group.count; ++j)
             params[group.indices[static_cast<size_t>(j)]] =
-                m_scratch.params[group.indices[static_cast<size_t>(j)]];
+                mScratch.params[group.indices[static_cast<size_t>(j)]];
     }
-    StoreText(m_sources[p][0], kSourceSize, m_scratch.source, kSourceField - 1);
+    StoreText(mSources[p][0], kSourceSize, mScratch.source, kSourceField - 1);
 }
 
 // ---- Menus and bank name ----
@@ -644,21 +642,21 @@ void CVSTProgram::UpdateProgramMenu(CUIMenuResource& menus, int program)
         std::snprintf(full, sizeof(full), "%03d %s", i + 1, name);
         char label[kLabelSize];
         StoreText(label, kLabelSize, full, kLabelSize - 1);
-        if (std::strncmp(label, m_menuLabels[i], kLabelSize) == 0)
+        if (std::strncmp(label, mMenuLabels[i], kLabelSize) == 0)
             continue;
-        std::memcpy(m_menuLabels[i], label, kLabelSize);
-        menus.SetItem(kFirstProgramMenu + i / 16, i % 16 + 1, 0, m_menuLabels[i]);
+        std::memcpy(mMenuLabels[i], label, kLabelSize);
+        menus.SetItem(kFirstProgramMenu + i / 16, i % 16 + 1, 0, mMenuLabels[i]);
     }
 }
 
 const char* CVSTProgram::GetMenuLabel(int program) const
 {
-    return (program >= 0 && program < kPrograms) ? m_menuLabels[program] : "";
+    return (program >= 0 && program < kPrograms) ? mMenuLabels[program] : "";
 }
 
 void CVSTProgram::SetBankName(const char* name)
 {
-    StoreText(m_bankName, kBankNameSize, name, kBankNameSize - 1);
+    StoreText(mBankName, kBankNameSize, name, kBankNameSize - 1);
 }
 
 // ---- Files ----

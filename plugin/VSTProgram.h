@@ -79,7 +79,7 @@ public:
     CVSTProgram& operator=(const CVSTProgram&) = delete;
 
     // ---- Program selection and names (the current program is the current part's) ----
-    int GetCurrentPart() const override { return m_currentPart; }
+    int GetCurrentPart() const override { return mCurrentPart; }
     // The 264 stored parameters of the part's program (program 0's when it has none).
     float* GetParams(int part) override;
     const float* GetParams(int part) const override;
@@ -120,12 +120,12 @@ public:
 
     // ---- Mix and global values (stored units) ----
     float* GetMixValues(int part) override;
-    float* GetGlobalValues() override { return m_global; }
+    float* GetGlobalValues() override { return mGlobal; }
 
     // ---- Chunks ----
     // The parameter interface whose stored ranges every decoded record is held to (the plug-in
     // object sets it once; without it decoded values are kept as they stand).
-    void SetValueLimits(const CPIBase* limits) { m_limits = limits; }
+    void SetValueLimits(const CPIBase* limits) { mLimits = limits; }
     // Encodes the current program (1220 bytes) or the bank (155,652 bytes) into the chunk buffer
     // and hands out its address; valid until the next call of either getter.
     int32_t GetProgramChunk(void** data);
@@ -136,7 +136,7 @@ public:
     bool SetProgramChunk(const void* data, size_t size);
     bool SetBankChunk(const void* data, size_t size);
     bool ImportProgram(const void* data, size_t size);
-    const Record& GetScratchRecord() const { return m_scratch; }
+    const Record& GetScratchRecord() const { return mScratch; }
     // The size a chunk of this version byte needs.
     static size_t ProgramChunkSizeFor(uint8_t version);
     // The bytes of a program chunk that holds its version's full record; null otherwise.
@@ -148,7 +148,7 @@ public:
     static void InitParams(float* params);
     void StoreCompare();
     void RestoreCompare();
-    bool IsCompareValid() const { return m_compareValid != 0; }
+    bool IsCompareValid() const { return mCompareValid != 0; }
     // A random sound from parameter groups of presets the browser picks (null: no presets).
     void MergeProgram(CPresetBrowser* browser);
 
@@ -156,7 +156,7 @@ public:
     // Relabels the program menus for one program, or all when program < 0.
     void UpdateProgramMenu(CUIMenuResource& menus, int program);
     const char* GetMenuLabel(int program) const;
-    const char* GetBankName() const { return m_bankName; }
+    const char* GetBankName() const { return mBankName; }
     void SetBankName(const char* name);
     // Write the .fxb / .fxp file (replacing one that exists); false when it was not written whole.
     bool SaveBank(const char* path);
@@ -178,23 +178,23 @@ private:
     Target ProgramTarget(int program);
     int PartProgram(int part) const;
 
-    const CPIBase* m_limits = nullptr;
-    int32_t m_partProgram[1] = {-1};
-    int32_t m_currentPart = 0;
-    char m_names[kPrograms][kNameSize] = {};
-    float m_params[kPrograms][kParams] = {};
-    uint32_t m_attributes[kPrograms][kAttributes] = {};
-    char m_sources[kPrograms][kSourceSlots][kSourceSize] = {};
-    uint8_t m_compareValid = 0;
-    char m_compareName[kNameSize] = {};
-    float m_compareParams[kParams] = {};
-    char m_compareSources[kSourceSlots][kSourceSize] = {};
-    float m_mix[1][kMixValues] = {};
-    float m_global[kGlobalValues] = {};
-    char m_menuLabels[kPrograms][kLabelSize] = {};
-    char m_bankName[kBankNameSize] = {};
-    uint8_t m_chunk[kBankChunkSize] = {};
-    Record m_scratch = {};
+    const CPIBase* mLimits = nullptr;
+    int32_t mPartProgram[1] = {-1};
+    int32_t mCurrentPart = 0;
+    char mNames[kPrograms][kNameSize] = {};
+    float mParams[kPrograms][kParams] = {};
+    uint32_t mAttributes[kPrograms][kAttributes] = {};
+    char mSources[kPrograms][kSourceSlots][kSourceSize] = {};
+    uint8_t mCompareValid = 0;
+    char mCompareName[kNameSize] = {};
+    float mCompareParams[kParams] = {};
+    char mCompareSources[kSourceSlots][kSourceSize] = {};
+    float mMix[1][kMixValues] = {};
+    float mGlobal[kGlobalValues] = {};
+    char mMenuLabels[kPrograms][kLabelSize] = {};
+    char mBankName[kBankNameSize] = {};
+    uint8_t mChunk[kBankChunkSize] = {};
+    Record mScratch = {};
 };
 
 // Reading .fxb/.fxp files (the plug-in object's loaders and the preset pool).

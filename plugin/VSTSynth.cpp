@@ -47,8 +47,8 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster)
 {
     // The settings are read when the first instance is built and written when the last one goes.
     GlobalData().AttachInstance();
-    std::memset(m_fifo, 0, sizeof(m_fifo));
-    std::memset(m_carry, 0, sizeof(m_carry));
+    std::memset(mFifo, 0, sizeof(mFifo));
+    std::memset(mCarry, 0, sizeof(mCarry));
 
     if (audioMaster != nullptr) {
         setNumInputs(0);
@@ -64,53 +64,53 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster)
         getHostProductString(product); // read and not used
         vendor[64] = 0;
         if (std::strcmp(vendor, "Emagic") == 0)
-            m_hostKind = kHostEmagic;
+            mHostKind = kHostEmagic;
         else if (std::strcmp(vendor, "Steinberg") == 0)
-            m_hostKind = kHostSteinberg;
+            mHostKind = kHostSteinberg;
         else
-            m_hostKind = kHostOther;
-        m_hostVersion = static_cast<int32_t>(CallHost(audioMasterVersion));
+            mHostKind = kHostOther;
+        mHostVersion = static_cast<int32_t>(CallHost(audioMasterVersion));
 
-        m_muted.store(1);
-        m_renderRunning.store(0);
-        m_carryCount = 0;
+        mMuted.store(1);
+        mRenderRunning.store(0);
+        mCarryCount = 0;
 
-        m_editorHost = new CVSTEditor(this);
-        m_parameters.SetEngine(&m_engine);
-        m_parameters.SetProgramBank(&m_programs);
-        m_engine.Init();
-        m_midi = new CMIDI(&m_engine, this);
-        m_arpeggiator = new CArpeggiator(this);
+        mEditorHost = new CVSTEditor(this);
+        mParameters.SetEngine(&mEngine);
+        mParameters.SetProgramBank(&mPrograms);
+        mEngine.Init();
+        mMidi = new CMIDI(&mEngine, this);
+        mArpeggiator = new CArpeggiator(this);
         // The pool is shared by the process: only the first instance scans the preset folder.
         PresetPool().ScanOnce();
-        m_presetBrowser.Attach(&PresetPool(), &m_programs, this);
-        m_presetBrowser.rebuildPresetList(std::string());
-        m_analysisBrowser.SetSynth(this);
+        mPresetBrowser.Attach(&PresetPool(), &mPrograms, this);
+        mPresetBrowser.rebuildPresetList(std::string());
+        mAnalysisBrowser.SetSynth(this);
     }
 
     // Every record a chunk or a file brings is held to the parameters' stored ranges.
-    m_programs.SetValueLimits(&m_parameters);
+    mPrograms.SetValueLimits(&mParameters);
 
-    m_heldFrame[0] = m_heldFrame[1] = 0.0f;
-    m_muted.store(1);
-    m_fadeGain = 1.0f;
-    m_engine.Reset(-1);
-    if (m_midi != nullptr)
-        m_midi->AllNotesOff();
+    mHeldFrame[0] = mHeldFrame[1] = 0.0f;
+    mMuted.store(1);
+    mFadeGain = 1.0f;
+    mEngine.Reset(-1);
+    if (mMidi != nullptr)
+        mMidi->AllNotesOff();
 }
 
 CVSTSynth::~CVSTSynth()
 {
     // The editor goes first, while everything it may touch on closing still exists; the base
     // then has no editor left to delete.
-    if (m_editorHost != nullptr && getEditor() == m_editorHost)
+    if (mEditorHost != nullptr && getEditor() == mEditorHost)
         setEditor(nullptr);
-    delete m_editorHost;
-    m_editorHost = nullptr;
-    delete m_midi;
-    m_midi = nullptr;
-    delete m_arpeggiator;
-    m_arpeggiator = nullptr;
+    delete mEditorHost;
+    mEditorHost = nullptr;
+    delete mMidi;
+    mMidi = nullptr;
+    delete mArpeggiator;
+    mArpeggiator = nullptr;
     GlobalData().DetachInstance();
 }
 
@@ -118,14 +118,14 @@ CVSTSynth::~CVSTSynth()
 
 void CVSTSynth::Mute()
 {
-    m_muted.store(1, std::memory_order_seq_cst);
+    mMuted.store(1, std::memory_order_seq_cst);
     // A render call that tested the flag before it was set may still be running the engine; the
     // caller is about to reset voices or replace data, so wait until it has left.
-    const uint32_t seen = m_renderSequence.load(std::memory_order_seq_cst);
+    const uint32_t seen = mRenderSequence.load(std::memory_order_seq_cst);
     if ((seen & 1u) == 0)
         return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (m_renderSequence.load(std::memory_order_seq_cst) == seen &&
+    while (mRenderSequence.load(std::memory_order_seq_cst) == seen &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
 }
@@ -133,7 +133,7 @@ void CVSTSynth::Mute()
 void CVSTSynth::Unmute()
 {
     RefreshPendingValues();
-    m_muted.store(0, std::memory_order_seq_cst);
+    mMuted.store(0, std::memory_order_seq_cst);
 }
 
 // ---- State ----
@@ -143,15 +143,15 @@ void CVSTSynth::open()
     // The descriptor table is shared by every instance and built by the first open in the
     // process; the menus belong to this instance.
     BuildParameterTable();
-    m_parameters.GetMenuResource().BuildMenus();
-    m_parameters.PrepareTables();
-    if (m_editorHost != nullptr)
+    mParameters.GetMenuResource().BuildMenus();
+    mParameters.PrepareTables();
+    if (mEditorHost != nullptr)
         loadFactoryBank();
     // Opening closes any program bracket.
-    m_inProgramBracket = 0;
-    m_bracketProgramPending = 0;
+    mInProgramBracket = 0;
+    mBracketProgramPending = 0;
     setProgram(0);
-    m_programChanged[0] = 1;
+    mProgramChanged[0] = 1;
 }
 
 void CVSTSynth::close() { }
@@ -159,9 +159,9 @@ void CVSTSynth::close() { }
 void CVSTSynth::suspend()
 {
     Mute();
-    m_engine.Reset(-1);
-    if (m_midi != nullptr)
-        m_midi->AllNotesOff();
+    mEngine.Reset(-1);
+    if (mMidi != nullptr)
+        mMidi->AllNotesOff();
 }
 
 void CVSTSynth::resume()
@@ -178,19 +178,19 @@ void CVSTSynth::setSampleRate(float rate)
         return;
     AudioEffectX::setSampleRate(rate);
     const int processRate = static_cast<int>(rate);
-    if (m_arpeggiator != nullptr) {
-        const float tempo = m_arpeggiator->GetTempo();
-        m_parameters.SetSampleRate(processRate);
-        m_arpeggiator->SetTempo(tempo);
+    if (mArpeggiator != nullptr) {
+        const float tempo = mArpeggiator->GetTempo();
+        mParameters.SetSampleRate(processRate);
+        mArpeggiator->SetTempo(tempo);
     } else {
-        m_parameters.SetSampleRate(processRate);
+        mParameters.SetSampleRate(processRate);
     }
 }
 
 float CVSTSynth::getSampleRate()
 {
     // This instance's rate: several instances in one process may run at different rates.
-    return static_cast<float>(m_engine.TLParameter.SampleRate());
+    return static_cast<float>(mEngine.TLParameter.SampleRate());
 }
 
 void CVSTSynth::processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames)
@@ -208,7 +208,7 @@ void CVSTSynth::setBlockSize(VstInt32 size)
 {
     AudioEffectX::setBlockSize(size);
     if (size > 0)
-        m_announcedBlockSize.store(size, std::memory_order_relaxed);
+        mAnnouncedBlockSize.store(size, std::memory_order_relaxed);
 }
 
 int32_t CVSTSynth::ClampDeltaFrames(int32_t delta, int32_t announced)
@@ -226,11 +226,11 @@ int32_t CVSTSynth::ClampDeltaFrames(int32_t delta, int32_t announced)
 
 VstInt32 CVSTSynth::processEvents(VstEvents* events)
 {
-    if (events == nullptr || m_midi == nullptr)
+    if (events == nullptr || mMidi == nullptr)
         return 1;
-    CMIDIQueue& queue = m_midi->GetQueue();
-    const int32_t block = m_engine.Data.BlockCounter;
-    const int32_t announced = m_announcedBlockSize.load(std::memory_order_relaxed);
+    CMIDIQueue& queue = mMidi->GetQueue();
+    const int32_t block = mEngine.Data.BlockCounter;
+    const int32_t announced = mAnnouncedBlockSize.load(std::memory_order_relaxed);
     // The record declares two entries but the host allocates numEvents of them: read the list
     // through a pointer to its first entry, never through the declared array.
     VstEvent* const* list = &events->events[0];
@@ -255,30 +255,30 @@ void CVSTSynth::setParameter(VstInt32 index, float value)
     if (index < 0 || index >= kPartParamCountStored)
         return;
     WritePartValue(index, value);
-    if (m_settingProgram == 0 && m_inProgramBracket == 0 && m_editorHost != nullptr)
-        m_editorHost->parameterChanged(-1, 0, 0);
+    if (mSettingProgram == 0 && mInProgramBracket == 0 && mEditorHost != nullptr)
+        mEditorHost->parameterChanged(-1, 0, 0);
 }
 
 float CVSTSynth::getParameter(VstInt32 index)
 {
     if (index < 0 || index >= kPartParamCountStored)
         return 0.0f;
-    const int part = m_programs.GetCurrentPart();
-    return m_parameters.GetPartNormalized(m_programs.GetParams(part), part, index);
+    const int part = mPrograms.GetCurrentPart();
+    return mParameters.GetPartNormalized(mPrograms.GetParams(part), part, index);
 }
 
 void CVSTSynth::getParameterName(VstInt32 index, char* text)
 {
     // The host index is taken modulo 1024; indexes without a descriptor (264..1023) answer "n/a".
     // The host's buffer is only promised kVstMaxParamStrLen characters: longer names are cut.
-    CopyText(text, m_parameters.GetParameterName(kParamTypePart, index & 1023), kVstMaxParamStrLen);
+    CopyText(text, mParameters.GetParameterName(kParamTypePart, index & 1023), kVstMaxParamStrLen);
 }
 
 void CVSTSynth::getParameterDisplay(VstInt32 index, char* text)
 {
     // The host form: menu-linked parameters as plain numbers.
-    const int part = m_programs.GetCurrentPart();
-    CopyText(text, m_parameters.GetParameterDisplay(m_programs.GetParams(part), part, index, false),
+    const int part = mPrograms.GetCurrentPart();
+    CopyText(text, mParameters.GetParameterDisplay(mPrograms.GetParams(part), part, index, false),
              kVstMaxParamStrLen);
 }
 
@@ -292,8 +292,8 @@ void CVSTSynth::setPartValue(int part, int skip, int index, float value)
     if (skip != 0 || part != 0 || index < 0 || index >= kPartParamCountStored)
         return;
     WritePartValue(index, value);
-    if (m_editorHost != nullptr)
-        m_editorHost->parameterChanged(-1, 0, 0);
+    if (mEditorHost != nullptr)
+        mEditorHost->parameterChanged(-1, 0, 0);
 }
 
 namespace {
@@ -303,71 +303,71 @@ thread_local const char t_threadToken = 0;
 
 void CVSTSynth::MarkAudioThread()
 {
-    m_audioThread.store(&t_threadToken, std::memory_order_release);
+    mAudioThread.store(&t_threadToken, std::memory_order_release);
 }
 
 bool CVSTSynth::BlockMayBeRunning() const
 {
-    const void* audio = m_audioThread.load(std::memory_order_acquire);
+    const void* audio = mAudioThread.load(std::memory_order_acquire);
     if (audio == nullptr || audio == &t_threadToken)
         return false;
-    return m_muted.load(std::memory_order_seq_cst) == 0;
+    return mMuted.load(std::memory_order_seq_cst) == 0;
 }
 
 void CVSTSynth::WritePartValue(int index, float value)
 {
-    const int part = m_programs.GetCurrentPart();
-    float* block = m_programs.GetParams(part);
+    const int part = mPrograms.GetCurrentPart();
+    float* block = mPrograms.GetParams(part);
     if (!BlockMayBeRunning()) {
-        m_parameters.SetPartParameter(block, value, part, index, false);
-        m_pendingValue[index].store(block[index], std::memory_order_relaxed);
+        mParameters.SetPartParameter(block, value, part, index, false);
+        mPendingValue[index].store(block[index], std::memory_order_relaxed);
         return;
     }
-    if (!m_parameters.StorePartValue(block, value, part, index))
+    if (!mParameters.StorePartValue(block, value, part, index))
         return;
-    m_pendingValue[index].store(block[index], std::memory_order_relaxed);
-    m_pendingChanged[index].store(1, std::memory_order_release);
-    m_anyPending.store(1, std::memory_order_release);
+    mPendingValue[index].store(block[index], std::memory_order_relaxed);
+    mPendingChanged[index].store(1, std::memory_order_release);
+    mAnyPending.store(1, std::memory_order_release);
 }
 
 void CVSTSynth::TakePendingValues()
 {
-    if (m_anyPending.exchange(0, std::memory_order_acq_rel) == 0)
+    if (mAnyPending.exchange(0, std::memory_order_acq_rel) == 0)
         return;
     // The conversions read neighbouring values (sync modes, delay modes): they work on the audio
     // thread's own copy of the program, never on the block another thread writes.
     for (int k = 0; k < kStoredPartParams; ++k)
-        m_convertValues[k] = m_pendingValue[k].load(std::memory_order_relaxed);
-    const int part = m_programs.GetCurrentPart();
+        mConvertValues[k] = mPendingValue[k].load(std::memory_order_relaxed);
+    const int part = mPrograms.GetCurrentPart();
     for (int k = 0; k < kStoredPartParams; ++k) {
-        if (m_pendingChanged[k].exchange(0, std::memory_order_acq_rel) == 0)
+        if (mPendingChanged[k].exchange(0, std::memory_order_acq_rel) == 0)
             continue;
-        m_convertValues[k] = m_pendingValue[k].load(std::memory_order_relaxed);
-        m_parameters.ConvertPartValue(m_convertValues, part, k, false);
+        mConvertValues[k] = mPendingValue[k].load(std::memory_order_relaxed);
+        mParameters.ConvertPartValue(mConvertValues, part, k, false);
     }
 }
 
 void CVSTSynth::RefreshPendingValues()
 {
-    const float* block = m_programs.GetParams(m_programs.GetCurrentPart());
+    const float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
     for (int k = 0; k < kStoredPartParams; ++k)
-        m_pendingValue[k].store(block[k], std::memory_order_relaxed);
+        mPendingValue[k].store(block[k], std::memory_order_relaxed);
 }
 
 // ---- Programs ----
 
 void CVSTSynth::VoiceCountCheck(int part)
 {
-    const float* block = m_programs.GetParams(part);
+    const float* block = mPrograms.GetParams(part);
     // Stored values may be any float: the conversions to integers saturate.
     const int v = CPIBase::TruncSaturate(block[kParamVoices]);
     const int current =
-        CPIBase::TruncSaturate(m_parameters.GetMixNormalized(kMixVoices, part) * 128.0f);
+        CPIBase::TruncSaturate(mParameters.GetMixNormalized(kMixVoices, part) * 128.0f);
     if (v != current) {
-        m_engine.Reset(-1);
-        m_parameters.SetMixParameter(kMixVoices, part, static_cast<float>(v) / 128.0f);
-        if (m_midi != nullptr)
-            m_midi->AllNotesOff();
+        mEngine.Reset(-1);
+        mParameters.SetMixParameter(kMixVoices, part, static_cast<float>(v) / 128.0f);
+        if (mMidi != nullptr)
+            mMidi->AllNotesOff();
     }
 }
 
@@ -375,33 +375,33 @@ void CVSTSynth::setProgram(VstInt32 program)
 {
     if (program < 0 || program >= kNumPrograms)
         return;
-    const int part = m_programs.GetCurrentPart();
-    if (m_inProgramBracket == 0) {
+    const int part = mPrograms.GetCurrentPart();
+    if (mInProgramBracket == 0) {
         // The host's program change applies the program as a chunk does (every value at once,
         // no glide from the old program), so a program sounds the same however it was chosen
         // or restored.
-        m_settingProgram = 1;
+        mSettingProgram = 1;
         setPartProgram(part, program);
-        m_settingProgram = 0;
+        mSettingProgram = 0;
         return;
     }
     // Inside the host's bracket (begin, set, end: how Ardour and others choose a program) only the
     // number changes and the part's voices stop; endSetProgram applies the program in full.
     Mute();
     // A block still running after the bounded waits: the program change is given up whole.
-    if (!m_engine.BeginDataSetChange(part)) {
-        m_engine.EndDataSetChange(part);
+    if (!mEngine.BeginDataSetChange(part)) {
+        mEngine.EndDataSetChange(part);
         Unmute();
         return;
     }
     curProgram = program;
-    m_programs.SetCurrentProgram(program);
-    if (m_midi != nullptr)
-        m_midi->ResetPart(part);
-    m_engine.Reset(part);
-    m_parameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
-    m_bracketProgramPending = 1;
-    m_engine.EndDataSetChange(part);
+    mPrograms.SetCurrentProgram(program);
+    if (mMidi != nullptr)
+        mMidi->ResetPart(part);
+    mEngine.Reset(part);
+    mParameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
+    mBracketProgramPending = 1;
+    mEngine.EndDataSetChange(part);
     Unmute();
 }
 
@@ -412,23 +412,23 @@ void CVSTSynth::setPartProgram(int part, int program)
         return;
     Mute();
     // A block still running after the bounded waits: the program change is given up whole.
-    if (!m_engine.BeginDataSetChange(part)) {
-        m_engine.EndDataSetChange(part);
+    if (!mEngine.BeginDataSetChange(part)) {
+        mEngine.EndDataSetChange(part);
         Unmute();
         return;
     }
     curProgram = program;
 
-    m_programs.SetPartProgram(part, program);
-    if (m_midi != nullptr)
-        m_midi->ResetPart(part);
-    m_engine.Reset(part);
+    mPrograms.SetPartProgram(part, program);
+    if (mMidi != nullptr)
+        mMidi->ResetPart(part);
+    mEngine.Reset(part);
     applyProgram(part);
-    if (part == m_programs.GetCurrentPart() && m_editorHost != nullptr)
-        m_editorHost->refresh();
-    m_parameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
+    if (part == mPrograms.GetCurrentPart() && mEditorHost != nullptr)
+        mEditorHost->refresh();
+    mParameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
 
-    m_engine.EndDataSetChange(part);
+    mEngine.EndDataSetChange(part);
     Unmute();
 }
 
@@ -436,11 +436,11 @@ void CVSTSynth::applyProgram(int part)
 {
     if (part != 0)
         return;
-    float* block = m_programs.GetParams(part);
+    float* block = mPrograms.GetParams(part);
     for (int i = 0; i < kPartParamCountStored; ++i)
-        m_parameters.SetPartParameter(block, m_parameters.GetPartNormalized(block, part, i), part,
-                                      i, true);
-    m_parameters.ReloadSample(part);
+        mParameters.SetPartParameter(block, mParameters.GetPartNormalized(block, part, i), part, i,
+                                     true);
+    mParameters.ReloadSample(part);
     VoiceCountCheck(part);
 }
 
@@ -448,16 +448,16 @@ void CVSTSynth::setProgramName(char* name)
 {
     if (name == nullptr)
         return;
-    const int program = m_programs.GetCurrentProgram();
-    m_programs.SetProgramName(program, name);
-    if (m_editorHost != nullptr && m_editorHost->isOpen())
-        m_programs.UpdateProgramMenu(m_parameters.GetMenuResource(), program);
+    const int program = mPrograms.GetCurrentProgram();
+    mPrograms.SetProgramName(program, name);
+    if (mEditorHost != nullptr && mEditorHost->isOpen())
+        mPrograms.UpdateProgramMenu(mParameters.GetMenuResource(), program);
 }
 
 void CVSTSynth::getProgramName(char* name)
 {
     char text[64] = {};
-    m_programs.CopyProgramName(m_programs.GetCurrentProgram(), text);
+    mPrograms.CopyProgramName(mPrograms.GetCurrentProgram(), text);
     CopyText(name, text, kVstMaxProgNameLen);
 }
 
@@ -466,35 +466,35 @@ bool CVSTSynth::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, cha
     if (index < 0 || index >= kNumPrograms)
         return false;
     char name[64] = {};
-    m_programs.CopyProgramName(index, name);
+    mPrograms.CopyProgramName(index, name);
     CopyText(text, name, kVstMaxProgNameLen);
     return true;
 }
 
 bool CVSTSynth::beginSetProgram()
 {
-    m_inProgramBracket = 1;
+    mInProgramBracket = 1;
     return false;
 }
 
 bool CVSTSynth::endSetProgram()
 {
-    m_inProgramBracket = 0;
-    if (m_bracketProgramPending != 0) {
+    mInProgramBracket = 0;
+    if (mBracketProgramPending != 0) {
         // The program chosen inside the bracket, with whatever values the host wrote after it:
         // those are stored in the program by now and are applied with it.
-        m_bracketProgramPending = 0;
-        const int part = m_programs.GetCurrentPart();
+        mBracketProgramPending = 0;
+        const int part = mPrograms.GetCurrentPart();
         Mute();
-        m_engine.BeginDataSetChange(part);
-        m_settingProgram = 1;
+        mEngine.BeginDataSetChange(part);
+        mSettingProgram = 1;
         applyProgram(part);
-        m_settingProgram = 0;
-        m_engine.EndDataSetChange(part);
+        mSettingProgram = 0;
+        mEngine.EndDataSetChange(part);
         Unmute();
     }
-    if (m_editorHost != nullptr)
-        m_editorHost->refresh();
+    if (mEditorHost != nullptr)
+        mEditorHost->refresh();
     return false;
 }
 
@@ -502,7 +502,7 @@ VstInt32 CVSTSynth::getChunk(void** data, bool isPreset)
 {
     if (data == nullptr)
         return 0;
-    return isPreset ? m_programs.GetProgramChunk(data) : m_programs.GetBankChunk(data);
+    return isPreset ? mPrograms.GetProgramChunk(data) : mPrograms.GetBankChunk(data);
 }
 
 VstInt32 CVSTSynth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
@@ -518,18 +518,18 @@ bool CVSTSynth::ApplyChunk(const void* data, size_t size, bool isPreset)
 {
     if (data == nullptr)
         return false;
-    const int part = m_programs.GetCurrentPart();
+    const int part = mPrograms.GetCurrentPart();
     if (isPreset) {
-        if (!m_programs.SetProgramChunk(data, size))
+        if (!mPrograms.SetProgramChunk(data, size))
             return false;
         setPartProgram(part, curProgram);
-        m_programChanged[0] = 1;
+        mProgramChanged[0] = 1;
     } else {
-        if (!m_programs.SetBankChunk(data, size))
+        if (!mPrograms.SetBankChunk(data, size))
             return false;
         setPartProgram(part, curProgram);
-        m_programChanged[0] = 1;
-        m_parameters.ReapplyMixValues();
+        mProgramChanged[0] = 1;
+        mParameters.ReapplyMixValues();
     }
     updateDisplay();
     return true;
@@ -544,16 +544,16 @@ bool CVSTSynth::loadFactoryBank()
     if (ReadChunkFile(system.MakePath("FactoryBank.fxb"), EChunkFileKind::Bank, false,
                       buffer.data(), read) &&
         ApplyChunk(buffer.data(), read, false)) {
-        m_programs.SetBankName("FactoryBank");
+        mPrograms.SetBankName("FactoryBank");
         return true;
     }
     // Without a usable factory bank the bank stays as built and the program that mix value 15 names is
     // applied.
     const int part = 0;
-    setPartProgram(part, CPIBase::TruncSaturate(m_parameters.GetMixNormalized(kMixProgram, part)));
-    m_parameters.ReapplyMixValues();
+    setPartProgram(part, CPIBase::TruncSaturate(mParameters.GetMixNormalized(kMixProgram, part)));
+    mParameters.ReapplyMixValues();
     setProgram(CPIBase::TruncSaturate(
-        m_parameters.GetMixNormalized(kMixProgram, m_programs.GetCurrentPart())));
+        mParameters.GetMixNormalized(kMixProgram, mPrograms.GetCurrentPart())));
     return false;
 }
 
@@ -568,7 +568,7 @@ bool CVSTSynth::loadBankFile()
     if (!ReadChunkFile(path.c_str(), EChunkFileKind::Bank, true, buffer.data(), read) ||
         !ApplyChunk(buffer.data(), read, false))
         return false;
-    m_programs.SetBankName(dialog.GetBankTitle().c_str());
+    mPrograms.SetBankName(dialog.GetBankTitle().c_str());
     return true;
 }
 
@@ -590,7 +590,7 @@ bool CVSTSynth::saveBankFile()
     std::string path;
     if (!dialog.ChooseBank(true, path))
         return false;
-    return m_programs.SaveBank(path.c_str());
+    return mPrograms.SaveBank(path.c_str());
 }
 
 bool CVSTSynth::savePresetFile()
@@ -599,55 +599,55 @@ bool CVSTSynth::savePresetFile()
     std::string path;
     if (!dialog.ChoosePreset(true, path))
         return false;
-    return m_programs.SaveProgram(path.c_str());
+    return mPrograms.SaveProgram(path.c_str());
 }
 
 bool CVSTSynth::storeCurrentSound()
 {
     void* chunk = nullptr;
-    m_programs.GetProgramChunk(&chunk);
+    mPrograms.GetProgramChunk(&chunk);
     char name[CVSTProgram::kNameSize] = {};
-    m_programs.GetCurrentName(name);
+    mPrograms.GetCurrentName(name);
     // A file that could not be written is reported; the list is rebuilt either way so it never
     // shows rows of entries a rescan replaced.
     const bool stored = PresetPool().storeUserPreset(name, static_cast<const uint8_t*>(chunk));
-    m_presetBrowser.rebuildPresetList(name);
+    mPresetBrowser.rebuildPresetList(name);
     return stored;
 }
 
 bool CVSTSynth::loadAnalysisFile(const char* name)
 {
-    CResynator* dataSet = m_parameters.GetResynator(0);
+    CResynator* dataSet = mParameters.GetResynator(0);
     if (dataSet == nullptr || name == nullptr)
         return false;
     Mute();
-    if (!m_engine.BeginDataSetChange(0)) {
-        m_engine.EndDataSetChange(0);
+    if (!mEngine.BeginDataSetChange(0)) {
+        mEngine.EndDataSetChange(0);
         Unmute();
         return false;
     }
     const bool loaded = LoadSpectrumFile(*dataSet, name);
     if (loaded) {
-        m_programs.SetSourceName(0, dataSet->GetName());
-        float* block = m_programs.GetParams(0);
+        mPrograms.SetSourceName(0, dataSet->GetName());
+        float* block = mPrograms.GetParams(0);
         block[kParamSampleKey] = static_cast<float>(dataSet->GetRootKey() + 60);
         block[kParamSampleFine] = static_cast<float>(dataSet->GetFineTune() + 50);
         dataSet->UpdatePartialBases();
     }
-    m_engine.EndDataSetChange(0);
+    mEngine.EndDataSetChange(0);
     Unmute();
     return loaded;
 }
 
 bool CVSTSynth::isArpeggiatorActive(int part)
 {
-    return m_arpeggiator != nullptr && m_arpeggiator->IsActive(part);
+    return mArpeggiator != nullptr && mArpeggiator->IsActive(part);
 }
 
 void CVSTSynth::PostProgramChange(int part, int program)
 {
-    if (m_editorHost != nullptr)
-        m_editorHost->GetProgramMessages().Push(part, program);
+    if (mEditorHost != nullptr)
+        mEditorHost->GetProgramMessages().Push(part, program);
 }
 
 VstInt32 CVSTSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* record)
@@ -657,7 +657,7 @@ VstInt32 CVSTSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* re
     const VstInt32 i = record->thisProgramIndex;
     if (i >= 0 && i < kNumPrograms) {
         char name[64] = {};
-        m_programs.CopyProgramName(i, name);
+        mPrograms.CopyProgramName(i, name);
         CopyText(record->name, name, kVstMaxNameLen - 1);
         record->midiProgram = static_cast<char>(i);
         record->midiBankMsb = 0;
@@ -673,9 +673,9 @@ VstInt32 CVSTSynth::getCurrentMidiProgram(VstInt32 channel, MidiProgramName* rec
     // Only part 0 exists; other channels have no program.
     if (channel != 0 || record == nullptr)
         return -1;
-    const int program = m_programs.GetCurrentProgram();
+    const int program = mPrograms.GetCurrentProgram();
     char name[64] = {};
-    m_programs.CopyProgramName(program, name);
+    mPrograms.CopyProgramName(program, name);
     CopyText(record->name, name, kVstMaxNameLen - 1);
     record->midiProgram = static_cast<char>(program);
     record->midiBankMsb = 0;
@@ -689,8 +689,8 @@ bool CVSTSynth::hasMidiProgramsChanged(VstInt32 channel)
 {
     if (channel != 0)
         return false;
-    const bool changed = m_programChanged[0] != 0;
-    m_programChanged[0] = 0;
+    const bool changed = mProgramChanged[0] != 0;
+    mProgramChanged[0] = 0;
     return changed;
 }
 
@@ -744,5 +744,5 @@ VstInt32 CVSTSynth::canDo(char* text)
 
 void CVSTSynth::SetPerfCounter(const IPerformanceCounter* counter)
 {
-    m_perfMeter.SetCounter(counter);
+    mPerfMeter.SetCounter(counter);
 }

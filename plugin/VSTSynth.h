@@ -149,8 +149,8 @@ public:
     // list selecting it. False when the file could not be written.
     bool storeCurrentSound();
     // Whether the host asked for the program list since the last program change (tests).
-    bool ProgramChangedFlag() const { return m_programChanged[0] != 0; }
-    bool InProgramBracket() const { return m_inProgramBracket != 0; }
+    bool ProgramChangedFlag() const { return mProgramChanged[0] != 0; }
+    bool InProgramBracket() const { return mInProgramBracket != 0; }
     // Writes m interleaved frames (a multiple of the engine block) into the FIFO from its start.
     void renderEngineBlocks(int m);
 
@@ -161,20 +161,20 @@ public:
     void Unmute();
 
     // ---- Accessors for the editor host, the command table and tests ----
-    CEngine& GetEngine() override { return m_engine; }
-    CPIBase& GetParameterInterface() { return m_parameters; }
-    CVSTProgram& GetProgramBank() { return m_programs; }
-    CMIDI* GetMIDI() override { return m_midi; }
-    CArpeggiator* GetArpeggiator() override { return m_arpeggiator; }
-    CVSTEditor* GetEditorHost() { return m_editorHost; }
-    CPerfMeter& GetPerfMeter() { return m_perfMeter; }
-    ofile::CAnalysisBrowser& GetAnalysisBrowser() { return m_analysisBrowser; }
-    CPresetBrowser& GetPresetBrowser() { return m_presetBrowser; }
-    int32_t GetHostKind() const { return m_hostKind; }
-    int32_t GetHostVersion() const { return m_hostVersion; }
-    bool IsMuted() const { return m_muted.load() != 0; }
-    int GetCarryCount() const { return m_carryCount; }
-    const VstTimeInfo* GetTimeInfo() const { return m_timeInfo; }
+    CEngine& GetEngine() override { return mEngine; }
+    CPIBase& GetParameterInterface() { return mParameters; }
+    CVSTProgram& GetProgramBank() { return mPrograms; }
+    CMIDI* GetMIDI() override { return mMidi; }
+    CArpeggiator* GetArpeggiator() override { return mArpeggiator; }
+    CVSTEditor* GetEditorHost() { return mEditorHost; }
+    CPerfMeter& GetPerfMeter() { return mPerfMeter; }
+    ofile::CAnalysisBrowser& GetAnalysisBrowser() { return mAnalysisBrowser; }
+    CPresetBrowser& GetPresetBrowser() { return mPresetBrowser; }
+    int32_t GetHostKind() const { return mHostKind; }
+    int32_t GetHostVersion() const { return mHostVersion; }
+    bool IsMuted() const { return mMuted.load() != 0; }
+    int GetCarryCount() const { return mCarryCount; }
+    const VstTimeInfo* GetTimeInfo() const { return mTimeInfo; }
     // Replaces the performance meter's counter (tests; before any render call).
     void SetPerfCounter(const IPerformanceCounter* counter);
 
@@ -199,46 +199,46 @@ private:
     void RefreshPendingValues();
 
     // ---- Members, in construction order ----
-    CEngine m_engine;
-    CPIBase m_parameters;
-    CVSTProgram m_programs;
-    ofile::CAnalysisBrowser m_analysisBrowser;
-    CPresetBrowser m_presetBrowser;
-    CMIDI* m_midi = nullptr;
-    CArpeggiator* m_arpeggiator = nullptr;
-    CVSTEditor* m_editorHost = nullptr;
+    CEngine mEngine;
+    CPIBase mParameters;
+    CVSTProgram mPrograms;
+    ofile::CAnalysisBrowser mAnalysisBrowser;
+    CPresetBrowser mPresetBrowser;
+    CMIDI* mMidi = nullptr;
+    CArpeggiator* mArpeggiator = nullptr;
+    CVSTEditor* mEditorHost = nullptr;
 
-    std::atomic<uint8_t> m_muted{1};
-    std::atomic<uint8_t> m_renderRunning{0};
-    std::atomic<uint32_t> m_renderSequence{0}; // odd while renderEngineBlocks runs
-    VstTimeInfo* m_timeInfo = nullptr;
+    std::atomic<uint8_t> mMuted{1};
+    std::atomic<uint8_t> mRenderRunning{0};
+    std::atomic<uint32_t> mRenderSequence{0}; // odd while renderEngineBlocks runs
+    VstTimeInfo* mTimeInfo = nullptr;
     // The thread that last entered renderBlock (a per-thread token); null before the first render.
-    std::atomic<const void*> m_audioThread{nullptr};
+    std::atomic<const void*> mAudioThread{nullptr};
 
-    // Pending part values. m_pendingValue always holds the latest stored value of every part
-    // parameter (the audio thread's view of the program); m_pendingChanged marks the ones written
+    // Pending part values. mPendingValue always holds the latest stored value of every part
+    // parameter (the audio thread's view of the program); mPendingChanged marks the ones written
     // since the audio thread last converted them. The latest write wins and none is dropped.
-    std::atomic<float> m_pendingValue[kStoredPartParams];
-    std::atomic<uint8_t> m_pendingChanged[kStoredPartParams];
-    std::atomic<uint8_t> m_anyPending{0};
-    float m_convertValues[kStoredPartParams]; // audio thread: the block pending values convert in
-    uint8_t m_programChanged[1] = {0};
-    uint8_t m_inProgramBracket = 0;
-    uint8_t m_bracketProgramPending = 0; // a program was set inside the bracket
+    std::atomic<float> mPendingValue[kStoredPartParams];
+    std::atomic<uint8_t> mPendingChanged[kStoredPartParams];
+    std::atomic<uint8_t> mAnyPending{0};
+    float mConvertValues[kStoredPartParams]; // audio thread: the block pending values convert in
+    uint8_t mProgramChanged[1] = {0};
+    uint8_t mInProgramBracket = 0;
+    uint8_t mBracketProgramPending = 0; // a program was set inside the bracket
     // The largest block the host announced (effSetBlockSize), 0 until it announces one; read by
     // processEvents on the audio thread to bound the events' delta frames.
-    std::atomic<int32_t> m_announcedBlockSize{0};
-    uint8_t m_settingProgram = 0;
+    std::atomic<int32_t> mAnnouncedBlockSize{0};
+    uint8_t mSettingProgram = 0;
 
-    alignas(16) float m_fifo[kFifoFrames * 2];
-    int32_t m_carryAtStart = 0;
-    int32_t m_carryCount = 0;
-    float m_carry[kCarryFrames * 2];
-    float m_heldFrame[2] = {0.0f, 0.0f};
-    float m_fadeGain = 1.0f;
-    bool m_fadeRunning = false; // audio thread: the muted output has begun its fade
+    alignas(16) float mFifo[kFifoFrames * 2];
+    int32_t mCarryAtStart = 0;
+    int32_t mCarryCount = 0;
+    float mCarry[kCarryFrames * 2];
+    float mHeldFrame[2] = {0.0f, 0.0f};
+    float mFadeGain = 1.0f;
+    bool mFadeRunning = false; // audio thread: the muted output has begun its fade
 
-    CPerfMeter m_perfMeter;
-    int32_t m_hostKind = kHostOther;
-    int32_t m_hostVersion = 0;
+    CPerfMeter mPerfMeter;
+    int32_t mHostKind = kHostOther;
+    int32_t mHostVersion = 0;
 };

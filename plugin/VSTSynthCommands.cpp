@@ -52,24 +52,24 @@ struct CVSTSynth::Commands
     // ---- What several commands do after their work ----
     static void Refresh(CVSTSynth& s)
     {
-        if (s.m_editorHost != nullptr)
-            s.m_editorHost->refresh();
+        if (s.mEditorHost != nullptr)
+            s.mEditorHost->refresh();
     }
-    static void Flag(CVSTSynth& s) { s.m_programChanged[0] = 1; }
+    static void Flag(CVSTSynth& s) { s.mProgramChanged[0] = 1; }
     static void Display(CVSTSynth& s) { s.updateDisplay(); }
 
     // ---- 5: the program selector ----
     static float ProgramValue(CVSTSynth& s, VstInt32)
     {
         // The program menu's labels follow renames and loads whenever the editor shows it.
-        if (s.m_editorHost != nullptr && s.m_editorHost->isOpen())
-            s.m_programs.UpdateProgramMenu(s.m_parameters.GetMenuResource(), -1);
-        return static_cast<float>(s.m_programs.GetCurrentProgram()) / 128.0f;
+        if (s.mEditorHost != nullptr && s.mEditorHost->isOpen())
+            s.mPrograms.UpdateProgramMenu(s.mParameters.GetMenuResource(), -1);
+        return static_cast<float>(s.mPrograms.GetCurrentProgram()) / 128.0f;
     }
     static void ProgramText(CVSTSynth& s, VstInt32, char* text)
     {
         char label[CVSTProgram::kProgramLabelSize] = {};
-        s.m_programs.GetProgramLabel(0, label);
+        s.mPrograms.GetProgramLabel(0, label);
         WriteText(text, label);
     }
     static void SelectProgram(CVSTSynth& s, VstInt32, float v)
@@ -88,7 +88,7 @@ struct CVSTSynth::Commands
     // ---- 6, 102..106: files ----
     static void BankName(CVSTSynth& s, VstInt32, char* text)
     {
-        WriteText(text, s.m_programs.GetBankName());
+        WriteText(text, s.mPrograms.GetBankName());
     }
     static void LoadBank(CVSTSynth& s, VstInt32, float)
     {
@@ -115,16 +115,16 @@ struct CVSTSynth::Commands
     // ---- 32, 36: the level meter and the engine readout ----
     static float LevelMeter(CVSTSynth& s, VstInt32)
     {
-        const int part = s.m_programs.GetCurrentPart();
+        const int part = s.mPrograms.GetCurrentPart();
         if (part < 0 || part >= kEngineParts)
             return 0.0f;
-        return MeterToDisplay(s.m_engine.PartMeter[part].load(std::memory_order_relaxed));
+        return MeterToDisplay(s.mEngine.PartMeter[part].load(std::memory_order_relaxed));
     }
     static void EngineText(CVSTSynth& s, VstInt32, char* text)
     {
         std::snprintf(text, CVSTEditor::kTextSize, "%d/%s",
-                      static_cast<int>(s.m_engine.OscillatorCount.load(std::memory_order_relaxed)),
-                      s.m_perfMeter.LoadText());
+                      static_cast<int>(s.mEngine.OscillatorCount.load(std::memory_order_relaxed)),
+                      s.mPerfMeter.LoadText());
     }
 
     // ---- 99: the sample rate ----
@@ -147,7 +147,7 @@ struct CVSTSynth::Commands
     static void DesignText(CVSTSynth&, VstInt32, char* text) { WriteText(text, "UI Design"); }
     static void ReverbPreset(CVSTSynth& s, VstInt32, float v)
     {
-        s.m_parameters.ApplyReverbPreset(CommandNumber(v));
+        s.mParameters.ApplyReverbPreset(CommandNumber(v));
     }
 
     // ---- 111, 112, 113, 180: the effect editors ----
@@ -174,7 +174,7 @@ struct CVSTSynth::Commands
             break;
         default: return;
         }
-        GUIHead* head = s.m_editorHost != nullptr ? s.m_editorHost->GetViewManager() : nullptr;
+        GUIHead* head = s.mEditorHost != nullptr ? s.mEditorHost->GetViewManager() : nullptr;
         if (head == nullptr)
             return;
         if (head->GetDialogId() == dialog) {
@@ -200,7 +200,7 @@ struct CVSTSynth::Commands
     // ---- 121, 122: stepping through the bank ----
     static void StepProgram(CVSTSynth& s, VstInt32 command, float)
     {
-        const int next = s.m_programs.GetCurrentProgram() + (command == 121 ? 1 : -1);
+        const int next = s.mPrograms.GetCurrentProgram() + (command == 121 ? 1 : -1);
         if (next < 0 || next >= kNumPrograms)
             return;
         s.setProgram(next);
@@ -212,21 +212,21 @@ struct CVSTSynth::Commands
     // ---- 125..128: compare, init and random sound ----
     static void StoreCompare(CVSTSynth& s, VstInt32, float)
     {
-        s.m_programs.StoreCompare();
-        s.setProgram(s.m_programs.GetCurrentProgram());
+        s.mPrograms.StoreCompare();
+        s.setProgram(s.mPrograms.GetCurrentProgram());
         Refresh(s);
     }
     static void RestoreCompare(CVSTSynth& s, VstInt32, float)
     {
-        s.m_programs.RestoreCompare();
-        s.setProgram(s.m_programs.GetCurrentProgram());
+        s.mPrograms.RestoreCompare();
+        s.setProgram(s.mPrograms.GetCurrentProgram());
         Refresh(s);
         Display(s);
     }
     static void InitSound(CVSTSynth& s, VstInt32, float)
     {
-        s.m_programs.InitSound();
-        s.setProgram(s.m_programs.GetCurrentProgram());
+        s.mPrograms.InitSound();
+        s.setProgram(s.mPrograms.GetCurrentProgram());
         Flag(s);
         Refresh(s);
         Display(s);
@@ -234,8 +234,8 @@ struct CVSTSynth::Commands
     static void RandomSound(CVSTSynth& s, VstInt32, float)
     {
         // Parameter groups of random presets from the browser's list.
-        s.m_programs.MergeProgram(&s.m_presetBrowser);
-        s.setProgram(s.m_programs.GetCurrentProgram());
+        s.mPrograms.MergeProgram(&s.mPresetBrowser);
+        s.setProgram(s.mPrograms.GetCurrentProgram());
         Refresh(s);
     }
 
@@ -243,34 +243,34 @@ struct CVSTSynth::Commands
     static void SourceText(CVSTSynth& s, VstInt32, char* text)
     {
         char source[CVSTProgram::kSourceField] = {};
-        s.m_programs.GetSourceName(0, source);
+        s.mPrograms.GetSourceName(0, source);
         WriteText(text, source);
     }
     static void OpenSpectrum(CVSTSynth& s, VstInt32, float)
     {
-        s.m_parameters.OpenSpectrum(s.m_programs.GetCurrentPart(), 0);
+        s.mParameters.OpenSpectrum(s.mPrograms.GetCurrentPart(), 0);
         Refresh(s);
     }
 
     // ---- 166..170: the category selectors; 172, 173: the browser's mode ----
     static float CategoryValue(CVSTSynth& s, VstInt32 command)
     {
-        return static_cast<float>(s.m_presetBrowser.GetCategoryFilter(command - 166));
+        return static_cast<float>(s.mPresetBrowser.GetCategoryFilter(command - 166));
     }
     static void SetCategory(CVSTSynth& s, VstInt32 command, float v)
     {
         // The selectors write the whole bit mask, not a 0..1 control value.
-        s.m_presetBrowser.SetCategoryFilter(
+        s.mPresetBrowser.SetCategoryFilter(
             command - 166, static_cast<uint32_t>(CPIBase::TruncSaturate(static_cast<double>(v))));
         Refresh(s);
     }
     static float BrowseModeValue(CVSTSynth& s, VstInt32 command)
     {
-        return s.m_presetBrowser.IsBrowseMode() == (command == 172) ? 1.0f : 0.0f;
+        return s.mPresetBrowser.IsBrowseMode() == (command == 172) ? 1.0f : 0.0f;
     }
     static void SetBrowseMode(CVSTSynth& s, VstInt32 command, float)
     {
-        s.m_presetBrowser.SetBrowseMode(command == 172);
+        s.mPresetBrowser.SetBrowseMode(command == 172);
         Refresh(s);
     }
 
@@ -279,8 +279,8 @@ struct CVSTSynth::Commands
     {
         // Releases the voices without muting: the MIDI handler's release is safe while a block
         // renders.
-        if (s.m_midi != nullptr)
-            s.m_midi->AllNotesOff();
+        if (s.mMidi != nullptr)
+            s.mMidi->AllNotesOff();
     }
 
     // Sorted by number, one row a command.

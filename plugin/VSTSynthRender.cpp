@@ -28,20 +28,20 @@ void Deinterleave(const float* src, float* left, float* right, int frames)
 void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sampleFrames)
 {
     uint8_t expected = 0;
-    if (!m_renderRunning.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
+    if (!mRenderRunning.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return; // a second render call while one runs writes and renders nothing
     MarkAudioThread();
     // Denormal numbers at the far end of decaying tails cost many cycles each: the block runs with
     // them flushed to zero, and the host's own mode is restored on return.
     const ScopedFlushDenormals flush;
 
-    const bool measure = m_hostKind == kHostSteinberg || m_hostKind == kHostEmagic;
+    const bool measure = mHostKind == kHostSteinberg || mHostKind == kHostEmagic;
     if (measure)
-        m_perfMeter.BeginBlock();
+        mPerfMeter.BeginBlock();
 
-    m_timeInfo = getTimeInfo(kTimeFilter);
-    if (m_timeInfo != nullptr)
-        ApplyTimeInfo(m_timeInfo);
+    mTimeInfo = getTimeInfo(kTimeFilter);
+    if (mTimeInfo != nullptr)
+        ApplyTimeInfo(mTimeInfo);
 
     // A block of 0 or fewer frames renders and writes nothing (its time information is applied
     // above). Outputs the host did not give are not written either.
@@ -60,101 +60,101 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     }
 
     if (measure)
-        m_perfMeter.EndBlock();
-    m_renderRunning.store(0, std::memory_order_release);
+        mPerfMeter.EndBlock();
+    mRenderRunning.store(0, std::memory_order_release);
 }
 
 void CVSTSynth::ApplyTimeInfo(const VstTimeInfo* info)
 {
-    if (m_midi != nullptr)
-        m_midi->ClearNoHostTransport();
-    if (m_arpeggiator != nullptr) {
-        m_arpeggiator->SetHostPosition(info->ppqPos);
-        m_arpeggiator->SetTempo(static_cast<float>(info->tempo));
+    if (mMidi != nullptr)
+        mMidi->ClearNoHostTransport();
+    if (mArpeggiator != nullptr) {
+        mArpeggiator->SetHostPosition(info->ppqPos);
+        mArpeggiator->SetTempo(static_cast<float>(info->tempo));
     }
-    if (m_midi != nullptr) {
+    if (mMidi != nullptr) {
         // One clock tick (96 per quarter note) in samples: the rate x 60 in single precision,
         // the division in double. A tempo of 0 gives 0, which the handler ignores.
-        const float numerator = static_cast<float>(m_engine.TLParameter.SampleRate()) * 60.0f;
+        const float numerator = static_cast<float>(mEngine.TLParameter.SampleRate()) * 60.0f;
         const double denominator = info->tempo * 96.0;
         const double ticks =
             denominator != 0.0 ? static_cast<double>(numerator) / denominator : 0.0;
-        m_midi->SetTempo(static_cast<float>(ticks));
+        mMidi->SetTempo(static_cast<float>(ticks));
     }
-    if (m_arpeggiator != nullptr && (info->flags & kVstTransportChanged) != 0) {
+    if (mArpeggiator != nullptr && (info->flags & kVstTransportChanged) != 0) {
         if ((info->flags & kVstTransportPlaying) != 0)
-            m_arpeggiator->Start();
+            mArpeggiator->Start();
         else
-            m_arpeggiator->Stop();
+            mArpeggiator->Stop();
     }
 }
 
 // One piece of a host block, 1..kMaxRenderFrames frames.
 void CVSTSynth::ServeHostBlock(float* left, float* right, int n)
 {
-    m_carryAtStart = m_carryCount;
-    if (n < m_carryCount) {
+    mCarryAtStart = mCarryCount;
+    if (n < mCarryCount) {
         // Served wholly from the carry; the rest moves to the start of the carry buffer.
-        Deinterleave(m_carry, left, right, n);
-        m_carryCount -= n;
-        std::memmove(m_carry, m_carry + 2 * n, sizeof(float) * 2 * m_carryCount);
+        Deinterleave(mCarry, left, right, n);
+        mCarryCount -= n;
+        std::memmove(mCarry, mCarry + 2 * n, sizeof(float) * 2 * mCarryCount);
         return;
     }
 
-    const int d = n - m_carryCount;
+    const int d = n - mCarryCount;
     const int r = d % kEngineBlockSize;
     const int newCarry = r > 0 ? kEngineBlockSize - r : 0;
     const int m = d + newCarry;
     renderEngineBlocks(m);
 
-    Deinterleave(m_carry, left, right, m_carryAtStart);
-    Deinterleave(m_fifo, left + m_carryAtStart, right + m_carryAtStart, n - m_carryAtStart);
-    std::memcpy(m_carry, m_fifo + 2 * (n - m_carryAtStart), sizeof(float) * 2 * newCarry);
-    m_carryCount = newCarry;
+    Deinterleave(mCarry, left, right, mCarryAtStart);
+    Deinterleave(mFifo, left + mCarryAtStart, right + mCarryAtStart, n - mCarryAtStart);
+    std::memcpy(mCarry, mFifo + 2 * (n - mCarryAtStart), sizeof(float) * 2 * newCarry);
+    mCarryCount = newCarry;
 }
 
 void CVSTSynth::renderEngineBlocks(int m)
 {
-    m_renderSequence.fetch_add(1, std::memory_order_seq_cst);
+    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
     const int blocks = m / kEngineBlockSize;
 
-    if (m_muted.load(std::memory_order_seq_cst) != 0) {
+    if (mMuted.load(std::memory_order_seq_cst) != 0) {
         // The held frame under a gain that decays by 0.97 per frame; the block counter still
         // advances so that queued MIDI events keep their timing.
-        if (!m_fadeRunning) {
-            m_fadeRunning = true;
-            m_fadeGain = 1.0f;
+        if (!mFadeRunning) {
+            mFadeRunning = true;
+            mFadeGain = 1.0f;
         }
         for (int f = 0; f < m; ++f) {
-            m_fifo[2 * f] = m_heldFrame[0] * m_fadeGain;
-            m_fifo[2 * f + 1] = m_heldFrame[1] * m_fadeGain;
-            m_fadeGain = m_fadeGain * 0.97f + 0.000000001f;
+            mFifo[2 * f] = mHeldFrame[0] * mFadeGain;
+            mFifo[2 * f + 1] = mHeldFrame[1] * mFadeGain;
+            mFadeGain = mFadeGain * 0.97f + 0.000000001f;
         }
-        if (m_fadeGain < kFadeFloor)
-            m_heldFrame[0] = m_heldFrame[1] = 0.0f;
-        m_engine.Data.BlockCounter = static_cast<int32_t>(
-            static_cast<uint32_t>(m_engine.Data.BlockCounter) + static_cast<uint32_t>(blocks));
+        if (mFadeGain < kFadeFloor)
+            mHeldFrame[0] = mHeldFrame[1] = 0.0f;
+        mEngine.Data.BlockCounter = static_cast<int32_t>(
+            static_cast<uint32_t>(mEngine.Data.BlockCounter) + static_cast<uint32_t>(blocks));
     } else {
-        m_fadeRunning = false;
+        mFadeRunning = false;
         for (int b = 0; b < blocks; ++b) {
-            m_engine.EnterAudioBlock();
+            mEngine.EnterAudioBlock();
             TakePendingValues();
-            if (m_arpeggiator != nullptr)
-                m_arpeggiator->Process();
-            if (m_midi != nullptr)
-                m_midi->DispatchEvents();
-            m_engine.ControlUpdate();
-            m_engine.Render(m_fifo + 2 * kEngineBlockSize * b);
-            m_engine.LeaveAudioBlock();
+            if (mArpeggiator != nullptr)
+                mArpeggiator->Process();
+            if (mMidi != nullptr)
+                mMidi->DispatchEvents();
+            mEngine.ControlUpdate();
+            mEngine.Render(mFifo + 2 * kEngineBlockSize * b);
+            mEngine.LeaveAudioBlock();
         }
         if (m > 0) {
             // Muting fades out from the last rendered frame instead of cutting it.
-            m_heldFrame[0] = m_fifo[2 * (m - 1)];
-            m_heldFrame[1] = m_fifo[2 * (m - 1) + 1];
+            mHeldFrame[0] = mFifo[2 * (m - 1)];
+            mHeldFrame[1] = mFifo[2 * (m - 1) + 1];
         }
     }
 
-    if (m_editorHost != nullptr)
-        m_editorHost->GetWaveRecorder().WriteBlock(m_fifo, m);
-    m_renderSequence.fetch_add(1, std::memory_order_seq_cst);
+    if (mEditorHost != nullptr)
+        mEditorHost->GetWaveRecorder().WriteBlock(mFifo, m);
+    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
 }

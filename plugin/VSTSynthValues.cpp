@@ -30,12 +30,12 @@ int MixPart(VstInt32 index)
 
 float CVSTSynth::getMixValue(VstInt32 index)
 {
-    return m_parameters.GetMixNormalized(MixType(index), MixPart(index));
+    return mParameters.GetMixNormalized(MixType(index), MixPart(index));
 }
 
 void CVSTSynth::getMixText(VstInt32 index, char* text)
 {
-    CopyValueText(text, m_parameters.GetMixDisplay(MixType(index), MixPart(index)));
+    CopyValueText(text, mParameters.GetMixDisplay(MixType(index), MixPart(index)));
 }
 
 void CVSTSynth::setMixValue(VstInt32 index, float value)
@@ -47,34 +47,34 @@ void CVSTSynth::setMixValue(VstInt32 index, float value)
     const bool wasMuted = IsMuted();
     if (voiceCount)
         Mute();
-    const bool resetVoices = m_parameters.SetMixParameter(type, MixPart(index), value);
-    if (resetVoices && m_midi != nullptr)
-        m_midi->AllNotesOff();
+    const bool resetVoices = mParameters.SetMixParameter(type, MixPart(index), value);
+    if (resetVoices && mMidi != nullptr)
+        mMidi->AllNotesOff();
     if (voiceCount && !wasMuted)
         Unmute();
 }
 
 float CVSTSynth::getGlobalValue(VstInt32 index)
 {
-    return m_parameters.GetGlobalNormalized(static_cast<uint32_t>(index));
+    return mParameters.GetGlobalNormalized(static_cast<uint32_t>(index));
 }
 
 void CVSTSynth::getGlobalText(VstInt32 index, char* text)
 {
-    CopyValueText(text, m_parameters.GetGlobalDisplay(static_cast<uint32_t>(index)));
+    CopyValueText(text, mParameters.GetGlobalDisplay(static_cast<uint32_t>(index)));
 }
 
 void CVSTSynth::setGlobalValue(VstInt32 index, float value)
 {
-    m_parameters.SetGlobalParameter(static_cast<uint32_t>(index), value);
+    mParameters.SetGlobalParameter(static_cast<uint32_t>(index), value);
 }
 
 int CVSTSynth::getPartState(int part)
 {
     if (part != 0)
         return 0;
-    int state = m_programs.GetCurrentPart() == 0 ? 1 : 0;
-    if (m_midi != nullptr && m_midi->GetActivity() != 0)
+    int state = mPrograms.GetCurrentPart() == 0 ? 1 : 0;
+    if (mMidi != nullptr && mMidi->GetActivity() != 0)
         state += 2;
     return state;
 }
@@ -83,9 +83,9 @@ void CVSTSynth::selectPart(int n)
 {
     if (n <= 0)
         return;
-    m_programs.SelectPart(0);
-    if (m_editorHost != nullptr) {
-        m_editorHost->setCurrentPart(0);
-        m_editorHost->refresh();
+    mPrograms.SelectPart(0);
+    if (mEditorHost != nullptr) {
+        mEditorHost->setCurrentPart(0);
+        mEditorHost->refresh();
     }
 }

@@ -104,22 +104,22 @@ public:
 
     void Place(uint32_t pageMask, int32_t dialogId)
     {
-        m_pageMask = pageMask;
-        m_dialogId = dialogId;
+        mPageMask = pageMask;
+        mDialogId = dialogId;
     }
     void PanelAt(const char* title, int32_t x, int32_t y, int32_t w, int32_t h)
     {
-        layout.panels.push_back({title, x, y, w, h, m_pageMask, m_dialogId});
+        layout.panels.push_back({title, x, y, w, h, mPageMask, mDialogId});
     }
     void LabelAt(const char* text, int32_t x, int32_t y)
     {
-        layout.labels.push_back({text, x, y, m_pageMask, m_dialogId});
+        layout.labels.push_back({text, x, y, mPageMask, mDialogId});
     }
     void Add(const char* tag, int32_t group, int32_t index, int32_t subIndex, int32_t x, int32_t y,
              int32_t w, int32_t h, EStyle style, const char* caption = nullptr)
     {
         layout.controls.push_back(
-            {tag, group, index, subIndex, x, y, w, h, m_pageMask, m_dialogId, style, caption});
+            {tag, group, index, subIndex, x, y, w, h, mPageMask, mDialogId, style, caption});
     }
     // A knob of a part value (its label comes from its descriptor, under it).
     void Knob(int32_t index, int32_t x, int32_t y, int32_t group = 0)
@@ -146,8 +146,8 @@ public:
     }
 
 private:
-    uint32_t m_pageMask = kAllPages;
-    int32_t m_dialogId = 0;
+    uint32_t mPageMask = kAllPages;
+    int32_t mDialogId = 0;
 };
 
 // Groups of the parameter table.

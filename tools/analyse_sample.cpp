@@ -31,19 +31,19 @@ namespace {
 class OneFileDialog final : public platform::IFileDialogProvider
 {
 public:
-    explicit OneFileDialog(std::string path) : m_path(std::move(path)) { }
+    explicit OneFileDialog(std::string path) : mPath(std::move(path)) { }
     bool Show(const platform::FileDialogRequest&, std::string& chosenPath) override
     {
-        if (m_used)
+        if (mUsed)
             return false;
-        m_used = true;
-        chosenPath = m_path;
+        mUsed = true;
+        chosenPath = mPath;
         return true;
     }
 
 private:
-    std::string m_path;
-    bool m_used = false;
+    std::string mPath;
+    bool mUsed = false;
 };
 
 int Usage()

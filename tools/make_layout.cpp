@@ -48,16 +48,16 @@ constexpr uint32_t kLightFill = Rgb(214, 219, 226);
 class Picture
 {
 public:
-    Picture(int32_t w, int32_t h) { m_dc.CreateOffscreen(w, h, 24); }
-    CUnifiedDC& dc() { return m_dc; }
-    const CGLBitmap& bitmap() const { return *m_dc.GetSurface(); }
-    int32_t w() const { return m_dc.GetWidth(); }
-    int32_t h() const { return m_dc.GetHeight(); }
+    Picture(int32_t w, int32_t h) { mDc.CreateOffscreen(w, h, 24); }
+    CUnifiedDC& dc() { return mDc; }
+    const CGLBitmap& bitmap() const { return *mDc.GetSurface(); }
+    int32_t w() const { return mDc.GetWidth(); }
+    int32_t h() const { return mDc.GetHeight(); }
 
     void Fill(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
     {
-        m_dc.SetColor(colour);
-        m_dc.FillRect({x, y, x + w, y + h}, 1.0f);
+        mDc.SetColor(colour);
+        mDc.FillRect({x, y, x + w, y + h}, 1.0f);
     }
     // A vertical gradient from top to bottom colour.
     void Gradient(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t top, uint32_t bottom)
@@ -74,8 +74,8 @@ public:
     }
     void Frame(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour)
     {
-        m_dc.SetColor(colour);
-        m_dc.FrameRect({x, y, x + w, y + h});
+        mDc.SetColor(colour);
+        mDc.FrameRect({x, y, x + w, y + h});
     }
     // Text in a font; flags of CUnifiedDC::DrawText (transparent is added).
     void Text(int32_t x, int32_t y, const char* text, int32_t font, uint32_t colour,
@@ -83,20 +83,20 @@ public:
     {
         if (!text || !*text)
             return;
-        m_dc.GetFont().SelectFont(font);
-        m_dc.SetColor(colour);
-        m_dc.DrawText(x, y, text, -1, flags | CUnifiedDC::kTextTransparent, 2);
+        mDc.GetFont().SelectFont(font);
+        mDc.SetColor(colour);
+        mDc.DrawText(x, y, text, -1, flags | CUnifiedDC::kTextTransparent, 2);
     }
     int32_t FontHeight(int32_t font) { return CGLFont::GetFontHeight(font); }
     void Line(float x0, float y0, float x1, float y1, uint32_t colour)
     {
-        m_dc.SetColor(colour);
-        m_dc.MoveTo(x0, y0);
-        m_dc.LineTo(x1, y1);
+        mDc.SetColor(colour);
+        mDc.MoveTo(x0, y0);
+        mDc.LineTo(x1, y1);
     }
 
 private:
-    CUnifiedDC m_dc;
+    CUnifiedDC mDc;
 };
 
 // A panel: soft gradient body, edge, a highlight on its top edge and the titled strip.
@@ -344,28 +344,28 @@ class Slots
 public:
     int32_t Add(const std::string& name, std::unique_ptr<Picture> picture)
     {
-        const auto it = m_byName.find(name);
-        if (it != m_byName.end())
+        const auto it = mByName.find(name);
+        if (it != mByName.end())
             return it->second;
-        const int32_t id = int32_t(m_pictures.size()) + 1;
-        m_pictures.push_back({name, std::move(picture)});
-        m_byName[name] = id;
+        const int32_t id = int32_t(mPictures.size()) + 1;
+        mPictures.push_back({name, std::move(picture)});
+        mByName[name] = id;
         return id;
     }
-    bool Has(const std::string& name) const { return m_byName.count(name) != 0; }
-    int32_t Find(const std::string& name) const { return m_byName.at(name); }
+    bool Has(const std::string& name) const { return mByName.count(name) != 0; }
+    int32_t Find(const std::string& name) const { return mByName.at(name); }
     void Write(GUIResource& out) const
     {
-        for (size_t i = 0; i < m_pictures.size(); ++i)
-            out.WriteBitmap(int32_t(i) + 1, m_pictures[i].first.c_str(),
-                            m_pictures[i].second->bitmap());
+        for (size_t i = 0; i < mPictures.size(); ++i)
+            out.WriteBitmap(int32_t(i) + 1, mPictures[i].first.c_str(),
+                            mPictures[i].second->bitmap());
         out.WriteEnd();
     }
-    size_t Count() const { return m_pictures.size(); }
+    size_t Count() const { return mPictures.size(); }
 
 private:
-    std::vector<std::pair<std::string, std::unique_ptr<Picture>>> m_pictures;
-    std::map<std::string, int32_t> m_byName;
+    std::vector<std::pair<std::string, std::unique_ptr<Picture>>> mPictures;
+    std::map<std::string, int32_t> mByName;
 };
 
 std::string Sized(const char* kind, int32_t w, int32_t h, const char* extra = "")

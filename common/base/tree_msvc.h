@@ -91,17 +91,17 @@ public:
 
     tree()
     {
-        m_head.prev_sibling = &m_head;
-        m_head.next_sibling = &m_head;
+        mHead.prev_sibling = &mHead;
+        mHead.next_sibling = &mHead;
     }
     ~tree() { Clear(); }
     tree(const tree&) = delete;
     tree& operator=(const tree&) = delete;
 
     // The first top-level item (head itself when the tree is empty), flag clear.
-    pre_order_iterator Begin() { return pre_order_iterator(m_head.next_sibling); }
-    pre_order_iterator End() { return pre_order_iterator(&m_head); }
-    const tree_node_base_* Head() const { return &m_head; }
+    pre_order_iterator Begin() { return pre_order_iterator(mHead.next_sibling); }
+    pre_order_iterator End() { return pre_order_iterator(&mHead); }
+    const tree_node_base_* Head() const { return &mHead; }
 
     // A new node with the item becomes the previous sibling of position, with its parent.
     // Before End() this appends at the end of the top level.
@@ -127,7 +127,7 @@ public:
     pre_order_iterator AddChild(const pre_order_iterator& position, T item)
     {
         tree_node_base_* pos = position.node;
-        TS_ASSERT(pos != &m_head);
+        TS_ASSERT(pos != &mHead);
         TS_ASSERT(pos != nullptr);
         auto* n = new node_type(std::move(item));
         n->parent = pos;
@@ -159,7 +159,7 @@ public:
     pre_order_iterator Erase(const pre_order_iterator& position)
     {
         tree_node_base_* cur = position.node;
-        TS_ASSERT(cur != &m_head);
+        TS_ASSERT(cur != &mHead);
         TS_ASSERT(cur != nullptr);
         DeleteChildrenOf(cur);
         tree_node_base_* next = cur->next_sibling;
@@ -177,8 +177,8 @@ public:
 
     void Clear()
     {
-        while (m_head.next_sibling != &m_head)
-            Erase(pre_order_iterator(m_head.next_sibling));
+        while (mHead.next_sibling != &mHead)
+            Erase(pre_order_iterator(mHead.next_sibling));
     }
 
     int Depth(const pre_order_iterator& position) const
@@ -209,7 +209,7 @@ public:
         return count;
     }
 
-    bool Empty() const { return m_head.next_sibling == &m_head; }
+    bool Empty() const { return mHead.next_sibling == &mHead; }
 
 private:
     static void DeleteChildrenOf(tree_node_base_* n)
@@ -225,5 +225,5 @@ private:
         n->last_child = nullptr;
     }
 
-    tree_node_base_ m_head;
+    tree_node_base_ mHead;
 };

@@ -6,7 +6,7 @@
 #include <cmath>
 
 EnvelopeDetector::EnvelopeDetector(double ms, double sampleRate)
-    : sampleRate_(sampleRate), ms_(ms), coef_(0.0)
+    : mSampleRate(sampleRate), mS(ms), mCoef(0.0)
 {
     TS_ASSERT(sampleRate > 0.0);
     TS_ASSERT(ms > 0.0);
@@ -17,18 +17,18 @@ EnvelopeDetector::EnvelopeDetector(double ms, double sampleRate)
 void EnvelopeDetector::setTc(double ms)
 {
     TS_ASSERT(ms > 0.0);
-    ms_ = ms;
+    mS = ms;
     setCoef();
 }
 
 void EnvelopeDetector::setSampleRate(double sampleRate)
 {
     TS_ASSERT(sampleRate > 0.0);
-    sampleRate_ = sampleRate;
+    mSampleRate = sampleRate;
     setCoef();
 }
 
 void EnvelopeDetector::setCoef()
 {
-    coef_ = std::exp(-1000.0 / (ms_ * sampleRate_));
+    mCoef = std::exp(-1000.0 / (mS * mSampleRate));
 }

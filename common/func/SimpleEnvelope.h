@@ -13,17 +13,17 @@ public:
     virtual ~EnvelopeDetector() = default;
 
     virtual void setTc(double ms);
-    virtual double getTc() const { return ms_; }
+    virtual double getTc() const { return mS; }
     virtual void setSampleRate(double sampleRate);
-    virtual double getSampleRate() const { return sampleRate_; }
+    virtual double getSampleRate() const { return mSampleRate; }
 
-    double getCoef() const { return coef_; }
+    double getCoef() const { return mCoef; }
 
 protected:
     // Recomputes the coefficient from the time constant and the sample rate.
     virtual void setCoef();
 
-    double sampleRate_;
-    double ms_;
-    double coef_;
+    double mSampleRate;
+    double mS;
+    double mCoef;
 };

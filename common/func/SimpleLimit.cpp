@@ -7,7 +7,7 @@
 
 void SimpleLimit::FastEnvelope::setCoef()
 {
-    coef_ = std::pow(0.01, 1000.0 / (ms_ * sampleRate_));
+    mCoef = std::pow(0.01, 1000.0 / (mS * mSampleRate));
 }
 
 SimpleLimit::SimpleLimit()
@@ -17,41 +17,41 @@ SimpleLimit::SimpleLimit()
 
 void SimpleLimit::setThresh(double dB)
 {
-    threshdB_ = dB;
-    thresh_ = std::exp(dB * 0.11512925464970228);
+    mThreshdB = dB;
+    mThresh = std::exp(dB * 0.11512925464970228);
 }
 
 void SimpleLimit::setAttack(double ms)
 {
-    const double length = attack_.getSampleRate() * (ms * 0.001);
+    const double length = mAttack.getSampleRate() * (ms * 0.001);
     // A length that is not below the buffer (or not a number) fails the check below.
     const uint32_t samp = length >= 0.0 && length < 4294967295.0 ? static_cast<uint32_t>(length)
                           : length < 0.0                         ? 0u
                                                                  : BUFFER_SIZE;
     TS_ASSERT(samp < BUFFER_SIZE);
-    hold_ = samp;
-    attack_.setTc(ms);
+    mHold = samp;
+    mAttack.setTc(ms);
 }
 
 void SimpleLimit::setRelease(double ms)
 {
-    release_.setTc(ms);
+    mRelease.setTc(ms);
 }
 
 void SimpleLimit::setSampleRate(double sampleRate)
 {
-    attack_.setSampleRate(sampleRate);
-    release_.setSampleRate(sampleRate);
+    mAttack.setSampleRate(sampleRate);
+    mRelease.setSampleRate(sampleRate);
 }
 
 void SimpleLimit::initRuntime()
 {
-    heldPeak_ = thresh_;
-    env_ = thresh_;
-    timer_ = 0;
-    cursor_ = 0;
-    bufferL_.fill(0.0);
-    bufferR_.fill(0.0);
+    mHeldPeak = mThresh;
+    mEnv = mThresh;
+    mTimer = 0;
+    mCursor = 0;
+    mBufferL.fill(0.0);
+    mBufferR.fill(0.0);
 }
 
 void SimpleLimit::Process(float& left, float& right)
@@ -60,25 +60,25 @@ void SimpleLimit::Process(float& left, float& right)
     const double r = right;
 
     double key = std::fabs(r) > std::fabs(l) ? std::fabs(r) : std::fabs(l);
-    if (thresh_ > key)
-        key = thresh_;
+    if (mThresh > key)
+        key = mThresh;
 
-    ++timer_;
-    if (timer_ >= hold_ || key > heldPeak_) {
-        timer_ = 0;
-        heldPeak_ = key;
+    ++mTimer;
+    if (mTimer >= mHold || key > mHeldPeak) {
+        mTimer = 0;
+        mHeldPeak = key;
     }
 
-    const double coef = heldPeak_ > env_ ? attack_.getCoef() : release_.getCoef();
-    env_ = heldPeak_ + coef * (env_ - heldPeak_) + 1e-9;
-    const double gain = thresh_ / env_;
+    const double coef = mHeldPeak > mEnv ? mAttack.getCoef() : mRelease.getCoef();
+    mEnv = mHeldPeak + coef * (mEnv - mHeldPeak) + 1e-9;
+    const double gain = mThresh / mEnv;
 
-    const uint32_t readPos = (cursor_ - hold_) & mask_;
-    const double delayedL = bufferL_[readPos];
-    const double delayedR = bufferR_[readPos];
-    bufferL_[cursor_] = l;
-    bufferR_[cursor_] = r;
-    cursor_ = (cursor_ + 1) & mask_;
+    const uint32_t readPos = (mCursor - mHold) & mAsk;
+    const double delayedL = mBufferL[readPos];
+    const double delayedR = mBufferR[readPos];
+    mBufferL[mCursor] = l;
+    mBufferR[mCursor] = r;
+    mCursor = (mCursor + 1) & mAsk;
 
     left = static_cast<float>(delayedL * gain);
     right = static_cast<float>(delayedR * gain);

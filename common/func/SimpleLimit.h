@@ -35,32 +35,32 @@ public:
     // stay below BUFFER_SIZE) and the attack time constant to ms.
     virtual void setAttack(double ms);
     virtual void setRelease(double ms);
-    virtual double getThresh() const { return threshdB_; }
-    virtual double getAttack() const { return attack_.getTc(); }
-    virtual double getRelease() const { return release_.getTc(); }
-    virtual uint32_t getLatency() const { return hold_; }
+    virtual double getThresh() const { return mThreshdB; }
+    virtual double getAttack() const { return mAttack.getTc(); }
+    virtual double getRelease() const { return mRelease.getTc(); }
+    virtual uint32_t getLatency() const { return mHold; }
     // Sets the rate of both envelopes; the hold length is not recomputed.
     virtual void setSampleRate(double sampleRate);
-    virtual double getSampleRate() const { return attack_.getSampleRate(); }
+    virtual double getSampleRate() const { return mAttack.getSampleRate(); }
     // Restarts the envelope at the threshold and clears the look-ahead buffers.
     virtual void initRuntime();
 
     // One stereo sample in, the limited sample from hold samples ago out (in place).
     void Process(float& left, float& right);
 
-    double getThreshLinear() const { return thresh_; }
+    double getThreshLinear() const { return mThresh; }
 
 private:
-    double threshdB_ = 0.0;
-    double thresh_ = 1.0;
-    uint32_t hold_ = 0;
-    uint32_t timer_ = 0;
-    double heldPeak_ = 1.0;
-    FastEnvelope attack_{1.0, 44100.0};
-    FastEnvelope release_{10.0, 44100.0};
-    double env_ = 1.0;
-    uint32_t mask_ = BUFFER_SIZE - 1;
-    uint32_t cursor_ = 0;
-    std::array<double, BUFFER_SIZE> bufferL_{};
-    std::array<double, BUFFER_SIZE> bufferR_{};
+    double mThreshdB = 0.0;
+    double mThresh = 1.0;
+    uint32_t mHold = 0;
+    uint32_t mTimer = 0;
+    double mHeldPeak = 1.0;
+    FastEnvelope mAttack{1.0, 44100.0};
+    FastEnvelope mRelease{10.0, 44100.0};
+    double mEnv = 1.0;
+    uint32_t mAsk = BUFFER_SIZE - 1;
+    uint32_t mCursor = 0;
+    std::array<double, BUFFER_SIZE> mBufferL{};
+    std::array<double, BUFFER_SIZE> mBufferR{};
 };

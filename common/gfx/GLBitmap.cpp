@@ -58,30 +58,30 @@ CGLBitmap::~CGLBitmap()
 
 void CGLBitmap::Swap(CGLBitmap& other) noexcept
 {
-    std::swap(m_info, other.m_info);
-    m_colorTable.swap(other.m_colorTable);
-    m_pixels.swap(other.m_pixels);
-    std::swap(m_hasHeader, other.m_hasHeader);
-    std::swap(m_windowImage, other.m_windowImage);
-    std::swap(m_entries, other.m_entries);
-    std::swap(m_bytesPerPixel, other.m_bytesPerPixel);
-    std::swap(m_stride, other.m_stride);
-    std::swap(m_imageSize, other.m_imageSize);
+    std::swap(mInfo, other.mInfo);
+    mColorTable.swap(other.mColorTable);
+    mPixels.swap(other.mPixels);
+    std::swap(mHasHeader, other.mHasHeader);
+    std::swap(mWindowImage, other.mWindowImage);
+    std::swap(mEntries, other.mEntries);
+    std::swap(mBytesPerPixel, other.mBytesPerPixel);
+    std::swap(mStride, other.mStride);
+    std::swap(mImageSize, other.mImageSize);
 }
 
 void CGLBitmap::Release()
 {
-    m_info = BMPInfoHeader{};
-    m_colorTable.clear();
-    m_colorTable.shrink_to_fit();
-    m_pixels.clear();
-    m_pixels.shrink_to_fit();
-    m_hasHeader = false;
-    m_windowImage = false;
-    m_entries = 0;
-    m_bytesPerPixel = 0;
-    m_stride = 0;
-    m_imageSize = 0;
+    mInfo = BMPInfoHeader{};
+    mColorTable.clear();
+    mColorTable.shrink_to_fit();
+    mPixels.clear();
+    mPixels.shrink_to_fit();
+    mHasHeader = false;
+    mWindowImage = false;
+    mEntries = 0;
+    mBytesPerPixel = 0;
+    mStride = 0;
+    mImageSize = 0;
 }
 
 bool CGLBitmap::MakeHeader(int32_t width, int32_t height, int32_t bitCount, uint32_t entries)
@@ -92,18 +92,18 @@ bool CGLBitmap::MakeHeader(int32_t width, int32_t height, int32_t bitCount, uint
         return false;
     if (StrideOf(width, bitCount) * uint64_t(height) > kMaxPixelBytes)
         return false;
-    m_info.size = BMPInfoHeader::kSize;
-    m_info.width = width;
-    m_info.height = height;
-    m_info.planes = 1;
-    m_info.bitCount = static_cast<uint16_t>(bitCount);
-    m_info.compression = kCompressionNone;
-    m_info.sizeImage = 0;
-    m_info.clrUsed = entries;
-    m_info.clrImportant = entries;
-    m_entries = static_cast<int32_t>(entries);
-    m_colorTable.assign(size_t(entries) * 4, 0);
-    m_hasHeader = true;
+    mInfo.size = BMPInfoHeader::kSize;
+    mInfo.width = width;
+    mInfo.height = height;
+    mInfo.planes = 1;
+    mInfo.bitCount = static_cast<uint16_t>(bitCount);
+    mInfo.compression = kCompressionNone;
+    mInfo.sizeImage = 0;
+    mInfo.clrUsed = entries;
+    mInfo.clrImportant = entries;
+    mEntries = static_cast<int32_t>(entries);
+    mColorTable.assign(size_t(entries) * 4, 0);
+    mHasHeader = true;
     ComputeStride();
     return true;
 }
@@ -117,18 +117,18 @@ bool CGLBitmap::Create(int32_t width, int32_t height, int32_t bitCount)
 {
     if (!CreateHeader(width, height, bitCount))
         return false;
-    m_pixels.assign(m_imageSize, 0);
+    mPixels.assign(mImageSize, 0);
     return true;
 }
 
 uint8_t* CGLBitmap::CreateDIBSection(const CBaseWnd* /*window*/)
 {
-    if (!m_hasHeader || !m_pixels.empty())
+    if (!mHasHeader || !mPixels.empty())
         return nullptr;
     ComputeStride();
-    m_pixels.assign(m_imageSize, 0);
-    m_windowImage = true;
-    return m_pixels.data();
+    mPixels.assign(mImageSize, 0);
+    mWindowImage = true;
+    return mPixels.data();
 }
 
 bool CGLBitmap::LoadResource(int32_t id)
@@ -151,24 +151,24 @@ bool CGLBitmap::LoadResource(int32_t id)
 
 void CGLBitmap::Clear()
 {
-    std::fill(m_pixels.begin(), m_pixels.end(), uint8_t(0));
+    std::fill(mPixels.begin(), mPixels.end(), uint8_t(0));
 }
 
 void CGLBitmap::GetSize(int32_t& width, int32_t& height) const
 {
-    width = m_hasHeader ? m_info.width : 0;
-    height = m_hasHeader ? m_info.height : 0;
+    width = mHasHeader ? mInfo.width : 0;
+    height = mHasHeader ? mInfo.height : 0;
 }
 
 const uint8_t* CGLBitmap::PixelAddress(int32_t x, int32_t y) const
 {
-    if (m_pixels.empty() || x < 0 || y < 0 || x >= m_info.width || y >= m_info.height)
+    if (mPixels.empty() || x < 0 || y < 0 || x >= mInfo.width || y >= mInfo.height)
         return nullptr;
     const size_t at =
-        size_t(m_info.height - 1 - y) * size_t(m_stride) + size_t(x) * size_t(m_bytesPerPixel);
-    if (at + size_t(m_bytesPerPixel) > m_pixels.size())
+        size_t(mInfo.height - 1 - y) * size_t(mStride) + size_t(x) * size_t(mBytesPerPixel);
+    if (at + size_t(mBytesPerPixel) > mPixels.size())
         return nullptr;
-    return m_pixels.data() + at;
+    return mPixels.data() + at;
 }
 
 uint8_t* CGLBitmap::PixelAddress(int32_t x, int32_t y)
@@ -178,16 +178,16 @@ uint8_t* CGLBitmap::PixelAddress(int32_t x, int32_t y)
 
 bool CGLBitmap::CreatePalette()
 {
-    return m_entries > 0;
+    return mEntries > 0;
 }
 
 void CGLBitmap::ComputeStride()
 {
-    if (!m_hasHeader)
+    if (!mHasHeader)
         return;
-    m_bytesPerPixel = m_info.bitCount / 8;
-    m_stride = static_cast<int32_t>(StrideOf(m_info.width, m_info.bitCount));
-    m_imageSize = static_cast<uint32_t>(uint64_t(m_stride) * uint64_t(m_info.height));
+    mBytesPerPixel = mInfo.bitCount / 8;
+    mStride = static_cast<int32_t>(StrideOf(mInfo.width, mInfo.bitCount));
+    mImageSize = static_cast<uint32_t>(uint64_t(mStride) * uint64_t(mInfo.height));
 }
 
 bool CGLBitmap::ReadBMP(OSFile& file)
@@ -268,48 +268,48 @@ bool CGLBitmap::Parse(ByteSource& source)
     if (!MakeHeader(info.width, info.height, info.bitCount, entries))
         return false;
     // Keep what the picture says of itself; the layout stays the plain 40-byte one.
-    m_info.sizeImage = info.sizeImage;
-    m_info.xPelsPerMeter = info.xPelsPerMeter;
-    m_info.yPelsPerMeter = info.yPelsPerMeter;
-    m_info.clrImportant = std::min(info.clrImportant, entries);
+    mInfo.sizeImage = info.sizeImage;
+    mInfo.xPelsPerMeter = info.xPelsPerMeter;
+    mInfo.yPelsPerMeter = info.yPelsPerMeter;
+    mInfo.clrImportant = std::min(info.clrImportant, entries);
     if (entries != 0)
-        std::memcpy(m_colorTable.data(), infoBytes.data() + info.size, size_t(entries) * 4);
-    m_pixels = std::move(pixels);
+        std::memcpy(mColorTable.data(), infoBytes.data() + info.size, size_t(entries) * 4);
+    mPixels = std::move(pixels);
     return true;
 }
 
 bool CGLBitmap::WriteBMP(OSFile& file) const
 {
-    if (!m_hasHeader || m_pixels.size() < m_imageSize)
+    if (!mHasHeader || mPixels.size() < mImageSize)
         return false;
-    const uint32_t tableBytes = uint32_t(m_entries) * 4;
+    const uint32_t tableBytes = uint32_t(mEntries) * 4;
     BMPFileHeader fileHeader;
     fileHeader.type = kMagic;
     fileHeader.offBits = uint32_t(kFileHeaderSize + kMinInfoHeaderSize + tableBytes);
     uint8_t head[BMPFileHeader::kSize + BMPInfoHeader::kSize];
     fileHeader.Store(std::span<uint8_t>(head, BMPFileHeader::kSize));
-    m_info.Store(std::span<uint8_t>(head + BMPFileHeader::kSize, BMPInfoHeader::kSize));
+    mInfo.Store(std::span<uint8_t>(head + BMPFileHeader::kSize, BMPInfoHeader::kSize));
     if (file.Write(head, sizeof head, 1) != sizeof head)
         return false;
-    if (tableBytes != 0 && file.Write(m_colorTable.data(), tableBytes, 1) != tableBytes)
+    if (tableBytes != 0 && file.Write(mColorTable.data(), tableBytes, 1) != tableBytes)
         return false;
-    return m_imageSize == 0 || file.Write(m_pixels.data(), m_imageSize, 1) == m_imageSize;
+    return mImageSize == 0 || file.Write(mPixels.data(), mImageSize, 1) == mImageSize;
 }
 
 float CGLBitmap::GetBrightness(float u, float v) const
 {
-    if (m_pixels.empty() || !std::isfinite(u) || !std::isfinite(v))
+    if (mPixels.empty() || !std::isfinite(u) || !std::isfinite(v))
         return 0.0f;
-    const double x = std::trunc(double(m_info.width - 1) * u);
-    const double y = std::trunc(double(m_info.height - 1) * v);
-    if (x < 0.0 || x >= m_info.width || y < 0.0 || y >= m_info.height)
+    const double x = std::trunc(double(mInfo.width - 1) * u);
+    const double y = std::trunc(double(mInfo.height - 1) * v);
+    if (x < 0.0 || x >= mInfo.width || y < 0.0 || y >= mInfo.height)
         return 0.0f;
     // Row y is counted from the top; the file stores the bottom row first.
-    const size_t row = static_cast<size_t>(m_info.height - 1 - static_cast<int32_t>(y));
-    const size_t at = row * static_cast<size_t>(m_stride) +
-                      static_cast<size_t>(x) * static_cast<size_t>(m_bytesPerPixel);
-    if (at + 3 > m_pixels.size())
+    const size_t row = static_cast<size_t>(mInfo.height - 1 - static_cast<int32_t>(y));
+    const size_t at = row * static_cast<size_t>(mStride) +
+                      static_cast<size_t>(x) * static_cast<size_t>(mBytesPerPixel);
+    if (at + 3 > mPixels.size())
         return 0.0f;
-    const int sum = m_pixels[at] + m_pixels[at + 1] + m_pixels[at + 2];
+    const int sum = mPixels[at] + mPixels[at + 1] + mPixels[at + 2];
     return static_cast<float>(sum) / 765.0f;
 }

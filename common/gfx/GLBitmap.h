@@ -100,26 +100,26 @@ public:
     // the picture (or u, v are not finite). Meaningful for 24- and 32-bit pictures.
     float GetBrightness(float u, float v) const;
 
-    bool HasHeader() const { return m_hasHeader; }
-    bool IsLoaded() const { return !m_pixels.empty(); }
+    bool HasHeader() const { return mHasHeader; }
+    bool IsLoaded() const { return !mPixels.empty(); }
     // True for a window image made by CreateDIBSection.
-    bool IsWindowImage() const { return m_windowImage; }
-    int32_t GetBitCount() const { return m_hasHeader ? m_info.bitCount : 0; }
-    int32_t GetBytesPerPixel() const { return m_bytesPerPixel; }
-    int32_t GetStride() const { return m_stride; }
+    bool IsWindowImage() const { return mWindowImage; }
+    int32_t GetBitCount() const { return mHasHeader ? mInfo.bitCount : 0; }
+    int32_t GetBytesPerPixel() const { return mBytesPerPixel; }
+    int32_t GetStride() const { return mStride; }
     // Bytes of pixel data (height x stride).
-    uint32_t GetImageSize() const { return m_imageSize; }
+    uint32_t GetImageSize() const { return mImageSize; }
     // The first byte of the bottom row (rows follow upwards at GetStride() bytes); null without
     // pixels.
-    uint8_t* GetPixels() { return m_pixels.empty() ? nullptr : m_pixels.data(); }
-    const uint8_t* GetPixels() const { return m_pixels.empty() ? nullptr : m_pixels.data(); }
+    uint8_t* GetPixels() { return mPixels.empty() ? nullptr : mPixels.data(); }
+    const uint8_t* GetPixels() const { return mPixels.empty() ? nullptr : mPixels.data(); }
     // The 40-byte info header as host values (all zero without a header).
-    const BMPInfoHeader& GetInfoHeader() const { return m_info; }
+    const BMPInfoHeader& GetInfoHeader() const { return mInfo; }
     // Colour-table entries (blue, green, red, 0 each) and their count: 256 for 8-bit images
     // unless the header names fewer, else 0.
-    int32_t GetColorTableEntries() const { return m_entries; }
-    std::span<uint8_t> GetColorTable() { return m_colorTable; }
-    std::span<const uint8_t> GetColorTable() const { return m_colorTable; }
+    int32_t GetColorTableEntries() const { return mEntries; }
+    std::span<uint8_t> GetColorTable() { return mColorTable; }
+    std::span<const uint8_t> GetColorTable() const { return mColorTable; }
 
 private:
     // Reads n bytes from a source into the buffer; false when fewer arrive.
@@ -127,13 +127,13 @@ private:
     bool Parse(ByteSource& source);
     bool MakeHeader(int32_t width, int32_t height, int32_t bitCount, uint32_t entries);
 
-    BMPInfoHeader m_info{};            // host values; size always 40
-    std::vector<uint8_t> m_colorTable; // 4 bytes per entry
-    std::vector<uint8_t> m_pixels;     // height rows of m_stride bytes, bottom row first
-    bool m_hasHeader = false;
-    bool m_windowImage = false;
-    int32_t m_entries = 0;
-    int32_t m_bytesPerPixel = 0;
-    int32_t m_stride = 0;
-    uint32_t m_imageSize = 0;
+    BMPInfoHeader mInfo{};            // host values; size always 40
+    std::vector<uint8_t> mColorTable; // 4 bytes per entry
+    std::vector<uint8_t> mPixels;     // height rows of mStride bytes, bottom row first
+    bool mHasHeader = false;
+    bool mWindowImage = false;
+    int32_t mEntries = 0;
+    int32_t mBytesPerPixel = 0;
+    int32_t mStride = 0;
+    uint32_t mImageSize = 0;
 };

@@ -63,6 +63,9 @@ public:
     static int32_t GetFontHeight(int32_t fontIndex);
 
 private:
+    // The font object's state keeps its documented names.
+    // NOLINTBEGIN(readability-identifier-naming)
     int32_t font = 0;
     int32_t spacing = kDefaultSpacing;
+    // NOLINTEND(readability-identifier-naming)
 };

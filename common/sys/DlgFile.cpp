@@ -25,13 +25,13 @@ using platform::FileDialogKind;
 class BusyScope
 {
 public:
-    explicit BusyScope(std::atomic<bool>& flag) : m_flag(flag) { }
-    ~BusyScope() { m_flag.store(false); }
+    explicit BusyScope(std::atomic<bool>& flag) : mFlag(flag) { }
+    ~BusyScope() { mFlag.store(false); }
     BusyScope(const BusyScope&) = delete;
     BusyScope& operator=(const BusyScope&) = delete;
 
 private:
-    std::atomic<bool>& m_flag;
+    std::atomic<bool>& mFlag;
 };
 
 } // namespace
@@ -52,7 +52,7 @@ bool CDlgFile::Run(Kind kind, const Request& r, std::string& chosen)
     request.filters = r.filters;
     request.startFolder = r.startFolder;
     request.defaultExtension = r.defaultExtension;
-    request.initialFile = m_lastChoice[kind];
+    request.initialFile = mLastChoice[kind];
     request.fileBufferSize = kPathSize;
     request.explorerStyle = r.explorerStyle;
 
@@ -62,7 +62,7 @@ bool CDlgFile::Run(Kind kind, const Request& r, std::string& chosen)
     // with a buffer of that size.
     if (!ok || path.empty() || path.size() >= kPathSize)
         return false;
-    m_lastChoice[kind] = path;
+    mLastChoice[kind] = path;
     chosen = std::move(path);
     return true;
 }
@@ -109,7 +109,7 @@ bool CDlgFile::ChooseBank(bool save, std::string& path)
     if (!Run(Bank, r, path))
         return false;
     if (!save)
-        m_bankTitle = TitleWithoutExtension(platform::FileNamePart(path));
+        mBankTitle = TitleWithoutExtension(platform::FileNamePart(path));
     return true;
 }
 

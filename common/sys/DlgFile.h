@@ -34,7 +34,7 @@ public:
     bool OpenWave(std::string& path);
     bool ChooseRecordFile(std::string& path);
 
-    const std::string& GetBankTitle() const { return m_bankTitle; }
+    const std::string& GetBankTitle() const { return mBankTitle; }
 
     // A file's title without its extension: the last four characters (".ext") removed; a title
     // shorter than that is kept whole.
@@ -56,8 +56,8 @@ private:
     struct Request;
     bool Run(Kind kind, const Request& request, std::string& chosen);
 
-    std::string m_lastChoice[KindCount]; // the file field's content, per kind
-    std::string m_bankTitle;
+    std::string mLastChoice[KindCount]; // the file field's content, per kind
+    std::string mBankTitle;
 
     static inline std::atomic<bool> s_busy{false};
 };

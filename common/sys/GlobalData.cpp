@@ -35,33 +35,33 @@ void CGlobalData::SetSampleRate(int32_t rate)
 {
     if (rate <= 0)
         return;
-    m_sampleRate.store(rate, std::memory_order_relaxed);
-    m_msPerBlock.store(static_cast<float>(EngineBlockSize * 1000.0 / rate),
-                       std::memory_order_relaxed);
+    mSampleRate.store(rate, std::memory_order_relaxed);
+    mMsPerBlock.store(static_cast<float>(EngineBlockSize * 1000.0 / rate),
+                      std::memory_order_relaxed);
 }
 
 bool CGlobalData::SetWavefilePath(std::string_view folder)
 {
     if (folder.size() >= kPathSize)
         return false;
-    CopyField(m_wavefilePath, kPathSize, folder);
+    CopyField(mWavefilePath, kPathSize, folder);
     return true;
 }
 
 void CGlobalData::ResetToDefaults()
 {
-    m_sampleRate.store(kDefaultSampleRate);
-    m_msPerBlock.store(EngineBlockSize * 1000.0f / kDefaultSampleRate);
-    for (char* f : {m_dataFolder, m_projectPath, m_wavefilePath, m_presetPath, m_dataPath})
+    mSampleRate.store(kDefaultSampleRate);
+    mMsPerBlock.store(EngineBlockSize * 1000.0f / kDefaultSampleRate);
+    for (char* f : {mDataFolder, mProjectPath, mWavefilePath, mPresetPath, mDataPath})
         std::memset(f, 0, kPathSize);
-    for (char* f : {m_midiDeviceIn, m_midiDeviceOut, m_soundDeviceOut})
+    for (char* f : {mMidiDeviceIn, mMidiDeviceOut, mSoundDeviceOut})
         std::memset(f, 0, kDeviceNameSize);
-    m_directXDelay = 0;
-    m_colorEffect = 0;
-    m_background = 0;
-    m_knobAnimation = 1;
-    m_parameterLabel = 0;
-    m_showMidiController = 0;
+    mDirectXDelay = 0;
+    mColorEffect = 0;
+    mBackground = 0;
+    mKnobAnimation = 1;
+    mParameterLabel = 0;
+    mShowMidiController = 0;
 }
 
 void CGlobalData::ReloadFromEnvironment(bool createFolders)
@@ -70,11 +70,11 @@ void CGlobalData::ReloadFromEnvironment(bool createFolders)
 
     const std::string folder = platform::DataFolderFromEnvironment();
     if (!folder.empty() && folder.size() + kRoomBelowDataFolder < kPathSize) {
-        CopyField(m_dataFolder, kPathSize, folder);
-        CopyField(m_projectPath, kPathSize, folder + "Project");
-        CopyField(m_wavefilePath, kPathSize, folder + "Project");
-        CopyField(m_presetPath, kPathSize, folder + "Presets");
-        CopyField(m_dataPath, kPathSize, folder + "Data");
+        CopyField(mDataFolder, kPathSize, folder);
+        CopyField(mProjectPath, kPathSize, folder + "Project");
+        CopyField(mWavefilePath, kPathSize, folder + "Project");
+        CopyField(mPresetPath, kPathSize, folder + "Presets");
+        CopyField(mDataPath, kPathSize, folder + "Data");
         // The folders used to come from an installer; create what is missing, quietly.
         if (createFolders)
             platform::EnsureDataFolders(folder);
@@ -87,51 +87,51 @@ void CGlobalData::ReadSettings()
     const platform::RegistryKey key = platform::RegistryKey::Open(kRegistryKeyPath);
     // Strings are cut to their field with a terminator; a value of another type than the one
     // expected is ignored and the default stays.
-    key.QueryString("MIDIDeviceIn", m_midiDeviceIn, kDeviceNameSize);
-    key.QueryString("MIDIDeviceOut", m_midiDeviceOut, kDeviceNameSize);
-    key.QueryString("SoundDeviceOut", m_soundDeviceOut, kDeviceNameSize);
+    key.QueryString("MIDIDeviceIn", mMidiDeviceIn, kDeviceNameSize);
+    key.QueryString("MIDIDeviceOut", mMidiDeviceOut, kDeviceNameSize);
+    key.QueryString("SoundDeviceOut", mSoundDeviceOut, kDeviceNameSize);
     uint32_t v = 0;
     if (key.QueryNumber("DirectXDelay", v))
-        m_directXDelay = static_cast<int32_t>(v);
+        mDirectXDelay = static_cast<int32_t>(v);
     if (key.QueryNumber("UIColorEffect", v))
-        m_colorEffect = static_cast<int32_t>(v);
+        mColorEffect = static_cast<int32_t>(v);
     if (key.QueryNumber("UIBackground", v))
-        m_background = static_cast<int32_t>(v);
+        mBackground = static_cast<int32_t>(v);
     if (key.QueryNumber("KnobAnimation", v))
-        m_knobAnimation = v != 0;
+        mKnobAnimation = v != 0;
     if (key.QueryNumber("ParameterLabel", v))
-        m_parameterLabel = v != 0;
+        mParameterLabel = v != 0;
 }
 
 bool CGlobalData::SaveSettings() const
 {
     // Opening reads the existing store, so values written by others are kept.
     platform::RegistryKey key = platform::RegistryKey::Open(kRegistryKeyPath);
-    key.SetStringBytes("ProjectPath", m_projectPath, kPathSize);
-    key.SetStringBytes("WavefilePath", m_wavefilePath, kPathSize);
-    key.SetStringBytes("PresetPath", m_presetPath, kPathSize);
-    key.SetStringBytes("DataPath", m_dataPath, kPathSize);
-    key.SetStringBytes("MIDIDeviceIn", m_midiDeviceIn, kDeviceNameSize);
-    key.SetStringBytes("MIDIDeviceOut", m_midiDeviceOut, kDeviceNameSize);
-    key.SetStringBytes("SoundDeviceOut", m_soundDeviceOut, kDeviceNameSize);
-    key.SetNumber("DirectXDelay", static_cast<uint32_t>(m_directXDelay));
-    key.SetNumber("UIColorEffect", static_cast<uint32_t>(m_colorEffect));
-    key.SetNumber("UIBackground", static_cast<uint32_t>(m_background));
-    key.SetNumber("KnobAnimation", m_knobAnimation ? 1u : 0u);
-    key.SetNumber("ParameterLabel", m_parameterLabel ? 1u : 0u);
+    key.SetStringBytes("ProjectPath", mProjectPath, kPathSize);
+    key.SetStringBytes("WavefilePath", mWavefilePath, kPathSize);
+    key.SetStringBytes("PresetPath", mPresetPath, kPathSize);
+    key.SetStringBytes("DataPath", mDataPath, kPathSize);
+    key.SetStringBytes("MIDIDeviceIn", mMidiDeviceIn, kDeviceNameSize);
+    key.SetStringBytes("MIDIDeviceOut", mMidiDeviceOut, kDeviceNameSize);
+    key.SetStringBytes("SoundDeviceOut", mSoundDeviceOut, kDeviceNameSize);
+    key.SetNumber("DirectXDelay", static_cast<uint32_t>(mDirectXDelay));
+    key.SetNumber("UIColorEffect", static_cast<uint32_t>(mColorEffect));
+    key.SetNumber("UIBackground", static_cast<uint32_t>(mBackground));
+    key.SetNumber("KnobAnimation", mKnobAnimation ? 1u : 0u);
+    key.SetNumber("ParameterLabel", mParameterLabel ? 1u : 0u);
     return key.Flush();
 }
 
 void CGlobalData::AttachInstance()
 {
-    m_instances.fetch_add(1);
+    mInstances.fetch_add(1);
 }
 
 void CGlobalData::DetachInstance()
 {
-    int n = m_instances.load();
+    int n = mInstances.load();
     // Never below zero, even for an unbalanced detach.
-    while (n > 0 && !m_instances.compare_exchange_weak(n, n - 1)) { }
+    while (n > 0 && !mInstances.compare_exchange_weak(n, n - 1)) { }
     if (n == 1)
         SaveSettings();
 }

@@ -33,41 +33,41 @@ public:
     CGlobalData& operator=(const CGlobalData&) = delete;
 
     // Audio thread and user-interface thread.
-    int32_t GetSampleRate() const { return m_sampleRate.load(std::memory_order_relaxed); }
-    float GetMsPerBlock() const { return m_msPerBlock.load(std::memory_order_relaxed); }
+    int32_t GetSampleRate() const { return mSampleRate.load(std::memory_order_relaxed); }
+    float GetMsPerBlock() const { return mMsPerBlock.load(std::memory_order_relaxed); }
 
     // Stores the host's rate and recomputes the block duration; a rate <= 0 is ignored.
     void SetSampleRate(int32_t rate);
 
     // The data folder with its trailing '/', or "" when no usable folder could be determined
     // (then every path below it is "" too and nothing is read or written).
-    const char* GetDataFolder() const { return m_dataFolder; }
-    const char* GetProjectPath() const { return m_projectPath; }   // data folder + "Project"
-    const char* GetWavefilePath() const { return m_wavefilePath; } // last wave/record folder
-    const char* GetPresetPath() const { return m_presetPath; }     // data folder + "Presets"
-    const char* GetDataPath() const { return m_dataPath; }         // data folder + "Data"
+    const char* GetDataFolder() const { return mDataFolder; }
+    const char* GetProjectPath() const { return mProjectPath; }   // data folder + "Project"
+    const char* GetWavefilePath() const { return mWavefilePath; } // last wave/record folder
+    const char* GetPresetPath() const { return mPresetPath; }     // data folder + "Presets"
+    const char* GetDataPath() const { return mDataPath; }         // data folder + "Data"
 
     // The folder of the last chosen wave or record file (with its trailing '/'). A folder that
     // does not fit the 512-byte field leaves the old one and answers false.
     bool SetWavefilePath(std::string_view folder);
 
-    const char* GetMidiDeviceIn() const { return m_midiDeviceIn; }
-    const char* GetMidiDeviceOut() const { return m_midiDeviceOut; }
-    const char* GetSoundDeviceOut() const { return m_soundDeviceOut; }
-    int32_t GetDirectXDelay() const { return m_directXDelay; }
+    const char* GetMidiDeviceIn() const { return mMidiDeviceIn; }
+    const char* GetMidiDeviceOut() const { return mMidiDeviceOut; }
+    const char* GetSoundDeviceOut() const { return mSoundDeviceOut; }
+    int32_t GetDirectXDelay() const { return mDirectXDelay; }
 
-    int32_t GetColorEffect() const { return m_colorEffect; }
-    void SetColorEffect(int32_t value) { m_colorEffect = value; }
-    int32_t GetBackground() const { return m_background; }
-    void SetBackground(int32_t value) { m_background = value; }
-    bool GetKnobAnimation() const { return m_knobAnimation != 0; }
-    void SetKnobAnimation(bool on) { m_knobAnimation = on ? 1 : 0; }
-    bool GetParameterLabel() const { return m_parameterLabel != 0; }
-    void SetParameterLabel(bool on) { m_parameterLabel = on ? 1 : 0; }
+    int32_t GetColorEffect() const { return mColorEffect; }
+    void SetColorEffect(int32_t value) { mColorEffect = value; }
+    int32_t GetBackground() const { return mBackground; }
+    void SetBackground(int32_t value) { mBackground = value; }
+    bool GetKnobAnimation() const { return mKnobAnimation != 0; }
+    void SetKnobAnimation(bool on) { mKnobAnimation = on ? 1 : 0; }
+    bool GetParameterLabel() const { return mParameterLabel != 0; }
+    void SetParameterLabel(bool on) { mParameterLabel = on ? 1 : 0; }
 
     // Not stored: cleared at start and whenever the editor opens.
-    bool GetShowMidiController() const { return m_showMidiController != 0; }
-    void SetShowMidiController(bool on) { m_showMidiController = on ? 1 : 0; }
+    bool GetShowMidiController() const { return mShowMidiController != 0; }
+    void SetShowMidiController(bool on) { mShowMidiController = on ? 1 : 0; }
 
     // Writes every stored setting now (whole file, atomically). False when nothing could be
     // written; the old store is then left as it was.
@@ -77,7 +77,7 @@ public:
     // last one saves the settings. Safe to call from any thread.
     void AttachInstance();
     void DetachInstance();
-    int InstanceCount() const { return m_instances.load(); }
+    int InstanceCount() const { return mInstances.load(); }
 
     // Back to the defaults, then the data folder and the stored settings from the current
     // environment, as at load. For tests that point XDG_DATA_HOME / XDG_CONFIG_HOME elsewhere.
@@ -88,23 +88,23 @@ private:
     void ResetToDefaults();
     void ReadSettings();
 
-    std::atomic<int32_t> m_sampleRate{kDefaultSampleRate};
-    std::atomic<float> m_msPerBlock{EngineBlockSize * 1000.0f / kDefaultSampleRate};
-    std::atomic<int> m_instances{0};
-    char m_dataFolder[kPathSize] = {};
-    char m_projectPath[kPathSize] = {};
-    char m_wavefilePath[kPathSize] = {};
-    char m_presetPath[kPathSize] = {};
-    char m_dataPath[kPathSize] = {};
-    char m_midiDeviceIn[kDeviceNameSize] = {};
-    char m_midiDeviceOut[kDeviceNameSize] = {};
-    char m_soundDeviceOut[kDeviceNameSize] = {};
-    int32_t m_directXDelay = 0;
-    int32_t m_colorEffect = 0;
-    int32_t m_background = 0;
-    uint8_t m_knobAnimation = 1;
-    uint8_t m_parameterLabel = 0;
-    uint8_t m_showMidiController = 0;
+    std::atomic<int32_t> mSampleRate{kDefaultSampleRate};
+    std::atomic<float> mMsPerBlock{EngineBlockSize * 1000.0f / kDefaultSampleRate};
+    std::atomic<int> mInstances{0};
+    char mDataFolder[kPathSize] = {};
+    char mProjectPath[kPathSize] = {};
+    char mWavefilePath[kPathSize] = {};
+    char mPresetPath[kPathSize] = {};
+    char mDataPath[kPathSize] = {};
+    char mMidiDeviceIn[kDeviceNameSize] = {};
+    char mMidiDeviceOut[kDeviceNameSize] = {};
+    char mSoundDeviceOut[kDeviceNameSize] = {};
+    int32_t mDirectXDelay = 0;
+    int32_t mColorEffect = 0;
+    int32_t mBackground = 0;
+    uint8_t mKnobAnimation = 1;
+    uint8_t mParameterLabel = 0;
+    uint8_t mShowMidiController = 0;
 };
 
 // The process-wide settings object, built on first use.

@@ -13,15 +13,15 @@ OSFile::~OSFile()
 bool OSFile::Open(std::string path, const char* mode)
 {
     Close();
-    m_path = std::move(path);
-    if (m_path.empty() || !mode || !*mode)
+    mPath = std::move(path);
+    if (mPath.empty() || !mode || !*mode)
         return false;
     // "e" (close-on-exec) keeps the file from leaking into programs started from the plug-in.
     std::string modeText = mode;
     if (modeText.find('e') == std::string::npos)
         modeText += 'e';
-    m_file = std::fopen(m_path.c_str(), modeText.c_str());
-    return m_file != nullptr;
+    mFile = std::fopen(mPath.c_str(), modeText.c_str());
+    return mFile != nullptr;
 }
 
 bool OSFile::OpenInDataFolder(const char* name, const char* mode)
@@ -32,16 +32,16 @@ bool OSFile::OpenInDataFolder(const char* name, const char* mode)
 
 size_t OSFile::Read(void* buffer, size_t count, size_t elementSize)
 {
-    if (!m_file || !buffer || count == 0 || elementSize == 0)
+    if (!mFile || !buffer || count == 0 || elementSize == 0)
         return 0;
-    return std::fread(buffer, elementSize, count, m_file);
+    return std::fread(buffer, elementSize, count, mFile);
 }
 
 size_t OSFile::Write(const void* buffer, size_t count, size_t elementSize)
 {
-    if (!m_file || !buffer || count == 0 || elementSize == 0)
+    if (!mFile || !buffer || count == 0 || elementSize == 0)
         return 0;
-    return std::fwrite(buffer, elementSize, count, m_file);
+    return std::fwrite(buffer, elementSize, count, mFile);
 }
 
 uint16_t OSFile::ReadWord()
@@ -60,8 +60,8 @@ void OSFile::WriteWord(uint16_t value)
 
 void OSFile::Close()
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
+    if (mFile) {
+        std::fclose(mFile);
+        mFile = nullptr;
     }
 }

@@ -37,10 +37,10 @@ public:
     // Closes the file when one is open; the object then holds no file.
     void Close();
 
-    bool IsOpen() const { return m_file != nullptr; }
-    const std::string& GetPath() const { return m_path; }
+    bool IsOpen() const { return mFile != nullptr; }
+    const std::string& GetPath() const { return mPath; }
 
 private:
-    std::FILE* m_file = nullptr;
-    std::string m_path;
+    std::FILE* mFile = nullptr;
+    std::string mPath;
 };

@@ -27,14 +27,14 @@ int ShowNotFound(const char* format, const char* what)
 
 const char* COSystem::MakePath(const char* name)
 {
-    m_path[0] = '\0';
+    mPath[0] = '\0';
     if (!name)
-        return m_path;
+        return mPath;
     const std::optional<std::string> path =
         platform::PathInFolder(GlobalData().GetDataFolder(), name);
     if (path && path->size() < kPathSize)
-        std::memcpy(m_path, path->c_str(), path->size() + 1);
-    return m_path;
+        std::memcpy(mPath, path->c_str(), path->size() + 1);
+    return mPath;
 }
 
 int COSystem::OpenDocument(const char* path)

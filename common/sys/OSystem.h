@@ -35,7 +35,7 @@ public:
     int OpenWebPage(const char* address);
 
 private:
-    char m_path[kPathSize] = {};
+    char mPath[kPathSize] = {};
 };
 
 // True when the path exists and is a folder (following symbolic links).

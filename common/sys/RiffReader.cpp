@@ -34,25 +34,25 @@ bool CRiffReader::Open(const char* path)
         std::fclose(file);
         return false;
     }
-    m_file = file;
-    m_fileSize = status.st_size;
+    mFile = file;
+    mFileSize = status.st_size;
     return true;
 }
 
 void CRiffReader::Close()
 {
-    if (m_file)
-        std::fclose(m_file);
-    m_file = nullptr;
-    m_fileSize = 0;
+    if (mFile)
+        std::fclose(mFile);
+    mFile = nullptr;
+    mFileSize = 0;
 }
 
 int CRiffReader::Descend(Chunk& out, const Chunk* parent, uint32_t tag)
 {
-    if (!m_file)
+    if (!mFile)
         return kCannotRead;
     // A parent whose stored size runs past the end of the file is searched up to the end only.
-    int64_t end = m_fileSize;
+    int64_t end = mFileSize;
     if (parent && DataEnd(*parent) < end)
         end = DataEnd(*parent);
 
@@ -90,28 +90,28 @@ int CRiffReader::Descend(Chunk& out, const Chunk* parent, uint32_t tag)
 
 int CRiffReader::Ascend(const Chunk& chunk)
 {
-    if (!m_file)
+    if (!mFile)
         return kCannotSeek;
     return Seek(chunk.dataOffset + chunk.size + (chunk.size & 1u)) ? kOk : kCannotSeek;
 }
 
 size_t CRiffReader::Read(void* buffer, size_t count)
 {
-    if (!m_file || count == 0)
+    if (!mFile || count == 0)
         return 0;
-    return std::fread(buffer, 1, count, m_file);
+    return std::fread(buffer, 1, count, mFile);
 }
 
 bool CRiffReader::Seek(int64_t offset)
 {
-    if (!m_file || offset < 0)
+    if (!mFile || offset < 0)
         return false;
-    return fseeko(m_file, static_cast<off_t>(offset), SEEK_SET) == 0;
+    return fseeko(mFile, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
 
 int64_t CRiffReader::Tell() const
 {
-    if (!m_file)
+    if (!mFile)
         return -1;
-    return static_cast<int64_t>(ftello(m_file));
+    return static_cast<int64_t>(ftello(mFile));
 }

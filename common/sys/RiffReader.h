@@ -47,9 +47,9 @@ public:
     // Opens the file for reading; false when it does not open (a folder does not open).
     bool Open(const char* path);
     void Close();
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return mFile != nullptr; }
     // Length of the open file in bytes (0 when closed).
-    int64_t FileSize() const { return m_fileSize; }
+    int64_t FileSize() const { return mFileSize; }
 
     // Reads the chunk header at the current position. With a tag other than 0, chunks whose tag
     // differs are skipped (with their pad bytes) until one matches. The search stays inside
@@ -67,6 +67,6 @@ public:
     static int64_t DataEnd(const Chunk& chunk) { return chunk.dataOffset + chunk.size; }
 
 private:
-    FILE* m_file = nullptr;
-    int64_t m_fileSize = 0;
+    FILE* mFile = nullptr;
+    int64_t mFileSize = 0;
 };

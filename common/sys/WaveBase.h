@@ -25,16 +25,16 @@ struct WaveFormat
 class CWaveBase
 {
 protected:
-    CRiffReader m_riff;           // the open import file
-    uint32_t m_dataRemaining = 0; // bytes of the "data" chunk not yet read
-    bool m_hasFormat = false;     // a format record has been read
-    WaveFormat m_format;
-    std::vector<uint8_t> m_formatExtra;  // extra bytes of a non-PCM format
-    std::unique_ptr<uint8_t[]> m_window; // window frames x block align bytes, used as a ring
-    int32_t m_windowFrames = 0;
-    int32_t m_hopFrames = 0;
-    int32_t m_countdown = 0;  // windows still to deliver
-    int32_t m_readFrame = 0;  // ring position of the oldest frame, in frames
-    double* m_left = nullptr; // caller's output arrays, one window long each
-    double* m_right = nullptr;
+    CRiffReader mRiff;           // the open import file
+    uint32_t mDataRemaining = 0; // bytes of the "data" chunk not yet read
+    bool mHasFormat = false;     // a format record has been read
+    WaveFormat mFormat;
+    std::vector<uint8_t> mFormatExtra;  // extra bytes of a non-PCM format
+    std::unique_ptr<uint8_t[]> mWindow; // window frames x block align bytes, used as a ring
+    int32_t mWindowFrames = 0;
+    int32_t mHopFrames = 0;
+    int32_t mCountdown = 0;  // windows still to deliver
+    int32_t mReadFrame = 0;  // ring position of the oldest frame, in frames
+    double* mLeft = nullptr; // caller's output arrays, one window long each
+    double* mRight = nullptr;
 };

@@ -37,15 +37,15 @@ bool CWaveFile::Create(const char* path, int sampleRate, int bits, int channels)
     // Unbuffered: the recorder hands over whole pieces already, and every byte counted in the
     // header has then really reached the file; a failing write is seen at once, not at close.
     std::setvbuf(file, nullptr, _IONBF, 0);
-    m_recordFile = file;
-    m_recordRate = sampleRate;
-    m_recordBits = bits;
-    m_recordChannels = channels;
-    m_dataBytes = 0;
-    m_writeFailed = false;
+    mRecordFile = file;
+    mRecordRate = sampleRate;
+    mRecordBits = bits;
+    mRecordChannels = channels;
+    mDataBytes = 0;
+    mWriteFailed = false;
     if (!WriteHeader()) {
-        std::fclose(m_recordFile);
-        m_recordFile = nullptr;
+        std::fclose(mRecordFile);
+        mRecordFile = nullptr;
         return false;
     }
     return true;
@@ -53,19 +53,19 @@ bool CWaveFile::Create(const char* path, int sampleRate, int bits, int channels)
 
 bool CWaveFile::Write(const void* bytes, uint32_t count)
 {
-    if (!m_recordFile)
+    if (!mRecordFile)
         return false;
     if (count == 0)
         return true;
-    if (count > kMaxDataBytes - m_dataBytes) {
-        m_writeFailed = true;
+    if (count > kMaxDataBytes - mDataBytes) {
+        mWriteFailed = true;
         return false;
     }
-    const size_t written = std::fwrite(bytes, 1, count, m_recordFile);
+    const size_t written = std::fwrite(bytes, 1, count, mRecordFile);
     // Only the bytes that reached the file are counted, so the header never claims more.
-    m_dataBytes += static_cast<uint32_t>(written);
+    mDataBytes += static_cast<uint32_t>(written);
     if (written != count) {
-        m_writeFailed = true;
+        mWriteFailed = true;
         return false;
     }
     return true;
@@ -73,78 +73,77 @@ bool CWaveFile::Write(const void* bytes, uint32_t count)
 
 bool CWaveFile::WriteHeader()
 {
-    if (!m_recordFile)
+    if (!mRecordFile)
         return false;
-    const uint16_t blockAlign = static_cast<uint16_t>(m_recordChannels * m_recordBits / 8);
+    const uint16_t blockAlign = static_cast<uint16_t>(mRecordChannels * mRecordBits / 8);
     uint8_t header[kHeaderBytes];
     platform::ByteWriter out(header, sizeof header);
     out.WriteLE(kTagRiff);
-    out.WriteLE(static_cast<uint32_t>(m_dataBytes + 36u));
+    out.WriteLE(static_cast<uint32_t>(mDataBytes + 36u));
     out.WriteLE(kTagWave);
     out.WriteLE(kTagFmt);
     out.WriteLE(uint32_t{16});
     out.WriteLE(uint16_t{1});
-    out.WriteLE(static_cast<uint16_t>(m_recordChannels));
-    out.WriteLE(static_cast<uint32_t>(m_recordRate));
-    out.WriteLE(static_cast<uint32_t>(m_recordRate) * blockAlign);
+    out.WriteLE(static_cast<uint16_t>(mRecordChannels));
+    out.WriteLE(static_cast<uint32_t>(mRecordRate));
+    out.WriteLE(static_cast<uint32_t>(mRecordRate) * blockAlign);
     out.WriteLE(blockAlign);
-    out.WriteLE(static_cast<uint16_t>(m_recordBits));
+    out.WriteLE(static_cast<uint16_t>(mRecordBits));
     out.WriteLE(kTagData);
-    out.WriteLE(m_dataBytes);
+    out.WriteLE(mDataBytes);
 
-    bool ok = out.Ok() && std::fseek(m_recordFile, 0, SEEK_SET) == 0 &&
-              std::fwrite(header, 1, sizeof header, m_recordFile) == sizeof header &&
-              std::fseek(m_recordFile, 0, SEEK_END) == 0;
+    bool ok = out.Ok() && std::fseek(mRecordFile, 0, SEEK_SET) == 0 &&
+              std::fwrite(header, 1, sizeof header, mRecordFile) == sizeof header &&
+              std::fseek(mRecordFile, 0, SEEK_END) == 0;
     if (!ok)
-        m_writeFailed = true;
+        mWriteFailed = true;
     return ok;
 }
 
 bool CWaveFile::CloseWrite()
 {
-    if (!m_recordFile)
+    if (!mRecordFile)
         return false;
     WriteHeader();
-    if (std::fflush(m_recordFile) != 0 || std::ferror(m_recordFile))
-        m_writeFailed = true;
-    if (std::fclose(m_recordFile) != 0)
-        m_writeFailed = true;
-    m_recordFile = nullptr;
-    return !m_writeFailed;
+    if (std::fflush(mRecordFile) != 0 || std::ferror(mRecordFile))
+        mWriteFailed = true;
+    if (std::fclose(mRecordFile) != 0)
+        mWriteFailed = true;
+    mRecordFile = nullptr;
+    return !mWriteFailed;
 }
 
 // --- Reading in windows --------------------------------------------------------------------
 
 int CWaveFile::FailRiff(int code)
 {
-    m_riff.Close();
-    m_hasFormat = false;
-    m_formatExtra.clear();
-    m_formatExtra.shrink_to_fit();
-    m_lastResult = code;
+    mRiff.Close();
+    mHasFormat = false;
+    mFormatExtra.clear();
+    mFormatExtra.shrink_to_fit();
+    mLastResult = code;
     return code;
 }
 
 int CWaveFile::OpenRiff(const char* path)
 {
     Close();
-    if (!m_riff.Open(path))
+    if (!mRiff.Open(path))
         return FailRiff(kWaveCannotOpen);
 
     CRiffReader::Chunk riff;
-    if (m_riff.Descend(riff) != CRiffReader::kOk || riff.id != kTagRiff ||
-        riff.formType != kTagWave)
+    if (mRiff.Descend(riff) != CRiffReader::kOk || riff.id != kTagRiff || riff.formType != kTagWave)
         return FailRiff(kWaveNotWave);
 
     CRiffReader::Chunk fmt;
-    const int found = m_riff.Descend(fmt, &riff, kTagFmt);
+    const int found = mRiff.Descend(fmt, &riff, kTagFmt);
     if (found != CRiffReader::kOk)
         return FailRiff(found);
     if (fmt.size < 16)
         return FailRiff(kWaveNotWave);
 
     uint8_t bytes[16];
-    if (m_riff.Read(bytes, sizeof bytes) != sizeof bytes)
+    if (mRiff.Read(bytes, sizeof bytes) != sizeof bytes)
         return FailRiff(kWaveBadFormat);
     WaveFormat format;
     platform::ByteReader in(bytes, sizeof bytes);
@@ -159,7 +158,7 @@ int CWaveFile::OpenRiff(const char* path)
     if (format.formatTag != 1) {
         // The extra part belongs to the "fmt " chunk: reads never run into the next chunk.
         uint8_t size[2];
-        if (fmt.size < 18 || m_riff.Read(size, 2) != 2)
+        if (fmt.size < 18 || mRiff.Read(size, 2) != 2)
             return FailRiff(kWaveBadFormat);
         format.extraSize = static_cast<uint16_t>(size[0] | size[1] << 8);
         try {
@@ -168,16 +167,16 @@ int CWaveFile::OpenRiff(const char* path)
             return FailRiff(kWaveNoMemory);
         }
         if (uint32_t{18} + format.extraSize > fmt.size ||
-            m_riff.Read(extra.data(), extra.size()) != extra.size())
+            mRiff.Read(extra.data(), extra.size()) != extra.size())
             return FailRiff(kWaveNotWave);
     }
-    if (m_riff.Ascend(fmt) != CRiffReader::kOk)
+    if (mRiff.Ascend(fmt) != CRiffReader::kOk)
         return FailRiff(kWaveNotWave);
 
-    m_format = format;
-    m_formatExtra = std::move(extra);
-    m_hasFormat = true;
-    m_lastResult = kWaveOk;
+    mFormat = format;
+    mFormatExtra = std::move(extra);
+    mHasFormat = true;
+    mLastResult = kWaveOk;
     return kWaveOk;
 }
 
@@ -189,13 +188,13 @@ int CWaveFile::Open(const char* path, int windowFrames, int hopFrames, std::span
         return kWaveRefused;
     auto refuse = [this](int code) {
         Close();
-        m_lastResult = code;
+        mLastResult = code;
         return code;
     };
 
     // Only plain PCM whose frame layout matches its channels and bits: the block align sizes
     // every frame step below, so a file that lies about it must not steer the reads.
-    const WaveFormat& f = m_format;
+    const WaveFormat& f = mFormat;
     if (f.formatTag != 1 || f.channels < 1 || f.channels > 2 ||
         (f.bitsPerSample != 8 && f.bitsPerSample != 16) ||
         f.blockAlign != f.channels * f.bitsPerSample / 8 || f.samplesPerSec == 0)
@@ -208,30 +207,30 @@ int CWaveFile::Open(const char* path, int windowFrames, int hopFrames, std::span
         right.size() < static_cast<size_t>(windowFrames) ||
         int64_t{windowFrames} * f.blockAlign > kMaxWindowBytes)
         return refuse(kWaveNoMemory);
-    m_windowFrames = windowFrames;
-    m_hopFrames = hopFrames;
+    mWindowFrames = windowFrames;
+    mHopFrames = hopFrames;
 
     // Find "data" from just after the form type, inside the RIFF chunk.
     CRiffReader::Chunk riff;
     CRiffReader::Chunk data;
-    if (!m_riff.Seek(0) || m_riff.Descend(riff) != CRiffReader::kOk ||
-        m_riff.Descend(data, &riff, kTagData) != CRiffReader::kOk)
+    if (!mRiff.Seek(0) || mRiff.Descend(riff) != CRiffReader::kOk ||
+        mRiff.Descend(data, &riff, kTagData) != CRiffReader::kOk)
         return refuse(kWaveRefused);
     // A data size the file cannot hold is a damaged file: refused whole rather than read short.
-    if (CRiffReader::DataEnd(data) > m_riff.FileSize())
+    if (CRiffReader::DataEnd(data) > mRiff.FileSize())
         return refuse(kWaveRefused);
-    m_dataRemaining = data.size;
+    mDataRemaining = data.size;
 
     const size_t windowBytes = static_cast<size_t>(windowFrames) * f.blockAlign;
-    m_window.reset(new (std::nothrow) uint8_t[windowBytes]);
-    if (!m_window)
+    mWindow.reset(new (std::nothrow) uint8_t[windowBytes]);
+    if (!mWindow)
         return refuse(kWaveNoMemory);
-    std::memset(m_window.get(), SilenceByte(), windowBytes);
-    m_left = left.data();
-    m_right = right.data();
-    m_readFrame = 0;
-    m_countdown = windowFrames / hopFrames;
-    m_lastResult = kWaveOk;
+    std::memset(mWindow.get(), SilenceByte(), windowBytes);
+    mLeft = left.data();
+    mRight = right.data();
+    mReadFrame = 0;
+    mCountdown = windowFrames / hopFrames;
+    mLastResult = kWaveOk;
     return kWaveOk;
 }
 
@@ -239,17 +238,17 @@ int CWaveFile::Open(const char* path, int windowFrames, int hopFrames, std::span
 // byte would read as -1.0, a full-scale step at both ends of the file.
 uint8_t CWaveFile::SilenceByte() const
 {
-    return m_format.bitsPerSample == 8 ? 0x80 : 0x00;
+    return mFormat.bitsPerSample == 8 ? 0x80 : 0x00;
 }
 
 void CWaveFile::ConvertWindow()
 {
-    const int align = m_format.blockAlign;
-    const bool sixteen = m_format.bitsPerSample == 16;
-    const bool two = m_format.channels == 2;
-    const uint8_t* ring = m_window.get();
-    int frame = m_readFrame;
-    for (int i = 0; i < m_windowFrames; ++i) {
+    const int align = mFormat.blockAlign;
+    const bool sixteen = mFormat.bitsPerSample == 16;
+    const bool two = mFormat.channels == 2;
+    const uint8_t* ring = mWindow.get();
+    int frame = mReadFrame;
+    for (int i = 0; i < mWindowFrames; ++i) {
         const uint8_t* p = ring + static_cast<size_t>(frame) * align;
         double l;
         double r;
@@ -260,28 +259,28 @@ void CWaveFile::ConvertWindow()
             l = (static_cast<int>(p[0]) - 128) * (1.0 / 128.0);
             r = two ? (static_cast<int>(p[1]) - 128) * (1.0 / 128.0) : l;
         }
-        m_left[i] = l;
-        m_right[i] = r;
-        if (++frame == m_windowFrames)
+        mLeft[i] = l;
+        mRight[i] = r;
+        if (++frame == mWindowFrames)
             frame = 0;
     }
 }
 
 bool CWaveFile::ReadBlock()
 {
-    if (!m_window || m_countdown == 0)
+    if (!mWindow || mCountdown == 0)
         return false;
-    --m_countdown;
+    --mCountdown;
 
     ConvertWindow();
 
     // The next hop replaces the oldest frames. The ring wraps inside a hop when the window is
     // not a whole number of hops.
-    const size_t align = m_format.blockAlign;
-    const size_t windowBytes = static_cast<size_t>(m_windowFrames) * align;
-    const size_t hopBytes = static_cast<size_t>(m_hopFrames) * align;
-    size_t wanted = hopBytes < m_dataRemaining ? hopBytes : m_dataRemaining;
-    size_t at = static_cast<size_t>(m_readFrame) * align;
+    const size_t align = mFormat.blockAlign;
+    const size_t windowBytes = static_cast<size_t>(mWindowFrames) * align;
+    const size_t hopBytes = static_cast<size_t>(mHopFrames) * align;
+    size_t wanted = hopBytes < mDataRemaining ? hopBytes : mDataRemaining;
+    size_t at = static_cast<size_t>(mReadFrame) * align;
     size_t done = 0;
     while (done < hopBytes) {
         const size_t room = windowBytes - at;
@@ -289,40 +288,40 @@ bool CWaveFile::ReadBlock()
         size_t fromFile = wanted > done ? wanted - done : 0;
         if (fromFile > piece)
             fromFile = piece;
-        if (fromFile > 0 && m_riff.Read(m_window.get() + at, fromFile) != fromFile) {
-            m_lastResult = kWaveReadFailed;
-            m_countdown = 0;
+        if (fromFile > 0 && mRiff.Read(mWindow.get() + at, fromFile) != fromFile) {
+            mLastResult = kWaveReadFailed;
+            mCountdown = 0;
             return false;
         }
-        std::memset(m_window.get() + at + fromFile, SilenceByte(), piece - fromFile);
+        std::memset(mWindow.get() + at + fromFile, SilenceByte(), piece - fromFile);
         done += piece;
         at += piece;
         if (at == windowBytes)
             at = 0;
     }
-    m_dataRemaining -= static_cast<uint32_t>(wanted);
+    mDataRemaining -= static_cast<uint32_t>(wanted);
     if (wanted > 0)
-        ++m_countdown;
+        ++mCountdown;
 
-    m_readFrame += m_hopFrames;
-    if (m_readFrame >= m_windowFrames)
-        m_readFrame -= m_windowFrames;
+    mReadFrame += mHopFrames;
+    if (mReadFrame >= mWindowFrames)
+        mReadFrame -= mWindowFrames;
     return true;
 }
 
 void CWaveFile::Close()
 {
-    m_window.reset();
-    m_formatExtra.clear();
-    m_formatExtra.shrink_to_fit();
-    m_hasFormat = false;
-    m_format = WaveFormat{};
-    m_riff.Close();
-    m_dataRemaining = 0;
-    m_countdown = 0;
-    m_readFrame = 0;
-    m_windowFrames = 0;
-    m_hopFrames = 0;
-    m_left = nullptr;
-    m_right = nullptr;
+    mWindow.reset();
+    mFormatExtra.clear();
+    mFormatExtra.shrink_to_fit();
+    mHasFormat = false;
+    mFormat = WaveFormat{};
+    mRiff.Close();
+    mDataRemaining = 0;
+    mCountdown = 0;
+    mReadFrame = 0;
+    mWindowFrames = 0;
+    mHopFrames = 0;
+    mLeft = nullptr;
+    mRight = nullptr;
 }

@@ -45,10 +45,10 @@ public:
     // Rewrites the header with the final counts and closes the file. False when no file was
     // open or any write since Create failed.
     bool CloseWrite();
-    bool IsWriteOpen() const { return m_recordFile != nullptr; }
-    bool WriteFailed() const { return m_writeFailed; }
-    uint32_t DataBytes() const { return m_dataBytes; }
-    int RecordSampleRate() const { return m_recordRate; }
+    bool IsWriteOpen() const { return mRecordFile != nullptr; }
+    bool WriteFailed() const { return mWriteFailed; }
+    uint32_t DataBytes() const { return mDataBytes; }
+    int RecordSampleRate() const { return mRecordRate; }
 
     // --- Reading in windows ---
     // Opens the file and reads its format: the RIFF/WAVE header, the "fmt " chunk (at least 16
@@ -70,19 +70,19 @@ public:
     void Close();
 
     // The code of the last failure of OpenRiff, Open or ReadBlock (0 after a success).
-    int LastResult() const { return m_lastResult; }
-    const WaveFormat& Format() const { return m_format; }
+    int LastResult() const { return mLastResult; }
+    const WaveFormat& Format() const { return mFormat; }
 
 private:
     int FailRiff(int code);
     void ConvertWindow();
     uint8_t SilenceByte() const;
 
-    FILE* m_recordFile = nullptr;
-    int m_recordRate = 0;
-    int m_recordChannels = 0;
-    int m_recordBits = 0;
-    uint32_t m_dataBytes = 0;
-    bool m_writeFailed = false;
-    int m_lastResult = 0;
+    FILE* mRecordFile = nullptr;
+    int mRecordRate = 0;
+    int mRecordChannels = 0;
+    int mRecordBits = 0;
+    uint32_t mDataBytes = 0;
+    bool mWriteFailed = false;
+    int mLastResult = 0;
 };

@@ -55,26 +55,26 @@ CWaveIO::~CWaveIO()
 
 void CWaveIO::SetPath(const char* path, int titleLimit)
 {
-    CopyText(m_path, sizeof m_path, path);
-    const char* slash = std::strrchr(m_path, '/');
+    CopyText(mPath, sizeof mPath, path);
+    const char* slash = std::strrchr(mPath, '/');
     // Without a data folder the default path is empty (nothing can be recorded there); the
     // title still names the file that start would make.
-    const char* title = m_path[0] ? (slash ? slash + 1 : m_path) : kDefaultRecordName;
-    CopyText(m_title, static_cast<size_t>(titleLimit), title);
+    const char* title = mPath[0] ? (slash ? slash + 1 : mPath) : kDefaultRecordName;
+    CopyText(mTitle, static_cast<size_t>(titleLimit), title);
 }
 
 // --- Recorder ----------------------------------------------------------------------------------
 
 bool CWaveIO::FinishOpenFile()
 {
-    if (!m_open)
+    if (!mOpen)
         return false;
     // Recording ends first so that the flush below takes everything the audio thread gave,
     // also what it gathered before a pause.
-    m_recording.store(false, std::memory_order_release);
+    mRecording.store(false, std::memory_order_release);
     Flush();
-    m_open = false;
-    m_paused = false;
+    mOpen = false;
+    mPaused = false;
     return CloseWrite();
 }
 
@@ -86,14 +86,14 @@ bool CWaveIO::OpenRecordFile(const char* path, int sampleRate)
     // same path again must not leave two handles on it either.
     FinishOpenFile();
     SetPath(path, kTitleSize);
-    if (!Create(m_path, sampleRate, 16, 2))
+    if (!Create(mPath, sampleRate, 16, 2))
         return false;
     // Whatever a late block left in the ring belongs to no file: start the new file after it.
-    m_flushIndex.store(m_writeIndex.load(std::memory_order_acquire), std::memory_order_release);
-    m_offeredAtOpen = m_framesOffered.load(std::memory_order_acquire);
-    m_droppedAtOpen = m_framesDropped.load(std::memory_order_acquire);
-    m_open = true;
-    m_paused = false;
+    mFlushIndex.store(mWriteIndex.load(std::memory_order_acquire), std::memory_order_release);
+    mOfferedAtOpen = mFramesOffered.load(std::memory_order_acquire);
+    mDroppedAtOpen = mFramesDropped.load(std::memory_order_acquire);
+    mOpen = true;
+    mPaused = false;
     return true;
 }
 
@@ -107,28 +107,28 @@ bool CWaveIO::ChooseRecordFile()
 
 bool CWaveIO::StartRecording()
 {
-    if (!m_open) {
+    if (!mOpen) {
         char path[kPathSize];
-        CopyText(path, sizeof path, m_path);
+        CopyText(path, sizeof path, mPath);
         if (!OpenRecordFile(path, GlobalData().GetSampleRate()))
             return false;
     }
     // Start from a pause resumes it: the pause display must not stay lit while recording.
-    m_paused = false;
-    m_recording.store(true, std::memory_order_release);
+    mPaused = false;
+    mRecording.store(true, std::memory_order_release);
     return true;
 }
 
 void CWaveIO::TogglePause()
 {
-    if (!m_open)
+    if (!mOpen)
         return;
-    if (m_paused) {
-        m_paused = false;
-        m_recording.store(true, std::memory_order_release);
+    if (mPaused) {
+        mPaused = false;
+        mRecording.store(true, std::memory_order_release);
     } else {
-        m_paused = true;
-        m_recording.store(false, std::memory_order_release);
+        mPaused = true;
+        mRecording.store(false, std::memory_order_release);
     }
 }
 
@@ -139,10 +139,10 @@ bool CWaveIO::StopRecording()
 
 void CWaveIO::Flush()
 {
-    if (!m_open)
+    if (!mOpen)
         return;
-    const uint32_t write = m_writeIndex.load(std::memory_order_acquire);
-    uint32_t flush = m_flushIndex.load(std::memory_order_relaxed);
+    const uint32_t write = mWriteIndex.load(std::memory_order_acquire);
+    uint32_t flush = mFlushIndex.load(std::memory_order_relaxed);
     // Samples go to the file little-endian, through a small staging buffer.
     uint8_t bytes[4096];
     while (flush != write) {
@@ -153,7 +153,7 @@ void CWaveIO::Flush()
         if (count > sizeof bytes / 2)
             count = sizeof bytes / 2;
         for (uint32_t i = 0; i < count; ++i) {
-            const uint16_t v = static_cast<uint16_t>(m_ring[slot + i]);
+            const uint16_t v = static_cast<uint16_t>(mRing[slot + i]);
             bytes[2 * i] = static_cast<uint8_t>(v);
             bytes[2 * i + 1] = static_cast<uint8_t>(v >> 8);
         }
@@ -161,55 +161,55 @@ void CWaveIO::Flush()
         // still drained so that recording goes on without stalling.
         Write(bytes, count * 2);
         flush += count;
-        m_flushIndex.store(flush, std::memory_order_release);
+        mFlushIndex.store(flush, std::memory_order_release);
     }
 }
 
 void CWaveIO::WriteBlock(const float* interleaved, int frames) noexcept
 {
-    if (frames <= 0 || !interleaved || !m_recording.load(std::memory_order_acquire))
+    if (frames <= 0 || !interleaved || !mRecording.load(std::memory_order_acquire))
         return;
-    const uint32_t write = m_writeIndex.load(std::memory_order_relaxed);
-    const uint32_t flush = m_flushIndex.load(std::memory_order_acquire);
+    const uint32_t write = mWriteIndex.load(std::memory_order_relaxed);
+    const uint32_t flush = mFlushIndex.load(std::memory_order_acquire);
     const uint32_t freeFrames = (kRingSamples - (write - flush)) / 2;
     const uint32_t take =
         static_cast<uint32_t>(frames) < freeFrames ? static_cast<uint32_t>(frames) : freeFrames;
     uint32_t at = write;
     for (uint32_t i = 0; i < take; ++i) {
-        m_ring[at & kRingMask] = ToSample(interleaved[2 * i]);
-        m_ring[(at + 1) & kRingMask] = ToSample(interleaved[2 * i + 1]);
+        mRing[at & kRingMask] = ToSample(interleaved[2 * i]);
+        mRing[(at + 1) & kRingMask] = ToSample(interleaved[2 * i + 1]);
         at += 2;
     }
-    m_writeIndex.store(at, std::memory_order_release);
-    m_framesOffered.store(m_framesOffered.load(std::memory_order_relaxed) + frames,
-                          std::memory_order_release);
+    mWriteIndex.store(at, std::memory_order_release);
+    mFramesOffered.store(mFramesOffered.load(std::memory_order_relaxed) + frames,
+                         std::memory_order_release);
     if (take < static_cast<uint32_t>(frames))
-        m_framesDropped.store(m_framesDropped.load(std::memory_order_relaxed) + (frames - take),
-                              std::memory_order_release);
+        mFramesDropped.store(mFramesDropped.load(std::memory_order_relaxed) + (frames - take),
+                             std::memory_order_release);
 }
 
 int64_t CWaveIO::RecordedFrames() const
 {
-    return m_framesOffered.load(std::memory_order_acquire) - m_offeredAtOpen;
+    return mFramesOffered.load(std::memory_order_acquire) - mOfferedAtOpen;
 }
 
 int64_t CWaveIO::DroppedFrames() const
 {
-    return m_framesDropped.load(std::memory_order_acquire) - m_droppedAtOpen;
+    return mFramesDropped.load(std::memory_order_acquire) - mDroppedAtOpen;
 }
 
 const char* CWaveIO::GetFileTitle()
 {
-    CopyText(m_shownTitle, sizeof m_shownTitle, m_title);
-    return m_shownTitle;
+    CopyText(mShownTitle, sizeof mShownTitle, mTitle);
+    return mShownTitle;
 }
 
 const char* CWaveIO::GetTimeText()
 {
     const int rate = RecordSampleRate();
-    if (!m_open || (!IsRecording() && !m_paused) || rate <= 0) {
-        CopyText(m_timeText, sizeof m_timeText, "not recording");
-        return m_timeText;
+    if (!mOpen || (!IsRecording() && !mPaused) || rate <= 0) {
+        CopyText(mTimeText, sizeof mTimeText, "not recording");
+        return mTimeText;
     }
     // 64-bit throughout: frames x 1000 passes 32 bits after less than a minute.
     const int64_t ms = RecordedFrames() * 1000 / rate;
@@ -217,9 +217,9 @@ const char* CWaveIO::GetTimeText()
     const int minutes = static_cast<int>(ms / 60000 % 60);
     const int seconds = static_cast<int>(ms / 1000 % 60);
     const int millis = static_cast<int>(ms % 1000);
-    std::snprintf(m_timeText, sizeof m_timeText, "%02lld:%02d:%02d.%03d", hours, minutes, seconds,
+    std::snprintf(mTimeText, sizeof mTimeText, "%02lld:%02d:%02d.%03d", hours, minutes, seconds,
                   millis);
-    return m_timeText;
+    return mTimeText;
 }
 
 // --- Import ------------------------------------------------------------------------------------
@@ -244,7 +244,7 @@ bool CWaveIO::ImportWaveFile(const char* path, int windowFrames, int hopFrames,
     if (!path || std::strlen(path) >= static_cast<size_t>(kPathSize))
         return false;
     SetPath(path, kShownTitle + 1);
-    if (Open(m_path, windowFrames, hopFrames, left, right, stereo, sampleRate) != kWaveOk)
+    if (Open(mPath, windowFrames, hopFrames, left, right, stereo, sampleRate) != kWaveOk)
         return false;
     // The frames about to leave each window are its first hop: over all windows every frame of
     // the file passes there exactly once.
@@ -257,5 +257,5 @@ bool CWaveIO::ImportWaveFile(const char* path, int windowFrames, int hopFrames,
         }
     }
     Close();
-    return Open(m_path, windowFrames, hopFrames, left, right, stereo, sampleRate) == kWaveOk;
+    return Open(mPath, windowFrames, hopFrames, left, right, stereo, sampleRate) == kWaveOk;
 }

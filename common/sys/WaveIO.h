@@ -50,15 +50,15 @@ public:
     // Writes every sample the ring holds to the open file (recording or paused).
     void Flush();
 
-    bool IsRecording() const { return m_recording.load(std::memory_order_relaxed); }
-    bool IsPaused() const { return m_paused; }
-    bool IsOpen() const { return m_open; }
+    bool IsRecording() const { return mRecording.load(std::memory_order_relaxed); }
+    bool IsPaused() const { return mPaused; }
+    bool IsOpen() const { return mOpen; }
     // The first 32 characters of the file's title.
     const char* GetFileTitle();
     // "hh:mm:ss.mmm" of the frames recorded since the file was opened, while recording or
     // paused; "not recording" otherwise. Valid until the next call.
     const char* GetTimeText();
-    const char* GetPath() const { return m_path; }
+    const char* GetPath() const { return mPath; }
     // Frames offered to the recorder since the file was opened, and of those the ones a full
     // ring had to drop.
     int64_t RecordedFrames() const;
@@ -87,20 +87,20 @@ private:
     bool FinishOpenFile();
 
     // User-interface thread state.
-    bool m_open = false;
-    bool m_paused = false;
-    char m_path[kPathSize] = {};
-    char m_title[kTitleSize] = {};
-    char m_shownTitle[kShownTitle + 1] = {};
-    char m_timeText[48] = {};
-    int64_t m_offeredAtOpen = 0;
-    int64_t m_droppedAtOpen = 0;
+    bool mOpen = false;
+    bool mPaused = false;
+    char mPath[kPathSize] = {};
+    char mTitle[kTitleSize] = {};
+    char mShownTitle[kShownTitle + 1] = {};
+    char mTimeText[48] = {};
+    int64_t mOfferedAtOpen = 0;
+    int64_t mDroppedAtOpen = 0;
 
     // Shared with the audio thread. The indexes run freely; a slot is index & (kRingSamples - 1).
-    std::atomic<bool> m_recording{false};
-    std::atomic<uint32_t> m_writeIndex{0};   // advanced by the audio thread only
-    std::atomic<uint32_t> m_flushIndex{0};   // advanced by the user-interface thread only
-    std::atomic<int64_t> m_framesOffered{0}; // written by the audio thread only
-    std::atomic<int64_t> m_framesDropped{0}; // written by the audio thread only
-    int16_t m_ring[kRingSamples] = {};
+    std::atomic<bool> mRecording{false};
+    std::atomic<uint32_t> mWriteIndex{0};   // advanced by the audio thread only
+    std::atomic<uint32_t> mFlushIndex{0};   // advanced by the user-interface thread only
+    std::atomic<int64_t> mFramesOffered{0}; // written by the audio thread only
+    std::atomic<int64_t> mFramesDropped{0}; // written by the audio thread only
+    int16_t mRing[kRingSamples] = {};
 };

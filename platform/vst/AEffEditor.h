@@ -41,6 +41,9 @@ public:
     virtual bool setKnobMode(VstInt32 /*val*/) { return false; }
 
 protected:
+    // The editor base's state keeps the names derived editors know it by.
+    // NOLINTBEGIN(readability-identifier-naming)
     AudioEffect* effect = nullptr;
     void* systemWindow = nullptr;
+    // NOLINTEND(readability-identifier-naming)
 };

@@ -110,6 +110,8 @@ protected:
     VstIntPtr CallHost(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f);
 
+    // The plug-in base's state keeps the names derived plug-ins know it by.
+    // NOLINTBEGIN(readability-identifier-naming)
     float sampleRate = 44100.0f;
     AEffEditor* editor = nullptr;
     audioMasterCallback audioMaster = nullptr;
@@ -118,6 +120,7 @@ protected:
     VstInt32 curProgram = 0;
     VstInt32 blockSize = 1024;
     AEffect cEffect{};
+    // NOLINTEND(readability-identifier-naming)
 
 private:
     // The entry points stored in the effect record; each validates the record first.

@@ -85,13 +85,13 @@ protected:
     void SetUp() override
     {
         GlobalData().SetSampleRate(44100);
-        engine = std::make_unique<CEngine>();
-        engine->Init();
-        engine->Reset(-1);
-        bank = std::make_unique<CVSTProgram>();
-        pi = std::make_unique<CPIBase>();
-        pi->SetEngine(engine.get());
-        pi->SetProgramBank(bank.get());
+        mEngine = std::make_unique<CEngine>();
+        mEngine->Init();
+        mEngine->Reset(-1);
+        mBank = std::make_unique<CVSTProgram>();
+        mPi = std::make_unique<CPIBase>();
+        mPi->SetEngine(mEngine.get());
+        mPi->SetProgramBank(mBank.get());
     }
 
     static std::unique_ptr<Segment> MakeSegment(const std::vector<FrameSpec>& frames)
@@ -102,16 +102,16 @@ protected:
         return segment;
     }
 
-    CResynator& Set() { return engine->DataSets[0]; }
+    CResynator& Set() { return mEngine->DataSets[0]; }
     std::string SourceName() const
     {
         char text[CVSTProgram::kSourceSize] = {};
-        bank->GetSourceName(0, text);
+        mBank->GetSourceName(0, text);
         return text;
     }
     std::string OrdPath(const char* file) const
     {
-        return folder.DataFolder() + "Data/User/" + file;
+        return mFolder.DataFolder() + "Data/User/" + file;
     }
 
     // Frequency of slot i in frame j, or 0 when the cell is absent. Absent cells are imported
@@ -123,10 +123,10 @@ protected:
         return Set().GetPartialLevel(i, j) < kSilentBelow ? 0.0f : Set().GetPartialFrequency(i, j);
     }
 
-    TempDataFolder folder;
-    std::unique_ptr<CEngine> engine;
-    std::unique_ptr<CVSTProgram> bank;
-    std::unique_ptr<CPIBase> pi;
+    TempDataFolder mFolder;
+    std::unique_ptr<CEngine> mEngine;
+    std::unique_ptr<CVSTProgram> mBank;
+    std::unique_ptr<CPIBase> mPi;
 };
 
 } // namespace
@@ -144,10 +144,10 @@ TEST_F(AnalysisImport, HarmonicImportOfASteadyTone)
     frames[3].freqs.resize(3); // harmonics 4..6 missing in frame 3
     frames[4].residual = 0.5f;
     frames[4].residualInDb = false;
-    bank->GetParams(0)[52] = 0.0f;
+    mBank->GetParams(0)[52] = 0.0f;
     auto segment = MakeSegment(frames);
 
-    pi->ImportAnalysis(1, *segment, 0, 256.0f / 44100.0f, "User\\voice.wav.ord");
+    mPi->ImportAnalysis(1, *segment, 0, 256.0f / 44100.0f, "User\\voice.wav.ord");
 
     CResynator& set = Set();
     EXPECT_TRUE(set.HasData());
@@ -191,9 +191,9 @@ TEST_F(AnalysisImport, HarmonicImportOfASteadyTone)
 
     EXPECT_TRUE(fs::exists(OrdPath("voice.wav.ord")));
     EXPECT_EQ(SourceName(), "User\\voice.wav.ord");
-    EXPECT_EQ(bank->GetParams(0)[52], float(set.GetRootKey() + 60));
-    EXPECT_EQ(bank->GetParams(0)[53], float(set.GetFineTune() + 50));
-    EXPECT_EQ(engine->PartBusy[0].load(), 0);
+    EXPECT_EQ(mBank->GetParams(0)[52], float(set.GetRootKey() + 60));
+    EXPECT_EQ(mBank->GetParams(0)[53], float(set.GetFineTune() + 50));
+    EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
 
     // The file holds what the part holds.
     auto back = std::make_unique<CResynator>();
@@ -224,7 +224,7 @@ TEST_F(AnalysisImport, HarmonicCountFollowsTheMiddleFundamental)
         frames[0].fundamental = 123.0f; // only the middle frame counts
         frames[1].fundamental = c.fundamental;
         auto segment = MakeSegment(frames);
-        pi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\count.ord");
+        mPi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\count.ord");
         EXPECT_EQ(Set().GetPartialCount(), c.partials);
         EXPECT_FLOAT_EQ(Set().GetReference(), c.reference);
         const int filled = std::min(c.partials - 1, 510);
@@ -269,7 +269,7 @@ TEST_F(AnalysisImport, OctaveJumpsAreCorrected)
         for (const auto& f : c.frames)
             frames.push_back(FrameSpec{f});
         auto segment = MakeSegment(frames);
-        pi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\octave.ord");
+        mPi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\octave.ord");
         for (size_t j = 0; j < c.expected.size(); ++j)
             for (int i = 1; i <= 4; ++i)
                 EXPECT_NEAR(Heard(i, int(j)), c.expected[j][size_t(i - 1)], 0.2f)
@@ -301,12 +301,12 @@ TEST_F(AnalysisImport, SoundTypesChooseWhatIsWrittenAndPlayed)
             frames[j].freqs = Harmonics(200.0f + 2.0f * j, 8);
         frames[2].freqs[3] *= 1.03f; // one inharmonic peak
         auto segment = MakeSegment(frames);
-        pi->ImportAnalysis(c.type, *segment, 0, 0.01f, c.name);
+        mPi->ImportAnalysis(c.type, *segment, 0, 0.01f, c.name);
         EXPECT_TRUE(Set().HasData());
         EXPECT_STREQ(Set().GetName(), c.name);
         EXPECT_EQ(SourceName(), c.name);
-        EXPECT_EQ(engine->PartBusy[0].load(), 0);
-        const std::string path = folder.DataFolder() + "Data/" + c.file;
+        EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
+        const std::string path = mFolder.DataFolder() + "Data/" + c.file;
         EXPECT_EQ(fs::exists(path), c.written);
         if (!c.written) {
             // The plain import stays: 44100 / 400 gives 110 harmonics.
@@ -353,10 +353,10 @@ TEST_F(AnalysisImport, ComplexImportLinksPeaksByFrequency)
     frames[1].mags = {-10.0f, -30.0f, -10.0f, -10.0f};
     for (FrameSpec& f : frames)
         f.indexed = true;
-    bank->GetParams(0)[53] = 0.0f;
+    mBank->GetParams(0)[53] = 0.0f;
     auto segment = MakeSegment(frames);
 
-    pi->ImportComplexAnalysis(*segment, 0, 0.02f, "User\\bell.wav.ord");
+    mPi->ImportComplexAnalysis(*segment, 0, 0.02f, "User\\bell.wav.ord");
 
     CResynator& set = Set();
     // Tracks in identifier order: 100, 200 (inserted between), 300, 500, 700 (on top): five
@@ -387,9 +387,9 @@ TEST_F(AnalysisImport, ComplexImportLinksPeaksByFrequency)
     EXPECT_TRUE(set.HasData());
     EXPECT_TRUE(fs::exists(OrdPath("bell.wav.ord")));
     EXPECT_EQ(SourceName(), "User\\bell.wav.ord");
-    EXPECT_EQ(bank->GetParams(0)[52], float(set.GetRootKey() + 60));
-    EXPECT_EQ(bank->GetParams(0)[53], float(set.GetFineTune() + 50));
-    EXPECT_EQ(engine->PartBusy[0].load(), 0);
+    EXPECT_EQ(mBank->GetParams(0)[52], float(set.GetRootKey() + 60));
+    EXPECT_EQ(mBank->GetParams(0)[53], float(set.GetFineTune() + 50));
+    EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
 }
 
 // The number of tracks bounds the partials: one track fills none (the residual still comes),
@@ -419,7 +419,7 @@ TEST_F(AnalysisImport, ComplexImportTrackCounts)
             f.indexed = c.indexed;
         }
         auto segment = MakeSegment(frames);
-        pi->ImportComplexAnalysis(*segment, 0, 0.02f, "User\\count.ord");
+        mPi->ImportComplexAnalysis(*segment, 0, 0.02f, "User\\count.ord");
         EXPECT_EQ(Set().GetPartialCount(), c.partials);
         for (int i = 1; i <= c.filled; ++i)
             ASSERT_NEAR(Heard(i, 1), 30.0f * i, 1e-3f * i) << i;
@@ -433,26 +433,26 @@ TEST_F(AnalysisImport, ComplexImportTrackCounts)
 // flag).
 TEST_F(AnalysisImport, EmptySegmentOrBadPartChangesNothing)
 {
-    bank->SetSourceName(0, "User\\old.ord");
-    bank->GetParams(0)[52] = 61.0f;
+    mBank->SetSourceName(0, "User\\old.ord");
+    mBank->GetParams(0)[52] = 61.0f;
     auto empty = std::make_unique<Segment>();
     std::vector<FrameSpec> frames(2);
     for (FrameSpec& f : frames)
         f.freqs = Harmonics(200.0f, 4);
     auto segment = MakeSegment(frames);
 
-    pi->ImportAnalysis(1, *empty, 0, 0.01f, "User\\a.ord");
-    pi->ImportComplexAnalysis(*empty, 0, 0.01f, "User\\b.ord");
+    mPi->ImportAnalysis(1, *empty, 0, 0.01f, "User\\a.ord");
+    mPi->ImportComplexAnalysis(*empty, 0, 0.01f, "User\\b.ord");
     for (int part : {-1, 1, 3, 4, 1000}) {
-        pi->ImportAnalysis(1, *segment, part, 0.01f, "User\\c.ord");
-        pi->ImportComplexAnalysis(*segment, part, 0.01f, "User\\d.ord");
+        mPi->ImportAnalysis(1, *segment, part, 0.01f, "User\\c.ord");
+        mPi->ImportComplexAnalysis(*segment, part, 0.01f, "User\\d.ord");
     }
     EXPECT_FALSE(Set().HasData());
     EXPECT_EQ(SourceName(), "User\\old.ord");
-    EXPECT_EQ(bank->GetParams(0)[52], 61.0f);
-    EXPECT_FALSE(fs::exists(folder.DataFolder() + "Data/User/a.ord"));
-    EXPECT_FALSE(fs::exists(folder.DataFolder() + "Data/User/c.ord"));
-    EXPECT_EQ(engine->PartBusy[0].load(), 0);
+    EXPECT_EQ(mBank->GetParams(0)[52], 61.0f);
+    EXPECT_FALSE(fs::exists(mFolder.DataFolder() + "Data/User/a.ord"));
+    EXPECT_FALSE(fs::exists(mFolder.DataFolder() + "Data/User/c.ord"));
+    EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
 }
 
 // Frames missing their peaks, fundamental or residual are imported as silence and a zero
@@ -464,7 +464,7 @@ TEST_F(AnalysisImport, FramesWithoutRecordsImportAsSilence)
     segment->AddFrame(Frame()); // no peaks, fundamental or residual at all
     segment->AddFrame(MakeFrame(FrameSpec{{}, {}, 0.0f})); // no peaks, no fundamental
     segment->AddFrame(MakeFrame(FrameSpec{Harmonics(200.0f, 4)}));
-    pi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\gaps.ord");
+    mPi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\gaps.ord");
     EXPECT_FLOAT_EQ(Set().GetReference(), 100.0f); // the middle frame (2) has no fundamental
     EXPECT_EQ(Heard(1, 1), 0.0f);
     EXPECT_EQ(Heard(1, 2), 0.0f);
@@ -472,9 +472,9 @@ TEST_F(AnalysisImport, FramesWithoutRecordsImportAsSilence)
     EXPECT_EQ(Set().GetResidualValue(10, 1), 0.0f);
     EXPECT_EQ(Set().GetResidualValue(255, 1), 1e-7f);
 
-    pi->ImportComplexAnalysis(*segment, 0, 0.01f, "User\\gaps.ord");
+    mPi->ImportComplexAnalysis(*segment, 0, 0.01f, "User\\gaps.ord");
     EXPECT_TRUE(Set().HasData());
-    EXPECT_EQ(engine->PartBusy[0].load(), 0);
+    EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
 }
 
 // The view's save: the data set's file and its name as the current program's source name of the
@@ -493,12 +493,12 @@ TEST_F(AnalysisImport, StoreResynthesisWritesFileAndSourceName)
         SCOPED_TRACE(c.slot);
         fs::remove(OrdPath("saved.ord"));
         for (int s = 0; s < 4; ++s)
-            bank->SetSourceName(s, "");
-        pi->StoreResynthesis(*set, c.slot, 0);
+            mBank->SetSourceName(s, "");
+        mPi->StoreResynthesis(*set, c.slot, 0);
         EXPECT_EQ(fs::exists(OrdPath("saved.ord")), c.stored);
         for (int s = 0; s < 4; ++s) {
             char text[CVSTProgram::kSourceSize] = {};
-            bank->GetSourceName(s, text);
+            mBank->GetSourceName(s, text);
             EXPECT_EQ(std::string(text), c.stored && s == c.slot ? "User\\saved.ord" : "") << s;
         }
     }

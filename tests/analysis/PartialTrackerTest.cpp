@@ -58,47 +58,47 @@ protected:
     void SetUp() override
     {
         GlobalData().SetSampleRate(44100);
-        engine = std::make_unique<CEngine>();
-        engine->Init();
-        engine->Reset(-1);
-        bank = std::make_unique<CVSTProgram>();
-        pi = std::make_unique<CPIBase>();
-        pi->SetEngine(engine.get());
-        pi->SetProgramBank(bank.get());
-        sounds = folder.Root() + "/sounds/";
-        fs::create_directories(sounds);
+        mEngine = std::make_unique<CEngine>();
+        mEngine->Init();
+        mEngine->Reset(-1);
+        mBank = std::make_unique<CVSTProgram>();
+        mPi = std::make_unique<CPIBase>();
+        mPi->SetEngine(mEngine.get());
+        mPi->SetProgramBank(mBank.get());
+        mSounds = mFolder.Root() + "/sounds/";
+        fs::create_directories(mSounds);
     }
 
     // Analyses a file as sound type 4 and imports it into part 0; the progress values seen.
     std::vector<float> AnalyseAndImport(const std::string& path)
     {
         std::vector<float> progress;
-        analyzer->SetSoundType(CSMSAnalyzer::kPartialTracks);
-        dialogs.QueueChoice(path);
-        if (!analyzer->Start(10))
+        mAnalyzer->SetSoundType(CSMSAnalyzer::kPartialTracks);
+        mDialogs.QueueChoice(path);
+        if (!mAnalyzer->Start(10))
             return progress;
-        while (analyzer->ProcessSlice())
-            progress.push_back(analyzer->GetProgress());
-        progress.push_back(analyzer->GetProgress());
-        analyzer->ImportResult(*pi, 0);
+        while (mAnalyzer->ProcessSlice())
+            progress.push_back(mAnalyzer->GetProgress());
+        progress.push_back(mAnalyzer->GetProgress());
+        mAnalyzer->ImportResult(*mPi, 0);
         return progress;
     }
 
-    CResynator& Part() { return engine->DataSets[0]; }
+    CResynator& Part() { return mEngine->DataSets[0]; }
     std::string SourceName() const
     {
         char text[CVSTProgram::kSourceSize] = {};
-        bank->GetSourceName(0, text);
+        mBank->GetSourceName(0, text);
         return text;
     }
 
-    TempDataFolder folder;
-    ScriptedFileDialogs dialogs;
-    std::string sounds;
-    std::unique_ptr<CEngine> engine;
-    std::unique_ptr<CVSTProgram> bank;
-    std::unique_ptr<CPIBase> pi;
-    std::unique_ptr<CSMSAnalyzer> analyzer = std::make_unique<CSMSAnalyzer>();
+    TempDataFolder mFolder;
+    ScriptedFileDialogs mDialogs;
+    std::string mSounds;
+    std::unique_ptr<CEngine> mEngine;
+    std::unique_ptr<CVSTProgram> mBank;
+    std::unique_ptr<CPIBase> mPi;
+    std::unique_ptr<CSMSAnalyzer> mAnalyzer = std::make_unique<CSMSAnalyzer>();
 };
 } // namespace
 
@@ -261,12 +261,12 @@ TEST_F(PartialTracker, ImportPrunesFillsGapsAndFindsTheStart)
                 c->AddPoint(880.0f, 0.25f, 0.0f, true);
         }
     }
-    pi->ImportPartialTracks(head, 0, false, 3.0f, false, 256.0f / kRate, "../../x\\evil.wav");
+    mPi->ImportPartialTracks(head, 0, false, 3.0f, false, 256.0f / kRate, "../../x\\evil.wav");
     CResynator& r = Part();
     ASSERT_TRUE(r.HasData());
     EXPECT_STREQ(r.GetName(), "evil.wav.ord");
-    EXPECT_TRUE(fs::exists(folder.DataFolder() + "Data/evil.wav.ord"));
-    EXPECT_FALSE(fs::exists(folder.DataFolder() + "Data/Data"));
+    EXPECT_TRUE(fs::exists(mFolder.DataFolder() + "Data/evil.wav.ord"));
+    EXPECT_FALSE(fs::exists(mFolder.DataFolder() + "Data/Data"));
     EXPECT_EQ(SourceName(), "evil.wav.ord");
     EXPECT_EQ(head.TrackCount(), 2);
     EXPECT_EQ(r.GetPartialCount(), 3);
@@ -279,7 +279,7 @@ TEST_F(PartialTracker, ImportPrunesFillsGapsAndFindsTheStart)
     EXPECT_NEAR(filled, steady, std::fabs(steady) * 0.05 + 0.01);
     EXPECT_LT(empty, steady - 0.5);
     EXPECT_NEAR(r.GetPartialFrequency(1, at + 40), 440.0f, 1.0f);
-    const float* values = bank->GetParams(0);
+    const float* values = mBank->GetParams(0);
     ASSERT_NE(values, nullptr);
     EXPECT_EQ(values[kParamSampleKey], static_cast<float>(r.GetRootKey() + 60));
 }
@@ -308,9 +308,9 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
         for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
             for (int ch = 0; ch < c.channels; ++ch)
                 samples.push_back(static_cast<float>(Harmonic(f0, i)));
-        const std::string path = sounds + c.name;
+        const std::string path = mSounds + c.name;
         WriteWav(path, samples, c.channels, c.format);
-        analyzer = std::make_unique<CSMSAnalyzer>();
+        mAnalyzer = std::make_unique<CSMSAnalyzer>();
         const std::vector<float> progress = AnalyseAndImport(path);
         ASSERT_GT(progress.size(), 3u);
         for (size_t i = 1; i < progress.size(); ++i)
@@ -321,7 +321,7 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
         ASSERT_TRUE(r.HasData());
         const std::string name = std::string(c.name) + ".ord";
         EXPECT_EQ(SourceName(), name);
-        EXPECT_TRUE(fs::exists(folder.DataFolder() + "Data/" + name));
+        EXPECT_TRUE(fs::exists(mFolder.DataFolder() + "Data/" + name));
         CResynator back;
         ASSERT_TRUE(LoadSpectrumFile(back, name.c_str()));
         EXPECT_EQ(back.GetFrameCount(), r.GetFrameCount());
@@ -346,7 +346,7 @@ TEST_F(PartialTracker, HardLeftStereoGivesLeftPans)
         samples.push_back(static_cast<float>(Harmonic(330.0, i)));
         samples.push_back(0.0f);
     }
-    const std::string path = sounds + "left.wav";
+    const std::string path = mSounds + "left.wav";
     WriteWav(path, samples, 2, SF_FORMAT_PCM_16);
     AnalyseAndImport(path);
     CResynator& r = Part();
@@ -366,9 +366,9 @@ TEST_F(PartialTracker, HarmonicToneGivesItsFundamental)
         std::vector<float> samples;
         for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
             samples.push_back(static_cast<float>(Harmonic(f0, i)));
-        const std::string path = sounds + "f0.wav";
+        const std::string path = mSounds + "f0.wav";
         WriteWav(path, samples, 1, SF_FORMAT_PCM_16);
-        analyzer = std::make_unique<CSMSAnalyzer>();
+        mAnalyzer = std::make_unique<CSMSAnalyzer>();
         AnalyseAndImport(path);
         CResynator& r = Part();
         ASSERT_TRUE(r.HasData());

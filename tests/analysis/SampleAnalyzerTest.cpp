@@ -124,18 +124,18 @@ protected:
     void SetUp() override
     {
         GlobalData().SetSampleRate(44100);
-        engine = std::make_unique<CEngine>();
-        engine->Init();
-        engine->Reset(-1);
-        bank = std::make_unique<CVSTProgram>();
-        pi = std::make_unique<CPIBase>();
-        pi->SetEngine(engine.get());
-        pi->SetProgramBank(bank.get());
-        sounds = folder.Root() + "/sounds/";
-        fs::create_directories(sounds);
+        mEngine = std::make_unique<CEngine>();
+        mEngine->Init();
+        mEngine->Reset(-1);
+        mBank = std::make_unique<CVSTProgram>();
+        mPi = std::make_unique<CPIBase>();
+        mPi->SetEngine(mEngine.get());
+        mPi->SetProgramBank(mBank.get());
+        mSounds = mFolder.Root() + "/sounds/";
+        fs::create_directories(mSounds);
     }
 
-    std::string Sound(const std::string& name) const { return sounds + name; }
+    std::string Sound(const std::string& name) const { return mSounds + name; }
     std::string Tone() const
     {
         const std::string path = Sound("tone220.wav");
@@ -145,42 +145,42 @@ protected:
     }
     std::string UserOrd(const std::string& file) const
     {
-        return folder.DataFolder() + "Data/User/" + file;
+        return mFolder.DataFolder() + "Data/User/" + file;
     }
-    CResynator& Part() { return engine->DataSets[0]; }
+    CResynator& Part() { return mEngine->DataSets[0]; }
     std::string SourceName() const
     {
         char text[CVSTProgram::kSourceSize] = {};
-        bank->GetSourceName(0, text);
+        mBank->GetSourceName(0, text);
         return text;
     }
 
     // Starts the analyser on a file through the scripted dialog.
     bool StartOn(const std::string& path)
     {
-        dialogs.QueueChoice(path);
-        return analyzer->Start(kSlice);
+        mDialogs.QueueChoice(path);
+        return mAnalyzer->Start(kSlice);
     }
 
     // The whole analysis of a sound type, second pass included; true when it finished.
     bool AnalyseAll(int soundType, const std::string& path)
     {
-        analyzer->SetSoundType(soundType);
+        mAnalyzer->SetSoundType(soundType);
         if (!StartOn(path))
             return false;
-        RunPass(*analyzer);
-        if (analyzer->StartSecondPass(kSlice))
-            RunPass(*analyzer);
-        return analyzer->IsFinished();
+        RunPass(*mAnalyzer);
+        if (mAnalyzer->StartSecondPass(kSlice))
+            RunPass(*mAnalyzer);
+        return mAnalyzer->IsFinished();
     }
 
-    TempDataFolder folder;
-    ScriptedFileDialogs dialogs;
-    std::string sounds;
-    std::unique_ptr<CEngine> engine;
-    std::unique_ptr<CVSTProgram> bank;
-    std::unique_ptr<CPIBase> pi;
-    std::unique_ptr<CSMSAnalyzer> analyzer = std::make_unique<CSMSAnalyzer>();
+    TempDataFolder mFolder;
+    ScriptedFileDialogs mDialogs;
+    std::string mSounds;
+    std::unique_ptr<CEngine> mEngine;
+    std::unique_ptr<CVSTProgram> mBank;
+    std::unique_ptr<CPIBase> mPi;
+    std::unique_ptr<CSMSAnalyzer> mAnalyzer = std::make_unique<CSMSAnalyzer>();
 };
 } // namespace
 
@@ -188,35 +188,35 @@ protected:
 // end answers false, and so does every later call, with the frames unchanged.
 TEST_F(SampleAnalyzer, FirstSliceOneHopThenTenUntilTheEnd)
 {
-    analyzer->SetSoundType(CSMSAnalyzer::kHarmonicI);
+    mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicI);
     ASSERT_TRUE(StartOn(Tone()));
-    ASSERT_EQ(dialogs.Requests().size(), 1u);
-    EXPECT_EQ(dialogs.Requests()[0].title, "Import wave file...");
-    EXPECT_TRUE(analyzer->IsRunning());
-    EXPECT_FALSE(analyzer->IsFinished());
+    ASSERT_EQ(mDialogs.Requests().size(), 1u);
+    EXPECT_EQ(mDialogs.Requests()[0].title, "Import wave file...");
+    EXPECT_TRUE(mAnalyzer->IsRunning());
+    EXPECT_FALSE(mAnalyzer->IsFinished());
 
-    ASSERT_TRUE(analyzer->ProcessSlice());
-    EXPECT_EQ(analyzer->GetSliceCounter(), 1);
+    ASSERT_TRUE(mAnalyzer->ProcessSlice());
+    EXPECT_EQ(mAnalyzer->GetSliceCounter(), 1);
     int expected = 1;
-    while (analyzer->ProcessSlice()) {
+    while (mAnalyzer->ProcessSlice()) {
         expected += kSlice;
-        ASSERT_EQ(analyzer->GetSliceCounter(), expected);
+        ASSERT_EQ(mAnalyzer->GetSliceCounter(), expected);
     }
-    EXPECT_GT(analyzer->GetSliceCounter(), expected - kSlice);
-    EXPECT_LE(analyzer->GetSliceCounter(), expected + kSlice);
-    EXPECT_TRUE(analyzer->IsFinished());
-    EXPECT_TRUE(analyzer->IsRunning());
+    EXPECT_GT(mAnalyzer->GetSliceCounter(), expected - kSlice);
+    EXPECT_LE(mAnalyzer->GetSliceCounter(), expected + kSlice);
+    EXPECT_TRUE(mAnalyzer->IsFinished());
+    EXPECT_TRUE(mAnalyzer->IsRunning());
 
     // 0.5 s at hop 256: frames 0 .. 86; seven steps fill the window before the first frame.
-    const int frames = analyzer->GetFrameCount();
+    const int frames = mAnalyzer->GetFrameCount();
     EXPECT_EQ(frames, 22050 / 256 + 1);
-    EXPECT_EQ(analyzer->GetSliceCounter(), frames + 7);
+    EXPECT_EQ(mAnalyzer->GetSliceCounter(), frames + 7);
     for (int again = 0; again < 3; ++again) {
-        EXPECT_FALSE(analyzer->ProcessSlice());
-        EXPECT_EQ(analyzer->GetFrameCount(), frames);
-        EXPECT_TRUE(analyzer->IsFinished());
+        EXPECT_FALSE(mAnalyzer->ProcessSlice());
+        EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
+        EXPECT_TRUE(mAnalyzer->IsFinished());
     }
-    EXPECT_NEAR(MiddleFundamental(*analyzer), 220.0f, 2.0f);
+    EXPECT_NEAR(MiddleFundamental(*mAnalyzer), 220.0f, 2.0f);
 }
 
 // Each sound type with an import produces it: the part's data set, its file under the analysis
@@ -234,30 +234,30 @@ TEST_F(SampleAnalyzer, EachSoundTypeProducesItsImport)
     const std::string tone = Tone();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        fs::remove_all(folder.DataFolder() + "Data/User");
+        fs::remove_all(mFolder.DataFolder() + "Data/User");
         Part().Clear();
-        analyzer->SetSoundType(c.type);
+        mAnalyzer->SetSoundType(c.type);
         ASSERT_TRUE(StartOn(tone));
-        RunPass(*analyzer);
-        ASSERT_TRUE(analyzer->IsFinished());
-        const float firstF0 = MiddleFundamental(*analyzer);
+        RunPass(*mAnalyzer);
+        ASSERT_TRUE(mAnalyzer->IsFinished());
+        const float firstF0 = MiddleFundamental(*mAnalyzer);
         EXPECT_NEAR(firstF0, 220.0f, 2.0f);
-        const int firstFrames = analyzer->GetFrameCount();
+        const int firstFrames = mAnalyzer->GetFrameCount();
 
-        ASSERT_EQ(analyzer->StartSecondPass(kSlice), c.secondPass);
+        ASSERT_EQ(mAnalyzer->StartSecondPass(kSlice), c.secondPass);
         if (c.secondPass) {
-            EXPECT_FALSE(analyzer->IsFinished());
-            EXPECT_EQ(analyzer->GetFrameCount(), 0) << "the second pass starts from no frames";
-            const FundFreqDetectConfig& fund = analyzer->GetConfig().GetFundFreqDetect();
+            EXPECT_FALSE(mAnalyzer->IsFinished());
+            EXPECT_EQ(mAnalyzer->GetFrameCount(), 0) << "the second pass starts from no frames";
+            const FundFreqDetectConfig& fund = mAnalyzer->GetConfig().GetFundFreqDetect();
             EXPECT_EQ(fund.GetReferenceFundFreq(), firstF0);
             EXPECT_EQ(fund.GetLowestFundFreq(), 0.6f * firstF0);
             EXPECT_EQ(fund.GetHighestFundFreq(), 1.6f * firstF0);
-            ASSERT_TRUE(analyzer->ProcessSlice());
-            EXPECT_EQ(analyzer->GetSliceCounter(), 1);
-            RunPass(*analyzer);
-            ASSERT_TRUE(analyzer->IsFinished());
-            EXPECT_EQ(analyzer->GetFrameCount(), firstFrames) << "the same audio again";
-            Segment& s = analyzer->GetSegment();
+            ASSERT_TRUE(mAnalyzer->ProcessSlice());
+            EXPECT_EQ(mAnalyzer->GetSliceCounter(), 1);
+            RunPass(*mAnalyzer);
+            ASSERT_TRUE(mAnalyzer->IsFinished());
+            EXPECT_EQ(mAnalyzer->GetFrameCount(), firstFrames) << "the same audio again";
+            Segment& s = mAnalyzer->GetSegment();
             int harmonicFrames = 0;
             for (TIndex f = 0; f < s.GetFrameCount(); ++f) {
                 const float f0 = s.GetFrame(f).GetFundamental().GetFreq(0);
@@ -270,7 +270,7 @@ TEST_F(SampleAnalyzer, EachSoundTypeProducesItsImport)
             EXPECT_GT(harmonicFrames, firstFrames / 2);
         }
 
-        analyzer->ImportResult(*pi, 0);
+        mAnalyzer->ImportResult(*mPi, 0);
         ASSERT_TRUE(Part().HasData());
         EXPECT_STREQ(Part().GetName(), "User\\tone220.wav.ord");
         EXPECT_TRUE(fs::exists(UserOrd("tone220.wav.ord")));
@@ -309,13 +309,13 @@ TEST_F(SampleAnalyzer, NoiseTypeKeepsShortTracks)
         return m;
     };
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kComplex, path));
-    const std::map<int, int> cleaned = TrackLengths(*analyzer);
+    const std::map<int, int> cleaned = TrackLengths(*mAnalyzer);
     ASSERT_FALSE(cleaned.empty());
     EXPECT_GE(shortest(cleaned), 4);
 
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kNoise, path));
-    EXPECT_EQ(analyzer->GetConfig().GetNoiseAnalysis(), 1);
-    const std::map<int, int> raw = TrackLengths(*analyzer);
+    EXPECT_EQ(mAnalyzer->GetConfig().GetNoiseAnalysis(), 1);
+    const std::map<int, int> raw = TrackLengths(*mAnalyzer);
     EXPECT_LT(shortest(raw), 4);
     EXPECT_GT(raw.size(), cleaned.size());
 }
@@ -357,9 +357,9 @@ TEST_F(SampleAnalyzer, LongFileNameReachesFileAndProgram)
     const std::string path = Sound(file);
     WriteWav(path, Sine(330.0, 0.2));
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, path));
-    analyzer->ImportResult(*pi, 0);
+    mAnalyzer->ImportResult(*mPi, 0);
     const std::string name = "User\\" + file.substr(file.size() - 31) + ".ord";
-    EXPECT_EQ(analyzer->GetAnalysisName(), name);
+    EXPECT_EQ(mAnalyzer->GetAnalysisName(), name);
     EXPECT_EQ(Part().GetName(), name);
     EXPECT_EQ(SourceName(), name);
     EXPECT_TRUE(fs::exists(UserOrd(file.substr(file.size() - 31) + ".ord")));
@@ -373,20 +373,20 @@ TEST_F(SampleAnalyzer, LongFileNameReachesFileAndProgram)
 TEST_F(SampleAnalyzer, CancelKeepsTheEarlierFrames)
 {
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, Tone()));
-    const int frames = analyzer->GetFrameCount();
-    const int peaks = analyzer->GetFramePeakCount(frames / 2);
+    const int frames = mAnalyzer->GetFrameCount();
+    const int peaks = mAnalyzer->GetFramePeakCount(frames / 2);
     ASSERT_GT(peaks, 0);
 
-    dialogs.QueueCancel();
-    EXPECT_FALSE(analyzer->Start(kSlice));
-    EXPECT_EQ(analyzer->GetFrameCount(), frames);
-    EXPECT_EQ(analyzer->GetFramePeakCount(frames / 2), peaks);
-    EXPECT_FALSE(analyzer->IsRunning());
-    EXPECT_FALSE(analyzer->IsFinished());
-    EXPECT_FALSE(analyzer->ProcessSlice());
-    analyzer->ImportResult(*pi, 0);
+    mDialogs.QueueCancel();
+    EXPECT_FALSE(mAnalyzer->Start(kSlice));
+    EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
+    EXPECT_EQ(mAnalyzer->GetFramePeakCount(frames / 2), peaks);
+    EXPECT_FALSE(mAnalyzer->IsRunning());
+    EXPECT_FALSE(mAnalyzer->IsFinished());
+    EXPECT_FALSE(mAnalyzer->ProcessSlice());
+    mAnalyzer->ImportResult(*mPi, 0);
     EXPECT_FALSE(Part().HasData());
-    EXPECT_TRUE(FilesBelow(folder.DataFolder() + "Data/User").empty());
+    EXPECT_TRUE(FilesBelow(mFolder.DataFolder() + "Data/User").empty());
 }
 
 // Files that cannot be analysed (silence aside, which is a real sound) answer false and leave
@@ -397,13 +397,13 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
     const std::string sine = Sound("sine.wav");
     WriteWav(sine, Sine(440.0, 0.3));
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, sine));
-    analyzer->ImportResult(*pi, 0);
+    mAnalyzer->ImportResult(*mPi, 0);
     ASSERT_TRUE(Part().HasData());
-    const int frames = analyzer->GetFrameCount();
+    const int frames = mAnalyzer->GetFrameCount();
     const int partFrames = Part().GetFrameCount();
     const float reference = Part().GetReference();
     const std::string source = SourceName();
-    const auto files = FilesBelow(folder.DataFolder());
+    const auto files = FilesBelow(mFolder.DataFolder());
 
     const std::string empty = Sound("empty.wav");
     WriteWav(empty, {});
@@ -412,69 +412,69 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
     const std::string text = Sound("notes.wav");
     std::ofstream(text) << "This is a text file, not a sound.\n";
     const std::string missing = Sound("missing.wav");
-    const std::string folderPath = sounds;
+    const std::string folderPath = mSounds;
 
     for (const std::string& bad : {empty, six, text, missing, folderPath}) {
         SCOPED_TRACE(bad);
         for (int type : {1, 2, 5}) {
-            analyzer->SetSoundType(type);
+            mAnalyzer->SetSoundType(type);
             EXPECT_FALSE(StartOn(bad));
-            EXPECT_FALSE(analyzer->IsRunning());
-            EXPECT_FALSE(analyzer->ProcessSlice());
-            analyzer->ImportResult(*pi, 0);
+            EXPECT_FALSE(mAnalyzer->IsRunning());
+            EXPECT_FALSE(mAnalyzer->ProcessSlice());
+            mAnalyzer->ImportResult(*mPi, 0);
             EXPECT_EQ(Part().GetFrameCount(), partFrames);
             EXPECT_EQ(Part().GetReference(), reference);
             EXPECT_EQ(SourceName(), source);
-            EXPECT_EQ(FilesBelow(folder.DataFolder()), files);
-            EXPECT_STREQ(analyzer->GetAnalysisName(), "User\\sine.wav.ord");
-            EXPECT_EQ(analyzer->GetFrameCount(), frames);
+            EXPECT_EQ(FilesBelow(mFolder.DataFolder()), files);
+            EXPECT_STREQ(mAnalyzer->GetAnalysisName(), "User\\sine.wav.ord");
+            EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
         }
     }
-    EXPECT_EQ(dialogs.Pending(), 0u);
+    EXPECT_EQ(mDialogs.Pending(), 0u);
 
     // Silence is a sound: it is analysed (no fundamental anywhere) and finishes.
     const std::string silence = Sound("silence.wav");
     WriteWav(silence, std::vector<float>(8820, 0.0f));
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, silence));
-    EXPECT_EQ(analyzer->GetFrameCount(), 8820 / 256 + 1);
-    EXPECT_EQ(MiddleFundamental(*analyzer), 0.0f);
+    EXPECT_EQ(mAnalyzer->GetFrameCount(), 8820 / 256 + 1);
+    EXPECT_EQ(MiddleFundamental(*mAnalyzer), 0.0f);
 }
 
 // The import before the analysis has finished changes nothing: not the part, not the program,
 // no file; the same for a sound type without an import.
 TEST_F(SampleAnalyzer, ImportBeforeTheEndChangesNothing)
 {
-    analyzer->SetSoundType(CSMSAnalyzer::kHarmonicI);
+    mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicI);
     ASSERT_TRUE(StartOn(Tone()));
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(analyzer->ProcessSlice());
+        ASSERT_TRUE(mAnalyzer->ProcessSlice());
     const std::string source = SourceName();
-    analyzer->ImportResult(*pi, 0);
+    mAnalyzer->ImportResult(*mPi, 0);
     EXPECT_FALSE(Part().HasData());
     EXPECT_EQ(SourceName(), source);
-    EXPECT_TRUE(FilesBelow(folder.DataFolder() + "Data/User").empty());
+    EXPECT_TRUE(FilesBelow(mFolder.DataFolder() + "Data/User").empty());
 
     // Type 5 between its passes: the second pass clears the finished flag.
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, Tone()));
-    analyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
-    ASSERT_TRUE(analyzer->StartSecondPass(kSlice));
-    analyzer->ProcessSlice();
-    analyzer->ImportResult(*pi, 0);
+    mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
+    ASSERT_TRUE(mAnalyzer->StartSecondPass(kSlice));
+    mAnalyzer->ProcessSlice();
+    mAnalyzer->ImportResult(*mPi, 0);
     EXPECT_FALSE(Part().HasData());
 
     // A sound type outside 1 .. 6 is analysed with the free settings and imports nothing.
     ASSERT_TRUE(AnalyseAll(9, Tone()));
-    EXPECT_EQ(analyzer->GetConfig().GetSinTracking().GetnMaxSines(), 2500);
-    analyzer->ImportResult(*pi, 0);
+    EXPECT_EQ(mAnalyzer->GetConfig().GetSinTracking().GetnMaxSines(), 2500);
+    mAnalyzer->ImportResult(*mPi, 0);
     EXPECT_FALSE(Part().HasData());
-    EXPECT_TRUE(FilesBelow(folder.DataFolder() + "Data/User").empty());
+    EXPECT_TRUE(FilesBelow(mFolder.DataFolder() + "Data/User").empty());
 
     // The own partial tracker's type with its dialog cancelled does not start.
-    analyzer->SetSoundType(CSMSAnalyzer::kPartialTracks);
-    dialogs.QueueCancel();
-    EXPECT_FALSE(analyzer->Start(kSlice));
-    EXPECT_FALSE(analyzer->ProcessSlice());
-    EXPECT_EQ(analyzer->GetProgress(), 0.0f);
+    mAnalyzer->SetSoundType(CSMSAnalyzer::kPartialTracks);
+    mDialogs.QueueCancel();
+    EXPECT_FALSE(mAnalyzer->Start(kSlice));
+    EXPECT_FALSE(mAnalyzer->ProcessSlice());
+    EXPECT_EQ(mAnalyzer->GetProgress(), 0.0f);
 }
 
 // The window-size types, made odd only at the next start; the peak accessors answer null and 0
@@ -484,35 +484,35 @@ TEST_F(SampleAnalyzer, WindowSizesAndAccessors)
     const int table[][2] = {{1, 256},  {2, 512},  {3, 1024}, {4, 2048},
                             {5, 4096}, {6, 8192}, {0, 4096}, {7, 4096}};
     for (const auto& row : table) {
-        analyzer->SetWindowSize(row[0]);
-        EXPECT_EQ(analyzer->GetWindowSizeType(), row[0]);
-        EXPECT_EQ(analyzer->GetSinWindowSize(), row[1]);
+        mAnalyzer->SetWindowSize(row[0]);
+        EXPECT_EQ(mAnalyzer->GetWindowSizeType(), row[0]);
+        EXPECT_EQ(mAnalyzer->GetSinWindowSize(), row[1]);
     }
-    analyzer->SetWindowSize(3);
-    analyzer->SetSoundType(CSMSAnalyzer::kHarmonicI);
+    mAnalyzer->SetWindowSize(3);
+    mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicI);
     ASSERT_TRUE(StartOn(Tone()));
-    EXPECT_EQ(analyzer->GetSinWindowSize(), 1025);
-    EXPECT_EQ(analyzer->GetConfig().GetSinWindowSize(), 1025);
-    EXPECT_EQ(analyzer->GetConfig().GetResWindowSize(), 513);
-    EXPECT_EQ(analyzer->GetConfig().GetHopSize(), 256);
-    EXPECT_EQ(analyzer->GetConfig().GetPeakDetect().GetMagThreshold(), -100.0f);
-    EXPECT_EQ(analyzer->GetConfig().GetPeakDetect().GetMaxFreq(), 20000.0f);
-    EXPECT_EQ(analyzer->GetConfig().GetSinTracking().GetnMaxSines(), 512);
-    RunPass(*analyzer);
+    EXPECT_EQ(mAnalyzer->GetSinWindowSize(), 1025);
+    EXPECT_EQ(mAnalyzer->GetConfig().GetSinWindowSize(), 1025);
+    EXPECT_EQ(mAnalyzer->GetConfig().GetResWindowSize(), 513);
+    EXPECT_EQ(mAnalyzer->GetConfig().GetHopSize(), 256);
+    EXPECT_EQ(mAnalyzer->GetConfig().GetPeakDetect().GetMagThreshold(), -100.0f);
+    EXPECT_EQ(mAnalyzer->GetConfig().GetPeakDetect().GetMaxFreq(), 20000.0f);
+    EXPECT_EQ(mAnalyzer->GetConfig().GetSinTracking().GetnMaxSines(), 512);
+    RunPass(*mAnalyzer);
 
-    const int n = analyzer->GetFrameCount();
+    const int n = mAnalyzer->GetFrameCount();
     ASSERT_GT(n, 0);
-    EXPECT_NE(analyzer->GetFramePeakFreqs(n - 1), nullptr);
+    EXPECT_NE(mAnalyzer->GetFramePeakFreqs(n - 1), nullptr);
     for (int bad : {n, n + 1, -1}) {
-        EXPECT_EQ(analyzer->GetFramePeakFreqs(bad), nullptr) << bad;
-        EXPECT_EQ(analyzer->GetFramePeakMags(bad), nullptr) << bad;
-        EXPECT_EQ(analyzer->GetFramePeakCount(bad), 0) << bad;
+        EXPECT_EQ(mAnalyzer->GetFramePeakFreqs(bad), nullptr) << bad;
+        EXPECT_EQ(mAnalyzer->GetFramePeakMags(bad), nullptr) << bad;
+        EXPECT_EQ(mAnalyzer->GetFramePeakCount(bad), 0) << bad;
     }
     const int mid = n / 2;
-    ASSERT_GT(analyzer->GetFramePeakCount(mid), 2);
-    EXPECT_NEAR(analyzer->GetFramePeakFreqs(mid)[0], 220.0f, 3.0f);
-    EXPECT_NEAR(analyzer->GetFramePeakFreqs(mid)[1], 440.0f, 6.0f);
-    EXPECT_GT(analyzer->GetFramePeakMags(mid)[0], analyzer->GetFramePeakMags(mid)[1]);
+    ASSERT_GT(mAnalyzer->GetFramePeakCount(mid), 2);
+    EXPECT_NEAR(mAnalyzer->GetFramePeakFreqs(mid)[0], 220.0f, 3.0f);
+    EXPECT_NEAR(mAnalyzer->GetFramePeakFreqs(mid)[1], 440.0f, 6.0f);
+    EXPECT_GT(mAnalyzer->GetFramePeakMags(mid)[0], mAnalyzer->GetFramePeakMags(mid)[1]);
 }
 
 // The analysis of a 220 Hz tone in the plug-in's own data folder: the written file is read back,
@@ -524,7 +524,7 @@ class SampleAnalyzerInHost : public ctrltest::PluginInDataFolder
 TEST_F(SampleAnalyzerInHost, AnalysedToneIsWrittenReadBackAndPlayed)
 {
     ScriptedFileDialogs dialogs;
-    const std::string tone = folder.Root() + "/tone220.wav";
+    const std::string tone = mFolder.Root() + "/tone220.wav";
     WriteWav(tone, HarmonicTone(220.0, 1.0));
 
     CSMSAnalyzer analyzer; // the default sound type 5, window type 5
@@ -535,7 +535,7 @@ TEST_F(SampleAnalyzerInHost, AnalysedToneIsWrittenReadBackAndPlayed)
     RunPass(analyzer);
     analyzer.ImportResult(Synth().GetParameterInterface(), 0);
 
-    const std::string file = folder.DataFolder() + "Data/User/tone220.wav.ord";
+    const std::string file = mFolder.DataFolder() + "Data/User/tone220.wav.ord";
     ASSERT_TRUE(fs::exists(file));
     CResynator back;
     ASSERT_TRUE(LoadSpectrumFile(back, "User\\tone220.wav.ord"));
@@ -544,19 +544,19 @@ TEST_F(SampleAnalyzerInHost, AnalysedToneIsWrittenReadBackAndPlayed)
     const int rootKey = back.GetRootKey();
 
     // Away to another source and back: the part is read from the file alone.
-    const std::vector<uint8_t> chunk = host.GetChunk(true);
+    const std::vector<uint8_t> chunk = mHost.GetChunk(true);
     EXPECT_EQ(ctrltest::ChunkSource(chunk), "User\\tone220.wav.ord");
     EXPECT_EQ(ctrltest::ChunkParam(chunk, 52), static_cast<float>(rootKey + 60));
     ApplyProgram("User\\Missing.ord", 0.0f, 0.0f);
     EXPECT_FALSE(DataSet().HasData());
-    host.SetChunk(chunk, true);
+    mHost.SetChunk(chunk, true);
     ASSERT_TRUE(DataSet().HasData());
     EXPECT_EQ(DataSet().GetFrameCount(), back.GetFrameCount());
 
     const int key = 69 + rootKey;
-    host.SendMidiNow(0x90, static_cast<uint8_t>(key), 100);
+    mHost.SendMidiNow(0x90, static_cast<uint8_t>(key), 100);
     std::vector<float> left, right;
-    host.Render(kRate, {512}, left, right);
+    mHost.Render(kRate, {512}, left, right);
     const auto slice = SliceSeconds(left, kRate, 0.3, 0.5);
     EXPECT_GT(RmsDecibels(slice), -60.0);
     EXPECT_NEAR(DominantFrequency(slice, kRate), 220.0, 2.2);

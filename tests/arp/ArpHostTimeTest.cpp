@@ -39,17 +39,17 @@ protected:
     void SetUp() override
     {
         std::string error;
-        host.SetVendorString("Steinberg");
-        ASSERT_TRUE(host.LoadEntry(SynthEntry, error)) << error;
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()));
-        ASSERT_NE(synth, nullptr);
-        ASSERT_NE(synth->GetArpeggiator(), nullptr);
-        host.SetSampleRate(kRate);
-        host.SetBlockSize(128);
-        host.Open();
-        host.Resume();
+        mHost.SetVendorString("Steinberg");
+        ASSERT_TRUE(mHost.LoadEntry(SynthEntry, error)) << error;
+        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mHost.Effect()));
+        ASSERT_NE(mSynth, nullptr);
+        ASSERT_NE(mSynth->GetArpeggiator(), nullptr);
+        mHost.SetSampleRate(kRate);
+        mHost.SetBlockSize(128);
+        mHost.Open();
+        mHost.Resume();
         // Part 0 on channel 1 over the whole keyboard with a few polyphonic voices.
-        CEngineData& d = synth->GetEngine().Data;
+        CEngineData& d = mSynth->GetEngine().Data;
         d.VoiceCount = kVoices;
         d.MixValues[0][4].i = 0;
         d.MixValues[0][5].i = 0;
@@ -62,10 +62,10 @@ protected:
     // Sets part parameter `index` to its stored value through the host's parameter call.
     void SetStored(int index, int stored)
     {
-        const ParamInfo* info = synth->GetParameterInterface().GetPartInfo(index);
+        const ParamInfo* info = mSynth->GetParameterInterface().GetPartInfo(index);
         ASSERT_NE(info, nullptr);
-        host.SetParameter(index, static_cast<float>(stored) / info->scale);
-        ASSERT_EQ(synth->GetEngine().Data.ValueRow[0][index].i, stored) << "parameter " << index;
+        mHost.SetParameter(index, static_cast<float>(stored) / info->scale);
+        ASSERT_EQ(mSynth->GetEngine().Data.ValueRow[0][index].i, stored) << "parameter " << index;
     }
 
     // Renders 128-frame blocks up to `frames`, noting every voice start (a voice whose key is
@@ -74,23 +74,23 @@ protected:
     {
         std::vector<float> left(128), right(128);
         float* outputs[2] = {left.data(), right.data()};
-        const CEngineData& d = synth->GetEngine().Data;
-        while (host.Position() < frames) {
-            const int64_t frame = host.Position();
-            host.Process(outputs, 128);
+        const CEngineData& d = mSynth->GetEngine().Data;
+        while (mHost.Position() < frames) {
+            const int64_t frame = mHost.Position();
+            mHost.Process(outputs, 128);
             for (int v = 0; v < kVoices; ++v) {
                 const bool held = d.Voices[v].KeyHeld == 1;
-                if (held && !wasHeld[v])
-                    onsets.push_back({frame, d.Voices[v].Key});
-                wasHeld[v] = held;
+                if (held && !mWasHeld[v])
+                    mOnsets.push_back({frame, d.Voices[v].Key});
+                mWasHeld[v] = held;
             }
         }
     }
 
-    CVstHost host;
-    CVSTSynth* synth = nullptr;
-    std::vector<Onset> onsets;
-    bool wasHeld[kVoices] = {};
+    CVstHost mHost;
+    CVSTSynth* mSynth = nullptr;
+    std::vector<Onset> mOnsets;
+    bool mWasHeld[kVoices] = {};
 };
 } // namespace
 
@@ -107,7 +107,7 @@ TEST_F(ArpInHost, OnsetsFollowTheSongPositionThenRunFreely)
 
     const double startQuarter = 17.3;
     const int64_t stopFrame = 6 * 44100;
-    host.SetTimeScript([&](const HostBlockInfo& block, VstTimeInfo& time) {
+    mHost.SetTimeScript([&](const HostBlockInfo& block, VstTimeInfo& time) {
         const bool playing = block.samplePos < stopFrame;
         time.tempo = 120.0;
         time.ppqPos = startQuarter + static_cast<double>(block.samplePos) / kSamplesPerQuarter;
@@ -121,19 +121,19 @@ TEST_F(ArpInHost, OnsetsFollowTheSongPositionThenRunFreely)
         return true;
     });
     for (int key : {67, 60, 64})
-        host.ScheduleMidi(1000, 0x90, static_cast<uint8_t>(key), 100);
+        mHost.ScheduleMidi(1000, 0x90, static_cast<uint8_t>(key), 100);
     RenderAndWatch(12 * 44100);
 
     std::vector<Onset> playing, free;
-    for (const Onset& o : onsets)
+    for (const Onset& o : mOnsets)
         (o.frame < stopFrame ? playing : free).push_back(o);
     ASSERT_GT(playing.size(), 40u);
     ASSERT_GT(free.size(), 40u);
 
     // Up over one octave, from the lowest key.
     const int expected[3] = {60, 64, 67};
-    for (size_t i = 0; i < onsets.size(); ++i)
-        ASSERT_EQ(onsets[i].key, expected[i % 3]) << "note " << i;
+    for (size_t i = 0; i < mOnsets.size(); ++i)
+        ASSERT_EQ(mOnsets[i].key, expected[i % 3]) << "note " << i;
 
     // Song ticks at the start of each onset's block: each lies within one block after a tick of
     // the song's grid, and the grid ticks of consecutive onsets are 24 apart.
@@ -165,20 +165,20 @@ TEST_F(ArpInHost, HostTempoSetsTheStepLength)
     SetStored(100, 2);
     SetStored(101, 7); // 1/8
     SetStored(102, 2); // alt
-    host.SetTempo(90.0);
-    host.SetPlaying(true);
+    mHost.SetTempo(90.0);
+    mHost.SetPlaying(true);
     for (int key : {60, 64, 67})
-        host.ScheduleMidi(0, 0x90, static_cast<uint8_t>(key), 90);
+        mHost.ScheduleMidi(0, 0x90, static_cast<uint8_t>(key), 90);
     RenderAndWatch(8 * 44100);
 
-    EXPECT_FLOAT_EQ(synth->GetArpeggiator()->GetTempo(), 90.0f);
-    ASSERT_GT(onsets.size(), 20u);
+    EXPECT_FLOAT_EQ(mSynth->GetArpeggiator()->GetTempo(), 90.0f);
+    ASSERT_GT(mOnsets.size(), 20u);
     const double step = 48.0 * kRate * 60.0 / (90.0 * 96.0);
-    for (size_t i = 1; i < onsets.size(); ++i)
-        EXPECT_NEAR(static_cast<double>(onsets[i].frame - onsets[i - 1].frame), step, 128.0) << i;
+    for (size_t i = 1; i < mOnsets.size(); ++i)
+        EXPECT_NEAR(static_cast<double>(mOnsets[i].frame - mOnsets[i - 1].frame), step, 128.0) << i;
     const std::vector<int> alt = {60, 64, 67, 72, 76, 79, 79, 76, 72, 67, 64, 60, 60, 64};
     for (size_t i = 0; i < alt.size(); ++i)
-        EXPECT_EQ(onsets[i].key, alt[i]) << i;
+        EXPECT_EQ(mOnsets[i].key, alt[i]) << i;
 }
 
 // With the arpeggiator off the host's notes play directly; switched on, they only feed its key
@@ -186,26 +186,26 @@ TEST_F(ArpInHost, HostTempoSetsTheStepLength)
 TEST_F(ArpInHost, HostNotesPlayDirectlyOnlyWhileOff)
 {
     SetStored(99, 0);
-    host.ScheduleMidi(0, 0x90, 62, 100);
+    mHost.ScheduleMidi(0, 0x90, 62, 100);
     RenderAndWatch(44100);
-    ASSERT_EQ(onsets.size(), 1u);
-    EXPECT_EQ(onsets[0].key, 62);
-    host.ScheduleMidi(host.Position(), 0x80, 62, 0);
-    RenderAndWatch(host.Position() + 4096);
+    ASSERT_EQ(mOnsets.size(), 1u);
+    EXPECT_EQ(mOnsets[0].key, 62);
+    mHost.ScheduleMidi(mHost.Position(), 0x80, 62, 0);
+    RenderAndWatch(mHost.Position() + 4096);
 
-    onsets.clear();
+    mOnsets.clear();
     SetStored(99, 1);
     SetStored(101, 10); // 1/4
-    host.ScheduleMidi(host.Position(), 0x90, 65, 100);
-    RenderAndWatch(host.Position() + 2 * 44100);
-    ASSERT_GE(onsets.size(), 3u);
-    for (const Onset& o : onsets)
+    mHost.ScheduleMidi(mHost.Position(), 0x90, 65, 100);
+    RenderAndWatch(mHost.Position() + 2 * 44100);
+    ASSERT_GE(mOnsets.size(), 3u);
+    for (const Onset& o : mOnsets)
         EXPECT_EQ(o.key, 65);
-    host.ScheduleMidi(host.Position(), 0x80, 65, 0);
-    RenderAndWatch(host.Position() + 44100);
+    mHost.ScheduleMidi(mHost.Position(), 0x80, 65, 0);
+    RenderAndWatch(mHost.Position() + 44100);
     int held = 0;
     for (int v = 0; v < kVoices; ++v)
-        held += synth->GetEngine().Data.Voices[v].KeyHeld;
+        held += mSynth->GetEngine().Data.Voices[v].KeyHeld;
     EXPECT_EQ(held, 0);
-    EXPECT_FALSE(synth->GetArpeggiator()->IsSounding());
+    EXPECT_FALSE(mSynth->GetArpeggiator()->IsSounding());
 }

@@ -40,10 +40,10 @@ class Arpeggiator : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = std::make_unique<CEngine>();
-        engine->Init();
-        engine->Reset(-1);
-        CEngineData& d = engine->Data;
+        mEngine = std::make_unique<CEngine>();
+        mEngine->Init();
+        mEngine->Reset(-1);
+        CEngineData& d = mEngine->Data;
         d.VoiceCount = kVoices;
         d.MixValues[0][4].i = 0; // channel 1
         d.MixValues[0][5].i = 0; // whole keyboard
@@ -55,12 +55,12 @@ protected:
             Row(117 + 7 * k).i = 0;
             Row(123 + 7 * k).i = 0;
         }
-        midi = std::make_unique<CMIDI>(engine.get(), nullptr);
-        arp = std::make_unique<CArpeggiator>(engine.get(), midi.get());
+        mIdi = std::make_unique<CMIDI>(mEngine.get(), nullptr);
+        mArp = std::make_unique<CArpeggiator>(mEngine.get(), mIdi.get());
         Configure(1, 1, 4, kUp);
     }
 
-    EngineWord& Row(int slot) { return engine->Data.ValueRow[0][slot]; }
+    EngineWord& Row(int slot) { return mEngine->Data.ValueRow[0][slot]; }
     // Arpeggio switch (0 off, 1 on, 3 hold), octave range, clock and mode.
     void Configure(int onHold, int range, int clock, int mode)
     {
@@ -69,8 +69,8 @@ protected:
         Row(101).i = clock;
         Row(102).i = mode;
     }
-    void Press(int key, int velocity = 100) { midi->GetKeyboard().NoteOn(0, key, velocity); }
-    void Release(int key) { midi->GetKeyboard().NoteOff(0, key); }
+    void Press(int key, int velocity = 100) { mIdi->GetKeyboard().NoteOn(0, key, velocity); }
+    void Release(int key) { mIdi->GetKeyboard().NoteOff(0, key); }
 
     // The key of the one voice the arpeggiator holds, or -1.
     int HeldKey(int* velocity = nullptr)
@@ -78,7 +78,7 @@ protected:
         int key = -1;
         int count = 0;
         for (int v = 0; v < kVoices; ++v) {
-            const VoiceRecord& voice = engine->Data.Voices[v];
+            const VoiceRecord& voice = mEngine->Data.Voices[v];
             if (voice.KeyHeld == 1) {
                 key = voice.Key;
                 ++count;
@@ -96,18 +96,18 @@ protected:
     {
         std::vector<Played> played;
         for (int b = 0; b < maxBlocks; ++b) {
-            arp->Process();
+            mArp->Process();
             int velocity = 0;
             const int key = HeldKey(&velocity);
-            if (current.key >= 0 && key != current.key) {
-                current.offTick = arp->GetTickCount();
-                played.push_back(current);
-                current = Played{};
+            if (mCurrent.key >= 0 && key != mCurrent.key) {
+                mCurrent.offTick = mArp->GetTickCount();
+                played.push_back(mCurrent);
+                mCurrent = Played{};
                 if (played.size() >= notes)
                     return played;
             }
-            if (key >= 0 && current.key < 0)
-                current = Played{key, velocity, arp->GetTickCount(), -1};
+            if (key >= 0 && mCurrent.key < 0)
+                mCurrent = Played{key, velocity, mArp->GetTickCount(), -1};
         }
         return played;
     }
@@ -129,16 +129,16 @@ protected:
     // Blocks without keys, only for the clock.
     int CountTicks(int blocks)
     {
-        const int before = arp->GetTickCount();
+        const int before = mArp->GetTickCount();
         for (int b = 0; b < blocks; ++b)
-            arp->Process();
-        return arp->GetTickCount() - before;
+            mArp->Process();
+        return mArp->GetTickCount() - before;
     }
 
-    std::unique_ptr<CEngine> engine;
-    std::unique_ptr<CMIDI> midi;
-    std::unique_ptr<CArpeggiator> arp;
-    Played current;
+    std::unique_ptr<CEngine> mEngine;
+    std::unique_ptr<CMIDI> mIdi;
+    std::unique_ptr<CArpeggiator> mArp;
+    Played mCurrent;
 };
 } // namespace
 
@@ -222,7 +222,7 @@ TEST_F(Arpeggiator, RandomModeStepsToNeighboursRepeatably)
 
     auto play = [&](uint32_t seed) {
         SetUp();
-        arp->SeedRandom(seed);
+        mArp->SeedRandom(seed);
         Configure(1, range, 0, kRandom);
         for (int k : keys)
             Press(k);
@@ -325,7 +325,7 @@ TEST_F(Arpeggiator, NewRunRestartsPatternAndWalk)
     Release(kC4);
     Release(kE4);
     for (int b = 0; b < 200; ++b)
-        arp->Process();
+        mArp->Process();
     EXPECT_EQ(HeldKey(), -1) << "the last note ends when the keys are let go";
     Press(kE4);
     Press(kG4);
@@ -340,7 +340,7 @@ TEST_F(Arpeggiator, NewRunRestartsMidiSyncedLfos)
 {
     Row(106).i = 1; // LFO 1 "MIDI"
     Row(110).i = 0; // LFO 2 "Part"
-    VoiceRecord& other = engine->Data.Voices[kVoices - 1];
+    VoiceRecord& other = mEngine->Data.Voices[kVoices - 1];
     other.LfoPhase[0] = 12345;
     other.LfoPhase[1] = 54321;
     Configure(1, 1, 0, kUp);
@@ -399,7 +399,7 @@ TEST_F(Arpeggiator, HoldKeepsReleasedKeys)
     Release(kG4);
     Collect(1);
     for (int b = 0; b < 100; ++b)
-        arp->Process();
+        mArp->Process();
     EXPECT_EQ(HeldKey(), -1) << "without hold, letting go of every key ends the run";
 
     // Without hold a let-go key is forgotten: switching hold on later does not bring it back.
@@ -421,35 +421,35 @@ TEST_F(Arpeggiator, OnSwitchAndOff)
 {
     Configure(0, 1, 0, kUp);
     Press(kC4);
-    EXPECT_FALSE(arp->IsActive(0));
+    EXPECT_FALSE(mArp->IsActive(0));
     for (int b = 0; b < 100; ++b)
-        arp->Process();
+        mArp->Process();
     EXPECT_EQ(HeldKey(), -1) << "an arpeggiator that is off plays nothing";
 
     // Kept keys from a hold that was set while the arpeggiator was off go when it is switched on.
     Configure(2, 1, 0, kUp);
-    EXPECT_FALSE(arp->IsActive(0));
-    arp->Process();
+    EXPECT_FALSE(mArp->IsActive(0));
+    mArp->Process();
     Release(kC4);
-    EXPECT_EQ(midi->GetKeyboard().GetKeyState(0, kC4), CKeyboard::kKeyReleased);
+    EXPECT_EQ(mIdi->GetKeyboard().GetKeyState(0, kC4), CKeyboard::kKeyReleased);
     Configure(3, 1, 0, kUp);
-    EXPECT_TRUE(arp->IsActive(0));
-    EXPECT_EQ(midi->GetKeyboard().GetKeyState(0, kC4), CKeyboard::kKeyUp);
-    EXPECT_FALSE(arp->IsActive(1)) << "only part 0 has an arpeggiator";
+    EXPECT_TRUE(mArp->IsActive(0));
+    EXPECT_EQ(mIdi->GetKeyboard().GetKeyState(0, kC4), CKeyboard::kKeyUp);
+    EXPECT_FALSE(mArp->IsActive(1)) << "only part 0 has an arpeggiator";
 
     // Switched off in the middle of a long note: the note still ends at its note-off tick.
     Configure(1, 1, 10, kUp);
     Press(kE4);
     for (int b = 0; b < 1000 && HeldKey() < 0; ++b)
-        arp->Process();
+        mArp->Process();
     ASSERT_GE(HeldKey(), 0);
-    const int onTick = arp->GetTickCount();
+    const int onTick = mArp->GetTickCount();
     Row(99).i = 0;
     int offTick = -1;
     for (int b = 0; b < 1000 && offTick < 0; ++b) {
-        arp->Process();
+        mArp->Process();
         if (HeldKey() < 0)
-            offTick = arp->GetTickCount();
+            offTick = mArp->GetTickCount();
     }
     EXPECT_EQ(offTick - onTick, 72);
 }
@@ -457,14 +457,14 @@ TEST_F(Arpeggiator, OnSwitchAndOff)
 // The tempo sets the tick length at the process sample rate; bad tempos change nothing.
 TEST_F(Arpeggiator, TempoAndTickLength)
 {
-    EXPECT_FLOAT_EQ(arp->GetSamplesPerTick(), 229.6875f)
+    EXPECT_FLOAT_EQ(mArp->GetSamplesPerTick(), 229.6875f)
         << "120 quarter notes per minute at 44.1 kHz";
-    EXPECT_FLOAT_EQ(arp->GetTempo(), 120.0f);
-    EXPECT_FLOAT_EQ(arp->SetTempo(60.0f), 459.375f);
-    EXPECT_FLOAT_EQ(arp->GetTempo(), 60.0f);
+    EXPECT_FLOAT_EQ(mArp->GetTempo(), 120.0f);
+    EXPECT_FLOAT_EQ(mArp->SetTempo(60.0f), 459.375f);
+    EXPECT_FLOAT_EQ(mArp->GetTempo(), 60.0f);
     for (float bad : {0.0f, -10.0f, std::nanf(""), INFINITY, 1e-38f}) {
-        EXPECT_EQ(arp->SetTempo(bad), 0.0f) << bad;
-        EXPECT_FLOAT_EQ(arp->GetSamplesPerTick(), 459.375f) << bad;
+        EXPECT_EQ(mArp->SetTempo(bad), 0.0f) << bad;
+        EXPECT_FLOAT_EQ(mArp->GetSamplesPerTick(), 459.375f) << bad;
     }
 }
 
@@ -487,16 +487,16 @@ TEST_F(Arpeggiator, FreeClockKeepsTheTempo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tempo);
-        arp->SetTempo(c.tempo);
+        mArp->SetTempo(c.tempo);
         CountTicks(200);
         EXPECT_NEAR(CountTicks(c.blocks), c.expected, 1.0);
     }
 
     // About 13.5 hours at 44.1 kHz (2^31 samples) at a crawl, then back to 120: the clock first
     // catches up one tick per block, then counts at the tempo again.
-    arp->SetTempo(0.01f);
+    mArp->SetTempo(0.01f);
     CountTicks(1 << 24);
-    arp->SetTempo(120.0f);
+    mArp->SetTempo(120.0f);
     CountTicks(30000);
     EXPECT_NEAR(CountTicks(3445), 3445 * 128 / 229.6875, 1.0);
 }
@@ -509,13 +509,13 @@ TEST_F(Arpeggiator, HostClockFollowsTheSongPosition)
     const double samplesPerQuarter = 44100.0 * 60.0 / 120.0;
     const double samplesPerTick = samplesPerQuarter / 96.0;
     Configure(1, 1, 4, kUp);
-    arp->SetTempo(120.0f);
+    mArp->SetTempo(120.0f);
     // The host starts playing at 3.5 quarter notes, after the arpeggiator ran freely for a while.
     for (int b = 0; b < 37; ++b)
-        arp->Process();
+        mArp->Process();
     const double startQuarter = 3.5;
-    arp->Start();
-    EXPECT_TRUE(arp->IsRunning());
+    mArp->Start();
+    EXPECT_TRUE(mArp->IsRunning());
     Press(kC4);
 
     std::vector<double> onsetTicks; // the host position (in ticks) at each note start
@@ -524,8 +524,8 @@ TEST_F(Arpeggiator, HostClockFollowsTheSongPosition)
     const int hostBlock = 4; // engine blocks per host block
     for (int b = 0; b < 4000; ++b, frame += 128) {
         if (b % hostBlock == 0)
-            arp->SetHostPosition(startQuarter + frame / samplesPerQuarter);
-        arp->Process();
+            mArp->SetHostPosition(startQuarter + frame / samplesPerQuarter);
+        mArp->Process();
         const bool sounding = HeldKey() >= 0;
         if (sounding && !was)
             onsetTicks.push_back(startQuarter * 96.0 + frame / samplesPerTick);
@@ -541,8 +541,8 @@ TEST_F(Arpeggiator, HostClockFollowsTheSongPosition)
     }
 
     // The host stops: the clock runs on at the tempo from where it stands.
-    arp->Stop();
-    EXPECT_FALSE(arp->IsRunning());
+    mArp->Stop();
+    EXPECT_FALSE(mArp->IsRunning());
     EXPECT_NEAR(CountTicks(3445), 3445 * 128 / samplesPerTick, 1.0);
 }
 
@@ -551,20 +551,20 @@ TEST_F(Arpeggiator, HostClockFollowsTheSongPosition)
 TEST_F(Arpeggiator, HostJumpsDoNotRushTheClock)
 {
     Configure(0, 1, 0, kUp);
-    arp->SetTempo(120.0f);
-    arp->Start();
-    const int before = arp->GetTickCount();
+    mArp->SetTempo(120.0f);
+    mArp->Start();
+    const int before = mArp->GetTickCount();
     for (int b = 0; b < 1000; ++b) {
-        arp->SetHostPosition(static_cast<double>((b * 7919) % 64));
-        arp->Process();
+        mArp->SetHostPosition(static_cast<double>((b * 7919) % 64));
+        mArp->Process();
     }
-    EXPECT_LE(arp->GetTickCount() - before, static_cast<int>(1000 * 128 / 229.6875) + 2);
+    EXPECT_LE(mArp->GetTickCount() - before, static_cast<int>(1000 * 128 / 229.6875) + 2);
 
-    const int atAbsurd = arp->GetTickCount();
+    const int atAbsurd = mArp->GetTickCount();
     for (double bad : {std::nan(""), 1e300, -1e300, static_cast<double>(INFINITY)}) {
-        arp->SetHostPosition(bad);
+        mArp->SetHostPosition(bad);
         for (int b = 0; b < 10; ++b)
-            arp->Process();
+            mArp->Process();
     }
-    EXPECT_EQ(arp->GetTickCount(), atAbsurd);
+    EXPECT_EQ(mArp->GetTickCount(), atAbsurd);
 }

@@ -57,11 +57,11 @@ std::vector<uint8_t> HandFile(bool bank, const std::vector<uint8_t>& chunk,
 class BankHost : public ::testing::Test
 {
 protected:
-    void SetUp() override { OpenHost(host); }
+    void SetUp() override { OpenHost(mHost); }
     void TearDown() override
     {
-        if (host.IsLoaded())
-            host.Close();
+        if (mHost.IsLoaded())
+            mHost.Close();
     }
 
     void OpenHost(CVstHost& h)
@@ -75,19 +75,19 @@ protected:
     {
         return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(h.Effect()));
     }
-    CVSTSynth& Synth() { return Synth(host); }
-    std::vector<uint8_t> Bank() { return host.GetChunk(false); }
-    std::vector<uint8_t> Program() { return host.GetChunk(true); }
+    CVSTSynth& Synth() { return Synth(mHost); }
+    std::vector<uint8_t> Bank() { return mHost.GetChunk(false); }
+    std::vector<uint8_t> Program() { return mHost.GetChunk(true); }
     std::vector<uint8_t> TargetRow()
     {
         const auto& row = Synth().GetEngine().Data.TargetRow[0];
         const auto* p = reinterpret_cast<const uint8_t*>(&row[0]);
         return std::vector<uint8_t>(p, p + sizeof(row));
     }
-    VstIntPtr ProgramsChanged() { return host.Dispatch(effHasMidiProgramsChanged, 0); }
+    VstIntPtr ProgramsChanged() { return mHost.Dispatch(effHasMidiProgramsChanged, 0); }
 
-    TempDataFolder folder;
-    CVstHost host;
+    TempDataFolder mFolder;
+    CVstHost mHost;
 };
 } // namespace
 
@@ -118,7 +118,7 @@ TEST_F(BankHost, SetChunkOfEveryVersionShowsTheFixUps)
             for (int r = 0; r < records; ++r)
                 PutFloat(in, 4 + static_cast<size_t>(r) * RecordSize(version) + ParamAt(118),
                          0.25f);
-            EXPECT_EQ(host.SetChunk(in, preset), static_cast<VstIntPtr>(in.size()));
+            EXPECT_EQ(mHost.SetChunk(in, preset), static_cast<VstIntPtr>(in.size()));
             const std::vector<uint8_t> out = preset ? Program() : Bank();
             ASSERT_EQ(out[0], 3);
             for (int r : {0, records - 1}) {
@@ -157,7 +157,7 @@ TEST_F(BankHost, ShortAndGarbageChunksAreRefused)
         for (bool preset : {true, false}) {
             if (preset && chunk.size() >= 964)
                 continue; // long enough for one record: a valid preset
-            EXPECT_EQ(host.SetChunk(chunk, preset), static_cast<VstIntPtr>(chunk.size()))
+            EXPECT_EQ(mHost.SetChunk(chunk, preset), static_cast<VstIntPtr>(chunk.size()))
                 << chunk.size();
         }
     }
@@ -170,19 +170,19 @@ TEST_F(BankHost, ShortAndGarbageChunksAreRefused)
         b = static_cast<uint8_t>(x >> 16);
     }
     noise[0] = 0xFF;
-    EXPECT_EQ(host.SetChunk(noise, false), 155652);
-    EXPECT_EQ(host.SetChunk(std::vector<uint8_t>(5000, 0xFF), true), 5000);
+    EXPECT_EQ(mHost.SetChunk(noise, false), 155652);
+    EXPECT_EQ(mHost.SetChunk(std::vector<uint8_t>(5000, 0xFF), true), 5000);
     std::vector<float> left, right;
-    host.Render(2048, {512}, left, right);
+    mHost.Render(2048, {512}, left, right);
     EXPECT_EQ(Bank().size(), 155652u);
 }
 
 TEST_F(BankHost, PresetChunkChangesOnlyTheCurrentProgram)
 {
-    host.SetProgram(3);
+    mHost.SetProgram(3);
     const std::vector<uint8_t> before = Bank();
     const std::vector<uint8_t> in = ProgramChunk(3, "Only three", 6.0f);
-    host.SetChunk(in, true);
+    mHost.SetChunk(in, true);
     const std::vector<uint8_t> after = Bank();
     for (int r = 0; r < 128; ++r) {
         const auto first = before.begin() + 4 + r * static_cast<long>(kRecord3);
@@ -193,28 +193,28 @@ TEST_F(BankHost, PresetChunkChangesOnlyTheCurrentProgram)
             EXPECT_TRUE(std::equal(first, first + static_cast<long>(kRecord3), second))
                 << "program " << r;
     }
-    EXPECT_EQ(host.GetProgram(), 3);
+    EXPECT_EQ(mHost.GetProgram(), 3);
 }
 
 TEST_F(BankHost, BankChunkChangesAllProgramsAndTheMixValues)
 {
     // Every program takes its record; the voice count of the current program reaches mix value
     // 10 and mix value 15 names the current program; the host learns of it once.
-    host.SetProgram(2);
+    mHost.SetProgram(2);
     while (ProgramsChanged() != 0) { }
     std::vector<uint8_t> in = BankChunk(3, 1.0f);
     for (int r = 0; r < 128; ++r)
         PutFloat(in, 4 + static_cast<size_t>(r) * kRecord3 + ParamAt(104), 16.0f);
-    host.SetChunk(in, false);
+    mHost.SetChunk(in, false);
     for (int r = 0; r < 128; ++r) {
         std::string name;
-        ASSERT_TRUE(host.ProgramNameIndexed(r, name));
+        ASSERT_TRUE(mHost.ProgramNameIndexed(r, name));
         EXPECT_EQ(name, "Bank " + std::to_string(r));
     }
     CPIBase& params = Synth().GetParameterInterface();
     EXPECT_FLOAT_EQ(params.GetMixNormalized(10, 0) * 128.0f, 16.0f);
     EXPECT_FLOAT_EQ(params.GetMixNormalized(15, 0), 2.0f);
-    EXPECT_EQ(host.ProgramName(), "Bank 2");
+    EXPECT_EQ(mHost.ProgramName(), "Bank 2");
     EXPECT_EQ(ProgramsChanged(), 1);
     EXPECT_EQ(ProgramsChanged(), 0);
 }
@@ -226,36 +226,36 @@ TEST_F(BankHost, ProgramChangeInsideTheBracketReappliesNothing)
     std::vector<uint8_t> in = BankChunk(3, 0.0f);
     PutFloat(in, 4 + kRecord3 + ParamAt(12), 20.0f);
     PutFloat(in, 4 + ParamAt(12), 100.0f);
-    host.SetChunk(in, false);
+    mHost.SetChunk(in, false);
     const std::vector<uint8_t> row = TargetRow();
-    host.Dispatch(effBeginSetProgram);
-    host.SetProgram(1);
+    mHost.Dispatch(effBeginSetProgram);
+    mHost.SetProgram(1);
     EXPECT_EQ(TargetRow(), row);
-    host.Dispatch(effEndSetProgram);
-    EXPECT_EQ(host.GetProgram(), 1);
+    mHost.Dispatch(effEndSetProgram);
+    EXPECT_EQ(mHost.GetProgram(), 1);
     EXPECT_FLOAT_EQ(Synth().GetParameterInterface().GetMixNormalized(15, 0), 1.0f);
-    host.SetProgram(0);
-    host.SetProgram(1);
+    mHost.SetProgram(0);
+    mHost.SetProgram(1);
     EXPECT_NE(TargetRow(), row);
 }
 
 TEST_F(BankHost, MidiProgramNamesFollowTheBank)
 {
-    host.SetChunk(BankChunk(3, 0.0f), false);
-    host.SetProgram(5);
+    mHost.SetChunk(BankChunk(3, 0.0f), false);
+    mHost.SetProgram(5);
     MidiProgramName record{};
     record.thisProgramIndex = 9;
-    EXPECT_EQ(host.Dispatch(effGetMidiProgramName, 0, 0, &record), 128);
+    EXPECT_EQ(mHost.Dispatch(effGetMidiProgramName, 0, 0, &record), 128);
     EXPECT_STREQ(record.name, "Bank 9");
     EXPECT_EQ(record.midiProgram, 9);
     EXPECT_EQ(record.parentCategoryIndex, -1);
     MidiProgramName current{};
     current.thisProgramIndex = 77;
-    EXPECT_EQ(host.Dispatch(effGetCurrentMidiProgram, 0, 0, &current), 5);
+    EXPECT_EQ(mHost.Dispatch(effGetCurrentMidiProgram, 0, 0, &current), 5);
     EXPECT_STREQ(current.name, "Bank 5");
     EXPECT_EQ(current.thisProgramIndex, 77);
     std::string name;
-    EXPECT_FALSE(host.ProgramNameIndexed(128, name));
+    EXPECT_FALSE(mHost.ProgramNameIndexed(128, name));
 }
 
 TEST_F(BankHost, SavedFilesHaveTheirHeadersAndLoadBackEqual)
@@ -263,11 +263,11 @@ TEST_F(BankHost, SavedFilesHaveTheirHeadersAndLoadBackEqual)
     // Save bank and program through the file commands; check sizes and header bytes; change
     // the bank; load both back and find the saved state again.
     ScriptedFileDialogs dialogs;
-    host.SetChunk(BankChunk(3, 2.0f), false);
-    host.SetProgram(5);
-    host.Dispatch(effSetProgramName, 0, 0, const_cast<char*>("A rather long program name!!"));
-    const std::string bankPath = folder.Root() + "/My Sounds.fxb";
-    const std::string programPath = folder.Root() + "/one.fxp";
+    mHost.SetChunk(BankChunk(3, 2.0f), false);
+    mHost.SetProgram(5);
+    mHost.Dispatch(effSetProgramName, 0, 0, const_cast<char*>("A rather long program name!!"));
+    const std::string bankPath = mFolder.Root() + "/My Sounds.fxb";
+    const std::string programPath = mFolder.Root() + "/one.fxp";
     dialogs.QueueChoice(bankPath);
     ASSERT_TRUE(Synth().saveBankFile());
     dialogs.QueueChoice(programPath);
@@ -300,12 +300,12 @@ TEST_F(BankHost, SavedFilesHaveTheirHeadersAndLoadBackEqual)
 
     const std::vector<uint8_t> savedBank = Bank();
     const std::vector<uint8_t> savedProgram = Program();
-    host.SetChunk(BankChunk(3, 9.0f), false);
+    mHost.SetChunk(BankChunk(3, 9.0f), false);
     dialogs.QueueChoice(bankPath);
     ASSERT_TRUE(Synth().loadBankFile());
     EXPECT_EQ(Bank(), savedBank);
     EXPECT_STREQ(Synth().GetProgramBank().GetBankName(), "My Sounds");
-    host.SetChunk(ProgramChunk(3, "Other", 8.0f), true);
+    mHost.SetChunk(ProgramChunk(3, "Other", 8.0f), true);
     dialogs.QueueChoice(programPath);
     ASSERT_TRUE(Synth().loadPresetFile());
     EXPECT_EQ(Program(), savedProgram);
@@ -314,9 +314,9 @@ TEST_F(BankHost, SavedFilesHaveTheirHeadersAndLoadBackEqual)
     // Cancelled dialogs and unwritable paths answer false.
     dialogs.QueueCancel();
     EXPECT_FALSE(Synth().saveBankFile());
-    dialogs.QueueChoice(folder.Root() + "/no such folder/x.fxb");
+    dialogs.QueueChoice(mFolder.Root() + "/no such folder/x.fxb");
     EXPECT_FALSE(Synth().saveBankFile());
-    dialogs.QueueChoice(folder.Root() + "/no such folder/x.fxp");
+    dialogs.QueueChoice(mFolder.Root() + "/no such folder/x.fxp");
     EXPECT_FALSE(Synth().savePresetFile());
     dialogs.QueueCancel();
     EXPECT_FALSE(Synth().loadBankFile());
@@ -344,18 +344,18 @@ TEST_F(BankHost, ForeignHeadersAreRefused)
         std::vector<uint8_t> file =
             HandFile(c.bank, c.bank ? BankChunk(3, 7.0f) : ProgramChunk(3, "Seven", 7.0f));
         file[c.offset] ^= 0x20;
-        const std::string path = folder.Root() + (c.bank ? "/t.fxb" : "/t.fxp");
+        const std::string path = mFolder.Root() + (c.bank ? "/t.fxb" : "/t.fxp");
         WriteBytes(path, file);
-        host.SetChunk(before, false);
+        mHost.SetChunk(before, false);
         dialogs.QueueChoice(path);
         const bool loaded = c.bank ? Synth().loadBankFile() : Synth().loadPresetFile();
         EXPECT_EQ(loaded, !c.refused);
         EXPECT_EQ(Bank() == before, c.refused);
     }
     // A file that is only a header, or shorter, is refused too.
-    const std::string path = folder.Root() + "/short.fxb";
+    const std::string path = mFolder.Root() + "/short.fxb";
     WriteBytes(path, HandFile(true, {}));
-    host.SetChunk(before, false);
+    mHost.SetChunk(before, false);
     dialogs.QueueChoice(path);
     EXPECT_FALSE(Synth().loadBankFile());
     WriteBytes(path, std::vector<uint8_t>(100, 'C'));
@@ -372,9 +372,9 @@ TEST_F(BankHost, OlderFilesLoadWithTheOldLayout)
     const std::vector<uint8_t> oldProgram = HandFile(false, ProgramChunk(1, "Old one", 3.0f), 1);
     ASSERT_EQ(oldBank.size(), 123044u);
     ASSERT_EQ(oldProgram.size(), 1024u);
-    WriteBytes(folder.Root() + "/old.fxb", oldBank);
-    WriteBytes(folder.Root() + "/old.fxp", oldProgram);
-    dialogs.QueueChoice(folder.Root() + "/old.fxb");
+    WriteBytes(mFolder.Root() + "/old.fxb", oldBank);
+    WriteBytes(mFolder.Root() + "/old.fxp", oldProgram);
+    dialogs.QueueChoice(mFolder.Root() + "/old.fxb");
     ASSERT_TRUE(Synth().loadBankFile());
     const std::vector<uint8_t> bank = Bank();
     for (int r : {0, 77, 127}) {
@@ -385,8 +385,8 @@ TEST_F(BankHost, OlderFilesLoadWithTheOldLayout)
         EXPECT_EQ(ChunkParam(bank, 3, r, 218), 1.0f);
     }
     EXPECT_STREQ(Synth().GetProgramBank().GetBankName(), "old");
-    host.SetProgram(4);
-    dialogs.QueueChoice(folder.Root() + "/old.fxp");
+    mHost.SetProgram(4);
+    dialogs.QueueChoice(mFolder.Root() + "/old.fxp");
     ASSERT_TRUE(Synth().loadPresetFile());
     const std::vector<uint8_t> program = Program();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program[4])), "Old one");
@@ -402,18 +402,18 @@ TEST_F(BankHost, FactoryBankIsLoadedAtOpen)
     // every program "Init sound".
     for (int r = 0; r < 128; ++r) {
         std::string name;
-        ASSERT_TRUE(host.ProgramNameIndexed(r, name));
+        ASSERT_TRUE(mHost.ProgramNameIndexed(r, name));
         EXPECT_EQ(name, "Init sound");
     }
     EXPECT_STREQ(Synth().GetProgramBank().GetBankName(), "Default");
-    EXPECT_EQ(host.GetProgram(), 0);
+    EXPECT_EQ(mHost.GetProgram(), 0);
     EXPECT_FLOAT_EQ(Synth().GetParameterInterface().GetMixNormalized(10, 0) * 128.0f, 8.0f);
 
     for (uint8_t version : {uint8_t(3), uint8_t(2)}) {
         SCOPED_TRACE(static_cast<int>(version));
         std::vector<uint8_t> chunk = BankChunk(version, 1.0f);
         PutFloat(chunk, 4 + ParamAt(104), 12.0f);
-        WriteBytes(folder.DataFolder() + "FactoryBank.fxb", HandFile(true, chunk, version));
+        WriteBytes(mFolder.DataFolder() + "FactoryBank.fxb", HandFile(true, chunk, version));
         CVstHost other;
         OpenHost(other);
         std::string name;
@@ -432,9 +432,9 @@ TEST_F(BankHost, StateSavedAsBankChunkRestoresIntoANewInstance)
 {
     // A host saves the bank chunk after a program selection and hands it to a new instance:
     // the new instance gives the same chunk back and the same program names.
-    host.SetChunk(BankChunk(3, 5.0f), false);
-    host.SetProgram(7);
-    host.SetParameter(12, 0.25f);
+    mHost.SetChunk(BankChunk(3, 5.0f), false);
+    mHost.SetProgram(7);
+    mHost.SetParameter(12, 0.25f);
     const std::vector<uint8_t> saved = Bank();
     CVstHost other;
     OpenHost(other);

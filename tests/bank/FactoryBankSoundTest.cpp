@@ -52,36 +52,36 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
-        ASSERT_TRUE(host.LoadEntry(Entry, error)) << error;
-        host.Open();
-        host.Resume();
+        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        ASSERT_TRUE(mHost.LoadEntry(Entry, error)) << error;
+        mHost.Open();
+        mHost.Resume();
     }
     void TearDown() override
     {
-        if (host.IsLoaded())
-            host.Close();
+        if (mHost.IsLoaded())
+            mHost.Close();
     }
 
     // Selects the program and plays the keys together for `held` seconds, then lets them go and
     // renders the release; the rendered stereo signal lands in left and right.
     void Play(int program, const std::vector<int>& keys, int velocity, double held)
     {
-        host.SetProgram(program);
-        const int64_t start = host.Position();
+        mHost.SetProgram(program);
+        const int64_t start = mHost.Position();
         for (int key : keys) {
-            host.ScheduleMidi(start, 0x90, static_cast<uint8_t>(key),
-                              static_cast<uint8_t>(velocity));
-            host.ScheduleMidi(start + Frames(held), 0x80, static_cast<uint8_t>(key), 0);
+            mHost.ScheduleMidi(start, 0x90, static_cast<uint8_t>(key),
+                               static_cast<uint8_t>(velocity));
+            mHost.ScheduleMidi(start + Frames(held), 0x80, static_cast<uint8_t>(key), 0);
         }
-        left.clear();
-        right.clear();
-        host.Render(Frames(held + kTailSeconds), {512}, left, right);
+        mLeft.clear();
+        mRight.clear();
+        mHost.Render(Frames(held + kTailSeconds), {512}, mLeft, mRight);
     }
 
-    TempDataFolder folder;
-    CVstHost host;
-    std::vector<float> left, right;
+    TempDataFolder mFolder;
+    CVstHost mHost;
+    std::vector<float> mLeft, mRight;
 };
 } // namespace
 
@@ -91,13 +91,13 @@ TEST_F(FactoryBankSound, EveryProgramSoundsWithoutClipping)
     // finite samples, peaks below full scale, and a level well above silence. The failures are
     // collected so one run names every program that needs attention.
     std::ostringstream failures;
-    for (int p = 0; p < host.NumPrograms(); ++p) {
+    for (int p = 0; p < mHost.NumPrograms(); ++p) {
         Play(p, {60, 64, 67, 72}, 110, kHeldSeconds);
-        const float peak = std::max(PeakLevel(left), PeakLevel(right));
-        const double rms = std::max(RmsDecibels(left), RmsDecibels(right));
+        const float peak = std::max(PeakLevel(mLeft), PeakLevel(mRight));
+        const double rms = std::max(RmsDecibels(mLeft), RmsDecibels(mRight));
         std::string name;
-        host.ProgramNameIndexed(p, name);
-        if (!AllFinite(left) || !AllFinite(right))
+        mHost.ProgramNameIndexed(p, name);
+        if (!AllFinite(mLeft) || !AllFinite(mRight))
             failures << "  " << p << " \"" << name << "\": not finite\n";
         else if (peak >= 0.95f)
             failures << "  " << p << " \"" << name << "\": peak " << peak << "\n";
@@ -129,8 +129,8 @@ TEST_F(FactoryBankSound, PitchedFamiliesPlayTheirKeysInTune)
     };
     for (const Case& c : cases) {
         Play(c.program, {c.key}, 100, 1.2);
-        ASSERT_EQ(host.ProgramName(), c.name);
-        const auto slice = SliceSeconds(left, kRate, c.from, 1.2 - c.from);
+        ASSERT_EQ(mHost.ProgramName(), c.name);
+        const auto slice = SliceSeconds(mLeft, kRate, c.from, 1.2 - c.from);
         ASSERT_GT(RmsDecibels(slice), -60.0) << c.name;
         // 1 %: about a sixth of a semitone, far below a wrong key or a wrong sample tuning.
         EXPECT_NEAR(DominantFrequency(slice, kRate) / c.expectedHz, 1.0, 0.01) << c.name;
@@ -141,7 +141,8 @@ TEST_F(FactoryBankSound, ProgramsCarryTheTuningOfTheirSpectrum)
 {
     // Parameters 52 and 53 of each program are the root key + 60 and fine tune + 50 of the
     // spectrum the program names, so reloading a program never re-tunes its data set.
-    auto& bank = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()))->GetProgramBank();
+    auto& bank =
+        static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mHost.Effect()))->GetProgramBank();
     ASSERT_STREQ(bank.GetBankName(), "FactoryBank");
     for (int p = 0; p < CVSTProgram::kPrograms; ++p) {
         char source[CVSTProgram::kSourceField] = {};

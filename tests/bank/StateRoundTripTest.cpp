@@ -36,13 +36,13 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
+        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
         // The state a host stores when a project is made: the bank chunk of a fresh instance.
         CVstHost first;
         Open(first);
-        projectState = first.GetChunk(false);
+        mProjectState = first.GetChunk(false);
         first.Close();
-        ASSERT_EQ(projectState.size(), 155652u);
+        ASSERT_EQ(mProjectState.size(), 155652u);
     }
 
     void Open(CVstHost& host)
@@ -97,8 +97,8 @@ protected:
         return d;
     }
 
-    TempDataFolder folder;
-    std::vector<uint8_t> projectState;
+    TempDataFolder mFolder;
+    std::vector<uint8_t> mProjectState;
 };
 } // namespace
 
@@ -137,7 +137,7 @@ TEST_F(StateRoundTrip, RestoredInstanceRendersTheSameAudio)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CVstHost session;
-        OpenProject(session, projectState, c.program);
+        OpenProject(session, mProjectState, c.program);
         for (const auto& [index, value] : c.moves)
             session.SetParameter(index, value);
         std::vector<float> movedValues;
@@ -170,7 +170,7 @@ TEST_F(StateRoundTrip, RestoredInstanceRendersTheSameAudio)
             // The moves are audible: the unmoved program from the project sounds different, so
             // the restored state carried them.
             CVstHost unmoved;
-            OpenProject(unmoved, projectState, c.program);
+            OpenProject(unmoved, mProjectState, c.program);
             const Stereo plain = Play(unmoved);
             unmoved.Close();
             EXPECT_GT(LargestDifference(original, plain), 0.01f);

@@ -41,7 +41,7 @@ TEST_F(ControlTest, ButtonsWriteByTheirKind)
     };
     int32_t index = 120;
     for (const Case& c : cases) {
-        host.calls.clear();
+        mHost.calls.clear();
         GUIButton& button = Add<GUIButton>(
             "BTTN", Descriptor(kParamGroupSystem, ++index, 1, 1.0f, c.flags), 10, 10);
         for (int press = 0; press < 2; ++press) {
@@ -52,12 +52,12 @@ TEST_F(ControlTest, ButtonsWriteByTheirKind)
         button.OnMouseUp(0, GUIPoint{12, 12});
         button.OnDoubleClick(kPress, GUIPoint{12, 12});
         button.OnMouseUp(0, GUIPoint{12, 12});
-        EXPECT_EQ(SentValues(host), c.written) << "flags " << c.flags;
-        for (const HostCall& call : host.Calls("set")) {
+        EXPECT_EQ(SentValues(mHost), c.written) << "flags " << c.flags;
+        for (const HostCall& call : mHost.Calls("set")) {
             EXPECT_EQ(call.type, 9u);
             EXPECT_EQ(call.index, index);
         }
-        head->DeleteObjects();
+        mHead->DeleteObjects();
     }
 }
 
@@ -92,7 +92,7 @@ TEST_F(ControlTest, ButtonShowsPictureOneWhenOnUnlessInverted)
         Clear();
         button.Draw();
         EXPECT_EQ(Pixel(60, 58), c.shown) << "flags " << c.flags << " value " << c.value;
-        head->DeleteObjects();
+        mHead->DeleteObjects();
     }
 }
 
@@ -118,16 +118,16 @@ TEST_F(ControlTest, SelectionSetsTheChosenItem)
     d.secondMenuId = 301;
     GUISelection& selection = Add<GUISelection>("SLCT", d, 100, 300, 80, 16);
     EXPECT_TRUE(selection.OnMenuCommand(300, 3));
-    EXPECT_EQ(SentValues(host), std::vector<float>{0.75f});
+    EXPECT_EQ(SentValues(mHost), std::vector<float>{0.75f});
     EXPECT_EQ(selection.GetLeftClickMenu(GUIPoint{120, 305}), 300);
     EXPECT_EQ(selection.GetLeftClickMenuAnchor(), (GUIPoint{100, 316}));
     EXPECT_EQ(selection.GetContextMenu(GUIPoint{150, 310}), 301);
     EXPECT_EQ(selection.GetContextMenuAnchor(), (GUIPoint{150, 310}));
     // Without a value menu a press snaps the value to a whole item.
-    host.calls.clear();
+    mHost.calls.clear();
     Value(0, 20) = 0.6f;
     selection.OnMouseDown(kPress, GUIPoint{120, 305});
-    EXPECT_EQ(SentValues(host), std::vector<float>{0.5f});
+    EXPECT_EQ(SentValues(mHost), std::vector<float>{0.5f});
 }
 
 TEST_F(ControlTest, SelectionTextIsReadAgainOnlyWhenNeeded)
@@ -136,19 +136,19 @@ TEST_F(ControlTest, SelectionTextIsReadAgainOnlyWhenNeeded)
     // it at every draw.
     GUISelection& part =
         Add<GUISelection>("SLCT", Descriptor(kParamGroupPart, 20, 12, 4.0f), 100, 300, 80, 16);
-    host.textReads = 0;
+    mHost.textReads = 0;
     part.Draw();
     part.Draw();
-    EXPECT_EQ(host.textReads, 1);
+    EXPECT_EQ(mHost.textReads, 1);
     Value(0, 20) = 0.5f;
     part.Draw();
-    EXPECT_EQ(host.textReads, 2);
+    EXPECT_EQ(mHost.textReads, 2);
     GUISelection& mix =
         Add<GUISelection>("SLCT", Descriptor(kParamGroupMix, 4, 12, 4.0f), 100, 340, 80, 16);
-    host.textReads = 0;
+    mHost.textReads = 0;
     mix.Draw();
     mix.Draw();
-    EXPECT_EQ(host.textReads, 2);
+    EXPECT_EQ(mHost.textReads, 2);
 }
 
 TEST_F(ControlTest, EditSelectionRenamesWhileTyping)
@@ -160,7 +160,7 @@ TEST_F(ControlTest, EditSelectionRenamesWhileTyping)
     CIParameter d = Descriptor(kParamGroupSystem, 5, 12, 128.0f, 0, "");
     d.menuId = 10040;
     GUIEditSelection& name = Add<GUIEditSelection>("EDTS", d, 100, 20, 160, 16);
-    host.texts[{9, 5}] = "004 Glass Pad";
+    mHost.texts[{9, 5}] = "004 Glass Pad";
     name.Activate();
     EXPECT_STREQ(name.entry.Text(), "Glass Pad");
     EXPECT_TRUE(name.entry.AllSelected());
@@ -169,7 +169,7 @@ TEST_F(ControlTest, EditSelectionRenamesWhileTyping)
     for (const char c : std::string("Bass"))
         EXPECT_TRUE(name.OnKeyDown(c, c, 0));
     std::vector<std::string> sent;
-    for (const HostCall& c : host.Calls("text")) {
+    for (const HostCall& c : mHost.Calls("text")) {
         EXPECT_EQ(c.type, 9u);
         EXPECT_EQ(c.index, 5);
         sent.push_back(c.text);
@@ -179,9 +179,9 @@ TEST_F(ControlTest, EditSelectionRenamesWhileTyping)
     for (int i = 0; i < 30; ++i)
         name.OnKeyDown('x', 'x', 0);
     EXPECT_EQ(std::string(name.entry.Text()).size(), 27u);
-    EXPECT_EQ(host.Calls("text").back().text.size(), 27u);
+    EXPECT_EQ(mHost.Calls("text").back().text.size(), 27u);
 
-    host.texts[{9, 5}] = "004 Stored";
+    mHost.texts[{9, 5}] = "004 Stored";
     EXPECT_TRUE(name.OnKeyDown(27, 27, 0));
     EXPECT_EQ(name.active, 0);
     EXPECT_STREQ(name.entry.Text(), "Stored");
@@ -199,8 +199,8 @@ TEST_F(ControlTest, EditSelectionReturnSendsAndFinishes)
     name.OnKeyDown('Z', 'Z', 0);
     EXPECT_TRUE(name.OnKeyDown(13, 13, 0));
     EXPECT_EQ(name.active, 0);
-    ASSERT_EQ(host.Calls("text").size(), 2u);
-    EXPECT_EQ(host.Calls("text")[1].text, "Z");
+    ASSERT_EQ(mHost.Calls("text").size(), 2u);
+    EXPECT_EQ(mHost.Calls("text")[1].text, "Z");
 }
 
 TEST_F(ControlTest, TriggerFieldActsAsAPageButton)
@@ -211,7 +211,7 @@ TEST_F(ControlTest, TriggerFieldActsAsAPageButton)
     d.kind = 1;
     d.subIndex = 12;
     GUITextField& field = Add<GUITextField>("TEXT", d, 10, 400, 60, 16);
-    ASSERT_EQ(head->GetPage(), 1);
+    ASSERT_EQ(mHead->GetPage(), 1);
     field.OnMouseDown(kPress, GUIPoint{12, 402});
-    EXPECT_EQ(head->GetPage(), 2);
+    EXPECT_EQ(mHead->GetPage(), 2);
 }

@@ -163,14 +163,14 @@ protected:
     void SetUp() override
     {
         RegisterControlClasses();
-        surface.CreateOffscreen(960, 650, 24);
-        head = std::make_unique<GUIHead>(&surface, &host);
+        mSurface.CreateOffscreen(960, 650, 24);
+        mHead = std::make_unique<GUIHead>(&mSurface, &mHost);
         GlobalData().SetKnobAnimation(false);
         GlobalData().SetParameterLabel(false);
     }
     void TearDown() override
     {
-        head.reset();
+        mHead.reset();
         GlobalData().SetShowMidiController(false);
         GlobalData().SetKnobAnimation(false);
     }
@@ -191,14 +191,14 @@ protected:
         object->Setup();
         auto* typed = dynamic_cast<T*>(object.get());
         EXPECT_NE(typed, nullptr) << tag;
-        head->AddObject(std::move(object));
+        mHead->AddObject(std::move(object));
         return *typed;
     }
 
     // The surface's pixel as a Windows colour (red in the low byte).
     uint32_t Pixel(int32_t x, int32_t y) const
     {
-        const uint8_t* p = surface.GetSurface()->PixelAddress(x, y);
+        const uint8_t* p = mSurface.GetSurface()->PixelAddress(x, y);
         if (p == nullptr)
             return 0xFFFFFFFFu;
         return uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16;
@@ -213,13 +213,13 @@ protected:
                     ++count;
         return count;
     }
-    void Clear() { surface.GetSurface()->Clear(); }
+    void Clear() { mSurface.GetSurface()->Clear(); }
 
-    float& Value(uint32_t type, int32_t index) { return host.values[{type, index}]; }
+    float& Value(uint32_t type, int32_t index) { return mHost.values[{type, index}]; }
 
-    CUnifiedDC surface;
-    RecordingHost host;
-    std::unique_ptr<GUIHead> head;
+    CUnifiedDC mSurface;
+    RecordingHost mHost;
+    std::unique_ptr<GUIHead> mHead;
 };
 
 } // namespace controltest

@@ -35,27 +35,27 @@ class EditorControls : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (withData) {
+        if (mWithData) {
             std::string error;
-            ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
+            ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
         }
-        host.MakeCurrent();
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(effect, nullptr);
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
-        ASSERT_EQ(SpineTestHost::Dispatch(effect, effEditOpen), 1);
-        head = synth->GetEditorHost()->GetViewManager();
-        ASSERT_NE(head, nullptr);
+        mHost.MakeCurrent();
+        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(mEffect, nullptr);
+        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
+        SpineTestHost::Dispatch(mEffect, effOpen);
+        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        ASSERT_EQ(SpineTestHost::Dispatch(mEffect, effEditOpen), 1);
+        mHead = mSynth->GetEditorHost()->GetViewManager();
+        ASSERT_NE(mHead, nullptr);
     }
     void TearDown() override
     {
-        if (effect != nullptr) {
-            SpineTestHost::Dispatch(effect, effEditClose);
-            SpineTestHost::Dispatch(effect, effClose);
+        if (mEffect != nullptr) {
+            SpineTestHost::Dispatch(mEffect, effEditClose);
+            SpineTestHost::Dispatch(mEffect, effClose);
         }
         GlobalData().SetShowMidiController(false);
     }
@@ -78,34 +78,34 @@ protected:
             object->height = h;
         auto* typed = dynamic_cast<T*>(object.get());
         EXPECT_NE(typed, nullptr);
-        head->AddObject(std::move(object));
+        mHead->AddObject(std::move(object));
         return *typed;
     }
     void Render(int frames = 512)
     {
         std::vector<float> left, right;
-        SpineTestHost::Render(effect, frames, left, right);
+        SpineTestHost::Render(mEffect, frames, left, right);
     }
     std::string ProgramName()
     {
         char name[kVstMaxProgNameLen + 8] = {};
-        SpineTestHost::Dispatch(effect, effGetProgramName, 0, 0, name);
+        SpineTestHost::Dispatch(mEffect, effGetProgramName, 0, 0, name);
         return name;
     }
 
-    TempDataFolder folder;
-    bool withData = false; // the build's spectra and factory bank in the data folder
-    SpineTestHost host;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
-    GUIHead* head = nullptr;
+    TempDataFolder mFolder;
+    bool mWithData = false; // the build's spectra and factory bank in the data folder
+    SpineTestHost mHost;
+    AEffect* mEffect = nullptr;
+    CVSTSynth* mSynth = nullptr;
+    GUIHead* mHead = nullptr;
 };
 
 // The same with the build's data installed, so the programs sound.
 class EditorControlsWithData : public EditorControls
 {
 protected:
-    EditorControlsWithData() { withData = true; }
+    EditorControlsWithData() { mWithData = true; }
 };
 
 } // namespace
@@ -114,28 +114,28 @@ TEST_F(EditorControls, KnobDragIsAutomatedInsideTheGesture)
 {
     // A knob on part parameter 12 dragged 64 pixels up from 0 reaches the host as begin-edit(12),
     // automate(12, 0.5), end-edit(12), and the plug-in holds 0.5.
-    effect->setParameter(effect, 12, 0.0f);
+    mEffect->setParameter(mEffect, 12, 0.0f);
     GUIKnob& knob = Add<GUIKnob>("KNOB", kParamGroupPart, 12, 100, 100);
     ASSERT_EQ(knob.x, 100);
-    host.editCalls.clear();
+    mHost.editCalls.clear();
     // Through the view manager's routing: the press captures the knob, the moves with the
     // button held drag it (also outside its rectangle), the release ends the gesture.
-    head->OnMouseDown(kPress, GUIPoint{110, 110});
-    head->OnMouseMove(kPress, GUIPoint{110, 80});
-    head->OnMouseMove(kPress, GUIPoint{110, 46});
-    head->OnMouseUp(0, GUIPoint{110, 46});
-    ASSERT_EQ(host.editCalls.size(), 4u);
-    EXPECT_EQ(host.editCalls[0].opcode, audioMasterBeginEdit);
-    EXPECT_EQ(host.editCalls[0].index, 12);
-    EXPECT_EQ(host.editCalls[1].opcode, audioMasterAutomate);
-    EXPECT_EQ(host.editCalls[1].index, 12);
-    EXPECT_FLOAT_EQ(host.editCalls[1].value, 30.0f / 128.0f);
-    EXPECT_EQ(host.editCalls[2].opcode, audioMasterAutomate);
-    EXPECT_EQ(host.editCalls[2].index, 12);
-    EXPECT_FLOAT_EQ(host.editCalls[2].value, 0.5f);
-    EXPECT_EQ(host.editCalls[3].opcode, audioMasterEndEdit);
-    EXPECT_EQ(host.editCalls[3].index, 12);
-    EXPECT_FLOAT_EQ(effect->getParameter(effect, 12), 0.5f);
+    mHead->OnMouseDown(kPress, GUIPoint{110, 110});
+    mHead->OnMouseMove(kPress, GUIPoint{110, 80});
+    mHead->OnMouseMove(kPress, GUIPoint{110, 46});
+    mHead->OnMouseUp(0, GUIPoint{110, 46});
+    ASSERT_EQ(mHost.editCalls.size(), 4u);
+    EXPECT_EQ(mHost.editCalls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(mHost.editCalls[0].index, 12);
+    EXPECT_EQ(mHost.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(mHost.editCalls[1].index, 12);
+    EXPECT_FLOAT_EQ(mHost.editCalls[1].value, 30.0f / 128.0f);
+    EXPECT_EQ(mHost.editCalls[2].opcode, audioMasterAutomate);
+    EXPECT_EQ(mHost.editCalls[2].index, 12);
+    EXPECT_FLOAT_EQ(mHost.editCalls[2].value, 0.5f);
+    EXPECT_EQ(mHost.editCalls[3].opcode, audioMasterEndEdit);
+    EXPECT_EQ(mHost.editCalls[3].index, 12);
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 12), 0.5f);
 }
 
 TEST_F(EditorControls, TempoFieldSetsTheTempoUntilTheHostGivesOne)
@@ -143,19 +143,19 @@ TEST_F(EditorControls, TempoFieldSetsTheTempoUntilTheHostGivesOne)
     // The tempo field's drag stops at 300 BPM and reaches the editor host's tempo; a render with
     // the host's tempo replaces it, and the field then shows the host's tempo.
     GUISpinBPM& tempo = Add<GUISpinBPM>("SBPM", kParamGroupValueType, 13, 400, 200, 60, 16);
-    CVSTEditor& editor = *synth->GetEditorHost();
+    CVSTEditor& editor = *mSynth->GetEditorHost();
     tempo.OnMouseDown(kPress, GUIPoint{405, 300});
     tempo.OnDrag(kPress, GUIPoint{405, -1000});
     tempo.OnMouseUp(0, GUIPoint{405, -1000});
     EXPECT_NEAR(editor.getValue(13, 0), 300.0f, 1.0f);
 
-    host.giveTime = true;
-    host.time.tempo = 97.5;
-    host.time.sampleRate = 44100.0;
-    host.time.flags |= kVstTempoValid;
+    mHost.giveTime = true;
+    mHost.time.tempo = 97.5;
+    mHost.time.sampleRate = 44100.0;
+    mHost.time.flags |= kVstTempoValid;
     Render();
     EXPECT_FLOAT_EQ(editor.getValue(13, 0), 97.5f);
-    head->OnIdle();
+    mHead->OnIdle();
     EXPECT_FLOAT_EQ(tempo.tempo, 97.5f);
 }
 
@@ -186,9 +186,9 @@ TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
     EXPECT_TRUE(knob.OnKeyDown('7', '7', 0));
     EXPECT_TRUE(knob.OnKeyDown('4', '4', 0));
     knob.Deactivate();
-    EXPECT_EQ(synth->GetEditorHost()->findController(0, 12), 74);
+    EXPECT_EQ(mSynth->GetEditorHost()->findController(0, 12), 74);
 
-    effect->setParameter(effect, 12, 0.0f);
+    mEffect->setParameter(mEffect, 12, 0.0f);
     VstMidiEvent event{};
     event.type = kVstMidiType;
     event.byteSize = sizeof(VstMidiEvent);
@@ -199,13 +199,13 @@ TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
     auto* list = reinterpret_cast<VstEvents*>(storage.data());
     list->numEvents = 1;
     list->events[0] = reinterpret_cast<VstEvent*>(&event);
-    SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+    SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
     Render(1024);
-    EXPECT_GT(effect->getParameter(effect, 12), 0.9f);
+    EXPECT_GT(mEffect->getParameter(mEffect, 12), 0.9f);
 
-    SpineTestHost::Dispatch(effect, effEditClose);
-    SpineTestHost::Dispatch(effect, effClose);
-    effect = nullptr;
+    SpineTestHost::Dispatch(mEffect, effEditClose);
+    SpineTestHost::Dispatch(mEffect, effClose);
+    mEffect = nullptr;
     COSystem system;
     FILE* file = std::fopen(system.MakePath("OBMIDI.obm"), "rb");
     ASSERT_NE(file, nullptr);
@@ -226,12 +226,12 @@ TEST_F(EditorControls, NextPresetButtonActsOnEveryPress)
     GUIButton& next = Add<GUIButton>("BTTN", kParamGroupSystem, 121, 300, 20, 40, 16);
     ASSERT_NE(next.descriptor.flags & kParamFlagOneShot, 0);
     const auto program = [&]() {
-        return static_cast<int>(SpineTestHost::Dispatch(effect, effGetProgram));
+        return static_cast<int>(SpineTestHost::Dispatch(mEffect, effGetProgram));
     };
     const int first = program();
     for (int press = 1; press <= 3; ++press) {
-        head->OnMouseDown(kPress, GUIPoint{305, 25});
-        head->OnMouseUp(0, GUIPoint{305, 25});
+        mHead->OnMouseDown(kPress, GUIPoint{305, 25});
+        mHead->OnMouseUp(0, GUIPoint{305, 25});
         EXPECT_EQ(program(), first + press) << "press " << press;
     }
 }
@@ -253,11 +253,11 @@ TEST_F(EditorControlsWithData, MeterFollowsTheRenderedLevel)
     auto* list = reinterpret_cast<VstEvents*>(storage.data());
     list->numEvents = 1;
     list->events[0] = reinterpret_cast<VstEvent*>(&event);
-    SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+    SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
     int most = 0;
     for (int block = 0; block < 40; ++block) {
         Render(512);
-        head->OnIdle();
+        mHead->OnIdle();
         most = std::max(most, litRows());
         EXPECT_EQ(meter.lastUnlit, meter.UnlitRows());
     }
@@ -265,7 +265,7 @@ TEST_F(EditorControlsWithData, MeterFollowsTheRenderedLevel)
     event.midiData[0] = static_cast<char>(0xB0);
     event.midiData[1] = 123;
     event.midiData[2] = 0;
-    SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+    SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
     for (int block = 0; block < 400 && litRows() > 0; ++block)
         Render(512);
     EXPECT_EQ(litRows(), 0);

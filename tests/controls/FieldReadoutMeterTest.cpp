@@ -29,7 +29,7 @@ TEST_F(ControlTest, EditFieldSendsItsTextAfterEveryKey)
     // not taken.
     GUIEditField& field = Add<GUIEditField>(
         "EDIT", Descriptor(kParamGroupSystem, 60, 15, 1.0f, 0, "Name"), 200, 200, 100, 16);
-    host.texts[{9, 60}] = "old";
+    mHost.texts[{9, 60}] = "old";
     EXPECT_FALSE(field.OnKeyDown('a', 'a', 0));
     field.Activate();
     EXPECT_TRUE(field.OnKeyDown('1', '1', 0));
@@ -37,10 +37,10 @@ TEST_F(ControlTest, EditFieldSendsItsTextAfterEveryKey)
     EXPECT_TRUE(field.OnKeyDown(37, 0, 0));
     EXPECT_TRUE(field.OnKeyDown('x', 'x', 0));
     EXPECT_TRUE(field.OnKeyDown(8, 0, 0));
-    host.texts[{9, 60}] = "restored";
+    mHost.texts[{9, 60}] = "restored";
     EXPECT_TRUE(field.OnKeyDown(27, 0, 0));
     EXPECT_EQ(field.active, 0);
-    EXPECT_EQ(SentTexts(host),
+    EXPECT_EQ(SentTexts(mHost),
               (std::vector<std::string>{"1", "12", "12", "1x2", "12", "restored"}));
 }
 
@@ -57,7 +57,7 @@ TEST_F(ControlTest, EditFieldOfALearnSlotOffersTheLearnMenu)
             Add<GUIEditField>("EDIT", Descriptor(c.group, c.index, 15, 1.0f), 10, 10, 60, 16);
         EXPECT_EQ(field.GetParameterMenu(nullptr, GUIPoint{12, 12}), c.menu)
             << c.group << "/" << c.index;
-        head->DeleteObjects();
+        mHead->DeleteObjects();
     }
 }
 
@@ -65,12 +65,12 @@ TEST_F(ControlTest, ReadoutOfCommand36IsRightAligned)
 {
     // The readout bound to system parameter 36 writes its text in white against its right edge;
     // any other readout starts 2 pixels from its left edge.
-    host.texts[{9, 36}] = "37/12%";
-    host.texts[{9, 35}] = "37/12%";
+    mHost.texts[{9, 36}] = "37/12%";
+    mHost.texts[{9, 35}] = "37/12%";
     Add<GUIInfo>("INFO", Descriptor(kParamGroupSystem, 36, 15, 1.0f, 0, ""), 300, 300, 120, 16);
     Add<GUIInfo>("INFO", Descriptor(kParamGroupSystem, 35, 15, 1.0f, 0, ""), 300, 340, 120, 16);
     Clear();
-    head->OnIdle();
+    mHead->OnIdle();
     EXPECT_EQ(LitPixels(GUIRect{300, 300, 360, 316}), 0);
     EXPECT_GT(LitPixels(GUIRect{380, 300, 420, 316}), 0);
     EXPECT_EQ(LitPixels(GUIRect{419, 300, 420, 316}), 0);
@@ -126,13 +126,13 @@ TEST_F(ControlTest, MeterRedrawsAtIdleOnlyWhenARowChanges)
     meter.imageIds[0] = unlit;
     Value(9, 32) = 0.5f;
     // The first tick serves the view's pending full redraw; the second takes the meter's rows.
-    head->OnIdle();
-    head->OnIdle();
+    mHead->OnIdle();
+    mHead->OnIdle();
     Value(9, 32) = 0.495f;
     Clear();
-    head->OnIdle();
+    mHead->OnIdle();
     EXPECT_EQ(Pixel(505, 110), 0u);
     Value(9, 32) = 0.6f;
-    head->OnIdle();
+    mHead->OnIdle();
     EXPECT_EQ(Pixel(505, 110), kUnlitColour);
 }

@@ -43,7 +43,7 @@ TEST_F(Knob, DragOf64PixelsUpSendsOneHalfInsideTheGesture)
     Drag(knob, kPress, 300, {236});
     const std::vector<HostCall> expected = {
         {"begin", 0, 12, 0.0f, {}}, {"set", 0, 12, 0.5f, {}}, {"end", 0, 12, 0.0f, {}}};
-    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(mHost.calls, expected);
 }
 
 TEST_F(Knob, ShiftDragIsSixteenTimesFiner)
@@ -51,8 +51,8 @@ TEST_F(Knob, ShiftDragIsSixteenTimesFiner)
     // The same 64 pixels with Shift held send 0.03125.
     GUIKnob& knob = AddKnob();
     Drag(knob, kShift, 300, {236});
-    ASSERT_EQ(host.Calls("set").size(), 1u);
-    EXPECT_EQ(host.Calls("set")[0].value, 0.03125f);
+    ASSERT_EQ(mHost.Calls("set").size(), 1u);
+    EXPECT_EQ(mHost.Calls("set")[0].value, 0.03125f);
 }
 
 TEST_F(Knob, BeyondTheTopStaysAtOneAndATurnBackLowersAtOnce)
@@ -61,7 +61,7 @@ TEST_F(Knob, BeyondTheTopStaysAtOneAndATurnBackLowersAtOnce)
     GUIKnob& knob = AddKnob();
     Value(0, 12) = 0.75f;
     Drag(knob, kPress, 400, {300, 100, 101});
-    const std::vector<HostCall> sets = host.Calls("set");
+    const std::vector<HostCall> sets = mHost.Calls("set");
     ASSERT_EQ(sets.size(), 3u);
     EXPECT_EQ(sets[0].value, 1.0f);
     EXPECT_EQ(sets[1].value, 1.0f);
@@ -78,9 +78,9 @@ TEST_F(Knob, KeysStepTheValueAndPageUpNearTheTopKeepsIt)
     EXPECT_EQ(Value(0, 12), 120.0f / 128.0f);
     EXPECT_TRUE(knob.OnKeyDown(38, 0, 0));
     EXPECT_EQ(Value(0, 12), 121.0f / 128.0f);
-    const size_t before = host.calls.size();
+    const size_t before = mHost.calls.size();
     EXPECT_FALSE(knob.OnKeyDown('A', 'a', 0));
-    EXPECT_EQ(host.calls.size(), before);
+    EXPECT_EQ(mHost.calls.size(), before);
 }
 
 TEST_F(Knob, CtrlClickSetsTheDefaultInsideOneGesture)
@@ -94,7 +94,7 @@ TEST_F(Knob, CtrlClickSetsTheDefaultInsideOneGesture)
                                             {"set", 0, 12, 0.5f, {}},
                                             {"set", 0, 12, 0.5f, {}},
                                             {"end", 0, 12, 0.0f, {}}};
-    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(mHost.calls, expected);
 }
 
 TEST_F(Knob, OnlyPartParametersOpenTheAutomationGesture)
@@ -103,7 +103,7 @@ TEST_F(Knob, OnlyPartParametersOpenTheAutomationGesture)
     GUIKnob& knob = AddKnob(kParamGroupMix, 3);
     Drag(knob, kPress, 300, {236});
     const std::vector<HostCall> expected = {{"set", 1, 3, 0.5f, {}}};
-    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(mHost.calls, expected);
 }
 
 TEST_F(Knob, RangeBelowOneStepSendsNoNaN)
@@ -114,11 +114,11 @@ TEST_F(Knob, RangeBelowOneStepSendsNoNaN)
     EXPECT_TRUE(knob.OnKeyDown(35, 0, 0));
     EXPECT_TRUE(knob.OnKeyDown(36, 0, 0));
     Drag(knob, kPress, 300, {200});
-    for (const HostCall& c : host.calls)
+    for (const HostCall& c : mHost.calls)
         EXPECT_FALSE(std::isnan(c.value)) << c;
-    ASSERT_GE(host.calls.size(), 2u);
-    EXPECT_EQ(host.calls[0].value, 1.0f);
-    EXPECT_EQ(host.calls[1].value, 0.0f);
+    ASSERT_GE(mHost.calls.size(), 2u);
+    EXPECT_EQ(mHost.calls[0].value, 1.0f);
+    EXPECT_EQ(mHost.calls[1].value, 0.0f);
 }
 
 TEST_F(Knob, BadgeDigitsMapAControllerAndChangeNoValue)
@@ -140,27 +140,27 @@ TEST_F(Knob, BadgeDigitsMapAControllerAndChangeNoValue)
         {"", true, {{"assign", 0, 12, -1.0f, {}}}},
     };
     for (const Case& c : cases) {
-        host.calls.clear();
+        mHost.calls.clear();
         knob.Activate();
         if (c.clearFirst) {
             EXPECT_TRUE(knob.OnKeyDown(46, 0, 0));
         }
         for (const char* p = c.typed; *p != 0; ++p)
             EXPECT_TRUE(knob.OnKeyDown(*p, *p, 0));
-        EXPECT_TRUE(host.Calls("set").empty()) << c.typed;
+        EXPECT_TRUE(mHost.Calls("set").empty()) << c.typed;
         knob.Deactivate();
-        EXPECT_EQ(host.Calls("assign"), c.assigned) << c.typed;
+        EXPECT_EQ(mHost.Calls("assign"), c.assigned) << c.typed;
     }
     // Activation shows the mapped controller, and the first digit replaces it.
-    host.controllers[{0, 12}] = 126;
+    mHost.controllers[{0, 12}] = 126;
     knob.Activate();
     EXPECT_STREQ(knob.badgeText, "126");
     EXPECT_TRUE(knob.OnKeyDown('7', '7', 0));
     EXPECT_TRUE(knob.OnKeyDown('4', '4', 0));
-    host.calls.clear();
+    mHost.calls.clear();
     knob.Deactivate();
     const std::vector<HostCall> expected = {{"assign", 0, 12, 74.0f, {}}};
-    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(mHost.calls, expected);
 }
 
 TEST_F(Knob, ShowsTheFrameOfItsValueFromTheStrip)
@@ -209,7 +209,7 @@ TEST_F(Knob, LabelShowsTheNameOrTheValueWhileActive)
     // grey; the "ParameterLabel" setting keeps the name. (Glyph edges are smoothed, so the
     // brightest pixel tells the colour: at most 0xB4 for the name, above it for the value.)
     GUIKnob& knob = AddKnob();
-    host.texts[{0, 12}] = "VALUE 12";
+    mHost.texts[{0, 12}] = "VALUE 12";
     const GUIRect label{90, 132, 142, 148};
     const auto brightest = [&]() {
         uint32_t best = 0;
@@ -263,12 +263,12 @@ TEST_F(Knob, PressAnimatesForEightTicksOnlyWithTheSetting)
             ++animated;
         // Each redraw repaints the knob's whole area, so a tick without one keeps the picture.
         for (int tick = 0; tick < 20; ++tick) {
-            head->OnIdle();
+            mHead->OnIdle();
             if (snapshot() != plain)
                 ++animated;
         }
         EXPECT_EQ(animated, on ? 8 : 0) << "animation " << on;
         EXPECT_EQ(knob.animationCounter, -1);
-        head->DeleteObjects();
+        mHead->DeleteObjects();
     }
 }

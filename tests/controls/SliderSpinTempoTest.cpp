@@ -33,7 +33,7 @@ protected:
     std::vector<float> Sent() const
     {
         std::vector<float> out;
-        for (const HostCall& c : host.Calls("set"))
+        for (const HostCall& c : mHost.Calls("set"))
             out.push_back(c.value * 128.0f);
         return out;
     }
@@ -101,7 +101,7 @@ TEST_F(ControlTest, SpinFieldDragsFromThePressAndShiftIsFine)
     spin.OnDrag(kPress, GUIPoint{310, 200});
     spin.OnDrag(kCtrl, GUIPoint{310, 200});
     spin.OnMouseUp(0, GUIPoint{310, 200});
-    const std::vector<HostCall> sets = host.Calls("set");
+    const std::vector<HostCall> sets = mHost.Calls("set");
     ASSERT_EQ(sets.size(), 4u);
     EXPECT_FLOAT_EQ(sets[0].value * 20.0f, 10.625f);
     EXPECT_FLOAT_EQ(sets[1].value * 20.0f, 14.0f);
@@ -129,7 +129,7 @@ TEST_F(ControlTest, TempoFieldClampsWholeBeatsAndKeepsTheFraction)
         {"up", 455, 299, 0.0f},
     };
     for (const Step& s : steps) {
-        host.calls.clear();
+        mHost.calls.clear();
         const GUIPoint point{s.x, s.y};
         if (std::string(s.what) == "down")
             tempo.OnMouseDown(kPress, point);
@@ -137,7 +137,7 @@ TEST_F(ControlTest, TempoFieldClampsWholeBeatsAndKeepsTheFraction)
             tempo.OnDrag(kPress, point);
         else
             tempo.OnMouseUp(0, point);
-        const std::vector<HostCall> sets = host.Calls("set");
+        const std::vector<HostCall> sets = mHost.Calls("set");
         if (std::string(s.what) == "up") {
             EXPECT_TRUE(sets.empty());
             continue;
@@ -147,9 +147,9 @@ TEST_F(ControlTest, TempoFieldClampsWholeBeatsAndKeepsTheFraction)
         EXPECT_NEAR(sets[0].value, s.expected, 1e-3) << s.what << " " << s.x << ", " << s.y;
     }
     // After the release a drag writes nothing.
-    host.calls.clear();
+    mHost.calls.clear();
     tempo.OnDrag(kPress, GUIPoint{405, 0});
-    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(mHost.calls.empty());
 }
 
 TEST_F(ControlTest, TempoFieldShowsTheTempoAtEveryTick)
@@ -165,14 +165,14 @@ TEST_F(ControlTest, TempoFieldShowsTheTempoAtEveryTick)
         return pixels;
     };
     Value(13, 0) = 120.0f;
-    head->OnIdle();
-    head->OnIdle();
+    mHead->OnIdle();
+    mHead->OnIdle();
     const std::vector<uint32_t> at120 = picture();
     Value(13, 0) = 88.25f;
-    head->OnIdle();
+    mHead->OnIdle();
     EXPECT_NE(picture(), at120);
     Value(13, 0) = 120.0f;
-    head->OnIdle();
+    mHead->OnIdle();
     EXPECT_EQ(picture(), at120);
     // Without a picture the face is the field's own dark colour (the fill divides by 256).
     const uint32_t face = Pixel(401, 214);
@@ -196,7 +196,7 @@ TEST_F(ControlTest, SliderAndSpinFieldOpenTheGestureTheirReleaseCloses)
     spin.OnDrag(kPress, GUIPoint{310, 290});
     spin.OnMouseUp(0, GUIPoint{310, 290});
     std::vector<std::string> order;
-    for (const HostCall& c : host.calls)
+    for (const HostCall& c : mHost.calls)
         order.push_back(c.what + std::to_string(c.index));
     EXPECT_EQ(order, (std::vector<std::string>{"begin30", "set30", "set30", "end30", "begin31",
                                                "set31", "end31"}));

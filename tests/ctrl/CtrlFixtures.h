@@ -100,34 +100,37 @@ protected:
     void SetUp() override { Open(); }
     void TearDown() override
     {
-        if (host.IsLoaded())
-            host.Close();
+        if (mHost.IsLoaded())
+            mHost.Close();
     }
 
     void Open()
     {
         std::string error;
-        ASSERT_TRUE(host.LoadEntry(Entry, error)) << error;
-        host.Open();
-        host.Resume();
+        ASSERT_TRUE(mHost.LoadEntry(Entry, error)) << error;
+        mHost.Open();
+        mHost.Resume();
     }
 
-    CVSTSynth& Synth() { return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect())); }
+    CVSTSynth& Synth()
+    {
+        return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mHost.Effect()));
+    }
     CResynator& DataSet() { return Synth().GetEngine().DataSets[0]; }
 
     // Hands the current program chunk back to the plug-in with its source name and parameters
     // 52 and 53 replaced (a host restoring a preset).
     void ApplyProgram(const std::string& source, float key, float fine)
     {
-        std::vector<uint8_t> chunk = host.GetChunk(true);
+        std::vector<uint8_t> chunk = mHost.GetChunk(true);
         ASSERT_GE(chunk.size(), kChunkSource + kChunkSourceField);
         SetChunkSource(chunk, source);
         SetChunkParam(chunk, 52, key);
         SetChunkParam(chunk, 53, fine);
-        host.SetChunk(chunk, true);
+        mHost.SetChunk(chunk, true);
     }
 
-    TempDataFolder folder;
-    CVstHost host;
+    TempDataFolder mFolder;
+    CVstHost mHost;
 };
 } // namespace ctrltest

@@ -43,7 +43,7 @@ TEST_F(ReloadSample, ProgramWithoutTuningTakesTheDataSetsTuning)
     const int fine = DataSet().GetFineTune();
     EXPECT_NEAR(fine, 17, 1);
 
-    const std::vector<uint8_t> chunk = host.GetChunk(true);
+    const std::vector<uint8_t> chunk = mHost.GetChunk(true);
     EXPECT_EQ(ChunkParam(chunk, 52), 63.0f);
     EXPECT_EQ(ChunkParam(chunk, 53), static_cast<float>(fine + 50));
     EXPECT_EQ(ChunkSource(chunk), "User\\Key3.ord");
@@ -65,9 +65,9 @@ TEST_F(ReloadSample, SameNameKeepsTheDataSetAndReappliesTuning)
 
     // The file changes on disk; the host changes the tuning and selects the same program again.
     WriteSpectrum("User\\Key3.ord", ReferenceHz(7, 0), 30);
-    host.SetParameter(52, 65.0f);
-    host.SetParameter(53, 40.0f);
-    host.SetProgram(host.GetProgram());
+    mHost.SetParameter(52, 65.0f);
+    mHost.SetParameter(53, 40.0f);
+    mHost.SetProgram(mHost.GetProgram());
     EXPECT_EQ(DataSet().GetFrameCount(), 20) << "the file was read again";
     EXPECT_EQ(DataSet().GetRootKey(), 5);
     EXPECT_EQ(DataSet().GetFineTune(), -10);
@@ -75,11 +75,11 @@ TEST_F(ReloadSample, SameNameKeepsTheDataSetAndReappliesTuning)
 
     ApplyProgram("User\\Other.ord", 0.0f, 0.0f);
     EXPECT_EQ(DataSet().GetFrameCount(), 10);
-    EXPECT_EQ(ChunkParam(host.GetChunk(true), 52), 48.0f);
+    EXPECT_EQ(ChunkParam(mHost.GetChunk(true), 52), 48.0f);
 
     ApplyProgram("User\\Key3.ord", 0.0f, 0.0f);
     EXPECT_EQ(DataSet().GetFrameCount(), 30);
-    EXPECT_EQ(ChunkParam(host.GetChunk(true), 52), 67.0f);
+    EXPECT_EQ(ChunkParam(mHost.GetChunk(true), 52), 67.0f);
 }
 
 // A source name that is missing or leaves the Data folder clears the data set; nothing outside
@@ -90,7 +90,7 @@ TEST_F(ReloadSample, MissingOrOutsideNamesClearTheDataSet)
     WriteSpectrum("User\\Key3.ord", ReferenceHz(3, 0), 20);
     // A valid spectrum in the data folder itself, outside "Data".
     WriteSpectrum("Escape.ord", ReferenceHz(0, 0), 12);
-    const std::string outside = folder.DataFolder() + "Escape.ord";
+    const std::string outside = mFolder.DataFolder() + "Escape.ord";
     fs::rename(SpectrumPath("Escape.ord"), outside);
     const std::vector<uint8_t> outsideBytes = ReadBytes(outside);
 
@@ -101,13 +101,13 @@ TEST_F(ReloadSample, MissingOrOutsideNamesClearTheDataSet)
     for (const std::string& name : names) {
         ApplyProgram("User\\Key3.ord", 0.0f, 0.0f);
         ASSERT_TRUE(DataSet().HasData()) << name;
-        const std::set<std::string> before = FilesBelow(folder.Root());
+        const std::set<std::string> before = FilesBelow(mFolder.Root());
 
         ApplyProgram(name, 0.0f, 0.0f);
         EXPECT_FALSE(DataSet().HasData()) << name;
-        EXPECT_EQ(FilesBelow(folder.Root()), before) << name;
+        EXPECT_EQ(FilesBelow(mFolder.Root()), before) << name;
         // The cleared data set has no tuning to give: the program stays without.
-        const std::vector<uint8_t> chunk = host.GetChunk(true);
+        const std::vector<uint8_t> chunk = mHost.GetChunk(true);
         EXPECT_EQ(ChunkParam(chunk, 52), 0.0f) << name;
         EXPECT_EQ(ChunkParam(chunk, 53), 0.0f) << name;
     }
@@ -121,11 +121,11 @@ TEST_F(ReloadSample, FileThatAppearsLaterIsReadOnTheNextChange)
     ApplyProgram("User\\Late.ord", 0.0f, 0.0f);
     EXPECT_FALSE(DataSet().HasData());
     WriteSpectrum("User\\Late.ord", ReferenceHz(2, 0), 15);
-    host.SetProgram(host.GetProgram());
+    mHost.SetProgram(mHost.GetProgram());
     ASSERT_TRUE(DataSet().HasData());
     EXPECT_EQ(DataSet().GetFrameCount(), 15);
     EXPECT_EQ(DataSet().GetRootKey(), 2);
-    EXPECT_EQ(ChunkParam(host.GetChunk(true), 52), 62.0f);
+    EXPECT_EQ(ChunkParam(mHost.GetChunk(true), 52), 62.0f);
 }
 
 // The data set of a part; null with the flag set or for a data set the engine does not hold.

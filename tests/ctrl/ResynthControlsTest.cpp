@@ -27,7 +27,7 @@ protected:
     void Render(int64_t frames)
     {
         std::vector<float> left, right;
-        host.Render(frames, {512}, left, right);
+        mHost.Render(frames, {512}, left, right);
     }
 
     // A part playing "User\Key3.ord" (A4 + 3 semitones) with the program's tuning given to it.
@@ -121,7 +121,7 @@ TEST_F(ResynthControls, OpenSpectrumLoadsTheChosenFileByItsDataName)
     ApplyProgram("Other\\_init.ord", 70.0f, 50.0f);
 
     ScriptedFileDialogs dialogs;
-    dialogs.QueueChoice(folder.DataFolder() + "Data/User/Pad.ord");
+    dialogs.QueueChoice(mFolder.DataFolder() + "Data/User/Pad.ord");
     Synth().setCommandValue(129, 0.0f);
 
     ASSERT_EQ(dialogs.Requests().size(), 1u);
@@ -130,16 +130,16 @@ TEST_F(ResynthControls, OpenSpectrumLoadsTheChosenFileByItsDataName)
     ASSERT_TRUE(DataSet().HasData());
     EXPECT_STREQ(DataSet().GetName(), "User\\Pad.ord");
     EXPECT_EQ(DataSet().GetFrameCount(), 25);
-    const std::vector<uint8_t> chunk = host.GetChunk(true);
+    const std::vector<uint8_t> chunk = mHost.GetChunk(true);
     EXPECT_EQ(ChunkSource(chunk), "User\\Pad.ord");
     EXPECT_EQ(ChunkParam(chunk, 52), 63.0f);
     EXPECT_EQ(ChunkParam(chunk, 53), static_cast<float>(DataSet().GetFineTune() + 50));
     EXPECT_NEAR(DataSet().GetFineTune(), 21, 1);
 
     // The stored name finds the file again.
-    host.Close();
+    mHost.Close();
     Open();
-    host.SetChunk(chunk, true);
+    mHost.SetChunk(chunk, true);
     EXPECT_TRUE(DataSet().HasData());
     EXPECT_STREQ(DataSet().GetName(), "User\\Pad.ord");
     EXPECT_EQ(DataSet().GetFrameCount(), 25);
@@ -152,9 +152,9 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
     LoadKey3();
     // A valid spectrum outside "Data", one outside the data folder, and junk inside "Data".
     WriteSpectrum("Escape.ord", ReferenceHz(0, 0), 12);
-    const std::string outside = folder.DataFolder() + "Escape.ord";
+    const std::string outside = mFolder.DataFolder() + "Escape.ord";
     fs::rename(SpectrumPath("Escape.ord"), outside);
-    const std::string elsewhere = folder.Root() + "/Elsewhere.ord";
+    const std::string elsewhere = mFolder.Root() + "/Elsewhere.ord";
     fs::copy_file(outside, elsewhere);
     WriteBytes(SpectrumPath("User\\Junk.ord"), std::vector<uint8_t>(300, 0x5A));
     const std::vector<uint8_t> outsideBytes = ReadBytes(outside);
@@ -168,15 +168,15 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
         {"cancel", ""},
         {"data folder, outside Data", outside},
         {"outside the data folder", elsewhere},
-        {"dot-dot out of Data", folder.DataFolder() + "Data/../Escape.ord"},
-        {"dot-dot from a sub-folder", folder.DataFolder() + "Data/User/../../Escape.ord"},
+        {"dot-dot out of Data", mFolder.DataFolder() + "Data/../Escape.ord"},
+        {"dot-dot from a sub-folder", mFolder.DataFolder() + "Data/User/../../Escape.ord"},
         {"relative path", "User/Key3.ord"},
-        {"no spectrum", folder.DataFolder() + "Data/User/Junk.ord"},
-        {"missing file", folder.DataFolder() + "Data/User/Missing.ord"},
+        {"no spectrum", mFolder.DataFolder() + "Data/User/Junk.ord"},
+        {"missing file", mFolder.DataFolder() + "Data/User/Missing.ord"},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> chunk = host.GetChunk(true);
-        const std::set<std::string> files = FilesBelow(folder.Root());
+        const std::vector<uint8_t> chunk = mHost.GetChunk(true);
+        const std::set<std::string> files = FilesBelow(mFolder.Root());
         ScriptedFileDialogs dialogs;
         if (c.path.empty())
             dialogs.QueueCancel();
@@ -186,11 +186,11 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
         Synth().setCommandValue(129, 0.0f);
         EXPECT_EQ(dialogs.Requests().size(), 1u) << c.what;
         EXPECT_EQ(Synth().GetEngine().PartBusy[0].load(), 0) << c.what;
-        EXPECT_EQ(host.GetChunk(true), chunk) << c.what;
+        EXPECT_EQ(mHost.GetChunk(true), chunk) << c.what;
         EXPECT_TRUE(DataSet().HasData()) << c.what;
         EXPECT_STREQ(DataSet().GetName(), "User\\Key3.ord") << c.what;
         EXPECT_EQ(DataSet().GetFrameCount(), 40) << c.what;
-        EXPECT_EQ(FilesBelow(folder.Root()), files) << c.what;
+        EXPECT_EQ(FilesBelow(mFolder.Root()), files) << c.what;
     }
     EXPECT_EQ(ReadBytes(outside), outsideBytes);
 }
@@ -202,17 +202,17 @@ TEST_F(ResynthControls, ReverbPresetCommandSetsTheReverbParameters)
     Synth().setCommandValue(100, 8.0f / 128.0f);
     const int expected[6] = {17, 17, 0, 99, 6, 101};
     for (int i = 0; i < 6; ++i)
-        EXPECT_FLOAT_EQ(host.GetParameter(92 + i), static_cast<float>(expected[i]) / 127.0f)
+        EXPECT_FLOAT_EQ(mHost.GetParameter(92 + i), static_cast<float>(expected[i]) / 127.0f)
             << 92 + i;
 
-    const std::vector<uint8_t> chunk = host.GetChunk(true);
+    const std::vector<uint8_t> chunk = mHost.GetChunk(true);
     for (int p : {24, -1, 1000}) {
         PI().ApplyReverbPreset(p);
-        EXPECT_EQ(host.GetChunk(true), chunk) << p;
+        EXPECT_EQ(mHost.GetChunk(true), chunk) << p;
     }
     Synth().setCommandValue(100, 24.0f / 128.0f);
     Synth().setCommandValue(100, 1.0f);
-    EXPECT_EQ(host.GetChunk(true), chunk);
+    EXPECT_EQ(mHost.GetChunk(true), chunk);
 }
 
 // Every preset: its name is the label of its item in menu 276, and applying it stores its
@@ -238,7 +238,7 @@ TEST_F(ResynthControls, EveryReverbPresetAppliesItsRow)
             const int32_t v = preset.Values[source[i]];
             EXPECT_GE(v, 0);
             EXPECT_LE(v, 127);
-            EXPECT_FLOAT_EQ(host.GetParameter(92 + i), static_cast<float>(v) / 127.0f)
+            EXPECT_FLOAT_EQ(mHost.GetParameter(92 + i), static_cast<float>(v) / 127.0f)
                 << p << " " << i;
         }
     }
@@ -261,7 +261,7 @@ TEST_F(ResynthControls, VoiceFrameMarksSoundingVoices)
     EXPECT_TRUE(PI().GetVoiceFrame(0, 0, 0, frame));
     EXPECT_EQ(frame, -1) << "no voice sounds yet";
 
-    host.SendMidiNow(0x90, 60, 100);
+    mHost.SendMidiNow(0x90, 60, 100);
     Render(44100 / 5); // 0.2 s: about 20 frames of 10 ms into the data set
     int sounding = -1;
     for (int v = 0; v < voices; ++v)
@@ -285,8 +285,8 @@ TEST_F(ResynthControls, FilterViewFollowsTheDisplayVoice)
     LoadKey3();
     EXPECT_FALSE(PI().GetFilterViewData().Valid);
 
-    host.SetParameter(149, 8.0f / 128.0f); // the pole-zero filter
-    host.SendMidiNow(0x90, 64, 100);
+    mHost.SetParameter(149, 8.0f / 128.0f); // the pole-zero filter
+    mHost.SendMidiNow(0x90, 64, 100);
     Render(4096);
     CEngine& engine = Synth().GetEngine();
     ASSERT_GE(engine.DisplayVoice, 0);
@@ -300,7 +300,7 @@ TEST_F(ResynthControls, FilterViewFollowsTheDisplayVoice)
     }
     EXPECT_EQ(view.CutoffScale, engine.FilterDisplay.CutoffScale);
 
-    host.SetProgram(host.GetProgram()); // resets the part and with it the display voice
+    mHost.SetProgram(mHost.GetProgram()); // resets the part and with it the display voice
     EXPECT_FALSE(PI().GetFilterViewData().Valid);
     CPIBase detached;
     EXPECT_FALSE(detached.GetFilterViewData().Valid);

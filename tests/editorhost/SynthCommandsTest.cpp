@@ -52,23 +52,23 @@ long FileSize(const std::string& path)
 class InstalledLayout
 {
 public:
-    InstalledLayout() : m_path(std::string(GlobalData().GetDataFolder()) + "TESSARAN.gui")
+    InstalledLayout() : mPath(std::string(GlobalData().GetDataFolder()) + "TESSARAN.gui")
     {
         std::ifstream in(std::string(TESSARAN_DATA_BUILD_DIR) + "/TESSARAN.gui", std::ios::binary);
-        std::ofstream out(m_path, std::ios::binary);
+        std::ofstream out(mPath, std::ios::binary);
         if (in && out)
             out << in.rdbuf();
-        m_installed = in && out;
+        mInstalled = in && out;
     }
-    ~InstalledLayout() { std::remove(m_path.c_str()); }
+    ~InstalledLayout() { std::remove(mPath.c_str()); }
     InstalledLayout(const InstalledLayout&) = delete;
     InstalledLayout& operator=(const InstalledLayout&) = delete;
 
-    bool Installed() const { return m_installed; }
+    bool Installed() const { return mInstalled; }
 
 private:
-    std::string m_path;
-    bool m_installed = false;
+    std::string mPath;
+    bool mInstalled = false;
 };
 
 // One plug-in instance loaded, opened and switched on by our host, with the editor host's value
@@ -127,20 +127,20 @@ class SynthCommands : public ::testing::Test
 protected:
     void SetUp() override
     {
-        plugin = std::make_unique<Plugin>();
-        ASSERT_TRUE(plugin->loaded);
-        ASSERT_NE(plugin->synth->GetEditorHost(), nullptr);
+        mPlugin = std::make_unique<Plugin>();
+        ASSERT_TRUE(mPlugin->loaded);
+        ASSERT_NE(mPlugin->synth->GetEditorHost(), nullptr);
     }
-    void TearDown() override { plugin.reset(); }
+    void TearDown() override { mPlugin.reset(); }
 
-    std::unique_ptr<Plugin> plugin;
+    std::unique_ptr<Plugin> mPlugin;
 };
 
 TEST_F(SynthCommands, TextsOfTheTableAndUnknownNumbers)
 {
     // Each command's text as a control shows it; numbers without a text or outside the table
     // read "command unknown" and the value 0.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     EXPECT_EQ(p.Text(99), "44100 Hz");
     EXPECT_EQ(p.Text(5), "001 Init sound");
     EXPECT_EQ(p.Text(6), "Default");
@@ -171,7 +171,7 @@ TEST_F(SynthCommands, SampleRateCommandSelectsFromSixRates)
 {
     // Command 99 selects 96000, 88200, 48000, 44100, 32000 or 22050 by n; other n do nothing;
     // the text is the rate right-aligned in five places.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     const float rates[] = {96000.0f, 88200.0f, 48000.0f, 44100.0f, 32000.0f, 22050.0f};
     for (int n = 5; n >= 0; --n) {
         p.Set(99, static_cast<float>(n) / 128.0f);
@@ -192,7 +192,7 @@ TEST_F(SynthCommands, ProgramSelectorTruncatesAndRefusesProgram128)
     // Command 5 selects program trunc(v x 128 + 0.1), which the host then reads, marks the
     // program list changed and asks the host to update its display; a value naming program 128
     // or more, or a negative program, changes nothing, the stored program number included.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     struct Case
     {
         float value;
@@ -230,7 +230,7 @@ TEST_F(SynthCommands, ProgramSelectorTruncatesAndRefusesProgram128)
 TEST_F(SynthCommands, ProgramMenuFollowsRenamesWhileTheEditorIsOpen)
 {
     // Reading command 5 with the editor open relabels the program menu; closed, it does not.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     const char* before = p.synth->GetProgramBank().GetMenuLabel(17);
     const std::string old = before != nullptr ? before : "";
     p.host.SetProgram(17);
@@ -246,7 +246,7 @@ TEST_F(SynthCommands, NextAndPreviousStopAtTheEndsOfTheBank)
 {
     // 121 and 122 step the program by one, flag the change and update the host's display; at
     // program 127 and at program 0 they do nothing.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     p.host.SetProgram(5);
     p.Set(121, 1.0f);
     EXPECT_EQ(p.host.GetProgram(), 6);
@@ -270,7 +270,7 @@ TEST_F(SynthCommands, CategorySelectorsTakeTheRawMaskAndModesReadBack)
 {
     // 166..170 write the whole mask (5.0 is mask 5, not 5 x 128) and read it back; 172 and
     // 173 switch browse and edit mode and each reads 1 in its own mode.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     EXPECT_EQ(p.Value(172), 1.0f);
     EXPECT_EQ(p.Value(173), 0.0f);
     for (int k = 0; k < 5; ++k) {
@@ -294,7 +294,7 @@ TEST_F(SynthCommands, LevelMeterAndMidiBadgesAndAllNotesOff)
     // 32 shows the current part's meter on its display scale; 119 switches the process-wide
     // MIDI-controller badges (v > 0), which every opening of the editor turns off again; 181
     // releases every held key.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     struct MeterCase
     {
         float level;
@@ -335,7 +335,7 @@ TEST_F(SynthCommands, PartStateShowsTheCurrentPartAndMidiActivity)
 {
     // 10 reads 1 while part 0 is current and 3 once a MIDI event arrived on its channel; the
     // activity fades after it has been shown.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     p.Set(10, 1.0f);
     EXPECT_EQ(p.Value(10), 1.0f);
     std::vector<float> left, right;
@@ -374,7 +374,7 @@ TEST_F(SynthCommands, EffectEditorsOpenThenCloseAndLeaveTheEffectOn)
 {
     // Operating an "Open editor" control switches its effect on and opens its dialog; operating
     // it again closes the dialog and the effect stays on. With the editor closed nothing happens.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     for (const EffectEditor& e : kEffectEditors) {
         p.host.SetParameter(e.section, 0.0f);
         p.Set(e.command, 1.0f);
@@ -409,7 +409,7 @@ TEST_F(SynthCommands, FileMenuItems)
     // Menu 280's items: 1 and 2 ask for a bank file to load or save, 8 randomizes the sound, 9
     // stores it as a user preset, 10 opens the wave recorder's dialog; every other item or menu
     // answers false and asks for nothing.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     ScriptedFileDialogs dialogs;
     CVSTEditor& editor = p.Editor();
 
@@ -464,7 +464,7 @@ TEST_F(SynthCommands, SavedBankLoadsIntoANewInstanceWithIdenticalChunks)
 {
     // "Save bank..." writes a .fxb that "Load bank..." of a new instance reads back into the same
     // bank chunk, naming the bank after the file; a cancelled dialog writes and changes nothing.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     ScriptedFileDialogs dialogs;
     const std::string folder = GlobalData().GetDataFolder();
     const std::string path = folder + "Saved Bank.fxb";
@@ -532,7 +532,7 @@ TEST_F(SynthCommands, PresetFilesRoundTripAndForeignFilesAreIgnored)
 {
     // 102 saves the current program as a .fxp and 104 loads one into the current program; a
     // file without our header changes nothing.
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     ScriptedFileDialogs dialogs;
     const std::string folder = GlobalData().GetDataFolder();
     const std::string path = folder + "One.fxp";
@@ -574,27 +574,27 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
-        plugin = std::make_unique<Plugin>();
-        ASSERT_TRUE(plugin->loaded);
+        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        mPlugin = std::make_unique<Plugin>();
+        ASSERT_TRUE(mPlugin->loaded);
     }
-    void TearDown() override { plugin.reset(); }
+    void TearDown() override { mPlugin.reset(); }
 
     // Plays key 60 for a short while on the current program; rms level in dB and pitch in Hz.
     void PlayNote(double& level, double& pitch)
     {
         std::vector<float> left, right;
-        plugin->host.SendMidiNow(0x90, 60, 100);
-        plugin->Render(22050, left, right);
-        plugin->host.SendMidiNow(0x80, 60, 0);
+        mPlugin->host.SendMidiNow(0x90, 60, 100);
+        mPlugin->Render(22050, left, right);
+        mPlugin->host.SendMidiNow(0x80, 60, 0);
         const auto held = Slice(left, 4410, 16384);
         level = RmsDecibels(held);
         pitch = DominantFrequency(held, 44100.0);
-        plugin->Render(44100, left, right);
+        mPlugin->Render(44100, left, right);
     }
 
-    TempDataFolder folder;
-    std::unique_ptr<Plugin> plugin;
+    TempDataFolder mFolder;
+    std::unique_ptr<Plugin> mPlugin;
 };
 
 TEST_F(SynthCommandsSounding, CompareBufferCopiesOneProgramsSoundIntoAnother)
@@ -602,7 +602,7 @@ TEST_F(SynthCommandsSounding, CompareBufferCopiesOneProgramsSoundIntoAnother)
     // 125 on program 5, a switch to program 9 and 126 give program 9 program 5's stored sound
     // (name, values and source; its own attribute words stay), and a note on it sounds at
     // program 5's level and pitch; 127 then makes it "Init sound".
-    Plugin& p = *plugin;
+    Plugin& p = *mPlugin;
     constexpr size_t kAttributes = CVSTProgram::kHeaderSize + CVSTProgram::kRecordSize - 32;
 
     p.Set(5, 5.0f / 128.0f);

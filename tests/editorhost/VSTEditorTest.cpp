@@ -80,35 +80,35 @@ class EditorHost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host.MakeCurrent();
-        plugin = std::make_unique<Instance>();
-        ASSERT_NE(plugin->synth, nullptr);
-        ASSERT_NE(plugin->synth->GetEditorHost(), nullptr);
+        mHost.MakeCurrent();
+        mPlugin = std::make_unique<Instance>();
+        ASSERT_NE(mPlugin->synth, nullptr);
+        ASSERT_NE(mPlugin->synth->GetEditorHost(), nullptr);
     }
-    void TearDown() override { plugin.reset(); }
+    void TearDown() override { mPlugin.reset(); }
 
-    SpineTestHost host;
-    std::unique_ptr<Instance> plugin;
+    SpineTestHost mHost;
+    std::unique_ptr<Instance> mPlugin;
 };
 
 TEST_F(EditorHost, HostSeesAnEditorOf960By650BeforeItOpens)
 {
     // The effect declares an editor and its rectangle is known before the first open.
-    EXPECT_EQ(plugin->effect->flags & effFlagsHasEditor, effFlagsHasEditor);
+    EXPECT_EQ(mPlugin->effect->flags & effFlagsHasEditor, effFlagsHasEditor);
     ERect* rect = nullptr;
-    EXPECT_EQ(SpineTestHost::Dispatch(plugin->effect, effEditGetRect, 0, 0, &rect), 1);
+    EXPECT_EQ(SpineTestHost::Dispatch(mPlugin->effect, effEditGetRect, 0, 0, &rect), 1);
     ASSERT_NE(rect, nullptr);
     EXPECT_EQ(rect->top, 0);
     EXPECT_EQ(rect->left, 0);
     EXPECT_EQ(rect->right, 960);
     EXPECT_EQ(rect->bottom, 650);
-    EXPECT_FALSE(plugin->Editor().isOpen());
+    EXPECT_FALSE(mPlugin->Editor().isOpen());
 }
 
 TEST_F(EditorHost, OpenCloseAndReopenKeepEveryValue)
 {
     // Opening builds the window and view manager; closing and reopening changes no value.
-    CVSTEditor& editor = plugin->Editor();
+    CVSTEditor& editor = mPlugin->Editor();
     editor.setValue(kParamTypePart, 5, 0.25f);
     editor.setValue(kParamTypeGlobal, 3, 0.75f);
     const float part5 = editor.getValue(kParamTypePart, 5);
@@ -121,15 +121,15 @@ TEST_F(EditorHost, OpenCloseAndReopenKeepEveryValue)
     }();
 
     for (int round = 0; round < 3; ++round) {
-        ASSERT_TRUE(plugin->Open()) << round;
+        ASSERT_TRUE(mPlugin->Open()) << round;
         EXPECT_TRUE(editor.isOpen());
         ASSERT_NE(editor.GetViewManager(), nullptr);
         EXPECT_EQ(editor.GetWindow().GetWidth(), 960);
         EXPECT_EQ(editor.GetWindow().GetHeight(), 650);
         EXPECT_EQ(editor.GetWindow().GetTimerPeriod(), 50);
         for (int i = 0; i < 5; ++i)
-            plugin->Idle();
-        plugin->Close();
+            mPlugin->Idle();
+        mPlugin->Close();
         EXPECT_FALSE(editor.isOpen());
         EXPECT_EQ(editor.GetViewManager(), nullptr);
         EXPECT_EQ(editor.getValue(kParamTypePart, 5), part5);
@@ -142,8 +142,8 @@ TEST_F(EditorHost, OpenCloseAndReopenKeepEveryValue)
 TEST_F(EditorHost, PaintShowsTheSurfaceInTheWindow)
 {
     // What the window shows after a paint is the drawing surface, pixel for pixel.
-    ASSERT_TRUE(plugin->Open());
-    CVSTEditor& editor = plugin->Editor();
+    ASSERT_TRUE(mPlugin->Open());
+    CVSTEditor& editor = mPlugin->Editor();
     CUnifiedDC& dc = editor.GetSurface();
     dc.SetColor(0x00336699u);
     dc.FillRect(GUIRect{10, 20, 200, 120}, 1.0f);
@@ -154,22 +154,22 @@ TEST_F(EditorHost, PaintShowsTheSurfaceInTheWindow)
     ASSERT_TRUE(WindowBackend::ReadPixel(window, 50, 50, inside));
     ASSERT_TRUE(WindowBackend::ReadPixel(window, 500, 400, outside));
     EXPECT_NE(std::memcmp(inside, outside, 3), 0);
-    plugin->Close();
+    mPlugin->Close();
 }
 
 TEST_F(EditorHost, SurvivesIdleWhileClosedSecondOpenAndSecondClose)
 {
     // Hosts that idle a closed editor, open twice or close twice leave one window counted.
     const int before = CBaseWnd::WindowCount();
-    plugin->Idle();
-    plugin->Close();
-    ASSERT_TRUE(plugin->Open());
-    ASSERT_TRUE(plugin->Open());
+    mPlugin->Idle();
+    mPlugin->Close();
+    ASSERT_TRUE(mPlugin->Open());
+    ASSERT_TRUE(mPlugin->Open());
     EXPECT_EQ(CBaseWnd::WindowCount(), before + 1);
-    plugin->Idle();
-    plugin->Close();
-    plugin->Close();
-    plugin->Idle();
+    mPlugin->Idle();
+    mPlugin->Close();
+    mPlugin->Close();
+    mPlugin->Idle();
     EXPECT_EQ(CBaseWnd::WindowCount(), before);
 }
 
@@ -179,22 +179,22 @@ TEST_F(EditorHost, TwoInstancesShareAndReleaseTheWindowTable)
     Instance second;
     ASSERT_NE(second.synth, nullptr);
     ASSERT_EQ(CBaseWnd::WindowCount(), 0);
-    ASSERT_TRUE(plugin->Open());
+    ASSERT_TRUE(mPlugin->Open());
     ASSERT_TRUE(second.Open());
     EXPECT_EQ(CBaseWnd::WindowCount(), 2);
-    EXPECT_EQ(CBaseWnd::TableEntry(0), &plugin->Editor().GetWindow());
+    EXPECT_EQ(CBaseWnd::TableEntry(0), &mPlugin->Editor().GetWindow());
     EXPECT_EQ(CBaseWnd::TableEntry(1), &second.Editor().GetWindow());
     EXPECT_EQ(CBaseWnd::TableEntry(-1), nullptr);
     EXPECT_EQ(CBaseWnd::TableEntry(32), nullptr);
 
-    plugin->Close();
+    mPlugin->Close();
     EXPECT_EQ(CBaseWnd::WindowCount(), 1);
     EXPECT_EQ(CBaseWnd::TableEntry(0), nullptr);
     EXPECT_EQ(CBaseWnd::TableEntry(1), &second.Editor().GetWindow());
     // A window opened now takes the first empty slot.
-    ASSERT_TRUE(plugin->Open());
-    EXPECT_EQ(CBaseWnd::TableEntry(0), &plugin->Editor().GetWindow());
-    plugin->Close();
+    ASSERT_TRUE(mPlugin->Open());
+    EXPECT_EQ(CBaseWnd::TableEntry(0), &mPlugin->Editor().GetWindow());
+    mPlugin->Close();
     second.Close();
     EXPECT_EQ(CBaseWnd::WindowCount(), 0);
     EXPECT_EQ(CBaseWnd::TableEntry(1), nullptr);
@@ -218,7 +218,7 @@ TEST_F(EditorHost, AWindowTooLargeForTheWindowSystemFailsAndUndoesEverything)
 TEST_F(EditorHost, TempoReadsBeatsPerMinuteAndIgnoresZero)
 {
     // Type 13 is the arpeggiator's tempo in beats per minute, not a 0..1 value.
-    CVSTEditor& editor = plugin->Editor();
+    CVSTEditor& editor = mPlugin->Editor();
     EXPECT_FLOAT_EQ(editor.getValue(kParamTypeTempo, 0), 120.0f);
     char text[CVSTEditor::kTextSize] = {};
     editor.getValueText(kParamTypeTempo, 7, text);
@@ -233,32 +233,32 @@ TEST_F(EditorHost, OnScreenKeyboardPlaysTheCurrentPartAtVelocity100)
 {
     // (50, 1, key / 128) starts a voice the keyboard row shows after the next block; (50, 0)
     // ends it; keys outside 0..127 are clamped; other indexes do nothing.
-    CVSTEditor& editor = plugin->Editor();
-    CMIDI& midi = *plugin->synth->GetMIDI();
+    CVSTEditor& editor = mPlugin->Editor();
+    CMIDI& midi = *mPlugin->synth->GetMIDI();
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 60), 0.0f);
     editor.setValue(kParamTypePage, 1, 60.0f / 128.0f);
-    plugin->Render();
+    mPlugin->Render();
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 60), 127.0f);
     EXPECT_EQ(midi.GetKeyboard().GetVelocity(0, 60), 100);
     EXPECT_EQ(editor.getValue(kParamTypePage, 1), 0.0f);
 
     editor.setValue(kParamTypePage, 0, 60.0f / 128.0f);
-    plugin->Render();
+    mPlugin->Render();
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 60), 0.0f);
 
     editor.setValue(kParamTypePage, 1, 5.0f);
     editor.setValue(kParamTypePage, 1, -3.0f);
-    plugin->Render();
+    mPlugin->Render();
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 127), 127.0f);
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 0), 127.0f);
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, -1), 0.0f);
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 128), 0.0f);
 
     editor.setValue(kParamTypePage, 2, 64.0f / 128.0f);
-    plugin->Render();
+    mPlugin->Render();
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 64), 0.0f);
     editor.setValue(kParamTypePage, 3, 0.0f);
-    plugin->Render();
+    mPlugin->Render();
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 127), 0.0f);
     EXPECT_EQ(editor.getValue(kParamTypeKeyHeld, 0), 0.0f);
 }
@@ -266,21 +266,21 @@ TEST_F(EditorHost, OnScreenKeyboardPlaysTheCurrentPartAtVelocity100)
 TEST_F(EditorHost, ProgramNameTextRenamesTheProgramTheHostSees)
 {
     // Only (9, 5) takes a text: the current program's name, as the host reads it.
-    CVSTEditor& editor = plugin->Editor();
-    const std::string before = plugin->ProgramName();
+    CVSTEditor& editor = mPlugin->Editor();
+    const std::string before = mPlugin->ProgramName();
     editor.setValueText(kParamTypeSystem, 6, "y");
     editor.setValueText(kParamTypePart, 5, "y");
-    EXPECT_EQ(plugin->ProgramName(), before);
+    EXPECT_EQ(mPlugin->ProgramName(), before);
     editor.setValueText(kParamTypeSystem, 5, "x");
-    EXPECT_EQ(plugin->ProgramName(), "x");
+    EXPECT_EQ(mPlugin->ProgramName(), "x");
     editor.setValueText(kParamTypeSystem, 5, "a name much longer than thirty-two characters");
-    EXPECT_EQ(plugin->ProgramName().size(), 24u) << "the host reads at most 24 characters";
+    EXPECT_EQ(mPlugin->ProgramName().size(), 24u) << "the host reads at most 24 characters";
 }
 
 TEST_F(EditorHost, UnlistedTypesReadZeroWriteNothingAndLeaveTheText)
 {
     // Types the bridge does not route answer 0 and touch nothing.
-    CVSTEditor& editor = plugin->Editor();
+    CVSTEditor& editor = mPlugin->Editor();
     std::vector<float> parts;
     for (int i = 0; i < 200; ++i)
         parts.push_back(editor.getValue(kParamTypePart, i));
@@ -294,8 +294,8 @@ TEST_F(EditorHost, UnlistedTypesReadZeroWriteNothingAndLeaveTheText)
     }
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(editor.getValue(kParamTypePart, i), parts[size_t(i)]) << i;
-    EXPECT_NE(plugin->ProgramName(), "renamed");
-    EXPECT_EQ(host.editCalls.size(), 0u);
+    EXPECT_NE(mPlugin->ProgramName(), "renamed");
+    EXPECT_EQ(mHost.editCalls.size(), 0u);
     // Out-of-range part parameters read 0 and leave the text.
     char text[CVSTEditor::kTextSize] = "untouched";
     editor.getValueText(kParamTypePart, 264, text);
@@ -307,8 +307,8 @@ TEST_F(EditorHost, UnlistedTypesReadZeroWriteNothingAndLeaveTheText)
 TEST_F(EditorHost, MixGlobalAndSyncValuesReachTheirOwners)
 {
     // Types 1, 2 and 42 read and write the parameter interface and the MIDI handler.
-    CVSTEditor& editor = plugin->Editor();
-    CPIBase& pi = plugin->synth->GetParameterInterface();
+    CVSTEditor& editor = mPlugin->Editor();
+    CPIBase& pi = mPlugin->synth->GetParameterInterface();
     EXPECT_EQ(editor.getValue(kParamTypeMix, 2), pi.GetMixNormalized(kMixLevel, 0));
     char text[CVSTEditor::kTextSize] = {};
     editor.getValueText(kParamTypeMix, kMixLevel, text);
@@ -332,39 +332,39 @@ TEST_F(EditorHost, VoiceCountWriteLeavesTheRunningPluginUnmuted)
 {
     // A voice-count write mutes only for its own duration: a playing plug-in plays on, a
     // plug-in that was muted stays muted.
-    CVSTEditor& editor = plugin->Editor();
-    plugin->Render();
-    ASSERT_FALSE(plugin->synth->IsMuted());
+    CVSTEditor& editor = mPlugin->Editor();
+    mPlugin->Render();
+    ASSERT_FALSE(mPlugin->synth->IsMuted());
     editor.setValue(kParamTypeMix, kMixVoices, 8.0f / 128.0f);
-    EXPECT_FALSE(plugin->synth->IsMuted());
+    EXPECT_FALSE(mPlugin->synth->IsMuted());
     EXPECT_NEAR(editor.getValue(kParamTypeMix, 10) * 128.0f, 8.0f, 1e-3f);
-    SpineTestHost::Dispatch(plugin->effect, effMainsChanged, 0, 0);
-    plugin->synth->Mute();
+    SpineTestHost::Dispatch(mPlugin->effect, effMainsChanged, 0, 0);
+    mPlugin->synth->Mute();
     editor.setValue(kParamTypeMix, kMixVoices, 16.0f / 128.0f);
-    EXPECT_TRUE(plugin->synth->IsMuted());
+    EXPECT_TRUE(mPlugin->synth->IsMuted());
 }
 
 TEST_F(EditorHost, ProgramChangesWhileClosedApplyOnePerIdleTickAfterOpening)
 {
     // Three MIDI program changes wait in the ring while the editor is closed and are applied in
     // order, one per idle tick, once it opens.
-    const int start = plugin->Program();
-    plugin->SendProgramChange(3);
-    plugin->SendProgramChange(7);
-    plugin->SendProgramChange(2);
-    plugin->Idle();
-    EXPECT_EQ(plugin->Program(), start);
-    ASSERT_TRUE(plugin->Open());
-    EXPECT_EQ(plugin->Program(), start);
-    plugin->Idle();
-    EXPECT_EQ(plugin->Program(), 3);
-    plugin->Idle();
-    EXPECT_EQ(plugin->Program(), 7);
-    plugin->Idle();
-    EXPECT_EQ(plugin->Program(), 2);
-    plugin->Idle();
-    EXPECT_EQ(plugin->Program(), 2);
-    plugin->Close();
+    const int start = mPlugin->Program();
+    mPlugin->SendProgramChange(3);
+    mPlugin->SendProgramChange(7);
+    mPlugin->SendProgramChange(2);
+    mPlugin->Idle();
+    EXPECT_EQ(mPlugin->Program(), start);
+    ASSERT_TRUE(mPlugin->Open());
+    EXPECT_EQ(mPlugin->Program(), start);
+    mPlugin->Idle();
+    EXPECT_EQ(mPlugin->Program(), 3);
+    mPlugin->Idle();
+    EXPECT_EQ(mPlugin->Program(), 7);
+    mPlugin->Idle();
+    EXPECT_EQ(mPlugin->Program(), 2);
+    mPlugin->Idle();
+    EXPECT_EQ(mPlugin->Program(), 2);
+    mPlugin->Close();
 }
 
 TEST(ProgramMessageRing, AFullRingKeepsTheFirst255)
@@ -391,28 +391,28 @@ TEST_F(EditorHost, PartParameterWriteIsAutomatedInsideTheGesture)
 {
     // A type-0 write reaches the host as an automate call, bracketed by begin and end edit;
     // other types never reach the host.
-    CVSTEditor& editor = plugin->Editor();
-    host.editCalls.clear();
+    CVSTEditor& editor = mPlugin->Editor();
+    mHost.editCalls.clear();
     EXPECT_TRUE(editor.beginEdit(5));
     editor.setValue(kParamTypePart, 5, 0.25f);
     EXPECT_TRUE(editor.endEdit(5));
     editor.setValue(kParamTypeGlobal, 1, 0.5f);
     editor.setValue(kParamTypeMix, kMixLevel, 0.5f);
-    ASSERT_EQ(host.editCalls.size(), 3u);
-    EXPECT_EQ(host.editCalls[0].opcode, audioMasterBeginEdit);
-    EXPECT_EQ(host.editCalls[0].index, 5);
-    EXPECT_EQ(host.editCalls[1].opcode, audioMasterAutomate);
-    EXPECT_EQ(host.editCalls[1].index, 5);
-    EXPECT_FLOAT_EQ(host.editCalls[1].value, 0.25f);
-    EXPECT_EQ(host.editCalls[2].opcode, audioMasterEndEdit);
-    EXPECT_EQ(host.editCalls[2].index, 5);
+    ASSERT_EQ(mHost.editCalls.size(), 3u);
+    EXPECT_EQ(mHost.editCalls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(mHost.editCalls[0].index, 5);
+    EXPECT_EQ(mHost.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(mHost.editCalls[1].index, 5);
+    EXPECT_FLOAT_EQ(mHost.editCalls[1].value, 0.25f);
+    EXPECT_EQ(mHost.editCalls[2].opcode, audioMasterEndEdit);
+    EXPECT_EQ(mHost.editCalls[2].index, 5);
     EXPECT_NEAR(editor.getValue(kParamTypePart, 5), 0.25f, 0.01f);
 }
 
 TEST_F(EditorHost, LearnCallsMapOneControllerPerParameter)
 {
     // Assigning maps a controller, a second assignment replaces it, -1 and forget remove it.
-    CVSTEditor& editor = plugin->Editor();
+    CVSTEditor& editor = mPlugin->Editor();
     EXPECT_EQ(editor.findController(0, 7), -1);
     EXPECT_TRUE(editor.assignController(0, 7, 20));
     EXPECT_EQ(editor.findController(0, 7), 20);
@@ -430,21 +430,21 @@ TEST_F(EditorHost, LearnCallsMapOneControllerPerParameter)
 TEST_F(EditorHost, CurrentPartAndRefreshReachTheViewManager)
 {
     // The view manager learns the current part and gets a full redraw at the next idle tick.
-    CVSTEditor& editor = plugin->Editor();
+    CVSTEditor& editor = mPlugin->Editor();
     editor.setCurrentPart(0);
     editor.refresh();
-    ASSERT_TRUE(plugin->Open());
+    ASSERT_TRUE(mPlugin->Open());
     GUIHead* head = editor.GetViewManager();
     ASSERT_NE(head, nullptr);
     EXPECT_FALSE(head->TakeRedrawRequest()) << "a request made while closed is dropped by open";
     editor.parameterChanged(0, 0, 0);
-    plugin->Idle();
+    mPlugin->Idle();
     editor.refresh();
     EXPECT_TRUE(head->TakeRedrawRequest());
     editor.setCurrentPart(0);
     EXPECT_EQ(head->GetCurrentPart(), 0);
-    EXPECT_EQ(plugin->synth->getPartState(0) & 1, 1);
-    plugin->Close();
+    EXPECT_EQ(mPlugin->synth->getPartState(0) & 1, 1);
+    mPlugin->Close();
 }
 
 } // namespace

@@ -47,17 +47,17 @@ struct InputCase
 class EditorWindow : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_NE(window.Open(0, 0, 300, 200, 0, &owner), nullptr); }
+    void SetUp() override { ASSERT_NE(mWindow.Open(0, 0, 300, 200, 0, &mOwner), nullptr); }
 
     void Play(const std::vector<Event>& events)
     {
         for (const Event& e : events)
-            ASSERT_TRUE(WindowBackend::InjectEvent(window.GetNative(), e));
-        window.Pump();
+            ASSERT_TRUE(WindowBackend::InjectEvent(mWindow.GetNative(), e));
+        mWindow.Pump();
     }
 
-    InputRecorder owner;
-    CBaseWnd window;
+    InputRecorder mOwner;
+    CBaseWnd mWindow;
 };
 
 TEST_F(EditorWindow, ButtonsWheelAndKeysReachTheInputAsTheWindowProcedureGivesThem)
@@ -102,11 +102,11 @@ TEST_F(EditorWindow, ButtonsWheelAndKeysReachTheInputAsTheWindowProcedureGivesTh
     };
     for (const InputCase& c : cases) {
         SCOPED_TRACE(c.name);
-        window.Close();
-        ASSERT_NE(window.Open(0, 0, 300, 200, 0, &owner), nullptr);
-        owner.calls.clear();
+        mWindow.Close();
+        ASSERT_NE(mWindow.Open(0, 0, 300, 200, 0, &mOwner), nullptr);
+        mOwner.calls.clear();
         Play(c.events);
-        EXPECT_EQ(owner.calls, c.expected);
+        EXPECT_EQ(mOwner.calls, c.expected);
     }
 }
 
@@ -125,13 +125,13 @@ TEST_F(EditorWindow, KeysAndMovesPassThroughAndFocusIsTracked)
     move.flags = WindowBackend::kFlagLeftButton;
     Event focus;
     focus.type = EventType::FocusGained;
-    EXPECT_FALSE(window.HasFocus());
+    EXPECT_FALSE(mWindow.HasFocus());
     Play({focus, key, move});
-    EXPECT_TRUE(window.HasFocus());
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"keydown 65 'a' 1", "move 0x1 7,8"}));
+    EXPECT_TRUE(mWindow.HasFocus());
+    EXPECT_EQ(mOwner.calls, (std::vector<std::string>{"keydown 65 'a' 1", "move 0x1 7,8"}));
     focus.type = EventType::FocusLost;
     Play({focus});
-    EXPECT_FALSE(window.HasFocus());
+    EXPECT_FALSE(mWindow.HasFocus());
 }
 
 TEST_F(EditorWindow, ExposuresPaintOnceAndWithoutAnOwnerInputIsDropped)
@@ -143,9 +143,9 @@ TEST_F(EditorWindow, ExposuresPaintOnceAndWithoutAnOwnerInputIsDropped)
     Event second = expose;
     second.area = GUIRect{50, 50, 60, 60};
     Play({expose, second});
-    EXPECT_EQ(owner.paints, 1);
+    EXPECT_EQ(mOwner.paints, 1);
     Play({});
-    EXPECT_EQ(owner.paints, 1);
+    EXPECT_EQ(mOwner.paints, 1);
 
     CBaseWnd orphan;
     ASSERT_NE(orphan.Open(0, 0, 100, 100, 0, nullptr), nullptr);
@@ -159,26 +159,26 @@ TEST_F(EditorWindow, TimerRunsFromThePumpOnceItsPeriodHasPassed)
     // Timer 1 at 50 ms: pumps inside the period do not tick it, the first pump after it does,
     // and the period starts again from there.
     const auto start = std::chrono::steady_clock::now();
-    window.SetTimer(1, 50);
+    mWindow.SetTimer(1, 50);
     int pumps = 0;
-    while (!window.Pump() && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+    while (!mWindow.Pump() && std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
         ++pumps;
     const auto ticked = std::chrono::steady_clock::now();
     EXPECT_GT(pumps, 0);
-    EXPECT_EQ(owner.timerTicks, 1);
+    EXPECT_EQ(mOwner.timerTicks, 1);
     EXPECT_GE(ticked - start, std::chrono::milliseconds(50));
-    EXPECT_FALSE(window.Pump());
-    EXPECT_EQ(owner.timerTicks, 1);
-    window.Close();
-    EXPECT_FALSE(window.Pump());
-    EXPECT_EQ(window.GetTimerPeriod(), 0);
+    EXPECT_FALSE(mWindow.Pump());
+    EXPECT_EQ(mOwner.timerTicks, 1);
+    mWindow.Close();
+    EXPECT_FALSE(mWindow.Pump());
+    EXPECT_EQ(mWindow.GetTimerPeriod(), 0);
 }
 
 TEST_F(EditorWindow, BackEndIsChosenByWhetherThereIsAParent)
 {
     // Without a parent window the headless back end serves; a parent that is no X window (or no
     // display at all) makes the open fail and leaves the count as it was.
-    EXPECT_STREQ(WindowBackend::Name(window.GetNative()), "headless");
+    EXPECT_STREQ(WindowBackend::Name(mWindow.GetNative()), "headless");
     EXPECT_STREQ(WindowBackend::Name(nullptr), "none");
     const int count = CBaseWnd::WindowCount();
     CBaseWnd other;

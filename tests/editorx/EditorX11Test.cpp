@@ -159,8 +159,8 @@ protected:
     void SetUp() override
     {
         TESSARAN_REQUIRE_XVFB();
-        parent = std::make_unique<HostWindow>();
-        ASSERT_NE(parent->display, nullptr);
+        mParent = std::make_unique<HostWindow>();
+        ASSERT_NE(mParent->display, nullptr);
     }
 
     // Pumps the window until `count` input calls arrived (or a second passed).
@@ -172,7 +172,7 @@ protected:
         while (owner.WithoutMoves().size() < count && std::chrono::steady_clock::now() < end);
     }
 
-    std::unique_ptr<HostWindow> parent;
+    std::unique_ptr<HostWindow> mParent;
 };
 
 TEST_F(EditorOnX11, XTestInputReachesTheViewAsTheWindowProcedureGivesIt)
@@ -182,10 +182,10 @@ TEST_F(EditorOnX11, XTestInputReachesTheViewAsTheWindowProcedureGivesIt)
     // a double click, the right button opens the context menu, and a click takes the focus.
     InputRecorder owner;
     CBaseWnd window;
-    ASSERT_NE(window.Open(0, 0, 300, 200, parent->window, &owner), nullptr);
+    ASSERT_NE(window.Open(0, 0, 300, 200, mParent->window, &owner), nullptr);
     EXPECT_STREQ(WindowBackend::Name(window.GetNative()), "x11");
-    EXPECT_EQ(parent->Children(), 1u);
-    parent->Move(30, 40);
+    EXPECT_EQ(mParent->Children(), 1u);
+    mParent->Move(30, 40);
     window.Pump();
     owner.calls.clear();
 
@@ -233,14 +233,14 @@ TEST_F(EditorOnX11, XTestInputReachesTheViewAsTheWindowProcedureGivesIt)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         owner.calls.clear();
-        step.play(*parent);
+        step.play(*mParent);
         PumpFor(window, owner, step.expected.size());
         EXPECT_EQ(owner.WithoutMoves(), step.expected);
     }
     EXPECT_TRUE(window.HasFocus());
     window.Close();
-    XSync(parent->display, False);
-    EXPECT_EQ(parent->Children(), 0u);
+    XSync(mParent->display, False);
+    EXPECT_EQ(mParent->Children(), 0u);
 }
 
 TEST_F(EditorOnX11, PictureShownIsWhatTheServerHolds)
@@ -248,7 +248,7 @@ TEST_F(EditorOnX11, PictureShownIsWhatTheServerHolds)
     // A picture shown in the child window reads back from the server through the host's
     // window, exactly, and ReadPixel answers the same.
     CBaseWnd window;
-    ASSERT_NE(window.Open(10, 20, 128, 100, parent->window, nullptr), nullptr);
+    ASSERT_NE(window.Open(10, 20, 128, 100, mParent->window, nullptr), nullptr);
     Picture picture;
     picture.width = 128;
     picture.height = 100;
@@ -263,7 +263,7 @@ TEST_F(EditorOnX11, PictureShownIsWhatTheServerHolds)
     ASSERT_TRUE(WindowBackend::Show(window.GetNative(), picture.bgr.data(), 128 * 3, 128, 100,
                                     GUIRect{0, 0, 128, 100}));
     XImage* image =
-        XGetImage(parent->display, parent->window, 10, 20, 128, 100, AllPlanes, ZPixmap);
+        XGetImage(mParent->display, mParent->window, 10, 20, 128, 100, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     Picture server;
     server.width = 128;
@@ -297,12 +297,12 @@ TEST_F(EditorOnX11, ParentDestroyedFirstKeepsTheHostsErrorHandler)
     g_hostErrors = 0;
     XErrorHandler before = XSetErrorHandler(CountingHandler);
     Plugin plugin;
-    ASSERT_TRUE(plugin.Open(*parent));
+    ASSERT_TRUE(plugin.Open(*mParent));
     plugin.Idle();
-    XMapWindow(parent->display, Window(0x3fffff)); // an error of the host's own
-    XSync(parent->display, False);
+    XMapWindow(mParent->display, Window(0x3fffff)); // an error of the host's own
+    XSync(mParent->display, False);
     EXPECT_EQ(g_hostErrors, 1);
-    parent->Destroy();
+    mParent->Destroy();
     for (int i = 0; i < 5; ++i) {
         plugin.Editor().refresh();
         plugin.Editor().paint();
@@ -320,24 +320,24 @@ TEST_F(EditorOnX11, ClosedFromAnotherThreadSecondOpenAndIdleAroundThem)
     // none at the end, and the editor opens again.
     Plugin plugin;
     plugin.Idle();
-    ASSERT_TRUE(plugin.Open(*parent));
+    ASSERT_TRUE(plugin.Open(*mParent));
     plugin.Idle();
     std::thread([&plugin] { plugin.Close(); }).join();
-    XSync(parent->display, False);
-    EXPECT_EQ(parent->Children(), 0u);
+    XSync(mParent->display, False);
+    EXPECT_EQ(mParent->Children(), 0u);
     plugin.Idle();
-    ASSERT_TRUE(plugin.Open(*parent));
-    ASSERT_TRUE(plugin.Open(*parent));
-    XSync(parent->display, False);
-    EXPECT_EQ(parent->Children(), 1u);
+    ASSERT_TRUE(plugin.Open(*mParent));
+    ASSERT_TRUE(plugin.Open(*mParent));
+    XSync(mParent->display, False);
+    EXPECT_EQ(mParent->Children(), 1u);
     EXPECT_EQ(CBaseWnd::WindowCount(), 1);
     std::thread([&plugin] {
         plugin.Idle();
         plugin.Close();
     }).join();
     plugin.Idle();
-    XSync(parent->display, False);
-    EXPECT_EQ(parent->Children(), 0u);
+    XSync(mParent->display, False);
+    EXPECT_EQ(mParent->Children(), 0u);
     EXPECT_EQ(CBaseWnd::WindowCount(), 0);
 }
 
@@ -346,19 +346,19 @@ TEST_F(EditorOnX11, TenOpenCloseCyclesLeaveNoClientWindowOrResource)
     // Each open adds one X client (the editor's own connection) and one child window; after ten
     // cycles the server counts the clients and the resources it counted before.
     Plugin plugin;
-    const int clients = parent->Clients();
+    const int clients = mParent->Clients();
     ASSERT_GT(clients, 0);
     // Every resource of every client on the server.
     auto serverResources = [&] {
         long total = 0;
         int count = 0;
         XResClient* all = nullptr;
-        if (XResQueryClients(parent->display, &count, &all) == 0)
+        if (XResQueryClients(mParent->display, &count, &all) == 0)
             return -1L;
         for (int c = 0; c < count; ++c) {
             int types = 0;
             XResType* counts = nullptr;
-            if (XResQueryClientResources(parent->display, all[c].resource_base, &types, &counts) ==
+            if (XResQueryClientResources(mParent->display, all[c].resource_base, &types, &counts) ==
                 0)
                 continue;
             for (int i = 0; i < types; ++i)
@@ -370,16 +370,16 @@ TEST_F(EditorOnX11, TenOpenCloseCyclesLeaveNoClientWindowOrResource)
     };
     const long resources = serverResources();
     for (int cycle = 0; cycle < 10; ++cycle) {
-        ASSERT_TRUE(plugin.Open(*parent)) << cycle;
+        ASSERT_TRUE(plugin.Open(*mParent)) << cycle;
         for (int i = 0; i < 3; ++i)
             plugin.Idle();
-        EXPECT_EQ(parent->Clients(), clients + 1) << cycle;
-        EXPECT_EQ(parent->Children(), 1u) << cycle;
+        EXPECT_EQ(mParent->Clients(), clients + 1) << cycle;
+        EXPECT_EQ(mParent->Children(), 1u) << cycle;
         plugin.Close();
     }
-    XSync(parent->display, False);
-    EXPECT_EQ(parent->Clients(), clients);
-    EXPECT_EQ(parent->Children(), 0u);
+    XSync(mParent->display, False);
+    EXPECT_EQ(mParent->Clients(), clients);
+    EXPECT_EQ(mParent->Children(), 0u);
     EXPECT_EQ(serverResources(), resources);
 }
 

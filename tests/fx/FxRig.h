@@ -54,9 +54,9 @@ public:
         outL.resize(inL.size());
         outR.resize(inL.size());
         for (size_t i = 0; i < inL.size(); ++i) {
-            if (m_phase == 0)
+            if (mPhase == 0)
                 engine->UpdateEffects();
-            m_phase = (m_phase + 1) % kEngineBlockSize;
+            mPhase = (mPhase + 1) % kEngineBlockSize;
             engine->EffectPair[0] = inL[i];
             engine->EffectPair[1] = inR[i];
             engine->ProcessDistortion();
@@ -78,7 +78,7 @@ public:
     float values[CPIBase::kPartParams];
 
 private:
-    int m_phase = 0;
+    int mPhase = 0;
 };
 
 // Uniform noise -amplitude..amplitude from a small linear congruential generator.

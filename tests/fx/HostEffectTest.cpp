@@ -30,23 +30,23 @@ protected:
     // Renders frames of output (left channel) with the impulse routed through part 0.
     std::vector<float> RenderImpulse(size_t frames)
     {
-        CEngine& engine = synth->GetEngine();
+        CEngine& engine = mSynth->GetEngine();
         engine.Data.MixTargets[0][2] = 1.0f;
         engine.Data.MixTargets[0][3] = 0.5f;
         engine.Data.MixValues[0][2].f = 1.0f;
         engine.Data.MixValues[0][3].f = 0.5f;
-        engine.SetTestSource(&Impulse::Fill, &impulse);
+        engine.SetTestSource(&Impulse::Fill, &mImpulse);
         std::vector<float> left, l(256), r(256);
         float* outputs[2] = {l.data(), r.data()};
         while (left.size() < frames) {
-            effect->processReplacing(effect, nullptr, outputs, 256);
+            mEffect->processReplacing(mEffect, nullptr, outputs, 256);
             left.insert(left.end(), l.begin(), l.end());
         }
         engine.SetTestSource(nullptr, nullptr);
         return left;
     }
 
-    Impulse impulse;
+    Impulse mImpulse;
 };
 
 // Positions of the samples above a threshold, each local run counted once.

@@ -33,12 +33,12 @@ protected:
     {
         RegisterEditorObjectClasses();
         FreeSlots();
-        renderer.CreateOffscreen(960, 650, 24);
-        head = std::make_unique<GUIHead>(&renderer, nullptr);
+        mRenderer.CreateOffscreen(960, 650, 24);
+        mHead = std::make_unique<GUIHead>(&mRenderer, nullptr);
     }
     void TearDown() override
     {
-        head.reset();
+        mHead.reset();
         FreeSlots();
     }
     static void FreeSlots()
@@ -63,7 +63,7 @@ protected:
     }
     Pixel At(int x, int y) const
     {
-        const uint8_t* p = renderer.GetSurface()->PixelAddress(x, y);
+        const uint8_t* p = mRenderer.GetSurface()->PixelAddress(x, y);
         return p ? Pixel{p[0], p[1], p[2]} : Pixel{-1, -1, -1};
     }
     template <class T> T* Add(const char tag[4], int x, int y, int w, int h, int dialog = 0)
@@ -76,7 +76,7 @@ protected:
         object->dialogId = dialog;
         auto* typed = dynamic_cast<T*>(object.get());
         EXPECT_NE(typed, nullptr) << tag;
-        head->AddObject(std::move(object));
+        mHead->AddObject(std::move(object));
         return typed;
     }
     GUIBackground* AddBackground()
@@ -89,8 +89,8 @@ protected:
         return bkgd;
     }
 
-    CUnifiedDC renderer;
-    std::unique_ptr<GUIHead> head;
+    CUnifiedDC mRenderer;
+    std::unique_ptr<GUIHead> mHead;
 };
 
 // The factory makes the three classes by their tags, with their layers after Init.
@@ -112,15 +112,15 @@ TEST_F(FrameObjects, PageShowsItsImage)
 {
     GUIBackground* bkgd = AddBackground();
     for (int page = 0; page < 3; ++page) {
-        head->SetPage(page);
+        mHead->SetPage(page);
         EXPECT_EQ(At(500, 300), (Pixel{20 + 40 * page, 30, 40})) << "page " << page;
     }
     bkgd->imageIds[2] = 0;
-    head->SetPage(2);
-    EXPECT_EQ(renderer.GetBackground(), nullptr);
+    mHead->SetPage(2);
+    EXPECT_EQ(mRenderer.GetBackground(), nullptr);
     bkgd->imageIds[2] = 12;
-    head->SetPage(20); // beyond the 16 image ids: no picture, no fault
-    EXPECT_EQ(renderer.GetBackground(), nullptr);
+    mHead->SetPage(20); // beyond the 16 image ids: no picture, no fault
+    EXPECT_EQ(mRenderer.GetBackground(), nullptr);
 }
 
 // A press at (49, 29) opens and closes the about box; (50, 29) and (49, 30) do nothing; a
@@ -129,18 +129,18 @@ TEST_F(FrameObjects, ProductMarkTogglesTheAboutBox)
 {
     GUIBackground* bkgd = AddBackground();
     Add<CUIAboutBox>("ABOX", 280, 170, 400, 260, GUIHead::kAboutBoxDialog);
-    head->Redraw();
+    mHead->Redraw();
     bkgd->OnMouseDown(1, GUIPoint{50, 29});
     bkgd->OnMouseDown(1, GUIPoint{49, 30});
-    EXPECT_EQ(head->GetDialogId(), 0);
+    EXPECT_EQ(mHead->GetDialogId(), 0);
     bkgd->OnMouseDown(1, GUIPoint{49, 29});
-    EXPECT_EQ(head->GetDialogId(), GUIHead::kAboutBoxDialog);
+    EXPECT_EQ(mHead->GetDialogId(), GUIHead::kAboutBoxDialog);
     bkgd->OnMouseDown(1, GUIPoint{0, 0});
-    EXPECT_EQ(head->GetDialogId(), 0);
+    EXPECT_EQ(mHead->GetDialogId(), 0);
     bkgd->OnMouseDown(1, GUIPoint{49, 29});
-    ASSERT_EQ(head->GetDialogId(), GUIHead::kAboutBoxDialog);
-    head->FindAboutBox()->OnMouseDown(1, GUIPoint{300, 200});
-    EXPECT_EQ(head->GetDialogId(), 0);
+    ASSERT_EQ(mHead->GetDialogId(), GUIHead::kAboutBoxDialog);
+    mHead->FindAboutBox()->OnMouseDown(1, GUIPoint{300, 200});
+    EXPECT_EQ(mHead->GetDialogId(), 0);
 }
 
 // The open about box darkens the area under its shadow once, however often it is drawn; its
@@ -151,19 +151,19 @@ TEST_F(FrameObjects, AboutBoxDarkensOnce)
     auto* box = Add<CUIAboutBox>("ABOX", 280, 170, 400, 260, GUIHead::kAboutBoxDialog);
     SolidSlot(30, 400, 260, Pixel{250, 250, 250});
     box->imageIds[0] = 30;
-    head->SetPage(1);
+    mHead->SetPage(1);
     const Pixel page = At(300, 432); // under the shadow's bottom strip
-    head->ToggleAboutBox();
-    head->Redraw();
+    mHead->ToggleAboutBox();
+    mHead->Redraw();
     const Pixel once = At(300, 432);
     EXPECT_LT(once.b, page.b);
     EXPECT_LT(once.r, page.r);
     box->Draw();
-    head->Redraw();
+    mHead->Redraw();
     box->Draw();
     EXPECT_EQ(At(300, 432), once);
     EXPECT_GT(At(300, 190).g, 200); // the picture at 0.9 over the page
-    head->ToggleAboutBox();
+    mHead->ToggleAboutBox();
     EXPECT_EQ(At(300, 432), page);
     EXPECT_FALSE(box->IsCaptured());
 }
@@ -192,10 +192,10 @@ TEST_F(FrameObjects, HelpMenu)
     EXPECT_NE(opened[1].find("http"), std::string::npos);
 
     EXPECT_TRUE(bkgd->OnMenuCommand(399, 3));
-    EXPECT_EQ(head->GetDialogId(), GUIHead::kAboutBoxDialog);
-    EXPECT_FALSE(head->IsLayoutEditMode());
+    EXPECT_EQ(mHead->GetDialogId(), GUIHead::kAboutBoxDialog);
+    EXPECT_FALSE(mHead->IsLayoutEditMode());
     EXPECT_TRUE(bkgd->OnMenuCommand(399, 4));
-    EXPECT_TRUE(head->IsLayoutEditMode());
+    EXPECT_TRUE(mHead->IsLayoutEditMode());
     EXPECT_TRUE(bkgd->OnMenuCommand(399, 77));
 }
 
@@ -215,11 +215,11 @@ TEST_F(FrameObjects, CloseBoxClosesTheDialog)
                  {{right - 2, 125}, false},  {{right - 10, 121}, false}, {{right - 10, 138}, false},
                  {{right - 10, 137}, true}};
     for (const auto& c : cases) {
-        head->OpenDialog(GUIPoint{100, 120}, 6, 0);
-        ASSERT_EQ(head->GetDialogId(), 6);
+        mHead->OpenDialog(GUIPoint{100, 120}, 6, 0);
+        ASSERT_EQ(mHead->GetDialogId(), 6);
         frame->OnMouseDown(1, c.point);
-        EXPECT_EQ(head->GetDialogId() == 0, c.closes) << c.point.x << "," << c.point.y;
-        head->CloseDialog();
+        EXPECT_EQ(mHead->GetDialogId() == 0, c.closes) << c.point.x << "," << c.point.y;
+        mHead->CloseDialog();
     }
 }
 
@@ -228,14 +228,14 @@ TEST_F(FrameObjects, CloseBoxClosesTheDialog)
 TEST_F(FrameObjects, DialogPictureShadowAndVariant)
 {
     AddBackground();
-    head->SetPage(1);
+    mHead->SetPage(1);
     auto* frame = Add<GUIDialog>("DLOG", 100, 120, 300, 130, 6);
     SolidSlot(40, 300, 130, Pixel{200, 100, 50});
     SolidSlot(41, 300, 130, Pixel{10, 220, 10});
     frame->imageIds[0] = 40;
     frame->imageIds[1] = 41;
     const Pixel page = At(402, 249);
-    head->OpenDialog(GUIPoint{100, 120}, 6, 0);
+    mHead->OpenDialog(GUIPoint{100, 120}, 6, 0);
     EXPECT_EQ(At(200, 200), (Pixel{200, 100, 50}));
     EXPECT_LT(At(402, 249).b, page.b); // the shadow
     EXPECT_EQ(frame->GetBackdrop(), CGLBitmapCache().GetUserBitmap(40));

@@ -29,7 +29,7 @@ protected:
     // A small picture file whose pixels carry `tag`.
     std::string Picture(const std::string& file, uint8_t tag, int width = 3)
     {
-        const std::string path = folder.Root() + "/" + file;
+        const std::string path = mFolder.Root() + "/" + file;
         WriteFile(path, MakeBmp(width, 2, 24, [tag](int, int) { return Grey(tag); }));
         return path;
     }
@@ -42,8 +42,8 @@ protected:
         return w;
     }
 
-    TempDataFolder folder;
-    CGLBitmapCache cache;
+    TempDataFolder mFolder;
+    CGLBitmapCache mCache;
 };
 
 } // namespace
@@ -123,21 +123,21 @@ TEST(GLBitmapCache, BuiltInPicturesByGetter)
 // compare exactly.
 TEST_F(UserSlots, SameNameReusesItsSlot)
 {
-    const int32_t first = cache.LoadUserBitmap("knob back", Picture("a.bmp", 10, 3).c_str());
+    const int32_t first = mCache.LoadUserBitmap("knob back", Picture("a.bmp", 10, 3).c_str());
     EXPECT_EQ(first, 1);
-    EXPECT_EQ(Width(cache.GetUserBitmap(first)), 3);
-    EXPECT_EQ(cache.LoadUserBitmap("Knob back", Picture("b.bmp", 20).c_str()), 2); // case counts
-    EXPECT_EQ(cache.LoadUserBitmap("knob back", Picture("c.bmp", 30, 5).c_str()), first);
-    EXPECT_EQ(Width(cache.GetUserBitmap(first)), 5);
+    EXPECT_EQ(Width(mCache.GetUserBitmap(first)), 3);
+    EXPECT_EQ(mCache.LoadUserBitmap("Knob back", Picture("b.bmp", 20).c_str()), 2); // case counts
+    EXPECT_EQ(mCache.LoadUserBitmap("knob back", Picture("c.bmp", 30, 5).c_str()), first);
+    EXPECT_EQ(Width(mCache.GetUserBitmap(first)), 5);
     char name[CGLBitmapCache::kNameSize];
-    EXPECT_TRUE(cache.GetUserBitmapName(first, name));
+    EXPECT_TRUE(mCache.GetUserBitmapName(first, name));
     EXPECT_STREQ(name, "knob back");
 
     // A freed slot keeps its name, so importing that name again takes the same slot.
-    cache.FreeUserBitmap(first);
-    EXPECT_EQ(cache.GetUserBitmap(first), nullptr);
-    EXPECT_TRUE(cache.IsUserBitmapFree(first));
-    EXPECT_EQ(cache.LoadUserBitmap("knob back", Picture("d.bmp", 40).c_str()), first);
+    mCache.FreeUserBitmap(first);
+    EXPECT_EQ(mCache.GetUserBitmap(first), nullptr);
+    EXPECT_TRUE(mCache.IsUserBitmapFree(first));
+    EXPECT_EQ(mCache.LoadUserBitmap("knob back", Picture("d.bmp", 40).c_str()), first);
 }
 
 // Proves 511 names fill every slot, the 512th import answers 0, and freeing one makes room.
@@ -145,34 +145,34 @@ TEST_F(UserSlots, FiveHundredElevenNamesFillEverySlot)
 {
     const std::string path = Picture("p.bmp", 50);
     for (int32_t i = 1; i < CGLBitmapCache::kSlotCount; ++i)
-        ASSERT_EQ(cache.LoadUserBitmap(("picture " + std::to_string(i)).c_str(), path.c_str()), i);
-    EXPECT_EQ(cache.LoadUserBitmap("one too many", path.c_str()), 0);
+        ASSERT_EQ(mCache.LoadUserBitmap(("picture " + std::to_string(i)).c_str(), path.c_str()), i);
+    EXPECT_EQ(mCache.LoadUserBitmap("one too many", path.c_str()), 0);
     // A name already held still imports into its own slot.
-    EXPECT_EQ(cache.LoadUserBitmap("picture 300", path.c_str()), 300);
-    cache.FreeUserBitmap(17);
-    EXPECT_EQ(cache.LoadUserBitmap("one too many", path.c_str()), 17);
+    EXPECT_EQ(mCache.LoadUserBitmap("picture 300", path.c_str()), 300);
+    mCache.FreeUserBitmap(17);
+    EXPECT_EQ(mCache.LoadUserBitmap("one too many", path.c_str()), 17);
 }
 
 // Proves a free slot reads "<empty>", and ids outside 1..511 are refused by every operation.
 TEST_F(UserSlots, FreeSlotsAndForeignIds)
 {
     char name[CGLBitmapCache::kNameSize] = "junk";
-    EXPECT_FALSE(cache.GetUserBitmapName(5, name));
+    EXPECT_FALSE(mCache.GetUserBitmapName(5, name));
     EXPECT_STREQ(name, "<empty>");
     for (int32_t id : {0, -1, 512, 100000}) {
         std::strcpy(name, "junk");
-        EXPECT_FALSE(cache.GetUserBitmapName(id, name));
+        EXPECT_FALSE(mCache.GetUserBitmapName(id, name));
         EXPECT_STREQ(name, "<empty>");
-        EXPECT_EQ(cache.GetUserBitmap(id), nullptr);
-        EXPECT_EQ(cache.PrepareUserBitmap(id, "x"), nullptr);
-        cache.FreeUserBitmap(id);
-        cache.SetUserBitmapUsed(id, true);
-        EXPECT_FALSE(cache.IsUserBitmapUsed(id));
-        EXPECT_TRUE(cache.IsUserBitmapFree(id));
+        EXPECT_EQ(mCache.GetUserBitmap(id), nullptr);
+        EXPECT_EQ(mCache.PrepareUserBitmap(id, "x"), nullptr);
+        mCache.FreeUserBitmap(id);
+        mCache.SetUserBitmapUsed(id, true);
+        EXPECT_FALSE(mCache.IsUserBitmapUsed(id));
+        EXPECT_TRUE(mCache.IsUserBitmapFree(id));
     }
     // A slot in use without a name also reads "<empty>".
-    ASSERT_NE(cache.PrepareUserBitmap(9, ""), nullptr);
-    EXPECT_FALSE(cache.GetUserBitmapName(9, name));
+    ASSERT_NE(mCache.PrepareUserBitmap(9, ""), nullptr);
+    EXPECT_FALSE(mCache.GetUserBitmapName(9, name));
     EXPECT_STREQ(name, "<empty>");
 }
 
@@ -180,41 +180,41 @@ TEST_F(UserSlots, FreeSlotsAndForeignIds)
 // cut to 63 characters; the used flag is kept apart.
 TEST_F(UserSlots, PreparedSlotsAreNamedAndEmpty)
 {
-    ASSERT_EQ(cache.LoadUserBitmap("old", Picture("a.bmp", 1).c_str()), 1);
-    CGLBitmap* bitmap = cache.PrepareUserBitmap(1, "from layout");
-    ASSERT_EQ(bitmap, cache.GetUserBitmap(1));
+    ASSERT_EQ(mCache.LoadUserBitmap("old", Picture("a.bmp", 1).c_str()), 1);
+    CGLBitmap* bitmap = mCache.PrepareUserBitmap(1, "from layout");
+    ASSERT_EQ(bitmap, mCache.GetUserBitmap(1));
     EXPECT_FALSE(bitmap->HasHeader());
     char name[CGLBitmapCache::kNameSize];
-    EXPECT_TRUE(cache.GetUserBitmapName(1, name));
+    EXPECT_TRUE(mCache.GetUserBitmapName(1, name));
     EXPECT_STREQ(name, "from layout");
 
     const std::string longName(100, 'n');
-    ASSERT_NE(cache.PrepareUserBitmap(200, longName.c_str()), nullptr);
-    EXPECT_TRUE(cache.GetUserBitmapName(200, name));
+    ASSERT_NE(mCache.PrepareUserBitmap(200, longName.c_str()), nullptr);
+    EXPECT_TRUE(mCache.GetUserBitmapName(200, name));
     EXPECT_EQ(std::string(name), longName.substr(0, 63));
     // The cut name is the one a later import of the long name finds.
-    EXPECT_EQ(cache.LoadUserBitmap(longName.c_str(), Picture("b.bmp", 2).c_str()), 200);
+    EXPECT_EQ(mCache.LoadUserBitmap(longName.c_str(), Picture("b.bmp", 2).c_str()), 200);
 
-    EXPECT_FALSE(cache.IsUserBitmapUsed(200));
-    cache.SetUserBitmapUsed(200, true);
-    EXPECT_TRUE(cache.IsUserBitmapUsed(200));
+    EXPECT_FALSE(mCache.IsUserBitmapUsed(200));
+    mCache.SetUserBitmapUsed(200, true);
+    EXPECT_TRUE(mCache.IsUserBitmapUsed(200));
 }
 
 // Proves a failed import answers 0 and leaves the slot and its old picture as they were.
 TEST_F(UserSlots, FailedImportKeepsTheOldPicture)
 {
-    const int32_t id = cache.LoadUserBitmap("panel", Picture("good.bmp", 77, 4).c_str());
+    const int32_t id = mCache.LoadUserBitmap("panel", Picture("good.bmp", 77, 4).c_str());
     ASSERT_EQ(id, 1);
-    const std::string bad = folder.Root() + "/bad.bmp";
+    const std::string bad = mFolder.Root() + "/bad.bmp";
     WriteFile(bad, {'B', 'M', 0, 0});
-    EXPECT_EQ(cache.LoadUserBitmap("panel", bad.c_str()), 0);
-    EXPECT_EQ(cache.LoadUserBitmap("panel", (folder.Root() + "/missing.bmp").c_str()), 0);
-    EXPECT_EQ(cache.LoadUserBitmap("new name", bad.c_str()), 0);
-    EXPECT_EQ(Width(cache.GetUserBitmap(id)), 4);
-    EXPECT_FLOAT_EQ(cache.GetUserBitmap(id)->GetBrightness(0.5f, 0.5f), 77.0f / 255.0f);
-    EXPECT_TRUE(cache.IsUserBitmapFree(2)); // the failed new name took no slot
+    EXPECT_EQ(mCache.LoadUserBitmap("panel", bad.c_str()), 0);
+    EXPECT_EQ(mCache.LoadUserBitmap("panel", (mFolder.Root() + "/missing.bmp").c_str()), 0);
+    EXPECT_EQ(mCache.LoadUserBitmap("new name", bad.c_str()), 0);
+    EXPECT_EQ(Width(mCache.GetUserBitmap(id)), 4);
+    EXPECT_FLOAT_EQ(mCache.GetUserBitmap(id)->GetBrightness(0.5f, 0.5f), 77.0f / 255.0f);
+    EXPECT_TRUE(mCache.IsUserBitmapFree(2)); // the failed new name took no slot
     char name[CGLBitmapCache::kNameSize];
-    EXPECT_FALSE(cache.GetUserBitmapName(2, name));
-    EXPECT_EQ(cache.LoadUserBitmap(nullptr, bad.c_str()), 0);
-    EXPECT_EQ(cache.LoadUserBitmap("x", nullptr), 0);
+    EXPECT_FALSE(mCache.GetUserBitmapName(2, name));
+    EXPECT_EQ(mCache.LoadUserBitmap(nullptr, bad.c_str()), 0);
+    EXPECT_EQ(mCache.LoadUserBitmap("x", nullptr), 0);
 }

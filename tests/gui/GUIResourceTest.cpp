@@ -32,7 +32,7 @@ protected:
 
     std::string Write(const std::vector<uint8_t>& bytes, const char* name = "layout.gui")
     {
-        const std::string path = folder.Root() + "/" + name;
+        const std::string path = mFolder.Root() + "/" + name;
         WriteFile(path, bytes);
         return path;
     }
@@ -42,7 +42,7 @@ protected:
         return MakeBmp(width, height, 24, [grey](int, int) { return Grey(grey); });
     }
 
-    TempDataFolder folder;
+    TempDataFolder mFolder;
 };
 
 // Only "OGUI", "0101" and a header that arrives whole are taken; the name is not compared.
@@ -69,7 +69,7 @@ TEST_F(LayoutFile, HeaderIsCheckedByTagsAndLength)
         EXPECT_EQ(reader.ReadHeader(), c.accepted) << c.what;
     }
     GUIResource missing;
-    EXPECT_FALSE(missing.OpenForReading(folder.Root() + "/none.gui"));
+    EXPECT_FALSE(missing.OpenForReading(mFolder.Root() + "/none.gui"));
 }
 
 // Every field of a record comes back as written; positions above 65000 lose 65000, negative
@@ -95,7 +95,7 @@ TEST_F(LayoutFile, RecordFieldsRoundTrip)
     for (int i = 0; i < 16; ++i)
         out.imageIds[i] = i * 31;
 
-    const std::string path = folder.Root() + "/records.gui";
+    const std::string path = mFolder.Root() + "/records.gui";
     {
         GUIResource writer;
         ASSERT_TRUE(writer.OpenForWriting(path));
@@ -287,7 +287,7 @@ TEST_F(LayoutFile, WrittenPicturesReadBack)
     }
     cache.SetUserBitmapUsed(2, true);
     cache.SetUserBitmapUsed(9, true); // unnamed: not written
-    const std::string path = folder.Root() + "/pictures.gui";
+    const std::string path = mFolder.Root() + "/pictures.gui";
     {
         GUIResource writer;
         ASSERT_TRUE(writer.OpenForWriting(path));
@@ -333,7 +333,7 @@ TEST_F(LayoutFile, AbandonedSaveKeepsOldFile)
     EXPECT_TRUE(ReadBytes(path + ".tmp").empty());
 
     GUIResource writer;
-    EXPECT_FALSE(writer.OpenForWriting(folder.Root() + "/no such folder/x.gui"));
+    EXPECT_FALSE(writer.OpenForWriting(mFolder.Root() + "/no such folder/x.gui"));
     EXPECT_FALSE(writer.Commit());
 }
 

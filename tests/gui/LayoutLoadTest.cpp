@@ -29,7 +29,7 @@ protected:
         BuildParameterTable();
         RegisterEditorObjectClasses();
         FreeSlots();
-        renderer.CreateOffscreen(960, 650, 24);
+        mRenderer.CreateOffscreen(960, 650, 24);
     }
     void TearDown() override { FreeSlots(); }
 
@@ -42,12 +42,12 @@ protected:
         }
     }
 
-    std::string LayoutPath() const { return folder.DataFolder() + GUIResource::kFileName; }
+    std::string LayoutPath() const { return mFolder.DataFolder() + GUIResource::kFileName; }
     void Install(const std::vector<uint8_t>& bytes) const { WriteFile(LayoutPath(), bytes); }
 
     std::unique_ptr<GUIHead> Load(bool layoutEdit = false)
     {
-        auto head = std::make_unique<GUIHead>(&renderer, nullptr);
+        auto head = std::make_unique<GUIHead>(&mRenderer, nullptr);
         head->SetLayoutEditMode(layoutEdit);
         head->LoadLayout();
         return head;
@@ -58,8 +58,8 @@ protected:
         return MakeBmp(w, h, 24, [grey](int, int) { return Grey(grey); });
     }
 
-    TempDataFolder folder;
-    CUnifiedDC renderer;
+    TempDataFolder mFolder;
+    CUnifiedDC mRenderer;
 };
 
 // A header with "IEND" and nothing after it gives an empty view; missing and foreign files too.

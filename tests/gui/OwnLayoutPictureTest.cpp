@@ -29,19 +29,19 @@ protected:
     {
         BuildParameterTable();
         RegisterEditorObjectClasses();
-        renderer.CreateOffscreen(960, 650, 24);
-        head = std::make_unique<GUIHead>(&renderer, nullptr);
-        head->LoadLayoutFrom(kLayoutPath);
-        ASSERT_FALSE(head->GetObjects().empty()) << kLayoutPath;
+        mRenderer.CreateOffscreen(960, 650, 24);
+        mHead = std::make_unique<GUIHead>(&mRenderer, nullptr);
+        mHead->LoadLayoutFrom(kLayoutPath);
+        ASSERT_FALSE(mHead->GetObjects().empty()) << kLayoutPath;
     }
 
-    const uint8_t* At(int x, int y) const { return renderer.GetSurface()->PixelAddress(x, y); }
+    const uint8_t* At(int x, int y) const { return mRenderer.GetSurface()->PixelAddress(x, y); }
 
     // Pixels a control or its label may draw over: its rectangle grown by the label's room.
     std::vector<uint8_t> ControlMask() const
     {
         std::vector<uint8_t> mask(960 * 650, 0);
-        for (const auto& object : head->GetObjects()) {
+        for (const auto& object : mHead->GetObjects()) {
             if (object->layer == 0 || !object->IsVisible())
                 continue;
             for (int y = object->y - 4; y < object->y + object->height + 16; ++y)
@@ -52,8 +52,8 @@ protected:
         return mask;
     }
 
-    CUnifiedDC renderer;
-    std::unique_ptr<GUIHead> head;
+    CUnifiedDC mRenderer;
+    std::unique_ptr<GUIHead> mHead;
 };
 
 // The VOICE page around its controls: every second pixel compared with the committed snapshot
@@ -62,7 +62,7 @@ protected:
 // TESSARAN_UPDATE_SNAPSHOTS=1 writes the snapshot instead.
 TEST_F(OwnLayoutPicture, VoicePageMatchesSnapshot)
 {
-    head->SetPage(1);
+    mHead->SetPage(1);
     CGLBitmap half;
     ASSERT_TRUE(half.Create(480, 325, 24));
     for (int y = 0; y < 325; ++y)
@@ -134,7 +134,7 @@ TEST_F(OwnLayoutPicture, PagesShowTheirPanels)
         {1, 713, 62, true},  {2, 713, 62, true}, // PRESETS on every page
     };
     for (const auto& p : probes) {
-        head->SetPage(p.page);
+        mHead->SetPage(p.page);
         const uint8_t* px = At(p.x, p.y);
         const bool accent = px[0] > 180 && px[2] < 140; // blue over red
         EXPECT_EQ(accent, p.mark) << "page " << p.page << " at " << p.x << "," << p.y;
@@ -145,18 +145,18 @@ TEST_F(OwnLayoutPicture, PagesShowTheirPanels)
 // product picture and the version line, and closing it brings the page back.
 TEST_F(OwnLayoutPicture, DialogsAndAboutBoxShowTheirPictures)
 {
-    head->SetPage(2);
+    mHead->SetPage(2);
     std::vector<uint8_t> page(At(0, 0), At(0, 0) + 960 * 3);
     for (int32_t dialog : {6, 7, 8, 11}) {
-        head->OpenDialog(GUIPoint{100, 120}, dialog, 0);
-        ASSERT_EQ(head->GetDialogId(), dialog);
+        mHead->OpenDialog(GUIPoint{100, 120}, dialog, 0);
+        ASSERT_EQ(mHead->GetDialogId(), dialog);
         const uint8_t* title = At(170, 165); // inside the title strip of the frame at (160, 160)
         EXPECT_GT(title[0], 40) << "dialog " << dialog;
-        head->CloseDialog();
+        mHead->CloseDialog();
     }
-    head->ToggleAboutBox();
-    head->Redraw();
-    ASSERT_EQ(head->GetDialogId(), GUIHead::kAboutBoxDialog);
+    mHead->ToggleAboutBox();
+    mHead->Redraw();
+    ASSERT_EQ(mHead->GetDialogId(), GUIHead::kAboutBoxDialog);
     const uint8_t* version = nullptr;
     int bright = 0;
     for (int y = 170 + 235; y < 170 + 246; ++y)
@@ -165,7 +165,7 @@ TEST_F(OwnLayoutPicture, DialogsAndAboutBoxShowTheirPictures)
             bright += version[0] > 150 && version[1] > 150 && version[2] > 150;
         }
     EXPECT_GT(bright, 30); // the version line's light grey text
-    head->ToggleAboutBox();
+    mHead->ToggleAboutBox();
     EXPECT_EQ(std::vector<uint8_t>(At(0, 0), At(0, 0) + 960 * 3), page);
 }
 

@@ -62,10 +62,10 @@ protected:
     void SetUp() override
     {
         BuildParameterTable();
-        records = ReadLayout(kLayoutPath);
-        ASSERT_FALSE(records.empty()) << kLayoutPath;
+        mRecords = ReadLayout(kLayoutPath);
+        ASSERT_FALSE(mRecords.empty()) << kLayoutPath;
     }
-    std::vector<GUILayoutRecord> records;
+    std::vector<GUILayoutRecord> mRecords;
 };
 
 // Records that set nothing: the second part's page, the pole-zero count whose record is the
@@ -82,7 +82,7 @@ bool SetsNothing(const CIParameter& p)
 TEST_F(OwnLayout, EverySettableRecordHasExactlyOneControl)
 {
     std::map<Key, int> bound;
-    for (const GUILayoutRecord& r : records) {
+    for (const GUILayoutRecord& r : mRecords) {
         if (IsContainer(r))
             continue;
         if (!(r.pageMask & kOwnPages))
@@ -131,7 +131,7 @@ TEST_F(OwnLayout, ControlKindsFitTheirDescriptors)
         {14, {"EDIT", "SPIN"}},
         {15, {"EDIT", "TEXT", "INFO"}},
     };
-    for (const GUILayoutRecord& r : records) {
+    for (const GUILayoutRecord& r : mRecords) {
         const CIParameter* p = FindParameter(r.group, r.index, r.subIndex);
         if (IsContainer(r) || !p)
             continue;
@@ -152,11 +152,11 @@ TEST_F(OwnLayout, ControlKindsFitTheirDescriptors)
 TEST_F(OwnLayout, ControlsDoNotOverlapAndStayInside)
 {
     std::map<int32_t, GUILayoutRecord> frames;
-    for (const GUILayoutRecord& r : records)
+    for (const GUILayoutRecord& r : mRecords)
         if (TagIs(r, "DLOG"))
             frames[r.dialogId] = r;
     std::vector<const GUILayoutRecord*> controls;
-    for (const GUILayoutRecord& r : records) {
+    for (const GUILayoutRecord& r : mRecords) {
         const std::string tag(r.tag, 4);
         EXPECT_GE(r.x, 0) << tag;
         EXPECT_GE(r.y, 0) << tag;
@@ -198,7 +198,7 @@ TEST_F(OwnLayout, DialogsPagesAndCommonControlsExist)
 {
     std::set<int32_t> frames;
     int backgrounds = 0, aboutBoxes = 0;
-    for (const GUILayoutRecord& r : records) {
+    for (const GUILayoutRecord& r : mRecords) {
         if (TagIs(r, "DLOG")) {
             frames.insert(r.dialogId);
             EXPECT_NE(r.imageIds[0], 0) << "dialog " << r.dialogId;
@@ -225,14 +225,14 @@ TEST_F(OwnLayout, DialogsPagesAndCommonControlsExist)
                                          {3, 32, 0},   {3, 36, 0},   {7, 13, 0}};
     for (const Key& key : everywhere) {
         bool found = false;
-        for (const GUILayoutRecord& r : records)
+        for (const GUILayoutRecord& r : mRecords)
             if (Key{r.group, r.index, r.subIndex} == key && r.dialogId == 0 &&
                 (r.pageMask & kOwnPages) == kOwnPages)
                 found = true;
         EXPECT_TRUE(found) << std::get<0>(key) << "/" << std::get<1>(key);
     }
     bool keyboard = false;
-    for (const GUILayoutRecord& r : records)
+    for (const GUILayoutRecord& r : mRecords)
         keyboard |= TagIs(r, "KEYB") && (r.pageMask & kOwnPages) == kOwnPages;
     EXPECT_TRUE(keyboard);
 }

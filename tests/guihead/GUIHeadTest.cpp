@@ -82,7 +82,7 @@ protected:
         frame->width = r.Width();
         frame->height = r.Height();
         frame->layer = 5;
-        return static_cast<TestFrame*>(head->AddObject(std::move(frame)));
+        return static_cast<TestFrame*>(mHead->AddObject(std::move(frame)));
     }
 };
 
@@ -105,40 +105,40 @@ TEST_F(ViewManager, ListIsSortedByUnsignedLayerStably)
     Add("neg", GUIRect{0, 0, 1, 1}, -1);
     Add("d1", GUIRect{0, 0, 1, 1}, 1);
     std::vector<std::string> order;
-    for (const auto& object : head->GetObjects())
+    for (const auto& object : mHead->GetObjects())
         order.push_back(static_cast<PaintObject&>(*object).name);
     EXPECT_EQ(order, (std::vector<std::string>{"b0", "d1", "a2", "c2", "top", "neg"}));
 
     // After layers change the list sorts again, keeping the order of equal layers.
-    head->GetObjects()[0]->layer = 3;
-    head->SortObjects();
+    mHead->GetObjects()[0]->layer = 3;
+    mHead->SortObjects();
     order.clear();
-    for (const auto& object : head->GetObjects())
+    for (const auto& object : mHead->GetObjects())
         order.push_back(static_cast<PaintObject&>(*object).name);
     EXPECT_EQ(order, (std::vector<std::string>{"d1", "a2", "c2", "b0", "top", "neg"}));
-    EXPECT_EQ(head->GetObjects()[1]->owner, head.get());
-    EXPECT_EQ(head->GetObjects()[1]->renderer, &renderer);
+    EXPECT_EQ(mHead->GetObjects()[1]->owner, mHead.get());
+    EXPECT_EQ(mHead->GetObjects()[1]->renderer, &mRenderer);
 }
 
 // The topmost visible object under the point; a press outside every object reaches the page
 // background (the first object); glass panes only in layout-edit mode; none for an empty list.
 TEST_F(ViewManager, ObjectAtPrefersTheTopAndFallsBackToTheBackground)
 {
-    EXPECT_EQ(head->ObjectAt(GUIPoint{5, 5}), nullptr);
+    EXPECT_EQ(mHead->ObjectAt(GUIPoint{5, 5}), nullptr);
     PaintObject* background = Add("bg", GUIRect{0, 0, 960, 650}, 0);
     PaintObject* low = Add("low", GUIRect{100, 100, 200, 200}, 2);
     PaintObject* high = Add("high", GUIRect{150, 150, 250, 250}, 4);
     PaintObject* glass = Add("glass", GUIRect{100, 100, 300, 300}, 9, 0, "GLSS");
-    EXPECT_EQ(head->ObjectAt(GUIPoint{120, 120}), low);
-    EXPECT_EQ(head->ObjectAt(GUIPoint{160, 160}), high);
-    EXPECT_EQ(head->ObjectAt(GUIPoint{900, 600}), background);
+    EXPECT_EQ(mHead->ObjectAt(GUIPoint{120, 120}), low);
+    EXPECT_EQ(mHead->ObjectAt(GUIPoint{160, 160}), high);
+    EXPECT_EQ(mHead->ObjectAt(GUIPoint{900, 600}), background);
     // The background itself off the page still answers as the fallback.
     background->pageMask = 0;
-    EXPECT_EQ(head->ObjectAt(GUIPoint{900, 600}), background);
+    EXPECT_EQ(mHead->ObjectAt(GUIPoint{900, 600}), background);
     high->pageMask = 0;
-    EXPECT_EQ(head->ObjectAt(GUIPoint{160, 160}), low);
-    head->SetLayoutEditMode(true);
-    EXPECT_EQ(head->ObjectAt(GUIPoint{160, 160}), glass);
+    EXPECT_EQ(mHead->ObjectAt(GUIPoint{160, 160}), low);
+    mHead->SetLayoutEditMode(true);
+    EXPECT_EQ(mHead->ObjectAt(GUIPoint{160, 160}), glass);
 }
 
 // Page switches: from page 4 (part 1, tab 1) sub-index 2 selects page 7 and sub-index 12 page 5;
@@ -158,28 +158,28 @@ TEST_F(ViewManager, PageSwitchMath)
     };
     PaintObject* object = Add("a", GUIRect{0, 0, 10, 10});
     for (const Case& c : cases) {
-        head->SetPage(c.from);
+        mHead->SetPage(c.from);
         const int before = object->draws;
-        EXPECT_FALSE(head->SelectPage(PageSwitch(c.subIndex)));
-        EXPECT_EQ(head->GetPage(), c.to) << c.from << " " << c.subIndex;
+        EXPECT_FALSE(mHead->SelectPage(PageSwitch(c.subIndex)));
+        EXPECT_EQ(mHead->GetPage(), c.to) << c.from << " " << c.subIndex;
         EXPECT_EQ(object->draws, before + 1);
     }
     // Only index 140 switches pages; a page past the masks' bits is refused.
-    head->SetPage(4);
+    mHead->SetPage(4);
     CIParameter other(1, kParamGroupPage, 141, 2);
-    EXPECT_FALSE(head->SelectPage(other));
-    EXPECT_EQ(head->GetPage(), 4);
-    head->SelectPage(PageSwitch(40));
-    EXPECT_EQ(head->GetPage(), 4);
+    EXPECT_FALSE(mHead->SelectPage(other));
+    EXPECT_EQ(mHead->GetPage(), 4);
+    mHead->SelectPage(PageSwitch(40));
+    EXPECT_EQ(mHead->GetPage(), 4);
 
     AddFrame(20, GUIRect{10, 10, 50, 50});
     AddFrame(100, GUIRect{10, 10, 50, 50});
-    head->OpenDialog(GUIPoint{0, 0}, 20, 0);
-    head->SelectPage(PageSwitch(1));
-    EXPECT_EQ(head->GetDialogId(), 0);
-    head->OpenDialog(GUIPoint{0, 0}, 100, 0);
-    head->SelectPage(PageSwitch(0));
-    EXPECT_EQ(head->GetDialogId(), 100);
+    mHead->OpenDialog(GUIPoint{0, 0}, 20, 0);
+    mHead->SelectPage(PageSwitch(1));
+    EXPECT_EQ(mHead->GetDialogId(), 0);
+    mHead->OpenDialog(GUIPoint{0, 0}, 100, 0);
+    mHead->SelectPage(PageSwitch(0));
+    EXPECT_EQ(mHead->GetDialogId(), 100);
 }
 
 // The parameter interface re-applies the page through the open view: a full redraw of the
@@ -187,16 +187,16 @@ TEST_F(ViewManager, PageSwitchMath)
 TEST_F(ViewManager, ParameterInterfaceRefreshesThePage)
 {
     CPIBase parameters;
-    host.parameters = &parameters;
+    mHost.parameters = &parameters;
     PaintObject* object = Add("a", GUIRect{0, 0, 10, 10});
     parameters.RefreshPage();
     EXPECT_EQ(object->draws, 0);
-    parameters.SetGUIHead(head.get());
+    parameters.SetGUIHead(mHead.get());
     parameters.RefreshPage();
     EXPECT_EQ(object->draws, 1);
-    head->SetPage(4);
-    head->SelectPage(PageSwitch(2));
-    EXPECT_EQ(head->GetPage(), 7);
+    mHead->SetPage(4);
+    mHead->SelectPage(PageSwitch(2));
+    EXPECT_EQ(mHead->GetPage(), 7);
     EXPECT_EQ(object->draws, 3);
     parameters.SetGUIHead(nullptr);
 }
@@ -210,15 +210,15 @@ TEST_F(ViewManager, FullRedrawInListOrderWithDesignFrames)
     Add("b", GUIRect{150, 150, 250, 250}, 3, 0xC00000);
     PaintObject* hidden = Add("hidden", GUIRect{400, 400, 450, 450}, 3, 0x00C000);
     hidden->pageMask = 1;
-    head->Redraw();
-    EXPECT_EQ(log, (std::vector<std::string>{"draw bg", "draw a", "draw b"}));
+    mHead->Redraw();
+    EXPECT_EQ(mLog, (std::vector<std::string>{"draw bg", "draw a", "draw b"}));
     EXPECT_TRUE(Near(Screen(120, 120), 0x0000C0));
     EXPECT_TRUE(Near(Screen(160, 160), 0xC00000));
     EXPECT_TRUE(Near(Screen(420, 420), 0x303030));
 
-    head->SetDesignMode(true);
+    mHead->SetDesignMode(true);
     a->Activate();
-    head->Redraw();
+    mHead->Redraw();
     EXPECT_TRUE(Near(Screen(100, 120), 0x00FF00));
     EXPECT_TRUE(Near(Screen(249, 200), GUIHead::kFrameColour));
 }
@@ -230,15 +230,15 @@ TEST_F(ViewManager, PartialRedrawClipsAndSkipsTheBackground)
     Add("bg", GUIRect{0, 0, 960, 650}, 0, 0x303030);
     Add("a", GUIRect{100, 100, 200, 200}, 2, 0x0000C0);
     Add("b", GUIRect{300, 300, 400, 400}, 2, 0xC00000);
-    head->RedrawRect(GUIRect{150, 150, 160, 160});
-    EXPECT_EQ(log, (std::vector<std::string>{"draw a"}));
+    mHead->RedrawRect(GUIRect{150, 150, 160, 160});
+    EXPECT_EQ(mLog, (std::vector<std::string>{"draw a"}));
     EXPECT_TRUE(Near(Screen(155, 155), 0x0000C0));
     EXPECT_EQ(Screen(120, 120), 0u); // drawn but outside the rectangle: not shown
-    EXPECT_EQ(renderer.GetClipRect(), (GUIRect{0, 0, 10000, 10000}));
+    EXPECT_EQ(mRenderer.GetClipRect(), (GUIRect{0, 0, 10000, 10000}));
     // Touching edges do not meet.
-    log.clear();
-    head->RedrawRect(GUIRect{200, 200, 300, 300});
-    EXPECT_TRUE(log.empty());
+    mLog.clear();
+    mHead->RedrawRect(GUIRect{200, 200, 300, 300});
+    EXPECT_TRUE(mLog.empty());
 }
 
 // A tool tip shows after the mouse rested on an object for one tick, once per object in a row;
@@ -250,13 +250,13 @@ TEST_F(ViewManager, ToolTipAfterOneRestingTick)
     PaintObject* b = Add("b", GUIRect{300, 100, 400, 200});
     a->hint = "Cutoff";
     b->hint = "x";
-    head->SetMousePoint(GUIPoint{110, 110});
-    head->SetHoverObject(a);
-    head->OnIdle(); // the mouse just arrived
-    EXPECT_FALSE(head->IsToolTipShown());
-    head->OnIdle(); // it rested for a tick
-    ASSERT_TRUE(head->IsToolTipShown());
-    const GUIRect tip = head->GetToolTipRect();
+    mHead->SetMousePoint(GUIPoint{110, 110});
+    mHead->SetHoverObject(a);
+    mHead->OnIdle(); // the mouse just arrived
+    EXPECT_FALSE(mHead->IsToolTipShown());
+    mHead->OnIdle(); // it rested for a tick
+    ASSERT_TRUE(mHead->IsToolTipShown());
+    const GUIRect tip = mHead->GetToolTipRect();
     EXPECT_EQ(tip.left, 122);
     EXPECT_EQ(tip.top, 130);
     EXPECT_EQ(tip.bottom, 146);
@@ -265,29 +265,29 @@ TEST_F(ViewManager, ToolTipAfterOneRestingTick)
     EXPECT_EQ(Screen(tip.left, tip.top), 0u); // the black frame
 
     // Leaving the object hides the tip; the next tick redraws all.
-    head->SetHoverObject(nullptr);
-    head->OnIdle();
-    EXPECT_FALSE(head->IsToolTipShown());
+    mHead->SetHoverObject(nullptr);
+    mHead->OnIdle();
+    EXPECT_FALSE(mHead->IsToolTipShown());
     // Back on the same object: not shown twice in a row.
-    head->SetHoverObject(a);
-    head->OnIdle();
-    head->OnIdle();
-    EXPECT_FALSE(head->IsToolTipShown());
+    mHead->SetHoverObject(a);
+    mHead->OnIdle();
+    mHead->OnIdle();
+    EXPECT_FALSE(mHead->IsToolTipShown());
     // The short hint of another object shows nothing.
-    head->SetMousePoint(GUIPoint{310, 110});
-    head->SetHoverObject(b);
-    head->OnIdle();
-    head->OnIdle();
-    EXPECT_FALSE(head->IsToolTipShown());
+    mHead->SetMousePoint(GUIPoint{310, 110});
+    mHead->SetHoverObject(b);
+    mHead->OnIdle();
+    mHead->OnIdle();
+    EXPECT_FALSE(mHead->IsToolTipShown());
     // A moving mouse shows nothing until it rests.
     PaintObject* c = Add("c", GUIRect{500, 100, 600, 200});
     c->hint = "Resonance";
-    head->SetHoverObject(c);
-    head->SetMousePoint(GUIPoint{512, 110});
-    head->OnIdle();
-    EXPECT_FALSE(head->IsToolTipShown());
-    head->OnIdle();
-    EXPECT_TRUE(head->IsToolTipShown());
+    mHead->SetHoverObject(c);
+    mHead->SetMousePoint(GUIPoint{512, 110});
+    mHead->OnIdle();
+    EXPECT_FALSE(mHead->IsToolTipShown());
+    mHead->OnIdle();
+    EXPECT_TRUE(mHead->IsToolTipShown());
 }
 
 // Near the right edge of the 960-pixel window the tip moves left and ends exactly at x = 960.
@@ -295,12 +295,12 @@ TEST_F(ViewManager, ToolTipNearTheRightEdgeEndsAtTheWindowEdge)
 {
     PaintObject* a = Add("a", GUIRect{900, 100, 960, 200});
     a->hint = "A rather long description";
-    head->SetMousePoint(GUIPoint{950, 150});
-    head->SetHoverObject(a);
-    head->OnIdle();
-    head->OnIdle();
-    ASSERT_TRUE(head->IsToolTipShown());
-    const GUIRect tip = head->GetToolTipRect();
+    mHead->SetMousePoint(GUIPoint{950, 150});
+    mHead->SetHoverObject(a);
+    mHead->OnIdle();
+    mHead->OnIdle();
+    ASSERT_TRUE(mHead->IsToolTipShown());
+    const GUIRect tip = mHead->GetToolTipRect();
     EXPECT_EQ(tip.right, 960);
     EXPECT_EQ(tip.top, 170);
     EXPECT_LT(tip.left, 940);
@@ -314,29 +314,29 @@ TEST_F(ViewManager, IdleTickServesRedrawsAndObjects)
     PaintObject* a = Add("a", GUIRect{0, 0, 10, 10});
     PaintObject* hidden = Add("h", GUIRect{0, 0, 10, 10});
     hidden->pageMask = 1;
-    head->OnIdle();
+    mHead->OnIdle();
     EXPECT_EQ(a->idles, 1);
     EXPECT_EQ(a->lastPage, 1);
     EXPECT_EQ(hidden->idles, 0);
-    head->RequestRedraw();
-    head->OnIdle();
+    mHead->RequestRedraw();
+    mHead->OnIdle();
     EXPECT_EQ(a->idles, 1);
     EXPECT_EQ(a->draws, 1);
-    EXPECT_FALSE(head->TakeRedrawRequest());
+    EXPECT_FALSE(mHead->TakeRedrawRequest());
     CPIBase menus;
     menus.GetMenuResource().BuildMenus();
-    head->GetMenu().SetMenuTable(&menus.GetMenuResource());
-    head->GetMenu().Open(&renderer, 10, 10, 3, GUIRect{}, 1);
-    ASSERT_TRUE(head->IsMenuOpen());
-    head->RequestRedraw();
-    head->OnIdle();
+    mHead->GetMenu().SetMenuTable(&menus.GetMenuResource());
+    mHead->GetMenu().Open(&mRenderer, 10, 10, 3, GUIRect{}, 1);
+    ASSERT_TRUE(mHead->IsMenuOpen());
+    mHead->RequestRedraw();
+    mHead->OnIdle();
     EXPECT_EQ(a->draws, 1);
     EXPECT_EQ(a->idles, 1);
-    head->GetMenu().Close();
-    head->OnIdle();
+    mHead->GetMenu().Close();
+    mHead->OnIdle();
     EXPECT_EQ(a->draws, 2);
-    head->SetDesignMode(true);
-    head->OnIdle();
+    mHead->SetDesignMode(true);
+    mHead->OnIdle();
     EXPECT_EQ(a->idles, 1);
 }
 
@@ -346,7 +346,7 @@ TEST_F(ViewManager, DialogOverDialogClosesTheFirstAndMovesToTheClick)
 {
     ASSERT_TRUE(RegisterDialogController(1, &NewCountingController));
     PaintObject* context = Add("ctx", GUIRect{0, 0, 10, 10});
-    head->SetContextObject(context);
+    mHead->SetContextObject(context);
     AddFrame(1, GUIRect{100, 100, 300, 200});
     PaintObject* propertyField = Add("prop", GUIRect{110, 110, 130, 120});
     propertyField->dialogId = 1;
@@ -354,17 +354,17 @@ TEST_F(ViewManager, DialogOverDialogClosesTheFirstAndMovesToTheClick)
     PaintObject* modField = Add("mod", GUIRect{20, 30, 60, 40});
     modField->dialogId = 10;
 
-    head->OpenDialog(GUIPoint{50, 60}, 1, 0);
-    EXPECT_EQ(head->GetDialogId(), 1);
+    mHead->OpenDialog(GUIPoint{50, 60}, 1, 0);
+    EXPECT_EQ(mHead->GetDialogId(), 1);
     ASSERT_EQ(CountingController::alive, 1);
-    auto* controller = static_cast<CountingController*>(head->GetDialogController());
+    auto* controller = static_cast<CountingController*>(mHead->GetDialogController());
     EXPECT_TRUE(controller->opened);
     EXPECT_EQ(controller->owner, context);
     EXPECT_TRUE(propertyField->IsVisible());
 
-    head->OpenDialog(GUIPoint{400, 300}, 10, 3);
+    mHead->OpenDialog(GUIPoint{400, 300}, 10, 3);
     EXPECT_EQ(CountingController::alive, 0);
-    EXPECT_EQ(head->GetDialogId(), 10);
+    EXPECT_EQ(mHead->GetDialogId(), 10);
     EXPECT_FALSE(propertyField->IsVisible());
     EXPECT_TRUE(modField->IsVisible());
     EXPECT_EQ(frame->x, 404);
@@ -373,18 +373,18 @@ TEST_F(ViewManager, DialogOverDialogClosesTheFirstAndMovesToTheClick)
     EXPECT_EQ(modField->y, 334);
     EXPECT_EQ(frame->variant, 3);
     EXPECT_EQ(frame->variantPoint, (GUIPoint{404, 304}));
-    EXPECT_NE(dynamic_cast<UIModulationDialog*>(head->GetDialogController()), nullptr);
+    EXPECT_NE(dynamic_cast<UIModulationDialog*>(mHead->GetDialogController()), nullptr);
     EXPECT_TRUE(Near(Screen(30, 340 - 306), 0)); // nothing left at the old place
 
     // Near the window's corner the dialog is clamped inside with its frame's size.
-    head->OpenDialog(GUIPoint{900, 600}, 10, 0);
+    mHead->OpenDialog(GUIPoint{900, 600}, 10, 0);
     EXPECT_EQ(frame->x, 760);
     EXPECT_EQ(frame->y, 550);
     EXPECT_EQ(modField->x, 780);
 
-    head->CloseDialog();
-    EXPECT_EQ(head->GetDialogId(), 0);
-    EXPECT_EQ(head->GetDialogController(), nullptr);
+    mHead->CloseDialog();
+    EXPECT_EQ(mHead->GetDialogId(), 0);
+    EXPECT_EQ(mHead->GetDialogController(), nullptr);
 }
 
 // A dialog without a controller stays where its frame is and takes the variant; an id without a
@@ -392,14 +392,14 @@ TEST_F(ViewManager, DialogOverDialogClosesTheFirstAndMovesToTheClick)
 TEST_F(ViewManager, DialogsWithoutControllerOrFrame)
 {
     TestFrame* recorder = AddFrame(100, GUIRect{30, 40, 130, 140});
-    head->OpenDialog(GUIPoint{500, 500}, 100, 2);
-    EXPECT_EQ(head->GetDialogId(), 100);
-    EXPECT_EQ(head->GetDialogController(), nullptr);
+    mHead->OpenDialog(GUIPoint{500, 500}, 100, 2);
+    EXPECT_EQ(mHead->GetDialogId(), 100);
+    EXPECT_EQ(mHead->GetDialogController(), nullptr);
     EXPECT_EQ(recorder->x, 30);
     EXPECT_EQ(recorder->variant, 2);
-    head->OpenDialog(GUIPoint{0, 0}, 77, 0);
-    EXPECT_EQ(head->GetDialogId(), 0);
-    head->MoveDialogObjects(100, GUIPoint{5, -5});
+    mHead->OpenDialog(GUIPoint{0, 0}, 77, 0);
+    EXPECT_EQ(mHead->GetDialogId(), 0);
+    mHead->MoveDialogObjects(100, GUIPoint{5, -5});
     EXPECT_EQ(recorder->x, 35);
     EXPECT_EQ(recorder->y, 35);
 }
@@ -409,38 +409,38 @@ TEST_F(ViewManager, DialogsWithoutControllerOrFrame)
 // dialog's controller.
 TEST_F(ViewManager, AboutBoxToggles)
 {
-    head->ToggleAboutBox();
-    EXPECT_EQ(head->GetDialogId(), 0);
+    mHead->ToggleAboutBox();
+    EXPECT_EQ(mHead->GetDialogId(), 0);
 
     auto box = std::make_unique<TestAboutBox>();
     box->dialogId = GUIHead::kAboutBoxDialog;
     box->x = 300;
     box->y = 200;
-    auto* about = static_cast<TestAboutBox*>(head->AddObject(std::move(box)));
-    EXPECT_EQ(head->FindAboutBox(), about);
-    head->ToggleAboutBox();
-    EXPECT_EQ(head->GetDialogId(), GUIHead::kAboutBoxDialog);
+    auto* about = static_cast<TestAboutBox*>(mHead->AddObject(std::move(box)));
+    EXPECT_EQ(mHead->FindAboutBox(), about);
+    mHead->ToggleAboutBox();
+    EXPECT_EQ(mHead->GetDialogId(), GUIHead::kAboutBoxDialog);
     EXPECT_EQ(about->captures, 1);
     EXPECT_TRUE(about->IsVisible());
-    head->ToggleAboutBox();
-    EXPECT_EQ(head->GetDialogId(), 0);
+    mHead->ToggleAboutBox();
+    EXPECT_EQ(mHead->GetDialogId(), 0);
     EXPECT_EQ(about->forgets, 1);
     EXPECT_FALSE(about->IsVisible());
 
-    head->ToggleAboutBox();
-    head->CloseAboutBoxOnClick();
-    EXPECT_EQ(head->GetDialogId(), 0);
-    head->CloseAboutBoxOnClick();
-    EXPECT_EQ(head->GetDialogId(), 0);
+    mHead->ToggleAboutBox();
+    mHead->CloseAboutBoxOnClick();
+    EXPECT_EQ(mHead->GetDialogId(), 0);
+    mHead->CloseAboutBoxOnClick();
+    EXPECT_EQ(mHead->GetDialogId(), 0);
 
     ASSERT_TRUE(RegisterDialogController(1, &NewCountingController));
     AddFrame(1, GUIRect{10, 10, 100, 100});
-    head->OpenDialog(GUIPoint{0, 0}, 1, 0);
+    mHead->OpenDialog(GUIPoint{0, 0}, 1, 0);
     ASSERT_EQ(CountingController::alive, 1);
-    head->ToggleAboutBox();
+    mHead->ToggleAboutBox();
     EXPECT_EQ(CountingController::alive, 0);
-    EXPECT_EQ(head->GetDialogController(), nullptr);
-    EXPECT_EQ(head->GetDialogId(), GUIHead::kAboutBoxDialog);
+    EXPECT_EQ(mHead->GetDialogController(), nullptr);
+    EXPECT_EQ(mHead->GetDialogId(), GUIHead::kAboutBoxDialog);
 }
 
 // Deactivating all: every active object, the text-entry ones redrawn; design mode redraws all.
@@ -451,7 +451,7 @@ TEST_F(ViewManager, DeactivateAllRedrawsTextEntries)
     PaintObject* idle = Add("idle", GUIRect{40, 0, 50, 10}, 2, 0, "EDTS");
     knob->Activate();
     edit->Activate();
-    head->DeactivateAll();
+    mHead->DeactivateAll();
     EXPECT_FALSE(knob->IsActive());
     EXPECT_FALSE(edit->IsActive());
     EXPECT_EQ(knob->draws, 0);
@@ -460,8 +460,8 @@ TEST_F(ViewManager, DeactivateAllRedrawsTextEntries)
     EXPECT_TRUE(IsEditFieldTag(idle));
     EXPECT_FALSE(IsEditFieldTag(knob));
     EXPECT_FALSE(IsEditFieldTag(nullptr));
-    head->SetDesignMode(true);
-    head->DeactivateAll();
+    mHead->SetDesignMode(true);
+    mHead->DeactivateAll();
     EXPECT_EQ(knob->draws, 1);
 }
 
@@ -469,15 +469,15 @@ TEST_F(ViewManager, DeactivateAllRedrawsTextEntries)
 TEST_F(ViewManager, RemovedObjectsAreForgotten)
 {
     PaintObject* a = Add("a", GUIRect{0, 0, 10, 10});
-    head->SetHoverObject(a);
-    head->SetCapturedObject(a);
-    head->SetContextObject(a);
-    std::unique_ptr<GUIObject> taken = head->RemoveObject(a);
+    mHead->SetHoverObject(a);
+    mHead->SetCapturedObject(a);
+    mHead->SetContextObject(a);
+    std::unique_ptr<GUIObject> taken = mHead->RemoveObject(a);
     EXPECT_EQ(taken.get(), a);
-    EXPECT_EQ(head->GetHoverObject(), nullptr);
-    EXPECT_EQ(head->GetCapturedObject(), nullptr);
-    EXPECT_EQ(head->GetContextObject(), nullptr);
-    EXPECT_TRUE(head->GetObjects().empty());
-    EXPECT_EQ(head->RemoveObject(a), nullptr);
-    EXPECT_EQ(head->FindObjectByTag("TEST"), nullptr);
+    EXPECT_EQ(mHead->GetHoverObject(), nullptr);
+    EXPECT_EQ(mHead->GetCapturedObject(), nullptr);
+    EXPECT_EQ(mHead->GetContextObject(), nullptr);
+    EXPECT_TRUE(mHead->GetObjects().empty());
+    EXPECT_EQ(mHead->RemoveObject(a), nullptr);
+    EXPECT_EQ(mHead->FindObjectByTag("TEST"), nullptr);
 }

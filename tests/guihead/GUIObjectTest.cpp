@@ -120,17 +120,17 @@ TEST_F(ObjectBase, VisibilityByPageMaskAndDialog)
     for (const Case& c : cases) {
         object->pageMask = c.mask;
         object->dialogId = c.objectDialog;
-        head->SetPage(c.page);
+        mHead->SetPage(c.page);
         if (c.openDialog != 0) {
             // A bare frame of the dialog is enough to open it.
             auto frame = std::make_unique<GUIObject>("DLOG");
             frame->dialogId = c.openDialog;
-            GUIObject* added = head->AddObject(std::move(frame));
-            head->OpenDialog(GUIPoint{0, 0}, c.openDialog, 0);
+            GUIObject* added = mHead->AddObject(std::move(frame));
+            mHead->OpenDialog(GUIPoint{0, 0}, c.openDialog, 0);
             EXPECT_EQ(object->IsVisible(), c.visible)
                 << c.mask << " " << c.objectDialog << " " << c.openDialog;
-            head->CloseDialog();
-            head->RemoveObject(added);
+            mHead->CloseDialog();
+            mHead->RemoveObject(added);
         } else {
             EXPECT_EQ(object->IsVisible(), c.visible)
                 << c.mask << " " << c.objectDialog << " " << c.page;
@@ -192,9 +192,9 @@ TEST_F(ObjectBase, InvalidateRedrawsWhatMeetsTheObject)
     PaintObject* a = Add("a", GUIRect{100, 100, 140, 140}, 2, 0x0000C0);
     PaintObject* over = Add("over", GUIRect{130, 130, 170, 170}, 3, 0x00C000);
     PaintObject* apart = Add("apart", GUIRect{500, 500, 520, 520}, 3, 0xC00000);
-    log.clear();
+    mLog.clear();
     a->Invalidate();
-    EXPECT_EQ(log, (std::vector<std::string>{"draw a", "draw a", "draw over"}));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"draw a", "draw a", "draw over"}));
     EXPECT_TRUE(Near(Screen(105, 105), 0x0000C0));
     EXPECT_TRUE(Near(Screen(135, 135), 0x00C000));
     // Outside the redrawn rectangle the window still shows nothing.
@@ -216,9 +216,9 @@ TEST_F(ObjectBase, InvalidateRedrawsWhatMeetsTheObject)
         GUIObject saved("TEST");
         saved.CopyBase(*a);
         c.change(*a);
-        log.clear();
+        mLog.clear();
         a->Invalidate();
-        EXPECT_TRUE(log.empty()) << c.what;
+        EXPECT_TRUE(mLog.empty()) << c.what;
         a->CopyBase(saved);
     }
     EXPECT_EQ(background->draws, 0);
@@ -232,15 +232,15 @@ TEST_F(ObjectBase, InvalidateInsideADialogRedrawsAll)
     frame->dialogId = 100;
     frame->x = 300;
     frame->y = 300;
-    head->AddObject(std::move(frame));
+    mHead->AddObject(std::move(frame));
     PaintObject* field = Add("field", GUIRect{310, 310, 330, 330});
     field->dialogId = 100;
     PaintObject* mainView = Add("main", GUIRect{0, 0, 50, 50});
-    head->OpenDialog(GUIPoint{296, 296}, 100, 0);
-    log.clear();
+    mHead->OpenDialog(GUIPoint{296, 296}, 100, 0);
+    mLog.clear();
     field->Invalidate();
     // The field, the partial redraw, then the full redraw in list order.
-    EXPECT_EQ(log,
+    EXPECT_EQ(mLog,
               (std::vector<std::string>{"draw field", "draw field", "draw field", "draw main"}));
     (void)mainView;
 }
@@ -264,7 +264,7 @@ TEST_F(ObjectBase, TickRunsIdlePendingRedrawsAndFades)
     CGLBitmap background;
     ASSERT_TRUE(background.Create(960, 650, 24));
     std::memset(background.GetPixels(), 0x50, size_t(background.GetImageSize()));
-    renderer.SetBackground(&background);
+    mRenderer.SetBackground(&background);
     a->fadeCounter = 8;
     a->Tick(1);
     const uint32_t first = Screen(20, 20);
@@ -278,7 +278,7 @@ TEST_F(ObjectBase, TickRunsIdlePendingRedrawsAndFades)
     EXPECT_EQ(a->fadeCounter, -1);
     EXPECT_EQ(a->idles, 1);
     EXPECT_TRUE(Near(Screen(20, 20), 0x204060));
-    renderer.SetBackground(nullptr);
+    mRenderer.SetBackground(nullptr);
 }
 
 // The design-mode selection frame: the object and a green outline around its rectangle.
@@ -289,10 +289,10 @@ TEST_F(ObjectBase, SelectionFrameIsGreenAroundTheObject)
     EXPECT_TRUE(Near(Screen(200, 200), 0x00FF00));
     EXPECT_TRUE(Near(Screen(239, 219), 0x00FF00));
     EXPECT_TRUE(Near(Screen(220, 210), 0x0000C0));
-    log.clear();
+    mLog.clear();
     a->layer = 0;
     a->DrawSelectionFrame();
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(mLog.empty());
 }
 
 // Labels read a null text as empty; the label box lies under the rectangle, the value label's
@@ -311,20 +311,20 @@ TEST_F(ObjectBase, LabelsBoxesAndNullTexts)
     CGLBitmap background;
     ASSERT_TRUE(background.Create(960, 650, 24));
     std::memset(background.GetPixels(), 0x50, size_t(background.GetImageSize()));
-    renderer.SetBackground(&background);
-    renderer.SetColor(0x0000FF);
-    renderer.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
+    mRenderer.SetBackground(&background);
+    mRenderer.SetColor(0x0000FF);
+    mRenderer.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
     a->DrawLabel(a->GetRect(), 0, 200, "x", false); // text far below: only the box restores
     EXPECT_TRUE(Near(a->renderer->GetColor(), GUIObject::kLabelColour));
-    renderer.PaintAll(&window);
+    mRenderer.PaintAll(&mWindow);
     EXPECT_TRUE(Near(Screen(102, 121), 0x505050));
-    renderer.SetColor(0x0000FF);
-    renderer.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
+    mRenderer.SetColor(0x0000FF);
+    mRenderer.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
     a->dialogId = 7;
     a->DrawLabel(a->GetRect(), 0, 200, "x", true);
-    renderer.PaintAll(&window);
+    mRenderer.PaintAll(&mWindow);
     EXPECT_TRUE(Near(Screen(102, 121), 0x0000FF));
-    renderer.SetBackground(nullptr);
+    mRenderer.SetBackground(nullptr);
 }
 
 // Typing into the badge: three digits at most, Backspace, Left, Right and Delete, the replace
@@ -376,7 +376,7 @@ TEST_F(ObjectBase, BadgeTextFollowsTheMapping)
     PaintObject* a = Add("a", GUIRect{100, 100, 140, 120});
     a->descriptor.group = 0;
     a->descriptor.index = 24;
-    host.controllers[{0, 24}] = 74;
+    mHost.controllers[{0, 24}] = 74;
     EXPECT_TRUE(a->DrawMidiBadge(GUIPoint{120, 110}).IsEmpty());
     EXPECT_STREQ(a->badgeText, "74");
     EXPECT_EQ(a->badgeController, 74);
@@ -385,12 +385,12 @@ TEST_F(ObjectBase, BadgeTextFollowsTheMapping)
     std::strcpy(a->badgeText, "1");
     a->DrawMidiBadge(GUIPoint{120, 110});
     EXPECT_STREQ(a->badgeText, "1");
-    host.controllers.erase({0, 24});
+    mHost.controllers.erase({0, 24});
     a->DrawMidiBadge(GUIPoint{120, 110});
     EXPECT_STREQ(a->badgeText, "");
     EXPECT_EQ(a->badgeController, -1);
     // The disc is drawn in the badge colour around the centre.
-    renderer.PaintAll(&window);
+    mRenderer.PaintAll(&mWindow);
     EXPECT_TRUE(Near(Screen(114, 110), 0x64C8FF, 40));
 }
 
@@ -406,10 +406,10 @@ TEST(GUIHeadConstruction, SwitchesBadgesOff)
 TEST_F(ObjectBase, QueryAndSetThroughTheHost)
 {
     PaintObject* a = Add("a", GUIRect{0, 0, 10, 10});
-    host.values[{9, 40}] = 0.25f;
+    mHost.values[{9, 40}] = 0.25f;
     EXPECT_FLOAT_EQ(a->QueryEngine(9, 40), 0.25f);
     a->SetParameter(50, 1, 0.5f);
-    EXPECT_FLOAT_EQ((host.values[{50, 1}]), 0.5f);
+    EXPECT_FLOAT_EQ((mHost.values[{50, 1}]), 0.5f);
     GUIObject loose("TEST");
     EXPECT_FLOAT_EQ(loose.QueryEngine(9, 40), 0.0f);
 }
@@ -429,11 +429,11 @@ TEST_F(ObjectBase, PictureDrawsImageSlotZero)
     made->y = 300;
     made->width = 30;
     made->height = 20;
-    GUIObject* picture = head->AddObject(std::move(made));
+    GUIObject* picture = mHead->AddObject(std::move(made));
     EXPECT_TRUE(picture->Draw().IsEmpty());
     picture->imageIds[0] = kSlot;
     EXPECT_EQ(picture->Draw(), (GUIRect{400, 300, 430, 320}));
-    renderer.PaintAll(&window);
+    mRenderer.PaintAll(&mWindow);
     EXPECT_TRUE(Near(Screen(415, 310), 0x909090));
     EXPECT_EQ(Screen(431, 310), 0u);
     cache.FreeUserBitmap(kSlot);

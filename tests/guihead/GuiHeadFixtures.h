@@ -107,42 +107,42 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(window.Open(0, 0, kWidth, kHeight, 0, nullptr), nullptr);
-        renderer.CreateWindowSurfaces(&window, 24);
-        head = std::make_unique<GUIHead>(&renderer, &host);
+        ASSERT_NE(mWindow.Open(0, 0, kWidth, kHeight, 0, nullptr), nullptr);
+        mRenderer.CreateWindowSurfaces(&mWindow, 24);
+        mHead = std::make_unique<GUIHead>(&mRenderer, &mHost);
     }
     void TearDown() override
     {
-        head.reset();
-        window.Close();
+        mHead.reset();
+        mWindow.Close();
     }
 
     // A painting object at a place, added to the view manager.
     PaintObject* Add(const std::string& name, GUIRect r, int32_t layer = 2,
                      uint32_t colour = 0x204060, const char tag[4] = "TEST")
     {
-        auto object = std::make_unique<PaintObject>(name, colour, &log, tag);
+        auto object = std::make_unique<PaintObject>(name, colour, &mLog, tag);
         object->x = r.left;
         object->y = r.top;
         object->width = r.Width();
         object->height = r.Height();
         object->layer = layer;
-        return static_cast<PaintObject*>(head->AddObject(std::move(object)));
+        return static_cast<PaintObject*>(mHead->AddObject(std::move(object)));
     }
 
     // What the window shows at (x, y) as a Windows colour (red in the low byte).
     uint32_t Screen(int32_t x, int32_t y) const
     {
         uint8_t bgr[3] = {};
-        EXPECT_TRUE(WindowBackend::ReadPixel(window.GetNative(), x, y, bgr));
+        EXPECT_TRUE(WindowBackend::ReadPixel(mWindow.GetNative(), x, y, bgr));
         return uint32_t(bgr[2]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]) << 16;
     }
 
-    FakeHost host;
-    CBaseWnd window;
-    CUnifiedDC renderer;
-    std::unique_ptr<GUIHead> head;
-    std::vector<std::string> log;
+    FakeHost mHost;
+    CBaseWnd mWindow;
+    CUnifiedDC mRenderer;
+    std::unique_ptr<GUIHead> mHead;
+    std::vector<std::string> mLog;
 };
 
 } // namespace guitest

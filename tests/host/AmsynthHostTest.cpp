@@ -19,15 +19,15 @@ class Amsynth : public ::testing::Test
 protected:
     void SetUp() override
     {
-        plugin = FindAmsynthPlugin();
-        ASSERT_FALSE(plugin.empty()) << "amsynth is not installed (scripts/deps installs it)";
-        env = folder.IsolatedEnvironment();
+        mPlugin = FindAmsynthPlugin();
+        ASSERT_FALSE(mPlugin.empty()) << "amsynth is not installed (scripts/deps installs it)";
+        mEnv = mFolder.IsolatedEnvironment();
     }
-    HostRunResult Run(std::vector<std::string> args) { return RunVstHost(args, env); }
+    HostRunResult Run(std::vector<std::string> args) { return RunVstHost(args, mEnv); }
 
-    std::string plugin;
-    ScratchFolder folder;
-    std::vector<std::pair<std::string, std::string>> env;
+    std::string mPlugin;
+    ScratchFolder mFolder;
+    std::vector<std::pair<std::string, std::string>> mEnv;
 };
 
 } // namespace
@@ -36,7 +36,7 @@ TEST_F(Amsynth, InfoShowsItsRealPropertiesAndParameters)
 {
     // What amsynth declares reaches the report: names, ids, counts, flags, capabilities, pins,
     // parameters with their texts, and program names.
-    const auto run = Run({"--info", plugin});
+    const auto run = Run({"--info", mPlugin});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     for (const char* line :
          {"Effect name: amsynth", "Product: amsynth", "Unique ID: 'amsy' (1634562937)", "Inputs: 0",
@@ -55,8 +55,8 @@ TEST_F(Amsynth, RendersNotesAlikeForAnyHostBlockSize)
     std::vector<double> levels;
     for (const char* block : {"1", "7", "128", "4096"}) {
         SCOPED_TRACE(block);
-        const std::string wav = folder.File(std::string("amsynth-") + block + ".wav");
-        const auto run = Run({plugin, "--out", wav, "--block", block, "--length", "1.6", "--notes",
+        const std::string wav = mFolder.File(std::string("amsynth-") + block + ".wav");
+        const auto run = Run({mPlugin, "--out", wav, "--block", block, "--length", "1.6", "--notes",
                               "60:0.25:0.4,64:0.65:0.4,67:1.05:0.45"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         StereoAudio audio;
@@ -83,9 +83,9 @@ TEST_F(Amsynth, AnOctaveUpDoublesTheFrequency)
     // The host's note numbers reach the plug-in: keys 57 and 69 sound an octave apart.
     std::vector<double> frequencies;
     for (const char* key : {"57", "69"}) {
-        const std::string wav = folder.File(std::string("key") + key + ".wav");
+        const std::string wav = mFolder.File(std::string("key") + key + ".wav");
         const auto run =
-            Run({plugin, "--out", wav, "--notes", std::string(key) + ":0:1.3", "--length", "1.3"});
+            Run({mPlugin, "--out", wav, "--notes", std::string(key) + ":0:1.3", "--length", "1.3"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
         StereoAudio audio;
         std::string error;
@@ -99,14 +99,14 @@ TEST_F(Amsynth, AnOctaveUpDoublesTheFrequency)
 TEST_F(Amsynth, BankChunkSurvivesSaveAndLoad)
 {
     // A parameter set before saving the bank chunk comes back in a new process that loads it.
-    const std::string chunk = folder.File("bank.chunk");
-    auto saved = Run({"--info", plugin, "--param", "14=0.25", "--save-chunk", chunk});
+    const std::string chunk = mFolder.File("bank.chunk");
+    auto saved = Run({"--info", mPlugin, "--param", "14=0.25", "--save-chunk", chunk});
     ASSERT_EQ(saved.exitCode, 0) << saved.err;
     std::ifstream in(chunk, std::ios::binary | std::ios::ate);
     ASSERT_TRUE(in);
     EXPECT_GT(in.tellg(), 0);
 
-    const auto loaded = Run({plugin, "--out", folder.File("x.wav"), "--length", "0.1",
+    const auto loaded = Run({mPlugin, "--out", mFolder.File("x.wav"), "--length", "0.1",
                              "--load-chunk", chunk, "--print-params"});
     ASSERT_EQ(loaded.exitCode, 0) << loaded.err;
     EXPECT_NE(loaded.out.find("name=\"master_vol\" label=\"\" display=\"0.0625\" value=0.250000"),
@@ -118,10 +118,10 @@ TEST_F(Amsynth, InProcessHostDrivesIt)
 {
     // The host library loads the foreign plug-in in this process: parameters, chunk, events and
     // rendering, with the plug-in's callbacks in the log.
-    setenv("HOME", env[0].second.c_str(), 1);
+    setenv("HOME", mEnv[0].second.c_str(), 1);
     CVstHost host;
     std::string error;
-    ASSERT_TRUE(host.Load(plugin, error)) << error;
+    ASSERT_TRUE(host.Load(mPlugin, error)) << error;
     host.Open();
     ASSERT_GE(host.NumParams(), 41);
     EXPECT_EQ(host.ParameterName(11), "filter_cutoff");

@@ -115,15 +115,15 @@ protected:
     void SetUp() override
     {
         std::string error;
-        host.SetVendorString("Steinberg");
-        host.SetProductString("Cubase VST");
-        ASSERT_TRUE(host.LoadEntry(ProbeEntry, error)) << error;
-        probe = ProbeSynth::last;
-        host.Open();
-        host.Resume();
+        mHost.SetVendorString("Steinberg");
+        mHost.SetProductString("Cubase VST");
+        ASSERT_TRUE(mHost.LoadEntry(ProbeEntry, error)) << error;
+        mProbe = ProbeSynth::last;
+        mHost.Open();
+        mHost.Resume();
     }
-    CVstHost host;
-    ProbeSynth* probe = nullptr;
+    CVstHost mHost;
+    ProbeSynth* mProbe = nullptr;
 };
 
 } // namespace
@@ -131,14 +131,14 @@ protected:
 TEST_F(HostWithProbe, AnswersVersionVendorAndProductDuringConstruction)
 {
     // The plug-in's constructor already reaches the host, before the host knows its record.
-    EXPECT_STREQ(probe->vendor, "Steinberg");
-    EXPECT_STREQ(probe->product, "Cubase VST");
-    EXPECT_EQ(probe->hostVersion, 2400);
-    ASSERT_FALSE(host.Calls().empty());
-    EXPECT_EQ(host.Calls()[0].opcode, audioMasterVersion);
-    EXPECT_FALSE(host.Calls()[0].withEffect); // the entry's query comes without a record
-    EXPECT_EQ(host.CountCalls(audioMasterGetVendorString), 1);
-    EXPECT_EQ(host.CountCalls(audioMasterWantMidi), 1); // resume of a synth
+    EXPECT_STREQ(mProbe->vendor, "Steinberg");
+    EXPECT_STREQ(mProbe->product, "Cubase VST");
+    EXPECT_EQ(mProbe->hostVersion, 2400);
+    ASSERT_FALSE(mHost.Calls().empty());
+    EXPECT_EQ(mHost.Calls()[0].opcode, audioMasterVersion);
+    EXPECT_FALSE(mHost.Calls()[0].withEffect); // the entry's query comes without a record
+    EXPECT_EQ(mHost.CountCalls(audioMasterGetVendorString), 1);
+    EXPECT_EQ(mHost.CountCalls(audioMasterWantMidi), 1); // resume of a synth
 }
 
 TEST_F(HostWithProbe, DeliversEventsWithOffsetsForAnyBlockSizes)
@@ -146,21 +146,21 @@ TEST_F(HostWithProbe, DeliversEventsWithOffsetsForAnyBlockSizes)
     // Each event arrives once, in the block that holds its frame, at its offset in that block.
     const std::vector<int64_t> frames = {0, 1, 6, 7, 127, 128, 129, 1000, 4095, 4096, 5000};
     for (size_t i = 0; i < frames.size(); ++i) {
-        host.ScheduleMidi(frames[i], 0x90, uint8_t(40 + i), 100);
+        mHost.ScheduleMidi(frames[i], 0x90, uint8_t(40 + i), 100);
     }
     std::vector<float> left, right;
-    host.Render(6000, {1, 7, 128, 4096, 3}, left, right);
-    ASSERT_EQ(probe->received.size(), frames.size());
+    mHost.Render(6000, {1, 7, 128, 4096, 3}, left, right);
+    ASSERT_EQ(mProbe->received.size(), frames.size());
     for (size_t i = 0; i < frames.size(); ++i) {
-        const auto& r = probe->received[i];
+        const auto& r = mProbe->received[i];
         EXPECT_EQ(r.blockStart + r.delta, frames[i]) << i;
         EXPECT_EQ(r.data1, 40 + i);
     }
     // One events call before every process call, even for blocks without events.
-    EXPECT_EQ(probe->eventCalls, static_cast<int>(probe->blockSizes.size()));
+    EXPECT_EQ(mProbe->eventCalls, static_cast<int>(mProbe->blockSizes.size()));
     // The blocks cycle through the sizes given; the last one is cut to the length.
-    ASSERT_GE(probe->blockSizes.size(), 6u);
-    const std::vector<VstInt32> first(probe->blockSizes.begin(), probe->blockSizes.begin() + 6);
+    ASSERT_GE(mProbe->blockSizes.size(), 6u);
+    const std::vector<VstInt32> first(mProbe->blockSizes.begin(), mProbe->blockSizes.begin() + 6);
     EXPECT_EQ(first, (std::vector<VstInt32>{1, 7, 128, 4096, 3, 1}));
     // Every frame lands where it belongs.
     ASSERT_EQ(left.size(), 6000u);
@@ -174,37 +174,37 @@ TEST_F(HostWithProbe, EventsAtTheSameFrameKeepTheirOrder)
 {
     // Events scheduled for one frame arrive in the order they were scheduled, also when
     // scheduled out of time order; a frame already rendered goes out at the next block.
-    host.ScheduleMidi(10, 0x90, 1, 1);
-    host.ScheduleMidi(5, 0x90, 2, 1);
-    host.ScheduleMidi(10, 0x80, 3, 0);
-    host.ScheduleMidi(10, 0x90, 4, 1);
+    mHost.ScheduleMidi(10, 0x90, 1, 1);
+    mHost.ScheduleMidi(5, 0x90, 2, 1);
+    mHost.ScheduleMidi(10, 0x80, 3, 0);
+    mHost.ScheduleMidi(10, 0x90, 4, 1);
     std::vector<float> l, r;
-    host.Render(64, {64}, l, r);
-    host.ScheduleMidi(3, 0xB0, 5, 0); // in the past
-    host.Render(64, {64}, l, r);
-    ASSERT_EQ(probe->received.size(), 5u);
+    mHost.Render(64, {64}, l, r);
+    mHost.ScheduleMidi(3, 0xB0, 5, 0); // in the past
+    mHost.Render(64, {64}, l, r);
+    ASSERT_EQ(mProbe->received.size(), 5u);
     const uint8_t order[] = {2, 1, 3, 4, 5};
     for (size_t i = 0; i < 5; ++i) {
-        EXPECT_EQ(probe->received[i].data1, order[i]);
+        EXPECT_EQ(mProbe->received[i].data1, order[i]);
     }
-    EXPECT_EQ(probe->received[4].blockStart, 64);
-    EXPECT_EQ(probe->received[4].delta, 0);
+    EXPECT_EQ(mProbe->received[4].blockStart, 64);
+    EXPECT_EQ(mProbe->received[4].delta, 0);
 }
 
 TEST_F(HostWithProbe, TimeFollowsTempoPositionAndTransport)
 {
     // The built-in time: sample position, quarter notes at the tempo, playing and
     // transport-changed flags on the first block and on a change of the play state.
-    host.SetTempo(90.0);
-    host.SetPlaying(true);
+    mHost.SetTempo(90.0);
+    mHost.SetPlaying(true);
     std::vector<float> l, r;
-    host.Render(44100, {11025}, l, r);
-    host.SetPlaying(false);
-    host.Render(11025, {11025}, l, r);
-    ASSERT_EQ(probe->times.size(), 5u);
+    mHost.Render(44100, {11025}, l, r);
+    mHost.SetPlaying(false);
+    mHost.Render(11025, {11025}, l, r);
+    ASSERT_EQ(mProbe->times.size(), 5u);
     for (size_t b = 0; b < 5; ++b) {
-        const VstTimeInfo& t = probe->times[b];
-        EXPECT_TRUE(probe->timeGiven[b]);
+        const VstTimeInfo& t = mProbe->times[b];
+        EXPECT_TRUE(mProbe->timeGiven[b]);
         EXPECT_DOUBLE_EQ(t.samplePos, 11025.0 * double(b));
         EXPECT_DOUBLE_EQ(t.tempo, 90.0);
         EXPECT_DOUBLE_EQ(t.ppqPos, 0.25 * double(b) * 1.5);
@@ -219,16 +219,16 @@ TEST_F(HostWithProbe, TransportStopsAtTheStopFrame)
 {
     // With a stop frame, blocks from there on are not playing, and the first of them says the
     // transport changed.
-    host.SetPlaying(true);
-    host.SetStopFrame(250);
+    mHost.SetPlaying(true);
+    mHost.SetStopFrame(250);
     std::vector<float> l, r;
-    host.Render(500, {100}, l, r);
-    ASSERT_EQ(probe->times.size(), 5u);
+    mHost.Render(500, {100}, l, r);
+    ASSERT_EQ(mProbe->times.size(), 5u);
     const bool playing[] = {true, true, true, false, false};
     const bool changed[] = {true, false, false, true, false};
     for (size_t b = 0; b < 5; ++b) {
-        EXPECT_EQ((probe->times[b].flags & kVstTransportPlaying) != 0, playing[b]) << b;
-        EXPECT_EQ((probe->times[b].flags & kVstTransportChanged) != 0, changed[b]) << b;
+        EXPECT_EQ((mProbe->times[b].flags & kVstTransportPlaying) != 0, playing[b]) << b;
+        EXPECT_EQ((mProbe->times[b].flags & kVstTransportChanged) != 0, changed[b]) << b;
     }
 }
 
@@ -236,7 +236,7 @@ TEST_F(HostWithProbe, TimeScriptAndNoTime)
 {
     // A script decides the time per block, including "none"; with time switched off the host
     // answers null.
-    host.SetTimeScript([](const HostBlockInfo& block, VstTimeInfo& time) {
+    mHost.SetTimeScript([](const HostBlockInfo& block, VstTimeInfo& time) {
         if (block.blockIndex == 1) {
             return false;
         }
@@ -245,30 +245,30 @@ TEST_F(HostWithProbe, TimeScriptAndNoTime)
         return true;
     });
     std::vector<float> l, r;
-    host.Render(300, {100}, l, r);
-    ASSERT_EQ(probe->times.size(), 3u);
-    EXPECT_TRUE(probe->timeGiven[0]);
-    EXPECT_FALSE(probe->timeGiven[1]);
-    EXPECT_TRUE(probe->timeGiven[2]);
-    EXPECT_DOUBLE_EQ(probe->times[2].tempo, 102.0);
-    EXPECT_DOUBLE_EQ(probe->times[2].samplePos, 200.0);
+    mHost.Render(300, {100}, l, r);
+    ASSERT_EQ(mProbe->times.size(), 3u);
+    EXPECT_TRUE(mProbe->timeGiven[0]);
+    EXPECT_FALSE(mProbe->timeGiven[1]);
+    EXPECT_TRUE(mProbe->timeGiven[2]);
+    EXPECT_DOUBLE_EQ(mProbe->times[2].tempo, 102.0);
+    EXPECT_DOUBLE_EQ(mProbe->times[2].samplePos, 200.0);
 
-    host.SetTimeScript(nullptr);
-    host.SetTimeInfoEnabled(false);
-    host.Render(100, {100}, l, r);
-    EXPECT_FALSE(probe->timeGiven.back());
+    mHost.SetTimeScript(nullptr);
+    mHost.SetTimeInfoEnabled(false);
+    mHost.Render(100, {100}, l, r);
+    EXPECT_FALSE(mProbe->timeGiven.back());
 }
 
 TEST_F(HostWithProbe, LogsAutomationAndProcessContext)
 {
     // Automation from inside the render is logged with index, value and the audio context.
-    probe->automateInProcess = true;
-    host.ClearCalls();
+    mProbe->automateInProcess = true;
+    mHost.ClearCalls();
     std::vector<float> l, r;
-    host.Render(10, {10}, l, r);
-    EXPECT_EQ(host.CountCalls(audioMasterAutomate), 1);
+    mHost.Render(10, {10}, l, r);
+    EXPECT_EQ(mHost.CountCalls(audioMasterAutomate), 1);
     const HostCallRecord* automate = nullptr;
-    for (const auto& c : host.Calls()) {
+    for (const auto& c : mHost.Calls()) {
         if (c.opcode == audioMasterAutomate) {
             automate = &c;
         }
@@ -277,20 +277,20 @@ TEST_F(HostWithProbe, LogsAutomationAndProcessContext)
     EXPECT_EQ(automate->index, 1);
     EXPECT_FLOAT_EQ(automate->opt, 0.75f);
     EXPECT_TRUE(automate->duringProcess);
-    EXPECT_FLOAT_EQ(host.GetParameter(1), 0.75f);
+    EXPECT_FLOAT_EQ(mHost.GetParameter(1), 0.75f);
 }
 
 TEST_F(HostWithProbe, ParametersAndChunksRoundTrip)
 {
     // Parameter writes, names and chunks pass through the host unchanged.
-    host.SetParameter(2, 0.625f);
-    EXPECT_FLOAT_EQ(host.GetParameter(2), 0.625f);
-    EXPECT_EQ(host.ParameterName(0), "Cutoff");
-    EXPECT_EQ(host.GetChunk(false), (std::vector<uint8_t>{9, 8, 7, 6, 5, 4}));
-    EXPECT_EQ(host.GetChunk(true), (std::vector<uint8_t>{9, 8}));
-    EXPECT_EQ(host.SetChunk({1, 2, 3}, false), 3);
-    EXPECT_EQ(probe->loaded, (std::vector<uint8_t>{1, 2, 3}));
-    EXPECT_EQ(host.SetChunk({}, false), 0); // the base refuses an empty chunk
+    mHost.SetParameter(2, 0.625f);
+    EXPECT_FLOAT_EQ(mHost.GetParameter(2), 0.625f);
+    EXPECT_EQ(mHost.ParameterName(0), "Cutoff");
+    EXPECT_EQ(mHost.GetChunk(false), (std::vector<uint8_t>{9, 8, 7, 6, 5, 4}));
+    EXPECT_EQ(mHost.GetChunk(true), (std::vector<uint8_t>{9, 8}));
+    EXPECT_EQ(mHost.SetChunk({1, 2, 3}, false), 3);
+    EXPECT_EQ(mProbe->loaded, (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(mHost.SetChunk({}, false), 0); // the base refuses an empty chunk
 }
 
 TEST(VstHost, CloseDestroysThePlugin)

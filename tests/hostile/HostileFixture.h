@@ -45,24 +45,24 @@ public:
         e.midiData[0] = static_cast<char>(status);
         e.midiData[1] = static_cast<char>(data1);
         e.midiData[2] = static_cast<char>(data2);
-        m_events.push_back(e);
+        mEvents.push_back(e);
     }
     // Hands the events to the plug-in in one call.
     void Send(CVstHost& host)
     {
-        const size_t n = m_events.size();
-        m_block.assign(sizeof(VstEvents) + n * sizeof(VstEvent*), 0);
-        auto* record = reinterpret_cast<VstEvents*>(m_block.data());
+        const size_t n = mEvents.size();
+        mBlock.assign(sizeof(VstEvents) + n * sizeof(VstEvent*), 0);
+        auto* record = reinterpret_cast<VstEvents*>(mBlock.data());
         record->numEvents = static_cast<VstInt32>(n);
-        auto* list = reinterpret_cast<VstEvent**>(m_block.data() + offsetof(VstEvents, events));
+        auto* list = reinterpret_cast<VstEvent**>(mBlock.data() + offsetof(VstEvents, events));
         for (size_t i = 0; i < n; ++i)
-            list[i] = reinterpret_cast<VstEvent*>(&m_events[i]);
+            list[i] = reinterpret_cast<VstEvent*>(&mEvents[i]);
         host.Dispatch(effProcessEvents, 0, 0, record);
     }
 
 private:
-    std::vector<VstMidiEvent> m_events;
-    std::vector<char> m_block;
+    std::vector<VstMidiEvent> mEvents;
+    std::vector<char> mBlock;
 };
 
 // One instance with the built data: the factory bank is loaded at open.
@@ -108,9 +108,9 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
+        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
     }
-    TempDataFolder folder;
+    TempDataFolder mFolder;
 };
 } // namespace hostile
 

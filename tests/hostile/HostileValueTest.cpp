@@ -49,20 +49,20 @@ protected:
     void Start()
     {
         std::string error;
-        ASSERT_TRUE(one.Start(error)) << error;
-        one.host.SetProgram(kProgram);
+        ASSERT_TRUE(mOne.Start(error)) << error;
+        mOne.host.SetProgram(kProgram);
         // Every effect on, so that the hostile value reaches the whole chain.
         for (int k : {87, 88, 89, 90})
-            one.host.SetParameter(k, 1.0f / 128.0f);
-        baseline = one.host.GetChunk(true);
+            mOne.host.SetParameter(k, 1.0f / 128.0f);
+        mBaseline = mOne.host.GetChunk(true);
     }
     // A held A4 for `seconds`; false when a sample is not finite.
     bool Play(double seconds, std::vector<float>& left)
     {
-        one.host.SendMidiNow(0x90, 69, 100);
+        mOne.host.SendMidiNow(0x90, 69, 100);
         std::vector<float> right;
-        one.Render(seconds, kRate, left, right, kBlock);
-        one.host.SendMidiNow(0x80, 69, 0);
+        mOne.Render(seconds, kRate, left, right, kBlock);
+        mOne.host.SendMidiNow(0x80, 69, 0);
         return AllFinite(left) && AllFinite(right);
     }
     double HeldLevel()
@@ -72,8 +72,8 @@ protected:
         return RmsDecibels(SliceSeconds(left, kRate, 0.2, 0.4));
     }
 
-    Instance one;
-    std::vector<uint8_t> baseline;
+    Instance mOne;
+    std::vector<uint8_t> mBaseline;
 };
 } // namespace
 
@@ -87,13 +87,13 @@ TEST_F(HostileValue, ExtremeHostWritesKeepTheOutputFinite)
     std::ostringstream failures;
     for (float value : kExtremes) {
         for (int k = 0; k < 200; ++k) {
-            one.host.SetChunk(baseline, true);
+            mOne.host.SetChunk(mBaseline, true);
             std::vector<float> left;
-            one.host.SendMidiNow(0x90, 69, 100);
-            one.host.SetParameter(k, value);
+            mOne.host.SendMidiNow(0x90, 69, 100);
+            mOne.host.SetParameter(k, value);
             if (!Play(2.0 * kBlock / kRate, left))
                 failures << "  parameter " << k << " = " << value << "\n";
-            const float stored = one.host.GetParameter(k);
+            const float stored = mOne.host.GetParameter(k);
             if (!std::isfinite(stored) || stored < 0.0f)
                 failures << "  parameter " << k << " = " << value << " reads back " << stored
                          << "\n";
@@ -101,7 +101,7 @@ TEST_F(HostileValue, ExtremeHostWritesKeepTheOutputFinite)
     }
     EXPECT_TRUE(failures.str().empty()) << "host writes that gave samples that are not finite:\n"
                                         << failures.str();
-    one.host.SetChunk(baseline, true);
+    mOne.host.SetChunk(mBaseline, true);
     EXPECT_NEAR(HeldLevel(), reference, 1.0) << "the program sounds as before";
 }
 
@@ -114,21 +114,21 @@ TEST_F(HostileValue, ExtremeChunkValuesAreHeldToTheirRange)
     std::ostringstream failures;
     for (float value : kExtremes) {
         for (int k = 0; k < CVSTProgram::kParams; ++k) {
-            std::vector<uint8_t> chunk = baseline;
+            std::vector<uint8_t> chunk = mBaseline;
             WriteFloat(chunk, ValueOffset(k), value);
-            one.host.SetChunk(chunk, true);
+            mOne.host.SetChunk(chunk, true);
             std::vector<float> left;
             if (!Play(2.0 * kBlock / kRate, left))
                 failures << "  value " << k << " = " << value << "\n";
-            const float stored = ReadFloat(one.host.GetChunk(true), ValueOffset(k));
-            const float upper = one.Synth().GetParameterInterface().PartUpperLimit(k);
+            const float stored = ReadFloat(mOne.host.GetChunk(true), ValueOffset(k));
+            const float upper = mOne.Synth().GetParameterInterface().PartUpperLimit(k);
             if (!(stored >= 0.0f && stored <= upper))
                 failures << "  value " << k << " = " << value << " stored as " << stored << "\n";
         }
     }
     EXPECT_TRUE(failures.str().empty()) << "chunk values not held to their range:\n"
                                         << failures.str();
-    one.host.SetChunk(baseline, true);
+    mOne.host.SetChunk(mBaseline, true);
     EXPECT_NEAR(HeldLevel(), reference, 1.0) << "the program sounds as before";
 }
 
@@ -137,7 +137,7 @@ TEST_F(HostileValue, BankOfExtremeValuesIsHeldToTheRanges)
     // A bank chunk whose every stored value of every program is the extreme value: every program
     // it leaves plays finite samples and holds only values within range.
     Start();
-    std::vector<uint8_t> bank = one.host.GetChunk(false);
+    std::vector<uint8_t> bank = mOne.host.GetChunk(false);
     ASSERT_EQ(bank.size(), CVSTProgram::kBankChunkSize);
     for (float value : kExtremes) {
         std::vector<uint8_t> hostile = bank;
@@ -146,21 +146,21 @@ TEST_F(HostileValue, BankOfExtremeValuesIsHeldToTheRanges)
                 WriteFloat(hostile,
                            ValueOffset(k) + static_cast<size_t>(p) * CVSTProgram::kRecordSize,
                            value);
-        one.host.SetChunk(hostile, false);
+        mOne.host.SetChunk(hostile, false);
         for (int p : {0, 1, 127}) {
-            one.host.SetProgram(p);
+            mOne.host.SetProgram(p);
             std::vector<float> left;
             EXPECT_TRUE(Play(2.0 * kBlock / kRate, left)) << "program " << p << ", value " << value;
         }
-        const std::vector<uint8_t> back = one.host.GetChunk(false);
+        const std::vector<uint8_t> back = mOne.host.GetChunk(false);
         int outside = 0;
         for (int p = 0; p < CVSTProgram::kPrograms; ++p)
             for (int k = 0; k < CVSTProgram::kParams; ++k) {
                 const float v = ReadFloat(back, ValueOffset(k) + static_cast<size_t>(p) *
                                                                      CVSTProgram::kRecordSize);
-                outside += (v >= 0.0f && v <= one.Synth().GetParameterInterface().PartUpperLimit(k))
-                               ? 0
-                               : 1;
+                outside +=
+                    (v >= 0.0f && v <= mOne.Synth().GetParameterInterface().PartUpperLimit(k)) ? 0
+                                                                                               : 1;
             }
         EXPECT_EQ(outside, 0) << "stored values outside their range after a bank of " << value;
     }
@@ -190,14 +190,14 @@ TEST_F(HostileValue, NonFiniteStateIsResetWithinTheBlock)
             ++self->blocks;
         }
     } source;
-    CEngine& engine = one.Synth().GetEngine();
+    CEngine& engine = mOne.Synth().GetEngine();
     engine.SetTestSource(&Source::Fill, &source);
     std::vector<float> before, after, right;
-    one.Render(0.1, kRate, before, right, 128); // blocks 0 .. 34
+    mOne.Render(0.1, kRate, before, right, 128); // blocks 0 .. 34
     ASSERT_TRUE(AllFinite(before));
     const double level = RmsDecibels(SliceSeconds(before, kRate, 0.05, 0.1));
     ASSERT_GT(level, -40.0);
-    one.Render(0.3, kRate, after, right, 128);
+    mOne.Render(0.3, kRate, after, right, 128);
     engine.SetTestSource(nullptr, nullptr);
     // The poisoned block went out as silence; everything after it is finite and sounds.
     EXPECT_TRUE(AllFinite(after)) << "a non-finite state stayed";

@@ -76,17 +76,17 @@ protected:
         const std::string command = "bash '" + Root() + "/scripts/check-includes' '" + Root() +
                                     "' > '" + out.string() + "' 2>&1";
         const int status = std::system(command.c_str());
-        m_output = ReadFile(out);
+        mOutput = ReadFile(out);
         fs::remove(out);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     static const std::string& Root() { return *s_root; }
-    const std::string& Output() const { return m_output; }
+    const std::string& Output() const { return mOutput; }
 
 private:
     static std::string* s_root;
-    std::string m_output;
+    std::string mOutput;
 };
 
 std::string* IncludeCheck::s_root = nullptr;

@@ -103,16 +103,16 @@ class Plugin
 public:
     Plugin()
     {
-        m_host.MakeCurrent();
-        m_effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        if (m_effect == nullptr)
+        mHost.MakeCurrent();
+        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        if (mEffect == nullptr)
             return;
-        m_synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(m_effect));
-        SpineTestHost::Dispatch(m_effect, effOpen);
-        SpineTestHost::Dispatch(m_effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(m_effect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(m_effect, effMainsChanged, 0, 1);
-        CEngineData& d = m_synth->GetEngine().Data;
+        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
+        SpineTestHost::Dispatch(mEffect, effOpen);
+        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        CEngineData& d = mSynth->GetEngine().Data;
         d.MixValues[0][4].i = 0;
         d.MixValues[0][5].i = 0;
         d.MixValues[0][6].i = 0;
@@ -121,19 +121,19 @@ public:
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
 
-    bool IsOpen() const { return m_effect != nullptr; }
+    bool IsOpen() const { return mEffect != nullptr; }
     void Close()
     {
-        if (m_effect != nullptr)
-            SpineTestHost::Dispatch(m_effect, effClose);
-        m_effect = nullptr;
-        m_synth = nullptr;
+        if (mEffect != nullptr)
+            SpineTestHost::Dispatch(mEffect, effClose);
+        mEffect = nullptr;
+        mSynth = nullptr;
     }
-    CMIDI& Midi() { return *m_synth->GetMIDI(); }
-    float Get(int index) { return m_effect->getParameter(m_effect, index); }
-    void Set(int index, float value) { m_effect->setParameter(m_effect, index, value); }
+    CMIDI& Midi() { return *mSynth->GetMIDI(); }
+    float Get(int index) { return mEffect->getParameter(mEffect, index); }
+    void Set(int index, float value) { mEffect->setParameter(mEffect, index, value); }
 
-    CEngine& Engine() { return m_synth->GetEngine(); }
+    CEngine& Engine() { return mSynth->GetEngine(); }
 
     // A controller on channel 1, handed over by the event call and rendered.
     void Controller(int controller, int value) { Send(0xB0, controller, value); }
@@ -153,15 +153,15 @@ public:
         VstEvents list{};
         list.numEvents = 1;
         list.events[0] = reinterpret_cast<VstEvent*>(&e);
-        SpineTestHost::Dispatch(m_effect, effProcessEvents, 0, 0, &list);
+        SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, &list);
         std::vector<float> left, right;
-        SpineTestHost::Render(m_effect, 128, left, right);
+        SpineTestHost::Render(mEffect, 128, left, right);
     }
 
 private:
-    SpineTestHost m_host;
-    AEffect* m_effect = nullptr;
-    CVSTSynth* m_synth = nullptr;
+    SpineTestHost mHost;
+    AEffect* mEffect = nullptr;
+    CVSTSynth* mSynth = nullptr;
 };
 
 // A MIDI handler on an engine of its own (no plug-in object): it reads the map and tuning files

@@ -45,24 +45,24 @@ class MenuTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_NE(window.Open(0, 0, CUIMenu::kAreaWidth, CUIMenu::kAreaHeight, 0, nullptr),
+        ASSERT_NE(mWindow.Open(0, 0, CUIMenu::kAreaWidth, CUIMenu::kAreaHeight, 0, nullptr),
                   nullptr);
-        dc.SetColorScheme(0);
-        dc.CreateWindowSurfaces(&window, 24);
-        ASSERT_NE(dc.GetSurface(), nullptr);
+        mDc.SetColorScheme(0);
+        mDc.CreateWindowSurfaces(&mWindow, 24);
+        ASSERT_NE(mDc.GetSurface(), nullptr);
         // A pattern in which every pixel differs from its neighbours, so a restore off by one
         // pixel shows.
         for (int32_t y = 0; y < CUIMenu::kAreaHeight; ++y)
             for (int32_t x = 0; x < CUIMenu::kAreaWidth; ++x) {
-                uint8_t* p = dc.GetSurface()->PixelAddress(x, y);
+                uint8_t* p = mDc.GetSurface()->PixelAddress(x, y);
                 p[0] = uint8_t(x * 7 + y * 3);
                 p[1] = uint8_t(x ^ y);
                 p[2] = uint8_t(y * 5 + 11);
             }
-        dc.PaintAll(&window);
-        table = std::make_unique<CUIMenuResource>();
-        table->BuildMenus();
-        menu = std::make_unique<CUIMenu>(table.get());
+        mDc.PaintAll(&mWindow);
+        mTable = std::make_unique<CUIMenuResource>();
+        mTable->BuildMenus();
+        mEnu = std::make_unique<CUIMenu>(mTable.get());
     }
 
     // Paints the whole surface one colour and shows it.
@@ -70,16 +70,16 @@ protected:
     {
         for (int32_t y = 0; y < CUIMenu::kAreaHeight; ++y)
             for (int32_t x = 0; x < CUIMenu::kAreaWidth; ++x) {
-                uint8_t* p = dc.GetSurface()->PixelAddress(x, y);
+                uint8_t* p = mDc.GetSurface()->PixelAddress(x, y);
                 for (int i = 0; i < 3; ++i)
                     p[i] = uint8_t(c[i]);
             }
-        dc.PaintAll(&window);
+        mDc.PaintAll(&mWindow);
     }
 
     std::vector<uint8_t> SurfaceBytes() const
     {
-        const CGLBitmap* s = dc.GetSurface();
+        const CGLBitmap* s = mDc.GetSurface();
         return std::vector<uint8_t>(s->GetPixels(), s->GetPixels() + s->GetImageSize());
     }
 
@@ -90,7 +90,7 @@ protected:
         for (int32_t y = 0; y < CUIMenu::kAreaHeight; ++y)
             for (int32_t x = 0; x < CUIMenu::kAreaWidth; ++x) {
                 uint8_t bgr[3] = {};
-                WindowBackend::ReadPixel(window.GetNative(), x, y, bgr);
+                WindowBackend::ReadPixel(mWindow.GetNative(), x, y, bgr);
                 bytes.insert(bytes.end(), bgr, bgr + 3);
             }
         return bytes;
@@ -99,15 +99,15 @@ protected:
     Bgr Screen(int32_t x, int32_t y) const
     {
         uint8_t bgr[3] = {};
-        if (!WindowBackend::ReadPixel(window.GetNative(), x, y, bgr))
+        if (!WindowBackend::ReadPixel(mWindow.GetNative(), x, y, bgr))
             return {-1, -1, -1};
         return {bgr[0], bgr[1], bgr[2]};
     }
 
     void Open(int32_t menuId, int32_t x, int32_t y)
     {
-        menu->Open(&dc, x, y, menuId, GUIRect{}, 1);
-        ASSERT_TRUE(menu->IsOpen()) << "menu " << menuId;
+        mEnu->Open(&mDc, x, y, menuId, GUIRect{}, 1);
+        ASSERT_TRUE(mEnu->IsOpen()) << "menu " << menuId;
     }
 
     static void Centre(const GUIRect& r, int32_t& x, int32_t& y)
@@ -116,12 +116,12 @@ protected:
         y = (r.top + r.bottom) / 2;
     }
 
-    TempDataFolder temp; // first: the renderer reads the process-wide settings
-    CBaseWnd window;
-    CUnifiedDC dc;
-    std::unique_ptr<CUIMenuResource> table;
-    std::unique_ptr<CUIMenu> menu;
-    std::vector<std::string> labels; // texts of menus built by a test
+    TempDataFolder mTemp; // first: the renderer reads the process-wide settings
+    CBaseWnd mWindow;
+    CUnifiedDC mDc;
+    std::unique_ptr<CUIMenuResource> mTable;
+    std::unique_ptr<CUIMenu> mEnu;
+    std::vector<std::string> mLabels; // texts of menus built by a test
 };
 
 bool Near(const Bgr& a, const Bgr& b, int tolerance)
@@ -153,14 +153,14 @@ TEST_F(MenuTest, OpensMovedBackIntoTheEditorArea)
                 }
             }
     ASSERT_FALSE(label.empty());
-    labels = {label, "two", "three"};
-    BuildSingleMenu(*table, 7, labels);
+    mLabels = {label, "two", "three"};
+    BuildSingleMenu(*mTable, 7, mLabels);
 
     struct Case
     {
         int32_t x, y, wantX, wantY;
     };
-    const int32_t fullHeight = table->OpenMenu(7) >= 0 ? table->openHeight + 4 : -1;
+    const int32_t fullHeight = mTable->OpenMenu(7) >= 0 ? mTable->openHeight + 4 : -1;
     const Case cases[] = {
         {900, 10, 840, 10}, // the named case: full width 120 at x = 900 opens at 840
         {839, 10, 839, 10}, // ends one pixel before the edge: stays
@@ -171,16 +171,16 @@ TEST_F(MenuTest, OpensMovedBackIntoTheEditorArea)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "at (" << c.x << ", " << c.y << ")");
         Open(7, c.x, c.y);
-        EXPECT_EQ(menu->GetFullRect().Width(), 120);
-        EXPECT_EQ(menu->GetX(), c.wantX);
-        EXPECT_EQ(menu->GetY(), c.wantY);
-        EXPECT_EQ(menu->GetFullRect().Height(), fullHeight);
-        menu->Close();
-        EXPECT_FALSE(menu->IsOpen());
+        EXPECT_EQ(mEnu->GetFullRect().Width(), 120);
+        EXPECT_EQ(mEnu->GetX(), c.wantX);
+        EXPECT_EQ(mEnu->GetY(), c.wantY);
+        EXPECT_EQ(mEnu->GetFullRect().Height(), fullHeight);
+        mEnu->Close();
+        EXPECT_FALSE(mEnu->IsOpen());
     }
     // An id that is not in the table opens nothing.
-    menu->Open(&dc, 10, 10, 12345, GUIRect{}, 1);
-    EXPECT_FALSE(menu->IsOpen());
+    mEnu->Open(&mDc, 10, 10, 12345, GUIRect{}, 1);
+    EXPECT_FALSE(mEnu->IsOpen());
 }
 
 // The first entry of the colour-scheme menu is a submenu, which opens with the menu: beside the
@@ -188,21 +188,21 @@ TEST_F(MenuTest, OpensMovedBackIntoTheEditorArea)
 TEST_F(MenuTest, SubmenuOpensBesideItsEntryAndFlipsLeftAtTheRightEdge)
 {
     Open(3, 10, 100);
-    CUIMenu* sub = menu->GetSubmenu();
+    CUIMenu* sub = mEnu->GetSubmenu();
     ASSERT_NE(sub, nullptr);
     EXPECT_EQ(sub->GetMenuId(), 500);
-    const GUIRect entry = menu->GetEntryRect(1);
+    const GUIRect entry = mEnu->GetEntryRect(1);
     EXPECT_EQ(sub->GetX(), entry.right + CUIMenu::kSubmenuGap);
     EXPECT_EQ(sub->GetY(), entry.top);
-    EXPECT_GT(sub->GetX(), menu->GetBodyRect().right);
+    EXPECT_GT(sub->GetX(), mEnu->GetBodyRect().right);
 
     Open(3, 900, 100);
-    sub = menu->GetSubmenu();
+    sub = mEnu->GetSubmenu();
     ASSERT_NE(sub, nullptr);
-    const GUIRect flipped = menu->GetEntryRect(1);
+    const GUIRect flipped = mEnu->GetEntryRect(1);
     EXPECT_EQ(sub->GetX(), 4 + flipped.left - sub->GetFullRect().Width() - CUIMenu::kSubmenuGap);
-    EXPECT_LT(sub->GetBodyRect().right, menu->GetBodyRect().left + 4);
-    EXPECT_EQ(menu->GetX(), 960 - menu->GetFullRect().Width());
+    EXPECT_LT(sub->GetBodyRect().right, mEnu->GetBodyRect().left + 4);
+    EXPECT_EQ(mEnu->GetX(), 960 - mEnu->GetFullRect().Width());
 }
 
 // Down on the last item leaves the highlight there and Return chooses it; the walk skips the
@@ -210,7 +210,7 @@ TEST_F(MenuTest, SubmenuOpensBesideItsEntryAndFlipsLeftAtTheRightEdge)
 TEST_F(MenuTest, KeysWalkTheItemsWithoutWrappingAndReturnChooses)
 {
     Open(399, 100, 100); // Help..., the web page, a separator, About
-    EXPECT_EQ(menu->GetHighlight(), 1);
+    EXPECT_EQ(mEnu->GetHighlight(), 1);
     struct Step
     {
         int32_t key;
@@ -219,16 +219,16 @@ TEST_F(MenuTest, KeysWalkTheItemsWithoutWrappingAndReturnChooses)
     const Step steps[] = {{kDown, 2}, {kDown, 4}, {kDown, 4}, {kPageUp, 4}, {kPageDown, 4},
                           {kUp, 2},   {kUp, 1},   {kUp, 1},   {kDown, 2},   {kDown, 4}};
     for (const Step& s : steps) {
-        EXPECT_EQ(menu->OnKey(s.key, 0, 0), -1);
-        EXPECT_EQ(menu->GetHighlight(), s.highlight) << "after key " << s.key;
+        EXPECT_EQ(mEnu->OnKey(s.key, 0, 0), -1);
+        EXPECT_EQ(mEnu->GetHighlight(), s.highlight) << "after key " << s.key;
     }
-    const int32_t chosen = menu->OnKey(kReturn, 13, 0);
+    const int32_t chosen = mEnu->OnKey(kReturn, 13, 0);
     EXPECT_GT(chosen, 0);
-    EXPECT_FALSE(menu->IsOpen());
-    EXPECT_EQ(menu->GetItemValue(chosen), 3); // "About TESSARAN..."
-    EXPECT_STREQ(table->GetEntry(chosen).label, "About TESSARAN...");
-    EXPECT_EQ(menu->GetItemValue(0), -1);
-    EXPECT_EQ(menu->GetItemValue(table->GetEntryCount()), -1);
+    EXPECT_FALSE(mEnu->IsOpen());
+    EXPECT_EQ(mEnu->GetItemValue(chosen), 3); // "About TESSARAN..."
+    EXPECT_STREQ(mTable->GetEntry(chosen).label, "About TESSARAN...");
+    EXPECT_EQ(mEnu->GetItemValue(0), -1);
+    EXPECT_EQ(mEnu->GetItemValue(mTable->GetEntryCount()), -1);
 }
 
 // Left closes the deepest submenu (nothing at the top level), Right opens the highlighted
@@ -236,27 +236,27 @@ TEST_F(MenuTest, KeysWalkTheItemsWithoutWrappingAndReturnChooses)
 TEST_F(MenuTest, KeysActOnTheDeepestLevel)
 {
     Open(3, 100, 100);
-    ASSERT_NE(menu->GetSubmenu(), nullptr);
-    EXPECT_EQ(menu->OnKey(kDown, 0, 0), -1);
-    EXPECT_EQ(menu->GetSubmenu()->GetHighlight(), 2);
-    EXPECT_EQ(menu->GetHighlight(), 1);
-    menu->OnKey(kLeft, 0, 0);
-    EXPECT_EQ(menu->GetSubmenu(), nullptr);
-    menu->OnKey(kLeft, 0, 0);
-    EXPECT_TRUE(menu->IsOpen());
-    menu->OnKey(kDown, 0, 0);
-    EXPECT_EQ(menu->GetHighlight(), 2);
-    menu->OnKey(kRight, 0, 0);
-    ASSERT_NE(menu->GetSubmenu(), nullptr);
-    EXPECT_EQ(menu->GetSubmenu()->GetMenuId(), 501);
+    ASSERT_NE(mEnu->GetSubmenu(), nullptr);
+    EXPECT_EQ(mEnu->OnKey(kDown, 0, 0), -1);
+    EXPECT_EQ(mEnu->GetSubmenu()->GetHighlight(), 2);
+    EXPECT_EQ(mEnu->GetHighlight(), 1);
+    mEnu->OnKey(kLeft, 0, 0);
+    EXPECT_EQ(mEnu->GetSubmenu(), nullptr);
+    mEnu->OnKey(kLeft, 0, 0);
+    EXPECT_TRUE(mEnu->IsOpen());
+    mEnu->OnKey(kDown, 0, 0);
+    EXPECT_EQ(mEnu->GetHighlight(), 2);
+    mEnu->OnKey(kRight, 0, 0);
+    ASSERT_NE(mEnu->GetSubmenu(), nullptr);
+    EXPECT_EQ(mEnu->GetSubmenu()->GetMenuId(), 501);
     // Return on an item of the submenu chooses it: "invers RGB", value 10.
-    const int32_t chosen = menu->OnKey(kReturn, 0, 0);
-    EXPECT_EQ(menu->GetItemValue(chosen), 10);
-    EXPECT_FALSE(menu->IsOpen());
+    const int32_t chosen = mEnu->OnKey(kReturn, 0, 0);
+    EXPECT_EQ(mEnu->GetItemValue(chosen), 10);
+    EXPECT_FALSE(mEnu->IsOpen());
 
     Open(3, 100, 100);
-    EXPECT_EQ(menu->OnKey(kEscape, 0, 0), -1);
-    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(mEnu->OnKey(kEscape, 0, 0), -1);
+    EXPECT_FALSE(mEnu->IsOpen());
 }
 
 // Moving over another entry highlights it and swaps the open submenu; releasing over a
@@ -265,29 +265,29 @@ TEST_F(MenuTest, MouseHighlightsOpensSubmenusAndChoosesOnRelease)
 {
     Open(3, 50, 50);
     int32_t x = 0, y = 0;
-    Centre(menu->GetEntryRect(2), x, y);
-    EXPECT_TRUE(menu->OnMouseMove(0, x, y));
-    EXPECT_EQ(menu->GetHighlight(), 2);
-    ASSERT_NE(menu->GetSubmenu(), nullptr);
-    EXPECT_EQ(menu->GetSubmenu()->GetMenuId(), 501);
+    Centre(mEnu->GetEntryRect(2), x, y);
+    EXPECT_TRUE(mEnu->OnMouseMove(0, x, y));
+    EXPECT_EQ(mEnu->GetHighlight(), 2);
+    ASSERT_NE(mEnu->GetSubmenu(), nullptr);
+    EXPECT_EQ(mEnu->GetSubmenu()->GetMenuId(), 501);
     // A release over the top menu's link entry: no item there in any level.
-    EXPECT_EQ(menu->OnMouseUp(1, x, y), -1);
-    EXPECT_TRUE(menu->IsOpen());
+    EXPECT_EQ(mEnu->OnMouseUp(1, x, y), -1);
+    EXPECT_TRUE(mEnu->IsOpen());
     // Outside every entry: not taken.
-    EXPECT_FALSE(menu->OnMouseMove(0, 900, 600));
+    EXPECT_FALSE(mEnu->OnMouseMove(0, 900, 600));
 
-    Centre(menu->GetEntryRect(1), x, y);
-    menu->OnMouseMove(0, x, y);
-    ASSERT_NE(menu->GetSubmenu(), nullptr);
-    CUIMenu* sub = menu->GetSubmenu();
+    Centre(mEnu->GetEntryRect(1), x, y);
+    mEnu->OnMouseMove(0, x, y);
+    ASSERT_NE(mEnu->GetSubmenu(), nullptr);
+    CUIMenu* sub = mEnu->GetSubmenu();
     EXPECT_EQ(sub->GetMenuId(), 500);
     Centre(sub->GetEntryRect(4), x, y); // "GRB", value 3
-    EXPECT_TRUE(menu->OnMouseMove(0, x, y));
+    EXPECT_TRUE(mEnu->OnMouseMove(0, x, y));
     EXPECT_EQ(sub->GetHighlight(), 4);
-    EXPECT_EQ(menu->GetHighlight(), 1);
-    const int32_t chosen = menu->OnMouseUp(1, x, y);
-    EXPECT_EQ(menu->GetItemValue(chosen), 3);
-    EXPECT_FALSE(menu->IsOpen());
+    EXPECT_EQ(mEnu->GetHighlight(), 1);
+    const int32_t chosen = mEnu->OnMouseUp(1, x, y);
+    EXPECT_EQ(mEnu->GetItemValue(chosen), 3);
+    EXPECT_FALSE(mEnu->IsOpen());
 }
 
 // Whatever was opened and walked, closing (a press outside every level, Escape, a choice) puts
@@ -322,24 +322,24 @@ TEST_F(MenuTest, ClosingRestoresThePixelsUnderTheMenuExactly)
         if (c.walk) {
             for (int32_t position = 2; position < 12; ++position) {
                 int32_t x = 0, y = 0;
-                const GUIRect r = menu->GetEntryRect(position);
+                const GUIRect r = mEnu->GetEntryRect(position);
                 if (r.IsEmpty())
                     break;
                 Centre(r, x, y);
-                menu->OnMouseMove(0, x, y);
+                mEnu->OnMouseMove(0, x, y);
             }
-            menu->OnKey(kDown, 0, 0);
+            mEnu->OnKey(kDown, 0, 0);
         }
         switch (c.close) {
         case kPressOutside:
-            menu->OnMouseDown(1, 2, 640);
-            EXPECT_FALSE(menu->IsOpen());
-            EXPECT_EQ(menu->OnMouseUp(1, 2, 640), -1);
+            mEnu->OnMouseDown(1, 2, 640);
+            EXPECT_FALSE(mEnu->IsOpen());
+            EXPECT_EQ(mEnu->OnMouseUp(1, 2, 640), -1);
             break;
-        case kEscapeKey: EXPECT_EQ(menu->OnKey(kEscape, 27, 0), -1); break;
-        case kChoose: EXPECT_GT(menu->OnKey(kReturn, 13, 0), 0); break;
+        case kEscapeKey: EXPECT_EQ(mEnu->OnKey(kEscape, 27, 0), -1); break;
+        case kChoose: EXPECT_GT(mEnu->OnKey(kReturn, 13, 0), 0); break;
         }
-        EXPECT_FALSE(menu->IsOpen());
+        EXPECT_FALSE(mEnu->IsOpen());
         EXPECT_TRUE(SurfaceBytes() == surfaceBefore);
         EXPECT_TRUE(ScreenBytes() == screenBefore);
     }
@@ -349,13 +349,13 @@ TEST_F(MenuTest, ClosingRestoresThePixelsUnderTheMenuExactly)
 TEST_F(MenuTest, PressInsideAnOpenLevelKeepsTheMenu)
 {
     Open(3, 100, 100);
-    ASSERT_NE(menu->GetSubmenu(), nullptr);
+    ASSERT_NE(mEnu->GetSubmenu(), nullptr);
     int32_t x = 0, y = 0;
-    Centre(menu->GetSubmenu()->GetEntryRect(3), x, y);
-    menu->OnMouseDown(1, x, y);
-    EXPECT_TRUE(menu->IsOpen());
-    menu->OnMouseDown(1, menu->GetX() + 1, menu->GetY() + 1);
-    EXPECT_TRUE(menu->IsOpen());
+    Centre(mEnu->GetSubmenu()->GetEntryRect(3), x, y);
+    mEnu->OnMouseDown(1, x, y);
+    EXPECT_TRUE(mEnu->IsOpen());
+    mEnu->OnMouseDown(1, mEnu->GetX() + 1, mEnu->GetY() + 1);
+    EXPECT_TRUE(mEnu->IsOpen());
 }
 
 // The look on a plain grey page: the highlighted row dark, the body pale, the shadow darker
@@ -365,12 +365,12 @@ TEST_F(MenuTest, DrawsBodyHighlightShadowLabelsAndMarks)
 {
     const Bgr grey{100, 100, 100};
     Paper(grey);
-    labels = {"First", "Second", "Third"};
-    BuildSingleMenu(*table, 9, labels, 2);
+    mLabels = {"First", "Second", "Third"};
+    BuildSingleMenu(*mTable, 9, mLabels, 2);
     Open(9, 100, 100);
-    const GUIRect body = menu->GetBodyRect();
-    const GUIRect first = menu->GetEntryRect(1);
-    const GUIRect second = menu->GetEntryRect(2);
+    const GUIRect body = mEnu->GetBodyRect();
+    const GUIRect first = mEnu->GetEntryRect(1);
+    const GUIRect second = mEnu->GetEntryRect(2);
     EXPECT_TRUE(Near(Screen(first.left + 1, first.top + 1), Bgr{0x46, 0x32, 0x32}, 1));
     // The body: 0xFFF2DA (blue 0xFF, green 0xF2, red 0xDA) at 0.8 over the grey.
     // The body's own shadow (black at 0.3, grey 100 -> 70) lies under most of it.
@@ -400,11 +400,11 @@ TEST_F(MenuTest, DrawsBodyHighlightShadowLabelsAndMarks)
     EXPECT_GT(marks, 3);
 
     // The colour-scheme menu's entries are links: each has an arrow at its right end.
-    menu->Close();
-    table->BuildMenus();
+    mEnu->Close();
+    mTable->BuildMenus();
     Paper(grey);
     Open(3, 100, 100);
-    const GUIRect link = menu->GetEntryRect(2);
+    const GUIRect link = mEnu->GetEntryRect(2);
     int arrow = 0;
     for (int32_t y = link.top + 2; y < link.top + 12; ++y)
         for (int32_t x = link.right - 10; x < link.right; ++x)
@@ -412,10 +412,10 @@ TEST_F(MenuTest, DrawsBodyHighlightShadowLabelsAndMarks)
     EXPECT_GT(arrow, 3);
 
     // Menu 110: a separator band (black at 0.2 over the pale body) under its first entry.
-    menu->Close();
+    mEnu->Close();
     Paper(grey);
     Open(110, 100, 100);
-    const GUIRect separator = menu->GetEntryRect(2);
+    const GUIRect separator = mEnu->GetEntryRect(2);
     EXPECT_EQ(separator.Height(), 6);
     const Bgr band = Screen(separator.left + 20, separator.top + 3);
     const Bgr below = Screen(separator.left + 20, separator.top + 5);

@@ -21,18 +21,18 @@ class MIDIHandler : public ::testing::Test
 protected:
     void SetUp() override
     {
-        engine = std::make_unique<CEngine>();
-        engine->Init();
-        engine->Reset(-1);
+        mEngine = std::make_unique<CEngine>();
+        mEngine->Init();
+        mEngine->Reset(-1);
         SetVoices(4);
         for (int k = 0; k < 4; ++k) {
             Row(117 + 7 * k).i = 0; // no delay
             Row(123 + 7 * k).i = 0; // "Key trigger"
         }
-        midi = std::make_unique<CMIDI>(engine.get(), nullptr);
+        mIdi = std::make_unique<CMIDI>(mEngine.get(), nullptr);
     }
 
-    CEngineData& D() { return engine->Data; }
+    CEngineData& D() { return mEngine->Data; }
     EngineWord& Row(int slot) { return D().ValueRow[0][slot]; }
     VoiceRecord& Voice(int v) { return D().Voices[v]; }
     void SetVoices(int n)
@@ -43,12 +43,12 @@ protected:
     // Queues a host event for the current block.
     void Send(int32_t message, int32_t delta = 0)
     {
-        midi->GetQueue().Push(D().BlockCounter, message, delta, -1, 0, 0);
+        mIdi->GetQueue().Push(D().BlockCounter, message, delta, -1, 0, 0);
     }
     // Dispatches the current block and moves on to the next.
     void Block()
     {
-        midi->DispatchEvents();
+        mIdi->DispatchEvents();
         ++D().BlockCounter;
     }
     void Play(std::initializer_list<int32_t> messages)
@@ -66,8 +66,8 @@ protected:
     }
     bool Releasing(int v) { return Voice(v).EnvStage[0].Stage == kEnvRelease; }
 
-    std::unique_ptr<CEngine> engine;
-    std::unique_ptr<CMIDI> midi;
+    std::unique_ptr<CEngine> mEngine;
+    std::unique_ptr<CMIDI> mIdi;
 };
 } // namespace
 
@@ -101,7 +101,7 @@ TEST_F(MIDIHandler, RoundRobinOverTheVoices)
     const int expected[] = {0, 1, 2, 3, 0, 1};
     for (int i = 0; i < 6; ++i) {
         Play({Msg(0x90, 60 + i, 100)});
-        EXPECT_EQ(midi->GetLastVoice(), expected[i]);
+        EXPECT_EQ(mIdi->GetLastVoice(), expected[i]);
         EXPECT_EQ(Voice(expected[i]).Key, 60 + i);
         EXPECT_EQ(Voice(expected[i]).Legato, 0);
         EXPECT_EQ(D().VoiceState[expected[i]], 0);
@@ -115,7 +115,7 @@ TEST_F(MIDIHandler, StealingWhenAllVoicesAreHeld)
 {
     Play({Msg(0x90, 60, 100), Msg(0x90, 61, 100), Msg(0x90, 62, 100), Msg(0x90, 63, 100)});
     ASSERT_EQ(HeldVoices(), 4);
-    ASSERT_EQ(midi->GetLastVoice(), 3);
+    ASSERT_EQ(mIdi->GetLastVoice(), 3);
     Voice(0).LfoFade[0] = 0.7f;
     Voice(1).LfoFade[0] = 0.7f;
 
@@ -223,7 +223,7 @@ TEST_F(MIDIHandler, SustainPedalHoldsAndReleases)
         SetUp();
         Play({Msg(0x90, 60, 100), Msg(0xB0, 64, c.down)});
         EXPECT_EQ(D().PartStates[0].SustainPedal, 1);
-        EXPECT_EQ(midi->GetKeyboard().GetSustain(0), 1);
+        EXPECT_EQ(mIdi->GetKeyboard().GetSustain(0), 1);
         Play({Msg(0x80, 60)});
         EXPECT_EQ(Voice(0).KeyHeld, 0);
         EXPECT_FALSE(Releasing(0)) << c.down;
@@ -241,7 +241,7 @@ TEST_F(MIDIHandler, ChannelModeControllers)
         Play({Msg(0x90, 60, 100), Msg(0x90, 64, 100), Msg(0x90, 67, 100)});
         Play({Msg(0xB0, controller, 0)});
         EXPECT_EQ(HeldVoices(), controller == 123 ? 0 : 3) << controller;
-        EXPECT_EQ(midi->GetKeyboard().CountHeld(0), controller == 123 ? 0 : 3) << controller;
+        EXPECT_EQ(mIdi->GetKeyboard().CountHeld(0), controller == 123 ? 0 : 3) << controller;
     }
 }
 
@@ -252,9 +252,9 @@ TEST_F(MIDIHandler, WheelBreathAndExpression)
     EXPECT_FLOAT_EQ(D().TargetRow[0][30].f, 1.0f + 1e-7f);
     EXPECT_FLOAT_EQ(Voice(0).BreathTarget, 64.0f / 127.0f + 1e-7f);
     EXPECT_FLOAT_EQ(Voice(0).ExpressionTarget, 1e-7f);
-    EXPECT_EQ(midi->GetModWheel(), 127);
+    EXPECT_EQ(mIdi->GetModWheel(), 127);
     // The editor's wheel takes effect at the next voice start.
-    midi->SetModWheel(0, 0);
+    mIdi->SetModWheel(0, 0);
     D().TargetRow[0][30].f = 0.5f;
     Play({Msg(0x90, 62, 100)});
     EXPECT_FLOAT_EQ(D().TargetRow[0][30].f, 1e-7f);
@@ -278,16 +278,16 @@ TEST_F(MIDIHandler, KeyRangeAndChannel)
         D().MixValues[0][6].i = c.high;
         Play({Msg(0x90, c.key, 100)});
         EXPECT_EQ(HeldVoices(), c.accepted ? 1 : 0) << c.low << " " << c.high << " " << c.key;
-        EXPECT_EQ(midi->GetKeyboard().IsHeld(0, c.key), c.accepted);
+        EXPECT_EQ(mIdi->GetKeyboard().IsHeld(0, c.key), c.accepted);
     }
     SetUp();
     D().MixValues[0][4].i = 2;
     Play({Msg(0x90, 60, 100)});
     EXPECT_EQ(HeldVoices(), 0);
-    EXPECT_FALSE(midi->GetKeyboard().IsHeld(0, 60));
+    EXPECT_FALSE(mIdi->GetKeyboard().IsHeld(0, 60));
     Play({Msg(0x92, 60, 100)});
     EXPECT_EQ(HeldVoices(), 1);
-    EXPECT_EQ(midi->MakeNoteMessage(0, 64, 100), Msg(0x92, 64, 100));
+    EXPECT_EQ(mIdi->MakeNoteMessage(0, 64, 100), Msg(0x92, 64, 100));
 }
 
 // Channel pressure is remembered for later voices; poly pressure reaches only its key now.
@@ -353,8 +353,8 @@ TEST_F(MIDIHandler, VoiceStartSettings)
     EXPECT_FLOAT_EQ(v.MinusKeyTrack, -0.25f);
     EXPECT_FLOAT_EQ(v.Velocity, 1.0f);
     EXPECT_EQ(v.NewNote, 1);
-    EXPECT_EQ(engine->DisplayVoice, 0);
-    EXPECT_EQ(engine->PartActive[0], 1);
+    EXPECT_EQ(mEngine->DisplayVoice, 0);
+    EXPECT_EQ(mEngine->PartActive[0], 1);
     EXPECT_EQ(D().SmoothingCoefficient(), 1.0f);
 
     // "Part" sync: a new voice shares the running phase of the highest other sounding voice.
@@ -371,24 +371,24 @@ TEST_F(MIDIHandler, VoiceStartSettings)
 TEST_F(MIDIHandler, AllNotesOffIsCarriedOutByTheDispatch)
 {
     Play({Msg(0x90, 60, 100), Msg(0x90, 64, 100), Msg(0xB0, 64, 127)});
-    std::thread ui([this] { midi->AllNotesOff(); });
+    std::thread ui([this] { mIdi->AllNotesOff(); });
     ui.join();
-    EXPECT_TRUE(midi->AllNotesOffPending());
+    EXPECT_TRUE(mIdi->AllNotesOffPending());
     EXPECT_EQ(HeldVoices(), 2) << "nothing touched before the dispatch";
     Play({});
-    EXPECT_FALSE(midi->AllNotesOffPending());
+    EXPECT_FALSE(mIdi->AllNotesOffPending());
     EXPECT_EQ(HeldVoices(), 0);
     EXPECT_TRUE(Releasing(0));
     EXPECT_TRUE(Releasing(1));
     EXPECT_EQ(D().PartStates[0].SustainPedal, 0);
-    EXPECT_EQ(midi->GetKeyboard().GetSustain(0), 0);
-    EXPECT_EQ(midi->GetKeyboard().CountSounding(0), 0);
+    EXPECT_EQ(mIdi->GetKeyboard().GetSustain(0), 0);
+    EXPECT_EQ(mIdi->GetKeyboard().CountSounding(0), 0);
 }
 
 // Events queued behind an all-notes-off request in the same block still sound.
 TEST_F(MIDIHandler, NotesAfterTheRequestSurvive)
 {
-    midi->AllNotesOff();
+    mIdi->AllNotesOff();
     Play({Msg(0x90, 60, 100)});
     EXPECT_EQ(HeldVoices(), 1);
 }
@@ -397,7 +397,7 @@ TEST_F(MIDIHandler, NotesAfterTheRequestSurvive)
 TEST_F(MIDIHandler, ResetPartFreesVoices)
 {
     Play({Msg(0x90, 60, 100), Msg(0x90, 64, 100)});
-    midi->ResetPart(0);
+    mIdi->ResetPart(0);
     for (int v = 0; v < 2; ++v) {
         EXPECT_EQ(D().VoiceState[v], kVoiceFree);
         EXPECT_EQ(Voice(v).KeyHeld, 0);
@@ -413,12 +413,12 @@ TEST_F(MIDIHandler, ResetPartFreesVoices)
 TEST_F(MIDIHandler, EditorNotesShareTheDispatch)
 {
     D().BlockCounter = 40;
-    midi->PostEvent(midi->MakeNoteMessage(0, 60, 100), 0);
+    mIdi->PostEvent(mIdi->MakeNoteMessage(0, 60, 100), 0);
     Block();
     EXPECT_EQ(HeldVoices(), 0) << "the first post is due in the next block";
     Block();
     EXPECT_EQ(HeldVoices(), 1);
-    midi->PostEvent(midi->MakeNoteMessage(0, 62, 100), 0);
+    mIdi->PostEvent(mIdi->MakeNoteMessage(0, 62, 100), 0);
     Send(Msg(0x90, 64, 100));
     Block();
     EXPECT_EQ(HeldVoices(), 3);
@@ -427,11 +427,11 @@ TEST_F(MIDIHandler, EditorNotesShareTheDispatch)
 // The MIDI light: on after a note message for 30 polls.
 TEST_F(MIDIHandler, ActivityLight)
 {
-    EXPECT_EQ(midi->GetActivity(), 0);
+    EXPECT_EQ(mIdi->GetActivity(), 0);
     Play({Msg(0x90, 60, 100)});
     for (int i = 0; i < 31; ++i)
-        EXPECT_EQ(midi->GetActivity(), 1) << i;
-    EXPECT_EQ(midi->GetActivity(), 0);
+        EXPECT_EQ(mIdi->GetActivity(), 1) << i;
+    EXPECT_EQ(mIdi->GetActivity(), 0);
 }
 
 // The clock follower: 16 measured intervals at 60 beats per minute replace the tick length at
@@ -448,33 +448,33 @@ TEST_F(MIDIHandler, ClockFollower)
         SetUp();
         const double msPerClock = 60000.0 / (c.bpm * 24.0);
         for (int i = 0; i < 16; ++i)
-            midi->ProcessEvent(0, 0xF8, 0, 0, static_cast<int32_t>(i * msPerClock), -1, 0, 0);
-        EXPECT_FLOAT_EQ(engine->SamplesPerTick, 229.6875f);
-        midi->ProcessEvent(0, 0xF8, 0, 0, static_cast<int32_t>(16 * msPerClock), -1, 0, 0);
-        EXPECT_NEAR(engine->SamplesPerTick, c.expected, 3.0f) << c.bpm;
+            mIdi->ProcessEvent(0, 0xF8, 0, 0, static_cast<int32_t>(i * msPerClock), -1, 0, 0);
+        EXPECT_FLOAT_EQ(mEngine->SamplesPerTick, 229.6875f);
+        mIdi->ProcessEvent(0, 0xF8, 0, 0, static_cast<int32_t>(16 * msPerClock), -1, 0, 0);
+        EXPECT_NEAR(mEngine->SamplesPerTick, c.expected, 3.0f) << c.bpm;
     }
     // Without external sync the clock is not followed; a start resets the count.
     SetUp();
-    midi->SetExternalSync(false);
-    midi->ProcessEvent(0, 0xF8, 0, 0, 0, -1, 0, 0);
-    EXPECT_EQ(midi->GetClockCount(), 0);
-    midi->SetExternalSync(true);
-    midi->ProcessEvent(0, 0xF8, 0, 0, 0, -1, 0, 0);
-    midi->ProcessEvent(0, 0xF8, 0, 0, 20, -1, 0, 0);
-    EXPECT_EQ(midi->GetClockCount(), 2);
-    midi->ProcessEvent(0, 0xFA, 0, 0, 0, -1, 0, 0);
-    EXPECT_EQ(midi->GetClockCount(), 0);
+    mIdi->SetExternalSync(false);
+    mIdi->ProcessEvent(0, 0xF8, 0, 0, 0, -1, 0, 0);
+    EXPECT_EQ(mIdi->GetClockCount(), 0);
+    mIdi->SetExternalSync(true);
+    mIdi->ProcessEvent(0, 0xF8, 0, 0, 0, -1, 0, 0);
+    mIdi->ProcessEvent(0, 0xF8, 0, 0, 20, -1, 0, 0);
+    EXPECT_EQ(mIdi->GetClockCount(), 2);
+    mIdi->ProcessEvent(0, 0xFA, 0, 0, 0, -1, 0, 0);
+    EXPECT_EQ(mIdi->GetClockCount(), 0);
 }
 
 // The tempo setter's range and what it derives.
 TEST_F(MIDIHandler, SetTempoRange)
 {
-    midi->SetTempo(5.0f);
-    EXPECT_FLOAT_EQ(engine->SamplesPerTick, 229.6875f);
-    midi->SetTempo(1000.0f);
-    EXPECT_FLOAT_EQ(engine->SamplesPerTick, 229.6875f);
-    midi->SetTempo(459.375f);
-    EXPECT_FLOAT_EQ(engine->SamplesPerTick, 459.375f);
-    EXPECT_FLOAT_EQ(engine->TempoLfoFactor, 16777216.0f * 128.0f / 459.375f);
-    EXPECT_FLOAT_EQ(engine->TempoRatio, 2.0f);
+    mIdi->SetTempo(5.0f);
+    EXPECT_FLOAT_EQ(mEngine->SamplesPerTick, 229.6875f);
+    mIdi->SetTempo(1000.0f);
+    EXPECT_FLOAT_EQ(mEngine->SamplesPerTick, 229.6875f);
+    mIdi->SetTempo(459.375f);
+    EXPECT_FLOAT_EQ(mEngine->SamplesPerTick, 459.375f);
+    EXPECT_FLOAT_EQ(mEngine->TempoLfoFactor, 16777216.0f * 128.0f / 459.375f);
+    EXPECT_FLOAT_EQ(mEngine->TempoRatio, 2.0f);
 }

@@ -25,16 +25,16 @@ class PluginMidi : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host.MakeCurrent();
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(effect, nullptr);
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+        mHost.MakeCurrent();
+        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(mEffect, nullptr);
+        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
+        SpineTestHost::Dispatch(mEffect, effOpen);
+        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
         // Part 0 on channel 1 over the whole keyboard with 16 polyphonic voices.
-        CEngineData& d = synth->GetEngine().Data;
+        CEngineData& d = mSynth->GetEngine().Data;
         d.VoiceCount = 16;
         d.MixValues[0][4].i = 0;
         d.MixValues[0][5].i = 0;
@@ -45,8 +45,8 @@ protected:
     }
     void TearDown() override
     {
-        if (effect != nullptr)
-            SpineTestHost::Dispatch(effect, effClose);
+        if (mEffect != nullptr)
+            SpineTestHost::Dispatch(mEffect, effClose);
     }
 
     // Hands the events to the plug-in's event call, as a host does before a render call.
@@ -69,26 +69,26 @@ protected:
             (&list->events[0])[i] =
                 reinterpret_cast<VstEvent*>(&r); // allocated longer than declared
         }
-        SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+        SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
     }
     void Render(int frames)
     {
         std::vector<float> left, right;
-        SpineTestHost::Render(effect, frames, left, right);
+        SpineTestHost::Render(mEffect, frames, left, right);
     }
-    CMIDI& Midi() { return *synth->GetMIDI(); }
+    CMIDI& Midi() { return *mSynth->GetMIDI(); }
     bool Held(int key) { return Midi().GetKeyboard().IsHeld(0, key); }
     int HeldVoices()
     {
         int n = 0;
-        for (const VoiceRecord& v : synth->GetEngine().Data.Voices)
+        for (const VoiceRecord& v : mSynth->GetEngine().Data.Voices)
             n += v.KeyHeld == 1 ? 1 : 0;
         return n;
     }
 
-    SpineTestHost host;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
+    SpineTestHost mHost;
+    AEffect* mEffect = nullptr;
+    CVSTSynth* mSynth = nullptr;
 };
 } // namespace
 
@@ -171,11 +171,11 @@ TEST_F(PluginMidi, RefusedPedalUpIsKept)
     SendEvents(events);
     for (int b = 0; b < 3; ++b)
         Render(128);
-    const VoiceRecord& v = synth->GetEngine().Data.Voices[0];
+    const VoiceRecord& v = mSynth->GetEngine().Data.Voices[0];
     EXPECT_EQ(v.KeyHeld, 0);
-    EXPECT_EQ(synth->GetEngine().Data.PartStates[0].SustainPedal, 0);
+    EXPECT_EQ(mSynth->GetEngine().Data.PartStates[0].SustainPedal, 0);
     EXPECT_TRUE(v.EnvStage[0].Stage == kEnvRelease ||
-                synth->GetEngine().Data.VoiceState[0] == kVoiceFree);
+                mSynth->GetEngine().Data.VoiceState[0] == kVoiceFree);
 }
 
 // A program change over MIDI goes into the editor host's program-message ring.
@@ -185,10 +185,10 @@ TEST_F(PluginMidi, ProgramChangeReachesTheEditorRing)
     Render(128);
     int32_t part = -1;
     int32_t program = -1;
-    ASSERT_TRUE(synth->GetEditorHost()->GetProgramMessages().Pop(part, program));
+    ASSERT_TRUE(mSynth->GetEditorHost()->GetProgramMessages().Pop(part, program));
     EXPECT_EQ(part, 0);
     EXPECT_EQ(program, 5);
-    EXPECT_FALSE(synth->GetEditorHost()->GetProgramMessages().Pop(part, program))
+    EXPECT_FALSE(mSynth->GetEditorHost()->GetProgramMessages().Pop(part, program))
         << "other channel";
 }
 
@@ -197,15 +197,15 @@ TEST_F(PluginMidi, PitchBendReachesPartParameter31)
 {
     SendEvents({{0xE0, 0, 64, 0}});
     Render(128);
-    if (synth->getParameter(31) == 0.0f)
+    if (mSynth->getParameter(31) == 0.0f)
         GTEST_SKIP() << "the parameter interface does not store part values yet";
-    EXPECT_NEAR(synth->getParameter(31), 0.5f, 1e-3f);
+    EXPECT_NEAR(mSynth->getParameter(31), 0.5f, 1e-3f);
     SendEvents({{0xE0, 0, 96, 0}});
     Render(128);
-    EXPECT_NEAR(synth->getParameter(31), 0.75f, 1e-3f);
+    EXPECT_NEAR(mSynth->getParameter(31), 0.75f, 1e-3f);
     SendEvents({{0xE0, 0, 0, 0}});
     Render(128);
-    EXPECT_NEAR(synth->getParameter(31), 0.0f, 1e-3f);
+    EXPECT_NEAR(mSynth->getParameter(31), 0.0f, 1e-3f);
 }
 
 // MIDI clock at 60 beats per minute, given as host events: the 17th clock sets about 459 samples
@@ -231,11 +231,11 @@ TEST_F(PluginMidi, ClockAt60BpmSetsTheTickLength)
         }
     };
     renderUntil(static_cast<long long>(15 * kFramesPerClock) - kBlock);
-    EXPECT_FLOAT_EQ(synth->GetEngine().SamplesPerTick, 229.6875f);
+    EXPECT_FLOAT_EQ(mSynth->GetEngine().SamplesPerTick, 229.6875f);
     renderUntil(static_cast<long long>(16 * kFramesPerClock) + kBlock + 256);
     EXPECT_GE(clock, 17);
-    EXPECT_NEAR(synth->GetEngine().SamplesPerTick, 459.4f, 3.0f);
-    EXPECT_NEAR(synth->GetArpeggiator()->GetTempo(), 60.0f, 0.5f);
+    EXPECT_NEAR(mSynth->GetEngine().SamplesPerTick, 459.4f, 3.0f);
+    EXPECT_NEAR(mSynth->GetArpeggiator()->GetTempo(), 60.0f, 0.5f);
 }
 
 // A MIDI start resets the clock follower until the host has given time information once.
@@ -245,11 +245,11 @@ TEST_F(PluginMidi, StartIsIgnoredAfterHostTime)
         TearDown();
         SetUp();
         if (hostTime) {
-            host.giveTime = true;
-            host.time.tempo = 120.0;
-            host.time.sampleRate = 44100.0;
+            mHost.giveTime = true;
+            mHost.time.tempo = 120.0;
+            mHost.time.sampleRate = 44100.0;
             Render(128);
-            host.giveTime = false;
+            mHost.giveTime = false;
         }
         SendEvents({{0xF8, 0, 0, 0}, {0xF8, 0, 0, 64}, {0xF8, 0, 0, 200}});
         Render(256);

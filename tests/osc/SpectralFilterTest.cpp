@@ -52,25 +52,25 @@ std::unique_ptr<CEngine> MakeFilterEngine(const FilterSetting& s)
 class FilterProbe
 {
 public:
-    FilterProbe() : m_engine(MakeFilterEngine({100, 0.0f, 0.0f, 0.0f, 0.0f}))
+    FilterProbe() : mEngine(MakeFilterEngine({100, 0.0f, 0.0f, 0.0f, 0.0f}))
     {
-        m_engine->ControlUpdate();
+        mEngine->ControlUpdate();
         for (int k = 0; k < 16; ++k)
-            m_plain[k] = m_engine->Data.Voices[0].PartialLevel[k];
+            mPlain[k] = mEngine->Data.Voices[0].PartialLevel[k];
     }
 
     // The level change the filter makes to partial k in the first block of a note.
     float PartialChange(const FilterSetting& s, int k)
     {
-        SetFilter(*m_engine, s);
-        StartNote(*m_engine, 0, 69);
-        m_engine->ControlUpdate();
-        return m_engine->Data.Voices[0].PartialLevel[k] - m_plain[k];
+        SetFilter(*mEngine, s);
+        StartNote(*mEngine, 0, 69);
+        mEngine->ControlUpdate();
+        return mEngine->Data.Voices[0].PartialLevel[k] - mPlain[k];
     }
 
 private:
-    std::unique_ptr<CEngine> m_engine;
-    float m_plain[16];
+    std::unique_ptr<CEngine> mEngine;
+    float mPlain[16];
 };
 
 double Lf(double hz)

@@ -141,7 +141,7 @@ TEST_F(Conversion, PartRowsGiveStoredValueAndEngineSlot)
     EngineWord* T = Data().TargetRow[0];
     EngineWord* V = Data().ValueRow[0];
     for (const PartCase& c : cases) {
-        synth->setParameter(c.index, c.x);
+        mSynth->setParameter(c.index, c.x);
         EXPECT_FLOAT_EQ(Stored()[c.index], c.stored) << "parameter " << c.index << " x " << c.x;
         double got = 0.0;
         switch (c.slot) {
@@ -176,9 +176,9 @@ TEST_F(Conversion, ImmediateFlagCopiesTargetsExceptShelvesAndDepth)
 
 TEST_F(Conversion, ShelvesAreDesignedOnBothChannels)
 {
-    CEngine& engine = synth->GetEngine();
-    synth->setParameter(8, 1.0f);  // +40 dB low shelf
-    synth->setParameter(10, 0.0f); // -40 dB high shelf
+    CEngine& engine = mSynth->GetEngine();
+    mSynth->setParameter(8, 1.0f);  // +40 dB low shelf
+    mSynth->setParameter(10, 0.0f); // -40 dB high shelf
     EXPECT_NE(engine.Equaliser[0].b0, 2.0f);
     EXPECT_EQ(engine.Equaliser[1].b0, engine.Equaliser[0].b0);
     EXPECT_EQ(engine.Equaliser[1].a2, engine.Equaliser[0].a2);
@@ -198,80 +198,80 @@ TEST_F(Conversion, DependentRowsAreConvertedAgain)
     float* values = Stored();
     EngineWord* V = Data().ValueRow[0];
     // Delay times follow the delay's MIDI switch: seconds-derived lengths, then note lengths.
-    synth->setParameter(79, 0.0f);
-    synth->setParameter(74, 0.5f);
-    synth->setParameter(75, 1.0f);
+    mSynth->setParameter(79, 0.0f);
+    mSynth->setParameter(74, 0.5f);
+    mSynth->setParameter(75, 1.0f);
     EXPECT_NEAR(V[74].f, 0.245025, 1e-6);
-    synth->setParameter(79, 1.0f);
+    mSynth->setParameter(79, 1.0f);
     EXPECT_EQ(values[79], 128.0f);
     EXPECT_EQ(V[74].f, 36.0f); // index 5: "1/16-"
     EXPECT_EQ(V[75].f, 96.0f); // index 10: "1/4"
-    synth->setParameter(79, 0.0f);
+    mSynth->setParameter(79, 0.0f);
     EXPECT_NEAR(V[75].f, 0.9801, 1e-5);
     // The modulation-effect rate follows its sync switch (86).
-    synth->setParameter(67, 0.5f);
+    mSynth->setParameter(67, 0.5f);
     EXPECT_NEAR(V[67].f, 0.4, 1e-6);
-    synth->setParameter(86, 1.0f);
+    mSynth->setParameter(86, 1.0f);
     EXPECT_FLOAT_EQ(V[67].f, 1.0f / 144.0f); // index 11: "1/4-"
     // LFO rates follow their sync (read when the rate is converted).
-    synth->setParameter(106, 1.0f / 128);
-    synth->setParameter(107, 0.5f);
+    mSynth->setParameter(106, 1.0f / 128);
+    mSynth->setParameter(107, 0.5f);
     EXPECT_FLOAT_EQ(V[107].f, 1.0f / 144.0f);
 }
 
 TEST_F(Conversion, VoiceCountAllocatesVoicesOnlyWhenItChanges)
 {
     CEngineData& data = Data();
-    synth->setParameter(104, 1.0f);
+    mSynth->setParameter(104, 1.0f);
     EXPECT_EQ(Stored()[104], 32.0f);
     EXPECT_EQ(data.MixValues[0][10].i, 32);
     EXPECT_EQ(data.VoiceCount, 32);
     EXPECT_EQ(StoredMix()[10], 32.0f);
     for (int v = 0; v < 32; ++v)
         EXPECT_EQ(data.VoicePart[v], 0);
-    synth->setParameter(104, 0.0f); // 0 voices is not a count: 8
+    mSynth->setParameter(104, 0.0f); // 0 voices is not a count: 8
     EXPECT_EQ(Stored()[104], 8.0f);
     EXPECT_EQ(data.VoiceCount, 8);
     // The same count again does not allocate: a changed voice count shows that nothing ran.
     data.VoiceCount = 3;
-    synth->setParameter(104, 8.0f / 128);
+    mSynth->setParameter(104, 8.0f / 128);
     EXPECT_EQ(data.VoiceCount, 3);
 }
 
 TEST_F(Conversion, LfoSyncToPartRestartsTheLfosOfThePartsVoices)
 {
     CEngineData& data = Data();
-    synth->setParameter(106, 1.0f / 128);
+    mSynth->setParameter(106, 1.0f / 128);
     for (int v = 0; v < kEngineVoices; ++v)
         data.Voices[v].LfoPhase[0] = 5;
     data.VoicePart[3] = -1;
-    synth->setParameter(106, 0.0f);
+    mSynth->setParameter(106, 0.0f);
     EXPECT_EQ(data.ValueRow[0][106].i, 0);
     EXPECT_EQ(data.Voices[0].LfoPhase[0], 1 << 24);
     EXPECT_EQ(data.Voices[3].LfoPhase[0], 5); // another part's voice
     // No change of the sync value, no restart.
     data.Voices[0].LfoPhase[0] = 5;
-    synth->setParameter(106, 0.0f);
+    mSynth->setParameter(106, 0.0f);
     EXPECT_EQ(data.Voices[0].LfoPhase[0], 5);
 }
 
 TEST_F(Conversion, ReverbParametersShareTheGlobalSlots)
 {
     CEngineData& data = Data();
-    synth->setParameter(90, 1.0f / 128);
+    mSynth->setParameter(90, 1.0f / 128);
     EXPECT_EQ(data.GlobalValues[12].i, 1);
     EXPECT_EQ(StoredGlobal()[12], 1.0f);
-    synth->setParameter(91, 5.0f / 128);
+    mSynth->setParameter(91, 5.0f / 128);
     EXPECT_EQ(data.GlobalValues[5].i, 5);
-    synth->setParameter(92, 1.0f);
+    mSynth->setParameter(92, 1.0f);
     EXPECT_EQ(data.GlobalValues[6].i, 4411);
-    synth->setParameter(93, 127.0f / 128);
+    mSynth->setParameter(93, 127.0f / 128);
     EXPECT_EQ(data.GlobalValues[7].f, 999999.0f);
-    synth->setParameter(94, 0.5f);
+    mSynth->setParameter(94, 0.5f);
     EXPECT_NEAR(data.GlobalValues[8].f, 50.5, 1e-4);
-    synth->setParameter(97, 0.25f);
+    mSynth->setParameter(97, 0.25f);
     EXPECT_NEAR(data.GlobalValues[11].f, 0.25, 1e-6);
-    synth->setParameter(98, 1.0f);
+    mSynth->setParameter(98, 1.0f);
     EXPECT_NEAR(data.MixTargets[0][0], std::pow(10.0, 12.0 / 20.0), 1e-5);
     EXPECT_EQ(StoredMix()[0], 128.0f);
     EXPECT_EQ(Stored()[98], 128.0f);
@@ -281,11 +281,11 @@ TEST_F(Conversion, SampleRateChangeConvertsTheRateDependentRowsAgain)
 {
     EngineWord* T = Data().TargetRow[0];
     EngineWord* V = Data().ValueRow[0];
-    synth->setParameter(79, 0.0f);
-    synth->setParameter(69, 0.5f);
-    synth->setParameter(74, 0.5f);
-    synth->setParameter(75, 0.25f);
-    synth->setParameter(9, 0.5f);
+    mSynth->setParameter(79, 0.0f);
+    mSynth->setParameter(69, 0.5f);
+    mSynth->setParameter(74, 0.5f);
+    mSynth->setParameter(75, 0.25f);
+    mSynth->setParameter(9, 0.5f);
     const float shelf = T[9].f;
     SetRate(48000.0f);
     EXPECT_EQ(GlobalData().GetSampleRate(), 48000);
@@ -297,7 +297,7 @@ TEST_F(Conversion, SampleRateChangeConvertsTheRateDependentRowsAgain)
     EXPECT_NEAR(V[75].f, a * a * 48000.0 / 44100.0, 1e-6);
     EXPECT_EQ(T[9].f, shelf); // nothing else is converted again
     // Long delays stay below the line's length at any rate.
-    synth->setParameter(74, 1.0f);
+    mSynth->setParameter(74, 1.0f);
     SetRate(96000.0f);
     EXPECT_FLOAT_EQ(V[74].f, 0.99f);
 }

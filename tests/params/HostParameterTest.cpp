@@ -194,8 +194,8 @@ TEST_F(HostParameter, OutOfRangeIndexesAndExtremeValuesAreAnsweredSafely)
     // Indexes outside the table store nothing and read 0; extreme stored values give bounded
     // texts and saturated conversions (the sanitizer build checks for undefined behaviour).
     for (int i : {-1, 264, 1000, 1 << 30}) {
-        synth->setParameter(i, 0.5f);
-        EXPECT_EQ(synth->getParameter(i), 0.0f) << i;
+        mSynth->setParameter(i, 0.5f);
+        EXPECT_EQ(mSynth->getParameter(i), 0.0f) << i;
         EXPECT_EQ(DisplayDirect(i), "n/a") << i;
     }
     const float extremes[] = {std::nanf(""), 1e30f, -1e30f, INFINITY, -INFINITY, 3.4e38f, -0.0f};
@@ -209,10 +209,11 @@ TEST_F(HostParameter, OutOfRangeIndexesAndExtremeValuesAreAnsweredSafely)
         }
         // The SDK base drops non-finite host values; internal callers reach the object directly.
         for (int i = 0; i < 264; ++i)
-            synth->setParameter(i, x);
+            mSynth->setParameter(i, x);
         for (int i = 0; i < 264; ++i)
-            EXPECT_FALSE(std::isnan(synth->getParameter(i))) << "parameter " << i << " after " << x;
+            EXPECT_FALSE(std::isnan(mSynth->getParameter(i)))
+                << "parameter " << i << " after " << x;
         // The program is applied again from whatever is stored.
-        SpineTestHost::Dispatch(effect, effSetProgram, 0, 0);
+        SpineTestHost::Dispatch(mEffect, effSetProgram, 0, 0);
     }
 }

@@ -16,38 +16,38 @@ class ParamsFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(instance.Open(44100.0f, 512));
-        effect = instance.Effect();
-        synth = &instance.Synth();
+        ASSERT_TRUE(mInstance.Open(44100.0f, 512));
+        mEffect = mInstance.Effect();
+        mSynth = &mInstance.Synth();
     }
     void TearDown() override
     {
         // Close ends the instance: the object and its record are gone afterwards.
-        instance.Close();
-        effect = nullptr;
-        synth = nullptr;
+        mInstance.Close();
+        mEffect = nullptr;
+        mSynth = nullptr;
         // The sample rate is process-wide: leave it as the next test expects it.
         GlobalData().SetSampleRate(44100);
     }
 
     void SetRate(float rate)
     {
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, rate);
+        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, rate);
     }
-    void Set(int index, float value) { effect->setParameter(effect, index, value); }
-    float Get(int index) { return effect->getParameter(effect, index); }
+    void Set(int index, float value) { mEffect->setParameter(mEffect, index, value); }
+    float Get(int index) { return mEffect->getParameter(mEffect, index); }
     std::string Name(int index)
     {
         char text[256];
         std::fill(std::begin(text), std::end(text), '\x7f');
-        SpineTestHost::Dispatch(effect, effGetParamName, index, 0, text);
+        SpineTestHost::Dispatch(mEffect, effGetParamName, index, 0, text);
         return text;
     }
     std::string Display(int index)
     {
         char text[256];
         std::fill(std::begin(text), std::end(text), '\x7f');
-        SpineTestHost::Dispatch(effect, effGetParamDisplay, index, 0, text);
+        SpineTestHost::Dispatch(mEffect, effGetParamDisplay, index, 0, text);
         return text;
     }
     // The object's own calls, for indexes the SDK dispatcher does not pass on (200 and above).
@@ -55,25 +55,25 @@ protected:
     {
         char text[256];
         std::fill(std::begin(text), std::end(text), '\x7f');
-        synth->getParameterName(index, text);
+        mSynth->getParameterName(index, text);
         return text;
     }
     std::string DisplayDirect(int index)
     {
         char text[256];
         std::fill(std::begin(text), std::end(text), '\x7f');
-        synth->getParameterDisplay(index, text);
+        mSynth->getParameterDisplay(index, text);
         return text;
     }
-    CPIBase& Params() { return synth->GetParameterInterface(); }
-    CEngineData& Data() { return synth->GetEngine().Data; }
-    float* Stored() { return synth->GetProgramBank().GetParams(0); }
-    float* StoredMix() { return synth->GetProgramBank().GetMixValues(0); }
-    float* StoredGlobal() { return synth->GetProgramBank().GetGlobalValues(); }
+    CPIBase& Params() { return mSynth->GetParameterInterface(); }
+    CEngineData& Data() { return mSynth->GetEngine().Data; }
+    float* Stored() { return mSynth->GetProgramBank().GetParams(0); }
+    float* StoredMix() { return mSynth->GetProgramBank().GetMixValues(0); }
+    float* StoredGlobal() { return mSynth->GetProgramBank().GetGlobalValues(); }
 
-    TempDataFolder folder;
-    TestSynth instance;
-    SpineTestHost& host = instance.host;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
+    TempDataFolder mFolder;
+    TestSynth mInstance;
+    SpineTestHost& mHost = mInstance.host;
+    AEffect* mEffect = nullptr;
+    CVSTSynth* mSynth = nullptr;
 };

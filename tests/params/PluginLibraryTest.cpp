@@ -14,19 +14,19 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(host.Load(TESSARAN_PLUGIN_PATH, error)) << error;
-        host.Open();
-        host.Resume();
+        ASSERT_TRUE(mHost.Load(TESSARAN_PLUGIN_PATH, error)) << error;
+        mHost.Open();
+        mHost.Resume();
     }
 
-    TempDataFolder folder; // the plug-in's data and settings stay in a scratch folder
-    CVstHost host;
+    TempDataFolder mFolder; // the plug-in's data and settings stay in a scratch folder
+    CVstHost mHost;
 };
 } // namespace
 
 TEST_F(PluginLibrary, ParameterNamesAsTheHostSeesThem)
 {
-    ASSERT_EQ(host.NumParams(), 200);
+    ASSERT_EQ(mHost.NumParams(), 200);
     const std::pair<int, const char*>
         names[] =
             {
@@ -35,7 +35,7 @@ TEST_F(PluginLibrary, ParameterNamesAsTheHostSeesThem)
                 {62, "Loop len"}, // cut to the host's 8 characters
             };
     for (const auto& [index, name] : names)
-        EXPECT_EQ(host.ParameterName(index), name) << index;
+        EXPECT_EQ(mHost.ParameterName(index), name) << index;
 }
 
 TEST_F(PluginLibrary, NextReadShowsClampingAndSnapping)
@@ -50,8 +50,8 @@ TEST_F(PluginLibrary, NextReadShowsClampingAndSnapping)
         {12, 1.2f, 1.0f},   {6, 0.506f, 0.5f},
     };
     for (const auto& c : cases) {
-        host.SetParameter(c.index, c.value);
-        EXPECT_FLOAT_EQ(host.GetParameter(c.index), c.expected) << c.index;
+        mHost.SetParameter(c.index, c.value);
+        EXPECT_FLOAT_EQ(mHost.GetParameter(c.index), c.expected) << c.index;
     }
 }
 
@@ -76,7 +76,7 @@ TEST_F(PluginLibrary, DisplayTexts)
         {32, 10.0f / 128, "10"},
     };
     for (const auto& c : cases) {
-        host.SetParameter(c.index, c.value);
-        EXPECT_EQ(host.ParameterDisplay(c.index), c.text) << c.index;
+        mHost.SetParameter(c.index, c.value);
+        EXPECT_EQ(mHost.ParameterDisplay(c.index), c.text) << c.index;
     }
 }

@@ -38,7 +38,7 @@ class BitmapImport : public ::testing::Test
 protected:
     std::string Put(const std::string& name, const std::vector<uint8_t>& bytes) const
     {
-        const std::string path = folder.Root() + "/" + name;
+        const std::string path = mFolder.Root() + "/" + name;
         WriteFile(path, bytes);
         return path;
     }
@@ -49,7 +49,7 @@ protected:
         return set.ImportBitmap(title, file);
     }
 
-    TempDataFolder folder;
+    TempDataFolder mFolder;
 };
 
 } // namespace
@@ -186,7 +186,7 @@ TEST_F(BitmapImport, TheBitmapDialogChoosesTheFileAndItsTitleNamesTheDataSet)
 
     dialogs.QueueCancel();
     EXPECT_FALSE(set->OpenBitmap());
-    dialogs.QueueChoice(folder.Root() + "/Missing.bmp");
+    dialogs.QueueChoice(mFolder.Root() + "/Missing.bmp");
     EXPECT_FALSE(set->OpenBitmap());
     EXPECT_STREQ(set->GetName(), "User\\Before.ord");
     EXPECT_FALSE(set->HasData());
@@ -212,24 +212,24 @@ class ImageImport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host.MakeCurrent();
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(effect, nullptr);
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+        mHost.MakeCurrent();
+        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(mEffect, nullptr);
+        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
+        SpineTestHost::Dispatch(mEffect, effOpen);
+        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
     }
     void TearDown() override
     {
-        if (effect != nullptr)
-            SpineTestHost::Dispatch(effect, effClose);
+        if (mEffect != nullptr)
+            SpineTestHost::Dispatch(mEffect, effClose);
     }
     // Parameter k of the current program as the host's program chunk carries it.
     float ChunkParam(int k)
     {
         void* data = nullptr;
-        const VstIntPtr size = SpineTestHost::Dispatch(effect, effGetChunk, 1, 0, &data);
+        const VstIntPtr size = SpineTestHost::Dispatch(mEffect, effGetChunk, 1, 0, &data);
         EXPECT_GE(size, VstIntPtr(CVSTProgram::kProgramChunkSize));
         float v = 0.0f;
         if (data != nullptr && size >= VstIntPtr(CVSTProgram::kProgramChunkSize))
@@ -239,14 +239,14 @@ protected:
     std::string SourceName()
     {
         char text[CVSTProgram::kSourceSize] = {};
-        synth->GetProgramBank().GetSourceName(0, text);
+        mSynth->GetProgramBank().GetSourceName(0, text);
         return text;
     }
 
-    TempDataFolder folder;
-    SpineTestHost host;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
+    TempDataFolder mFolder;
+    SpineTestHost mHost;
+    AEffect* mEffect = nullptr;
+    CVSTSynth* mSynth = nullptr;
 };
 
 } // namespace
@@ -256,25 +256,25 @@ TEST_F(ImageImport, SkyBecomesUserSkyOrdAndTunesTheProgram)
     // The chosen Sky.bmp is written as Data/User/Sky.ord, read back into part 0's data set, and
     // the program's sample key and fine tune take its tuning; the source name is not touched.
     ScriptedFileDialogs dialogs;
-    const std::string sky = folder.Root() + "/Sky.bmp";
+    const std::string sky = mFolder.Root() + "/Sky.bmp";
     WriteFile(sky, MakeBmp(6, 20, 24, [](int x, int) { return Grey(x < 3 ? 255 : 60); }));
     const std::string source = SourceName();
-    const std::string ord = folder.DataFolder() + "Data/User/Sky.ord";
-    synth->GetProgramBank().GetParams(0)[52] = 0.0f;
+    const std::string ord = mFolder.DataFolder() + "Data/User/Sky.ord";
+    mSynth->GetProgramBank().GetParams(0)[52] = 0.0f;
 
     dialogs.QueueCancel();
-    synth->GetParameterInterface().ImportImage();
+    mSynth->GetParameterInterface().ImportImage();
     EXPECT_FALSE(fs::exists(ord));
     EXPECT_EQ(ChunkParam(52), 0.0f);
 
     dialogs.QueueChoice(sky);
-    synth->GetParameterInterface().ImportImage();
+    mSynth->GetParameterInterface().ImportImage();
     ASSERT_TRUE(fs::exists(ord));
     const size_t frames = 6, partials = 512;
     EXPECT_EQ(fs::file_size(ord),
               160 + 12388 + 4 * frames * (partials - 1) + frames + 4 * frames * 256);
 
-    const CResynator& set = synth->GetEngine().DataSets[0];
+    const CResynator& set = mSynth->GetEngine().DataSets[0];
     EXPECT_STREQ(set.GetName(), "User\\Sky.ord");
     EXPECT_TRUE(set.HasData());
     EXPECT_EQ(set.GetFrameCount(), 6);
@@ -284,15 +284,15 @@ TEST_F(ImageImport, SkyBecomesUserSkyOrdAndTunesTheProgram)
     EXPECT_GE(ChunkParam(53), 0.0f);
     EXPECT_LE(ChunkParam(53), 100.0f);
     EXPECT_EQ(SourceName(), source);
-    EXPECT_EQ(synth->GetEngine().PartBusy[0].load(), 0);
+    EXPECT_EQ(mSynth->GetEngine().PartBusy[0].load(), 0);
     // What the part plays is the file's quantised content: -0.27084 stored as byte 185.
     EXPECT_NEAR(set.GetPartialLevel(5, 0), 185.0 / 255.0 - 1.0, 1e-6);
 
     // A later cancel leaves file, data set and program alone.
     const auto written = fs::last_write_time(ord);
-    synth->GetProgramBank().GetParams(0)[53] = 77.0f;
+    mSynth->GetProgramBank().GetParams(0)[53] = 77.0f;
     dialogs.QueueCancel();
-    synth->GetParameterInterface().ImportImage();
+    mSynth->GetParameterInterface().ImportImage();
     EXPECT_EQ(fs::last_write_time(ord), written);
     EXPECT_EQ(ChunkParam(53), 77.0f);
     EXPECT_STREQ(set.GetName(), "User\\Sky.ord");

@@ -22,14 +22,14 @@ protected:
     // Writes the bytes to a file and reads them with a fresh file object into `bitmap`.
     bool Read(CGLBitmap& bitmap, const std::vector<uint8_t>& bytes, const char* name = "t.bmp")
     {
-        const std::string path = folder.Root() + "/" + name;
+        const std::string path = mFolder.Root() + "/" + name;
         WriteFile(path, bytes);
         OSFile file;
         EXPECT_TRUE(file.Open(path, "rb"));
         return bitmap.ReadBMP(file);
     }
 
-    TempDataFolder folder;
+    TempDataFolder mFolder;
 };
 
 // Every pixel a different grey, so any mix-up of rows, columns or padding shows.

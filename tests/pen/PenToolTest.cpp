@@ -120,7 +120,7 @@ void SetValue(CResynator& d, int layer, int cell, int frame, float v)
 class PenTool : public ::testing::Test
 {
 protected:
-    TempDataFolder folder; // the first pen-down writes an undo snapshot
+    TempDataFolder mFolder; // the first pen-down writes an undo snapshot
 };
 
 } // namespace
@@ -489,7 +489,7 @@ TEST_F(PenTool, TheFirstStrokeAfterALoadWritesOneSnapshot)
 {
     // The snapshot "Undo\User\Pen.ord00" is the body as it was before the stroke; later strokes
     // write nothing; loading another file deletes it and starts the ring again.
-    const std::string undo = folder.DataFolder() + "Undo/User/";
+    const std::string undo = mFolder.DataFolder() + "Undo/User/";
     auto d = Grid(6, 8, -0.9f, "User\\Pen.ord");
     WriteSpectrumFile(*d, false);
     auto other = Grid(4, 8, -0.5f, "User\\Other.ord");
@@ -525,17 +525,17 @@ TEST_F(PenTool, SnapshotsOfNamesOutsideTheDataFolderAreNeitherWrittenNorDeleted)
 {
     // The same file planted where each hostile name would lead: a snapshot must not be written
     // there, and clearing the data set (which deletes its snapshots) must leave it alone.
-    const std::string root = folder.Root();
+    const std::string root = mFolder.Root();
     struct Case
     {
         std::string name;
         std::string wouldBe; // the file the name would reach with index 00
     };
     const Case cases[] = {
-        {"..\\..\\..\\Escape", folder.DataHome() + "/Escape00"},
-        {"..\\Escape", folder.DataFolder() + "Escape00"},
+        {"..\\..\\..\\Escape", mFolder.DataHome() + "/Escape00"},
+        {"..\\Escape", mFolder.DataFolder() + "Escape00"},
         {root + "/Absolute", root + "/Absolute00"},
-        {"C:\\Drive", folder.DataFolder() + "Undo/C:/Drive00"},
+        {"C:\\Drive", mFolder.DataFolder() + "Undo/C:/Drive00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -558,7 +558,7 @@ TEST_F(PenTool, ClearingRemovesEverySnapshotOfItsNameAndNothingElse)
     // The snapshots of "User\Pad.ord" are Pad.ord00 to Pad.ord99 below Undo/User; clearing the data
     // set removes those that exist, wherever in the ring they are, and leaves files whose names
     // only look alike.
-    const std::string undo = folder.DataFolder() + "Undo/User/";
+    const std::string undo = mFolder.DataFolder() + "Undo/User/";
     fs::create_directories(undo);
     const char* gone[] = {"Pad.ord00", "Pad.ord42", "Pad.ord99"};
     const char* kept[] = {"Pad.ord5",   "Pad.ord123", "Pad.ordxy",

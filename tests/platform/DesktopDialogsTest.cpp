@@ -26,10 +26,10 @@ using platform::FileDialogRequest;
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
+    ScopedEnv(const char* name, const char* value) : mName(name)
     {
         if (const char* old = std::getenv(name))
-            m_old = old;
+            mOld = old;
         if (value != nullptr)
             setenv(name, value, 1);
         else
@@ -37,15 +37,15 @@ public:
     }
     ~ScopedEnv()
     {
-        if (m_old)
-            setenv(m_name.c_str(), m_old->c_str(), 1);
+        if (mOld)
+            setenv(mName.c_str(), mOld->c_str(), 1);
         else
-            unsetenv(m_name.c_str());
+            unsetenv(mName.c_str());
     }
 
 private:
-    std::string m_name;
-    std::optional<std::string> m_old;
+    std::string mName;
+    std::optional<std::string> mOld;
 };
 
 // A folder on PATH with fake choosers that write their arguments (one a line) to a file and
@@ -55,17 +55,17 @@ class FakeChoosers : public ::testing::Test
 protected:
     void SetUp() override
     {
-        bin = temp.Root() + "/bin";
-        ASSERT_EQ(mkdir(bin.c_str(), 0755), 0);
-        argsFile = temp.Root() + "/args.txt";
+        mBin = mTemp.Root() + "/bin";
+        ASSERT_EQ(mkdir(mBin.c_str(), 0755), 0);
+        mArgsFile = mTemp.Root() + "/args.txt";
     }
 
     void AddChooser(const std::string& name, const std::string& answer, int status = 0)
     {
-        const std::string path = bin + "/" + name;
+        const std::string path = mBin + "/" + name;
         std::ofstream script(path);
         script << "#!/bin/sh\n"
-               << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << argsFile << "'\n"
+               << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << mArgsFile << "'\n"
                << "printf '%s\\n' '" << answer << "'\n"
                << "exit " << status << "\n";
         script.close();
@@ -74,16 +74,16 @@ protected:
 
     std::vector<std::string> Arguments() const
     {
-        std::ifstream in(argsFile);
+        std::ifstream in(mArgsFile);
         std::vector<std::string> lines;
         for (std::string line; std::getline(in, line);)
             lines.push_back(line);
         return lines;
     }
 
-    TempDataFolder temp;
-    std::string bin;
-    std::string argsFile;
+    TempDataFolder mTemp;
+    std::string mBin;
+    std::string mArgsFile;
 };
 
 FileDialogRequest WaveRequest()
@@ -100,7 +100,7 @@ TEST_F(FakeChoosers, ZenityGetsTitleFiltersAndFolderAndItsAnswerIsTheChoice)
 {
     // The wave import dialog reaches zenity as an argument vector; its printed path is chosen.
     AddChooser("zenity", "/music/waves/voice.wav");
-    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv path("PATH", mBin.c_str());
     ScopedEnv display("DISPLAY", ":77");
     CDlgFile dialogs;
     GlobalData().SetWavefilePath("/music/waves");
@@ -127,7 +127,7 @@ TEST_F(FakeChoosers, SaveDialogAsksToConfirmAndAddsTheDefaultExtension)
     // A save request adds --save and the overwrite prompt; a typed name without an extension
     // gets the default one.
     AddChooser("zenity", "/banks/mine");
-    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv path("PATH", mBin.c_str());
     ScopedEnv display("DISPLAY", ":77");
     FileDialogRequest r;
     r.kind = FileDialogKind::Save;
@@ -159,7 +159,7 @@ TEST_F(FakeChoosers, CancelOrAnUnusableAnswerIsCancelled)
     };
     for (const auto& c : cases) {
         AddChooser("zenity", c.answer, c.status);
-        ScopedEnv path("PATH", bin.c_str());
+        ScopedEnv path("PATH", mBin.c_str());
         ScopedEnv display("DISPLAY", ":77");
         FileDialogRequest r = WaveRequest();
         r.fileBufferSize = c.buffer;
@@ -173,7 +173,7 @@ TEST_F(FakeChoosers, KdialogServesWhenZenityIsMissing)
 {
     // Without zenity, kdialog gets the title, the start folder and its own filter lines.
     AddChooser("kdialog", "/music/waves/b.aif");
-    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv path("PATH", mBin.c_str());
     ScopedEnv display("WAYLAND_DISPLAY", "wayland-0");
     ScopedEnv noX("DISPLAY", nullptr);
     std::string chosen;
@@ -192,10 +192,10 @@ TEST_F(FakeChoosers, ShellCharactersReachTheChooserUntouched)
 {
     // The title goes to the chooser as one argument; no shell ever interprets it.
     AddChooser("zenity", "/x.wav");
-    ScopedEnv path("PATH", bin.c_str());
+    ScopedEnv path("PATH", mBin.c_str());
     ScopedEnv display("DISPLAY", ":77");
     FileDialogRequest r = WaveRequest();
-    const std::string marker = temp.Root() + "/pwned";
+    const std::string marker = mTemp.Root() + "/pwned";
     r.title = "a $(touch " + marker + ") `touch " + marker + "`; touch " + marker;
     r.filters.clear();
     std::string chosen;
@@ -211,7 +211,7 @@ TEST_F(FakeChoosers, NoChooserOrNoDisplayCancelsWithOneLogLine)
 {
     // Without a chooser on PATH, or without a display, the dialog cancels and says why once.
     {
-        ScopedEnv path("PATH", bin.c_str());
+        ScopedEnv path("PATH", mBin.c_str());
         ScopedEnv display("DISPLAY", ":77");
         std::string chosen;
         ::testing::internal::CaptureStderr();
@@ -222,7 +222,7 @@ TEST_F(FakeChoosers, NoChooserOrNoDisplayCancelsWithOneLogLine)
     }
     {
         AddChooser("zenity", "/x.wav");
-        ScopedEnv path("PATH", bin.c_str());
+        ScopedEnv path("PATH", mBin.c_str());
         ScopedEnv display("DISPLAY", nullptr);
         ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
         std::string chosen;

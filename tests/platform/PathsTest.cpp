@@ -18,10 +18,10 @@ namespace {
 class ScopedEnv
 {
 public:
-    ScopedEnv(const char* name, const char* value) : m_name(name)
+    ScopedEnv(const char* name, const char* value) : mName(name)
     {
         if (const char* old = std::getenv(name))
-            m_old = old;
+            mOld = old;
         if (value)
             ::setenv(name, value, 1);
         else
@@ -29,15 +29,15 @@ public:
     }
     ~ScopedEnv()
     {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
+        if (mOld)
+            ::setenv(mName, mOld->c_str(), 1);
         else
-            ::unsetenv(m_name);
+            ::unsetenv(mName);
     }
 
 private:
-    const char* m_name;
-    std::optional<std::string> m_old;
+    const char* mName;
+    std::optional<std::string> mOld;
 };
 
 struct ConfineCase

@@ -48,14 +48,14 @@ protected:
         CopyFile(kBuiltData + "Other/Bright.ord", DataDir() + "User/Mine.ord");
         WriteText(DataDir() + ".hidden.ord", "x");
         WriteText(DataDir() + ".cache/inside.ord", "x");
-        host = OpenInstance();
-        ASSERT_TRUE(host->IsLoaded());
+        mHost = OpenInstance();
+        ASSERT_TRUE(mHost->IsLoaded());
     }
 
     static std::string DataDir() { return std::string(GlobalData().GetDataPath()) + "/"; }
-    CVSTSynth& Synth() { return SynthOf(*host); }
+    CVSTSynth& Synth() { return SynthOf(*mHost); }
     ofile::CAnalysisBrowser& Browser() { return Synth().GetAnalysisBrowser(); }
-    std::vector<uint8_t> Program() { return host->GetChunk(true); }
+    std::vector<uint8_t> Program() { return mHost->GetChunk(true); }
     std::string CurrentPath()
     {
         std::string path;
@@ -63,8 +63,8 @@ protected:
         return path;
     }
 
-    TempDataFolder folder;
-    std::unique_ptr<CVstHost> host;
+    TempDataFolder mFolder;
+    std::unique_ptr<CVstHost> mHost;
 };
 
 TEST_F(AnalysisBrowserTest, ScanListsEveryTopEntryOnceWithoutHiddenOnes)
@@ -227,9 +227,9 @@ TEST_F(AnalysisBrowserTest, ChosenSpectrumBecomesTheSourceAndANoteSounds)
     EXPECT_TRUE(Browser().SelectItem());
     EXPECT_EQ(TextAt(Program(), kChunkSourceAt, 96), "Bells\\Deep\\Glass.ord");
 
-    host->SendMidiNow(0x90, 60, 100);
+    mHost->SendMidiNow(0x90, 60, 100);
     std::vector<float> left, right;
-    host->Render(22050, {512}, left, right);
+    mHost->Render(22050, {512}, left, right);
     EXPECT_TRUE(AllFinite(left));
     EXPECT_GT(RmsLevel(Slice(left, 4096, 8192)), 1e-3);
 }

@@ -64,14 +64,14 @@ protected:
     {
         // The pool is shared by the process and scanned only once by the constructors: point it
         // at this test's folder before the instance is built.
-        base = BaseChunk();
+        mBase = BaseChunk();
         for (const FixturePreset& p : kFixture) {
-            chunks.push_back(DeriveChunk(base, p.name, p.param1, p.masks, p.source));
-            ASSERT_TRUE(WriteProgramFile(PresetDir() + p.file, chunks.back()));
+            mChunks.push_back(DeriveChunk(mBase, p.name, p.param1, p.masks, p.source));
+            ASSERT_TRUE(WriteProgramFile(PresetDir() + p.file, mChunks.back()));
         }
         PresetPool().Rescan();
-        host = OpenInstance();
-        ASSERT_TRUE(host->IsLoaded());
+        mHost = OpenInstance();
+        ASSERT_TRUE(mHost->IsLoaded());
     }
 
     static std::string PresetDir() { return std::string(GlobalData().GetPresetPath()) + "/"; }
@@ -81,20 +81,20 @@ protected:
         auto h = OpenInstance();
         return h->GetChunk(true);
     }
-    CVSTSynth& Synth() { return SynthOf(*host); }
+    CVSTSynth& Synth() { return SynthOf(*mHost); }
     CPresetBrowser& Browser() { return Synth().GetPresetBrowser(); }
-    std::vector<uint8_t> Program() { return host->GetChunk(true); }
+    std::vector<uint8_t> Program() { return mHost->GetChunk(true); }
     void SetProgramName(const std::string& name)
     {
         char text[32] = {};
         std::memcpy(text, name.data(), std::min<size_t>(name.size(), 31));
-        host->Dispatch(effSetProgramName, 0, 0, text);
+        mHost->Dispatch(effSetProgramName, 0, 0, text);
     }
 
-    TempDataFolder folder;
-    std::vector<uint8_t> base;
-    std::vector<std::vector<uint8_t>> chunks; // by fixture entry
-    std::unique_ptr<CVstHost> host;
+    TempDataFolder mFolder;
+    std::vector<uint8_t> mBase;
+    std::vector<std::vector<uint8_t>> mChunks; // by fixture entry
+    std::unique_ptr<CVstHost> mHost;
 };
 
 TEST_F(PresetBrowserTest, ListsEveryPoolEntryInPoolOrderWithItsFolderColumn)
@@ -136,8 +136,8 @@ TEST_F(PresetBrowserTest, SelectingARowMakesItsPresetTheCurrentProgram)
         EXPECT_TRUE(Browser().TakeChanged());
         EXPECT_FALSE(Browser().TakeChanged());
         const FixturePreset& p = kFixture[kListedFixture[row]];
-        EXPECT_EQ(host->ProgramName(), p.name);
-        EXPECT_EQ(Program(), chunks[static_cast<size_t>(kListedFixture[row])]);
+        EXPECT_EQ(mHost->ProgramName(), p.name);
+        EXPECT_EQ(Program(), mChunks[static_cast<size_t>(kListedFixture[row])]);
     }
     // No row, or a row past the end: nothing is loaded; only the latter reports a handled click.
     const std::vector<uint8_t> before = Program();
@@ -186,7 +186,7 @@ TEST_F(PresetBrowserTest, BrowseModeFiltersListOnlyPresetsSharingABitInEveryFilt
     Browser().SetCategoryFilter(4, Bit(3));
     Browser().SetIndex(0);
     ASSERT_TRUE(Browser().SelectItem());
-    EXPECT_EQ(Program(), chunks[4]);
+    EXPECT_EQ(Program(), mChunks[4]);
 
     // Switching browse mode on clears every filter, even when it already was on.
     Browser().SetCategoryFilter(0, Bit(1));
@@ -357,7 +357,7 @@ TEST_F(PresetBrowserTest, SaveSoundUnderAnExistingNameRewritesTheFirstAndSelects
     ASSERT_EQ(first.size(), 1280u);
     EXPECT_EQ(std::vector<uint8_t>(first.begin() + 60, first.end()), Program());
     const std::vector<uint8_t> second = ReadFileBytes(PresetDir() + "B/dup.fxp");
-    EXPECT_EQ(std::vector<uint8_t>(second.begin() + 60, second.end()), chunks[5]);
+    EXPECT_EQ(std::vector<uint8_t>(second.begin() + 60, second.end()), mChunks[5]);
     EXPECT_FALSE(platform::IsRegularFile(PresetDir() + "User/Dup.fxp"));
     EXPECT_TRUE(Browser().Found());
     EXPECT_EQ(Browser().GetIndex(), 4);
@@ -406,7 +406,7 @@ TEST_F(PresetBrowserTest, InstancesSurviveARescanOfTheSharedPoolByAnother)
     EXPECT_EQ(Browser().GetCategoryFilter(0), Bit(12));
     EXPECT_EQ(Browser().GetIndex(), 1);
     ASSERT_TRUE(Browser().SelectItem());
-    EXPECT_EQ(Program(), chunks[5]);
+    EXPECT_EQ(Program(), mChunks[5]);
 
     PresetPool().Rescan(); // and once more, between a pick and a selection
     EXPECT_NE(Browser().PickRandom(), nullptr);
@@ -415,10 +415,10 @@ TEST_F(PresetBrowserTest, InstancesSurviveARescanOfTheSharedPoolByAnother)
     EXPECT_EQ(Browser().ItemCount(), 7);
     Browser().SetIndex(6);
     ASSERT_TRUE(Browser().SelectItem());
-    EXPECT_EQ(host->ProgramName(), "lower");
+    EXPECT_EQ(mHost->ProgramName(), "lower");
     Browser().SetIndex(5);
     ASSERT_TRUE(Browser().SelectItem());
-    EXPECT_EQ(host->ProgramName(), "Zeta");
+    EXPECT_EQ(mHost->ProgramName(), "Zeta");
     other->Close();
 }
 

@@ -125,8 +125,8 @@ TEST(TreeDeathTest, MisuseEndsTheProcessWithTheAssertionText)
     // Each misuse is a broken invariant of the caller: the process ends and names the check.
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     StrTree t;
-    EXPECT_DEATH(t.AddChild(t.End(), "x"), "pos != &m_head");
-    EXPECT_DEATH(t.Erase(t.End()), "cur != &m_head");
+    EXPECT_DEATH(t.AddChild(t.End(), "x"), "pos != &mHead");
+    EXPECT_DEATH(t.Erase(t.End()), "cur != &mHead");
     StrTree::pre_order_iterator none;
     EXPECT_DEATH(none.Next(), "node != nullptr");
     EXPECT_DEATH(none.Previous(), "node != nullptr");

@@ -33,9 +33,9 @@ TEST_F(RenderTest, OpaqueGlyphCellsTakeTheirPhase)
     const int32_t h = font.GetHeight();
     Paper({9, 9, 9});
     const Bgr F{255, 128, 0}, B{0, 40, 90};
-    dc.SetColor(Colour(F));
-    dc.SetBackColor(Colour(B));
-    const GUIRect box = dc.DrawText(50, 20, "AB", -1, 0, 2);
+    mDc.SetColor(Colour(F));
+    mDc.SetBackColor(Colour(B));
+    const GUIRect box = mDc.DrawText(50, 20, "AB", -1, 0, 2);
     EXPECT_EQ(box, (GUIRect{50, 20, 64, 20 + h + 1}));
     auto expectCell = [&](int32_t left, int32_t right, int32_t character, int32_t phase) {
         for (int32_t j = 0; j < h; ++j)
@@ -52,7 +52,7 @@ TEST_F(RenderTest, OpaqueGlyphCellsTakeTheirPhase)
     expectCell(56, 63, 'B', 2);
     EXPECT_EQ(Surface(63, 20), (Bgr{9, 9, 9}));
     EXPECT_EQ(Surface(50, 20 + h), (Bgr{9, 9, 9}));
-    EXPECT_EQ(dc.GetColor(), Colour(F));
+    EXPECT_EQ(mDc.GetColor(), Colour(F));
 }
 
 // Transparent text inks only the glyphs; a shadow down is the same glyphs one pixel right and
@@ -70,11 +70,11 @@ TEST_F(RenderTest, TransparentTextAndShadow)
     for (const bool shadow : {false, true}) {
         SCOPED_TRACE(shadow ? "with shadow" : "plain");
         Paper({30, 30, 30});
-        dc.SetColor(Colour(F));
-        dc.SetShadowColor(Colour(S));
+        mDc.SetColor(Colour(F));
+        mDc.SetShadowColor(Colour(S));
         int32_t lit = 0;
-        dc.DrawText(40, 40, "H", -1,
-                    CUnifiedDC::kTextTransparent | (shadow ? CUnifiedDC::kTextShadowDown : 0), 2);
+        mDc.DrawText(40, 40, "H", -1,
+                     CUnifiedDC::kTextTransparent | (shadow ? CUnifiedDC::kTextShadowDown : 0), 2);
         for (int32_t j = -1; j <= h; ++j)
             for (int32_t i = -1; i <= w; ++i) {
                 // Only the cells are inked; a blank cell pixel (255) darkens by one step.
@@ -116,12 +116,12 @@ TEST_F(RenderTest, UpwardTextCellsAndFont)
     const int32_t h = font.GetHeight();
     const int32_t a = font.GetAdvance('A');
     const int32_t extent = (a + 2) >> 2;
-    dc.GetFont().SelectFont(1);
+    mDc.GetFont().SelectFont(1);
     Paper({0, 0, 0});
-    dc.SetColor(0xFFFFFF);
-    dc.SetBackColor(0x000080);
-    dc.DrawTextVertical(60, 80, "A", 0, 2, 0);
-    EXPECT_EQ(dc.GetFont().GetFont(), 1);
+    mDc.SetColor(0xFFFFFF);
+    mDc.SetBackColor(0x000080);
+    mDc.DrawTextVertical(60, 80, "A", 0, 2, 0);
+    EXPECT_EQ(mDc.GetFont().GetFont(), 1);
     // p = 4 x 80 + 4 - a.
     const int32_t p = 324 - a;
     for (int32_t j = 0; j < extent; ++j)
@@ -142,14 +142,14 @@ TEST_F(RenderTest, TextRestoresThePageBackground)
 {
     CGLBitmap page;
     MakeSolid(page, kWidth, kHeight, {11, 22, 33});
-    dc.SetBackground(&page);
+    mDc.SetBackground(&page);
     Paper({200, 200, 200});
-    dc.SetColor(0xFFFFFF);
-    const GUIRect box = dc.DrawText(
+    mDc.SetColor(0xFFFFFF);
+    const GUIRect box = mDc.DrawText(
         10, 10, "  ", -1, CUnifiedDC::kTextTransparent | CUnifiedDC::kTextRestoreBackground, 2);
     // Inside the glyph cells the blank spaces ink the restored pixels one step darker.
     EXPECT_EQ(Surface(box.left, box.top), (Bgr{10, 21, 32}));
     EXPECT_EQ(Surface(box.right - 1, box.bottom - 1), (Bgr{11, 22, 33}));
     EXPECT_EQ(Surface(box.right, box.bottom), (Bgr{200, 200, 200}));
-    EXPECT_EQ(dc.GetColor(), 0xFFFFFFu);
+    EXPECT_EQ(mDc.GetColor(), 0xFFFFFFu);
 }

@@ -50,31 +50,31 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(window.Open(0, 0, kWidth, kHeight, 0, nullptr), nullptr);
-        dc.SetColorScheme(0);
-        dc.CreateWindowSurfaces(&window, 24);
-        ASSERT_NE(dc.GetSurface(), nullptr);
+        ASSERT_NE(mWindow.Open(0, 0, kWidth, kHeight, 0, nullptr), nullptr);
+        mDc.SetColorScheme(0);
+        mDc.CreateWindowSurfaces(&mWindow, 24);
+        ASSERT_NE(mDc.GetSurface(), nullptr);
     }
 
     // Fills the whole drawing surface with exact bytes.
     void Paper(const Bgr& c)
     {
-        MakeSolid(paper, kWidth, kHeight, c);
-        dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, kWidth, kHeight}, &paper, 0, 0);
+        MakeSolid(mPaper, kWidth, kHeight, c);
+        mDc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, kWidth, kHeight}, &mPaper, 0, 0);
     }
 
-    Bgr Surface(int32_t x, int32_t y) const { return PixelOf(*dc.GetSurface(), x, y); }
+    Bgr Surface(int32_t x, int32_t y) const { return PixelOf(*mDc.GetSurface(), x, y); }
 
     Bgr Screen(int32_t x, int32_t y) const
     {
         uint8_t bgr[3] = {};
-        if (!WindowBackend::ReadPixel(window.GetNative(), x, y, bgr))
+        if (!WindowBackend::ReadPixel(mWindow.GetNative(), x, y, bgr))
             return {-1, -1, -1};
         return {bgr[0], bgr[1], bgr[2]};
     }
 
-    TempDataFolder temp; // first: the renderer reads the process-wide settings
-    CBaseWnd window;
-    CUnifiedDC dc;
-    CGLBitmap paper;
+    TempDataFolder mTemp; // first: the renderer reads the process-wide settings
+    CBaseWnd mWindow;
+    CUnifiedDC mDc;
+    CGLBitmap mPaper;
 };

@@ -50,8 +50,8 @@ TEST_F(RenderTest, ColourSchemesShowTheirMapping)
     for (const SchemeCase& c : kSchemeCases) {
         SCOPED_TRACE(testing::Message() << "scheme " << c.scheme);
         Paper(c.in);
-        dc.SetColorScheme(c.scheme);
-        ASSERT_EQ(dc.PaintAll(&window), 1);
+        mDc.SetColorScheme(c.scheme);
+        ASSERT_EQ(mDc.PaintAll(&mWindow), 1);
         EXPECT_EQ(Screen(0, 0), c.shown);
         EXPECT_EQ(Screen(kWidth - 1, kHeight - 1), c.shown);
         EXPECT_EQ(Surface(5, 5), c.in); // the drawing surface keeps its content
@@ -62,11 +62,11 @@ TEST_F(RenderTest, ColourSchemesShowTheirMapping)
 TEST_F(RenderTest, UnknownSchemeShowsTheDisplayBufferUnchanged)
 {
     Paper({10, 20, 30});
-    dc.SetColorScheme(4);
-    dc.PaintAll(&window);
+    mDc.SetColorScheme(4);
+    mDc.PaintAll(&mWindow);
     Paper({50, 60, 70});
-    dc.SetColorScheme(55);
-    dc.PaintAll(&window);
+    mDc.SetColorScheme(55);
+    mDc.PaintAll(&mWindow);
     EXPECT_EQ(Screen(3, 3), (Bgr{30, 20, 10}));
 }
 
@@ -74,9 +74,9 @@ TEST_F(RenderTest, UnknownSchemeShowsTheDisplayBufferUnchanged)
 TEST_F(RenderTest, ColourSchemeStaysInsideTheClipRectangle)
 {
     Paper({0, 0, 255});
-    dc.SetColorScheme(4);
-    dc.SetClipRect(GUIRect{0, 0, 50, 50});
-    dc.PaintAll(&window);
+    mDc.SetColorScheme(4);
+    mDc.SetClipRect(GUIRect{0, 0, 50, 50});
+    mDc.PaintAll(&mWindow);
     EXPECT_EQ(Screen(49, 49), (Bgr{255, 0, 0}));
     EXPECT_EQ(Screen(50, 50), (Bgr{0, 0, 0})); // the display buffer there was never written
 }
@@ -215,12 +215,12 @@ TEST_F(RenderTest, BlitModeArithmetic)
     for (const BlitCase& c : kBlitCases) {
         SCOPED_TRACE(c.what);
         Paper(c.dest);
-        dc.SetColor(Colour(c.colour));
-        dc.SetBackColor(Colour(c.background));
+        mDc.SetColor(Colour(c.colour));
+        mDc.SetBackColor(Colour(c.background));
         CGLBitmap source;
         MakeSolid(source, 4, 4, c.source);
-        dc.DrawBitmap(c.mode, GUIRect{10, 10, 14, 14}, &source, 0, 0, c.opacity);
-        ASSERT_EQ(dc.PaintAll(&window), 1);
+        mDc.DrawBitmap(c.mode, GUIRect{10, 10, 14, 14}, &source, 0, 0, c.opacity);
+        ASSERT_EQ(mDc.PaintAll(&mWindow), 1);
         EXPECT_EQ(Screen(10, 10), c.result);
         EXPECT_EQ(Screen(14, 14), c.dest);
         EXPECT_EQ(Surface(10, 10), c.result);
@@ -235,16 +235,16 @@ TEST_F(RenderTest, BlitModeArithmetic)
 TEST_F(RenderTest, GreySourcesScaleTheColourInCopyModeOnly)
 {
     Paper({1, 2, 3});
-    dc.SetColor(Colour({255, 128, 0}));
+    mDc.SetColor(Colour({255, 128, 0}));
     CGLBitmap grey;
     MakeSolid(grey, 4, 4, {200, 0, 0}, 8);
-    dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 4, 4}, &grey, 0, 0);
+    mDc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 4, 4}, &grey, 0, 0);
     EXPECT_EQ(Surface(0, 0), (Bgr{199, 100, 0})); // 200 * F >> 8
-    dc.DrawBitmap(CUnifiedDC::kBlitInk, GUIRect{10, 0, 14, 4}, &grey, 0, 0);
+    mDc.DrawBitmap(CUnifiedDC::kBlitInk, GUIRect{10, 0, 14, 4}, &grey, 0, 0);
     EXPECT_EQ(Surface(10, 0), (Bgr{1, 2, 3}));
     CGLBitmap deep;
     MakeSolid(deep, 4, 4, {9, 9, 9}, 32);
-    dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{20, 0, 24, 4}, &deep, 0, 0);
+    mDc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{20, 0, 24, 4}, &deep, 0, 0);
     EXPECT_EQ(Surface(20, 0), (Bgr{1, 2, 3}));
 }
 
@@ -265,46 +265,46 @@ TEST_F(RenderTest, BlitClipping)
         }
 
     Paper({255, 255, 255});
-    dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 10, 10}, &ramp, 10, 0);
-    dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 10, 10}, &ramp, 3, 12);
+    mDc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 10, 10}, &ramp, 10, 0);
+    mDc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 10, 10}, &ramp, 3, 12);
     for (int32_t y = 0; y < 12; ++y)
         for (int32_t x = 0; x < 12; ++x)
             ASSERT_EQ(Surface(x, y), (Bgr{255, 255, 255})) << x << "," << y;
 
     GUIRect dest{20, 30, 30, 40};
     int32_t sx = 0, sy = 0;
-    dc.SetClipRect(GUIRect{23, 35, 100, 100});
-    dc.ClipBlitRect(dest, ramp, sx, sy);
+    mDc.SetClipRect(GUIRect{23, 35, 100, 100});
+    mDc.ClipBlitRect(dest, ramp, sx, sy);
     EXPECT_EQ(dest, (GUIRect{23, 35, 30, 40}));
     EXPECT_EQ(sx, 3);
     EXPECT_EQ(sy, 5);
-    dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{20, 30, 30, 40}, &ramp, 0, 0);
+    mDc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{20, 30, 30, 40}, &ramp, 0, 0);
     EXPECT_EQ(Surface(23, 35), (Bgr{30, 50, 77}));
     EXPECT_EQ(Surface(29, 39), (Bgr{90, 90, 77}));
     EXPECT_EQ(Surface(22, 35), (Bgr{255, 255, 255}));
     EXPECT_EQ(Surface(23, 34), (Bgr{255, 255, 255}));
 
     // The destination is cut to the source's remaining 4 x 2 pixels and to the surface.
-    dc.SetClipRect(GUIRect{0, 0, 10000, 10000});
+    mDc.SetClipRect(GUIRect{0, 0, 10000, 10000});
     dest = GUIRect{50, 50, 90, 90};
     sx = 6;
     sy = 8;
-    dc.ClipBlitRect(dest, ramp, sx, sy);
+    mDc.ClipBlitRect(dest, ramp, sx, sy);
     EXPECT_EQ(dest, (GUIRect{50, 50, 54, 52}));
     dest = GUIRect{195, 115, 230, 230};
     sx = sy = 0;
-    dc.ClipBlitRect(dest, ramp, sx, sy);
+    mDc.ClipBlitRect(dest, ramp, sx, sy);
     EXPECT_EQ(dest, (GUIRect{195, 115, kWidth, kHeight}));
     dest = GUIRect{0, 0, 5, 5};
     sx = 0;
     sy = 10;
-    dc.ClipBlitRect(dest, ramp, sx, sy);
+    mDc.ClipBlitRect(dest, ramp, sx, sy);
     EXPECT_EQ(dest, GUIRect{});
 
     // An empty bitmap or a source position before the picture's start reads nothing outside it.
     CGLBitmap empty;
-    dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 10, 10}, &empty, 0, 0);
-    dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 10, 10}, &ramp, -5, -20);
+    mDc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 10, 10}, &empty, 0, 0);
+    mDc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, 10, 10}, &ramp, -5, -20);
     EXPECT_EQ(Surface(0, 0), (Bgr{255, 255, 255}));
 }
 
@@ -313,18 +313,18 @@ TEST_F(RenderTest, BlitClipping)
 TEST_F(RenderTest, FillRectAtOpacity)
 {
     Paper({100, 100, 100});
-    dc.SetColor(0xFFFFFF);
-    dc.FillRect(GUIRect{0, 0, 10, 10}, 1.0f);
-    ASSERT_EQ(dc.PaintAll(&window), 1);
+    mDc.SetColor(0xFFFFFF);
+    mDc.FillRect(GUIRect{0, 0, 10, 10}, 1.0f);
+    ASSERT_EQ(mDc.PaintAll(&mWindow), 1);
     EXPECT_EQ(Screen(0, 0), (Bgr{254, 254, 254}));
     EXPECT_EQ(Surface(0, 0), (Bgr{254, 254, 254}));
     EXPECT_EQ(Surface(10, 10), (Bgr{100, 100, 100}));
     // o = 127: (255*127 + 100*128) >> 8 = 176; (0 + 12800) >> 8 = 50.
-    dc.SetColor(Colour({255, 0, 255}));
-    dc.FillRect(GUIRect{20, 20, 30, 30}, 0.5f);
+    mDc.SetColor(Colour({255, 0, 255}));
+    mDc.FillRect(GUIRect{20, 20, 30, 30}, 0.5f);
     EXPECT_EQ(Surface(25, 25), (Bgr{176, 50, 176}));
-    dc.SetClipRect(GUIRect{40, 40, 45, 45});
-    dc.FillRect(GUIRect{30, 30, 190, 190}, 1.0f);
+    mDc.SetClipRect(GUIRect{40, 40, 45, 45});
+    mDc.FillRect(GUIRect{30, 30, 190, 190}, 1.0f);
     EXPECT_EQ(Surface(44, 44), (Bgr{254, 0, 254}));
     EXPECT_EQ(Surface(45, 45), (Bgr{100, 100, 100}));
     EXPECT_EQ(Surface(39, 40), (Bgr{100, 100, 100}));
@@ -336,9 +336,9 @@ TEST_F(RenderTest, PaintRectFadeMixesDisplayBufferIn)
     Paper({200, 0, 100});
     CGLBitmap old;
     MakeSolid(old, kWidth, kHeight, {100, 255, 100});
-    dc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, kWidth, kHeight}, &old, 0, 0, 1.0f,
-                  dc.GetDisplayBuffer());
-    ASSERT_EQ(dc.PaintRect(&window, GUIRect{10, 10, 20, 20}, 0.5f), 1);
+    mDc.DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, kWidth, kHeight}, &old, 0, 0, 1.0f,
+                   mDc.GetDisplayBuffer());
+    ASSERT_EQ(mDc.PaintRect(&mWindow, GUIRect{10, 10, 20, 20}, 0.5f), 1);
     EXPECT_EQ(Screen(10, 10), (Bgr{150, 127, 100}));
     EXPECT_EQ(Screen(19, 19), (Bgr{150, 127, 100}));
     EXPECT_EQ(Screen(20, 20), (Bgr{0, 0, 0})); // outside the painted rectangle
@@ -350,17 +350,17 @@ TEST_F(RenderTest, PaintRectFadeMixesDisplayBufferIn)
 TEST_F(RenderTest, PaintRectShowsOnlyItsRectangle)
 {
     Paper({1, 2, 3});
-    EXPECT_EQ(dc.PaintRect(&window, GUIRect{5, 6, 7, 8}, 0.0f), 1);
+    EXPECT_EQ(mDc.PaintRect(&mWindow, GUIRect{5, 6, 7, 8}, 0.0f), 1);
     EXPECT_EQ(Screen(5, 6), (Bgr{1, 2, 3}));
     EXPECT_EQ(Screen(6, 7), (Bgr{1, 2, 3}));
     EXPECT_EQ(Screen(7, 7), (Bgr{0, 0, 0}));
     EXPECT_EQ(Screen(5, 8), (Bgr{0, 0, 0}));
-    EXPECT_EQ(dc.PaintRect(nullptr, GUIRect{0, 0, 10, 10}, 0.0f), 0);
-    EXPECT_EQ(dc.PaintRect(&window, GUIRect{500, 500, 600, 600}, 0.0f), 0);
+    EXPECT_EQ(mDc.PaintRect(nullptr, GUIRect{0, 0, 10, 10}, 0.0f), 0);
+    EXPECT_EQ(mDc.PaintRect(&mWindow, GUIRect{500, 500, 600, 600}, 0.0f), 0);
     CUnifiedDC offscreen;
     offscreen.CreateOffscreen(20, 20, 24);
     EXPECT_EQ(offscreen.GetDisplayBuffer(), nullptr);
-    EXPECT_EQ(offscreen.PaintAll(&window), 1); // shows its 20 x 20 surface in the corner
+    EXPECT_EQ(offscreen.PaintAll(&mWindow), 1); // shows its 20 x 20 surface in the corner
     EXPECT_EQ(Screen(0, 0), (Bgr{0, 0, 0}));
 }
 
@@ -370,11 +370,11 @@ TEST_F(RenderTest, PaintRectShowsOnlyItsRectangle)
 TEST_F(RenderTest, BackgroundsAndDialogBackdrop)
 {
     Paper({0, 0, 0});
-    dc.RestoreDialogRect(GUIRect{0, 0, 10, 10});
+    mDc.RestoreDialogRect(GUIRect{0, 0, 10, 10});
     // o = 153: (180 * 153 + 0) >> 8 = 107.
     EXPECT_EQ(Surface(5, 5), (Bgr{107, 107, 107}));
-    EXPECT_EQ(dc.GetColor(), CUnifiedDC::kDialogGrey);
-    ASSERT_EQ(dc.PaintAll(&window), 1);
+    EXPECT_EQ(mDc.GetColor(), CUnifiedDC::kDialogGrey);
+    ASSERT_EQ(mDc.PaintAll(&mWindow), 1);
     EXPECT_EQ(Screen(5, 5), (Bgr{107, 107, 107}));
 
     CGLBitmap backdrop;
@@ -386,41 +386,41 @@ TEST_F(RenderTest, BackgroundsAndDialogBackdrop)
             p[1] = uint8_t(y);
             p[2] = 9;
         }
-    dc.SetDialogBackdrop(&backdrop, 100, 50);
-    dc.RestoreBackground(GUIRect{110, 60, 120, 70}, 0xFFFF, nullptr, true);
+    mDc.SetDialogBackdrop(&backdrop, 100, 50);
+    mDc.RestoreBackground(GUIRect{110, 60, 120, 70}, 0xFFFF, nullptr, true);
     EXPECT_EQ(Surface(110, 60), (Bgr{10, 10, 9}));
     EXPECT_EQ(Surface(119, 69), (Bgr{19, 19, 9}));
 
     // No page background: black fill at full opacity.
     Paper({50, 50, 50});
-    dc.RestoreBackground(GUIRect{0, 0, 4, 4}, 0, nullptr, false);
+    mDc.RestoreBackground(GUIRect{0, 0, 4, 4}, 0, nullptr, false);
     EXPECT_EQ(Surface(1, 1), (Bgr{0, 0, 0}));
-    EXPECT_EQ(dc.GetColor(), 0u);
+    EXPECT_EQ(mDc.GetColor(), 0u);
 
     CGLBitmap page;
     MakeSolid(page, 150, 110, {5, 6, 7});
-    dc.SetBackground(&page);
-    EXPECT_EQ(window.GetWidth(), 150);
-    EXPECT_EQ(window.GetHeight(), 110);
-    EXPECT_EQ(dc.DrawBackground(), (GUIRect{0, 0, kWidth, kHeight}));
+    mDc.SetBackground(&page);
+    EXPECT_EQ(mWindow.GetWidth(), 150);
+    EXPECT_EQ(mWindow.GetHeight(), 110);
+    EXPECT_EQ(mDc.DrawBackground(), (GUIRect{0, 0, kWidth, kHeight}));
     EXPECT_EQ(Surface(149, 109), (Bgr{5, 6, 7}));
     EXPECT_EQ(Surface(150, 109), (Bgr{50, 50, 50}));
 
     // An 8-bit page background restores through the colour: black gives black.
     CGLBitmap greyPage;
     MakeSolid(greyPage, 60, 60, {128, 0, 0}, 8);
-    dc.SetBackground(&greyPage);
-    EXPECT_EQ(window.GetWidth(), CBaseWnd::kMinSize);
-    dc.SetColor(0xFFFFFF);
-    dc.CopyBackground(GUIRect{0, 0, 2, 2});
+    mDc.SetBackground(&greyPage);
+    EXPECT_EQ(mWindow.GetWidth(), CBaseWnd::kMinSize);
+    mDc.SetColor(0xFFFFFF);
+    mDc.CopyBackground(GUIRect{0, 0, 2, 2});
     EXPECT_EQ(Surface(0, 0), (Bgr{127, 127, 127}));
-    dc.RestoreBackground(GUIRect{0, 0, 2, 2}, 0, nullptr, false);
+    mDc.RestoreBackground(GUIRect{0, 0, 2, 2}, 0, nullptr, false);
     EXPECT_EQ(Surface(0, 0), (Bgr{0, 0, 0}));
 
     // Into another target, e.g. the display buffer.
-    dc.SetBackground(&page);
-    dc.RestoreBackground(GUIRect{0, 0, 2, 2}, 0, dc.GetDisplayBuffer(), false);
-    EXPECT_EQ(PixelOf(*dc.GetDisplayBuffer(), 1, 1), (Bgr{5, 6, 7}));
+    mDc.SetBackground(&page);
+    mDc.RestoreBackground(GUIRect{0, 0, 2, 2}, 0, mDc.GetDisplayBuffer(), false);
+    EXPECT_EQ(PixelOf(*mDc.GetDisplayBuffer(), 1, 1), (Bgr{5, 6, 7}));
 }
 
 // An 8-bit image tinted by the colour with an 8-bit mask: mask 255 keeps the destination, mask 0
@@ -428,14 +428,14 @@ TEST_F(RenderTest, BackgroundsAndDialogBackdrop)
 TEST_F(RenderTest, TintedMaskedImage)
 {
     Paper({100, 100, 100});
-    dc.SetColor(Colour({255, 127, 0}));
+    mDc.SetColor(Colour({255, 127, 0}));
     CGLBitmap image, mask;
     MakeSolid(image, 4, 1, {200, 0, 0}, 8);
     ASSERT_TRUE(mask.Create(4, 1, 8));
     const uint8_t m[4] = {0, 255, 127, 64};
     for (int32_t x = 0; x < 4; ++x)
         *mask.PixelAddress(x, 0) = m[x];
-    dc.DrawTintedMasked(GUIRect{0, 0, 4, 1}, &image, &mask, 0, 0);
+    mDc.DrawTintedMasked(GUIRect{0, 0, 4, 1}, &image, &mask, 0, 0);
     // Tint ((F + 1) g) >> 8: 200, 100, 0. c = m + 1; d = (tint (256 - c) + c d) >> 8.
     EXPECT_EQ(Surface(0, 0), (Bgr{199, 100, 0}));   // c = 1
     EXPECT_EQ(Surface(1, 0), (Bgr{100, 100, 100})); // c = 256
@@ -444,7 +444,7 @@ TEST_F(RenderTest, TintedMaskedImage)
     // A 24-bit image draws nothing.
     CGLBitmap colourImage;
     MakeSolid(colourImage, 4, 1, {9, 9, 9});
-    dc.DrawTintedMasked(GUIRect{10, 0, 14, 1}, &colourImage, &mask, 0, 0);
+    mDc.DrawTintedMasked(GUIRect{10, 0, 14, 1}, &colourImage, &mask, 0, 0);
     EXPECT_EQ(Surface(10, 0), (Bgr{100, 100, 100}));
 }
 
@@ -464,9 +464,9 @@ TEST_F(RenderTest, ColourStateSettersAnswerPreviousValues)
     EXPECT_EQ(fresh.GetCursorKind(), 1);
     fresh.SetCursorKind(5);
     EXPECT_EQ(fresh.GetCursorKind(), 1);
-    EXPECT_EQ(dc.SetCursorKind(5), 1);
-    EXPECT_EQ(dc.GetCursorKind(), 5);
-    EXPECT_EQ(dc.GetWindow(), &window);
+    EXPECT_EQ(mDc.SetCursorKind(5), 1);
+    EXPECT_EQ(mDc.GetCursorKind(), 5);
+    EXPECT_EQ(mDc.GetWindow(), &mWindow);
 }
 
 // The window keeps at least 100 x 100 whatever size it is given.

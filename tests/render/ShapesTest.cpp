@@ -47,26 +47,26 @@ TEST(GUIRect, IntersectAndUnion)
 TEST_F(RenderTest, BlendPixelClipIncludesRightAndBottomEdges)
 {
     Paper({0, 0, 0});
-    dc.SetColor(0xFFFFFF);
-    dc.SetClipRect(GUIRect{10, 10, 20, 20});
-    dc.BlendPixel(20, 20, 1.0f);
-    dc.BlendPixel(10, 10, 1.0f);
-    dc.BlendPixel(21, 15, 1.0f);
-    dc.BlendPixel(15, 9, 1.0f);
+    mDc.SetColor(0xFFFFFF);
+    mDc.SetClipRect(GUIRect{10, 10, 20, 20});
+    mDc.BlendPixel(20, 20, 1.0f);
+    mDc.BlendPixel(10, 10, 1.0f);
+    mDc.BlendPixel(21, 15, 1.0f);
+    mDc.BlendPixel(15, 9, 1.0f);
     EXPECT_EQ(Surface(20, 20), (Bgr{255, 255, 255}));
     EXPECT_EQ(Surface(10, 10), (Bgr{255, 255, 255}));
     EXPECT_EQ(Surface(21, 15), (Bgr{0, 0, 0}));
     EXPECT_EQ(Surface(15, 9), (Bgr{0, 0, 0}));
-    dc.BlendPixel(12, 12, 0.5f);  // 127.5 -> 127
-    dc.BlendPixel(13, 13, 7.0f);  // limited to 1
-    dc.BlendPixel(14, 14, -3.0f); // limited to 0
+    mDc.BlendPixel(12, 12, 0.5f);  // 127.5 -> 127
+    mDc.BlendPixel(13, 13, 7.0f);  // limited to 1
+    mDc.BlendPixel(14, 14, -3.0f); // limited to 0
     EXPECT_EQ(Surface(12, 12), (Bgr{127, 127, 127}));
     EXPECT_EQ(Surface(13, 13), (Bgr{255, 255, 255}));
     EXPECT_EQ(Surface(14, 14), (Bgr{0, 0, 0}));
     // Outside the surface nothing happens even inside the clip rectangle.
-    dc.SetClipRect(GUIRect{0, 0, 10000, 10000});
-    dc.BlendPixel(kWidth, 0, 1.0f);
-    dc.BlendPixel(-1, 0, 1.0f);
+    mDc.SetClipRect(GUIRect{0, 0, 10000, 10000});
+    mDc.BlendPixel(kWidth, 0, 1.0f);
+    mDc.BlendPixel(-1, 0, 1.0f);
 }
 
 namespace {
@@ -109,9 +109,9 @@ TEST_F(RenderTest, HorizontalLineBytesRowByRow)
     for (const LineCase& c : kLineCases) {
         SCOPED_TRACE(c.what);
         Paper({c.paper, c.paper, c.paper});
-        dc.SetColor(Colour({c.colour, c.colour, c.colour}));
-        dc.MoveTo(10.0f, 10.0f);
-        dc.LineTo(20.0f, 10.0f);
+        mDc.SetColor(Colour({c.colour, c.colour, c.colour}));
+        mDc.MoveTo(10.0f, 10.0f);
+        mDc.LineTo(20.0f, 10.0f);
         for (int32_t x = 10; x <= 20; ++x) {
             const int a = c.row10[x - 10], b = c.row11[x - 10];
             EXPECT_EQ(Surface(x, 10), (Bgr{a, a, a})) << "x " << x;
@@ -131,9 +131,9 @@ TEST_F(RenderTest, HorizontalLineBytesRowByRow)
 TEST_F(RenderTest, LinesFollowTheirPath)
 {
     Paper({0, 0, 0});
-    dc.SetColor(0xFFFFFF);
-    dc.MoveTo(30.0f, 30.0f);
-    dc.LineTo(40.0f, 60.0f);
+    mDc.SetColor(0xFFFFFF);
+    mDc.MoveTo(30.0f, 30.0f);
+    mDc.LineTo(40.0f, 60.0f);
     for (int32_t y = 32; y < 58; ++y) {
         // Around x = 30 + (y - 30) / 3 something is lit on every row.
         int lit = 0;
@@ -142,7 +142,7 @@ TEST_F(RenderTest, LinesFollowTheirPath)
         EXPECT_GT(lit, 200) << "row " << y;
     }
     EXPECT_EQ(Surface(60, 40), (Bgr{0, 0, 0}));
-    dc.LineTo(70.0f, 60.0f); // continues from (40, 60)
+    mDc.LineTo(70.0f, 60.0f); // continues from (40, 60)
     EXPECT_GT(Surface(55, 60)[0], 200);
 }
 
@@ -151,10 +151,10 @@ TEST_F(RenderTest, LinesFollowTheirPath)
 TEST_F(RenderTest, WideLineWeightsAndNoClip)
 {
     Paper({0, 0, 0});
-    dc.SetColor(0xFFFFFF);
-    dc.SetClipRect(GUIRect{0, 0, 1, 1});
-    dc.MoveTo(10.0f, 10.0f);
-    dc.LineToWide(20.0f, 10.0f);
+    mDc.SetColor(0xFFFFFF);
+    mDc.SetClipRect(GUIRect{0, 0, 1, 1});
+    mDc.MoveTo(10.0f, 10.0f);
+    mDc.LineToWide(20.0f, 10.0f);
     // At x = 10 f = 0: 255 x 0.999 = 254.7 -> 254 and 255 x 0.333 = 84.9 -> 84.
     EXPECT_EQ(Surface(10, 10), (Bgr{254, 254, 254}));
     EXPECT_EQ(Surface(10, 11), (Bgr{84, 84, 84}));
@@ -170,8 +170,8 @@ TEST_F(RenderTest, WideLineWeightsAndNoClip)
 TEST_F(RenderTest, DotCoverage)
 {
     Paper({0, 0, 0});
-    dc.SetColor(0xFFFFFF);
-    dc.PlotDot(50.0f, 50.0f);
+    mDc.SetColor(0xFFFFFF);
+    mDc.PlotDot(50.0f, 50.0f);
     // Centred on the pixel: the middle gets full coverage, the sides 0.1666, corners 0.0278.
     EXPECT_EQ(Surface(50, 50)[0], 255);
     EXPECT_EQ(Surface(49, 50)[0], 42); // 255 x 0.1666 = 42.48
@@ -179,7 +179,7 @@ TEST_F(RenderTest, DotCoverage)
     EXPECT_EQ(Surface(50, 49)[0], 42);
     EXPECT_EQ(Surface(51, 51)[0], 7); // 255 x 0.1666^2 = 7.08
     EXPECT_EQ(Surface(52, 50)[0], 0);
-    dc.PlotDot(80.0f, 80.5f);           // half way down: rows 80 and 81 share the height
+    mDc.PlotDot(80.0f, 80.5f);          // half way down: rows 80 and 81 share the height
     EXPECT_EQ(Surface(80, 80)[0], 169); // 255 x 0.6666
     EXPECT_EQ(Surface(80, 81)[0], 169);
 }
@@ -188,9 +188,9 @@ TEST_F(RenderTest, DotCoverage)
 TEST_F(RenderTest, FullPieIsADisc19PixelsAcross)
 {
     Paper({0, 0, 0});
-    dc.SetColor(0xFFFFFF);
+    mDc.SetColor(0xFFFFFF);
     const float pi = std::numbers::pi_v<float>;
-    dc.DrawPie(0.0f, 2.0f * pi, pi / 16.0f, 60.0f, 50.0f, 8.0f, 1.0f);
+    mDc.DrawPie(0.0f, 2.0f * pi, pi / 16.0f, 60.0f, 50.0f, 8.0f, 1.0f);
     auto lit = [&](int32_t x, int32_t y) { return Surface(x, y)[0] > 0; };
     int32_t left = 1000, right = -1, top = 1000, bottom = -1;
     for (int32_t y = 0; y < kHeight; ++y) {
@@ -217,11 +217,11 @@ TEST_F(RenderTest, FullPieIsADisc19PixelsAcross)
     }
     // Opacity scales it; no pie for end <= start or a radius below 1.
     Paper({0, 0, 0});
-    dc.DrawPie(0.0f, 2.0f * pi, pi / 16.0f, 60.0f, 50.0f, 8.0f, 0.5f);
+    mDc.DrawPie(0.0f, 2.0f * pi, pi / 16.0f, 60.0f, 50.0f, 8.0f, 0.5f);
     EXPECT_EQ(Surface(60, 50)[0], 127); // (128 x 255 x 255 >> 8) >> 8 on black
     Paper({0, 0, 0});
-    dc.DrawPie(1.0f, 1.0f, 0.1f, 60.0f, 50.0f, 8.0f, 1.0f);
-    dc.DrawPie(0.0f, 1.0f, 0.1f, 60.0f, 50.0f, 0.5f, 1.0f);
+    mDc.DrawPie(1.0f, 1.0f, 0.1f, 60.0f, 50.0f, 8.0f, 1.0f);
+    mDc.DrawPie(0.0f, 1.0f, 0.1f, 60.0f, 50.0f, 0.5f, 1.0f);
     EXPECT_EQ(Surface(60, 50)[0], 0);
 }
 
@@ -229,16 +229,16 @@ TEST_F(RenderTest, FullPieIsADisc19PixelsAcross)
 TEST_F(RenderTest, QuarterPieFillsItsSector)
 {
     Paper({0, 0, 0});
-    dc.SetColor(0xFFFFFF);
+    mDc.SetColor(0xFFFFFF);
     const float pi = std::numbers::pi_v<float>;
-    dc.DrawPie(0.0f, pi / 2.0f, pi / 16.0f, 60.0f, 50.0f, 10.0f, 1.0f);
+    mDc.DrawPie(0.0f, pi / 2.0f, pi / 16.0f, 60.0f, 50.0f, 10.0f, 1.0f);
     EXPECT_EQ(Surface(55, 55)[0], 254); // down and left
     EXPECT_EQ(Surface(65, 55)[0], 0);   // down and right
     EXPECT_EQ(Surface(55, 45)[0], 0);   // up and left
     EXPECT_EQ(Surface(65, 45)[0], 0);   // up and right
     // A three-quarter pie from 0 to 3 pi / 2 leaves only the lower-right quarter empty.
     Paper({0, 0, 0});
-    dc.DrawPie(0.0f, 1.5f * pi, pi / 16.0f, 60.0f, 50.0f, 10.0f, 1.0f);
+    mDc.DrawPie(0.0f, 1.5f * pi, pi / 16.0f, 60.0f, 50.0f, 10.0f, 1.0f);
     EXPECT_EQ(Surface(55, 55)[0], 254);
     EXPECT_EQ(Surface(55, 45)[0], 254);
     EXPECT_EQ(Surface(65, 45)[0], 254);
@@ -249,15 +249,15 @@ TEST_F(RenderTest, QuarterPieFillsItsSector)
 TEST_F(RenderTest, ArcDotsOnTheCircle)
 {
     Paper({0, 0, 0});
-    dc.SetColor(0xFFFFFF);
+    mDc.SetColor(0xFFFFFF);
     const float pi = std::numbers::pi_v<float>;
-    dc.DrawArc(0.0f, pi / 2.0f, pi / 2.0f, 50.0f, 50.0f, 20.0f);
+    mDc.DrawArc(0.0f, pi / 2.0f, pi / 2.0f, 50.0f, 50.0f, 20.0f);
     EXPECT_EQ(Surface(50, 70)[0], 255); // angle 0: straight down
     EXPECT_EQ(Surface(30, 50)[0], 255); // angle pi/2: left
     EXPECT_EQ(Surface(70, 50)[0], 0);
     EXPECT_EQ(Surface(50, 30)[0], 0);
-    dc.DrawArc(0.0f, pi, 0.0f, 100.0f, 50.0f, 20.0f);
-    dc.DrawArc(0.0f, pi, -1.0f, 100.0f, 50.0f, 20.0f);
+    mDc.DrawArc(0.0f, pi, 0.0f, 100.0f, 50.0f, 20.0f);
+    mDc.DrawArc(0.0f, pi, -1.0f, 100.0f, 50.0f, 20.0f);
     EXPECT_EQ(Surface(100, 70)[0], 0);
 }
 
@@ -265,8 +265,8 @@ TEST_F(RenderTest, ArcDotsOnTheCircle)
 TEST_F(RenderTest, FrameRectOutline)
 {
     Paper({0, 0, 0});
-    dc.SetColor(Colour({1, 2, 3}));
-    dc.FrameRect(GUIRect{10, 20, 15, 24});
+    mDc.SetColor(Colour({1, 2, 3}));
+    mDc.FrameRect(GUIRect{10, 20, 15, 24});
     for (int32_t y = 18; y < 26; ++y)
         for (int32_t x = 8; x < 17; ++x) {
             const bool edge = (x == 10 || x == 14) && y >= 20 && y <= 23;
@@ -274,12 +274,12 @@ TEST_F(RenderTest, FrameRectOutline)
             const Bgr expected = (edge || rim) ? Bgr{1, 2, 3} : Bgr{0, 0, 0};
             EXPECT_EQ(Surface(x, y), expected) << x << "," << y;
         }
-    dc.SetClipRect(GUIRect{0, 0, 12, 100});
-    dc.FrameRect(GUIRect{5, 40, 20, 50});
+    mDc.SetClipRect(GUIRect{0, 0, 12, 100});
+    mDc.FrameRect(GUIRect{5, 40, 20, 50});
     EXPECT_EQ(Surface(11, 40), (Bgr{1, 2, 3}));
     EXPECT_EQ(Surface(12, 40), (Bgr{0, 0, 0}));
     EXPECT_EQ(Surface(19, 45), (Bgr{0, 0, 0}));
-    dc.SetClipRect(GUIRect{0, 0, 10000, 10000});
-    dc.FrameRect(GUIRect{-50, -50, 5000, 5000}); // only the visible part, nothing outside
+    mDc.SetClipRect(GUIRect{0, 0, 10000, 10000});
+    mDc.FrameRect(GUIRect{-50, -50, 5000, 5000}); // only the visible part, nothing outside
     EXPECT_EQ(Surface(0, 0), (Bgr{0, 0, 0}));
 }

@@ -32,11 +32,11 @@ const AlignCase kAlignCases[] = {
 // centred "AB" at x = 100 starts at 94.
 TEST_F(RenderTest, TextAlignmentAndBox)
 {
-    ASSERT_EQ(dc.GetFont().GetFont(), 0);
+    ASSERT_EQ(mDc.GetFont().GetFont(), 0);
     for (const AlignCase& c : kAlignCases) {
         SCOPED_TRACE(testing::Message() << '"' << c.text << "\" flags " << c.flags);
-        EXPECT_EQ(dc.DrawText(100, 20, c.text, -1, c.flags, c.spacing), c.box);
-        EXPECT_EQ(dc.GetFont().GetSpacing(), CGLFont::kDefaultSpacing); // restored
+        EXPECT_EQ(mDc.DrawText(100, 20, c.text, -1, c.flags, c.spacing), c.box);
+        EXPECT_EQ(mDc.GetFont().GetSpacing(), CGLFont::kDefaultSpacing); // restored
     }
 }
 
@@ -44,20 +44,21 @@ TEST_F(RenderTest, TextAlignmentAndBox)
 TEST_F(RenderTest, ClippedTextCutsToTheMaximumWidth)
 {
     // 10 pixels = 40 quarter pixels: "A" (26) fits, "AB" (53) does not.
-    EXPECT_EQ(dc.DrawTextClipped(20, 30, "ABCDEFGH", 0, 2, 10), (GUIRect{20, 30, 28, 42}));
+    EXPECT_EQ(mDc.DrawTextClipped(20, 30, "ABCDEFGH", 0, 2, 10), (GUIRect{20, 30, 28, 42}));
     // Centred, the cut text is centred: 20 - 26 / 8.
-    EXPECT_EQ(dc.DrawTextClipped(20, 30, "ABCDEFGH", CUnifiedDC::kTextCentre, 2, 10),
+    EXPECT_EQ(mDc.DrawTextClipped(20, 30, "ABCDEFGH", CUnifiedDC::kTextCentre, 2, 10),
               (GUIRect{17, 30, 25, 42}));
     const int32_t whole = (CGLFont().GetTextWidth("ABCDEFGH") + 2) >> 2;
-    EXPECT_EQ(dc.DrawTextClipped(20, 30, "ABCDEFGH", 0, 2, 0).right, 20 + whole + 1);
+    EXPECT_EQ(mDc.DrawTextClipped(20, 30, "ABCDEFGH", 0, 2, 0).right, 20 + whole + 1);
     // Nothing fits in 1 pixel but the empty text.
-    EXPECT_EQ(dc.DrawTextClipped(20, 30, "WWW", 0, 2, 1), (GUIRect{20, 30, 21, 42}));
+    EXPECT_EQ(mDc.DrawTextClipped(20, 30, "WWW", 0, 2, 1), (GUIRect{20, 30, 21, 42}));
     // With a width the text keeps at most 63 characters.
     const std::string longText(100, 'A');
     CGLFont font;
     const int32_t w63 = font.GetTextWidth(std::string(63, 'A').c_str());
-    EXPECT_EQ(dc.DrawTextClipped(0, 0, longText.c_str(), 0, 2, 100000).right, ((w63 + 2) >> 2) + 1);
-    EXPECT_EQ(dc.DrawTextClipped(0, 0, nullptr, 0, 2, 10), (GUIRect{0, 0, 1, 12}));
+    EXPECT_EQ(mDc.DrawTextClipped(0, 0, longText.c_str(), 0, 2, 100000).right,
+              ((w63 + 2) >> 2) + 1);
+    EXPECT_EQ(mDc.DrawTextClipped(0, 0, nullptr, 0, 2, 10), (GUIRect{0, 0, 1, 12}));
 }
 
 // The caret is a line in the colour from (p / 4, y) to (p / 4, y + h) before the character with
@@ -74,8 +75,8 @@ TEST_F(RenderTest, CaretPositions)
     for (const CaretCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "caret " << c.caret);
         Paper({0, 0, 0});
-        dc.SetColor(0x00FF00);
-        dc.DrawText(50, 20, "  ", c.caret, CUnifiedDC::kTextTransparent, 2);
+        mDc.SetColor(0x00FF00);
+        mDc.DrawText(50, 20, "  ", c.caret, CUnifiedDC::kTextTransparent, 2);
         for (int32_t x = 40; x < 80; ++x) {
             const Bgr at = Surface(x, 25);
             // The blank glyph cells inked over the caret (mode 10 with white source) darken it
@@ -85,10 +86,10 @@ TEST_F(RenderTest, CaretPositions)
             else
                 EXPECT_LT(at[1], 200) << "x " << x;
         }
-        EXPECT_EQ(dc.GetColor(), 0x00FF00u);
+        EXPECT_EQ(mDc.GetColor(), 0x00FF00u);
     }
     // An empty text shows only its caret at index 0.
     Paper({0, 0, 0});
-    dc.DrawText(30, 40, "", 0, 0, 2);
+    mDc.DrawText(30, 40, "", 0, 0, 2);
     EXPECT_GE(Surface(30, 45)[1], 254);
 }

@@ -105,7 +105,7 @@ std::vector<std::uint8_t> ReadAll(const std::string& path)
 class SpectrumFile : public ::testing::Test
 {
 protected:
-    std::string DataDir() const { return folder.DataFolder() + "Data/"; }
+    std::string DataDir() const { return mFolder.DataFolder() + "Data/"; }
     void Put(const std::string& rel, const Bytes& bytes) const
     {
         std::string native = rel;
@@ -138,7 +138,7 @@ protected:
         EXPECT_FLOAT_EQ(r.GetLevelRow(1)[2], -0.25f);
     }
 
-    TempDataFolder folder;
+    TempDataFolder mFolder;
 };
 
 } // namespace
@@ -488,7 +488,7 @@ TEST_F(SpectrumFile, HostileNamesReadAndWriteNothing)
 {
     // A name that would leave the Data folder opens nothing and creates nothing.
     Put("Inside.ord", Bytes());
-    const std::string outside = folder.DataFolder() + "Escape.ord";
+    const std::string outside = mFolder.DataFolder() + "Escape.ord";
     {
         std::ofstream(outside) << "x";
     }
@@ -509,8 +509,8 @@ TEST_F(SpectrumFile, HostileNamesReadAndWriteNothing)
         WriteSpectrumFile(*r, false);
     }
     EXPECT_EQ(ReadAll(outside).size(), 1u);
-    EXPECT_FALSE(fs::exists(folder.Root() + "/Escape.ord"));
-    EXPECT_FALSE(fs::exists(folder.DataHome() + "/Escape.ord"));
+    EXPECT_FALSE(fs::exists(mFolder.Root() + "/Escape.ord"));
+    EXPECT_FALSE(fs::exists(mFolder.DataHome() + "/Escape.ord"));
     // A folder in place of the file reads as a foreign file.
     fs::create_directories(DataDir() + "Folder.ord");
     auto r = Marked();

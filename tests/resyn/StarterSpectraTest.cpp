@@ -45,12 +45,12 @@ protected:
         for (const char* name : kSpectra) {
             const fs::path from = fs::path(TESSARAN_DATA_BUILD_DIR) / "Data" / Native(name);
             ASSERT_TRUE(fs::exists(from)) << from;
-            const fs::path to = fs::path(folder.DataFolder()) / "Data" / Native(name);
+            const fs::path to = fs::path(mFolder.DataFolder()) / "Data" / Native(name);
             fs::create_directories(to.parent_path());
             fs::copy_file(from, to, fs::copy_options::overwrite_existing);
         }
     }
-    TempDataFolder folder;
+    TempDataFolder mFolder;
 };
 
 // Largest change of a slot's level and pitch between any two frames.

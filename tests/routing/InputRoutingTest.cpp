@@ -22,25 +22,25 @@ TEST_F(RoutingTest, CapturedObjectKeepsTheDragOutsideItsRectangle)
     AddBackground();
     Probe* knob = Add("KNOB", GUIRect{100, 100, 140, 140});
     Probe* other = Add("KNOB", GUIRect{400, 400, 440, 440});
-    head->OnMouseDown(kLeft, GUIPoint{110, 110});
+    mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
     EXPECT_EQ(knob->Count("down"), 1);
     EXPECT_TRUE(knob->IsActive());
-    EXPECT_EQ(head->GetCapturedObject(), knob);
+    EXPECT_EQ(mHead->GetCapturedObject(), knob);
 
     for (const GUIPoint p : {GUIPoint{200, 300}, GUIPoint{410, 410}, GUIPoint{900, 640}}) {
-        head->OnMouseMove(kLeft, p);
+        mHead->OnMouseMove(kLeft, p);
         ASSERT_NE(knob->Last("drag"), nullptr);
         EXPECT_EQ(knob->Last("drag")->point, p);
     }
     EXPECT_EQ(knob->Count("drag"), 3);
     EXPECT_EQ(other->events.size(), 0u);
 
-    head->OnMouseUp(0, GUIPoint{410, 410});
+    mHead->OnMouseUp(0, GUIPoint{410, 410});
     EXPECT_EQ(knob->Count("up"), 1);
-    EXPECT_EQ(head->GetCapturedObject(), nullptr);
-    head->OnMouseMove(0, GUIPoint{410, 410});
+    EXPECT_EQ(mHead->GetCapturedObject(), nullptr);
+    mHead->OnMouseMove(0, GUIPoint{410, 410});
     EXPECT_EQ(other->Count("hover"), 1);
-    EXPECT_EQ(head->GetHoverObject(), other);
+    EXPECT_EQ(mHead->GetHoverObject(), other);
     EXPECT_TRUE(other->IsActive());
     EXPECT_FALSE(knob->IsActive());
 }
@@ -73,17 +73,17 @@ TEST_F(RoutingTest, FocusFollowsTheMouseAmongControls)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(testing::Message() << "at " << s.point.x);
-        head->OnMouseMove(0, s.point);
-        EXPECT_EQ(head->GetHoverObject(), s.hovered);
+        mHead->OnMouseMove(0, s.point);
+        EXPECT_EQ(mHead->GetHoverObject(), s.hovered);
         EXPECT_GT(s.hovered->Count("hover"), 0);
         for (Probe* p : {a, b, flat, edit, frame})
             EXPECT_EQ(p->IsActive(), p == s.focused) << p->GetTag();
     }
     // A press on the text field activates it and keeps it captured after the release.
-    head->OnMouseDown(kLeft, GUIPoint{170, 110});
-    head->OnMouseUp(kLeft, GUIPoint{170, 110});
+    mHead->OnMouseDown(kLeft, GUIPoint{170, 110});
+    mHead->OnMouseUp(kLeft, GUIPoint{170, 110});
     EXPECT_TRUE(edit->IsActive());
-    EXPECT_EQ(head->GetCapturedObject(), edit);
+    EXPECT_EQ(mHead->GetCapturedObject(), edit);
 }
 
 // Keys: without a captured object the hovered object decides (nothing hovered: not handled);
@@ -94,23 +94,23 @@ TEST_F(RoutingTest, KeysGoToTheCapturedObjectElseTheHoveredOne)
     AddBackground();
     Probe* knob = Add("KNOB", GUIRect{100, 100, 140, 140});
     Probe* edit = Add("EDIT", GUIRect{200, 100, 260, 120});
-    EXPECT_FALSE(head->OnKeyDown('A', 'a', 0));
+    EXPECT_FALSE(mHead->OnKeyDown('A', 'a', 0));
 
-    head->OnMouseMove(0, GUIPoint{110, 110});
-    EXPECT_FALSE(head->OnKeyDown(kDown, 0, 0));
+    mHead->OnMouseMove(0, GUIPoint{110, 110});
+    EXPECT_FALSE(mHead->OnKeyDown(kDown, 0, 0));
     knob->takeKeys = true;
-    EXPECT_TRUE(head->OnKeyDown(kDown, 0, 0));
-    EXPECT_TRUE(head->OnKeyUp(kDown, 0, 0, GUIPoint{110, 110}));
+    EXPECT_TRUE(mHead->OnKeyDown(kDown, 0, 0));
+    EXPECT_TRUE(mHead->OnKeyUp(kDown, 0, 0, GUIPoint{110, 110}));
     EXPECT_EQ(knob->keys.size(), 2u);
     EXPECT_EQ(knob->keysUp.size(), 1u);
 
     edit->takeKeys = true;
     edit->finishOnKey = true;
-    head->OnMouseDown(kLeft, GUIPoint{210, 110});
-    head->OnMouseUp(kLeft, GUIPoint{210, 110});
-    head->OnMouseMove(0, GUIPoint{110, 110}); // the captured text field keeps the keys
+    mHead->OnMouseDown(kLeft, GUIPoint{210, 110});
+    mHead->OnMouseUp(kLeft, GUIPoint{210, 110});
+    mHead->OnMouseMove(0, GUIPoint{110, 110}); // the captured text field keeps the keys
     knob->Activate();
-    EXPECT_TRUE(head->OnKeyDown(kReturn, 13, 0));
+    EXPECT_TRUE(mHead->OnKeyDown(kReturn, 13, 0));
     EXPECT_EQ(edit->keys.size(), 1u);
     EXPECT_FALSE(knob->IsActive()); // editing finished: everything deactivated
 }
@@ -127,24 +127,24 @@ TEST_F(RoutingTest, UntakenReturnEscapeAndF5CloseAnOpenDialog)
 
     for (const int32_t key : {kEscape, kReturn, kF5}) {
         SCOPED_TRACE(key);
-        head->OpenDialog(GUIPoint{200, 200}, 10, 0);
-        ASSERT_EQ(head->GetDialogId(), 10);
-        head->OnMouseDown(kLeft, GUIPoint{110, 110});
-        ASSERT_EQ(head->GetCapturedObject(), knob);
-        EXPECT_FALSE(head->OnKeyDown('A', 'a', 0));
-        EXPECT_EQ(head->GetDialogId(), 10);
-        EXPECT_TRUE(head->OnKeyDown(key, 0, 0));
-        EXPECT_EQ(head->GetDialogId(), 0);
-        head->OnMouseUp(kLeft, GUIPoint{110, 110});
+        mHead->OpenDialog(GUIPoint{200, 200}, 10, 0);
+        ASSERT_EQ(mHead->GetDialogId(), 10);
+        mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
+        ASSERT_EQ(mHead->GetCapturedObject(), knob);
+        EXPECT_FALSE(mHead->OnKeyDown('A', 'a', 0));
+        EXPECT_EQ(mHead->GetDialogId(), 10);
+        EXPECT_TRUE(mHead->OnKeyDown(key, 0, 0));
+        EXPECT_EQ(mHead->GetDialogId(), 0);
+        mHead->OnMouseUp(kLeft, GUIPoint{110, 110});
     }
 
-    head->OnMouseDown(kLeft, GUIPoint{110, 110});
-    EXPECT_FALSE(head->OnKeyDown(kEscape, 27, 0));
+    mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
+    EXPECT_FALSE(mHead->OnKeyDown(kEscape, 27, 0));
 
-    head->OpenDialog(GUIPoint{200, 200}, 10, 0);
+    mHead->OpenDialog(GUIPoint{200, 200}, 10, 0);
     knob->takeKeys = true;
-    EXPECT_TRUE(head->OnKeyDown(kEscape, 27, 0));
-    EXPECT_EQ(head->GetDialogId(), 10);
+    EXPECT_TRUE(mHead->OnKeyDown(kEscape, 27, 0));
+    EXPECT_EQ(mHead->GetDialogId(), 10);
 }
 
 // A right click in the top-left 80 x 40 pixels of the page background opens the colour
@@ -155,7 +155,7 @@ TEST_F(RoutingTest, ColourSchemeMenuAtTheCornerSelectsSchemesSeenInPixels)
     Probe* background = AddBackground(0x1000000 | 0x0A141E); // blue 10, green 20, red 30
     background->contextMenu = 399;
     background->anchor = GUIPoint{150, 30};
-    head->Redraw();
+    mHead->Redraw();
     ASSERT_EQ(Screen(500, 400), (Bgr{10, 20, 30}));
 
     struct Case
@@ -170,22 +170,22 @@ TEST_F(RoutingTest, ColourSchemeMenuAtTheCornerSelectsSchemesSeenInPixels)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "item " << c.item);
-        head->OnContextMenu(GUIPoint{10, 10});
-        ASSERT_TRUE(head->GetMenu().IsOpen());
-        EXPECT_EQ(head->GetMenu().GetMenuId(), 3);
-        EXPECT_EQ(head->GetContextObject(), background);
+        mHead->OnContextMenu(GUIPoint{10, 10});
+        ASSERT_TRUE(mHead->GetMenu().IsOpen());
+        EXPECT_EQ(mHead->GetMenu().GetMenuId(), 3);
+        EXPECT_EQ(mHead->GetContextObject(), background);
         ChooseInSubmenu(c.submenuEntry, c.position);
-        EXPECT_FALSE(head->GetMenu().IsOpen());
-        EXPECT_EQ(head->GetOpenMenuId(), 3);
-        EXPECT_EQ(dc.GetColorScheme(), c.scheme);
+        EXPECT_FALSE(mHead->GetMenu().IsOpen());
+        EXPECT_EQ(mHead->GetOpenMenuId(), 3);
+        EXPECT_EQ(mDc.GetColorScheme(), c.scheme);
         EXPECT_EQ(Screen(500, 400), c.shown);
     }
 
-    head->OnContextMenu(GUIPoint{100, 10});
-    ASSERT_TRUE(head->GetMenu().IsOpen());
-    EXPECT_EQ(head->GetMenu().GetMenuId(), 399);
-    EXPECT_EQ(head->GetMenu().GetX(), 150);
-    EXPECT_EQ(head->GetMenu().GetY(), 30);
+    mHead->OnContextMenu(GUIPoint{100, 10});
+    ASSERT_TRUE(mHead->GetMenu().IsOpen());
+    EXPECT_EQ(mHead->GetMenu().GetMenuId(), 399);
+    EXPECT_EQ(mHead->GetMenu().GetX(), 150);
+    EXPECT_EQ(mHead->GetMenu().GetY(), 30);
 }
 
 // The context-menu rules for controls: the object's own menu at its anchor, else the
@@ -193,9 +193,9 @@ TEST_F(RoutingTest, ColourSchemeMenuAtTheCornerSelectsSchemesSeenInPixels)
 // and menu 1 on the background; an empty view gives menu 1.
 TEST_F(RoutingTest, ContextMenuRulesForControlsAndLayoutEditMode)
 {
-    head->OnContextMenu(GUIPoint{300, 300});
-    EXPECT_EQ(head->GetMenu().GetMenuId(), 1);
-    head->GetMenu().Close();
+    mHead->OnContextMenu(GUIPoint{300, 300});
+    EXPECT_EQ(mHead->GetMenu().GetMenuId(), 1);
+    mHead->GetMenu().Close();
 
     AddBackground();
     Probe* own = Add("RSYN", GUIRect{100, 100, 300, 200});
@@ -223,21 +223,21 @@ TEST_F(RoutingTest, ContextMenuRulesForControlsAndLayoutEditMode)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "at " << c.point.x << ", layout edit " << c.layoutEdit);
-        head->SetLayoutEditMode(c.layoutEdit);
-        head->SetOpenMenuId(-99);
-        head->OnContextMenu(c.point);
-        ASSERT_TRUE(head->GetMenu().IsOpen());
-        EXPECT_EQ(head->GetMenu().GetMenuId(), c.menu);
-        EXPECT_EQ(head->GetMenu().GetX(), c.at.x);
-        EXPECT_EQ(head->GetMenu().GetY(), c.at.y);
-        EXPECT_EQ(head->GetOpenMenuId(), c.recorded);
-        EXPECT_EQ(head->GetContextPoint(), c.point);
-        head->GetMenu().Close();
+        mHead->SetLayoutEditMode(c.layoutEdit);
+        mHead->SetOpenMenuId(-99);
+        mHead->OnContextMenu(c.point);
+        ASSERT_TRUE(mHead->GetMenu().IsOpen());
+        EXPECT_EQ(mHead->GetMenu().GetMenuId(), c.menu);
+        EXPECT_EQ(mHead->GetMenu().GetX(), c.at.x);
+        EXPECT_EQ(mHead->GetMenu().GetY(), c.at.y);
+        EXPECT_EQ(mHead->GetOpenMenuId(), c.recorded);
+        EXPECT_EQ(mHead->GetContextPoint(), c.point);
+        mHead->GetMenu().Close();
     }
-    head->SetLayoutEditMode(false);
-    head->OnContextMenu(GUIPoint{510, 110});
-    EXPECT_FALSE(head->GetMenu().IsOpen());
-    EXPECT_EQ(head->GetContextObject(), plain);
+    mHead->SetLayoutEditMode(false);
+    mHead->OnContextMenu(GUIPoint{510, 110});
+    EXPECT_FALSE(mHead->GetMenu().IsOpen());
+    EXPECT_EQ(mHead->GetContextObject(), plain);
 }
 
 // While a menu is open it takes every input: the wheel's Page Up and Page Down do nothing,
@@ -247,39 +247,39 @@ TEST_F(RoutingTest, OpenMenuTakesTheInputAndTheWheelSteps)
 {
     AddBackground();
     Probe* knob = Add("KNOB", GUIRect{100, 100, 140, 140});
-    head->OnContextMenu(GUIPoint{10, 10});
-    CUIMenu& menu = head->GetMenu();
+    mHead->OnContextMenu(GUIPoint{10, 10});
+    CUIMenu& menu = mHead->GetMenu();
     ASSERT_TRUE(menu.IsOpen());
     CUIMenu* colours = menu.GetSubmenu();
     ASSERT_NE(colours, nullptr);
     for (const int32_t key : {kPageUp, kPageDown}) {
-        EXPECT_FALSE(head->OnKeyDown(key, 0, 0));
-        EXPECT_FALSE(head->OnKeyUp(key, 0, 0, GUIPoint{110, 110}));
+        EXPECT_FALSE(mHead->OnKeyDown(key, 0, 0));
+        EXPECT_FALSE(mHead->OnKeyUp(key, 0, 0, GUIPoint{110, 110}));
         EXPECT_EQ(colours->GetHighlight(), 1);
     }
-    EXPECT_FALSE(head->OnKeyDown(kDown, 0, 0));
-    EXPECT_FALSE(head->OnKeyUp(kDown, 0, 0, GUIPoint{110, 110}));
+    EXPECT_FALSE(mHead->OnKeyDown(kDown, 0, 0));
+    EXPECT_FALSE(mHead->OnKeyUp(kDown, 0, 0, GUIPoint{110, 110}));
     EXPECT_EQ(colours->GetHighlight(), 3);
-    head->OnMouseMove(kLeft, GUIPoint{110, 110});
-    head->OnKeyDown(kDown, 0, 0);
-    head->OnKeyUp(kDown, 0, 0, GUIPoint{110, 110});
+    mHead->OnMouseMove(kLeft, GUIPoint{110, 110});
+    mHead->OnKeyDown(kDown, 0, 0);
+    mHead->OnKeyUp(kDown, 0, 0, GUIPoint{110, 110});
     EXPECT_EQ(colours->GetHighlight(), 5);
     EXPECT_EQ(knob->events.size(), 0u);
-    EXPECT_EQ(head->GetHoverObject(), nullptr);
+    EXPECT_EQ(mHead->GetHoverObject(), nullptr);
 
     // Return chooses the highlighted "BGR" (item 4): scheme 4.
-    EXPECT_TRUE(head->OnKeyDown(kReturn, 13, 0));
-    EXPECT_EQ(dc.GetColorScheme(), 4);
+    EXPECT_TRUE(mHead->OnKeyDown(kReturn, 13, 0));
+    EXPECT_EQ(mDc.GetColorScheme(), 4);
     EXPECT_FALSE(menu.IsOpen());
     // Escape closes a menu without a choice and counts as not handled.
-    head->OnContextMenu(GUIPoint{10, 10});
-    EXPECT_FALSE(head->OnKeyDown(kEscape, 27, 0));
+    mHead->OnContextMenu(GUIPoint{10, 10});
+    EXPECT_FALSE(mHead->OnKeyDown(kEscape, 27, 0));
     EXPECT_FALSE(menu.IsOpen());
     // A press outside the menu closes it and reaches no object.
-    head->OnContextMenu(GUIPoint{10, 10});
-    head->OnMouseDown(kLeft, GUIPoint{110, 110});
+    mHead->OnContextMenu(GUIPoint{10, 10});
+    mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
     EXPECT_FALSE(menu.IsOpen());
-    head->OnMouseUp(kLeft, GUIPoint{110, 110});
+    mHead->OnMouseUp(kLeft, GUIPoint{110, 110});
     EXPECT_EQ(knob->Count("down"), 0);
 }
 
@@ -292,33 +292,33 @@ TEST_F(RoutingTest, LeftClickMenuChoiceReachesTheObjectAfterTheEditorHost)
     Probe* button = Add("BUTN", GUIRect{100, 100, 140, 120});
     button->leftClickMenu = 315; // the sound types
     button->anchor = GUIPoint{100, 120};
-    head->OnMouseDown(kLeft, GUIPoint{110, 110});
+    mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
     EXPECT_EQ(button->Count("down"), 0);
-    ASSERT_TRUE(head->GetMenu().IsOpen());
-    EXPECT_EQ(head->GetMenu().GetMenuId(), 315);
-    EXPECT_EQ(head->GetMenu().GetY(), 120);
-    EXPECT_EQ(head->GetContextObject(), button);
-    EXPECT_EQ(head->GetOpenMenuId(), 315);
-    head->OnMouseUp(kLeft, GUIPoint{110, 110}); // the release at the press point chooses nothing
-    ASSERT_TRUE(head->GetMenu().IsOpen());
+    ASSERT_TRUE(mHead->GetMenu().IsOpen());
+    EXPECT_EQ(mHead->GetMenu().GetMenuId(), 315);
+    EXPECT_EQ(mHead->GetMenu().GetY(), 120);
+    EXPECT_EQ(mHead->GetContextObject(), button);
+    EXPECT_EQ(mHead->GetOpenMenuId(), 315);
+    mHead->OnMouseUp(kLeft, GUIPoint{110, 110}); // the release at the press point chooses nothing
+    ASSERT_TRUE(mHead->GetMenu().IsOpen());
 
     ChooseItem(3); // "Harmonic II", value 5
-    ASSERT_EQ(host.Calls("fileMenu").size(), 1u);
-    EXPECT_EQ(host.Calls("fileMenu")[0].type, 315u);
-    EXPECT_EQ(host.Calls("fileMenu")[0].index, 5);
+    ASSERT_EQ(mHost.Calls("fileMenu").size(), 1u);
+    EXPECT_EQ(mHost.Calls("fileMenu")[0].type, 315u);
+    EXPECT_EQ(mHost.Calls("fileMenu")[0].index, 5);
     ASSERT_EQ(button->menuCommands.size(), 1u);
     EXPECT_EQ(button->menuCommands[0], (std::pair<int32_t, int32_t>{315, 5}));
-    EXPECT_EQ(head->GetContextObject(), button);
+    EXPECT_EQ(mHead->GetContextObject(), button);
 
     button->takeMenuCommands = true;
-    head->OnMouseDown(kLeft, GUIPoint{110, 110});
+    mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
     ChooseItem(1);
     EXPECT_EQ(button->menuCommands.size(), 2u);
-    EXPECT_EQ(head->GetContextObject(), nullptr);
+    EXPECT_EQ(mHead->GetContextObject(), nullptr);
 
     // When the editor host takes the choice (its file menu), the object never sees it.
-    host.takeFileMenu = true;
-    head->OnMouseDown(kLeft, GUIPoint{110, 110});
+    mHost.takeFileMenu = true;
+    mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
     ChooseItem(1);
     EXPECT_EQ(button->menuCommands.size(), 2u);
 }
@@ -335,25 +335,25 @@ TEST_F(RoutingTest, ParameterMenuLearnsForgetsCopiesAndOpensTheModulationDialog)
     knob->descriptor.group = kParamGroupPart;
     knob->descriptor.index = kParamCutoff;
 
-    head->OnContextMenu(GUIPoint{410, 110});
-    ASSERT_EQ(head->GetMenu().GetMenuId(), 2);
+    mHead->OnContextMenu(GUIPoint{410, 110});
+    ASSERT_EQ(mHead->GetMenu().GetMenuId(), 2);
     ChooseItem(1);
-    ASSERT_EQ(host.Calls("learn").size(), 1u);
-    EXPECT_EQ(host.Calls("learn")[0].type, uint32_t(kParamGroupPart));
-    EXPECT_EQ(host.Calls("learn")[0].index, kParamCutoff);
-    head->OnContextMenu(GUIPoint{410, 110});
+    ASSERT_EQ(mHost.Calls("learn").size(), 1u);
+    EXPECT_EQ(mHost.Calls("learn")[0].type, uint32_t(kParamGroupPart));
+    EXPECT_EQ(mHost.Calls("learn")[0].index, kParamCutoff);
+    mHead->OnContextMenu(GUIPoint{410, 110});
     ChooseItem(2);
-    ASSERT_EQ(host.Calls("forget").size(), 1u);
-    EXPECT_EQ(host.Calls("forget")[0].index, kParamCutoff);
+    ASSERT_EQ(mHost.Calls("forget").size(), 1u);
+    EXPECT_EQ(mHost.Calls("forget")[0].index, kParamCutoff);
 
     // The handlers themselves, as the layout-edit menu reaches them.
-    head->OnParameterMenu(55);
-    EXPECT_EQ(head->GetClipboardObject(), knob);
-    head->OnParameterMenu(52);
-    EXPECT_EQ(head->GetDialogId(), 0);
+    mHead->OnParameterMenu(55);
+    EXPECT_EQ(mHead->GetClipboardObject(), knob);
+    mHead->OnParameterMenu(52);
+    EXPECT_EQ(mHead->GetDialogId(), 0);
     knob->modulationDialog = true;
-    head->OnParameterMenu(52);
-    EXPECT_EQ(head->GetDialogId(), 10);
+    mHead->OnParameterMenu(52);
+    EXPECT_EQ(mHead->GetDialogId(), 10);
     EXPECT_EQ(frame->x, 410 + 4);
     EXPECT_EQ(frame->y, 110 + 4);
 }
@@ -366,14 +366,14 @@ TEST_F(RoutingTest, DoubleClickActivatesTextFieldsAndCaptures)
     Probe* knob = Add("KNOB", GUIRect{100, 100, 140, 140});
     Probe* edit = Add("EDTB", GUIRect{200, 100, 260, 120});
     knob->Activate();
-    head->OnDoubleClick(kLeft, GUIPoint{210, 110});
+    mHead->OnDoubleClick(kLeft, GUIPoint{210, 110});
     EXPECT_EQ(edit->Count("double"), 1);
     EXPECT_TRUE(edit->IsActive());
     EXPECT_FALSE(knob->IsActive());
-    EXPECT_EQ(head->GetCapturedObject(), edit);
+    EXPECT_EQ(mHead->GetCapturedObject(), edit);
 
-    head->OnContextMenu(GUIPoint{10, 10});
-    head->OnDoubleClick(kLeft, GUIPoint{110, 110});
+    mHead->OnContextMenu(GUIPoint{10, 10});
+    mHead->OnDoubleClick(kLeft, GUIPoint{110, 110});
     EXPECT_EQ(knob->Count("double"), 0);
 }
 
@@ -383,13 +383,13 @@ TEST_F(RoutingTest, InputHidesTheToolTip)
     AddBackground();
     Probe* knob = Add("KNOB", GUIRect{100, 100, 140, 140});
     knob->descriptor.description = "Cutoff frequency";
-    head->OnMouseMove(0, GUIPoint{110, 110});
-    head->OnIdle();
-    head->OnIdle();
-    head->OnIdle();
-    ASSERT_TRUE(head->IsToolTipShown());
-    head->TakeRedrawRequest();
-    head->OnKeyDown('A', 'a', 0);
-    EXPECT_FALSE(head->IsToolTipShown());
-    EXPECT_TRUE(head->TakeRedrawRequest());
+    mHead->OnMouseMove(0, GUIPoint{110, 110});
+    mHead->OnIdle();
+    mHead->OnIdle();
+    mHead->OnIdle();
+    ASSERT_TRUE(mHead->IsToolTipShown());
+    mHead->TakeRedrawRequest();
+    mHead->OnKeyDown('A', 'a', 0);
+    EXPECT_FALSE(mHead->IsToolTipShown());
+    EXPECT_TRUE(mHead->TakeRedrawRequest());
 }

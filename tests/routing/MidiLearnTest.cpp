@@ -35,23 +35,23 @@ protected:
     {
         // The factory bank and its spectra, so the first program sounds.
         std::string error;
-        ASSERT_TRUE(InstallBuiltData(temp.DataFolder(), error)) << error;
-        host.MakeCurrent();
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(effect, nullptr);
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
-        ASSERT_EQ(SpineTestHost::Dispatch(effect, effEditOpen), 1);
+        ASSERT_TRUE(InstallBuiltData(mTemp.DataFolder(), error)) << error;
+        mHost.MakeCurrent();
+        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(mEffect, nullptr);
+        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
+        SpineTestHost::Dispatch(mEffect, effOpen);
+        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        ASSERT_EQ(SpineTestHost::Dispatch(mEffect, effEditOpen), 1);
     }
     void TearDown() override
     {
         CMIDILearnMap::Instance().RestoreBuiltIn();
-        if (effect != nullptr) {
-            SpineTestHost::Dispatch(effect, effEditClose);
-            SpineTestHost::Dispatch(effect, effClose);
+        if (mEffect != nullptr) {
+            SpineTestHost::Dispatch(mEffect, effEditClose);
+            SpineTestHost::Dispatch(mEffect, effClose);
         }
     }
 
@@ -73,25 +73,25 @@ protected:
             (&list->events[0])[i] =
                 reinterpret_cast<VstEvent*>(&r); // allocated longer than declared
         }
-        SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+        SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
     }
 
     // RMS of the left channel over n frames, after letting the change settle for as many.
     double Level(int n = 8192)
     {
         std::vector<float> left, right;
-        SpineTestHost::Render(effect, n, left, right);
-        SpineTestHost::Render(effect, n, left, right);
+        SpineTestHost::Render(mEffect, n, left, right);
+        SpineTestHost::Render(mEffect, n, left, right);
         double sum = 0.0;
         for (float s : left)
             sum += double(s) * double(s);
         return std::sqrt(sum / n);
     }
 
-    TempDataFolder temp; // first: the plug-in reads and writes the settings and the learn map
-    SpineTestHost host;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
+    TempDataFolder mTemp; // first: the plug-in reads and writes the settings and the learn map
+    SpineTestHost mHost;
+    AEffect* mEffect = nullptr;
+    CVSTSynth* mSynth = nullptr;
 };
 
 } // namespace
@@ -101,7 +101,7 @@ protected:
 // sounding note down and up again.
 TEST_F(MidiLearnThroughTheEditor, ContextMenuLearnBindsTheNextControllerWhichThenMovesTheSound)
 {
-    CVSTEditor* editor = synth->GetEditorHost();
+    CVSTEditor* editor = mSynth->GetEditorHost();
     ASSERT_NE(editor, nullptr);
     GUIHead* head = editor->GetViewManager();
     ASSERT_NE(head, nullptr);
@@ -122,11 +122,11 @@ TEST_F(MidiLearnThroughTheEditor, ContextMenuLearnBindsTheNextControllerWhichThe
     ASSERT_EQ(head->GetMenu().GetMenuId(), 2);
     EXPECT_TRUE(head->OnKeyDown(13, 13, 0)); // Return on the first item, "MIDI learn"
     EXPECT_FALSE(head->GetMenu().IsOpen());
-    EXPECT_TRUE(synth->GetMIDI()->IsLearnArmed());
+    EXPECT_TRUE(mSynth->GetMIDI()->IsLearnArmed());
 
     Send({{0xB0, 20, 127}, {0x90, 60, 100}});
     const double loud = Level();
-    EXPECT_FALSE(synth->GetMIDI()->IsLearnArmed());
+    EXPECT_FALSE(mSynth->GetMIDI()->IsLearnArmed());
     EXPECT_EQ(editor->findController(kParamGroupPart, kParamVolume), 20);
     ASSERT_GT(loud, 1e-3);
 

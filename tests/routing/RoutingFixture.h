@@ -220,18 +220,18 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NE(window.Open(0, 0, kWidth, kHeight, 0, nullptr), nullptr);
-        dc.SetColorScheme(0);
-        dc.SetColorSetting2(0);
-        dc.CreateWindowSurfaces(&window, 24);
-        ASSERT_NE(dc.GetSurface(), nullptr);
-        head = std::make_unique<GUIHead>(&dc, &host);
+        ASSERT_NE(mWindow.Open(0, 0, kWidth, kHeight, 0, nullptr), nullptr);
+        mDc.SetColorScheme(0);
+        mDc.SetColorSetting2(0);
+        mDc.CreateWindowSurfaces(&mWindow, 24);
+        ASSERT_NE(mDc.GetSurface(), nullptr);
+        mHead = std::make_unique<GUIHead>(&mDc, &mHost);
     }
     void TearDown() override
     {
-        head.reset();
-        dc.SetColorScheme(0);
-        dc.SetColorSetting2(0);
+        mHead.reset();
+        mDc.SetColorScheme(0);
+        mDc.SetColorSetting2(0);
     }
 
     // Adds a probe with the tag, rectangle and layer; the view manager owns it.
@@ -243,7 +243,7 @@ protected:
         probe->width = r.Width();
         probe->height = r.Height();
         probe->layer = layer;
-        return static_cast<Probe*>(head->AddObject(std::move(probe)));
+        return static_cast<Probe*>(mHead->AddObject(std::move(probe)));
     }
     // The page background: the whole window, layer 0, one colour.
     Probe* AddBackground(uint32_t colour = 0x1000000 | 0x0A141E)
@@ -256,7 +256,7 @@ protected:
     Bgr Screen(int32_t x, int32_t y) const
     {
         uint8_t bgr[3] = {};
-        if (!WindowBackend::ReadPixel(window.GetNative(), x, y, bgr))
+        if (!WindowBackend::ReadPixel(mWindow.GetNative(), x, y, bgr))
             return {-1, -1, -1};
         return {bgr[0], bgr[1], bgr[2]};
     }
@@ -270,29 +270,29 @@ protected:
     // with the mouse, as a user does: over the entry, over the item, release.
     void ChooseInSubmenu(int32_t entry, int32_t position)
     {
-        CUIMenu& menu = head->GetMenu();
+        CUIMenu& menu = mHead->GetMenu();
         ASSERT_TRUE(menu.IsOpen());
-        head->OnMouseMove(0, Centre(menu.GetEntryRect(entry)));
+        mHead->OnMouseMove(0, Centre(menu.GetEntryRect(entry)));
         ASSERT_NE(menu.GetSubmenu(), nullptr);
         const GUIPoint item = Centre(menu.GetSubmenu()->GetEntryRect(position));
-        head->OnMouseMove(0, item);
-        head->OnMouseUp(GUIObject::kMouseLeft, item);
+        mHead->OnMouseMove(0, item);
+        mHead->OnMouseUp(GUIObject::kMouseLeft, item);
     }
     // Chooses the item at `position` of the open top-level menu.
     void ChooseItem(int32_t position)
     {
-        CUIMenu& menu = head->GetMenu();
+        CUIMenu& menu = mHead->GetMenu();
         ASSERT_TRUE(menu.IsOpen());
         const GUIPoint item = Centre(menu.GetEntryRect(position));
-        head->OnMouseMove(0, item);
-        head->OnMouseUp(GUIObject::kMouseLeft, item);
+        mHead->OnMouseMove(0, item);
+        mHead->OnMouseUp(GUIObject::kMouseLeft, item);
     }
 
-    TempDataFolder temp; // first: the renderer reads the process-wide settings
-    CBaseWnd window;
-    CUnifiedDC dc;
-    RecordingHost host;
-    std::unique_ptr<GUIHead> head;
+    TempDataFolder mTemp; // first: the renderer reads the process-wide settings
+    CBaseWnd mWindow;
+    CUnifiedDC mDc;
+    RecordingHost mHost;
+    std::unique_ptr<GUIHead> mHead;
 };
 
 } // namespace routing

@@ -76,14 +76,14 @@ protected:
     }
     void OpenProperties()
     {
-        head->OpenDialog(GUIPoint{50, 50}, 1, 0);
-        ASSERT_EQ(head->GetDialogId(), 1);
-        ASSERT_NE(head->GetDialogController(), nullptr);
+        mHead->OpenDialog(GUIPoint{50, 50}, 1, 0);
+        ASSERT_EQ(mHead->GetDialogId(), 1);
+        ASSERT_NE(mHead->GetDialogController(), nullptr);
     }
     std::string Format(const CIParameter& d)
     {
         char text[64] = "untouched";
-        head->FormatParameterValue(d, text, sizeof text);
+        mHead->FormatParameterValue(d, text, sizeof text);
         return text;
     }
 };
@@ -109,38 +109,38 @@ TEST_F(ValueBridgeTest, SynthesizerValuesGoToTheirDestinationByGroup)
         {kParamGroupNone, true, 0, -1, -1},      {kParamGroupDialog, false, 0, -1, -1},
         {kParamGroupPage, false, 0, -1, -1},     {kParamGroupBrowser, false, 0, -1, -1},
     };
-    host.value = 0.75f;
+    mHost.value = 0.75f;
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "group " << c.group);
-        host.calls.clear();
+        mHost.calls.clear();
         const CIParameter d = Descriptor(0, c.group, 17, 3);
         float v = -5.0f;
-        EXPECT_EQ(head->GetParameterValue(d, v), c.ok);
-        EXPECT_EQ(head->SetFloatValue(d, 0.25f), c.ok);
+        EXPECT_EQ(mHead->GetParameterValue(d, v), c.ok);
+        EXPECT_EQ(mHead->SetFloatValue(d, 0.25f), c.ok);
         if (c.readIndex < 0) {
-            EXPECT_TRUE(host.Calls("get").empty());
-            EXPECT_TRUE(host.Calls("set").empty());
+            EXPECT_TRUE(mHost.Calls("get").empty());
+            EXPECT_TRUE(mHost.Calls("set").empty());
             if (c.group == kParamGroupNone) {
                 EXPECT_EQ(v, 0.0f);
             }
             continue;
         }
         EXPECT_EQ(v, 0.75f);
-        ASSERT_EQ(host.Calls("get").size(), 1u);
-        EXPECT_EQ(host.Calls("get")[0].type, c.type);
-        EXPECT_EQ(host.Calls("get")[0].index, c.readIndex);
-        ASSERT_EQ(host.Calls("set").size(), 1u);
-        EXPECT_EQ(host.Calls("set")[0].type, c.type);
-        EXPECT_EQ(host.Calls("set")[0].index, c.writeIndex);
-        EXPECT_EQ(host.Calls("set")[0].value, 0.25f);
+        ASSERT_EQ(mHost.Calls("get").size(), 1u);
+        EXPECT_EQ(mHost.Calls("get")[0].type, c.type);
+        EXPECT_EQ(mHost.Calls("get")[0].index, c.readIndex);
+        ASSERT_EQ(mHost.Calls("set").size(), 1u);
+        EXPECT_EQ(mHost.Calls("set")[0].type, c.type);
+        EXPECT_EQ(mHost.Calls("set")[0].index, c.writeIndex);
+        EXPECT_EQ(mHost.Calls("set")[0].value, 0.25f);
     }
     // Kinds 2 to 5 are accepted without effect; other kinds are refused.
-    host.calls.clear();
+    mHost.calls.clear();
     for (int32_t kind = 2; kind <= 5; ++kind)
-        EXPECT_TRUE(head->SetFloatValue(Descriptor(kind, 0, 1), 0.5f)) << kind;
-    EXPECT_FALSE(head->SetFloatValue(Descriptor(6, 0, 1), 0.5f));
-    EXPECT_FALSE(head->SetFloatValue(Descriptor(-1, 0, 1), 0.5f));
-    EXPECT_TRUE(host.Calls("set").empty());
+        EXPECT_TRUE(mHead->SetFloatValue(Descriptor(kind, 0, 1), 0.5f)) << kind;
+    EXPECT_FALSE(mHead->SetFloatValue(Descriptor(6, 0, 1), 0.5f));
+    EXPECT_FALSE(mHead->SetFloatValue(Descriptor(-1, 0, 1), 0.5f));
+    EXPECT_TRUE(mHost.Calls("set").empty());
 }
 
 // A switch (display type 1) reads 1 for an engine value of 0.2 and 0 for 0.0; a button writing
@@ -153,21 +153,21 @@ TEST_F(ValueBridgeTest, SwitchesReadAndWriteOnOrOff)
         float engine, shown;
     };
     for (const Read r : {Read{0.2f, 1.0f}, Read{0.0f, 0.0f}, Read{1.0f, 1.0f}, Read{-0.5f, 0.0f}}) {
-        host.value = r.engine;
+        mHost.value = r.engine;
         float v = -1.0f;
-        ASSERT_TRUE(head->GetParameterValue(sw, v));
+        ASSERT_TRUE(mHead->GetParameterValue(sw, v));
         EXPECT_EQ(v, r.shown) << r.engine;
         uint8_t flag = 7;
-        ASSERT_TRUE(head->GetBoolValue(sw, flag));
+        ASSERT_TRUE(mHead->GetBoolValue(sw, flag));
         EXPECT_EQ(flag, r.shown != 0.0f ? 1 : 0);
     }
-    host.calls.clear();
-    EXPECT_TRUE(head->SetIntValue(sw, 1));
-    EXPECT_TRUE(head->SetIntValue(sw, 0));
-    EXPECT_TRUE(head->SetFloatValue(sw, 1.0f));
-    EXPECT_TRUE(head->SetFloatValue(sw, 0.5f));
-    EXPECT_TRUE(head->SetFloatValue(sw, 0.0f));
-    const auto sets = host.Calls("set");
+    mHost.calls.clear();
+    EXPECT_TRUE(mHead->SetIntValue(sw, 1));
+    EXPECT_TRUE(mHead->SetIntValue(sw, 0));
+    EXPECT_TRUE(mHead->SetFloatValue(sw, 1.0f));
+    EXPECT_TRUE(mHead->SetFloatValue(sw, 0.5f));
+    EXPECT_TRUE(mHead->SetFloatValue(sw, 0.0f));
+    const auto sets = mHost.Calls("set");
     ASSERT_EQ(sets.size(), 5u);
     const float want[] = {1.0f, 0.0f, 1.0f, 1.0f, 0.0f};
     for (size_t i = 0; i < sets.size(); ++i)
@@ -211,7 +211,7 @@ TEST_F(ValueBridgeTest, LayoutPropertyTextsByDisplayType)
         const CIParameter d = Descriptor(1, kParamGroupDialog, 7, 0, c.display, c.range, c.menu);
         EXPECT_EQ(Format(d), c.text);
     }
-    EXPECT_EQ(head->GetOpenMenuId(), 272);
+    EXPECT_EQ(mHead->GetOpenMenuId(), 272);
 
     RecordingDialog::intValue = 1234;
     EXPECT_EQ(Format(Descriptor(1, kParamGroupDialog, 8, 0, kDisplayNumber)), "  1234");
@@ -231,7 +231,7 @@ TEST_F(ValueBridgeTest, SynthesizerTextsComeFromTheEditorHost)
     EXPECT_EQ(Format(Descriptor(1, kParamGroupDialog, 5, 0, 7)), "-1.00");
     // A short buffer gets a cut, terminated text.
     char small[5] = "xxxx";
-    head->FormatParameterValue(Descriptor(0, kParamGroupPart, 5), small, sizeof small);
+    mHead->FormatParameterValue(Descriptor(0, kParamGroupPart, 5), small, sizeof small);
     EXPECT_STREQ(small, "host");
 }
 
@@ -243,21 +243,21 @@ TEST_F(ValueBridgeTest, TypedNumbersAndTextsAreConvertedOrRefused)
 {
     OpenProperties();
     EXPECT_TRUE(
-        head->SetParameterText(Descriptor(1, kParamGroupDialog, 3, 0, kDisplayNumber), "12x"));
+        mHead->SetParameterText(Descriptor(1, kParamGroupDialog, 3, 0, kDisplayNumber), "12x"));
     ASSERT_EQ(RecordingDialog::received.size(), 1u);
     ASSERT_EQ(RecordingDialog::received[0].size(), 4u);
     int32_t committed = 0;
     std::memcpy(&committed, RecordingDialog::received[0].data(), 4);
     EXPECT_EQ(committed, 12);
 
-    host.calls.clear();
+    mHost.calls.clear();
     EXPECT_TRUE(
-        head->SetParameterText(Descriptor(0, kParamGroupSystem, 5, 0, kDisplayText), "My sound"));
-    ASSERT_EQ(host.Calls("setText").size(), 1u);
-    EXPECT_EQ(host.Calls("setText")[0].type, 9u);
-    EXPECT_EQ(host.Calls("setText")[0].index, 5);
-    EXPECT_EQ(host.Calls("setText")[0].text, "My sound");
-    EXPECT_TRUE(host.Calls("set").empty());
+        mHead->SetParameterText(Descriptor(0, kParamGroupSystem, 5, 0, kDisplayText), "My sound"));
+    ASSERT_EQ(mHost.Calls("setText").size(), 1u);
+    EXPECT_EQ(mHost.Calls("setText")[0].type, 9u);
+    EXPECT_EQ(mHost.Calls("setText")[0].index, 5);
+    EXPECT_EQ(mHost.Calls("setText")[0].text, "My sound");
+    EXPECT_TRUE(mHost.Calls("set").empty());
 
     struct Case
     {
@@ -282,13 +282,13 @@ TEST_F(ValueBridgeTest, TypedNumbersAndTextsAreConvertedOrRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "display " << c.display << " \"" << c.text << "\"");
-        host.calls.clear();
+        mHost.calls.clear();
         const bool typed = c.display == kDisplayNumber || c.display == kDisplayText ||
                            c.display == kDisplaySelection;
-        EXPECT_EQ(head->SetParameterText(Descriptor(0, kParamGroupPart, 40, 0, c.display, c.range),
-                                         c.text),
+        EXPECT_EQ(mHead->SetParameterText(Descriptor(0, kParamGroupPart, 40, 0, c.display, c.range),
+                                          c.text),
                   typed);
-        const auto sets = host.Calls("set");
+        const auto sets = mHost.Calls("set");
         ASSERT_EQ(sets.size(), c.sent ? 1u : 0u);
         if (c.sent) {
             EXPECT_EQ(sets[0].type, 0u);
@@ -297,12 +297,12 @@ TEST_F(ValueBridgeTest, TypedNumbersAndTextsAreConvertedOrRefused)
         }
     }
     // A text handed over without a terminator is read only as far as its length.
-    host.calls.clear();
+    mHost.calls.clear();
     const char unterminated[2] = {'9', '9'};
-    EXPECT_TRUE(head->SetParameterValue(Descriptor(0, kParamGroupPart, 40, 0, kDisplayText, 100.0f),
-                                        unterminated, 2));
-    ASSERT_EQ(host.Calls("set").size(), 1u);
-    EXPECT_FLOAT_EQ(host.Calls("set")[0].value, 0.99f);
+    EXPECT_TRUE(mHead->SetParameterValue(
+        Descriptor(0, kParamGroupPart, 40, 0, kDisplayText, 100.0f), unterminated, 2));
+    ASSERT_EQ(mHost.Calls("set").size(), 1u);
+    EXPECT_FLOAT_EQ(mHost.Calls("set")[0].value, 0.99f);
 }
 
 // A dialog's fields go to its controller; the OK and Cancel fields (index 0, sub-index 1 and 2)
@@ -310,27 +310,27 @@ TEST_F(ValueBridgeTest, TypedNumbersAndTextsAreConvertedOrRefused)
 // without an open dialog a field is refused.
 TEST_F(ValueBridgeTest, DialogFieldsGoToTheControllerAndOkClosesTheDialog)
 {
-    EXPECT_FALSE(head->SetFloatValue(Descriptor(1, kParamGroupDialog, 0, 1), 1.0f));
+    EXPECT_FALSE(mHead->SetFloatValue(Descriptor(1, kParamGroupDialog, 0, 1), 1.0f));
     OpenProperties();
-    EXPECT_TRUE(head->SetFloatValue(Descriptor(1, kParamGroupDialog, 7, 0), 0.5f));
-    EXPECT_EQ(head->GetDialogId(), 1);
+    EXPECT_TRUE(mHead->SetFloatValue(Descriptor(1, kParamGroupDialog, 7, 0), 0.5f));
+    EXPECT_EQ(mHead->GetDialogId(), 1);
     ASSERT_EQ(RecordingDialog::received.size(), 1u);
-    EXPECT_TRUE(head->SetIntValue(Descriptor(1, kParamGroupDialog, 0, 1), 1));
+    EXPECT_TRUE(mHead->SetIntValue(Descriptor(1, kParamGroupDialog, 0, 1), 1));
     ASSERT_EQ(RecordingDialog::received.size(), 2u);
     EXPECT_EQ(RecordingDialog::received[1], (std::vector<uint8_t>{1}));
-    EXPECT_EQ(head->GetDialogId(), 0);
+    EXPECT_EQ(mHead->GetDialogId(), 0);
 
     OpenProperties();
-    EXPECT_TRUE(head->SetIntValue(Descriptor(1, kParamGroupDialog, 0, 2), 1));
-    EXPECT_EQ(head->GetDialogId(), 0);
+    EXPECT_TRUE(mHead->SetIntValue(Descriptor(1, kParamGroupDialog, 0, 2), 1));
+    EXPECT_EQ(mHead->GetDialogId(), 0);
 
     // A page switch (index 140, sub-index 12: the third tab of the current part).
-    head->SetPage(4);
-    EXPECT_FALSE(head->SetIntValue(Descriptor(1, kParamGroupPage, 140, 12), 1));
-    EXPECT_EQ(head->GetPage(), 5);
+    mHead->SetPage(4);
+    EXPECT_FALSE(mHead->SetIntValue(Descriptor(1, kParamGroupPage, 140, 12), 1));
+    EXPECT_EQ(mHead->GetPage(), 5);
     // Layout properties of other groups are refused.
-    EXPECT_FALSE(head->SetIntValue(Descriptor(1, kParamGroupPart, 140, 2), 1));
-    EXPECT_EQ(head->GetPage(), 5);
+    EXPECT_FALSE(mHead->SetIntValue(Descriptor(1, kParamGroupPart, 140, 2), 1));
+    EXPECT_EQ(mHead->GetPage(), 5);
 }
 
 namespace {
@@ -352,15 +352,15 @@ TEST_F(ValueBridgeTest, PoleZeroFilterTypeSwitchesTheResynthesisView)
 {
     ASSERT_EQ(kParamFilterType, 149);
     PoleZeroProbe* view =
-        static_cast<PoleZeroProbe*>(head->AddObject(std::make_unique<PoleZeroProbe>()));
-    host.parameters.SetGUIHead(head.get());
-    EXPECT_TRUE(head->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType), 0.0625f));
+        static_cast<PoleZeroProbe*>(mHead->AddObject(std::make_unique<PoleZeroProbe>()));
+    mHost.parameters.SetGUIHead(mHead.get());
+    EXPECT_TRUE(mHead->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType), 0.0625f));
     EXPECT_EQ(view->shown, 1);
-    head->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType), 0.5f);
-    head->SetFloatValue(Descriptor(0, kParamGroupMix, kParamFilterType), 0.0625f);
-    head->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType - 1), 0.0625f);
+    mHead->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType), 0.5f);
+    mHead->SetFloatValue(Descriptor(0, kParamGroupMix, kParamFilterType), 0.0625f);
+    mHead->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType - 1), 0.0625f);
     EXPECT_EQ(view->shown, 1);
-    host.parameters.SetGUIHead(nullptr);
+    mHost.parameters.SetGUIHead(nullptr);
 }
 
 // The services: the automation gesture only for part parameters, MIDI controllers by group and
@@ -368,47 +368,47 @@ TEST_F(ValueBridgeTest, PoleZeroFilterTypeSwitchesTheResynthesisView)
 // browser model of a control.
 TEST_F(ValueBridgeTest, ServicesReachTheEditorHost)
 {
-    EXPECT_TRUE(head->BeginEdit(Descriptor(0, kParamGroupPart, 12)));
-    EXPECT_TRUE(head->EndEdit(Descriptor(0, kParamGroupPart, 12)));
-    EXPECT_FALSE(head->BeginEdit(Descriptor(0, kParamGroupMix, 12)));
-    EXPECT_FALSE(head->EndEdit(Descriptor(0, kParamGroupSystem, 12)));
-    ASSERT_EQ(host.Calls("begin").size(), 1u);
-    EXPECT_EQ(host.Calls("begin")[0].index, 12);
-    ASSERT_EQ(host.Calls("end").size(), 1u);
+    EXPECT_TRUE(mHead->BeginEdit(Descriptor(0, kParamGroupPart, 12)));
+    EXPECT_TRUE(mHead->EndEdit(Descriptor(0, kParamGroupPart, 12)));
+    EXPECT_FALSE(mHead->BeginEdit(Descriptor(0, kParamGroupMix, 12)));
+    EXPECT_FALSE(mHead->EndEdit(Descriptor(0, kParamGroupSystem, 12)));
+    ASSERT_EQ(mHost.Calls("begin").size(), 1u);
+    EXPECT_EQ(mHost.Calls("begin")[0].index, 12);
+    ASSERT_EQ(mHost.Calls("end").size(), 1u);
 
-    EXPECT_EQ(head->GetMidiController(Descriptor(0, kParamGroupMix, 3)), 42);
-    head->AssignMidiController(Descriptor(0, kParamGroupMix, 3), -1);
-    ASSERT_EQ(host.Calls("assign").size(), 1u);
-    EXPECT_EQ(host.Calls("assign")[0].type, 1u);
-    EXPECT_EQ(host.Calls("assign")[0].value, -1.0f);
+    EXPECT_EQ(mHead->GetMidiController(Descriptor(0, kParamGroupMix, 3)), 42);
+    mHead->AssignMidiController(Descriptor(0, kParamGroupMix, 3), -1);
+    ASSERT_EQ(mHost.Calls("assign").size(), 1u);
+    EXPECT_EQ(mHost.Calls("assign")[0].type, 1u);
+    EXPECT_EQ(mHost.Calls("assign")[0].value, -1.0f);
 
-    head->SetModWheelPosition(100);
-    ASSERT_EQ(host.Calls("wheel").size(), 1u);
-    EXPECT_EQ(host.Calls("wheel")[0].index, 100);
+    mHead->SetModWheelPosition(100);
+    ASSERT_EQ(mHost.Calls("wheel").size(), 1u);
+    EXPECT_EQ(mHost.Calls("wheel")[0].index, 100);
 
     // Menu 315 lists the sound types in the order 2, 1, 5, 6.
     const CIParameter soundType =
         Descriptor(0, kParamGroupSystem, 60, 0, kDisplaySelection, 6.0f, 315);
-    EXPECT_EQ(head->StepItemValue(soundType, 2, 0x28), 1);
-    EXPECT_EQ(head->StepItemValue(soundType, 1, 0x28), 5);
-    EXPECT_EQ(head->StepItemValue(soundType, 6, 0x28), 6);
-    EXPECT_EQ(head->StepItemValue(soundType, 5, 0x24), 2);
-    EXPECT_EQ(head->GetOpenMenuId(), 315);
-    EXPECT_EQ(head->StepItemValue(Descriptor(0, kParamGroupSystem, 60), 4, 0x28), 4);
+    EXPECT_EQ(mHead->StepItemValue(soundType, 2, 0x28), 1);
+    EXPECT_EQ(mHead->StepItemValue(soundType, 1, 0x28), 5);
+    EXPECT_EQ(mHead->StepItemValue(soundType, 6, 0x28), 6);
+    EXPECT_EQ(mHead->StepItemValue(soundType, 5, 0x24), 2);
+    EXPECT_EQ(mHead->GetOpenMenuId(), 315);
+    EXPECT_EQ(mHead->StepItemValue(Descriptor(0, kParamGroupSystem, 60), 4, 0x28), 4);
 
-    host.value = 120.0f;
-    EXPECT_EQ(head->QueryEngine(13, 0), 120.0f);
-    EXPECT_STREQ(head->GetEngineText(13, 0), "host 13/0");
-    head->SetParameter(50, 1, 0.5f);
-    ASSERT_FALSE(host.Calls("set").empty());
-    EXPECT_EQ(host.Calls("set").back().type, 50u);
+    mHost.value = 120.0f;
+    EXPECT_EQ(mHead->QueryEngine(13, 0), 120.0f);
+    EXPECT_STREQ(mHead->GetEngineText(13, 0), "host 13/0");
+    mHead->SetParameter(50, 1, 0.5f);
+    ASSERT_FALSE(mHost.Calls("set").empty());
+    EXPECT_EQ(mHost.Calls("set").back().type, 50u);
 
     Probe* browser = Add("BRWS", GUIRect{10, 10, 100, 100});
     browser->descriptor = Descriptor(0, kParamGroupBrowser, 1);
-    EXPECT_EQ(head->GetBrowserSource(browser), nullptr);
-    ASSERT_EQ(host.Calls("browser").size(), 1u);
-    EXPECT_EQ(host.Calls("browser")[0].index, 1);
-    EXPECT_EQ(head->GetParameterInterface(), &host.parameters);
+    EXPECT_EQ(mHead->GetBrowserSource(browser), nullptr);
+    ASSERT_EQ(mHost.Calls("browser").size(), 1u);
+    EXPECT_EQ(mHost.Calls("browser")[0].index, 1);
+    EXPECT_EQ(mHead->GetParameterInterface(), &mHost.parameters);
 }
 
 // Without an editor host every read fails, every write does nothing and the services answer

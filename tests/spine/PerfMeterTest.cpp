@@ -11,13 +11,13 @@ namespace {
 class FakeCounter : public IPerformanceCounter
 {
 public:
-    explicit FakeCounter(double frequency) : m_frequency(frequency) { }
-    double Frequency() const override { return m_frequency; }
+    explicit FakeCounter(double frequency) : mFrequency(frequency) { }
+    double Frequency() const override { return mFrequency; }
     double Count() const override { return now; }
     double now = 0.0;
 
 private:
-    double m_frequency;
+    double mFrequency;
 };
 
 // Measures `blocks` host blocks that each take `busy` of every `period` seconds.

@@ -36,25 +36,25 @@ class SynthFixture : public ::testing::Test
 protected:
     void Build(const std::string& vendor = "Steinberg")
     {
-        host.vendor = vendor;
-        host.MakeCurrent();
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(effect, nullptr);
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        ASSERT_NE(synth, nullptr);
+        mHost.vendor = vendor;
+        mHost.MakeCurrent();
+        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(mEffect, nullptr);
+        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
+        ASSERT_NE(mSynth, nullptr);
     }
     // Open and switch on, as a host does before processing.
     void Start()
     {
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+        SpineTestHost::Dispatch(mEffect, effOpen);
+        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
     }
     // Routes the deterministic source through part 0 at full level, centre pan.
     void AttachSource(RampSource& source)
     {
-        CEngine& engine = synth->GetEngine();
+        CEngine& engine = mSynth->GetEngine();
         engine.SetTestSource(&RampSource::Fill, &source);
         engine.Data.MixTargets[0][2] = 1.0f;
         engine.Data.MixTargets[0][3] = 0.5f;
@@ -67,15 +67,15 @@ protected:
     }
     void TearDown() override
     {
-        if (effect != nullptr) {
-            SpineTestHost::Dispatch(effect, effClose);
-            effect = nullptr;
+        if (mEffect != nullptr) {
+            SpineTestHost::Dispatch(mEffect, effClose);
+            mEffect = nullptr;
         }
     }
 
-    SpineTestHost host;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
+    SpineTestHost mHost;
+    AEffect* mEffect = nullptr;
+    CVSTSynth* mSynth = nullptr;
 };
 
 // Renders a sequence of host blocks and returns the concatenated left and right channels.
@@ -104,25 +104,25 @@ TEST(SynthEntry, AHostAnsweringVersionZeroGetsNoEffect)
 TEST_F(SynthFixture, DeclaresItsPropertiesToTheHost)
 {
     Build();
-    EXPECT_EQ(effect->numPrograms, 128);
-    EXPECT_EQ(effect->numParams, 200);
-    EXPECT_EQ(effect->numInputs, 0);
-    EXPECT_EQ(effect->numOutputs, 2);
-    EXPECT_EQ(effect->uniqueID, VstFourCC('O', 'T', 'S', 'R'));
-    EXPECT_NE(effect->flags & effFlagsIsSynth, 0);
-    EXPECT_NE(effect->flags & effFlagsCanReplacing, 0);
-    EXPECT_NE(effect->flags & effFlagsProgramChunks, 0);
+    EXPECT_EQ(mEffect->numPrograms, 128);
+    EXPECT_EQ(mEffect->numParams, 200);
+    EXPECT_EQ(mEffect->numInputs, 0);
+    EXPECT_EQ(mEffect->numOutputs, 2);
+    EXPECT_EQ(mEffect->uniqueID, VstFourCC('O', 'T', 'S', 'R'));
+    EXPECT_NE(mEffect->flags & effFlagsIsSynth, 0);
+    EXPECT_NE(mEffect->flags & effFlagsCanReplacing, 0);
+    EXPECT_NE(mEffect->flags & effFlagsProgramChunks, 0);
 
     char text[256] = {};
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetEffectName, 0, 0, text), 1);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetEffectName, 0, 0, text), 1);
     EXPECT_STREQ(text, "TESSARAN");
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetVendorString, 0, 0, text), 1);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetVendorString, 0, 0, text), 1);
     EXPECT_STREQ(text, "Ombrel");
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetProductString, 0, 0, text), 1);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetProductString, 0, 0, text), 1);
     EXPECT_STREQ(text, "Ombrel TESSARAN");
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetVendorVersion), 1);
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetPlugCategory), kPlugCategSynth);
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetVstVersion), 2400);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetVendorVersion), 1);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetPlugCategory), kPlugCategSynth);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetVstVersion), 2400);
 }
 
 TEST_F(SynthFixture, AnswersCapabilityQueries)
@@ -140,7 +140,7 @@ TEST_F(SynthFixture, AnswersCapabilityQueries)
     for (const Case& c : cases) {
         char text[64];
         std::strcpy(text, c.text);
-        EXPECT_EQ(SpineTestHost::Dispatch(effect, effCanDo, 0, 0, text), c.answer)
+        EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effCanDo, 0, 0, text), c.answer)
             << '"' << c.text << '"';
     }
 }
@@ -150,14 +150,14 @@ TEST_F(SynthFixture, LabelsBothOutputsAsOneStereoPair)
     Build();
     for (int i = 0; i < 2; ++i) {
         VstPinProperties pin{};
-        EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetOutputProperties, i, 0, &pin), 1);
+        EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetOutputProperties, i, 0, &pin), 1);
         EXPECT_STREQ(pin.label, "TESSARAN 1");
         EXPECT_EQ(pin.flags, kVstPinIsActive | kVstPinIsStereo);
         EXPECT_EQ(pin.shortLabel[0], 0);
     }
     VstPinProperties pin{};
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetOutputProperties, 2, 0, &pin), 0);
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetInputProperties, 0, 0, &pin), 0);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetOutputProperties, 2, 0, &pin), 0);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetInputProperties, 0, 0, &pin), 0);
 }
 
 TEST_F(SynthFixture, HostKindComesFromTheExactVendorString)
@@ -171,8 +171,8 @@ TEST_F(SynthFixture, HostKindComesFromTheExactVendorString)
                           {"emagic", 0}, {"", 0},          {"Bitwig", 0}};
     for (const Case& c : cases) {
         Build(c.vendor);
-        EXPECT_EQ(synth->GetHostKind(), c.kind) << c.vendor;
-        EXPECT_EQ(synth->GetHostVersion(), 2400);
+        EXPECT_EQ(mSynth->GetHostKind(), c.kind) << c.vendor;
+        EXPECT_EQ(mSynth->GetHostVersion(), 2400);
         TearDown();
     }
 }
@@ -185,11 +185,11 @@ TEST_F(SynthFixture, OnlyRecognisedHostsMeasureTheLoad)
         Start();
         std::vector<float> l, r;
         for (int i = 0; i < 101; ++i)
-            SpineTestHost::Render(effect, 64, l, r);
-        EXPECT_STREQ(synth->GetPerfMeter().LoadText(), "?? %") << vendor;
-        SpineTestHost::Render(effect, 64, l, r);
-        const std::string text = synth->GetPerfMeter().LoadText();
-        if (synth->GetHostKind() != 0) {
+            SpineTestHost::Render(mEffect, 64, l, r);
+        EXPECT_STREQ(mSynth->GetPerfMeter().LoadText(), "?? %") << vendor;
+        SpineTestHost::Render(mEffect, 64, l, r);
+        const std::string text = mSynth->GetPerfMeter().LoadText();
+        if (mSynth->GetHostKind() != 0) {
             EXPECT_NE(text, "?? %") << vendor;
             EXPECT_EQ(text.back(), '%');
         } else {
@@ -218,27 +218,27 @@ TEST_F(SynthFixture, FrameAccountingFollowsEngineBlocksAndCarry)
     for (const auto& sequence : sequences) {
         Build();
         Start();
-        ASSERT_FALSE(synth->IsMuted());
+        ASSERT_FALSE(mSynth->IsMuted());
         std::vector<float> l, r;
         for (const Step& step : sequence) {
-            const int before = synth->GetEngine().Data.BlockCounter;
-            const int queries = host.timeQueries;
+            const int before = mSynth->GetEngine().Data.BlockCounter;
+            const int queries = mHost.timeQueries;
             if (step.frames >= 0) {
-                SpineTestHost::Render(effect, step.frames, l, r);
+                SpineTestHost::Render(mEffect, step.frames, l, r);
             } else {
                 // The effect record's process entry drops negative counts; the object itself
                 // must also survive them.
                 l.assign(4, 12345.0f);
                 r.assign(4, 12345.0f);
                 float* outputs[2] = {l.data(), r.data()};
-                synth->processReplacing(nullptr, outputs, step.frames);
+                mSynth->processReplacing(nullptr, outputs, step.frames);
                 EXPECT_EQ(l[0], 12345.0f);
                 l.clear();
             }
-            EXPECT_EQ(synth->GetEngine().Data.BlockCounter - before, step.blocks) << step.frames;
-            EXPECT_EQ(synth->GetCarryCount(), step.carry) << step.frames;
-            EXPECT_EQ(host.timeQueries, queries + 1) << step.frames;
-            EXPECT_EQ(host.lastTimeFilter, 0x2E02);
+            EXPECT_EQ(mSynth->GetEngine().Data.BlockCounter - before, step.blocks) << step.frames;
+            EXPECT_EQ(mSynth->GetCarryCount(), step.carry) << step.frames;
+            EXPECT_EQ(mHost.timeQueries, queries + 1) << step.frames;
+            EXPECT_EQ(mHost.lastTimeFilter, 0x2E02);
             for (float x : l)
                 ASSERT_NE(x, 12345.0f) << "frame not written in a block of " << step.frames;
         }
@@ -263,7 +263,7 @@ TEST_F(SynthFixture, IrregularHostBlocksGiveTheSameOutputAs128FrameBlocks)
         Start();
         RampSource source;
         AttachSource(source);
-        RenderSequence(effect, irregular, leftA, rightA);
+        RenderSequence(mEffect, irregular, leftA, rightA);
         TearDown();
     }
     {
@@ -271,7 +271,7 @@ TEST_F(SynthFixture, IrregularHostBlocksGiveTheSameOutputAs128FrameBlocks)
         Start();
         RampSource source;
         AttachSource(source);
-        RenderSequence(effect, regular, leftB, rightB);
+        RenderSequence(mEffect, regular, leftB, rightB);
         TearDown();
     }
     ASSERT_EQ(leftA.size(), static_cast<size_t>(total));
@@ -291,7 +291,7 @@ TEST_F(SynthFixture, WithoutVoicesTheOutputIsExactlyZero)
     Start();
     std::vector<float> l, r;
     for (int n : {1, 64, 128, 500, 4096}) {
-        SpineTestHost::Render(effect, n, l, r);
+        SpineTestHost::Render(mEffect, n, l, r);
         for (int i = 0; i < n; ++i) {
             ASSERT_EQ(l[i], 0.0f);
             ASSERT_EQ(r[i], 0.0f);
@@ -302,14 +302,14 @@ TEST_F(SynthFixture, WithoutVoicesTheOutputIsExactlyZero)
 TEST_F(SynthFixture, IsMutedUntilSwitchedOnAndCountsBlocksWhileMuted)
 {
     Build();
-    EXPECT_TRUE(synth->IsMuted());
+    EXPECT_TRUE(mSynth->IsMuted());
     std::vector<float> l, r;
-    SpineTestHost::Render(effect, 256, l, r);
-    EXPECT_EQ(synth->GetEngine().Data.BlockCounter, 2);
+    SpineTestHost::Render(mEffect, 256, l, r);
+    EXPECT_EQ(mSynth->GetEngine().Data.BlockCounter, 2);
     for (float x : l)
         EXPECT_EQ(x, 0.0f);
-    SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
-    EXPECT_FALSE(synth->IsMuted());
+    SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+    EXPECT_FALSE(mSynth->IsMuted());
 }
 
 TEST_F(SynthFixture, SuspendFadesTheLastFrameOutAndResumePlaysAgain)
@@ -319,20 +319,20 @@ TEST_F(SynthFixture, SuspendFadesTheLastFrameOutAndResumePlaysAgain)
     RampSource source;
     AttachSource(source);
     std::vector<float> l, r;
-    SpineTestHost::Render(effect, 1000, l, r);
+    SpineTestHost::Render(mEffect, 1000, l, r);
     // The carry holds frames rendered before the mute; the fade starts after them.
-    const int carried = synth->GetCarryCount();
-    SpineTestHost::Render(effect, carried, l, r);
+    const int carried = mSynth->GetCarryCount();
+    SpineTestHost::Render(mEffect, carried, l, r);
     const float heldLeft = l.empty() ? 0.0f : l.back();
     const float heldRight = r.empty() ? 0.0f : r.back();
     ASSERT_NE(heldLeft, 0.0f);
-    ASSERT_EQ(synth->GetCarryCount(), 0);
+    ASSERT_EQ(mSynth->GetCarryCount(), 0);
 
-    SpineTestHost::Dispatch(effect, effMainsChanged, 0, 0);
-    EXPECT_TRUE(synth->IsMuted());
-    const int before = synth->GetEngine().Data.BlockCounter;
-    SpineTestHost::Render(effect, 640, l, r);
-    EXPECT_EQ(synth->GetEngine().Data.BlockCounter - before, 5);
+    SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 0);
+    EXPECT_TRUE(mSynth->IsMuted());
+    const int before = mSynth->GetEngine().Data.BlockCounter;
+    SpineTestHost::Render(mEffect, 640, l, r);
+    EXPECT_EQ(mSynth->GetEngine().Data.BlockCounter - before, 5);
     float gain = 1.0f;
     for (int i = 0; i < 640; ++i) {
         const float expectedLeft = gain > 0.0f ? heldLeft * gain : 0.0f;
@@ -342,13 +342,13 @@ TEST_F(SynthFixture, SuspendFadesTheLastFrameOutAndResumePlaysAgain)
         gain = gain * 0.97f + 0.000000001f;
     }
     // Once the fade is inaudible the output becomes exact silence.
-    SpineTestHost::Render(effect, 256, l, r);
+    SpineTestHost::Render(mEffect, 256, l, r);
     for (int i = 0; i < 256; ++i)
         ASSERT_EQ(l[i], 0.0f);
 
-    SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
-    EXPECT_FALSE(synth->IsMuted());
-    SpineTestHost::Render(effect, 512, l, r);
+    SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+    EXPECT_FALSE(mSynth->IsMuted());
+    SpineTestHost::Render(mEffect, 512, l, r);
     float peak = 0.0f;
     for (float x : l)
         peak = std::max(peak, std::fabs(x));
@@ -371,12 +371,12 @@ TEST_F(SynthFixture, AReentrantRenderCallWritesAndRendersNothing)
             if (self->calls++ == 0)
                 SpineTestHost::Render(self->effect, 64, self->left, self->right, 777.0f);
         }
-    } reentry(effect);
-    synth->GetEngine().SetTestSource(&Reentry::Fill, &reentry);
+    } reentry(mEffect);
+    mSynth->GetEngine().SetTestSource(&Reentry::Fill, &reentry);
     std::vector<float> l, r;
-    const int counter = synth->GetEngine().Data.BlockCounter;
-    SpineTestHost::Render(effect, 128, l, r);
-    EXPECT_EQ(synth->GetEngine().Data.BlockCounter - counter, 1);
+    const int counter = mSynth->GetEngine().Data.BlockCounter;
+    SpineTestHost::Render(mEffect, 128, l, r);
+    EXPECT_EQ(mSynth->GetEngine().Data.BlockCounter - counter, 1);
     ASSERT_EQ(reentry.left.size(), 64u);
     for (float x : reentry.left)
         ASSERT_EQ(x, 777.0f);
@@ -386,32 +386,32 @@ TEST_F(SynthFixture, TimeInformationIsReadEveryBlockEvenWithoutFrames)
 {
     Build();
     Start();
-    host.giveTime = true;
-    host.time.tempo = 140.0;
-    host.time.ppqPos = 8.0;
-    host.time.flags =
+    mHost.giveTime = true;
+    mHost.time.tempo = 140.0;
+    mHost.time.ppqPos = 8.0;
+    mHost.time.flags =
         kVstTransportChanged | kVstTransportPlaying | kVstTempoValid | kVstPpqPosValid;
     std::vector<float> l, r;
-    SpineTestHost::Render(effect, 0, l, r);
-    EXPECT_EQ(host.timeQueries, 1);
-    EXPECT_EQ(synth->GetTimeInfo(), &host.time);
-    host.giveTime = false;
-    SpineTestHost::Render(effect, 64, l, r);
-    EXPECT_EQ(synth->GetTimeInfo(), nullptr);
+    SpineTestHost::Render(mEffect, 0, l, r);
+    EXPECT_EQ(mHost.timeQueries, 1);
+    EXPECT_EQ(mSynth->GetTimeInfo(), &mHost.time);
+    mHost.giveTime = false;
+    SpineTestHost::Render(mEffect, 64, l, r);
+    EXPECT_EQ(mSynth->GetTimeInfo(), nullptr);
 }
 
 TEST_F(SynthFixture, SampleRateIsTakenAsAnIntegerAndNonsenseIsRefused)
 {
     Build();
-    EXPECT_EQ(synth->getSampleRate(), 44100.0f);
-    SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 48000.7f);
-    EXPECT_EQ(synth->getSampleRate(), 48000.0f);
+    EXPECT_EQ(mSynth->getSampleRate(), 44100.0f);
+    SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 48000.7f);
+    EXPECT_EQ(mSynth->getSampleRate(), 48000.0f);
     for (float bad : {0.0f, -44100.0f, std::nanf(""), INFINITY}) {
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, bad);
-        EXPECT_EQ(synth->getSampleRate(), 48000.0f);
+        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, bad);
+        EXPECT_EQ(mSynth->getSampleRate(), 48000.0f);
     }
     // The rate is process-wide: leave it as the other tests expect it.
-    SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
 }
 
 TEST_F(SynthFixture, ProgramQueriesAnswerForTheDeclaredProgramsOnly)
@@ -420,27 +420,27 @@ TEST_F(SynthFixture, ProgramQueriesAnswerForTheDeclaredProgramsOnly)
     Start();
     char name[256];
     std::memset(name, 'x', sizeof(name));
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetProgramNameIndexed, 127, 0, name), 1);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetProgramNameIndexed, 127, 0, name), 1);
     std::memset(name, 'x', sizeof(name));
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetProgramNameIndexed, 128, 0, name), 0);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetProgramNameIndexed, 128, 0, name), 0);
     EXPECT_EQ(name[0], 'x');
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetProgramNameIndexed, -1, 0, name), 0);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetProgramNameIndexed, -1, 0, name), 0);
 
     // Open marks the program as changed once.
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effHasMidiProgramsChanged, 0), 1);
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effHasMidiProgramsChanged, 0), 0);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effHasMidiProgramsChanged, 0), 1);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effHasMidiProgramsChanged, 0), 0);
 
     MidiProgramName record{};
     record.thisProgramIndex = 5;
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetMidiProgramName, 0, 0, &record), 128);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetMidiProgramName, 0, 0, &record), 128);
     EXPECT_EQ(record.midiProgram, 5);
     EXPECT_EQ(record.parentCategoryIndex, -1);
 
-    SpineTestHost::Dispatch(effect, effSetProgram, 0, 3);
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetProgram), 3);
-    EXPECT_FALSE(synth->IsMuted());
-    SpineTestHost::Dispatch(effect, effSetProgram, 0, 200);
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effGetProgram), 3);
+    SpineTestHost::Dispatch(mEffect, effSetProgram, 0, 3);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetProgram), 3);
+    EXPECT_FALSE(mSynth->IsMuted());
+    SpineTestHost::Dispatch(mEffect, effSetProgram, 0, 200);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effGetProgram), 3);
 }
 
 TEST_F(SynthFixture, EventsAreAcceptedWhateverTheirType)
@@ -461,5 +461,5 @@ TEST_F(SynthFixture, EventsAreAcceptedWhateverTheirType)
         VstIntPtr reserved;
         VstEvent* events[3];
     } list{3, 0, {reinterpret_cast<VstEvent*>(&note), &other, nullptr}};
-    EXPECT_EQ(SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, &list), 1);
+    EXPECT_EQ(SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, &list), 1);
 }

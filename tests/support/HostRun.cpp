@@ -141,21 +141,21 @@ ScratchFolder::ScratchFolder()
     std::string pattern =
         (std::filesystem::temp_directory_path() / "tessaran-test-XXXXXX").string();
     if (mkdtemp(pattern.data())) {
-        m_path = pattern;
+        mPath = pattern;
     }
 }
 
 ScratchFolder::~ScratchFolder()
 {
-    if (!m_path.empty()) {
+    if (!mPath.empty()) {
         std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
+        std::filesystem::remove_all(mPath, ignored);
     }
 }
 
 std::vector<std::pair<std::string, std::string>> ScratchFolder::IsolatedEnvironment() const
 {
-    const std::string home = m_path + "/home";
+    const std::string home = mPath + "/home";
     const std::string data = home + "/.local/share";
     const std::string config = home + "/.config";
     std::error_code ignored;

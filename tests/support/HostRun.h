@@ -33,11 +33,11 @@ public:
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Path() const { return mPath; }
+    std::string File(const std::string& name) const { return mPath + "/" + name; }
     // HOME, XDG_DATA_HOME and XDG_CONFIG_HOME inside this folder (created), for a child program.
     std::vector<std::pair<std::string, std::string>> IsolatedEnvironment() const;
 
 private:
-    std::string m_path;
+    std::string mPath;
 };

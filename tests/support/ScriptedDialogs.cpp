@@ -1,34 +1,34 @@
 // Scripted dialogs, recorded messages and shell launches for tests.
 #include "ScriptedDialogs.h"
 
-ScriptedFileDialogs::ScriptedFileDialogs() : m_previous(platform::SetFileDialogProvider(this)) { }
+ScriptedFileDialogs::ScriptedFileDialogs() : mPrevious(platform::SetFileDialogProvider(this)) { }
 
 ScriptedFileDialogs::~ScriptedFileDialogs()
 {
-    platform::SetFileDialogProvider(m_previous);
+    platform::SetFileDialogProvider(mPrevious);
 }
 
 bool ScriptedFileDialogs::Show(const platform::FileDialogRequest& request, std::string& chosenPath)
 {
-    m_requests.push_back(request);
+    mRequests.push_back(request);
     if (whileOpen)
         whileOpen(request);
     chosenPath.clear();
-    if (m_answers.empty())
+    if (mAnswers.empty())
         return false;
-    std::optional<std::string> answer = std::move(m_answers.front());
-    m_answers.pop_front();
+    std::optional<std::string> answer = std::move(mAnswers.front());
+    mAnswers.pop_front();
     if (!answer)
         return false;
     chosenPath = std::move(*answer);
     return true;
 }
 
-RecordingMessageSink::RecordingMessageSink() : m_previous(platform::SetMessageSink(this)) { }
+RecordingMessageSink::RecordingMessageSink() : mPrevious(platform::SetMessageSink(this)) { }
 
 RecordingMessageSink::~RecordingMessageSink()
 {
-    platform::SetMessageSink(m_previous);
+    platform::SetMessageSink(mPrevious);
 }
 
 int RecordingMessageSink::Show(std::string_view text, std::string_view caption,
@@ -39,7 +39,7 @@ int RecordingMessageSink::Show(std::string_view text, std::string_view caption,
 }
 
 RecordingShell::RecordingShell()
-    : m_previous(platform::SetShellOpenHandler([this](const std::string& target) {
+    : mPrevious(platform::SetShellOpenHandler([this](const std::string& target) {
           targets.push_back(target);
           return succeeds;
       }))
@@ -47,5 +47,5 @@ RecordingShell::RecordingShell()
 
 RecordingShell::~RecordingShell()
 {
-    platform::SetShellOpenHandler(std::move(m_previous));
+    platform::SetShellOpenHandler(std::move(mPrevious));
 }

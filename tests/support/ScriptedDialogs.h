@@ -23,21 +23,21 @@ public:
     ScriptedFileDialogs(const ScriptedFileDialogs&) = delete;
     ScriptedFileDialogs& operator=(const ScriptedFileDialogs&) = delete;
 
-    void QueueChoice(std::string path) { m_answers.emplace_back(std::move(path)); }
-    void QueueCancel() { m_answers.emplace_back(std::nullopt); }
+    void QueueChoice(std::string path) { mAnswers.emplace_back(std::move(path)); }
+    void QueueCancel() { mAnswers.emplace_back(std::nullopt); }
 
     // Called while a dialog is "open", before it answers (to try a second dialog, say).
     std::function<void(const platform::FileDialogRequest&)> whileOpen;
 
-    const std::vector<platform::FileDialogRequest>& Requests() const { return m_requests; }
-    size_t Pending() const { return m_answers.size(); }
+    const std::vector<platform::FileDialogRequest>& Requests() const { return mRequests; }
+    size_t Pending() const { return mAnswers.size(); }
 
     bool Show(const platform::FileDialogRequest& request, std::string& chosenPath) override;
 
 private:
-    std::deque<std::optional<std::string>> m_answers;
-    std::vector<platform::FileDialogRequest> m_requests;
-    platform::IFileDialogProvider* m_previous = nullptr;
+    std::deque<std::optional<std::string>> mAnswers;
+    std::vector<platform::FileDialogRequest> mRequests;
+    platform::IFileDialogProvider* mPrevious = nullptr;
 };
 
 // Records every message and answers with `answer`.
@@ -62,7 +62,7 @@ public:
     int Show(std::string_view text, std::string_view caption, platform::MessageIcon icon) override;
 
 private:
-    platform::IMessageSink* m_previous = nullptr;
+    platform::IMessageSink* mPrevious = nullptr;
 };
 
 // Replaces the xdg-open launch: records each target and answers `succeeds`.
@@ -78,5 +78,5 @@ public:
     std::vector<std::string> targets;
 
 private:
-    platform::ShellOpenHandler m_previous;
+    platform::ShellOpenHandler mPrevious;
 };

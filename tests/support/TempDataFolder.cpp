@@ -54,13 +54,13 @@ bool RemoveTree(const std::string& path)
 }
 
 TempDataFolder::TempDataFolder()
-    : m_oldDataHome(GetEnv("XDG_DATA_HOME")), m_oldConfigHome(GetEnv("XDG_CONFIG_HOME"))
+    : mOldDataHome(GetEnv("XDG_DATA_HOME")), mOldConfigHome(GetEnv("XDG_CONFIG_HOME"))
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp == '/' ? tmp : "/tmp") + "/tessaran-test-XXXXXX";
     if (!::mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary folder");
-    m_root = pattern;
+    mRoot = pattern;
     ::setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", ConfigHome().c_str(), 1);
     GlobalData().ReloadFromEnvironment();
@@ -68,10 +68,10 @@ TempDataFolder::TempDataFolder()
 
 TempDataFolder::~TempDataFolder()
 {
-    RestoreEnv("XDG_DATA_HOME", m_oldDataHome);
-    RestoreEnv("XDG_CONFIG_HOME", m_oldConfigHome);
+    RestoreEnv("XDG_DATA_HOME", mOldDataHome);
+    RestoreEnv("XDG_CONFIG_HOME", mOldConfigHome);
     GlobalData().ReloadFromEnvironment(false);
-    RemoveTree(m_root);
+    RemoveTree(mRoot);
 }
 
 std::string TempDataFolder::DataFolder() const

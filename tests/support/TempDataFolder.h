@@ -18,9 +18,9 @@ public:
     TempDataFolder(const TempDataFolder&) = delete;
     TempDataFolder& operator=(const TempDataFolder&) = delete;
 
-    const std::string& Root() const { return m_root; }            // the temporary directory
-    std::string DataHome() const { return m_root + "/data"; }     // XDG_DATA_HOME
-    std::string ConfigHome() const { return m_root + "/config"; } // XDG_CONFIG_HOME
+    const std::string& Root() const { return mRoot; }            // the temporary directory
+    std::string DataHome() const { return mRoot + "/data"; }     // XDG_DATA_HOME
+    std::string ConfigHome() const { return mRoot + "/config"; } // XDG_CONFIG_HOME
     // The plug-in's data folder, with its trailing '/'.
     std::string DataFolder() const;
     // The file the settings are stored in.
@@ -30,9 +30,9 @@ public:
     void Reload() const;
 
 private:
-    std::string m_root;
-    std::optional<std::string> m_oldDataHome;
-    std::optional<std::string> m_oldConfigHome;
+    std::string mRoot;
+    std::optional<std::string> mOldDataHome;
+    std::optional<std::string> mOldConfigHome;
 };
 
 // Removes a file or a folder with everything in it; false when something stayed.

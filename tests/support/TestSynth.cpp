@@ -8,38 +8,38 @@ bool TestSynth::Open(float sampleRate, int blockSize)
 {
     Close();
     host.MakeCurrent();
-    m_effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-    if (m_effect == nullptr)
+    mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+    if (mEffect == nullptr)
         return false;
-    m_synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(m_effect));
+    mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
     Dispatch(effOpen);
     Dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
     if (blockSize > 0)
         Dispatch(effSetBlockSize, 0, blockSize);
     Resume();
-    return m_synth != nullptr;
+    return mSynth != nullptr;
 }
 
 void TestSynth::Close()
 {
-    if (m_effect != nullptr)
+    if (mEffect != nullptr)
         Dispatch(effClose);
-    m_effect = nullptr;
-    m_synth = nullptr;
+    mEffect = nullptr;
+    mSynth = nullptr;
 }
 
 CEngine& TestSynth::Engine() const
 {
-    return m_synth->GetEngine();
+    return mSynth->GetEngine();
 }
 
 void TestSynth::RenderBlock(int n)
 {
     const size_t size = n > 0 ? static_cast<size_t>(n) : 0;
-    if (m_left.size() < size) {
-        m_left.resize(size);
-        m_right.resize(size);
+    if (mLeft.size() < size) {
+        mLeft.resize(size);
+        mRight.resize(size);
     }
-    float* outputs[2] = {m_left.data(), m_right.data()};
-    m_effect->processReplacing(m_effect, nullptr, outputs, n);
+    float* outputs[2] = {mLeft.data(), mRight.data()};
+    mEffect->processReplacing(mEffect, nullptr, outputs, n);
 }

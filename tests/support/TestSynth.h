@@ -27,36 +27,36 @@ public:
     bool Open(float sampleRate = 44100.0f, int blockSize = 0);
     // Closes the instance; the object and its record are gone afterwards.
     void Close();
-    bool IsOpen() const { return m_effect != nullptr; }
+    bool IsOpen() const { return mEffect != nullptr; }
 
-    AEffect* Effect() const { return m_effect; }
-    CVSTSynth& Synth() const { return *m_synth; }
+    AEffect* Effect() const { return mEffect; }
+    CVSTSynth& Synth() const { return *mSynth; }
     CEngine& Engine() const;
 
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f) const
     {
-        return SpineTestHost::Dispatch(m_effect, opcode, index, value, ptr, opt);
+        return SpineTestHost::Dispatch(mEffect, opcode, index, value, ptr, opt);
     }
     void SetParameter(int index, float value) const
     {
-        m_effect->setParameter(m_effect, index, value);
+        mEffect->setParameter(mEffect, index, value);
     }
-    float GetParameter(int index) const { return m_effect->getParameter(m_effect, index); }
+    float GetParameter(int index) const { return mEffect->getParameter(mEffect, index); }
     void SetProgram(int program) const { Dispatch(effSetProgram, 0, program); }
     void Resume() const { Dispatch(effMainsChanged, 0, 1); }
     void Suspend() const { Dispatch(effMainsChanged, 0, 0); }
 
     // Renders one block of n frames into the first n samples of Left() and Right().
     void RenderBlock(int n = 128);
-    const std::vector<float>& Left() const { return m_left; }
-    const std::vector<float>& Right() const { return m_right; }
+    const std::vector<float>& Left() const { return mLeft; }
+    const std::vector<float>& Right() const { return mRight; }
 
     SpineTestHost host;
 
 private:
-    AEffect* m_effect = nullptr;
-    CVSTSynth* m_synth = nullptr;
-    std::vector<float> m_left;
-    std::vector<float> m_right;
+    AEffect* mEffect = nullptr;
+    CVSTSynth* mSynth = nullptr;
+    std::vector<float> mLeft;
+    std::vector<float> mRight;
 };

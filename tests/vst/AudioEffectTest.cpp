@@ -147,7 +147,7 @@ public:
     VstInt32 getChunk(void** data, bool isPreset) override
     {
         Note("getChunk", -1, 0, 0.0f, isPreset);
-        *data = chunk;
+        *data = mChunk;
         return isPreset ? 4 : 8;
     }
     VstInt32 setChunk(void* /*data*/, VstInt32 byteSize, bool isPreset) override
@@ -218,7 +218,7 @@ public:
     using AudioEffectX::isSynth;
 
 private:
-    char chunk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    char mChunk[8] = {1, 2, 3, 4, 5, 6, 7, 8};
 };
 
 class RecordingEditor : public AEffEditor
@@ -247,23 +247,23 @@ protected:
     void SetUp() override
     {
         FakeHost::Reset();
-        effect = new RecordingEffect(FakeHost::Callback);
-        record = effect->getAeffect();
+        mEffect = new RecordingEffect(FakeHost::Callback);
+        mRecord = mEffect->getAeffect();
     }
     void TearDown() override
     {
-        if (record) {
-            record->dispatcher(record, effClose, 0, 0, nullptr, 0.0f);
+        if (mRecord) {
+            mRecord->dispatcher(mRecord, effClose, 0, 0, nullptr, 0.0f);
         }
     }
     VstIntPtr Dispatch(VstInt32 opcode, VstInt32 index = 0, VstIntPtr value = 0,
                        void* ptr = nullptr, float opt = 0.0f)
     {
-        return record->dispatcher(record, opcode, index, value, ptr, opt);
+        return mRecord->dispatcher(mRecord, opcode, index, value, ptr, opt);
     }
 
-    RecordingEffect* effect = nullptr;
-    AEffect* record = nullptr;
+    RecordingEffect* mEffect = nullptr;
+    AEffect* mRecord = nullptr;
 };
 
 } // namespace
@@ -279,18 +279,18 @@ TEST(VstInterface, MagicAndVersionHaveTheirBinaryValues)
 TEST_F(AudioEffectFixture, RecordStartsWithTheBaseDeclarations)
 {
     // A fresh object declares itself through its record before the plug-in changes anything.
-    EXPECT_EQ(record->magic, kEffectMagic);
-    EXPECT_EQ(record->object, effect);
-    EXPECT_EQ(record->numPrograms, 4);
-    EXPECT_EQ(record->numParams, 3);
-    EXPECT_EQ(record->numInputs, 1);
-    EXPECT_EQ(record->numOutputs, 2);
-    EXPECT_EQ(record->flags, 0);
-    EXPECT_NE(record->processReplacing, nullptr);
-    EXPECT_NE(record->processDoubleReplacing, nullptr);
-    EXPECT_NE(record->setParameter, nullptr);
-    EXPECT_NE(record->getParameter, nullptr);
-    EXPECT_FLOAT_EQ(effect->getSampleRate(), 44100.0f);
+    EXPECT_EQ(mRecord->magic, kEffectMagic);
+    EXPECT_EQ(mRecord->object, mEffect);
+    EXPECT_EQ(mRecord->numPrograms, 4);
+    EXPECT_EQ(mRecord->numParams, 3);
+    EXPECT_EQ(mRecord->numInputs, 1);
+    EXPECT_EQ(mRecord->numOutputs, 2);
+    EXPECT_EQ(mRecord->flags, 0);
+    EXPECT_NE(mRecord->processReplacing, nullptr);
+    EXPECT_NE(mRecord->processDoubleReplacing, nullptr);
+    EXPECT_NE(mRecord->setParameter, nullptr);
+    EXPECT_NE(mRecord->getParameter, nullptr);
+    EXPECT_FLOAT_EQ(mEffect->getSampleRate(), 44100.0f);
 }
 
 TEST_F(AudioEffectFixture, DeclarationsSetTheirFlags)
@@ -308,18 +308,18 @@ TEST_F(AudioEffectFixture, DeclarationsSetTheirFlags)
         {[](RecordingEffect& e, bool s) { e.noTail(s); }, effFlagsNoSoundInStop},
     };
     for (const auto& c : cases) {
-        c.apply(*effect, true);
-        EXPECT_EQ(record->flags, c.flag);
-        c.apply(*effect, false);
-        EXPECT_EQ(record->flags, 0);
+        c.apply(*mEffect, true);
+        EXPECT_EQ(mRecord->flags, c.flag);
+        c.apply(*mEffect, false);
+        EXPECT_EQ(mRecord->flags, 0);
     }
-    effect->setUniqueID(VstFourCC('O', 'T', 'S', 'R'));
-    effect->setNumInputs(0);
-    effect->setNumOutputs(2);
-    effect->setInitialDelay(64);
-    EXPECT_EQ(record->uniqueID, VstFourCC('O', 'T', 'S', 'R'));
-    EXPECT_EQ(record->numInputs, 0);
-    EXPECT_EQ(record->initialDelay, 64);
+    mEffect->setUniqueID(VstFourCC('O', 'T', 'S', 'R'));
+    mEffect->setNumInputs(0);
+    mEffect->setNumOutputs(2);
+    mEffect->setInitialDelay(64);
+    EXPECT_EQ(mRecord->uniqueID, VstFourCC('O', 'T', 'S', 'R'));
+    EXPECT_EQ(mRecord->numInputs, 0);
+    EXPECT_EQ(mRecord->initialDelay, 64);
 }
 
 TEST_F(AudioEffectFixture, OpcodesReachTheirOperations)
@@ -360,30 +360,30 @@ TEST_F(AudioEffectFixture, OpcodesReachTheirOperations)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opcode);
-        effect->Note("", -99);
+        mEffect->Note("", -99);
         EXPECT_EQ(Dispatch(c.opcode, c.index, c.value, c.ptr, c.opt), c.result);
-        EXPECT_EQ(effect->last, c.reached);
-        EXPECT_EQ(effect->lastIndex, c.reachedIndex);
+        EXPECT_EQ(mEffect->last, c.reached);
+        EXPECT_EQ(mEffect->lastIndex, c.reachedIndex);
     }
     EXPECT_EQ(Dispatch(effGetProgram), 3);
 
     Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
-    EXPECT_EQ(effect->last, "setSampleRate");
-    EXPECT_FLOAT_EQ(effect->getSampleRate(), 48000.0f);
+    EXPECT_EQ(mEffect->last, "setSampleRate");
+    EXPECT_FLOAT_EQ(mEffect->getSampleRate(), 48000.0f);
 
     char name[] = "Renamed";
     Dispatch(effSetProgramName, 0, 0, name);
-    EXPECT_EQ(effect->last, "Renamed");
+    EXPECT_EQ(mEffect->last, "Renamed");
 
     // Category in value, program in index.
     Dispatch(effGetProgramNameIndexed, 1, 5, text);
-    EXPECT_EQ(effect->lastIndex, 1);
-    EXPECT_EQ(effect->lastValue, 5);
+    EXPECT_EQ(mEffect->lastIndex, 1);
+    EXPECT_EQ(mEffect->lastValue, 5);
 
     char events[sizeof(VstEvents)] = {};
     reinterpret_cast<VstEvents*>(events)->numEvents = 0;
     EXPECT_EQ(Dispatch(effProcessEvents, 0, 0, events), 1);
-    EXPECT_EQ(effect->last, "processEvents");
+    EXPECT_EQ(mEffect->last, "processEvents");
 
     char canDo[] = "receiveVstEvents";
     char cannot[] = "sendVstEvents";
@@ -396,25 +396,25 @@ TEST_F(AudioEffectFixture, ChunksTravelWithTheirKind)
     // The chunk opcodes hand the preset flag (index) and the size (value) on, and back.
     void* data = nullptr;
     EXPECT_EQ(Dispatch(effGetChunk, 0, 0, &data), 8);
-    EXPECT_FALSE(effect->lastFlag);
+    EXPECT_FALSE(mEffect->lastFlag);
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(static_cast<char*>(data)[7], 8);
     EXPECT_EQ(Dispatch(effGetChunk, 1, 0, &data), 4);
-    EXPECT_TRUE(effect->lastFlag);
+    EXPECT_TRUE(mEffect->lastFlag);
 
     char chunk[20] = {};
     EXPECT_EQ(Dispatch(effSetChunk, 1, 20, chunk), 20);
-    EXPECT_EQ(effect->last, "setChunk");
-    EXPECT_EQ(effect->lastValue, 20);
-    EXPECT_TRUE(effect->lastFlag);
+    EXPECT_EQ(mEffect->last, "setChunk");
+    EXPECT_EQ(mEffect->lastValue, 20);
+    EXPECT_TRUE(mEffect->lastFlag);
     EXPECT_EQ(Dispatch(effSetChunk, 0, 20, chunk), 20);
-    EXPECT_FALSE(effect->lastFlag);
+    EXPECT_FALSE(mEffect->lastFlag);
 }
 
 TEST_F(AudioEffectFixture, BaseGivesTheDefaultAnswers)
 {
     // What a plug-in does not override answers as a VST 2.4 synth's base does.
-    effect->isSynth();
+    mEffect->isSynth();
     VstParameterProperties props{};
     MidiKeyName key{};
     char text[64] = "1.0";
@@ -453,7 +453,7 @@ TEST_F(AudioEffectFixture, BaseGivesTheDefaultAnswers)
         SCOPED_TRACE(c.opcode);
         EXPECT_EQ(Dispatch(c.opcode, c.index, c.value, c.ptr), c.expected);
     }
-    effect->isSynth(false);
+    mEffect->isSynth(false);
     EXPECT_EQ(Dispatch(effGetPlugCategory), kPlugCategUnknown);
 }
 
@@ -496,52 +496,52 @@ TEST_F(AudioEffectFixture, BadHostInputCallsNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opcode);
-        effect->Note("", -99);
+        mEffect->Note("", -99);
         EXPECT_EQ(Dispatch(c.opcode, c.index, c.value, c.ptr, c.opt), 0);
-        EXPECT_EQ(effect->last, "");
+        EXPECT_EQ(mEffect->last, "");
     }
-    EXPECT_FLOAT_EQ(effect->getSampleRate(), 44100.0f);
+    EXPECT_FLOAT_EQ(mEffect->getSampleRate(), 44100.0f);
 
-    record->setParameter(record, 3, 0.5f);
-    record->setParameter(record, -1, 0.5f);
-    record->setParameter(record, 0, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ(effect->last, "");
-    EXPECT_EQ(record->getParameter(record, 3), 0.0f);
-    EXPECT_EQ(effect->last, "");
+    mRecord->setParameter(mRecord, 3, 0.5f);
+    mRecord->setParameter(mRecord, -1, 0.5f);
+    mRecord->setParameter(mRecord, 0, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(mEffect->last, "");
+    EXPECT_EQ(mRecord->getParameter(mRecord, 3), 0.0f);
+    EXPECT_EQ(mEffect->last, "");
 }
 
 TEST_F(AudioEffectFixture, StaticEntryPointsRefuseForeignRecords)
 {
     // A null record, a wrong magic or a record not owned by its object reaches no object.
-    EXPECT_EQ(record->dispatcher(nullptr, effGetVstVersion, 0, 0, nullptr, 0), 0);
-    AEffect copy = *record; // points at the object, but is not its record
+    EXPECT_EQ(mRecord->dispatcher(nullptr, effGetVstVersion, 0, 0, nullptr, 0), 0);
+    AEffect copy = *mRecord; // points at the object, but is not its record
     EXPECT_EQ(copy.dispatcher(&copy, effGetVstVersion, 0, 0, nullptr, 0), 0);
     AEffect foreign{};
     foreign.magic = 0x12345678;
-    foreign.object = effect;
-    EXPECT_EQ(record->dispatcher(&foreign, effGetVstVersion, 0, 0, nullptr, 0), 0);
+    foreign.object = mEffect;
+    EXPECT_EQ(mRecord->dispatcher(&foreign, effGetVstVersion, 0, 0, nullptr, 0), 0);
     float left[4] = {}, right[4] = {};
     float* outs[2] = {left, right};
-    record->processReplacing(nullptr, nullptr, outs, 4);
-    record->processReplacing(&copy, nullptr, outs, 4);
-    record->setParameter(nullptr, 0, 0.5f);
-    EXPECT_EQ(record->getParameter(nullptr, 0), 0.0f);
+    mRecord->processReplacing(nullptr, nullptr, outs, 4);
+    mRecord->processReplacing(&copy, nullptr, outs, 4);
+    mRecord->setParameter(nullptr, 0, 0.5f);
+    EXPECT_EQ(mRecord->getParameter(nullptr, 0), 0.0f);
     EXPECT_EQ(left[0], 0.0f);
-    EXPECT_EQ(effect->last, "");
+    EXPECT_EQ(mEffect->last, "");
 
     // The real record works.
-    record->processReplacing(record, nullptr, outs, 4);
+    mRecord->processReplacing(mRecord, nullptr, outs, 4);
     EXPECT_EQ(left[3], 0.25f);
     EXPECT_EQ(right[3], -0.25f);
-    record->setParameter(record, 2, 0.75f);
-    EXPECT_EQ(effect->last, "setParameter");
-    EXPECT_FLOAT_EQ(effect->lastFloat, 0.75f);
-    EXPECT_FLOAT_EQ(record->getParameter(record, 1), 1.5f);
+    mRecord->setParameter(mRecord, 2, 0.75f);
+    EXPECT_EQ(mEffect->last, "setParameter");
+    EXPECT_FLOAT_EQ(mEffect->lastFloat, 0.75f);
+    EXPECT_FLOAT_EQ(mRecord->getParameter(mRecord, 1), 1.5f);
     // No output arrays or a negative count reach nothing.
-    effect->Note("");
-    record->processReplacing(record, nullptr, nullptr, 4);
-    record->processReplacing(record, nullptr, outs, -1);
-    EXPECT_EQ(effect->last, "");
+    mEffect->Note("");
+    mRecord->processReplacing(mRecord, nullptr, nullptr, 4);
+    mRecord->processReplacing(mRecord, nullptr, outs, -1);
+    EXPECT_EQ(mEffect->last, "");
 }
 
 TEST(AudioEffectLifetime, CloseDeletesObjectAndEditor)
@@ -562,7 +562,7 @@ TEST(AudioEffectLifetime, CloseDeletesObjectAndEditor)
 TEST_F(AudioEffectFixture, EditorCallsReachTheEditor)
 {
     // With an editor registered, rectangle and keys go to it; unregistering clears the flag.
-    auto* editor = new RecordingEditor(effect);
+    auto* editor = new RecordingEditor(mEffect);
     ERect* rect = nullptr;
     EXPECT_EQ(Dispatch(effEditGetRect, 0, 0, &rect), 1);
     ASSERT_EQ(rect, &editor->size);
@@ -578,33 +578,33 @@ TEST_F(AudioEffectFixture, EditorCallsReachTheEditor)
     EXPECT_TRUE(editor->isOpen());
     Dispatch(effEditClose);
     EXPECT_FALSE(editor->isOpen());
-    effect->setEditor(nullptr);
-    EXPECT_EQ(record->flags & effFlagsHasEditor, 0);
+    mEffect->setEditor(nullptr);
+    EXPECT_EQ(mRecord->flags & effFlagsHasEditor, 0);
     delete editor;
 }
 
 TEST_F(AudioEffectFixture, HostCallbackHelpersSendTheirOpcodes)
 {
     // Each helper reaches the host with its opcode and arguments, and passes the answer back.
-    effect->isSynth();
+    mEffect->isSynth();
     Dispatch(effMainsChanged, 0, 1);
     ASSERT_EQ(FakeHost::Count(audioMasterWantMidi), 1);
     EXPECT_EQ(FakeHost::calls.back().value, 1);
 
     FakeHost::calls.clear();
-    effect->setParameterAutomated(1, 0.25f);
-    EXPECT_EQ(effect->last, "setParameter");
+    mEffect->setParameterAutomated(1, 0.25f);
+    EXPECT_EQ(mEffect->last, "setParameter");
     ASSERT_EQ(FakeHost::calls.size(), 1u);
     EXPECT_EQ(FakeHost::calls[0].opcode, audioMasterAutomate);
     EXPECT_EQ(FakeHost::calls[0].index, 1);
     EXPECT_FLOAT_EQ(FakeHost::calls[0].opt, 0.25f);
 
     FakeHost::calls.clear();
-    EXPECT_TRUE(effect->beginEdit(2));
-    EXPECT_TRUE(effect->endEdit(2));
-    EXPECT_TRUE(effect->updateDisplay());
-    EXPECT_TRUE(effect->ioChanged());
-    EXPECT_TRUE(effect->sizeWindow(960, 650));
+    EXPECT_TRUE(mEffect->beginEdit(2));
+    EXPECT_TRUE(mEffect->endEdit(2));
+    EXPECT_TRUE(mEffect->updateDisplay());
+    EXPECT_TRUE(mEffect->ioChanged());
+    EXPECT_TRUE(mEffect->sizeWindow(960, 650));
     ASSERT_EQ(FakeHost::calls.size(), 5u);
     EXPECT_EQ(FakeHost::calls[0].opcode, audioMasterBeginEdit);
     EXPECT_EQ(FakeHost::calls[0].index, 2);
@@ -616,21 +616,21 @@ TEST_F(AudioEffectFixture, HostCallbackHelpersSendTheirOpcodes)
     EXPECT_EQ(FakeHost::calls[4].value, 650);
 
     FakeHost::timeInfo.tempo = 133.0;
-    VstTimeInfo* time = effect->getTimeInfo(0x2E02);
+    VstTimeInfo* time = mEffect->getTimeInfo(0x2E02);
     ASSERT_EQ(time, &FakeHost::timeInfo);
     EXPECT_EQ(FakeHost::calls.back().value, 0x2E02);
     FakeHost::giveTime = false;
-    EXPECT_EQ(effect->getTimeInfo(0x2E02), nullptr);
+    EXPECT_EQ(mEffect->getTimeInfo(0x2E02), nullptr);
 
     char vendor[64] = "x";
     char product[64] = "x";
-    EXPECT_TRUE(effect->getHostVendorString(vendor));
-    EXPECT_TRUE(effect->getHostProductString(product));
+    EXPECT_TRUE(mEffect->getHostVendorString(vendor));
+    EXPECT_TRUE(mEffect->getHostProductString(product));
     EXPECT_STREQ(vendor, "Steinberg");
     EXPECT_STREQ(product, "Cubase");
-    EXPECT_EQ(effect->getMasterVersion(), 2400);
+    EXPECT_EQ(mEffect->getMasterVersion(), 2400);
     FakeHost::version = 0;
-    EXPECT_EQ(effect->getMasterVersion(), 1);
+    EXPECT_EQ(mEffect->getMasterVersion(), 1);
 }
 
 TEST(AudioEffectNoHost, HelpersWithoutHostAnswerNothing)

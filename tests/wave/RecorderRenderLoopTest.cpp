@@ -49,26 +49,26 @@ class RecorderRenderLoop : public ::testing::Test
 protected:
     void SetUp() override
     {
-        host.MakeCurrent();
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(effect, nullptr);
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        ASSERT_NE(synth, nullptr);
-        ASSERT_NE(synth->GetEditorHost(), nullptr) << "a host callback gives an editor host";
+        mHost.MakeCurrent();
+        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        ASSERT_NE(mEffect, nullptr);
+        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
+        ASSERT_NE(mSynth, nullptr);
+        ASSERT_NE(mSynth->GetEditorHost(), nullptr) << "a host callback gives an editor host";
     }
     void TearDown() override
     {
-        if (effect)
-            SpineTestHost::Dispatch(effect, effClose);
+        if (mEffect)
+            SpineTestHost::Dispatch(mEffect, effClose);
     }
     void SwitchOn()
     {
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 4096);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
-        CEngine& engine = synth->GetEngine();
-        engine.SetTestSource(&LoudSource::Fill, &source);
+        SpineTestHost::Dispatch(mEffect, effOpen);
+        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 4096);
+        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        CEngine& engine = mSynth->GetEngine();
+        engine.SetTestSource(&LoudSource::Fill, &mSource);
         engine.Data.MixTargets[0][2] = 1.0f;
         engine.Data.MixTargets[0][3] = 0.5f;
         engine.Data.MixValues[0][2].f = 1.0f;
@@ -78,7 +78,7 @@ protected:
             engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, i < 2 ? 200.0f : 4000.0f, 44100.0f,
                                        1.0f);
     }
-    CWaveIO& Recorder() { return synth->GetEditorHost()->GetWaveRecorder(); }
+    CWaveIO& Recorder() { return mSynth->GetEditorHost()->GetWaveRecorder(); }
 
     // Renders host blocks of the given sizes, flushing after each as the idle tick would, and
     // returns the host's output interleaved.
@@ -87,7 +87,7 @@ protected:
         std::vector<float> out;
         std::vector<float> left, right;
         for (int n : sizes) {
-            SpineTestHost::Render(effect, n, left, right);
+            SpineTestHost::Render(mEffect, n, left, right);
             for (int i = 0; i < n; ++i) {
                 out.push_back(left[i]);
                 out.push_back(right[i]);
@@ -111,11 +111,11 @@ protected:
         return samples;
     }
 
-    ScratchFolder dir;
-    SpineTestHost host;
-    LoudSource source;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
+    ScratchFolder mDir;
+    SpineTestHost mHost;
+    LoudSource mSource;
+    AEffect* mEffect = nullptr;
+    CVSTSynth* mSynth = nullptr;
 };
 
 } // namespace
@@ -125,7 +125,7 @@ protected:
 TEST_F(RecorderRenderLoop, FileHoldsWhatTheHostReceived)
 {
     SwitchOn();
-    const std::string path = dir.File("out.wav");
+    const std::string path = mDir.File("out.wav");
     ASSERT_TRUE(Recorder().OpenRecordFile(path.c_str(), 44100));
     ASSERT_TRUE(Recorder().StartRecording());
     const std::vector<float> out = Render({100, 20, 8, 300, 1000, 4096, 77, 513});
@@ -149,7 +149,7 @@ TEST_F(RecorderRenderLoop, FileHoldsWhatTheHostReceived)
 // recorded as such and the recording's time runs on.
 TEST_F(RecorderRenderLoop, MutedOutputRecordsSilence)
 {
-    const std::string path = dir.File("muted.wav");
+    const std::string path = mDir.File("muted.wav");
     ASSERT_TRUE(Recorder().OpenRecordFile(path.c_str(), 44100));
     ASSERT_TRUE(Recorder().StartRecording());
     Render({4410});

@@ -26,7 +26,7 @@ class WaveRead : public ::testing::Test
 protected:
     std::string Put(const std::string& name, const Bytes& bytes)
     {
-        const std::string path = m_dir.File(name);
+        const std::string path = mDir.File(name);
         EXPECT_TRUE(WriteFile(path, bytes));
         return path;
     }
@@ -58,7 +58,7 @@ protected:
         return windows;
     }
 
-    ScratchFolder m_dir;
+    ScratchFolder mDir;
 };
 
 } // namespace
@@ -175,12 +175,12 @@ TEST_F(WaveRead, AcceptsAndRefusesFilesWithTheirCodes)
 TEST_F(WaveRead, MissingFileAndFolderDoNotOpen)
 {
     CWaveFile file;
-    EXPECT_EQ(file.OpenRiff(m_dir.File("absent.wav").c_str()), CWaveFile::kWaveCannotOpen);
-    EXPECT_EQ(file.OpenRiff(m_dir.Path().c_str()), CWaveFile::kWaveCannotOpen);
+    EXPECT_EQ(file.OpenRiff(mDir.File("absent.wav").c_str()), CWaveFile::kWaveCannotOpen);
+    EXPECT_EQ(file.OpenRiff(mDir.Path().c_str()), CWaveFile::kWaveCannotOpen);
     std::vector<double> left(4), right(4);
     bool stereo = false;
     int rate = 0;
-    EXPECT_EQ(file.Open(m_dir.File("absent.wav").c_str(), 4, 2, left, right, stereo, rate), 1);
+    EXPECT_EQ(file.Open(mDir.File("absent.wav").c_str(), 4, 2, left, right, stereo, rate), 1);
     EXPECT_EQ(file.LastResult(), CWaveFile::kWaveCannotOpen);
 }
 

@@ -95,7 +95,7 @@ int16_t Expected(float x)
 class WaveRecorder : public ::testing::Test
 {
 protected:
-    ScratchFolder m_dir;
+    ScratchFolder mDir;
 };
 
 } // namespace
@@ -106,7 +106,7 @@ TEST_F(WaveRecorder, OneSecondGivesTheExactFileAndSamples)
 {
     for (int block : {128, 384, 16384}) {
         SCOPED_TRACE(block);
-        const std::string path = m_dir.File("one" + std::to_string(block) + ".wav");
+        const std::string path = mDir.File("one" + std::to_string(block) + ".wav");
         auto rec = MakeRecorder();
         ASSERT_TRUE(rec->OpenRecordFile(path.c_str(), 44100));
         ASSERT_TRUE(rec->StartRecording());
@@ -141,7 +141,7 @@ TEST_F(WaveRecorder, OneSecondGivesTheExactFileAndSamples)
 
 TEST_F(WaveRecorder, HeaderCarriesTheSampleRateOfTheFile)
 {
-    const std::string path = m_dir.File("r.wav");
+    const std::string path = mDir.File("r.wav");
     auto rec = MakeRecorder();
     ASSERT_TRUE(rec->OpenRecordFile(path.c_str(), 96000));
     ASSERT_TRUE(rec->StartRecording());
@@ -182,7 +182,7 @@ TEST_F(WaveRecorder, SamplesSaturateInsteadOfWrapping)
         {1.0f / 32767.0f, 1},
         {-0.9f / 32767.0f, 0},
     };
-    const std::string path = m_dir.File("sat.wav");
+    const std::string path = mDir.File("sat.wav");
     auto rec = MakeRecorder();
     ASSERT_TRUE(rec->OpenRecordFile(path.c_str(), 44100));
     ASSERT_TRUE(rec->StartRecording());
@@ -219,7 +219,7 @@ TEST_F(WaveRecorder, CommandsWalkTheStates)
 
     // Start from closed records into the current path; here it is pointed into the test folder
     // first (the default path is covered with a data folder below).
-    const std::string path = m_dir.File("take.wav");
+    const std::string path = mDir.File("take.wav");
     ASSERT_TRUE(rec->OpenRecordFile(path.c_str(), 44100));
     ASSERT_TRUE(rec->StopRecording());
     EXPECT_FALSE(rec->IsOpen());
@@ -267,7 +267,7 @@ TEST_F(WaveRecorder, CommandsWalkTheStates)
     EXPECT_EQ(ReadFile(path).size(), 44u + 400u);
 
     // A chosen file is open and idle: nothing is recorded until start.
-    const std::string chosen = m_dir.File("chosen.wav");
+    const std::string chosen = mDir.File("chosen.wav");
     ASSERT_TRUE(rec->OpenRecordFile(chosen.c_str(), 44100));
     EXPECT_TRUE(rec->IsOpen());
     EXPECT_FALSE(rec->IsRecording());
@@ -286,7 +286,7 @@ TEST_F(WaveRecorder, CommandsWalkTheStates)
 TEST_F(WaveRecorder, StartWhilePausedResumes)
 {
     auto rec = MakeRecorder();
-    ASSERT_TRUE(rec->OpenRecordFile(m_dir.File("p.wav").c_str(), 44100));
+    ASSERT_TRUE(rec->OpenRecordFile(mDir.File("p.wav").c_str(), 44100));
     ASSERT_TRUE(rec->StartRecording());
     rec->TogglePause();
     ASSERT_TRUE(rec->IsPaused());
@@ -301,7 +301,7 @@ TEST_F(WaveRecorder, StartWhilePausedResumes)
 // tick had flushed yet.
 TEST_F(WaveRecorder, StopWhilePausedLosesNothing)
 {
-    const std::string path = m_dir.File("paused.wav");
+    const std::string path = mDir.File("paused.wav");
     auto rec = MakeRecorder();
     ASSERT_TRUE(rec->OpenRecordFile(path.c_str(), 44100));
     ASSERT_TRUE(rec->StartRecording());
@@ -318,8 +318,8 @@ TEST_F(WaveRecorder, StopWhilePausedLosesNothing)
 // written and every frame gathered so far is in it.
 TEST_F(WaveRecorder, OpeningAnotherFileFinishesTheFirst)
 {
-    const std::string first = m_dir.File("first.wav");
-    const std::string second = m_dir.File("second.wav");
+    const std::string first = mDir.File("first.wav");
+    const std::string second = mDir.File("second.wav");
     auto rec = MakeRecorder();
     ASSERT_TRUE(rec->OpenRecordFile(first.c_str(), 44100));
     ASSERT_TRUE(rec->StartRecording());
@@ -354,21 +354,21 @@ TEST_F(WaveRecorder, OpeningAnotherFileFinishesTheFirst)
 TEST_F(WaveRecorder, FilesThatCannotBeMadeLeaveTheRecorderClosed)
 {
     auto rec = MakeRecorder();
-    const std::string missingFolder = m_dir.File("no/such/folder.wav");
+    const std::string missingFolder = mDir.File("no/such/folder.wav");
     EXPECT_FALSE(rec->OpenRecordFile(missingFolder.c_str(), 44100));
     EXPECT_FALSE(rec->IsOpen());
     EXPECT_FALSE(rec->StartRecording()) << "start tries the same path again";
     EXPECT_FALSE(rec->IsRecording());
     EXPECT_STREQ(rec->GetTimeText(), "not recording");
 
-    const std::string longPath = m_dir.Path() + "/" + std::string(600, 'a') + ".wav";
+    const std::string longPath = mDir.Path() + "/" + std::string(600, 'a') + ".wav";
     const std::string before = rec->GetPath();
     EXPECT_FALSE(rec->OpenRecordFile(longPath.c_str(), 44100));
     EXPECT_EQ(rec->GetPath(), before);
     EXPECT_FALSE(rec->OpenRecordFile(nullptr, 44100));
 
     // A title longer than the shown 32 characters is cut for display only.
-    const std::string longName = m_dir.File(std::string(40, 'b') + ".wav");
+    const std::string longName = mDir.File(std::string(40, 'b') + ".wav");
     ASSERT_TRUE(rec->OpenRecordFile(longName.c_str(), 44100));
     EXPECT_EQ(std::string(rec->GetFileTitle()), std::string(32, 'b'));
     EXPECT_TRUE(rec->StopRecording());
@@ -378,7 +378,7 @@ TEST_F(WaveRecorder, FilesThatCannotBeMadeLeaveTheRecorderClosed)
 // StopRecording; the header still counts only what reached the file.
 TEST_F(WaveRecorder, WriteErrorIsReportedByStop)
 {
-    const std::string path = m_dir.File("limited.wav");
+    const std::string path = mDir.File("limited.wav");
     rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     auto previous = std::signal(SIGXFSZ, SIG_IGN);
@@ -419,7 +419,7 @@ TEST_F(WaveRecorder, WriteErrorIsReportedByStop)
 // ones; the file stays in order and the time text still counts every offered frame.
 TEST_F(WaveRecorder, FullRingDropsTheNewestFrames)
 {
-    const std::string path = m_dir.File("full.wav");
+    const std::string path = mDir.File("full.wav");
     auto rec = MakeRecorder();
     ASSERT_TRUE(rec->OpenRecordFile(path.c_str(), 44100));
     ASSERT_TRUE(rec->StartRecording());
@@ -441,7 +441,7 @@ TEST_F(WaveRecorder, FullRingDropsTheNewestFrames)
 TEST_F(WaveRecorder, TimeTextHasNoOverflow)
 {
     auto rec = MakeRecorder();
-    ASSERT_TRUE(rec->OpenRecordFile(m_dir.File("long.wav").c_str(), 44100));
+    ASSERT_TRUE(rec->OpenRecordFile(mDir.File("long.wav").c_str(), 44100));
     ASSERT_TRUE(rec->StartRecording());
     std::vector<float> block(16384 * 2, 0.0f);
     const struct
@@ -471,7 +471,7 @@ TEST_F(WaveRecorder, TimeTextHasNoOverflow)
 TEST_F(WaveRecorder, WriteBlockDoesNotAllocate)
 {
     auto rec = MakeRecorder();
-    ASSERT_TRUE(rec->OpenRecordFile(m_dir.File("rt.wav").c_str(), 44100));
+    ASSERT_TRUE(rec->OpenRecordFile(mDir.File("rt.wav").c_str(), 44100));
     std::vector<float> block(128 * 2, 0.1f);
     rec->StartRecording();
     ScopedAllocationCount count;
@@ -487,7 +487,7 @@ TEST_F(WaveRecorder, WriteBlockDoesNotAllocate)
 // one that was offered, in order, and kept + dropped = offered.
 TEST_F(WaveRecorder, AudioAndInterfaceThreadsShareTheRing)
 {
-    const std::string path = m_dir.File("threads.wav");
+    const std::string path = mDir.File("threads.wav");
     auto rec = MakeRecorder();
     ASSERT_TRUE(rec->OpenRecordFile(path.c_str(), 44100));
     ASSERT_TRUE(rec->StartRecording());

@@ -20,22 +20,22 @@ class GlyphRenderer
 public:
     ~GlyphRenderer()
     {
-        for (FT_Face face : m_faces)
+        for (FT_Face face : mFaces)
             if (face != nullptr)
                 FT_Done_Face(face);
-        if (m_library != nullptr)
-            FT_Done_FreeType(m_library);
+        if (mLibrary != nullptr)
+            FT_Done_FreeType(mLibrary);
     }
 
     // The faces: condensed for fonts 0 and 2, condensed bold for font 1, regular for font 3.
     bool Open(const std::string& dir)
     {
-        if (FT_Init_FreeType(&m_library) != 0)
+        if (FT_Init_FreeType(&mLibrary) != 0)
             return false;
         const char* files[3] = {"DejaVuSansCondensed.ttf", "DejaVuSansCondensed-Bold.ttf",
                                 "DejaVuSans.ttf"};
         for (int i = 0; i < 3; ++i)
-            if (FT_New_Face(m_library, (dir + "/" + files[i]).c_str(), 0, &m_faces[i]) != 0)
+            if (FT_New_Face(mLibrary, (dir + "/" + files[i]).c_str(), 0, &mFaces[i]) != 0)
                 return false;
         return true;
     }
@@ -158,7 +158,7 @@ private:
         if (code == 0 || code == ' ' || code == 0xA0)
             return cell;
         const Style style = StyleOf(font);
-        FT_Face face = m_faces[style.face];
+        FT_Face face = mFaces[style.face];
         FT_Set_Char_Size(face, 0, FT_F26Dot6(std::lround(style.size * 64.0)), 72, 72);
         if (FT_Load_Char(face, code, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0)
             return cell;
@@ -191,7 +191,7 @@ private:
         bitmap.buffer = cell.coverage.data();
         bitmap.num_grays = 256;
         bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-        FT_Outline_Get_Bitmap(m_library, outline, &bitmap);
+        FT_Outline_Get_Bitmap(mLibrary, outline, &bitmap);
         return cell;
     }
 
@@ -210,8 +210,8 @@ private:
         return uint32_t(code);
     }
 
-    FT_Library m_library = nullptr;
-    FT_Face m_faces[3] = {};
+    FT_Library mLibrary = nullptr;
+    FT_Face mFaces[3] = {};
 };
 
 } // namespace artwork

@@ -35,15 +35,15 @@ public:
     }
     ~ScopedAllocationCount()
     {
-        if (!m_done)
+        if (!mDone)
             AllocationCounter::Disarm();
     }
     std::size_t Stop()
     {
-        m_done = true;
+        mDone = true;
         return AllocationCounter::Disarm();
     }
 
 private:
-    bool m_done = false;
+    bool mDone = false;
 };

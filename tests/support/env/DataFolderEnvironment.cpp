@@ -12,11 +12,11 @@ namespace {
 class DataFolderEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { m_folder = std::make_unique<TempDataFolder>(); }
-    void TearDown() override { m_folder.reset(); }
+    void SetUp() override { mFolder = std::make_unique<TempDataFolder>(); }
+    void TearDown() override { mFolder.reset(); }
 
 private:
-    std::unique_ptr<TempDataFolder> m_folder;
+    std::unique_ptr<TempDataFolder> mFolder;
 };
 
 [[maybe_unused]] ::testing::Environment* const g_environment =
