@@ -112,6 +112,13 @@ std::unique_ptr<CEngine> MakeEngine()
     auto engine = std::make_unique<CEngine>();
     engine->Init();
     engine->Reset(-1);
+    // The equaliser passes the signal through, as the parameter conversion would set it up at
+    // 0 dB; its construction values would make every second block non-finite and run the
+    // recovery, which is not what the blocks are here to measure.
+    for (CBiQuad& q : engine->Equaliser) {
+        q.b0 = 1.0f;
+        q.b1 = q.b2 = q.a1 = q.a2 = 0.0f;
+    }
     return engine;
 }
 
