@@ -1,25 +1,197 @@
-// The resynthesis view of the editor: the current part's data set in several displays and the
-// pole-zero filter editor.
-// Minimal stand-in until the editor lands: it holds its view mode.
+// The resynthesis view of the editor: the current part's data set in several displays, the
+// sample analyser it runs slice by slice from the idle tick, the image import, the sample key
+// and the pole-zero filter editor's mode.
+//
+// User-interface thread only. The view reads the current part's data set and voice positions
+// through the view manager's parameter interface; it paints at fixed offsets from its corner:
+// the header strip in rows 0..19, the display (2, 20)-(636, 278), the frequency axis right of
+// it up to about x 663 and the time axis below it down to about y 300, so its layout rectangle
+// has to cover that area. Painting a display allocates nothing; building the view allocates
+// its analyser and its cache surface.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
+#include "gui/GLColorPalette.h"
 #include "gui/GUIObject.h"
 #include "gui/PoleZeroView.h"
+
+class CPIBase;
+class CResynator;
+class CSMSAnalyzer;
+class CUnifiedDC;
 
 class CUIResynth : public GUIObject, public CPoleZeroView
 {
 public:
-    static constexpr int32_t kViewModeDefault = 10;
+    // View modes: the values of the menus that select them.
+    static constexpr int32_t kViewModeTimeWarp = 1; // sine spectrum without frequency axis
+    static constexpr int32_t kViewModeSine = 2;
+    static constexpr int32_t kViewModeResidual = 3;
+    static constexpr int32_t kViewModePan = 4;
+    static constexpr int32_t kViewModeBands = 7;     // band envelopes
+    static constexpr int32_t kViewModeDefault = 10;  // waterfall (also every unknown value)
     static constexpr int32_t kViewModePoleZero = 11; // the pole-zero filter editor
 
-    CUIResynth() : GUIObject("RSYN") { }
+    // Menus the view offers and handles.
+    static constexpr int32_t kMenuMorphSource = 110;
+    static constexpr int32_t kMenuFilter = 273;
+    static constexpr int32_t kMenuView = 312;
+    static constexpr int32_t kMenuViewMode = 313;
+    static constexpr int32_t kMenuWindowSize = 314;
+    static constexpr int32_t kMenuSoundType = 315;
 
-    // Switches the view to the pole-zero filter editor (user-interface thread); nothing else.
+    // Geometry relative to the view's corner.
+    static constexpr int32_t kDisplayLeft = 2;
+    static constexpr int32_t kDisplayTop = 20;
+    static constexpr int32_t kDisplayRight = 636;
+    static constexpr int32_t kDisplayBottom = 278;
+    static constexpr int32_t kDisplayWidth = kDisplayRight - kDisplayLeft;  // 634
+    static constexpr int32_t kDisplayHeight = kDisplayBottom - kDisplayTop; // 258
+
+    static constexpr int32_t kVoiceSlots = 64;
+    static constexpr int32_t kFramesPerSlice = 10;
+    // The highest frequency the frequency axis shows, and the smallest span either axis shows.
+    static constexpr double kTopFrequency = 22000.0;
+    static constexpr double kSmallestSpan = 0.02;
+
+    CUIResynth();
+    ~CUIResynth() override;
+    // A copy (the layout editor's paste) takes the view's settings and state, but gets a cache
+    // surface of its own and a fresh analyser that takes only the sound type and window size:
+    // owned objects are never shared.
+    CUIResynth(const CUIResynth& other);
+    CUIResynth& operator=(const CUIResynth& other);
+
+    // ---- The object's operations ----
+    void Init() override;
+    void Setup() override;
+    GUIRect Draw() override;
+    void OnMouseDown(uint32_t flags, GUIPoint point) override;
+    void OnMouseUp(uint32_t flags, GUIPoint point) override;
+    void OnDrag(uint32_t flags, GUIPoint point) override;
+    // Acts on the menu the view offered last (the argument is not used); always false.
+    bool OnMenuCommand(int32_t menuId, int32_t value) override;
+    // A running analysis: one slice per tick, then a second pass or the import. Otherwise a
+    // redraw when a voice moved or the display voice's filter is to be shown.
+    void OnIdle(int32_t page) override;
+    // Sound type (315) and window size (314) boxes of the header; the morph source (110) in the
+    // filter editor. 0 elsewhere.
+    int32_t GetLeftClickMenu(GUIPoint point) override;
+    GUIPoint GetLeftClickMenuAnchor() override;
+    // The view menu (312) in modes 2, 3, 7 and 10, the filter menu (273) in mode 11, else 0.
+    int32_t GetContextMenu(GUIPoint point) override;
+    GUIPoint GetContextMenuAnchor() override;
+
+    // Switches the view to the pole-zero filter editor; nothing else.
     void ShowPoleZeroEditor() override { mViewMode = kViewModePoleZero; }
+
+    // ---- What the view shows ----
+    struct Axes
+    {
+        double secondsPerPixel = 0.0;
+        double startTime = 0.0;
+        double hzPerPixel = 0.0;
+        double startFrequency = 0.0;
+    };
     int32_t GetViewMode() const { return mViewMode; }
+    // Sets the mode as menu 313 does (modes 1 and 4 have no entry in the view's own menus).
+    void SetViewMode(int32_t mode)
+    {
+        mViewMode = mode;
+        mCacheValid = false;
+    }
+    const Axes& GetAxes() const { return mAxes; }
+    bool IsAnalysisRunning() const { return mAnalysisRunning; }
+    bool IsSecondPass() const { return mSecondPass; }
+    bool IsCacheValid() const { return mCacheValid; }
+    // The analysis frame each voice plays, -1 for none.
+    int32_t GetVoicePosition(int32_t voice) const;
+    CSMSAnalyzer& GetAnalyzer() { return *mAnalyzer; }
+    // A value 0..1 (clamped) to its colour through the palette.
+    uint32_t MapColor(float value) const;
 
 private:
+    // Drag state, all cleared at every press and release.
+    struct Drags
+    {
+        bool time = false;
+        int32_t timeStartX = 0;
+        int32_t timePreviousX = 0;
+        int32_t timePreviousY = 0;
+        bool frequency = false;
+        int32_t frequencyStartHeight = 0; // above the display's bottom
+        int32_t frequencyPreviousX = 0;   // window pixels
+        int32_t frequencyPreviousY = 0;
+        int32_t keyWhich = 0; // 1 semitone, 2 fine tune, 0 none
+        int32_t keyStartY = 0;
+        float keyStartValue = 0.0f;
+    };
+
+    CPIBase* Parameters() const;
+    int32_t CurrentPart() const;
+    CResynator* DataSet() const;
+    // The data set when it holds frames.
+    CResynator* PresentDataSet() const;
+
+    void ResetAxes();
+    void FitTime();
+    bool UpdateVoicePositions();
+    void AnalyzeSample();
+    void AnalyzeImage();
+    void FinishAnalysis();
+
+    void DispatchMouse(bool pressed, GUIPoint point, uint32_t flags);
+    void FrequencyDragStep(bool pressed, GUIPoint point);
+    void TimeDragStep(int32_t x, int32_t y);
+    void SampleKeyStep(int32_t y, bool shift);
+
+    // ---- Painters (UIResynthDisplays.cpp) ----
+    // The frame every data-set painter shares: the cache restored, or the frame range and step
+    // found. False when the painter has nothing more to do.
+    struct Steps
+    {
+        int32_t first = 0; // first frame
+        int32_t last = 0;  // frames below this one are drawn
+        int32_t framesPerStep = 1;
+        int32_t pixelsPerStep = 2;
+    };
+    bool BeginDisplay(CResynator*& dataSet, Steps& steps, bool waterfall);
+    void EndDisplay();
+    void DrawWaterfall();
+    void DrawSineSpectrum();
+    void DrawResidualSpectrum();
+    void DrawPanSpectrum();
+    void DrawFilterView();
+    void DrawProgress();
+    void DrawVoiceMarkers();
+    void DrawAxisLabels();
+    void DrawFrequencyAxis();
+    void DrawAnalyzerOptions();
+    void DrawSampleKey();
+    void CaptureDisplay();
+    void RestoreDisplay();
+    void Line(float x0, float y0, float x1, float y1, uint32_t colour);
+    void Text(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t flags = 4);
+    // The display rectangle in window pixels.
+    GUIRect DisplayRect() const;
+    // Clips to the display within the current clip; the previous clip is given back.
+    GUIRect ClipToDisplay();
+
+    std::unique_ptr<CSMSAnalyzer> mAnalyzer;
+    std::unique_ptr<CUnifiedDC> mCache;
+    OGL::CGLColorPalette mPalette;
+    bool mCacheValid = false;
     int32_t mViewMode = kViewModeDefault;
+    bool mAnalysisRunning = false;
+    bool mSecondPass = false;
+    bool mResetRequested = true;
+    Axes mAxes;
+    int32_t mVoices[kVoiceSlots] = {};
+    int32_t mMenuId = 0;
+    GUIPoint mMenuPoint;
+    GUIRect mDisplay;
+    Drags mDrags;
+    bool mMouseDown = false;
 };
