@@ -310,26 +310,24 @@ inline void AddCommon(Builder& b)
     b.Button(kSystem, 181, 0, 884, 570, 64, kFieldHeight, "PANIC");
 }
 
-// Page 0: the source and its resynthesis.
+// Page 0: the source and its resynthesis. The resynthesis view paints at fixed offsets from its
+// corner (header strip, display, frequency labels to about x + 663, time labels to about
+// y + 300), so it takes the page's whole width and nothing lies under it.
 inline void AddSourcePage(Builder& b)
 {
     b.Place(kPageSource, 0);
-    b.PanelAt("RESYNTHESIS", 4, 50, 452, 262);
-    b.Add("RSYN", kNoValue, 0, 0, 10, 74, 440, 232, EStyle::kNone);
-    b.PanelAt("SPECTRA", 460, 50, 240, 262);
-    b.Add("BRWS", kBrowser, 2, 0, 464, 76, 232, 230, EStyle::kBrowser);
+    b.PanelAt(nullptr, 4, 46, 696, 306);
+    b.Add("RSYN", kNoValue, 0, 0, 6, 48, 690, 302, EStyle::kNone);
 
-    b.PanelAt("PLAYBACK", 4, 316, 344, 136);
-    b.Knobs({pPosition, pTime, pStartPos, pEndPos, pLoopStart, pLoopLength}, 16, 342);
-    b.Knobs({pPositionADSR, pPositionControl, pPositionKey}, 16, 400);
-    b.Select(kPart, pPlayMode, 182, 414, 150, "MODE");
+    b.PanelAt("PLAYBACK", 4, 356, 344, 132);
+    b.Knobs({pPosition, pTime, pStartPos, pEndPos, pLoopStart, pLoopLength}, 16, 382);
+    b.Knobs({pPositionADSR, pPositionControl, pPositionKey}, 16, 438);
+    b.Select(kPart, pPlayMode, 182, 452, 150, "MODE");
 
-    b.PanelAt("PARTIALS", 352, 316, 348, 136);
-    b.Knobs({pPartials, pBlurF, pBlurA, pBright, pAmountBright, pLevel}, 364, 342);
-    b.Knobs({pPartialFreq, pPartialFreqVar, pPartialPhaseVar, pPartialDepth, pRNoise, pRKey}, 364,
-            400);
+    b.PanelAt("SPECTRA", 352, 356, 348, 132);
+    b.Add("BRWS", kBrowser, 2, 0, 356, 380, 340, 104, EStyle::kBrowser);
 
-    b.PanelAt("CONTROL SOURCES", 4, 456, 696, 100);
+    b.PanelAt("CONTROL SOURCES", 4, 492, 696, 64);
     const struct
     {
         int32_t index;
@@ -338,7 +336,7 @@ inline void AddSourcePage(Builder& b)
                    {pSourceVelocity, "CONTROL"}, {pSourcePosition, "POSITION"},
                    {pSourcePitch, "PITCH"},      {pSourceMorph, "MORPH"}};
     for (int32_t i = 0; i < 6; ++i)
-        b.Select(kPart, sources[i].index, 16 + 114 * i, 500, 102, sources[i].label);
+        b.Select(kPart, sources[i].index, 16 + 114 * i, 530, 102, sources[i].label);
 }
 
 // Page 1: the voice.
@@ -424,8 +422,14 @@ inline void AddOutputPage(Builder& b)
     b.Knob(3 /* pan */, 572, 186, kGlobal);
     b.Select(kMix, 4, 628, 200, 60, "MIDI");
 
+    // The partials' controls live here: the resynthesis view takes the source page's width.
+    b.PanelAt("PARTIALS", 4, 258, 696, 82);
+    b.Knobs({pPartials, pBlurF, pBlurA, pBright, pAmountBright, pLevel, pPartialFreq,
+             pPartialFreqVar, pPartialPhaseVar, pPartialDepth, pRNoise, pRKey},
+            16, 284);
+
     // The order the sound passes through the sections, painted into the background.
-    b.PanelAt("SIGNAL FLOW", 4, 258, 696, 298);
+    b.PanelAt("SIGNAL FLOW", 4, 344, 696, 212);
 }
 
 // A dialog frame and its controls: positions inside are relative to the frame.

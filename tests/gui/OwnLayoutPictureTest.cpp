@@ -126,7 +126,7 @@ TEST_F(OwnLayoutPicture, PagesShowTheirPanels)
         int page, x, y;
         bool mark;
     } probes[] = {
-        {0, 13, 62, true},  // RESYNTHESIS
+        {0, 13, 368, true}, // PLAYBACK
         {1, 13, 62, true},  // PITCH
         {2, 13, 62, true},  // EFFECTS
         {1, 13, 342, true}, // ENVELOPES
