@@ -94,6 +94,13 @@ CUIResynth& CUIResynth::operator=(const CUIResynth& other)
     mDisplay = other.mDisplay;
     mDrags = Drags{};
     mMouseDown = false;
+    mEditedFilter = other.mEditedFilter;
+    mSelectedPole = -1;
+    mSelectedZero = -1;
+    mCachedOrder = other.mCachedOrder;
+    mLoadedPairs = 0;
+    mClipboard = other.mClipboard;
+    mGestures[0] = mGestures[1] = -1;
     return *this;
 }
 
@@ -115,6 +122,13 @@ void CUIResynth::Init()
     mMenuPoint = GUIPoint{};
     mDrags = Drags{};
     mMouseDown = false;
+    mEditedFilter = 0;
+    mSelectedPole = -1;
+    mSelectedZero = -1;
+    mCachedOrder = 4;
+    mLoadedPairs = 0;
+    mClipboard = FilterClipboard{};
+    mGestures[0] = mGestures[1] = -1;
     Setup();
 }
 
@@ -244,7 +258,8 @@ GUIRect CUIResynth::Draw()
         DrawFrequencyAxis();
         break;
     case kViewModePoleZero:
-        // The pole-zero filter editor draws its own scales and panel.
+        // The pole-zero filter editor draws its own scales and panel, and nothing more.
+        DrawPoleZeroEditor();
         return r;
     default: DrawWaterfall(); break;
     }
@@ -267,6 +282,7 @@ void CUIResynth::OnMouseDown(uint32_t flags, GUIPoint point)
 void CUIResynth::OnMouseUp(uint32_t /*flags*/, GUIPoint /*point*/)
 {
     mDrags = Drags{};
+    EndGestures();
     mMouseDown = false;
     Invalidate();
 }
@@ -281,11 +297,15 @@ void CUIResynth::DispatchMouse(bool pressed, GUIPoint point, uint32_t flags)
 {
     const int32_t px = point.x - x;
     const int32_t py = point.y - y;
-    if (pressed)
+    if (pressed) {
         mDrags = Drags{};
+        EndGestures();
+    }
     FrequencyDragStep(pressed, point);
-    if (mViewMode == kViewModePoleZero)
+    if (mViewMode == kViewModePoleZero) {
+        PoleZeroMouse(pressed, px, py);
         return;
+    }
     if (pressed && py < kHeaderRows) {
         if (kFitZone.Contains(px, py)) {
             mCacheValid = false;
@@ -452,10 +472,14 @@ bool CUIResynth::OnMenuCommand(int32_t /*menuId*/, int32_t value)
         }
         break;
     case kMenuFilter:
-        if (value != kViewModeDefault)
+        if (value == kViewModeDefault) {
+            mViewMode = kViewModeDefault;
+            mCacheValid = false;
+        } else if (value >= 100 && value <= 102) {
+            OnFilterMenu(value);
+        } else {
             return false;
-        mViewMode = kViewModeDefault;
-        mCacheValid = false;
+        }
         break;
     case kMenuView:
         switch (value) {

@@ -10,6 +10,7 @@
 // its analyser and its cache surface.
 #pragma once
 
+#include <complex>
 #include <cstdint>
 #include <memory>
 
@@ -112,6 +113,33 @@ public:
     // A value 0..1 (clamped) to its colour through the palette.
     uint32_t MapColor(float value) const;
 
+    // ---- The pole-zero filter editor (mode 11) ----
+    // Filters A (0) and B (1) of up to eight pole-zero pairs in part parameters 154..217, the
+    // order in 218 (pairs = value x 128); frequencies are normalised to 20 kHz.
+    static constexpr int32_t kFilterPairs = 8;
+    struct PolePoint
+    {
+        float frequency = 0.0f;
+        float radius = 0.0f;
+    };
+    // The plot's mappings: frequency to x (30 Hz at the display's left edge, 20 kHz at its
+    // right), a pole's or zero's radius to its height fraction 0..0.9999 above the bottom.
+    static double FrequencyToX(double frequency);
+    static double PoleHeight(double radius);
+    static double ZeroHeight(double radius);
+    // Pole or zero k of a filter as the editor shows it: a pair stored as (0, 0) stands at its
+    // default place (pole (k + 0.05) / 8, zero (k + 0.5) / 8, radius 0.75).
+    PolePoint GetPole(int32_t filter, int32_t k);
+    PolePoint GetZero(int32_t filter, int32_t k);
+    int32_t GetEditedFilter() const { return mEditedFilter; }
+    int32_t GetSelectedPole() const { return mSelectedPole; }
+    int32_t GetSelectedZero() const { return mSelectedZero; }
+    // Loads a filter's first pairs (as many as the order the editor last read) and answers its
+    // peak level; -1000 for order 0. FilterResponseAt answers the loaded curve's level (dB / 100)
+    // at a normalised frequency.
+    double PrepareFilterCurve(int32_t filter);
+    double FilterResponseAt(double frequency) const;
+
 private:
     // Drag state, all cleared at every press and release.
     struct Drags
@@ -127,6 +155,18 @@ private:
         int32_t keyWhich = 0; // 1 semitone, 2 fine tune, 0 none
         int32_t keyStartY = 0;
         float keyStartValue = 0.0f;
+        bool marker = false; // the filter editor's drags
+        bool order = false;
+        bool amount = false;
+        int32_t filterStartY = 0;
+        float filterStartValue = 0.0f;
+    };
+    struct FilterClipboard
+    {
+        PolePoint zeros[kFilterPairs];
+        PolePoint poles[kFilterPairs];
+        float order = 0.0f;
+        bool valid = false;
     };
 
     CPIBase* Parameters() const;
@@ -146,6 +186,27 @@ private:
     void FrequencyDragStep(bool pressed, GUIPoint point);
     void TimeDragStep(int32_t x, int32_t y);
     void SampleKeyStep(int32_t y, bool shift);
+
+    // ---- The pole-zero filter editor (UIResynthPoleZero.cpp) ----
+    float ReadPart(int32_t index);
+    // A value the host sees (index below 200) is written inside a gesture that stays open until
+    // the release; the hidden ones reach the program only.
+    void WritePart(int32_t index, float value, bool oneShot);
+    void EndGestures();
+    void SetPole(int32_t filter, int32_t k, PolePoint point, bool oneShot);
+    void SetZero(int32_t filter, int32_t k, PolePoint point, bool oneShot);
+    void LoadPairs(const PolePoint* zeros, const PolePoint* poles, int32_t count);
+    double PrepareEngineCurve();
+    int32_t ReadOrder();
+    void DrawPoleZeroEditor();
+    void DrawFrequencyGrid();
+    void DrawDecibelScale();
+    void DrawResponseCurve();
+    void DrawPoleZeroPanel();
+    void DrawCurve(double peak, uint32_t colour);
+    void DrawMarkers(int32_t filter, uint32_t poleColour, uint32_t zeroColour);
+    void PoleZeroMouse(bool pressed, int32_t px, int32_t py);
+    void OnFilterMenu(int32_t value);
 
     // ---- Painters (UIResynthDisplays.cpp) ----
     // The frame every data-set painter shares: the cache restored, or the frame range and step
@@ -194,4 +255,14 @@ private:
     GUIRect mDisplay;
     Drags mDrags;
     bool mMouseDown = false;
+    // The filter editor.
+    int32_t mEditedFilter = 0;
+    int32_t mSelectedPole = -1;
+    int32_t mSelectedZero = -1;
+    int32_t mCachedOrder = 4;
+    std::complex<double> mZeros[kFilterPairs];
+    std::complex<double> mPoles[kFilterPairs];
+    int32_t mLoadedPairs = 0;
+    FilterClipboard mClipboard;
+    int32_t mGestures[2] = {-1, -1};
 };

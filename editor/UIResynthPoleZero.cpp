@@ -1,0 +1,495 @@
+// The resynthesis view's pole-zero filter editor: filters A and B of the current part, their
+// responses and the engine's over a log frequency axis, markers to drag, the order, the morph
+// source and amount, and Init, Copy and Paste.
+#include "editor/UIResynth.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+#include "engine/PIBase.h"
+#include "engine/ProgramValues.h"
+#include "gui/EditorHost.h"
+#include "gui/GUIHead.h"
+#include "gui/UnifiedDC.h"
+
+namespace {
+
+constexpr int32_t kPartParameters = 0;
+constexpr int32_t kAmount = 24;
+constexpr int32_t kMorphSource = 37;
+constexpr int32_t kFilterType = 149;
+constexpr int32_t kPolesA = 154;
+constexpr int32_t kZerosA = 170;
+constexpr int32_t kFilterStride = 32; // filter B's parameters follow A's
+constexpr int32_t kOrder = 218;
+constexpr int32_t kFirstHidden = 200; // parameters from here on are not the host's
+constexpr int32_t kPoleZeroType = 8;  // the filter type's value x 128
+// 30 Hz to 20 kHz across the plot: a frequency normalised to 20 kHz times this is 1 at the left.
+constexpr double kSpan = 666.6667;
+constexpr double kTop = 0.9999;
+
+constexpr uint32_t kGrid = 0x003C00;
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kCaption = 0xC8C8C8;
+constexpr uint32_t kValue = 0xB4FAFA;
+constexpr uint32_t kEditedCurve = 0xDCFFFF;
+constexpr uint32_t kOtherCurve = 0x8C6464;
+constexpr uint32_t kEngineCurve = 0x6464DC;
+constexpr int32_t kLeftText = CUnifiedDC::kTextTransparent;
+constexpr int32_t kCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
+
+int32_t PoleIndex(int32_t filter, int32_t k)
+{
+    return kPolesA + kFilterStride * filter + 2 * k;
+}
+
+int32_t ZeroIndex(int32_t filter, int32_t k)
+{
+    return kZerosA + kFilterStride * filter + 2 * k;
+}
+
+double HeightToY(double fraction)
+{
+    return CUIResynth::kDisplayBottom - CUIResynth::kDisplayHeight * fraction;
+}
+
+} // namespace
+
+double CUIResynth::FrequencyToX(double frequency)
+{
+    return kDisplayLeft + kDisplayWidth * std::log(kSpan * frequency) / std::log(kSpan);
+}
+
+double CUIResynth::PoleHeight(double radius)
+{
+    return std::clamp(-std::log(1.0 - radius) / 8.0, 0.0, kTop);
+}
+
+double CUIResynth::ZeroHeight(double radius)
+{
+    return std::clamp(1.0 + std::log(1.0 - radius) / 8.0, 0.0, kTop);
+}
+
+// ---- Values ----
+
+float CUIResynth::ReadPart(int32_t index)
+{
+    return QueryEngine(kPartParameters, index);
+}
+
+void CUIResynth::WritePart(int32_t index, float value, bool oneShot)
+{
+    CEditorHost* host = owner != nullptr ? owner->GetEditorHost() : nullptr;
+    if (index >= kFirstHidden) {
+        // Not the host's: into the program (and the engine) only, no automation.
+        CPIBase* parameters = Parameters();
+        if (parameters != nullptr && parameters->GetProgramBank() != nullptr) {
+            const int32_t part = CurrentPart();
+            parameters->SetPartParameter(parameters->GetProgramBank()->GetParams(part), value, part,
+                                         index, false);
+        }
+        return;
+    }
+    if (host == nullptr) {
+        SetParameter(kPartParameters, index, value);
+        return;
+    }
+    if (oneShot) {
+        host->beginEdit(index);
+        SetParameter(kPartParameters, index, value);
+        host->endEdit(index);
+        return;
+    }
+    // A drag: the gesture opens with the first change and closes at the release.
+    bool open = false;
+    for (int32_t g : mGestures)
+        open = open || g == index;
+    if (!open) {
+        for (int32_t& g : mGestures)
+            if (g < 0) {
+                g = index;
+                host->beginEdit(index);
+                break;
+            }
+    }
+    SetParameter(kPartParameters, index, value);
+}
+
+void CUIResynth::EndGestures()
+{
+    CEditorHost* host = owner != nullptr ? owner->GetEditorHost() : nullptr;
+    for (int32_t& g : mGestures) {
+        if (g >= 0 && host != nullptr)
+            host->endEdit(g);
+        g = -1;
+    }
+}
+
+CUIResynth::PolePoint CUIResynth::GetPole(int32_t filter, int32_t k)
+{
+    PolePoint p{ReadPart(PoleIndex(filter, k)), ReadPart(PoleIndex(filter, k) + 1)};
+    if (p.frequency == 0.0f && p.radius == 0.0f)
+        p = PolePoint{(static_cast<float>(k) + 0.05f) / 8.0f, 0.75f};
+    return p;
+}
+
+CUIResynth::PolePoint CUIResynth::GetZero(int32_t filter, int32_t k)
+{
+    PolePoint p{ReadPart(ZeroIndex(filter, k)), ReadPart(ZeroIndex(filter, k) + 1)};
+    if (p.frequency == 0.0f && p.radius == 0.0f)
+        p = PolePoint{(static_cast<float>(k) + 0.5f) / 8.0f, 0.75f};
+    return p;
+}
+
+void CUIResynth::SetPole(int32_t filter, int32_t k, PolePoint point, bool oneShot)
+{
+    WritePart(PoleIndex(filter, k), point.frequency, oneShot);
+    WritePart(PoleIndex(filter, k) + 1, point.radius, oneShot);
+}
+
+void CUIResynth::SetZero(int32_t filter, int32_t k, PolePoint point, bool oneShot)
+{
+    WritePart(ZeroIndex(filter, k), point.frequency, oneShot);
+    WritePart(ZeroIndex(filter, k) + 1, point.radius, oneShot);
+}
+
+int32_t CUIResynth::ReadOrder()
+{
+    const float v = ReadPart(kOrder) * 128.0f;
+    mCachedOrder = std::isfinite(v) ? std::clamp(static_cast<int32_t>(v), 0, kFilterPairs) : 0;
+    return mCachedOrder;
+}
+
+// ---- Curves ----
+
+void CUIResynth::LoadPairs(const PolePoint* zeros, const PolePoint* poles, int32_t count)
+{
+    mLoadedPairs = std::clamp(count, 0, kFilterPairs);
+    for (int32_t k = 0; k < mLoadedPairs; ++k) {
+        mZeros[k] =
+            std::polar(static_cast<double>(zeros[k].radius), std::numbers::pi * zeros[k].frequency);
+        mPoles[k] =
+            std::polar(static_cast<double>(poles[k].radius), std::numbers::pi * poles[k].frequency);
+    }
+}
+
+double CUIResynth::FilterResponseAt(double frequency) const
+{
+    const std::complex<double> turn = std::polar(1.0, -std::numbers::pi * frequency);
+    std::complex<double> n = 1.0;
+    std::complex<double> d = 1.0;
+    for (int32_t k = 0; k < mLoadedPairs; ++k) {
+        n *= 1.0 - mZeros[k] * turn;
+        d *= 1.0 - mPoles[k] * turn;
+    }
+    const double power = std::norm(n / d);
+    const double level = std::log10(power) / 10.0;
+    return std::isfinite(level) ? level : (level > 0.0 ? 1000.0 : -1000.0);
+}
+
+double CUIResynth::PrepareFilterCurve(int32_t filter)
+{
+    PolePoint zeros[kFilterPairs];
+    PolePoint poles[kFilterPairs];
+    const int32_t n = mCachedOrder;
+    for (int32_t k = 0; k < n; ++k) {
+        zeros[k] = GetZero(filter, k);
+        poles[k] = GetPole(filter, k);
+    }
+    LoadPairs(zeros, poles, n);
+    if (n == 0)
+        return -1000.0;
+    // The peak is taken at the poles' own frequencies.
+    double peak = -1000.0;
+    for (int32_t k = 0; k < n; ++k)
+        peak = std::max(peak, FilterResponseAt(poles[k].frequency));
+    return peak;
+}
+
+double CUIResynth::PrepareEngineCurve()
+{
+    CPIBase* parameters = Parameters();
+    if (parameters == nullptr)
+        return -1000.0;
+    const CPIBase::FilterView view = parameters->GetFilterViewData();
+    if (!view.Valid)
+        return -1000.0;
+    PolePoint zeros[kFilterPairs];
+    PolePoint poles[kFilterPairs];
+    const int32_t n = mCachedOrder;
+    for (int32_t k = 0; k < n; ++k) {
+        zeros[k] = PolePoint{view.ZeroFreq[k], view.ZeroRadius[k]};
+        poles[k] = PolePoint{view.PoleFreq[k], view.PoleRadius[k]};
+    }
+    LoadPairs(zeros, poles, n);
+    if (n == 0)
+        return -1000.0;
+    double peak = -1000.0;
+    for (int32_t k = 0; k < n; ++k)
+        peak = std::max(peak, FilterResponseAt(poles[k].frequency));
+    return peak;
+}
+
+// ---- Painting ----
+
+void CUIResynth::DrawPoleZeroEditor()
+{
+    DrawFrequencyGrid();
+    DrawDecibelScale();
+    DrawResponseCurve();
+    DrawPoleZeroPanel();
+}
+
+void CUIResynth::DrawFrequencyGrid()
+{
+    static const struct
+    {
+        double hz;
+        const char* label;
+    } kLines[] = {{100, "100 Hz"}, {200, "200 Hz"}, {500, "500 Hz"},  {1000, "1 kHz"},
+                  {2000, "2 kHz"}, {5000, "5 kHz"}, {10000, "10 kHz"}};
+    for (const auto& line : kLines) {
+        const float lx = static_cast<float>(x + FrequencyToX(line.hz / 20000.0));
+        Line(lx, static_cast<float>(y + 283), lx, static_cast<float>(y + 289), kWhite);
+        Text(static_cast<int32_t>(lx) - x, 290, line.label, kWhite, kCentredText);
+        Line(lx, static_cast<float>(y + kDisplayBottom), lx, static_cast<float>(y + kDisplayTop),
+             kGrid);
+    }
+}
+
+void CUIResynth::DrawDecibelScale()
+{
+    static const char* const kLabels[] = {"-80", "-60", "-40", "-20", "0 dB", "+20"};
+    for (int32_t i = 0; i < 6; ++i) {
+        const int32_t d = static_cast<int32_t>(0.2 * i * kDisplayHeight);
+        const float ly = static_cast<float>(y + kDisplayBottom - d);
+        Line(static_cast<float>(x + 642), ly, static_cast<float>(x + 646), ly, kWhite);
+        renderer->SetColor(kWhite);
+        renderer->DrawTextVertical(x + 648, y + kDisplayBottom - d, kLabels[i], kCentredText, 2, 0);
+        Line(static_cast<float>(x + kDisplayLeft), ly, static_cast<float>(x + kDisplayRight), ly,
+             kGrid);
+    }
+}
+
+void CUIResynth::DrawCurve(double peak, uint32_t colour)
+{
+    // A curve whose peak is -1000 (order 0) lies far outside the plot.
+    if (!(peak > -1000.0))
+        return;
+    renderer->SetColor(colour);
+    for (int32_t i = 0; i < 250; ++i) {
+        const double c = 0.004 * i;
+        const double f = std::exp(c * std::log(kSpan)) / kSpan;
+        const double level = FilterResponseAt(f);
+        const double py =
+            std::clamp(kDisplayBottom - (level - peak + 0.8) * kDisplayHeight, -10000.0, 10000.0);
+        const float px = static_cast<float>(x + kDisplayLeft + kDisplayWidth * c);
+        if (i == 0)
+            renderer->MoveTo(px, static_cast<float>(y + py));
+        else
+            renderer->LineTo(px, static_cast<float>(y + py));
+    }
+}
+
+void CUIResynth::DrawMarkers(int32_t filter, uint32_t poleColour, uint32_t zeroColour)
+{
+    for (int32_t k = 0; k < mCachedOrder; ++k) {
+        const PolePoint pole = GetPole(filter, k);
+        const PolePoint zero = GetZero(filter, k);
+        const struct
+        {
+            double mx, my;
+            uint32_t colour;
+        } marks[] = {
+            {FrequencyToX(pole.frequency), HeightToY(PoleHeight(pole.radius)), poleColour},
+            {FrequencyToX(zero.frequency), HeightToY(ZeroHeight(zero.radius)), zeroColour}};
+        for (const auto& m : marks) {
+            if (!std::isfinite(m.mx) || !std::isfinite(m.my))
+                continue;
+            const int32_t mx = x + static_cast<int32_t>(std::clamp(m.mx, -10000.0, 10000.0));
+            const int32_t my = y + static_cast<int32_t>(m.my);
+            renderer->SetColor(m.colour);
+            renderer->FillRect(GUIRect{mx - 2, my - 2, mx + 2, my + 2}, 0.7f);
+        }
+    }
+}
+
+void CUIResynth::DrawResponseCurve()
+{
+    const float type = ReadPart(kFilterType) * 128.0f;
+    if (!(std::isfinite(type) && static_cast<int32_t>(type) == kPoleZeroType))
+        return;
+    const GUIRect previous = ClipToDisplay();
+    ReadOrder();
+    const int32_t other = 1 - mEditedFilter;
+    DrawCurve(PrepareFilterCurve(other), kOtherCurve);
+    const double enginePeak = PrepareEngineCurve();
+    if (enginePeak > -1000.0)
+        DrawCurve(enginePeak, kEngineCurve);
+    DrawMarkers(other, 0x7F6432, 0x32647F);
+    DrawCurve(PrepareFilterCurve(mEditedFilter), kEditedCurve);
+    DrawMarkers(mEditedFilter, 0xFFC864, 0x64C8FF);
+    renderer->SetClipRect(previous);
+}
+
+void CUIResynth::DrawPoleZeroPanel()
+{
+    const bool a = mEditedFilter == 0;
+    renderer->SetColor(a ? kEditedCurve : 0xAAAAAA);
+    renderer->FillRect(GUIRect{x + 4, y + 5, x + 44, y + 17}, 1.0f);
+    Text(8, 7, "Filter A", 0x000000, kLeftText);
+    renderer->SetColor(a ? 0xAAAAAA : kEditedCurve);
+    renderer->FillRect(GUIRect{x + 46, y + 5, x + 86, y + 17}, 1.0f);
+    Text(50, 7, "Filter B", 0x000000, kLeftText);
+
+    char text[96];
+    Text(98, 7, "Order:", kCaption, kLeftText);
+    std::snprintf(text, sizeof text, mDrags.order ? "%d pair (drag up/down to change)" : "%d pair",
+                  ReadOrder());
+    Text(133, 7, text, kValue, kLeftText);
+
+    PolePoint shown;
+    const char* kind = nullptr;
+    int32_t index = -1;
+    if (mSelectedPole >= 0) {
+        shown = GetPole(mEditedFilter, mSelectedPole);
+        kind = "Pole";
+        index = mSelectedPole;
+    } else if (mSelectedZero >= 0) {
+        shown = GetZero(mEditedFilter, mSelectedZero);
+        kind = "Zero";
+        index = mSelectedZero;
+    }
+    if (kind != nullptr) {
+        std::snprintf(text, sizeof text, "%s %d", kind, index + 1);
+        Text(248, 7, text, kCaption, kLeftText);
+        std::snprintf(text, sizeof text, "f: %7.1f Hz   r: %7.4f",
+                      static_cast<double>(shown.frequency) * 20000.0,
+                      static_cast<double>(shown.radius));
+        Text(288, 7, text, kCaption, kLeftText);
+    }
+
+    Text(448, 7, "Morph A-B:", kCaption, kLeftText);
+    if (CPIBase* parameters = Parameters()) {
+        const float source = ReadPart(kMorphSource) * 128.0f;
+        const int32_t value =
+            std::isfinite(source) ? static_cast<int32_t>(std::clamp(source, -1.0f, 1000.0f)) : 0;
+        Text(503, 7, parameters->GetMenuResource().GetLabel(kMenuMorphSource, value), kValue,
+             kLeftText);
+    }
+    Text(563, 7, "Amount:", kCaption, kLeftText);
+    std::snprintf(text, sizeof text, "%5.3f", static_cast<double>(ReadPart(kAmount)) * 2.0 - 1.0);
+    Text(603, 7, text, kValue, kLeftText);
+}
+
+// ---- Mouse and menu ----
+
+void CUIResynth::PoleZeroMouse(bool pressed, int32_t px, int32_t py)
+{
+    if (pressed) {
+        mDrags.marker = false;
+        mSelectedPole = -1;
+        mSelectedZero = -1;
+        if (px >= kDisplayLeft && px <= kDisplayRight && py >= kDisplayTop &&
+            py <= kDisplayBottom) {
+            // The nearest marker of the edited filter in the plot's fractions; poles first, a
+            // zero only when strictly nearer.
+            const double u = (px - kDisplayLeft) / static_cast<double>(kDisplayWidth);
+            const double v = (kDisplayBottom - py) / static_cast<double>(kDisplayHeight);
+            double best = 1.0;
+            for (int32_t k = 0; k < mCachedOrder; ++k) {
+                const PolePoint p = GetPole(mEditedFilter, k);
+                const double du = u - (FrequencyToX(p.frequency) - kDisplayLeft) / kDisplayWidth;
+                const double dv = v - PoleHeight(p.radius);
+                if (du * du + dv * dv < best) {
+                    best = du * du + dv * dv;
+                    mSelectedPole = k;
+                }
+            }
+            for (int32_t k = 0; k < mCachedOrder; ++k) {
+                const PolePoint z = GetZero(mEditedFilter, k);
+                const double du = u - (FrequencyToX(z.frequency) - kDisplayLeft) / kDisplayWidth;
+                const double dv = v - ZeroHeight(z.radius);
+                if (du * du + dv * dv < best) {
+                    best = du * du + dv * dv;
+                    mSelectedZero = k;
+                    mSelectedPole = -1;
+                }
+            }
+            mDrags.marker = true;
+        } else if (py >= 5 && py <= 16) {
+            if (px >= 4 && px <= 43) {
+                mEditedFilter = 0;
+            } else if (px >= 46 && px <= 85) {
+                mEditedFilter = 1;
+            } else if (px >= 133 && px <= 173) {
+                mDrags.order = true;
+                mDrags.filterStartY = py;
+                mDrags.filterStartValue = ReadPart(kOrder) * 128.0f;
+            } else if (px >= 604 && px <= 663) {
+                mDrags.amount = true;
+                mDrags.filterStartY = py;
+                mDrags.filterStartValue = ReadPart(kAmount);
+            }
+        }
+    }
+    if (mDrags.marker) {
+        const double u =
+            std::clamp((px - kDisplayLeft) / static_cast<double>(kDisplayWidth), 0.0, 1.0);
+        const double v =
+            std::clamp((kDisplayBottom - py) / static_cast<double>(kDisplayHeight), 0.0, 1.0);
+        const float f = static_cast<float>(std::exp(u * std::log(kSpan)) / kSpan);
+        if (mSelectedPole >= 0)
+            SetPole(mEditedFilter, mSelectedPole,
+                    PolePoint{f, static_cast<float>(1.0 - std::exp(-8.0 * v))}, false);
+        else if (mSelectedZero >= 0)
+            SetZero(mEditedFilter, mSelectedZero,
+                    PolePoint{f, static_cast<float>(1.0 - std::exp(8.0 * (v - 1.0)))}, false);
+    }
+    if (mDrags.order) {
+        // Five pixels per pair.
+        const float order = std::clamp(mDrags.filterStartValue +
+                                           static_cast<float>(mDrags.filterStartY - py) * 0.2f,
+                                       0.0f, static_cast<float>(kFilterPairs));
+        WritePart(kOrder, order / 128.0f, false);
+    }
+    if (mDrags.amount) {
+        const float amount = std::clamp(mDrags.filterStartValue +
+                                            static_cast<float>(mDrags.filterStartY - py) * 0.01f,
+                                        0.0f, 1.0f);
+        WritePart(kAmount, amount, false);
+    }
+}
+
+void CUIResynth::OnFilterMenu(int32_t value)
+{
+    switch (value) {
+    case 100: // "Init filter": pair 0 then stands at its default place
+        for (int32_t k = 0; k < kFilterPairs; ++k) {
+            const PolePoint p{static_cast<float>(k) / 16.0f, 0.0f};
+            SetZero(mEditedFilter, k, p, true);
+            SetPole(mEditedFilter, k, p, true);
+        }
+        break;
+    case 101: // "Copy filter"
+        for (int32_t k = 0; k < kFilterPairs; ++k) {
+            mClipboard.zeros[k] = GetZero(mEditedFilter, k);
+            mClipboard.poles[k] = GetPole(mEditedFilter, k);
+        }
+        mClipboard.order = ReadPart(kOrder);
+        mClipboard.valid = true;
+        break;
+    case 102: // "Paste filter"
+        if (!mClipboard.valid)
+            break;
+        for (int32_t k = 0; k < kFilterPairs; ++k) {
+            SetZero(mEditedFilter, k, mClipboard.zeros[k], true);
+            SetPole(mEditedFilter, k, mClipboard.poles[k], true);
+        }
+        WritePart(kOrder, mClipboard.order, true);
+        break;
+    default: break;
+    }
+}
