@@ -1,8 +1,9 @@
 // Second-order recursive filter (direct form I) with the seven cookbook designs.
 //
 // Design runs wherever the parameter conversion runs; Process, Clear and CopyCoefficients are
-// allocation-free and run on the audio thread. Coefficients hold 2.0 until the first Design: a
-// filter must be designed (or receive copied coefficients) before it processes sound.
+// allocation-free and run on the audio thread. Until the first Design (or copied coefficients) a
+// filter passes its input through unchanged, so anything rendered before the parameters are
+// converted stays finite.
 #pragma once
 
 class CBiQuad
@@ -56,6 +57,6 @@ public:
 
     float x1 = 0.0f, x2 = 0.0f;
     float y1 = 0.0f, y2 = 0.0f;
-    float b0 = 2.0f, b1 = 2.0f, b2 = 2.0f;
-    float a1 = 2.0f, a2 = 2.0f;
+    float b0 = 1.0f, b1 = 0.0f, b2 = 0.0f;
+    float a1 = 0.0f, a2 = 0.0f;
 };

@@ -177,11 +177,11 @@ TEST(BiQuad, UnknownTypeChangesNothing)
     CBiQuad fresh;
     for (int type : {7, -1, 100}) {
         fresh.Design(type, 6.0f, 1000.0f, 44100.0f, 1.0f);
-        EXPECT_EQ(fresh.b0, 2.0f);
-        EXPECT_EQ(fresh.b1, 2.0f);
-        EXPECT_EQ(fresh.b2, 2.0f);
-        EXPECT_EQ(fresh.a1, 2.0f);
-        EXPECT_EQ(fresh.a2, 2.0f);
+        EXPECT_EQ(fresh.b0, 1.0f);
+        EXPECT_EQ(fresh.b1, 0.0f);
+        EXPECT_EQ(fresh.b2, 0.0f);
+        EXPECT_EQ(fresh.a1, 0.0f);
+        EXPECT_EQ(fresh.a2, 0.0f);
     }
     CBiQuad designed;
     designed.Design(CBiQuad::kLowShelf, 6.0f, 300.0f, 44100.0f, 1.0f);
@@ -268,4 +268,23 @@ TEST(BiQuad, ZeroFrequencyGivesFiniteCoefficients)
                     std::isfinite(filter.a2))
             << "type " << type;
     }
+}
+
+TEST(BiQuad, AFilterNeverDesignedPassesItsInputThrough)
+{
+    // Before its first design a filter is pass-through (plus the constant every output carries),
+    // as is one that copied such coefficients; a designed one no longer is.
+    CBiQuad fresh;
+    CBiQuad copied;
+    copied.Design(CBiQuad::kLowPass, 0.0f, 500.0f, 44100.0f, 1.0f);
+    copied.CopyCoefficients(fresh);
+    for (CBiQuad* filter : {&fresh, &copied}) {
+        for (int i = 0; i < 64; ++i) {
+            const float x = std::sin(0.3f * static_cast<float>(i)) * 0.8f;
+            ASSERT_NEAR(filter->Process(x), x, 1e-7f) << i;
+        }
+    }
+    CBiQuad designed;
+    designed.Design(CBiQuad::kLowPass, 0.0f, 500.0f, 44100.0f, 1.0f);
+    EXPECT_LT(std::fabs(designed.Process(1.0f)), 0.01f);
 }

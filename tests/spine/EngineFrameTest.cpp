@@ -235,6 +235,31 @@ TEST(EngineFrame, PartOutputFollowsLevelAndLinearPanOnEveryOutputSelection)
     }
 }
 
+TEST(EngineFrame, ARenderBeforeAnyParameterIsConvertedPassesTheSignalFinite)
+{
+    // Nothing designed the equaliser, the delay damping or the reverb smoothing yet (a benchmark
+    // or a host that renders before the program is applied): each passes the part's signal
+    // through, so every block is finite and carries it, and the recovery never silences one.
+    auto engine = std::make_unique<CEngine>();
+    engine->Init();
+    engine->Reset(-1);
+    ConstantSource source;
+    engine->SetTestSource(&ConstantSource::Fill, &source);
+    engine->Data.MixValues[0][2].f = 1.0f; // level
+    engine->Data.MixValues[0][3].f = 0.5f; // centre
+    std::vector<float> out(2 * kEngineBlockSize);
+    for (int block = 0; block < 8; ++block) {
+        engine->ControlUpdate();
+        engine->Render(out.data());
+        for (float x : out)
+            ASSERT_TRUE(std::isfinite(x)) << "block " << block;
+        EXPECT_NEAR(out[254], 0.5f * 0.25f, 1e-4f) << "block " << block;
+        EXPECT_NEAR(out[255], 0.5f * -0.5f, 1e-4f) << "block " << block;
+    }
+    EXPECT_EQ(engine->Data.PartStates[0].DampingGain, 1.0f);
+    EXPECT_EQ(engine->Data.Reverb.NewWeight, 1.0f);
+}
+
 TEST(EngineFrame, ABusyPartIsNotRendered)
 {
     auto engine = MakeEngine();
