@@ -43,3 +43,27 @@ void TestSynth::RenderBlock(int n)
     float* outputs[2] = {mLeft.data(), mRight.data()};
     mEffect->processReplacing(mEffect, nullptr, outputs, n);
 }
+
+void TestSynth::SendNotes(int status, std::initializer_list<int> keys, int velocity) const
+{
+    constexpr int kMaxEvents = 16;
+    VstMidiEvent notes[kMaxEvents]{};
+    struct
+    {
+        VstInt32 numEvents;
+        VstIntPtr reserved;
+        VstEvent* events[kMaxEvents];
+    } list{0, 0, {}};
+    for (int key : keys) {
+        if (list.numEvents == kMaxEvents)
+            break;
+        VstMidiEvent& note = notes[list.numEvents];
+        note.type = kVstMidiType;
+        note.byteSize = sizeof(VstMidiEvent);
+        note.midiData[0] = static_cast<char>(status);
+        note.midiData[1] = static_cast<char>(key);
+        note.midiData[2] = static_cast<char>(velocity);
+        list.events[list.numEvents++] = reinterpret_cast<VstEvent*>(&note);
+    }
+    Dispatch(effProcessEvents, 0, 0, &list);
+}

@@ -6,6 +6,7 @@
 // a longer block is asked for, so repeated blocks of one size allocate nothing.
 #pragma once
 
+#include <initializer_list>
 #include <vector>
 
 #include "platform/vst/AudioEffectX.h"
@@ -46,6 +47,9 @@ public:
     void SetProgram(int program) const { Dispatch(effSetProgram, 0, program); }
     void Resume() const { Dispatch(effMainsChanged, 0, 1); }
     void Suspend() const { Dispatch(effMainsChanged, 0, 0); }
+    // Sends one MIDI message per key (status, key, velocity) on channel 1 as one event list at
+    // the start of the next block; at most 16 keys. Allocates nothing.
+    void SendNotes(int status, std::initializer_list<int> keys, int velocity = 100) const;
 
     // Renders one block of n frames into the first n samples of Left() and Right().
     void RenderBlock(int n = 128);
