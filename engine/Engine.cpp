@@ -9,39 +9,19 @@
 #include <thread>
 
 namespace {
-// Mixing matrix of the reverb's six feedback lines: row i gives the weights of the line outputs
-// y1..y6 that feed line i.
-constexpr float kA = 0.666f;
-constexpr float kB = -0.333f;
-constexpr float kReverbMatrix[36] = {
-    0, kA, 0, kB, 0, kA, kA, 0, kB, 0, kA, 0, 0,  kA, 0,  kA, 0,  kB,
-    0, kB, 0, kA, 0, kA, kA, 0, kA, 0, kB, 0, kB, 0,  kA, 0,  kA, 0,
-};
-
 void SetLanes(KernelLane& lane, float value)
 {
     for (float& x : lane.v)
         x = value;
 }
-
-bool ValidPart(int part)
-{
-    return part >= 0 && part < kEngineParts;
-}
-
-// The voice count as a loop bound: whatever a conversion stored, never past the voice slots.
-int VoiceLimit(int32_t count)
-{
-    if (count < 0)
-        return 0;
-    return count > kEngineVoices ? kEngineVoices : count;
-}
 } // namespace
 
 CEngine::CEngine()
 {
-    // Data, filters, data sets, FFT object, partial LFOs and limiter are built as members.
+    // Data, filters, effect stages, data sets, FFT object, partial LFOs and limiter are built as
+    // members; the stages learn the engine's rate and block.
     FillLookupTables();
+    PrepareEffects();
 
     SamplesPerTick = 229.6875f;
     TempoLfoFactor = static_cast<float>(16777216.0 * kEngineBlockSize / SamplesPerTick);
@@ -58,13 +38,6 @@ CEngine::CEngine()
     Master[0] = Master[1] = 0.0f;
     ReverbInput[0] = ReverbInput[1] = 0.0f;
     EffectPair[0] = EffectPair[1] = 0.0f;
-    std::memset(ReverbPredelayLine, 0, sizeof(ReverbPredelayLine));
-    std::memset(ReverbLines, 0, sizeof(ReverbLines));
-    std::memset(ReverbDiffusionLines, 0, sizeof(ReverbDiffusionLines));
-    std::memset(ModLines, 0, sizeof(ModLines));
-    std::memset(DelayLines, 0, sizeof(DelayLines));
-    std::memset(ReverbDamping, 0, sizeof(ReverbDamping));
-    std::memcpy(ReverbMatrix, kReverbMatrix, sizeof(ReverbMatrix));
     OscillatorCount.store(0, std::memory_order_relaxed);
 
     std::memset(static_cast<void*>(&Kernel), 0, sizeof(Kernel));
@@ -145,27 +118,12 @@ void CEngine::Reset(int part)
     const int p = 0;
     (void)part;
 
-    PartState& state = Data.PartStates[p];
-    state.PhaserOutput = 0.0f;
-    for (float& s : state.PhaserState)
-        s = 0.0f;
-    state.DampingState[0] = state.DampingState[1] = 0.0f;
-    for (auto& channel : state.ToneMemory)
-        for (float& m : channel)
-            m = 0.0f;
-    state.DcEstimate[0] = state.DcEstimate[1] = 0.0f;
-
-    std::memset(ModLines[p], 0, sizeof(ModLines[p]));
-    std::memset(DelayLines[p], 0, sizeof(DelayLines[p]));
+    // Every effect stage: its lines and memories.
+    ResetEffects();
     std::memset(PartMix[p], 0, sizeof(PartMix[p]));
     for (CBiQuad& filter : Equaliser)
         filter.Clear();
     Limiter.initRuntime();
-
-    std::memset(ReverbPredelayLine, 0, sizeof(ReverbPredelayLine));
-    std::memset(ReverbLines, 0, sizeof(ReverbLines));
-    std::memset(ReverbDiffusionLines, 0, sizeof(ReverbDiffusionLines));
-    std::memset(ReverbDamping, 0, sizeof(ReverbDamping));
 
     const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v) {

@@ -13,12 +13,16 @@
 
 #include "common/func/SimpleLimit.h"
 #include "engine/BiQuad.h"
+#include "engine/Delay.h"
+#include "engine/Distortion.h"
 #include "engine/EngineData.h"
 #include "engine/FastMath.h"
 #include "engine/FFT.h"
+#include "engine/ModEffect.h"
 #include "engine/MultiLFO.h"
 #include "engine/OscillatorKernel.h"
 #include "engine/Resynator.h"
+#include "engine/Reverb.h"
 #include "engine/TLParameter.h"
 #include "platform/Random.h"
 
@@ -110,12 +114,19 @@ public:
     void InitAnalysisTables();
     void ReleaseAnalysisTables(); // destroys the plans (engine destructor)
     void SynthesizeResidual(int v);
-    // Per-sample effect stages on EffectPair.
+    // The effect chain, in its order: per sample, each part's distortion, delay and modulation
+    // effect on EffectPair, then the reverb from ReverbInput into Master; each is one stage that
+    // holds its own state (the members below). ClearEffects zeroes the lines of every stage;
+    // ResetEffects (part of Reset) the lines and the memories.
     void ProcessDistortion();
     void ProcessDelay(int part);
     void ProcessModEffect(int part);
     void ProcessReverb();
     void ClearEffects();
+    void ResetEffects();
+    // A new sample rate for the engine's curves and its effect stages (user-interface thread,
+    // while no block runs, like every parameter conversion that follows it).
+    void SetSampleRate(double rate);
     // The guard at the end of Render: when a block's output is not finite, the voices and
     // effects whose state is not finite are reset (the limiter always) and the block is silenced.
     static bool BlockFinite(const float* out);
@@ -143,17 +154,14 @@ public:
     float EffectPair[2];
     // Written by the audio thread once a block, read by the editor's level meter.
     std::atomic<float> PartMeter[kEngineParts];
-    float ReverbMatrix[36];  // row i: weights of the six line outputs feeding line i
-    float ReverbDamping[24]; // four damping memories per line
 
     CEngineData Data;
 
-    // Effect lines.
-    float ReverbPredelayLine[16384];
-    float ReverbLines[6][16384];
-    float ReverbDiffusionLines[12][4096]; // six left, six right
-    float ModLines[kEngineParts][4][4096];
-    float DelayLines[kEngineParts][2][32768];
+    // The effect stages.
+    CDistortion Distortion[kEngineParts];
+    CDelay Delay[kEngineParts];
+    CModEffect ModEffect[kEngineParts];
+    CReverb Reverb;
 
     // Entries of the last block's oscillator list (audio thread), read by the editor's readout.
     std::atomic<int32_t> OscillatorCount;
@@ -193,6 +201,8 @@ public:
 private:
     void UpdatePartActivity();
     void FillLookupTables();
+    // Tells every effect stage the engine's sample rate and block length.
+    void PrepareEffects();
     void CreatePlans();
     // The partials and the noise spectrum of one sounding voice (inside RenderResynthVoices).
     void RenderResynthVoice(int v, int p);

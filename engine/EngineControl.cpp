@@ -44,11 +44,6 @@ int VoiceBound(int32_t count)
     return count > kEngineVoices ? kEngineVoices : count;
 }
 
-bool ValidPart(int p)
-{
-    return p >= 0 && p < kEngineParts;
-}
-
 // x glides to t with coefficient c.
 inline void Glide(float& x, float t, float c)
 {

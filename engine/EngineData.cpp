@@ -16,11 +16,6 @@ CEngineData::CEngineData()
             level = -1.0f;
         VoiceState[v] = kVoiceFree;
     }
-    // Filters pass their input through until their first design: the delay's damping and the
-    // reverb's smoothing stages.
-    for (PartState& part : PartStates)
-        part.DampingGain = 1.0f;
-    Reverb.NewWeight = 1.0f;
 }
 
 CEngineData::~CEngineData() = default;

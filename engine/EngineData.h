@@ -25,6 +25,20 @@ inline constexpr int kPartParamCount = kParamCount; // slots of TargetRow and Va
 inline constexpr int kNoiseBins = 256;
 inline constexpr int kVoiceFree = 10; // VoiceState of a free voice
 
+// True for a part index the engine holds.
+inline bool ValidPart(int part)
+{
+    return part >= 0 && part < kEngineParts;
+}
+
+// The voice count as a loop bound: whatever a conversion stored, never past the voice slots.
+inline int VoiceLimit(int32_t count)
+{
+    if (count < 0)
+        return 0;
+    return count > kEngineVoices ? kEngineVoices : count;
+}
+
 // One 32-bit slot that holds a float or an integer, as the slot's parameter requires.
 union EngineWord
 {
@@ -147,60 +161,12 @@ inline float VoiceSource(const VoiceRecord& v, int32_t offset)
     return words[offset].f;
 }
 
-// A part's live effect state (128 words). Words 1..66 belong to the insert effects; word 67 is
-// the sustain pedal. Reset zeroes only the memories (see CEngine::Reset).
+// A part's pedal state, written by the MIDI handler and read by the voice and activity updates.
+// The effects hold their own state (CDistortion, CDelay, CModEffect, CReverb).
 struct PartState
 {
-    int32_t Unused0;
-    int32_t ModLfoIncrement[4];
-    int32_t ModLfoPhase[4];
-    float ModLfoValue[4];
-    float TapDelay[4][2]; // per tap: delay in samples (phaser: sweep position), ramp
-    float ModFeedback;
-    float ModFeedbackRamp;
-    int32_t ModWritePos; // 0..4095
-    float PhaserOutput;
-    float PhaserState[8];
-    int32_t DelayLength[2]; // left, right, in samples
-    float DampingGain;      // 1 - p
-    float DampingTerm;      // -p
-    int32_t DelayWritePos;  // 0..32767
-    float DampingState[2];  // left, right
-    float ToneDesign[4];    // low-pass gain, low-pass term, high-pass gain, high-pass pole
-    float ToneCoefficient[4];
-    float ToneRamp[4];
-    float ToneMemory[2][3]; // per channel: low-pass, high-pass, previous shaped value
-    float Drive;
-    float DriveRamp;
-    float MakeUpGain;
-    float MakeUpRamp;
-    float DcEstimate[2];
-    int32_t Reserved[3];
-    int32_t SustainPedal; // word 67: 1 = down (written by the MIDI handler)
-    int32_t Spare[60];
+    int32_t SustainPedal; // 1 = down
 };
-static_assert(offsetof(PartState, SustainPedal) == 67 * 4);
-static_assert(sizeof(PartState) == 128 * 4);
-
-// The shared reverb's working record.
-struct ReverbState
-{
-    int32_t PredelayLength;
-    int32_t LineLength[6];
-    int32_t DiffusionLengthLeft[6];
-    int32_t DiffusionLengthRight[6];
-    float LineGain[6];
-    float DiffusionCoefLeft[6];
-    float DiffusionCoefRight[6];
-    float NewWeight; // 1 - damping / 2
-    float OldWeight; // damping / 2
-    float LineOutput[6];
-    int32_t LinePosition;      // 0..16383, shared by the predelay and the six lines
-    int32_t DiffusionPosition; // 0..4095
-    float InputGain;           // 1.0
-    int32_t Spare[2];
-};
-static_assert(sizeof(ReverbState) == 50 * 4);
 
 // The engine state record. Construction zeroes every word except the partial levels (-1, silence)
 // and VoiceState (free); Reset brings the rows and voices to their start values.
@@ -221,9 +187,8 @@ public:
     int32_t VoiceState[kEngineVoices]; // kVoiceFree = free; below = sounding
     int32_t PartSlot[kEngineParts];    // p when the part has voices, -1 otherwise
     float GlobalTargets[16];
-    EngineWord GlobalValues[16]; // [1] smoothing, [2] master level, [3] master pan,
-                                 // [4] reverb output level, [5..12] reverb settings
-    ReverbState Reverb;
+    EngineWord GlobalValues[16];            // [1] smoothing, [2] master level, [3] master pan,
+                                            // [4] reverb output level, [5..12] reverb settings
     float MixTargets[kEngineParts][4];      // reverb send, -, level, pan
     EngineWord MixValues[kEngineParts][16]; // [0] send, [2] level, [3] pan (smoothed);
                                             // [4] channel, [5][6] key range, [10] voices,

@@ -18,18 +18,6 @@ constexpr float kInverseBlock = 1.0f / kEngineBlockSize;
 // Partials ahead of the current one whose records are fetched early.
 constexpr int kFetchAhead = 32;
 
-bool ValidPart(int p)
-{
-    return p >= 0 && p < kEngineParts;
-}
-
-int VoiceLimit(int32_t count)
-{
-    if (count < 0)
-        return 0;
-    return count > kEngineVoices ? kEngineVoices : count;
-}
-
 // The fractional part by truncation. Floats of 2^23 and more are whole already; NaN stays NaN.
 inline float Fraction(float x)
 {

@@ -3,25 +3,13 @@
 // for good.
 #include "engine/Engine.h"
 
+#include "engine/Finite.h"
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 
 namespace {
-bool Finite(const float* values, size_t count)
-{
-    // x * 0 is 0 for every finite x and NaN for a NaN or an infinity: one sum, no branch.
-    float probe = 0.0f;
-    for (size_t i = 0; i < count; ++i)
-        probe += values[i] * 0.0f;
-    return probe == 0.0f;
-}
-
-template <size_t N> bool Finite(const float (&values)[N])
-{
-    return Finite(values, N);
-}
-
 bool VoiceRecordFinite(const VoiceRecord& voice)
 {
     const float scalars[] = {voice.ModWheel,  voice.Amplitude,     voice.AmplitudeIncrement,
@@ -57,9 +45,7 @@ void CEngine::RecoverNonFinite(float* out)
 {
     // Voices: a sounding voice with any non-finite state is freed and returned to idle, with
     // its blur and noise memories.
-    const int voices = Data.VoiceCount < 0
-                           ? 0
-                           : (Data.VoiceCount > kEngineVoices ? kEngineVoices : Data.VoiceCount);
+    const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v) {
         if (Data.VoiceState[v] >= kVoiceFree)
             continue;
@@ -100,41 +86,10 @@ void CEngine::RecoverNonFinite(float* out)
         }
     }
 
-    PartState& state = Data.PartStates[0];
-    const float tone[] = {state.ToneMemory[0][0], state.ToneMemory[0][1], state.ToneMemory[0][2],
-                          state.ToneMemory[1][0], state.ToneMemory[1][1], state.ToneMemory[1][2],
-                          state.DcEstimate[0],    state.DcEstimate[1],    state.Drive,
-                          state.MakeUpGain};
-    if (!Finite(tone)) {
-        for (auto& channel : state.ToneMemory)
-            for (float& m : channel)
-                m = 0.0f;
-        state.DcEstimate[0] = state.DcEstimate[1] = 0.0f;
-    }
-    if (!Finite(&DelayLines[0][0][0], sizeof(DelayLines[0]) / sizeof(float)) ||
-        !Finite(state.DampingState)) {
-        std::memset(DelayLines[0], 0, sizeof(DelayLines[0]));
-        state.DampingState[0] = state.DampingState[1] = 0.0f;
-    }
-    if (!Finite(&ModLines[0][0][0], sizeof(ModLines[0]) / sizeof(float)) ||
-        !Finite(state.PhaserState) || !std::isfinite(state.PhaserOutput) ||
-        !std::isfinite(state.ModFeedback)) {
-        std::memset(ModLines[0], 0, sizeof(ModLines[0]));
-        for (float& s : state.PhaserState)
-            s = 0.0f;
-        state.PhaserOutput = 0.0f;
-    }
-    if (!Finite(ReverbPredelayLine) ||
-        !Finite(&ReverbLines[0][0], sizeof(ReverbLines) / sizeof(float)) ||
-        !Finite(&ReverbDiffusionLines[0][0], sizeof(ReverbDiffusionLines) / sizeof(float)) ||
-        !Finite(ReverbDamping) || !Finite(Data.Reverb.LineOutput)) {
-        std::memset(ReverbPredelayLine, 0, sizeof(ReverbPredelayLine));
-        std::memset(ReverbLines, 0, sizeof(ReverbLines));
-        std::memset(ReverbDiffusionLines, 0, sizeof(ReverbDiffusionLines));
-        std::memset(ReverbDamping, 0, sizeof(ReverbDamping));
-        for (float& y : Data.Reverb.LineOutput)
-            y = 0.0f;
-    }
+    Distortion[0].RecoverNonFinite();
+    Delay[0].RecoverNonFinite();
+    ModEffect[0].RecoverNonFinite();
+    Reverb.RecoverNonFinite();
     Limiter.initRuntime();
 
     // The block itself is lost: silence rather than samples the host cannot use.

@@ -34,18 +34,6 @@ constexpr float kLog2Of10 = 3.32192809f;
 // brought.
 constexpr int kMaxKeyDistance = 4096;
 
-bool ValidPart(int p)
-{
-    return p >= 0 && p < kEngineParts;
-}
-
-int VoiceLimit(int32_t count)
-{
-    if (count < 0)
-        return 0;
-    return count > kEngineVoices ? kEngineVoices : count;
-}
-
 float Clamp(float x, float lo, float hi)
 {
     if (!(x >= lo)) // NaN lands on the lower bound

@@ -693,9 +693,10 @@ void CPIBase::SetSampleRate(uint32_t rate)
     if (rate == 0 || rate > 10000000u)
         return;
     GlobalData().SetSampleRate(static_cast<int32_t>(rate));
-    // The engine's own curves first: every conversion below reads the rate from them.
+    // The engine's own curves and effect stages first: every conversion below reads the rate
+    // from them.
     if (mEngine != nullptr)
-        mEngine->TLParameter.Init(static_cast<double>(rate));
+        mEngine->SetSampleRate(static_cast<double>(rate));
     if (mBank != nullptr) {
         // Every conversion whose result depends on the rate is made again: the modulation delay,
         // the delay times, the filters designed in Hz (shelves, delay damping, distortion tone),

@@ -53,7 +53,8 @@ TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
         const float d2 = rig.Value(75).f;
         const size_t L1 = FreeLength(d1);
         const size_t L2 = FreeLength(d2);
-        ASSERT_EQ(rig.State().DelayLength[0], 0) << "lengths are set by the block preparation";
+        ASSERT_EQ(rig.Delay().State().DelayLength[0], 0)
+            << "lengths are set by the block preparation";
         const float fb = rig.Value(76).f;
         const float lvl = rig.Value(77).f;
 
@@ -61,8 +62,8 @@ TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
         std::vector<float> inL(n, 0.0f), inR(n, 0.0f), outL, outR;
         inL[0] = 1.0f;
         rig.Run(inL, inR, outL, outR);
-        EXPECT_EQ(static_cast<size_t>(rig.State().DelayLength[0]), L1);
-        EXPECT_EQ(static_cast<size_t>(rig.State().DelayLength[1]), L2);
+        EXPECT_EQ(static_cast<size_t>(rig.Delay().State().DelayLength[0]), L1);
+        EXPECT_EQ(static_cast<size_t>(rig.Delay().State().DelayLength[1]), L2);
 
         std::map<size_t, float> left, right;
         left[0] = 1.0f;
@@ -107,7 +108,7 @@ TEST(Delay, ShortestFreeRunningDelayIsOneSample)
     std::vector<float> inL(8, 0.0f), inR(8, 0.0f), outL, outR;
     inL[0] = 1.0f;
     rig.Run(inL, inR, outL, outR);
-    EXPECT_EQ(rig.State().DelayLength[0], 1);
+    EXPECT_EQ(rig.Delay().State().DelayLength[0], 1);
     EXPECT_EQ(outL[0], 1.0f);
     EXPECT_NEAR(outL[1], rig.Value(77).f, 1e-6f);
 }
@@ -119,7 +120,7 @@ TEST(Delay, DampingLowPassesTheEchoWithUnityGainAtDc)
     SetUpDelay(rig, 0, 40, 24, 0);
     rig.Set(78, 64);
     EXPECT_NEAR(rig.Value(78).f, 2760.0f, 0.01f);
-    ASSERT_LT(rig.State().DampingGain, 1.0f);
+    ASSERT_LT(rig.Delay().State().DampingGain, 1.0f);
     const size_t L1 = FreeLength(rig.Value(74).f);
     std::vector<float> inL(L1 + 400, 0.0f), inR(L1 + 400, 0.0f), outL, outR;
     inL[0] = 1.0f;
@@ -160,7 +161,7 @@ TEST(Delay, TempoSynchronisedLengthsFollowTheTickAndStopAtTheLine)
         std::vector<float> inL(expected + 8, 0.0f), inR(expected + 8, 0.0f), outL, outR;
         inL[0] = 1.0f;
         rig.Run(inL, inR, outL, outR);
-        EXPECT_EQ(static_cast<size_t>(rig.State().DelayLength[0]), expected) << ticks;
+        EXPECT_EQ(static_cast<size_t>(rig.Delay().State().DelayLength[0]), expected) << ticks;
         const auto echoes = Echoes(outL);
         ASSERT_EQ(echoes.size(), 2u) << ticks;
         EXPECT_EQ(echoes.rbegin()->first, expected) << ticks;
@@ -180,7 +181,7 @@ TEST(Delay, OtherTypesAndSwitchedOffLeaveTheSignalAndPositionUntouched)
         rig.Run(in, inR, outL, outR);
         EXPECT_EQ(outL, in) << type;
         EXPECT_EQ(outR, inR) << type;
-        EXPECT_EQ(rig.State().DelayWritePos, 0) << type;
+        EXPECT_EQ(rig.Delay().State().DelayWritePos, 0) << type;
     }
     FxRig rig;
     SetUpDelay(rig, 0, 40, 24, 64);
@@ -188,5 +189,5 @@ TEST(Delay, OtherTypesAndSwitchedOffLeaveTheSignalAndPositionUntouched)
     std::vector<float> outL, outR;
     rig.Run(in, inR, outL, outR);
     EXPECT_EQ(outL, in);
-    EXPECT_EQ(rig.State().DelayWritePos, 0);
+    EXPECT_EQ(rig.Delay().State().DelayWritePos, 0);
 }

@@ -171,7 +171,7 @@ TEST(ModEffect, PhaserCoefficientStaysBelowOneAtHighRates)
         std::vector<float> outL, outR;
         rig.Run(in, in, outL, outR);
         EXPECT_TRUE(AllFinite(outL)) << rate;
-        EXPECT_LT(std::fabs(rig.State().TapDelay[0][0] * 0.000244141f), 1.0f) << rate;
+        EXPECT_LT(std::fabs(rig.Mod().State().TapDelay[0][0] * 0.000244141f), 1.0f) << rate;
         EXPECT_LT(Rms(outL, in.size() / 2, in.size()), 5.0) << rate;
     }
 }
@@ -215,6 +215,6 @@ TEST(ModEffect, SwitchedOffOrUnknownTypeLeavesTheSignal)
         std::vector<float> outL, outR;
         rig.Run(in, in, outL, outR);
         EXPECT_EQ(outL, in) << type;
-        EXPECT_EQ(rig.State().ModWritePos, 0) << type;
+        EXPECT_EQ(rig.Mod().State().ModWritePos, 0) << type;
     }
 }

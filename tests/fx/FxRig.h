@@ -44,7 +44,8 @@ public:
         params->SetPartParameter(values, v / info->scale, 0, k, true);
     }
     EngineWord& Value(int k) { return engine->Data.ValueRow[0][k]; }
-    PartState& State() { return engine->Data.PartStates[0]; }
+    CDelay& Delay() { return engine->Delay[0]; }
+    CModEffect& Mod() { return engine->ModEffect[0]; }
 
     // Runs the three insert effects over a stereo signal; the block preparation runs before every
     // 128 samples, as the control-rate update does.

@@ -108,7 +108,7 @@ TEST(Reverb, DesignTable)
     for (const Case& c : cases) {
         FxRig rig(c.rate);
         SetReverb(rig, c.s);
-        const ReverbState& r = rig.engine->Data.Reverb;
+        const ReverbState& r = rig.engine->Reverb.State();
         for (int i = 0; i < 6; ++i) {
             EXPECT_EQ(r.LineLength[i], c.lines[i]) << c.rate << " " << c.s.size << " line " << i;
             EXPECT_EQ(r.DiffusionLengthLeft[i], c.left[i])
@@ -131,18 +131,18 @@ TEST(Reverb, ZeroTimeKeepsTheGainsAndConversionReachesTheDesign)
 {
     FxRig rig;
     SetReverb(rig, {2.0f, 100.0f, 1.0f, 1.0f, 0.0f});
-    const float before = rig.engine->Data.Reverb.LineGain[1];
+    const float before = rig.engine->Reverb.State().LineGain[1];
     SetReverb(rig, {0.0f, 50.0f, 1.0f, 1.0f, 0.0f});
-    EXPECT_EQ(rig.engine->Data.Reverb.LineGain[1], before);
+    EXPECT_EQ(rig.engine->Reverb.State().LineGain[1], before);
 
     // The part parameters 92..97 write the shared settings and redesign the reverb.
     rig.Set(94, 128); // 100 m
     rig.Set(92, 0);   // shortest predelay
-    EXPECT_EQ(rig.engine->Data.Reverb.LineLength[0], 12973);
-    EXPECT_EQ(rig.engine->Data.Reverb.PredelayLength, 1);
+    EXPECT_EQ(rig.engine->Reverb.State().LineLength[0], 12973);
+    EXPECT_EQ(rig.engine->Reverb.State().PredelayLength, 1);
     rig.Set(96, 0); // fusion 0
-    EXPECT_EQ(rig.engine->Data.Reverb.DiffusionLengthLeft[0], 2);
-    EXPECT_EQ(rig.engine->Data.Reverb.DiffusionLengthRight[5], 2);
+    EXPECT_EQ(rig.engine->Reverb.State().DiffusionLengthLeft[0], 2);
+    EXPECT_EQ(rig.engine->Reverb.State().DiffusionLengthRight[5], 2);
 }
 
 namespace {
@@ -213,7 +213,7 @@ TEST(Reverb, LargeSizeAtHighRatesStillDecays)
     FxRig rig(96000);
     SetReverb(rig, {2.0f, 100.0f, 1.0f, 1.0f, 0.0f});
     for (int i = 0; i < 6; ++i)
-        ASSERT_GT(rig.engine->Data.Reverb.LineLength[i], 0);
+        ASSERT_GT(rig.engine->Reverb.State().LineLength[i], 0);
     const size_t seconds = kSanitizedBuild ? 6 : 12;
     std::vector<float> in(96000 * seconds, 0.0f), outL, outR;
     for (int i = 0; i < 96000; ++i)
@@ -233,8 +233,8 @@ TEST(Reverb, SwitchedOffReadsAndWritesNothing)
     std::vector<float> in(1000, 0.5f), outL, outR;
     RunReverb(rig, in, outL, outR);
     EXPECT_TRUE(std::all_of(outL.begin(), outL.end(), [](float s) { return s == 0.0f; }));
-    EXPECT_EQ(rig.engine->Data.Reverb.LinePosition, 0);
-    EXPECT_EQ(rig.engine->ReverbPredelayLine[1], 0.0f);
+    EXPECT_EQ(rig.engine->Reverb.State().LinePosition, 0);
+    EXPECT_EQ(rig.engine->Reverb.PredelayLine()[1], 0.0f);
 }
 
 namespace {

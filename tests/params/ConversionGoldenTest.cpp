@@ -81,7 +81,11 @@ protected:
         AddBlock(s, "MV", d.MixValues[0], sizeof(d.MixValues[0]));
         AddBlock(s, "GT", d.GlobalTargets, sizeof(d.GlobalTargets));
         AddBlock(s, "GV", d.GlobalValues, sizeof(d.GlobalValues));
-        AddBlock(s, "RV", &d.Reverb, sizeof(d.Reverb));
+        const CEngine& e = Engine();
+        AddBlock(s, "RV", &e.Reverb.State(), sizeof(ReverbState));
+        AddBlock(s, "MO", &e.ModEffect[0].State(), sizeof(ModEffectState));
+        AddBlock(s, "DL", &e.Delay[0].State(), sizeof(DelayState));
+        AddBlock(s, "DI", &e.Distortion[0].State(), sizeof(DistortionState));
         AddBlock(s, "PS", &d.PartStates[0], sizeof(d.PartStates[0]));
         AddBlock(s, "VC", &d.VoiceCount, sizeof(d.VoiceCount));
         AddBlock(s, "PSL", d.PartSlot, sizeof(d.PartSlot));

@@ -66,6 +66,7 @@ protected:
         return text;
     }
     CPIBase& Params() { return mSynth->GetParameterInterface(); }
+    CEngine& Engine() { return mSynth->GetEngine(); }
     CEngineData& Data() { return mSynth->GetEngine().Data; }
     float* Stored() { return mSynth->GetProgramBank().GetParams(0); }
     float* StoredMix() { return mSynth->GetProgramBank().GetMixValues(0); }

@@ -65,9 +65,9 @@ TEST(EngineFrame, ConstructionLeavesVoicesFreeAndPartialsSilent)
     EXPECT_FLOAT_EQ(engine->BinPitch[0], 0.5f);
     EXPECT_FLOAT_EQ(engine->BinPitch[255], static_cast<float>(std::log2(65536.0) / 16.0));
     // Reverb matrix: row 1 feeds from y2, y4, y6.
-    EXPECT_FLOAT_EQ(engine->ReverbMatrix[1], 0.666f);
-    EXPECT_FLOAT_EQ(engine->ReverbMatrix[3], -0.333f);
-    EXPECT_FLOAT_EQ(engine->ReverbMatrix[30], -0.333f);
+    EXPECT_FLOAT_EQ(engine->Reverb.Matrix()[1], 0.666f);
+    EXPECT_FLOAT_EQ(engine->Reverb.Matrix()[3], -0.333f);
+    EXPECT_FLOAT_EQ(engine->Reverb.Matrix()[30], -0.333f);
     // Kernel constants in all four lanes.
     for (int lane = 0; lane < 4; ++lane) {
         EXPECT_EQ(engine->Kernel.HalfBlock.v[lane], 64.0f);
@@ -133,15 +133,19 @@ TEST(EngineFrame, ResetFreesTheVoicesBelowTheCountAndKeepsTheEffectSettings)
         for (int v = 0; v < 4; ++v)
             engine->Data.VoiceState[v] = 1;
         engine->Data.VoiceState[10] = 1; // above the count: untouched
+        ModEffectState& mod = engine->ModEffect[0].State();
+        DelayState& delay = engine->Delay[0].State();
+        DistortionState& distortion = engine->Distortion[0].State();
         PartState& s = engine->Data.PartStates[0];
-        s.PhaserState[3] = 0.5f;
-        s.DampingState[1] = 0.5f;
-        s.ToneMemory[1][2] = 0.5f;
-        s.DcEstimate[0] = 0.5f;
-        s.Drive = 2.0f;
+        mod.PhaserState[3] = 0.5f;
+        delay.DampingState[1] = 0.5f;
+        distortion.ToneMemory[1][2] = 0.5f;
+        distortion.DcEstimate[0] = 0.5f;
+        distortion.Drive = 2.0f;
         s.SustainPedal = 1;
-        engine->DelayLines[0][1][100] = 1.0f;
-        engine->ReverbLines[5][7] = 1.0f;
+        engine->Delay[0].Line(1)[100] = 1.0f;
+        engine->ModEffect[0].Line(2)[9] = 1.0f;
+        engine->Reverb.Line(5)[7] = 1.0f;
         engine->DisplayVoice = 2;
         engine->Data.SmoothingCoefficient() = 0.05f;
 
@@ -149,14 +153,15 @@ TEST(EngineFrame, ResetFreesTheVoicesBelowTheCountAndKeepsTheEffectSettings)
         for (int v = 0; v < 4; ++v)
             EXPECT_EQ(engine->Data.VoiceState[v], kVoiceFree);
         EXPECT_EQ(engine->Data.VoiceState[10], 1);
-        EXPECT_EQ(s.PhaserState[3], 0.0f);
-        EXPECT_EQ(s.DampingState[1], 0.0f);
-        EXPECT_EQ(s.ToneMemory[1][2], 0.0f);
-        EXPECT_EQ(s.DcEstimate[0], 0.0f);
-        EXPECT_EQ(s.Drive, 2.0f);
+        EXPECT_EQ(mod.PhaserState[3], 0.0f);
+        EXPECT_EQ(delay.DampingState[1], 0.0f);
+        EXPECT_EQ(distortion.ToneMemory[1][2], 0.0f);
+        EXPECT_EQ(distortion.DcEstimate[0], 0.0f);
+        EXPECT_EQ(distortion.Drive, 2.0f);
         EXPECT_EQ(s.SustainPedal, 1);
-        EXPECT_EQ(engine->DelayLines[0][1][100], 0.0f);
-        EXPECT_EQ(engine->ReverbLines[5][7], 0.0f);
+        EXPECT_EQ(engine->Delay[0].Line(1)[100], 0.0f);
+        EXPECT_EQ(engine->ModEffect[0].Line(2)[9], 0.0f);
+        EXPECT_EQ(engine->Reverb.Line(5)[7], 0.0f);
         EXPECT_EQ(engine->DisplayVoice, -1);
         EXPECT_EQ(engine->Data.SmoothingCoefficient(), 1.0f);
     }
@@ -256,8 +261,8 @@ TEST(EngineFrame, ARenderBeforeAnyParameterIsConvertedPassesTheSignalFinite)
         EXPECT_NEAR(out[254], 0.5f * 0.25f, 1e-4f) << "block " << block;
         EXPECT_NEAR(out[255], 0.5f * -0.5f, 1e-4f) << "block " << block;
     }
-    EXPECT_EQ(engine->Data.PartStates[0].DampingGain, 1.0f);
-    EXPECT_EQ(engine->Data.Reverb.NewWeight, 1.0f);
+    EXPECT_EQ(engine->Delay[0].State().DampingGain, 1.0f);
+    EXPECT_EQ(engine->Reverb.State().NewWeight, 1.0f);
 }
 
 TEST(EngineFrame, ABusyPartIsNotRendered)

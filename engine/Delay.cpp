@@ -1,0 +1,128 @@
+// The part's delay: damping design, block preparation and the per-sample echo.
+#include "engine/Delay.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/Finite.h"
+#include "engine/ParamNames.h"
+
+namespace {
+constexpr int kDelayMask = CDelay::kLineLength - 1;
+
+// A delay length for the 32,768-sample line: at least 1 and at most the line minus one sample, so
+// a long tempo-synchronised length stays the longest delay instead of wrapping to a short one.
+inline int32_t DelayLength(double samples)
+{
+    if (!(samples >= 1.0))
+        return 1;
+    if (samples > kDelayMask)
+        return kDelayMask;
+    return static_cast<int32_t>(samples);
+}
+} // namespace
+
+CDelay::CDelay() : mState{}
+{
+    // The damping passes its input through until its first design.
+    mState.DampingGain = 1.0f;
+    ClearLines();
+}
+
+void CDelay::Prepare(double sampleRate, int /*blockSize*/)
+{
+    mSampleRate = sampleRate;
+}
+
+void CDelay::Reset()
+{
+    mState.DampingState[0] = mState.DampingState[1] = 0.0f;
+}
+
+void CDelay::ClearLines()
+{
+    std::memset(mLines, 0, sizeof(mLines));
+}
+
+void CDelay::DesignDamping(double f)
+{
+    if (f > 22000.0) {
+        mState.DampingGain = 1.0f;
+        mState.DampingTerm = 0.0f;
+        return;
+    }
+    const double fs = mSampleRate;
+    const double d = 2.0 - std::cos(6.283185 * f / fs);
+    const double r = std::sqrt(d * d - 1.0) - d;
+    mState.DampingGain = static_cast<float>(1.0 + r);
+    mState.DampingTerm = static_cast<float>(r);
+}
+
+void CDelay::PrepareBlock(const EngineWord* V, float samplesPerTick)
+{
+    if (V[kParamDelayOn].i == 0)
+        return;
+    for (int c = 0; c < 2; ++c) {
+        const float d = V[kParamDelay1 + c].f;
+        const double samples = V[kParamDelayMIDI].i != 0 ? static_cast<double>(d * samplesPerTick)
+                                                         : static_cast<double>(d * 32768.0f + 1.0f);
+        mState.DelayLength[c] = DelayLength(samples);
+    }
+}
+
+void CDelay::Process(float (&pair)[2], const EngineWord* V)
+{
+    if (V[kParamDelayOn].i == 0)
+        return;
+    const int type = V[kParamDelayType].i;
+    if (type < 0 || type > 2)
+        return;
+    DelayState& s = mState;
+    float* left = mLines[0];
+    float* right = mLines[1];
+    const int pos = s.DelayWritePos & kDelayMask;
+    const float fb = V[kParamDelayFeedback].f;
+    const float lvl = V[kParamDelayLevel].f;
+    const float inL = pair[0];
+    const float inR = pair[1];
+
+    const float dL = left[pos] * s.DampingGain - s.DampingTerm * s.DampingState[0];
+    s.DampingState[0] = dL;
+    const float dR = right[pos] * s.DampingGain - s.DampingTerm * s.DampingState[1];
+    s.DampingState[1] = dR;
+    const int writeL = (pos + s.DelayLength[0]) & kDelayMask;
+    const int writeR = (pos + s.DelayLength[1]) & kDelayMask;
+
+    switch (type) {
+    case 0: // stereo
+        left[writeL] = dL * fb + inL;
+        right[writeR] = dR * fb + inR;
+        pair[0] = inL + dL * lvl;
+        pair[1] = inR + dR * lvl;
+        break;
+    case 1: // mono
+    {
+        left[writeL] = dL * fb + (inL + inR);
+        right[writeR] = (inL + inR) + dR * fb;
+        const float w = (dL + dR) * lvl;
+        pair[0] = inL + w;
+        pair[1] = inR + w;
+        break;
+    }
+    default: // cross: the left line feeds the right one, the right line feeds back into the left
+        right[writeR] = dL;
+        left[writeL] = (inL + inR) + dR * fb;
+        pair[0] = inL + dL * lvl;
+        pair[1] = inR + dR * lvl;
+        break;
+    }
+    s.DelayWritePos = (pos + 1) & kDelayMask;
+}
+
+void CDelay::RecoverNonFinite()
+{
+    if (!Finite(&mLines[0][0], sizeof(mLines) / sizeof(float)) || !Finite(mState.DampingState)) {
+        ClearLines();
+        Reset();
+    }
+}

@@ -1,0 +1,53 @@
+// The part's delay: two damped 32,768-sample lines played as a stereo, mono or cross-fed echo,
+// free-running or tempo-synchronised.
+//
+// Threads: Prepare runs where the engine is set up (construction, a change of sample rate);
+// DesignDamping on whichever thread stores the damping cutoff, without a lock (every value is
+// one aligned 32-bit word); the rest on the audio thread. Line positions and lengths are always
+// applied through the ring mask. Nothing allocates.
+#pragma once
+
+#include "engine/EngineData.h"
+
+// The delay's working record (all words zero after construction but the damping gain, 1).
+struct DelayState
+{
+    int32_t DelayLength[2]; // left, right, in samples
+    float DampingGain;      // 1 - p
+    float DampingTerm;      // -p
+    int32_t DelayWritePos;  // 0..32767
+    float DampingState[2];  // left, right
+};
+
+class CDelay
+{
+public:
+    static constexpr int kLineLength = 32768;
+
+    CDelay();
+
+    // The sample rate the damping filter is designed for (the block length is not used).
+    void Prepare(double sampleRate, int blockSize);
+    // Zeroes the damping memories; the lines are ClearLines'.
+    void Reset();
+    void ClearLines();
+    // Designs the damping filter for a cutoff in Hz (above 22 kHz: no damping).
+    void DesignDamping(double cutoff);
+    // Block preparation from the part's value row: the two lengths, from the delay times as
+    // fractions of the line or (tempo-synchronised) as note lengths in ticks. Nothing while the
+    // delay is off.
+    void PrepareBlock(const EngineWord* values, float samplesPerTick);
+    // One sample on the effect pair (in place), while the delay is on.
+    void Process(float (&pair)[2], const EngineWord* values);
+    // Clears the lines and the damping memories when any of them is not finite.
+    void RecoverNonFinite();
+
+    DelayState& State() { return mState; }
+    const DelayState& State() const { return mState; }
+    float* Line(int channel) { return mLines[channel & 1]; }
+
+private:
+    DelayState mState;
+    double mSampleRate = 44100.0;
+    float mLines[2][kLineLength];
+};
