@@ -227,7 +227,8 @@ void CUIResynth::DrawPanSpectrum()
                 if (!(h1 >= 0.0 && h1 <= 257.0 && h2 >= 0.0 && h2 <= 257.0))
                     continue;
                 // Hard left blue, centre green-grey, hard right red.
-                const double q = std::clamp((r->GetPartialPan(i, frame) + 1.0) / 2.0, 0.0, 1.0);
+                const double pan = r->GetPartialPan(i, frame);
+                const double q = std::isfinite(pan) ? std::clamp((pan + 1.0) / 2.0, 0.0, 1.0) : 0.5;
                 const uint32_t red = 99 + static_cast<uint32_t>(156.0 * q);
                 const uint32_t green = 177 - static_cast<uint32_t>(708.0 * (q - 0.5) * (q - 0.5));
                 const uint32_t blue = 99 + static_cast<uint32_t>(156.0 * (1.0 - q));

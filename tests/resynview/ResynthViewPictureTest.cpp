@@ -50,3 +50,22 @@ TEST_F(ResynthViewPicture, CachedDisplayIsRestoredAsPainted)
     mView->Draw();
     EXPECT_TRUE(PicturesMatch(ViewPicture(), painted));
 }
+
+TEST_F(ResynthViewPicture, PoleZeroEditorMatchesItsSnapshot)
+{
+    // The filter editor with two pairs in filter A and one default pair in B: grid, scale, both
+    // curves, the markers and the header panel.
+    const struct
+    {
+        int index;
+        float value;
+    } values[] = {{149, 8.0f / 128.0f}, {218, 2.0f / 128.0f}, {154, 0.1f}, {155, 0.95f},
+                  {170, 0.4f},          {171, 0.6f},          {156, 0.3f}, {157, 0.85f},
+                  {172, 0.7f},          {173, 0.9f}};
+    for (const auto& v : values)
+        mSynth->GetParameterInterface().SetPartParameter(mSynth->GetProgramBank().GetParams(0),
+                                                         v.value, 0, v.index, true);
+    mView->ShowPoleZeroEditor();
+    mHead->Redraw();
+    EXPECT_TRUE(MatchesGolden(ViewPicture(), "tests/resynview/golden/pole-zero.bmp", kTolerance));
+}
