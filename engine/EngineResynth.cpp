@@ -6,6 +6,7 @@
 // runs with the floating-point unit set to truncation, restored on exit.
 #include "engine/Engine.h"
 
+#include "engine/FloatVector.h"
 #include "engine/ParamNames.h"
 #include "engine/SpectralFilter.h"
 #include "engine/TLParameter.h"
@@ -272,28 +273,44 @@ void CEngine::RenderResynthVoice(int v, int p)
             blendLevel[k] = -0.12f;
     }
 
-    const CMultiLFO& lfo = PartialLfos[v];
+    // Pan, pitch, brightness, then the filter over the whole row, then blur: each pass runs four
+    // partials at a time with the same arithmetic, partial by partial, as one loop would.
+    const float* lfo = PartialLfos[v].value;
     float* levelMemory = LevelMemory[v];
     float* pitchMemory = PitchMemory[v];
-    for (int k = 1; k < n; ++k) {
-        const float pitch = blendPitch[k];
-        float pan = blendPan[k];
+    float* partialPitch = voice.PartialPitch;
+    float* partialPan = voice.PartialPan;
+    alignas(16) float level[kEnginePartials];
+    alignas(16) float absolute[kEnginePartials];
+    const bool sparse = n < 16;
+    const float voicePitch = voice.Pitch;
+    fvec::ForEach(1, n, [&]<typename V>(int k) {
+        const V pitch = fvec::Load<V>(blendPitch + k);
         // High partials (above 1.6 octaves over the reference, by last block's pitch) and all
         // partials of a sparse voice take their pan from the partial LFOs.
-        if (voice.PartialPitch[k] > 0.1f || n < 16)
-            pan = lfo.GetValue(k);
-        voice.PartialPitch[k] = pitch;
-        voice.PartialPan[k] = pan * 0.5f;
-        float level = tilt * pitch + offset + blendLevel[k];
-        level = filter.Partial(level, voice.Pitch + pitch, k);
-
-        level = levelMemory[k] + (level - levelMemory[k]) * blurLevel;
-        levelMemory[k] = level;
-        voice.PartialLevel[k] = level;
-        const float blurred = pitchMemory[k] + (voice.PartialPitch[k] - pitchMemory[k]) * blurPitch;
-        pitchMemory[k] = blurred;
-        voice.PartialPitch[k] = blurred;
-    }
+        const V lfoPan = fvec::Load<V>(lfo + k);
+        V pan = fvec::Load<V>(blendPan + k);
+        pan = sparse
+                  ? lfoPan
+                  : fvec::Select(fvec::Load<V>(partialPitch + k) > fvec::Set<V>(0.1f), lfoPan, pan);
+        fvec::Store(partialPan + k, pan * fvec::Set<V>(0.5f));
+        fvec::Store(partialPitch + k, pitch);
+        fvec::Store(level + k, fvec::Set<V>(tilt) * pitch + fvec::Set<V>(offset) +
+                                   fvec::Load<V>(blendLevel + k));
+        fvec::Store(absolute + k, fvec::Set<V>(voicePitch) + pitch);
+    });
+    filter.Partials(level, absolute, 1, n);
+    fvec::ForEach(1, n, [&]<typename V>(int k) {
+        const V memory = fvec::Load<V>(levelMemory + k);
+        const V blurred = memory + (fvec::Load<V>(level + k) - memory) * fvec::Set<V>(blurLevel);
+        fvec::Store(levelMemory + k, blurred);
+        fvec::Store(voice.PartialLevel + k, blurred);
+        const V pitchBefore = fvec::Load<V>(pitchMemory + k);
+        const V pitch =
+            pitchBefore + (fvec::Load<V>(partialPitch + k) - pitchBefore) * fvec::Set<V>(blurPitch);
+        fvec::Store(pitchMemory + k, pitch);
+        fvec::Store(partialPitch + k, pitch);
+    });
 
     // 9. Noise spectrum and hop.
     if (voice.NoiseGain < 0.01f) {
@@ -309,16 +326,26 @@ void CEngine::RenderResynthVoice(int v, int p)
     // With R Key 1 the residual follows the played pitch; with 0 it stays where it was recorded.
     const float scale = std::exp2(16.0f * (referencePitch - voice.Pitch) * V[kParamRKey].f);
     float* noiseMemory = NoiseMemory[v];
-    for (int j = 0; j < kNoiseBins; ++j) {
-        const float g = BinPitch[j];
-        float r = rows ? d.GetResidualBand(scale, j, at.w0, at.frameA, at.w1) : 0.0f;
-        bool replace = false;
-        const float L = filter.NoiseBin(g, j, replace);
-        if (replace && rows)
-            r = 0.1f;
-        const float magnitude = L == 0.0f ? r : std::exp2(5.0f * L * kLog2Of10) * r;
-        noiseMemory[j] = noiseMemory[j] + (magnitude - noiseMemory[j]) * blurLevel;
-        voice.NoiseSpectrum[j] = noiseMemory[j];
+    alignas(16) float change[kNoiseBins];
+    bool replace = false;
+    filter.NoiseBins(BinPitch, change, kNoiseBins, replace);
+    alignas(16) float residual[kNoiseBins];
+    for (int j = 0; j < kNoiseBins; ++j)
+        residual[j] =
+            !rows ? 0.0f : (replace ? 0.1f : d.GetResidualBand(scale, j, at.w0, at.frameA, at.w1));
+    // The level changes to gains four bins at a time (kNoiseBins is a multiple of four).
+    static_assert(kNoiseBins % 4 == 0);
+    for (int j = 0; j < kNoiseBins; j += 4) {
+        const Float4 L = fvec::Load<Float4>(change + j);
+        const Float4 r = fvec::Load<Float4>(residual + j);
+        const Float4 magnitude =
+            L == fvec::Set<Float4>(0.0f)
+                ? r
+                : FastExp2(fvec::Set<Float4>(5.0f) * L * fvec::Set<Float4>(kLog2Of10)) * r;
+        const Float4 memory = fvec::Load<Float4>(noiseMemory + j);
+        const Float4 blurred = memory + (magnitude - memory) * fvec::Set<Float4>(blurLevel);
+        fvec::Store(noiseMemory + j, blurred);
+        fvec::Store(voice.NoiseSpectrum + j, blurred);
     }
     SynthesizeResidual(v);
 }

@@ -9,6 +9,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "engine/FloatVector.h"
+
 inline constexpr float kFastPi = 3.14159265358979f;
 inline constexpr float kFastHalfPi = 1.57079632679490f;
 
@@ -70,4 +72,35 @@ inline float FastLog10(float x)
     const int e = static_cast<int>((bits >> 23) & 0xFFu) - 127;
     const uint32_t i = (bits >> 17) & 0x3Fu;
     return static_cast<float>(e) * 0.30103f + kFastLog10Table[i];
+}
+
+// 2^x in four lanes for the per-bin loops: x = n + f with n = round(x), f in -0.5..0.5, 2^f by a
+// polynomial of degree 6 (relative error below 2e-7, against 6e-8 for the C runtime's exp2f),
+// 2^n by the exponent field. x is limited to -126..126; NaN gives NaN.
+inline Float4 FastExp2(Float4 x)
+{
+    const Float4 lo = fvec::Set<Float4>(-126.0f);
+    const Float4 hi = fvec::Set<Float4>(126.0f);
+    const Int4 nan = x != x;
+    Float4 c = x < lo ? lo : x;
+    c = c > hi ? hi : c;
+    c = nan ? fvec::Set<Float4>(0.0f) : c;
+    // Nearest whole number: truncation of c + 0.5, one down where that rounded up a negative.
+    const Float4 t = c + fvec::Set<Float4>(0.5f);
+    Int4 n = __builtin_convertvector(t, Int4);
+    Float4 whole = __builtin_convertvector(n, Float4);
+    const Int4 above = whole > t;
+    n = above ? n - 1 : n;
+    whole = above ? whole - fvec::Set<Float4>(1.0f) : whole;
+    const Float4 f = c - whole;
+    Float4 p = fvec::Set<Float4>(1.535336188319500e-4f);
+    p = p * f + fvec::Set<Float4>(1.339887440266574e-3f);
+    p = p * f + fvec::Set<Float4>(9.618437357674640e-3f);
+    p = p * f + fvec::Set<Float4>(5.550332471162809e-2f);
+    p = p * f + fvec::Set<Float4>(2.402264791363012e-1f);
+    p = p * f + fvec::Set<Float4>(6.931472028550421e-1f);
+    p = p * f + fvec::Set<Float4>(1.0f);
+    const Int4 bits = (n + 127) << 23;
+    const Float4 result = p * reinterpret_cast<Float4>(bits);
+    return nan ? x : result;
 }

@@ -2,6 +2,8 @@
 // body of the analysed-spectrum (.ord) file.
 #include "engine/Resynator.h"
 
+#include "engine/FloatVector.h"
+
 #include "platform/Directory.h"
 #include "platform/Endian.h"
 #include "platform/Paths.h"
@@ -912,20 +914,32 @@ void CResynator::BlendFrame(const PlaybackPosition& at, float* pitch, float* lev
     const float* lb = data ? GetLevelRow(at.frameB) : nullptr;
     const float* na = data ? GetPanRow(at.frameA) : nullptr;
     const float* nb = data ? GetPanRow(at.frameB) : nullptr;
-    for (int k = 1; k < n; ++k) {
-        if (!data) {
+    if (!data) {
+        for (int k = 1; k < n; ++k) {
             pitch[k] = mBasePitch[k] + mStretchOffset[k];
             level[k] = kNoDataLevel;
             pan[k] = 0.0f;
-        } else if (k < mPartialCount) {
-            pitch[k] = mStretchOffset[k] + mFundamentalOffset + at.w0 * pa[k] + at.w1 * pb[k];
-            level[k] = at.w0 * la[k] + at.w1 * lb[k];
-            pan[k] = at.w0 * na[k] + at.w1 * nb[k];
-        } else {
-            pitch[k] = mStretchOffset[k] + mFundamentalOffset + mBasePitch[k];
-            level[k] = kSilence;
-            pan[k] = 0.0f;
         }
+        return;
+    }
+    // The partials the frames hold, four at a time, then the slots above them.
+    const int held = std::max(1, std::min(n, mPartialCount));
+    const float fundamental = mFundamentalOffset;
+    const float w0 = at.w0;
+    const float w1 = at.w1;
+    const float* stretch = mStretchOffset;
+    fvec::ForEach(1, held, [&]<typename V>(int k) {
+        const V a = fvec::Set<V>(w0);
+        const V b = fvec::Set<V>(w1);
+        fvec::Store(pitch + k, fvec::Load<V>(stretch + k) + fvec::Set<V>(fundamental) +
+                                   a * fvec::Load<V>(pa + k) + b * fvec::Load<V>(pb + k));
+        fvec::Store(level + k, a * fvec::Load<V>(la + k) + b * fvec::Load<V>(lb + k));
+        fvec::Store(pan + k, a * fvec::Load<V>(na + k) + b * fvec::Load<V>(nb + k));
+    });
+    for (int k = held; k < n; ++k) {
+        pitch[k] = mStretchOffset[k] + mFundamentalOffset + mBasePitch[k];
+        level[k] = kSilence;
+        pan[k] = 0.0f;
     }
 }
 

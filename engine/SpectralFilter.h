@@ -54,9 +54,15 @@ public:
 
     // The level of partial k (1..510) at absolute pitch M, starting from level L.
     float Partial(float L, float M, int k);
+    // Partial(level[k], pitch[k], k) into level[k] for k = first .. end - 1 in ascending order,
+    // with the filter type chosen once; the band filters run four partials at a time.
+    void Partials(float* level, const float* pitch, int first, int end);
     // The level change of noise bin j (0..255) at pitch g, starting from level 0.
     // replaceResidual is set when the filter replaces the bin's residual magnitude by 0.1.
     float NoiseBin(float g, int j, bool& replaceResidual);
+    // NoiseBin(pitch[j], j, ...) into change[j] for j = 0 .. count - 1 in ascending order, with the
+    // filter type chosen once.
+    void NoiseBins(const float* pitch, float* change, int count, bool& replaceResidual);
 
     // |prod (1 - z e^(-i theta))|^2 / |prod (1 - p e^(-i theta))|^2 over the pairs, with the sine
     // and cosine of theta from the engine's polynomials and the products in double precision.
@@ -74,6 +80,13 @@ private:
 
     // Types 0 to 4: the level change of the band filters and the combs at absolute pitch M.
     float Shape(float L, float M);
+    // The band filters over float or four-lane vectors (FloatVector.h), the comb one at a time.
+    template <typename V> V LowPass(V L, V M, bool antiResonance) const;
+    template <typename V> V HighPass(V L, V M) const;
+    float Comb(float L, float M);
+    float SineRipple(float L, int k) const;
+    float Inverse(float L, float M, int k);
+    float Analog(float L, float M) const;
     float PoleZeroChange(float theta, float L) const;
 
     int32_t mType = kNoFilter;

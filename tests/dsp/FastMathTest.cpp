@@ -1,10 +1,12 @@
 // Fast sine, cosine and logarithm: exact points and the error bound their coefficients allow.
 #include "engine/FastMath.h"
+#include "platform/Rounding.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 namespace {
@@ -103,4 +105,33 @@ TEST(FastMath, Log10ErrorIsTheMantissaTruncation)
         ASSERT_LE(error, log2Slack) << x;
         ASSERT_GE(error, -maxBelow - log2Slack) << x;
     }
+}
+
+// The four-lane 2^x stays within 3e-7 of the C runtime's exp2 from -126 to 126, in every lane
+// and in the truncating rounding mode the resynthesis stage runs in; NaN stays NaN.
+TEST(FastMath, FourLaneExp2FollowsTheRuntimesWithinItsBound)
+{
+    for (RoundingMode mode : {RoundingMode::Nearest, RoundingMode::TowardZero}) {
+        const ScopedRoundingMode rounding(mode);
+        double worst = 0.0;
+        for (int i = -126000; i <= 126000; i += 7) {
+            const float x = static_cast<float>(i) * 0.001f;
+            const Float4 v = {x, -x, x * 0.5f, x + 0.25f};
+            const Float4 y = FastExp2(v);
+            for (int l = 0; l < 4; ++l) {
+                if (!(v[l] >= -126.0f && v[l] <= 126.0f))
+                    continue;
+                const double e = std::exp2(static_cast<double>(v[l]));
+                worst = std::max(worst, std::fabs(y[l] - e) / e);
+            }
+        }
+        EXPECT_LT(worst, 3e-7);
+    }
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Float4 y = FastExp2(Float4{nan, 0.0f, -200.0f, 200.0f});
+    EXPECT_TRUE(std::isnan(y[0]));
+    EXPECT_EQ(y[1], 1.0f);
+    EXPECT_GT(y[2], 0.0f); // limited to 2^-126
+    EXPECT_LE(y[2], 2e-38f);
+    EXPECT_TRUE(std::isfinite(y[3])); // limited to 2^126
 }

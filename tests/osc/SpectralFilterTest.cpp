@@ -3,11 +3,15 @@
 // double precision.
 #include "OscTestSupport.h"
 
+#include "engine/SpectralFilter.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <numbers>
 
 using namespace osctest;
@@ -333,4 +337,60 @@ TEST(SpectralFilter, FixturePartialOneSitsAtTheVoicePitch)
     engine->ControlUpdate();
     EXPECT_NEAR(engine->Data.Voices[0].Pitch, kA4Pitch, 1e-7);
     EXPECT_NEAR(engine->Data.Voices[0].PartialPitch[1], 0.0f, 1e-7);
+}
+
+// The filter over a whole row of partials (four at a time where the type allows) gives every
+// partial the bits the one-at-a-time form gives, for every type, on odd row lengths, at pitches
+// below, inside and above both ramps and at NaN, with a zero width too; the noise bins likewise.
+TEST(SpectralFilter, RowFormEqualsOneAtATime)
+{
+    const int types[] = {0, 1, 2, 3, 4, 5, 7, 8, 100};
+    const float widths[] = {0.0f, 0.03f};
+    for (int type : types)
+        for (float width : widths)
+            for (int end : {2, 7, 12, 511}) {
+                SCOPED_TRACE(::testing::Message()
+                             << "type " << type << ", width " << width << ", end " << end);
+                const auto begin = [&](CSpectralFilter& f) {
+                    f.Begin(type, 0.5f, width, 0.3f, 4.0f, 0.05f);
+                    if (type == CSpectralFilter::kPoleZero) {
+                        const double zr[1] = {0.5}, zi[1] = {0.5}, pr[1] = {0.6}, pi[1] = {-0.3};
+                        const float at[1] = {0.3f};
+                        f.SetPoleZero(1, zr, zi, pr, pi, at);
+                    }
+                };
+                CSpectralFilter one, row;
+                begin(one);
+                begin(row);
+                float level[kEnginePartials], pitch[kEnginePartials];
+                for (int k = 0; k < kEnginePartials; ++k) {
+                    level[k] = -0.01f * static_cast<float>(k % 7);
+                    pitch[k] = 0.4f + 0.0004f * static_cast<float>(k); // through both ramps
+                }
+                pitch[5] = std::numeric_limits<float>::quiet_NaN();
+                pitch[6] = 0.5f - width; // the ramps' edges
+                pitch[8] = 0.5f;
+                pitch[9] = 0.5f + width;
+                float expected[kEnginePartials];
+                for (int k = 1; k < end; ++k)
+                    expected[k] = one.Partial(level[k], pitch[k], k);
+                row.Partials(level, pitch, 1, end);
+                for (int k = 1; k < end; ++k) {
+                    const bool same = std::memcmp(&expected[k], &level[k], sizeof(float)) == 0;
+                    ASSERT_TRUE(same)
+                        << "partial " << k << ": " << expected[k] << " vs " << level[k];
+                }
+
+                float bins[kNoiseBins], change[kNoiseBins];
+                bool replaceOne = false, replaceRow = false;
+                for (int j = 0; j < kNoiseBins; ++j)
+                    bins[j] = j < end ? pitch[j] : 0.3f;
+                row.NoiseBins(bins, change, kNoiseBins, replaceRow);
+                for (int j = 0; j < kNoiseBins; ++j) {
+                    const float e = one.NoiseBin(bins[j], j, replaceOne);
+                    ASSERT_TRUE(std::memcmp(&e, &change[j], sizeof(float)) == 0)
+                        << "bin " << j << ": " << e << " vs " << change[j];
+                }
+                EXPECT_EQ(replaceOne, replaceRow);
+            }
 }
