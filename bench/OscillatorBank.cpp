@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr double kBlockSeconds = kEngineBlockSize / 44100.0;
@@ -80,8 +81,8 @@ bool RenderCeiling(bool wide, ceiling::Oscillators& o, float (*acc)[8])
     return true;
 }
 
-// Lists `count` audible oscillators the way the builder lays them out: copy c of partial k at
-// record 8k + c, partials 1..510 of one voice after the other, every group of four of one voice.
+// Lists `count` audible oscillators the way the builder lays them out: copy c of partial k of a
+// voice, partials 1..510 of one voice after the other, every group of four of one voice.
 void FillList(CEngine& e, int count, int copies)
 {
     Values values;
@@ -90,13 +91,12 @@ void FillList(CEngine& e, int count, int copies)
     for (int v = 0; v < kEngineVoices && listed < count; ++v) {
         for (int k = 1; k <= 510 && listed < count; ++k) {
             for (int c = 0; c < copies && listed < count; ++c) {
-                OscillatorRecord& r = e.Data.OscillatorBank[v][kEngineUnison * k + c];
-                r.Frequency = values.Next() * 0.9f;
-                r.Phase = values.Next();
-                r.LeftGain = values.Next() * 1e-4f;
-                r.RightGain = values.Next() * 1e-4f;
-                r.LeftIncrement = r.RightIncrement = 0.0f;
-                if (!e.AppendOscillator(&r, v, 0))
+                VoiceOscillators& bank = e.Data.OscillatorBank[v];
+                const float frequency = values.Next() * 0.9f;
+                bank.Phase[c][k] = values.Next();
+                bank.LeftGain[c][k] = values.Next() * 1e-4f;
+                bank.RightGain[c][k] = values.Next() * 1e-4f;
+                if (!e.AppendOscillator(v, 0, k, c, frequency, 0.0f, 0.0f))
                     break;
                 ++listed;
             }
@@ -140,6 +140,16 @@ void BM_Kernel(benchmark::State& state)
     CEngine& e = *engine;
     FillList(e, size, 1);
     const int count = e.OscillatorCount;
+    // The plain reference follows records; the vector paths run on the lanes alone.
+    std::vector<OscillatorRecord> records(static_cast<size_t>(count));
+    std::vector<OscillatorRecord*> list(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const OscillatorLanes& l = e.ListLanes;
+        records[i] =
+            OscillatorRecord{l.Frequency[i], l.Phase[i],          l.LeftGain[i], l.LeftIncrement[i],
+                             l.RightGain[i], l.RightIncrement[i], {0.0f, 0.0f}};
+        list[i] = &records[i];
+    }
     const bool wide = path != EKernelPath::Vector8;
     ceiling::Oscillators top(count);
     FillCeiling(top);
@@ -148,8 +158,8 @@ void BM_Kernel(benchmark::State& state)
     for (auto _ : state) {
         std::memset(e.PartAccumulator, 0, sizeof(e.PartAccumulator));
         const auto t0 = Clock::now();
-        RenderOscillatorList(path, e.Data.OscillatorList, e.ListLanes, 0, count, e.Kernel,
-                             e.PartAccumulator[0]);
+        RenderOscillatorList(path, path == EKernelPath::Plain ? list.data() : nullptr, e.ListLanes,
+                             0, count, e.Kernel, e.PartAccumulator[0]);
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
         if (!RenderCeiling(wide, top, ceilingAcc)) {

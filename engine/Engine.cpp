@@ -1,6 +1,8 @@
 // The engine frame: construction, initialisation, reset, voice initialisation and the render chain.
 #include "engine/Engine.h"
 
+#include "engine/FloatVector.h"
+
 #include "engine/ParamNames.h"
 
 #include <chrono>
@@ -90,6 +92,8 @@ CEngine::~CEngine()
 void CEngine::Init()
 {
     Data.Reset();
+    BeginOscillatorList();
+    EndOscillatorList();
     InitAnalysisTables();
     Limiter.initRuntime();
 }
@@ -103,13 +107,15 @@ void CEngine::InitVoice(int v)
     for (float& level : voice.PartialLevel)
         level = -1.0f;
 
-    OscillatorRecord* bank = Data.OscillatorBank[v];
-    std::memset(static_cast<void*>(bank), 0, sizeof(Data.OscillatorBank[v]));
+    VoiceOscillators& bank = Data.OscillatorBank[v];
+    std::memset(static_cast<void*>(&bank), 0, sizeof(bank));
     NoiseReadPos[v] = 0;
     std::memset(NoiseOut[v], 0, sizeof(NoiseOut[v]));
 
-    for (int i = 0; i < kOscillatorsPerVoice; ++i)
-        bank[i].Phase = static_cast<float>(Random.Next()) / static_cast<float>(kRandomMax);
+    // Drawn partial by partial, copy by copy.
+    for (int k = 0; k < kEnginePartials; ++k)
+        for (int c = 0; c < kEngineUnison; ++c)
+            bank.Phase[c][k] = static_cast<float>(Random.Next()) / static_cast<float>(kRandomMax);
 }
 
 void CEngine::Reset(int part)
@@ -133,6 +139,9 @@ void CEngine::Reset(int part)
         }
     }
 
+    // The last list named the voices just reset: none of it plays any more.
+    BeginOscillatorList();
+    EndOscillatorList();
     Data.SmoothingCoefficient() = 1.0f;
     DisplayVoice = -1;
     std::memset(FilterDisplay.PoleFreq, 0, sizeof(FilterDisplay.PoleFreq));
@@ -198,7 +207,7 @@ void CEngine::PadOscillatorGroup()
     const int part = Data.OscillatorPart[mListFill - 1];
     // kOscillatorListLimit is a multiple of four, so the padding always fits.
     while ((mListFill & 3) != 0) {
-        Data.OscillatorList[mListFill] = &Data.SilentOscillator;
+        Data.OscillatorSlots[mListFill] = kSilentSlot;
         Data.OscillatorVoice[mListFill] = voice;
         Data.OscillatorPart[mListFill] = part;
         ListLanes.Set(mListFill, Data.SilentOscillator);
@@ -209,8 +218,35 @@ void CEngine::PadOscillatorGroup()
 void CEngine::EndOscillatorList()
 {
     PadOscillatorGroup();
-    Data.OscillatorList[mListFill] = nullptr;
     OscillatorCount.store(mListFill, std::memory_order_relaxed);
+}
+
+void CEngine::StoreOscillatorState(int first, int end)
+{
+    const int32_t* slots = Data.OscillatorSlots;
+    const int32_t* voices = Data.OscillatorVoice;
+    // A group of four belongs to one voice; when it holds four neighbouring oscillators of one
+    // copy (the usual case) it goes back whole.
+    for (int i = first; i < end; i += 4) {
+        const int32_t slot = slots[i];
+        VoiceOscillators& bank = Data.OscillatorBank[voices[i]];
+        if (i + 4 <= end && slot >= 0 && slots[i + 1] == slot + 1 && slots[i + 2] == slot + 2 &&
+            slots[i + 3] == slot + 3 && slot / kEnginePartials == (slot + 3) / kEnginePartials) {
+            fvec::Store(&bank.Phase[0][0] + slot, fvec::Load<Float4>(ListLanes.Phase + i));
+            fvec::Store(&bank.LeftGain[0][0] + slot, fvec::Load<Float4>(ListLanes.LeftGain + i));
+            fvec::Store(&bank.RightGain[0][0] + slot, fvec::Load<Float4>(ListLanes.RightGain + i));
+            continue;
+        }
+        for (int j = i; j < i + 4 && j < end; ++j) {
+            const int32_t s = slots[j];
+            if (s < 0)
+                continue;
+            VoiceOscillators& own = Data.OscillatorBank[voices[j]];
+            (&own.Phase[0][0])[s] = ListLanes.Phase[j];
+            (&own.LeftGain[0][0])[s] = ListLanes.LeftGain[j];
+            (&own.RightGain[0][0])[s] = ListLanes.RightGain[j];
+        }
+    }
 }
 
 void CEngine::UpdatePartActivity()
@@ -248,20 +284,20 @@ void CEngine::Render(float* out)
         PartActive[0] = 1;
     }
 
-    // 2. Oscillators, four list entries at a time until the null entry (or the list's end);
-    // consecutive groups of one part are handed to the kernel together, on the widest path the
-    // processor has.
+    // 2. Oscillators, four list entries at a time over the block's list; consecutive groups of
+    // one part are handed to the kernel together, on the widest path the processor has. The
+    // kernel advances the lanes; their phases and gains then go back to the voices.
     const EKernelPath path = BestKernelPath();
-    for (int i = 0; i + 3 < kOscillatorListSize && Data.OscillatorList[i] != nullptr;) {
+    const int listed = OscillatorCount.load(std::memory_order_relaxed) & ~3;
+    for (int i = 0; i < listed;) {
         const int q = Data.OscillatorPart[i];
         int end = i + 4;
-        while (end + 3 < kOscillatorListSize && Data.OscillatorList[end] != nullptr &&
-               Data.OscillatorPart[end] == q)
+        while (end < listed && Data.OscillatorPart[end] == q)
             end += 4;
         if (ValidPart(q)) {
             PartActive[q] = 1;
-            RenderOscillatorList(path, Data.OscillatorList, ListLanes, i, end - i, Kernel,
-                                 PartAccumulator[q]);
+            RenderOscillatorList(path, nullptr, ListLanes, i, end - i, Kernel, PartAccumulator[q]);
+            StoreOscillatorState(i, end);
         }
         i = end;
     }

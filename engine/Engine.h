@@ -3,7 +3,7 @@
 // Threads: ControlUpdate, Render and the voice operations run on the audio thread. Parameter
 // conversion writes TargetRow/ValueRow from either thread. PartBusy is set by the user-interface
 // thread around a data-set replacement (BeginDataSetChange / EndDataSetChange); nothing here
-// allocates, locks or waits on the audio thread. The engine is over 10 MiB: heap only.
+// allocates, locks or waits on the audio thread. The engine is over 6 MiB: heap only.
 #pragma once
 
 #include <atomic>
@@ -75,19 +75,29 @@ public:
     void LeaveAudioBlock() { mBlockSequence.fetch_add(1, std::memory_order_seq_cst); }
 
     // Oscillator list building (audio thread, inside BuildOscillatorList). AppendOscillator lists
-    // one record unless the list is full (kOscillatorListLimit), then it answers false and the
-    // builder stops adding for this block; it copies the record's state into ListLanes, so a
-    // record is complete when it is listed. PadOscillatorGroup fills the last group of four with
-    // SilentOscillator; EndOscillatorList writes the terminating null and OscillatorCount.
+    // copy `copy` of partial `partial` of a voice with the block's frequency and gain increments,
+    // its phase and gains taken from the voice's oscillators, unless the list is full
+    // (kOscillatorListLimit): then it answers false and the builder stops adding for this block.
+    // PadOscillatorGroup fills the last group of four with SilentOscillator; EndOscillatorList
+    // sets OscillatorCount. The render writes each listed oscillator's phase and gains back into
+    // its voice's oscillators after the kernel has run.
     void BeginOscillatorList() { mListFill = 0; }
-    bool AppendOscillator(OscillatorRecord* rec, int voice, int part)
+    bool AppendOscillator(int voice, int part, int partial, int copy, float frequency,
+                          float leftIncrement, float rightIncrement)
     {
         if (mListFill >= kOscillatorListLimit)
             return false;
-        Data.OscillatorList[mListFill] = rec;
-        Data.OscillatorVoice[mListFill] = voice;
-        Data.OscillatorPart[mListFill] = part;
-        ListLanes.Set(mListFill, *rec);
+        const VoiceOscillators& bank = Data.OscillatorBank[voice];
+        const int i = mListFill;
+        Data.OscillatorSlots[i] = OscillatorSlot(partial, copy);
+        Data.OscillatorVoice[i] = voice;
+        Data.OscillatorPart[i] = part;
+        ListLanes.Frequency[i] = frequency;
+        ListLanes.Phase[i] = bank.Phase[copy][partial];
+        ListLanes.LeftGain[i] = bank.LeftGain[copy][partial];
+        ListLanes.LeftIncrement[i] = leftIncrement;
+        ListLanes.RightGain[i] = bank.RightGain[copy][partial];
+        ListLanes.RightIncrement[i] = rightIncrement;
         ++mListFill;
         return true;
     }
@@ -200,6 +210,8 @@ public:
 
 private:
     void UpdatePartActivity();
+    // Phases and gains of list entries first .. end - 1 back into their voices' oscillators.
+    void StoreOscillatorState(int first, int end);
     void FillLookupTables();
     // Tells every effect stage the engine's sample rate and block length.
     void PrepareEffects();

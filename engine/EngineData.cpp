@@ -7,7 +7,7 @@
 
 CEngineData::CEngineData()
 {
-    // Every word zero (the record is plain 32-bit words and pointers), then the exceptions.
+    // Every word zero (the record is plain 32-bit words), then the exceptions.
     std::memset(static_cast<void*>(&VoiceCount), 0,
                 reinterpret_cast<const char*>(&SilentOscillator + 1) -
                     reinterpret_cast<const char*>(&VoiceCount));
@@ -57,7 +57,6 @@ void CEngineData::Reset()
 
     std::memset(static_cast<void*>(Voices), 0, sizeof(Voices));
     std::memset(static_cast<void*>(OscillatorBank), 0, sizeof(OscillatorBank));
-    OscillatorList[0] = nullptr;
 
     SilentOscillator = OscillatorRecord{0.1f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, {0.0f, 0.0f}};
 }

@@ -61,6 +61,25 @@ struct OscillatorRecord
 };
 static_assert(sizeof(OscillatorRecord) == 32);
 
+// One voice's oscillators: copy c of partial k at [c][k], so that the copies the builder lists
+// together lie side by side. What lasts from block to block is kept here: the phase (cycles,
+// 0..1) and the two gains. A block's frequencies and gain increments live in the oscillator
+// list's lanes (OscillatorKernel.h) only.
+struct VoiceOscillators
+{
+    float Phase[kEngineUnison][kEnginePartials];
+    float LeftGain[kEngineUnison][kEnginePartials];
+    float RightGain[kEngineUnison][kEnginePartials];
+};
+
+// An oscillator list entry's place in its voice's VoiceOscillators: c * kEnginePartials + k.
+inline constexpr int OscillatorSlot(int partial, int copy)
+{
+    return copy * kEnginePartials + partial;
+}
+// The slot of the padding entries, which have no lasting state.
+inline constexpr int32_t kSilentSlot = -1;
+
 // Envelope output pair: source values of the modulation matrix.
 struct EnvelopeOutput
 {
@@ -197,9 +216,12 @@ public:
     EngineWord ValueRow[kEngineParts][kPartParamCount];
     PartState PartStates[kEngineParts];
     VoiceRecord Voices[kEngineVoices];
-    OscillatorRecord OscillatorBank[kEngineVoices][kOscillatorsPerVoice];
-    OscillatorRecord* OscillatorList[kOscillatorListSize]; // groups of four, ended by null
+    VoiceOscillators OscillatorBank[kEngineVoices];
+    // The oscillator list of the block, in groups of four of one voice: per entry its slot in the
+    // voice's oscillators (kSilentSlot for the padding), its voice and its part. The entries' state
+    // for the kernel is in CEngine::ListLanes; CEngine::OscillatorCount says how many there are.
+    int32_t OscillatorSlots[kOscillatorListSize];
     int32_t OscillatorVoice[kOscillatorListSize];
     int32_t OscillatorPart[kOscillatorListSize];
-    OscillatorRecord SilentOscillator; // pads the list to groups of four
+    OscillatorRecord SilentOscillator; // what the padding entries play
 };

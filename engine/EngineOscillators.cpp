@@ -4,6 +4,7 @@
 // Audio thread; no allocation.
 #include "engine/Engine.h"
 
+#include "engine/FloatVector.h"
 #include "engine/ParamNames.h"
 #include "engine/TLParameter.h"
 
@@ -15,8 +16,6 @@ namespace {
 constexpr float kTopPitch = 0.99f;
 constexpr float kQuietGain = 0.00001f;
 constexpr float kInverseBlock = 1.0f / kEngineBlockSize;
-// Partials ahead of the current one whose records are fetched early.
-constexpr int kFetchAhead = 32;
 
 // The fractional part by truncation. Floats of 2^23 and more are whole already; NaN stays NaN.
 inline float Fraction(float x)
@@ -90,7 +89,7 @@ void CEngine::BuildOscillatorList()
         if (t > kEnginePartials)
             t = kEnginePartials;
         int last = t - 2;
-        OscillatorRecord* bank = Data.OscillatorBank[v];
+        VoiceOscillators& bank = Data.OscillatorBank[v];
         const float levelOffset = V[kParamLevel].f + 1.0f;
         const bool lock = V[kParamLock].f != 0.0f;
         const float voiceGain = voice.VoiceGain;
@@ -101,103 +100,151 @@ void CEngine::BuildOscillatorList()
         alignas(16) float leftTarget[kEnginePartials];
         alignas(16) float rightTarget[kEnginePartials];
         alignas(16) float gain[kEnginePartials];
-        for (int k = 1; k <= last; ++k) {
-            const float C = voice.PartialPitch[k] + voicePitch;
-            absolute[k] = C;
-            frequency[k] = TLParameter.Pitch(C);
-            const float F = levelOffset + voice.PartialLevel[k];
-            const float a =
-                (F >= 0.0f ? TLParameter.Level(F) : TLParameter.Level(F + 0.4f) * 0.01f) *
-                partialGain;
-            const float A = a * voiceGain;
-            gain[k] = A;
-            const float pan = voice.PartialPan[k] + 0.5f;
-            leftTarget[k] = (1.0f - pan) * A;
-            rightTarget[k] = pan * A;
-        }
+        // Four partials at a time, with the arithmetic of one.
+        const CTLParameter& curves = TLParameter;
+        fvec::ForEach(1, last + 1, [&]<typename V>(int k) {
+            const V C = fvec::Load<V>(voice.PartialPitch + k) + fvec::Set<V>(voicePitch);
+            fvec::Store(absolute + k, C);
+            fvec::Store(frequency + k, curves.Pitch(C));
+            const V F = fvec::Set<V>(levelOffset) + fvec::Load<V>(voice.PartialLevel + k);
+            const auto audible = F >= fvec::Set<V>(0.0f);
+            const V l = curves.Level(fvec::Select(audible, F, F + fvec::Set<V>(0.4f)));
+            const V a =
+                fvec::Select(audible, l, l * fvec::Set<V>(0.01f)) * fvec::Set<V>(partialGain);
+            const V A = a * fvec::Set<V>(voiceGain);
+            fvec::Store(gain + k, A);
+            const V pan = fvec::Load<V>(voice.PartialPan + k) + fvec::Set<V>(0.5f);
+            fvec::Store(leftTarget + k, (fvec::Set<V>(1.0f) - pan) * A);
+            fvec::Store(rightTarget + k, pan * A);
+        });
 
         int fill = mListFill;
+        OscillatorLanes& lanes = ListLanes;
+        int32_t* slots = Data.OscillatorSlots;
+        int32_t* voiceOf = Data.OscillatorVoice;
+        int32_t* partOf = Data.OscillatorPart;
         if (copies == 1 && !lock && fill + last <= kOscillatorListLimit) {
             // The common case, one copy per partial without Lock and room in the list for every
-            // partial: the steps below for copy 0, with no loop over copies and no bound test.
+            // partial: the steps below for copy 0, with no loop over copies and no bound test,
+            // the voice's phases and gains read side by side and the lanes written in order.
             const float ratio0 = ratio[0];
             const float detune0 = detune[0];
-            OscillatorLanes& lanes = ListLanes;
-            for (int k = 1; k <= last; ++k) {
-                __builtin_prefetch(
-                    bank + kEngineUnison * (k + kFetchAhead <= last ? k + kFetchAhead : k), 1);
-                const float C = absolute[k];
-                const float f = frequency[k] * ratio0;
+            float* phase = bank.Phase[0];
+            float* leftGain = bank.LeftGain[0];
+            float* rightGain = bank.RightGain[0];
+            // First every partial's gains, ramps and whether it is listed, four at a time...
+            alignas(16) float f[kEnginePartials], gl[kEnginePartials], gr[kEnginePartials];
+            alignas(16) float il[kEnginePartials], ir[kEnginePartials], listed[kEnginePartials];
+            fvec::ForEach(1, last + 1, [&]<typename V>(int k) {
+                const V top = fvec::Set<V>(kTopPitch);
+                const V C = fvec::Load<V>(absolute + k);
+                const V fk = fvec::Load<V>(frequency + k) * fvec::Set<V>(ratio0);
                 // Nothing at or above the Nyquist frequency of the current rate either: the
                 // recursion would run at an angle past pi (8 kHz gave NaN, 12 kHz far too loud).
-                if (C > kTopPitch || !(C + detune0 < kTopPitch) || !(f < 1.0f))
-                    continue;
-                OscillatorRecord& r = bank[kEngineUnison * k];
-                r.Frequency = f;
-                float gl = r.LeftGain;
-                float gr = r.RightGain;
-                float il, ir;
-                if (k > 1 && gain[k] < kQuietGain) {
-                    il = (gl * 0.5f + 1e-7f - gl) * kInverseBlock;
-                    ir = (gr * 0.5f + 1e-7f - gr) * kInverseBlock;
-                    r.LeftIncrement = il;
-                    r.RightIncrement = ir;
-                    if (!(gl * voiceGain > kQuietGain))
-                        continue;
-                } else if (jump) {
-                    gl = r.LeftGain = leftTarget[k];
-                    gr = r.RightGain = rightTarget[k];
-                    il = r.LeftIncrement = 0.0f;
-                    ir = r.RightIncrement = 0.0f;
+                const auto sounds =
+                    fvec::And(fvec::Not(C > top),
+                              fvec::And(C + fvec::Set<V>(detune0) < top, fk < fvec::Set<V>(1.0f)));
+                const V inverse = fvec::Set<V>(kInverseBlock);
+                V left = fvec::Load<V>(leftGain + k);
+                V right = fvec::Load<V>(rightGain + k);
+                // A quiet partial halves its gains every block until it drops out of the list.
+                const auto quiet = fvec::And(fvec::Index<V>(k) > fvec::Set<V>(1.0f),
+                                             fvec::Load<V>(gain + k) < fvec::Set<V>(kQuietGain));
+                const V half = fvec::Set<V>(0.5f);
+                const V floor = fvec::Set<V>(1e-7f);
+                const V quietLeft = (left * half + floor - left) * inverse;
+                const V quietRight = (right * half + floor - right) * inverse;
+                const auto heard = left * fvec::Set<V>(voiceGain) > fvec::Set<V>(kQuietGain);
+                const V targetLeft = fvec::Load<V>(leftTarget + k);
+                const V targetRight = fvec::Load<V>(rightTarget + k);
+                V rampLeft, rampRight;
+                if (jump) {
+                    const auto jumps = fvec::And(sounds, fvec::Not(quiet));
+                    left = fvec::Select(jumps, targetLeft, left);
+                    right = fvec::Select(jumps, targetRight, right);
+                    fvec::Store(leftGain + k, left);
+                    fvec::Store(rightGain + k, right);
+                    rampLeft = rampRight = fvec::Set<V>(0.0f);
                 } else {
-                    il = r.LeftIncrement = (leftTarget[k] - gl) * kInverseBlock;
-                    ir = r.RightIncrement = (rightTarget[k] - gr) * kInverseBlock;
+                    rampLeft = (targetLeft - left) * inverse;
+                    rampRight = (targetRight - right) * inverse;
                 }
-                Data.OscillatorList[fill] = &r;
-                Data.OscillatorVoice[fill] = v;
-                Data.OscillatorPart[fill] = p;
-                lanes.Frequency[fill] = f;
-                lanes.Phase[fill] = r.Phase;
-                lanes.LeftGain[fill] = gl;
-                lanes.LeftIncrement[fill] = il;
-                lanes.RightGain[fill] = gr;
-                lanes.RightIncrement[fill] = ir;
-                ++fill;
+                fvec::Store(f + k, fk);
+                fvec::Store(gl + k, left);
+                fvec::Store(gr + k, right);
+                fvec::Store(il + k, fvec::Select(quiet, quietLeft, rampLeft));
+                fvec::Store(ir + k, fvec::Select(quiet, quietRight, rampRight));
+                const auto listing = fvec::And(sounds, fvec::Or(fvec::Not(quiet), heard));
+                fvec::Store(listed + k,
+                            fvec::Select(listing, fvec::Set<V>(1.0f), fvec::Set<V>(0.0f)));
+            });
+            // ... then the listed ones into the lanes, in order. The partials up to the first
+            // one left out (usually all of them) are copied row by row...
+            int dense = 1;
+            while (dense <= last && listed[dense] != 0.0f)
+                ++dense;
+            const int base = fill - 1; // partial k < dense goes to entry base + k
+            for (int k = 1; k < dense; ++k) {
+                slots[base + k] = k;
+                voiceOf[base + k] = v;
+                partOf[base + k] = p;
+            }
+            fvec::ForEach(1, dense, [&]<typename V>(int k) {
+                fvec::Store(lanes.Frequency + base + k, fvec::Load<V>(f + k));
+                fvec::Store(lanes.Phase + base + k, fvec::Load<V>(phase + k));
+                fvec::Store(lanes.LeftGain + base + k, fvec::Load<V>(gl + k));
+                fvec::Store(lanes.LeftIncrement + base + k, fvec::Load<V>(il + k));
+                fvec::Store(lanes.RightGain + base + k, fvec::Load<V>(gr + k));
+                fvec::Store(lanes.RightIncrement + base + k, fvec::Load<V>(ir + k));
+            });
+            fill += dense - 1;
+            // ... and from there on every partial is written at the next free entry, which only
+            // a listed one keeps (the list has room for all).
+            for (int k = dense; k <= last; ++k) {
+                slots[fill] = k;
+                voiceOf[fill] = v;
+                partOf[fill] = p;
+                lanes.Frequency[fill] = f[k];
+                lanes.Phase[fill] = phase[k];
+                lanes.LeftGain[fill] = gl[k];
+                lanes.LeftIncrement[fill] = il[k];
+                lanes.RightGain[fill] = gr[k];
+                lanes.RightIncrement[fill] = ir[k];
+                fill += listed[k] != 0.0f ? 1 : 0;
             }
             last = 0; // done: the general loop below lists nothing more
         }
-        const auto list = [&](OscillatorRecord& r) {
+        const auto list = [&](int k, int c, float f, float il, float ir) {
             if (fill >= kOscillatorListLimit)
                 return false;
-            Data.OscillatorList[fill] = &r;
-            Data.OscillatorVoice[fill] = v;
-            Data.OscillatorPart[fill] = p;
-            ListLanes.Set(fill, r);
+            slots[fill] = OscillatorSlot(k, c);
+            voiceOf[fill] = v;
+            partOf[fill] = p;
+            lanes.Frequency[fill] = f;
+            lanes.Phase[fill] = bank.Phase[c][k];
+            lanes.LeftGain[fill] = bank.LeftGain[c][k];
+            lanes.LeftIncrement[fill] = il;
+            lanes.RightGain[fill] = bank.RightGain[c][k];
+            lanes.RightIncrement[fill] = ir;
             ++fill;
             return true;
         };
         for (int k = 1; k <= last && !full; ++k) {
-            // The records of a partial a few ahead, last touched a block ago, are fetched while
-            // this one is listed.
-            __builtin_prefetch(
-                bank + kEngineUnison * (k + kFetchAhead <= last ? k + kFetchAhead : k), 1);
             const float C = absolute[k];
             if (C > kTopPitch)
                 continue;
             const float f = frequency[k];
-            OscillatorRecord* records = bank + kEngineUnison * k;
 
             if (k > 1 && gain[k] < kQuietGain) {
                 // A quiet partial halves its gains every block until it drops out of the list.
                 for (int c = 0; c < copies && !full; ++c) {
                     if (!(C + detune[c] < kTopPitch) || !(f * ratio[c] < 1.0f))
                         continue;
-                    OscillatorRecord& r = records[c];
-                    r.Frequency = f * ratio[c];
-                    r.LeftIncrement = (r.LeftGain * 0.5f + 1e-7f - r.LeftGain) * kInverseBlock;
-                    r.RightIncrement = (r.RightGain * 0.5f + 1e-7f - r.RightGain) * kInverseBlock;
-                    if (r.LeftGain * voiceGain > kQuietGain)
-                        full = !list(r);
+                    const float gl = bank.LeftGain[c][k];
+                    const float gr = bank.RightGain[c][k];
+                    if (gl * voiceGain > kQuietGain)
+                        full = !list(k, c, f * ratio[c], (gl * 0.5f + 1e-7f - gl) * kInverseBlock,
+                                     (gr * 0.5f + 1e-7f - gr) * kInverseBlock);
                 }
                 continue;
             }
@@ -207,20 +254,17 @@ void CEngine::BuildOscillatorList()
             for (int c = 0; c < copies && !full; ++c) {
                 if (!(C + detune[c] < kTopPitch) || !(f * ratio[c] < 1.0f))
                     continue;
-                OscillatorRecord& r = records[c];
-                r.Frequency = f * ratio[c];
+                float il = 0.0f, ir = 0.0f;
                 if (jump) {
-                    r.LeftGain = left;
-                    r.RightGain = right;
-                    r.LeftIncrement = 0.0f;
-                    r.RightIncrement = 0.0f;
+                    bank.LeftGain[c][k] = left;
+                    bank.RightGain[c][k] = right;
                 } else {
-                    r.LeftIncrement = (left - r.LeftGain) * kInverseBlock;
-                    r.RightIncrement = (right - r.RightGain) * kInverseBlock;
+                    il = (left - bank.LeftGain[c][k]) * kInverseBlock;
+                    ir = (right - bank.RightGain[c][k]) * kInverseBlock;
                 }
                 if (k > 1 && lock)
-                    r.Phase = Fraction(static_cast<float>(k) * bank[kEngineUnison + c].Phase);
-                full = !list(r);
+                    bank.Phase[c][k] = Fraction(static_cast<float>(k) * bank.Phase[c][1]);
+                full = !list(k, c, f * ratio[c], il, ir);
             }
         }
         mListFill = fill;

@@ -49,15 +49,12 @@ void CEngine::RecoverNonFinite(float* out)
     for (int v = 0; v < voices; ++v) {
         if (Data.VoiceState[v] >= kVoiceFree)
             continue;
-        const OscillatorRecord* bank = Data.OscillatorBank[v];
+        const VoiceOscillators& bank = Data.OscillatorBank[v];
         bool finite = VoiceRecordFinite(Data.Voices[v]) && Finite(NoiseOut[v]) &&
                       Finite(LevelMemory[v]) && Finite(PitchMemory[v]) && Finite(NoiseMemory[v]) &&
                       Finite(PartialLfos[v].value);
-        for (int i = 0; i < kOscillatorsPerVoice && finite; ++i) {
-            const float r[] = {bank[i].Frequency,     bank[i].Phase,     bank[i].LeftGain,
-                               bank[i].LeftIncrement, bank[i].RightGain, bank[i].RightIncrement};
-            finite = Finite(r);
-        }
+        for (int c = 0; c < kEngineUnison && finite; ++c)
+            finite = Finite(bank.Phase[c]) && Finite(bank.LeftGain[c]) && Finite(bank.RightGain[c]);
         if (finite)
             continue;
         Data.VoiceState[v] = kVoiceFree;

@@ -472,8 +472,9 @@ void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxi
     const EngineWord* row = d.ValueRow[p];
 
     if (row[kParamPhase].f != 0.0f && !legato) {
-        for (OscillatorRecord& osc : d.OscillatorBank[v])
-            osc.Phase = 0.0f;
+        for (auto& copy : d.OscillatorBank[v].Phase)
+            for (float& phase : copy)
+                phase = 0.0f;
         voice.Env[0].Value = 0.0f;
         voice.FrameIndex = 0;
         voice.PlayPosition = 0.0f;

@@ -349,6 +349,10 @@ void RenderOscillatorList(EKernelPath path, OscillatorRecord* const* list, Oscil
         portable::RenderLanes(lanes, list, first, count, accumulator);
         return;
     default:
+        if (list == nullptr) { // the reference needs the records: the portable path equals it
+            portable::RenderLanes(lanes, list, first, count, accumulator);
+            return;
+        }
         for (int i = first; i + 4 <= first + count; i += 4)
             RenderOscillatorQuad(list, i, block, accumulator);
         return;

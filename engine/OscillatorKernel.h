@@ -43,10 +43,11 @@ struct alignas(16) KernelBlock
 };
 
 // The oscillator list of a block as contiguous lanes, entry i of every array belonging to list
-// entry i: what the fast kernels read and write instead of following the list's pointers. The
-// list builder fills entry i when it lists a record (CEngine::AppendOscillator); the kernel
-// advances phases and gains here and writes them back into the listed records. The arrays run
-// one widest vector past the list, so a vector that starts on the last group stays inside.
+// entry i: what the fast kernels read and write. The engine's list builder writes entry i when
+// it lists an oscillator, from the voice's own arrays (CEngine::AppendOscillator); the kernel
+// advances phases and gains here (and into records, when it is given a list of them); the engine
+// then takes them back into the voices. The arrays run one widest vector past the list, so a
+// vector that starts on the last group stays inside.
 struct alignas(64) OscillatorLanes
 {
     static constexpr int kVectorLanes = 16;

@@ -6,6 +6,8 @@
 // one add and an index clamp, allocation-free, callable from any thread once the table is built.
 #pragma once
 
+#include "engine/FloatVector.h"
+
 struct TLSegment
 {
     float slope;
@@ -65,6 +67,23 @@ public:
     {
         const TLSegment& s = table[SegmentIndex(X, n)];
         return X * s.slope + s.intercept;
+    }
+    // The same at four positions, lane by lane, with the same segments and arithmetic.
+    static Float4 Evaluate(const TLSegment* table, int n, Float4 X)
+    {
+        const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+        const Float4 top = fvec::Set<Float4>(static_cast<float>(n));
+        const Int4 beyond = X >= top;
+        // Only positions in 0..n are converted (NaN and negatives take 0, as SegmentIndex does).
+        Float4 inside = X > zero ? X : zero;
+        inside = beyond ? zero : inside;
+        Int4 i = __builtin_convertvector(inside, Int4);
+        i = beyond ? Int4{n - 1, n - 1, n - 1, n - 1} : i;
+        const Float4 slope = {table[i[0]].slope, table[i[1]].slope, table[i[2]].slope,
+                              table[i[3]].slope};
+        const Float4 intercept = {table[i[0]].intercept, table[i[1]].intercept,
+                                  table[i[2]].intercept, table[i[3]].intercept};
+        return X * slope + intercept;
     }
 
 private:

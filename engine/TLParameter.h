@@ -33,6 +33,15 @@ public:
     float Pitch(float x) const { return Evaluate(PitchTable, kPitchSegments, x * 4096.0f); }
     // Level unit (0..1) to a linear gain, 10^(-5 * (1 - x)).
     float Level(float x) const { return Evaluate(LevelTable, kLevelSegments, x * 1024.0f); }
+    // The same two curves at four points, lane by lane.
+    Float4 Pitch(Float4 x) const
+    {
+        return Evaluate(PitchTable, kPitchSegments, x * fvec::Set<Float4>(4096.0f));
+    }
+    Float4 Level(Float4 x) const
+    {
+        return Evaluate(LevelTable, kLevelSegments, x * fvec::Set<Float4>(1024.0f));
+    }
     // Modulation rate (0..1) to a 24-bit LFO phase increment per block.
     float Rate(float r) const { return Evaluate(RateTable, kRateSegments, r * 4096.0f); }
     // Envelope time parameter (0..1) to the fraction of the remaining distance covered per block.

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -231,4 +233,28 @@ TEST_F(LookupTables, SoftClipIsSmoothAtTheKnee)
     const double slopeNeg = -SoftClip(-1.0, 0.5, 0.9);
     EXPECT_NEAR(slopePos, slopeNeg, 1e-12);
     EXPECT_NEAR(slopeNeg, 2.0 / 1.9 / 2048.0, 1e-12);
+}
+
+// The four-lane forms of the pitch and level curves give each lane the bits of the one-lane
+// form: inside, at the grid's ends, beyond them, below 0 and at NaN.
+TEST_F(LookupTables, FourLaneCurvesEqualOneLane)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float points[] = {-1.0f,   -0.0f, 0.0f,    1e-9f, 0.1234f, 0.5f,   0.647f,
+                            0.9999f, 1.0f,  1.0001f, 3.0f,  1e30f,   -1e30f, nan};
+    constexpr int n = static_cast<int>(sizeof(points) / sizeof(points[0]));
+    for (int i = 0; i + 4 <= n + 3; ++i) {
+        float x[4];
+        for (int l = 0; l < 4; ++l)
+            x[l] = points[(i + l) % n];
+        const Float4 v = {x[0], x[1], x[2], x[3]};
+        const Float4 pitch = TLParameter.Pitch(v);
+        const Float4 level = TLParameter.Level(v);
+        for (int l = 0; l < 4; ++l) {
+            const float p = TLParameter.Pitch(x[l]);
+            const float q = TLParameter.Level(x[l]);
+            EXPECT_TRUE(std::memcmp(&p, &pitch[l], sizeof(float)) == 0) << x[l];
+            EXPECT_TRUE(std::memcmp(&q, &level[l], sizeof(float)) == 0) << x[l];
+        }
+    }
 }

@@ -331,7 +331,7 @@ TEST_F(MIDIHandler, VoiceStartSettings)
     Row(123 + 14).i = 1; // envelope 3 "Key reset"
     Row(117 + 21).i = 7; // envelope 4 delay
     Row(46).f = 1.0f;    // phase sync
-    D().OscillatorBank[0][5].Phase = 0.3f;
+    D().OscillatorBank[0].Phase[5][0] = 0.3f;
     Voice(0).Env[2].Value = 0.6f;
     Voice(0).EnvStage[1].Stage = kEnvDecay;
     Play({Msg(0x90, 81, 127)});
@@ -347,7 +347,7 @@ TEST_F(MIDIHandler, VoiceStartSettings)
     EXPECT_EQ(v.EnvStage[3].DelayCounter, 7);
     EXPECT_EQ(v.HoldCounter[3], 30);
     EXPECT_FLOAT_EQ(v.EnvStage[0].Target, 1.2f);
-    EXPECT_EQ(D().OscillatorBank[0][5].Phase, 0.0f);
+    EXPECT_EQ(D().OscillatorBank[0].Phase[5][0], 0.0f);
     EXPECT_FLOAT_EQ(v.NotePitch, 12 * 0.0052083302f);
     EXPECT_FLOAT_EQ(v.KeyTrack, 0.25f);
     EXPECT_FLOAT_EQ(v.MinusKeyTrack, -0.25f);

@@ -236,8 +236,17 @@ inline int ListedOscillators(const CEngine& e, int v)
 {
     int count = 0;
     for (int i = 0; i < e.OscillatorCount; ++i)
-        if (e.Data.OscillatorVoice[i] == v && e.Data.OscillatorList[i] != &e.Data.SilentOscillator)
+        if (e.Data.OscillatorVoice[i] == v && e.Data.OscillatorSlots[i] != kSilentSlot)
             ++count;
     return count;
+}
+
+// The list entry of copy c of partial k of voice v in the current block; -1 when not listed.
+inline int ListEntry(const CEngine& e, int v, int k, int c)
+{
+    for (int i = 0; i < e.OscillatorCount; ++i)
+        if (e.Data.OscillatorVoice[i] == v && e.Data.OscillatorSlots[i] == OscillatorSlot(k, c))
+            return i;
+    return -1;
 }
 } // namespace osctest

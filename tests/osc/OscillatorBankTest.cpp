@@ -158,8 +158,7 @@ TEST(OscillatorBank, UnisonoOctaveAndFifthCopiesSoundWhereTheyShould)
     }
 }
 
-// The list comes in groups of four of one voice each, padded with the silent oscillator and
-// ended by a null entry; with 64 voices of 510 partials and eight copies it stops at its bound,
+// The list comes in groups of four of one voice each, padded with the silent oscillator; with 64 voices of 510 partials and eight copies it stops at its bound,
 // and the block renders finite samples.
 TEST(OscillatorBank, FullLoadStaysWithinTheListAndRendersClean)
 {
@@ -180,25 +179,22 @@ TEST(OscillatorBank, FullLoadStaysWithinTheListAndRendersClean)
         ASSERT_GE(e.OscillatorCount, kOscillatorListSize - 8); // the list is full
         ASSERT_LE(e.OscillatorCount, kOscillatorListSize - 1);
         ASSERT_EQ(e.OscillatorCount % 4, 0);
-        ASSERT_EQ(e.Data.OscillatorList[e.OscillatorCount], nullptr);
-        for (int i = 0; i < e.OscillatorCount; i += 4) {
-            for (int l = 0; l < 4; ++l) {
-                ASSERT_NE(e.Data.OscillatorList[i + l], nullptr);
+        for (int i = 0; i < e.OscillatorCount; i += 4)
+            for (int l = 0; l < 4; ++l)
                 ASSERT_EQ(e.Data.OscillatorVoice[i + l], e.Data.OscillatorVoice[i]);
-            }
-        }
         e.Render(out);
         for (float x : out)
             ASSERT_TRUE(std::isfinite(x));
     }
-    // Every copy of a voice lies inside its own bank.
+    // Every entry names a voice and an oscillator of it.
     for (int i = 0; i < e.OscillatorCount; ++i) {
-        const OscillatorRecord* r = e.Data.OscillatorList[i];
-        if (r == &e.Data.SilentOscillator)
+        ASSERT_GE(e.Data.OscillatorVoice[i], 0);
+        ASSERT_LT(e.Data.OscillatorVoice[i], kEngineVoices);
+        const int slot = e.Data.OscillatorSlots[i];
+        if (slot == kSilentSlot)
             continue;
-        const int v = e.Data.OscillatorVoice[i];
-        ASSERT_GE(r, &e.Data.OscillatorBank[v][0]);
-        ASSERT_LT(r, &e.Data.OscillatorBank[v][0] + kOscillatorsPerVoice);
+        ASSERT_GE(slot, 0);
+        ASSERT_LT(slot, kOscillatorsPerVoice);
     }
 }
 
@@ -218,14 +214,13 @@ TEST(OscillatorBank, MostCopiesStayInsideTheTopPartialsRecords)
     }
     e.ControlUpdate();
     for (int i = 0; i < e.OscillatorCount; ++i) {
-        const OscillatorRecord* r = e.Data.OscillatorList[i];
-        if (r == &e.Data.SilentOscillator)
+        const int slot = e.Data.OscillatorSlots[i];
+        if (slot == kSilentSlot)
             continue;
-        const int v = e.Data.OscillatorVoice[i];
-        const long index = r - &e.Data.OscillatorBank[v][0];
-        ASSERT_GE(index, 0);
-        ASSERT_LT(index, kOscillatorsPerVoice);
-        ASSERT_LT(index % kEngineUnison, 8);
+        ASSERT_GE(slot, 0);
+        ASSERT_LT(slot, kOscillatorsPerVoice);
+        ASSERT_LT(slot / kEnginePartials, kEngineUnison); // the copy
+        ASSERT_LT(slot % kEnginePartials, 511);           // the partial
     }
     float out[2 * kBlock];
     e.Render(out);
@@ -242,8 +237,8 @@ TEST(OscillatorBank, QuietPartialsFadeOutOfTheList)
     StartNote(e, 0, 69);
     RunBlocks(e, 4);
     ASSERT_EQ(ListedOscillators(e, 0), 2);
-    const OscillatorRecord& second = e.Data.OscillatorBank[0][8 * 2];
-    float gain = second.LeftGain;
+    const float& secondGain = e.Data.OscillatorBank[0].LeftGain[0][2];
+    float gain = secondGain;
     ASSERT_GT(gain, 0.0f);
 
     // Partial 2 drops to silence in the data set.
@@ -255,8 +250,8 @@ TEST(OscillatorBank, QuietPartialsFadeOutOfTheList)
         ++blocks;
         if (ListedOscillators(e, 0) == 2) {
             // The ramp sums 128 float increments.
-            EXPECT_NEAR(second.LeftGain, gain * 0.5f + 1e-7f, 2e-5f * gain);
-            gain = second.LeftGain;
+            EXPECT_NEAR(secondGain, gain * 0.5f + 1e-7f, 2e-5f * gain);
+            gain = secondGain;
         }
     }
     EXPECT_EQ(ListedOscillators(e, 0), 1);
@@ -276,11 +271,11 @@ TEST(OscillatorBank, LockSetsEachPartialsPhaseFromPartialOne)
     StartNote(e, 0, 69);
     for (int b = 0; b < 3; ++b) {
         e.ControlUpdate();
-        const OscillatorRecord* bank = e.Data.OscillatorBank[0];
+        const VoiceOscillators& bank = e.Data.OscillatorBank[0];
         for (int k = 2; k <= 10; ++k)
             for (int c = 0; c < 2; ++c) {
-                const float expected = static_cast<float>(k) * bank[8 + c].Phase;
-                EXPECT_FLOAT_EQ(bank[8 * k + c].Phase, expected - std::trunc(expected));
+                const float expected = static_cast<float>(k) * bank.Phase[c][1];
+                EXPECT_FLOAT_EQ(bank.Phase[c][k], expected - std::trunc(expected));
             }
         float out[2 * kBlock];
         e.Render(out);
@@ -299,17 +294,20 @@ TEST(OscillatorBank, NewNoteJumpsOrRampsToItsGains)
         if (!immediate)
             dsptest::EnvSlot(e, 0, dsptest::kEnvSlotAttack).f = 0.5f;
         MakeHarmonicDataSet(e.DataSets[0], 440.0f, 4, 0.1f, EqualAmplitude);
-        OscillatorRecord& r = e.Data.OscillatorBank[0][8];
-        r.LeftGain = r.RightGain = 0.25f;
+        VoiceOscillators& bank = e.Data.OscillatorBank[0];
+        bank.LeftGain[0][1] = bank.RightGain[0][1] = 0.25f;
         StartNote(e, 0, 69);
         e.ControlUpdate();
+        const int i = ListEntry(e, 0, 1, 0);
+        ASSERT_GE(i, 0);
+        EXPECT_EQ(e.ListLanes.LeftGain[i], bank.LeftGain[0][1]);
         if (immediate) {
-            EXPECT_EQ(r.LeftIncrement, 0.0f);
-            EXPECT_EQ(r.LeftGain, r.RightGain);
-            EXPECT_NE(r.LeftGain, 0.25f);
+            EXPECT_EQ(e.ListLanes.LeftIncrement[i], 0.0f);
+            EXPECT_EQ(bank.LeftGain[0][1], bank.RightGain[0][1]);
+            EXPECT_NE(bank.LeftGain[0][1], 0.25f);
         } else {
-            EXPECT_EQ(r.LeftGain, 0.25f);
-            EXPECT_NE(r.LeftIncrement, 0.0f);
+            EXPECT_EQ(bank.LeftGain[0][1], 0.25f);
+            EXPECT_NE(e.ListLanes.LeftIncrement[i], 0.0f);
         }
     }
 }

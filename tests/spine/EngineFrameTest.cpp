@@ -44,7 +44,7 @@ struct ConstantSource
 TEST(EngineFrame, IsLargeEnoughToLiveOnTheHeapOnly)
 {
     // The engine embeds its banks by value; the plug-in object relies on it being one allocation.
-    EXPECT_GT(sizeof(CEngine), 10u * 1024u * 1024u);
+    EXPECT_GT(sizeof(CEngine), 4u * 1024u * 1024u);
 }
 
 TEST(EngineFrame, ConstructionLeavesVoicesFreeAndPartialsSilent)
@@ -92,7 +92,6 @@ TEST(EngineFrame, DataResetSetsTheStartValues)
     EXPECT_FLOAT_EQ(d.MixTargets[0][3], 0.5f);
     EXPECT_EQ(d.MixValues[0][4].i, 0);
     EXPECT_EQ(d.MixValues[0][10].i, 4);
-    EXPECT_EQ(d.OscillatorList[0], nullptr);
     EXPECT_FLOAT_EQ(d.SilentOscillator.Frequency, 0.1f);
     EXPECT_EQ(d.SilentOscillator.LeftGain, 0.0f);
     for (int v = 0; v < kEngineVoices; ++v)
@@ -111,13 +110,16 @@ TEST(EngineFrame, InitVoiceGivesUniformPhasesAndSilentPartials)
     EXPECT_EQ(engine->NoiseOut[3][10], 0.0f);
     EXPECT_EQ(engine->NoiseReadPos[3], 0);
     double sum = 0.0;
-    for (int i = 0; i < kOscillatorsPerVoice; ++i) {
-        const float phase = engine->Data.OscillatorBank[3][i].Phase;
-        ASSERT_GE(phase, 0.0f);
-        ASSERT_LE(phase, 1.0f);
-        EXPECT_EQ(engine->Data.OscillatorBank[3][i].LeftGain, 0.0f);
-        sum += phase;
-    }
+    const VoiceOscillators& bank = engine->Data.OscillatorBank[3];
+    for (int c = 0; c < kEngineUnison; ++c)
+        for (int k = 0; k < kEnginePartials; ++k) {
+            const float phase = bank.Phase[c][k];
+            ASSERT_GE(phase, 0.0f);
+            ASSERT_LE(phase, 1.0f);
+            EXPECT_EQ(bank.LeftGain[c][k], 0.0f);
+            EXPECT_EQ(bank.RightGain[c][k], 0.0f);
+            sum += phase;
+        }
     EXPECT_NEAR(sum / kOscillatorsPerVoice, 0.5, 0.03);
     // Out-of-range voices are ignored.
     engine->InitVoice(-1);
@@ -310,7 +312,7 @@ TEST(EngineFrame, PartActivityKeepsAPartWithMeterPedalOrHeldKey)
     }
 }
 
-TEST(EngineFrame, TheOscillatorListStopsAtItsBoundAndKeepsTheTerminator)
+TEST(EngineFrame, TheOscillatorListStopsAtItsBound)
 {
     // 64 voices x 4080 oscillators would exceed the list: the builder stops adding for the block.
     auto engine = MakeEngine();
@@ -318,7 +320,8 @@ TEST(EngineFrame, TheOscillatorListStopsAtItsBoundAndKeepsTheTerminator)
     int refused = 0;
     for (int v = 0; v < kEngineVoices; ++v) {
         for (int k = 0; k < 4083; ++k) {
-            if (!engine->AppendOscillator(&engine->Data.OscillatorBank[v][k], v, 0))
+            if (!engine->AppendOscillator(v, 0, k % kEnginePartials, k / kEnginePartials, 0.1f,
+                                          0.0f, 0.0f))
                 ++refused;
         }
         engine->PadOscillatorGroup();
@@ -327,7 +330,6 @@ TEST(EngineFrame, TheOscillatorListStopsAtItsBoundAndKeepsTheTerminator)
     EXPECT_GT(refused, 0);
     EXPECT_EQ(engine->OscillatorCount, kOscillatorListLimit);
     EXPECT_LT(engine->OscillatorCount, kOscillatorListSize);
-    EXPECT_EQ(engine->Data.OscillatorList[engine->OscillatorCount], nullptr);
     EXPECT_EQ(engine->OscillatorCount % 4, 0);
 }
 
@@ -336,18 +338,20 @@ TEST(EngineFrame, OscillatorGroupsArePaddedPerVoiceWithTheSilentOscillator)
     auto engine = MakeEngine();
     engine->BeginOscillatorList();
     for (int k = 0; k < 5; ++k)
-        ASSERT_TRUE(engine->AppendOscillator(&engine->Data.OscillatorBank[2][k], 2, 0));
+        ASSERT_TRUE(engine->AppendOscillator(2, 0, k, 0, 0.1f, 0.0f, 0.0f));
     engine->PadOscillatorGroup();
-    ASSERT_TRUE(engine->AppendOscillator(&engine->Data.OscillatorBank[3][0], 3, 0));
+    ASSERT_TRUE(engine->AppendOscillator(3, 0, 0, 0, 0.1f, 0.0f, 0.0f));
     engine->EndOscillatorList();
     ASSERT_EQ(engine->OscillatorCount, 12);
     for (int i = 5; i < 8; ++i) {
-        EXPECT_EQ(engine->Data.OscillatorList[i], &engine->Data.SilentOscillator);
+        EXPECT_EQ(engine->Data.OscillatorSlots[i], kSilentSlot);
         EXPECT_EQ(engine->Data.OscillatorVoice[i], 2);
+        EXPECT_EQ(engine->ListLanes.Frequency[i], engine->Data.SilentOscillator.Frequency);
+        EXPECT_EQ(engine->ListLanes.LeftGain[i], 0.0f);
     }
     EXPECT_EQ(engine->Data.OscillatorVoice[8], 3);
-    EXPECT_EQ(engine->Data.OscillatorList[9], &engine->Data.SilentOscillator);
-    EXPECT_EQ(engine->Data.OscillatorList[12], nullptr);
+    EXPECT_EQ(engine->Data.OscillatorSlots[8], OscillatorSlot(0, 0));
+    EXPECT_EQ(engine->Data.OscillatorSlots[9], kSilentSlot);
 }
 
 TEST(EngineFrame, ModulationSourcesAreWordOffsetsIntoTheVoice)
