@@ -113,6 +113,37 @@ SinTracking::Match SinTracking::FindClosestPeak(const SpectralPeakArray& in, TDa
     return best;
 }
 
+// The same answer as FindClosestPeak when the peaks lie in ascending frequency order, found from
+// the two peaks around the frequency: a distance is |f - freq| * (100 / freq) rounded once, so it
+// never falls as peaks lie farther away, and among equal distances the lowest position wins.
+SinTracking::Match SinTracking::FindClosestSorted(const DataArray& freqs, TSize count,
+                                                  TData freq) const
+{
+    const TData scale = 100 / freq;
+    TIndex low = 0;
+    TIndex high = count;
+    while (low < high) {
+        const TIndex mid = low + (high - low) / 2;
+        if (freqs[mid] < freq)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    Match best{-1, -1};
+    auto consider = [&](TIndex j) {
+        const TData d = std::fabs(freqs[j] - freq) * scale;
+        if (d < mThreshold && (best.peak < 0 || d < best.distance))
+            best = Match{j, d};
+    };
+    if (low > 0)
+        consider(low - 1);
+    if (low < count)
+        consider(low);
+    while (best.peak > 0 && std::fabs(freqs[best.peak - 1] - freq) * scale == best.distance)
+        --best.peak;
+    return best;
+}
+
 void SinTracking::TrackHarmonic(const SpectralPeakArray& in, SpectralPeakArray& out, TData f0)
 {
     const TSize count = std::max<TSize>(mMaxSines, 0);
@@ -129,16 +160,45 @@ void SinTracking::TrackHarmonic(const SpectralPeakArray& in, SpectralPeakArray& 
         freq[k] = h;
         mag[k] = -99;
     }
+
+    // Each harmonic looks for its nearest peak within the threshold and within half the
+    // fundamental (the distance in percent, the bound in hertz: both compared as they stand).
+    // A peak then fills only the slot whose harmonic lies nearest to it, the lowest of equals:
+    // copied into every slot that found it, the last real harmonic would sound again in the
+    // slots above it, where the sound has nothing.
+    const TSize peaks = in.HasFreqBuffer() ? std::max<TSize>(in.GetPeakCount(), 0) : 0;
+    mClaims.assign(static_cast<std::size_t>(peaks), -1);
+    mMatches.assign(static_cast<std::size_t>(count), -1);
+    bool sorted = true;
+    if (peaks > 0) {
+        const DataArray& freqs = in.GetFreqBuffer();
+        for (TIndex j = 1; j < peaks && sorted; ++j)
+            sorted = freqs[j - 1] <= freqs[j];
+    }
+    for (TIndex k = 0; k < count; ++k) {
+        const Match m = sorted && peaks > 0 ? FindClosestSorted(in.GetFreqBuffer(), peaks, freq[k])
+                                            : FindClosestPeak(in, freq[k]);
+        if (m.peak < 0 || !(m.distance < 0.5f * f0))
+            continue;
+        const TData at = PeakFreq(in, m.peak);
+        TIndex& claim = mClaims[static_cast<std::size_t>(m.peak)];
+        if (claim >= 0) {
+            if (!(std::fabs(freq[k] - at) < std::fabs(freq[claim] - at)))
+                continue;
+            mMatches[static_cast<std::size_t>(claim)] = -1;
+        }
+        claim = k;
+        mMatches[static_cast<std::size_t>(k)] = m.peak;
+    }
     const bool inPhase = in.HasPhaseBuffer();
     for (TIndex k = 0; k < count; ++k) {
-        const Match m = FindClosestPeak(in, freq[k]);
-        // The distance is in percent, the bound in hertz: both are compared as they stand.
-        if (m.peak >= 0 && m.distance < 0.5f * f0) {
-            mag[k] = PeakMag(in, m.peak);
-            freq[k] = PeakFreq(in, m.peak);
-            if (inPhase)
-                phase[k] = in.GetPhaseBuffer()[m.peak];
-        }
+        const TIndex j = mMatches[static_cast<std::size_t>(k)];
+        if (j < 0)
+            continue;
+        mag[k] = PeakMag(in, j);
+        freq[k] = PeakFreq(in, j);
+        if (inPhase)
+            phase[k] = in.GetPhaseBuffer()[j];
     }
     KeepAsPrevious(out);
 }

@@ -13,6 +13,8 @@
 #include "odsp/SinTrackingConfig.h"
 #include "odsp/SpectralPeakArray.h"
 
+#include <vector>
+
 namespace ODSP {
 
 // One possible track: the peak that started it and its identifier.
@@ -53,6 +55,8 @@ private:
     };
 
     Match FindClosestPeak(const SpectralPeakArray& in, TData freq) const;
+    // FindClosestPeak's answer for peaks in ascending frequency order, from the two around it.
+    Match FindClosestSorted(const DataArray& freqs, TSize count, TData freq) const;
     void TrackHarmonic(const SpectralPeakArray& in, SpectralPeakArray& out, TData f0);
     void TrackInharmonic(const SpectralPeakArray& in, SpectralPeakArray& out);
     void ContinueTrack(const SpectralPeakArray& in, SpectralPeakArray& out, TIndex i, TSize n);
@@ -74,6 +78,9 @@ private:
     bool mInitialised = false;
     bool mWasHarmonic = false;
     SpectralPeakArray mPrevious;
+    // Harmonic frames: the slot each input peak fills (-1: none) and the peak each slot takes.
+    std::vector<TIndex> mClaims;
+    std::vector<TIndex> mMatches;
 };
 
 } // namespace ODSP
