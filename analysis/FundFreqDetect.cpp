@@ -193,9 +193,14 @@ bool FundFreqDetect::Detect(SpectralPeakArray& peaks, Fundamental& out)
         }
     }
     // D: climb the divisors while the estimate stays at or above 32 Hz, up to the first one
-    // whose ratios step by about one and whose error the next divisor does not beat.
+    // whose ratios step by about one and whose error the next divisor does not beat. A single
+    // candidate has no steps to measure, so the climb would always reach the lowest divisor
+    // above 32 Hz (a pure 440 Hz sine became 34 Hz): a single dominant peak is its own
+    // fundamental.
     int d = 1;
-    for (int e = 1; e < kMaxDivisor; ++e) {
+    if (k == 1)
+        c = 1;
+    for (int e = 1; e < kMaxDivisor && k > 1; ++e) {
         if (v / static_cast<float>(e) < 32.0f)
             break;
         d = e;

@@ -143,7 +143,8 @@ TEST(FundFreqDetect, NewDetectorIsConfiguredWithDefaults)
 TEST(FundFreqDetect, FirstFrameEstimates)
 {
     // A new detector on harmonic sets: equal partials, a missing fundamental, a strong third
-    // harmonic, an inharmonic single peak climbing to the lowest divisor above 32 Hz, and no
+    // harmonic, a single peak (its own fundamental, also when the others lie more than 30 dB
+    // below it), and no
     // candidate below HighestFundFreq (negative: no fundamental). The same under rounding
     // toward zero, where the analysis runs.
     struct Case
@@ -159,7 +160,11 @@ TEST(FundFreqDetect, FirstFrameEstimates)
         {"ten equal partials", Harmonics(100, 1, 10), FundFreqDetectConfig(), 100},
         {"missing fundamental", Harmonics(150, 2, 10), FundFreqDetectConfig(), 150},
         {"strong third harmonic", thirdStrong, FundFreqDetectConfig(), 220},
-        {"single peak", {{440, -10}}, Config(1000, 40, 1000), 440.0f / 13.0f},
+        {"single peak is its own fundamental", {{440, -10}}, Config(1000, 40, 1000), 440.0f},
+        {"single peak among others 30 dB weaker",
+         {{110, -45}, {440, -10}, {1320, -41}},
+         Config(1000, 40, 1000),
+         440.0f},
         {"nothing below the highest", {{1500, -10}, {2500, -12}}, Config(260, 40, 1000), -1},
     };
     for (RoundingMode mode : {RoundingMode::Nearest, RoundingMode::TowardZero}) {
@@ -309,15 +314,14 @@ TEST(FundFreqDetect, FindCandidateNearPicksTheStrongestInsideTheBand)
 TEST(FundFreqDetect, LaterFramesStayNearThePreviousFundamental)
 {
     // After one detection, a reconfiguration sets the previous fundamental and keeps the
-    // frame count: the single 440 Hz peak then gives 440 Hz (divisor 1 is nearer 260 Hz than
-    // divisor 13), and from the third frame on a frame with no candidate near the estimate
-    // keeps the previous fundamental.
+    // frame count: the single 440 Hz peak gives 440 Hz in both frames, and from the third frame
+    // on a frame with no candidate near the estimate keeps the previous fundamental.
     FundFreqDetect detector;
     detector.Configure(Config(1000, 40, 1000));
     SpectralPeakArray first = MakePeaks({{440, -10}});
     Fundamental out;
     ASSERT_TRUE(detector.Detect(first, out));
-    EXPECT_NEAR(out.GetFreq(0), 440.0f / 13.0f, 1e-3);
+    EXPECT_EQ(out.GetFreq(0), 440.0f);
 
     detector.Configure(Config(260, 40, 1000));
     EXPECT_EQ(detector.GetPreviousFundamental(), 260.0f);
