@@ -116,21 +116,109 @@ bool MeanFrequency(const CPartialList& t, int from, int to, float& mean)
     return true;
 }
 
-float EstimateFundamental(CPartialList& head, int frames)
+// Mean amplitude of the track's points over frames [from, to); 0 without points there.
+float MeanAmplitude(const CPartialList& t, int from, int to)
 {
-    int from = 0;
-    int to = frames;
-    if (frames > 200) {
-        from = frames / 2 - 100;
+    double sum = 0.0;
+    int count = 0;
+    for (int i = std::max(from, 0); i < to; ++i)
+        if (t.Has(i)) {
+            sum += t.Read(CPartialList::kAmp, i);
+            ++count;
+        }
+    return count > 0 ? static_cast<float>(sum / count) : 0.0f;
+}
+
+// A track's mean frequency and amplitude over the frames the estimate looks at.
+struct MeanPartial
+{
+    const CPartialList* track;
+    float freq;
+    float amp;
+};
+
+// The differences of neighbouring means miss the fundamental when several tracks follow one
+// partial (a choir's voices, a violin's vibrato: differences of a few hertz, 23 Hz for a violin)
+// or when only every second or third harmonic is strong (a clarinet's odd harmonics, a
+// vibraphone's tuned bar). Such an estimate is plainly wrong when it lies more than an octave
+// below the lowest strong partial, between that partial and its lower octave without being
+// either, or on a harmonic of a stronger, lower partial; the partial it disowns then takes its
+// place (or half of it, when a strong partial lies at one and a half times it: it is then the
+// second harmonic). Weak low tracks with no harmonic relation to the estimate (a piano's
+// thump, a string's body) leave it as it is.
+float CheckAgainstLowPartials(const std::vector<MeanPartial>& partials, float weakest,
+                              float estimate)
+{
+    constexpr float kTolerance = 0.03f; // about half a semitone
+    std::vector<MeanPartial> strong;
+    for (const MeanPartial& p : partials)
+        if (p.amp >= weakest && p.freq > 16.0f)
+            strong.push_back(p);
+    if (strong.empty() || !(estimate > 0.0f))
+        return estimate;
+    std::sort(strong.begin(), strong.end(),
+              [](const MeanPartial& a, const MeanPartial& b) { return a.freq < b.freq; });
+    auto near = [](float a, float b, float tolerance) {
+        return std::fabs(a / b - 1.0f) <= tolerance;
+    };
+
+    // The strongest partial at the estimate itself, if there is one.
+    float ownAmp = 0.0f;
+    for (const MeanPartial& p : strong)
+        if (near(p.freq, estimate, kTolerance))
+            ownAmp = std::max(ownAmp, p.amp);
+
+    float base = 0.0f;
+    const float lowest = strong.front().freq;
+    if (estimate < lowest / (1.0f + kTolerance) && !near(lowest, 2.0f * estimate, kTolerance)) {
+        base = lowest; // below the lowest strong partial, neither it nor its lower octave
+    } else {
+        for (const MeanPartial& p : strong) {
+            if (!(p.freq < estimate / (1.0f + kTolerance)))
+                break;
+            const float n = std::round(estimate / p.freq);
+            if (n >= 2.0f && near(estimate, n * p.freq, kTolerance) && p.amp > ownAmp) {
+                base = p.freq; // on a harmonic of a stronger, lower partial
+                break;
+            }
+        }
+    }
+    if (base == 0.0f)
+        return estimate;
+    const bool secondHarmonic =
+        std::any_of(strong.begin(), strong.end(),
+                    [&](const MeanPartial& p) { return near(p.freq, 1.5f * base, kTolerance); });
+    return secondHarmonic ? 0.5f * base : base;
+}
+
+// The fundamental from the neighbour differences of the strongest tracks' mean frequencies over
+// the middle 200 frames of those that held sound (frames first .. last).
+float EstimateFundamental(CPartialList& head, int first, int last)
+{
+    int from = first;
+    int to = last + 1;
+    if (to - from > 200) {
+        // A decaying note holds sound in its first frames only: the middle of the whole file
+        // would lie in its silence, where no track has a point.
+        from = (from + to) / 2 - 100;
         to = from + 200;
     }
-    // The window's side lobes and the noise between the harmonics leave weak tracks between the
-    // strong ones; their mean frequencies would make the neighbours' differences a fraction of
-    // the fundamental (about 47 Hz for a clean 220 Hz tone), so tracks more than 20 dB below the
-    // strongest one take no part.
+    // Each track's mean frequency and amplitude over those frames. The window's side lobes and
+    // the noise between the harmonics leave weak tracks between the strong ones; their mean
+    // frequencies would make the neighbours' differences a fraction of the fundamental (about
+    // 47 Hz for a clean 220 Hz tone), so tracks more than 20 dB below the strongest one take no
+    // part. Their level is their mean over the frames looked at: a click at the start or the
+    // cut at the end of a sound lifts a side-lobe track for a frame or two, never for long.
+    std::vector<MeanPartial> partials;
     float strongest = 0.0f;
-    for (const CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew())
-        strongest = std::max(strongest, t->maxAmp);
+    for (const CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew()) {
+        float mean = 0.0f;
+        if (!MeanFrequency(*t, from, to, mean))
+            continue;
+        const float amp = MeanAmplitude(*t, from, to);
+        partials.push_back(MeanPartial{t, mean, amp});
+        strongest = std::max(strongest, amp);
+    }
     const float weakest = kFundamentalMinLevel * strongest;
     std::vector<const CPartialList*> chosen;
     std::vector<float> means;
@@ -138,9 +226,10 @@ float EstimateFundamental(CPartialList& head, int frames)
         if (std::find(chosen.begin(), chosen.end(), t) != chosen.end())
             return;
         chosen.push_back(t);
-        float mean = 0.0f;
-        if (t->maxAmp >= weakest && MeanFrequency(*t, from, to, mean) && mean > 16.0f)
-            means.push_back(mean);
+        const auto p = std::find_if(partials.begin(), partials.end(),
+                                    [&](const MeanPartial& x) { return x.track == t; });
+        if (p != partials.end() && p->amp >= weakest && p->freq > 16.0f)
+            means.push_back(p->freq);
     };
     for (const CPartialList* t = head.NextAmp(); t != nullptr && chosen.size() < 10;
          t = t->NextAmp())
@@ -178,7 +267,8 @@ float EstimateFundamental(CPartialList& head, int frames)
     for (const Group& g : groups)
         if (g.Mean() > 16.0 && (best == nullptr || g.count > best->count))
             best = &g;
-    return best != nullptr ? static_cast<float>(best->Mean()) : means.front();
+    const float estimate = best != nullptr ? static_cast<float>(best->Mean()) : means.front();
+    return CheckAgainstLowPartials(partials, weakest, estimate);
 }
 
 void Statistics(CPartialList& t)
@@ -257,11 +347,26 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
     for (CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew())
         FillGaps(*t);
 
+    // The frames the tracker found sound in hold their block's RMS; the smoothing below writes
+    // every frame.
+    int firstSound = -1;
+    int lastSound = -1;
+    for (int i = 0; i <= last; ++i)
+        if (head.Rms(i) > 0.0f) {
+            if (firstSound < 0)
+                firstSound = i;
+            lastSound = i;
+        }
+    if (firstSound < 0) {
+        firstSound = 0;
+        lastSound = last;
+    }
+
     SmoothRms(head, last, smoothing);
     for (CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew())
         SmoothTrack(*t, smoothing);
 
-    float f0 = EstimateFundamental(head, frameCount);
+    float f0 = EstimateFundamental(head, firstSound, lastSound);
 
     for (CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew())
         Statistics(*t);
