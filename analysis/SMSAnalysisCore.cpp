@@ -28,6 +28,13 @@ SMSAnalysisCore::SMSAnalysisCore()
              &mSinAnalysis, &mResAnalysis, &mPeakDetect, &mFundDetect, &mSinTracking,
              &mSynthSineSpectrum, &mSubstracter})
         child->SetParent(this);
+    // The sinusoidal branch's spectrum is read by the peak detection, which needs the phases
+    // of the bins around its peaks only: it gets the transform's complex values, so the phase
+    // of every one of its 8193 bins is not computed at every frame.
+    SpecTypeFlags complexOnly;
+    complexOnly.bMagPhase = false;
+    complexOnly.bComplex = true;
+    mSinAnalysis.SetOutputType(complexOnly);
     ConnectNetwork();
     Configure(SMSAnalysisConfig());
 }

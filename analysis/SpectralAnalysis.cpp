@@ -70,6 +70,8 @@ bool SpectralAnalysis::Do(const Audio& input, Spectrum& output)
 bool SpectralAnalysis::Do()
 {
     Spectrum& out = mOutput.GetData();
+    if (!(out.GetType() == mOutputType))
+        out.SetType(mOutputType);
     out.SetSize(mConfig.GetFFT().GetAudioSize() / 2 + 1);
     Audio& in = mInput.GetAudio();
     if (out.HasSpectralRange())

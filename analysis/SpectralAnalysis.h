@@ -39,6 +39,10 @@ public:
 
     // A spectrum laid out as the analysis fills it (magnitude and phase, FFT size / 2 + 1 bins).
     const Spectrum& GetPrototype() const { return mPrototype; }
+    // The representations the port form's spectra are given (magnitude and phase unless set):
+    // a reader that needs the phases of a few bins only takes the complex values and spares the
+    // conversion of every bin.
+    void SetOutputType(const SpecTypeFlags& type) { mOutputType = type; }
     // The precomputed window: the window's samples without its last, zero-padded to the FFT size.
     const Audio& GetWindow() const { return mWindow; }
     AudioInPort& GetInput() { return mInput; }
@@ -59,6 +63,7 @@ private:
     Audio mWork;
     Audio mWindow;
     Spectrum mPrototype;
+    SpecTypeFlags mOutputType;
     AudioInPort mInput{"Input", this};
     OutPort<Spectrum> mOutput{"Output", this};
 };

@@ -1,6 +1,7 @@
 // Peak picking with parabolic interpolation on dB magnitudes and a frequency-dependent floor.
 #include "analysis/SpectralPeakDetect.h"
 
+#include <cfenv>
 #include <cmath>
 
 namespace ODSP {
@@ -60,6 +61,10 @@ bool SpectralPeakDetect::Do()
     bool result;
     if (input.GetScale().GetValue() == EScale::eLog) {
         result = Do(input, output);
+    } else if (input.HasComplexArray() && !input.HasMagBuffer() && !input.HasPolarArray() &&
+               !(input.HasMagBPF() && input.HasPhaseBPF()) && input.HasprSize() &&
+               input.HasSpectralRange()) {
+        result = DetectOnComplex(input, output);
     } else if (input.HasMagBuffer() && input.HasPhaseBuffer() &&
                !(input.HasMagBPF() && input.HasPhaseBPF()) && input.HasprSize() &&
                input.HasSpectralRange()) {
@@ -95,9 +100,56 @@ Spectrum& SpectralPeakDetect::DecibelCopy(const Spectrum& input)
 
 bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
 {
-    const TSize maxPeaks = mConfig.GetMaxPeaks();
-    const float maxFreq = mConfig.GetMaxFreq();
+    PrepareOutput(output);
+    const TSize n = input.HasprSize() ? input.GetprSize() : 0;
+    if (n - 2 <= 0)
+        return true;
+    // A spectrum without magnitudes and phases for all its bins has nothing to search.
+    if (!input.HasMagBuffer() || !input.HasPhaseBuffer() || input.GetMagBuffer().Size() < n ||
+        input.GetPhaseBuffer().Size() < n)
+        return true;
+    const DataArray& phase = input.GetPhaseBuffer();
+    Detect(
+        n, input.GetSpectralRange(), &input.GetMagBuffer()[0], [&](TIndex k) { return phase[k]; },
+        [&](float f, float& mag, float& ph) {
+            mag = input.GetMag(f);
+            ph = input.GetPhase(f);
+        },
+        output);
+    return true;
+}
 
+// The magnitudes in dB are made for every bin (the search compares neighbours everywhere), the
+// phases only where a peak needs them: a transform's complex values give both exactly as its
+// magnitude-and-phase form would hold them, at a fraction of the cost.
+bool SpectralPeakDetect::DetectOnComplex(const Spectrum& input, SpectralPeakArray& output)
+{
+    PrepareOutput(output);
+    const TSize n = input.GetprSize();
+    const Array<Complex>& values = input.GetComplexArray();
+    if (n - 2 <= 0 || values.Size() < n)
+        return true;
+    mDecibels.resize(static_cast<std::size_t>(n));
+    for (TIndex i = 0; i < n; ++i)
+        mDecibels[static_cast<std::size_t>(i)] =
+            Spectrum::DecibelOf(Spectrum::MagnitudeOf(values[i]));
+    Detect(
+        n, input.GetSpectralRange(), mDecibels.data(),
+        [&](TIndex k) { return Spectrum::PhaseOf(values[k]); },
+        [&](float f, float& mag, float& ph) {
+            // The bin lookups of a magnitude-and-phase spectrum: the bin rounded in the current
+            // mode, 0 outside the bins.
+            const TIndex k = input.BinOf(f);
+            const bool inside = k >= 0 && k < n;
+            mag = inside ? mDecibels[static_cast<std::size_t>(k)] : 0.0f;
+            ph = inside ? Spectrum::PhaseOf(values[k]) : 0.0f;
+        },
+        output);
+    return true;
+}
+
+void SpectralPeakDetect::PrepareOutput(SpectralPeakArray& output)
+{
     // The five buffers are written in step; a caller's array that lacks one gets it back.
     if (!HasPeakBuffers(output)) {
         output.AddMagBuffer();
@@ -107,22 +159,38 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
         output.AddBinWidthBuffer();
         output.UpdateLayout();
     }
+    const TSize maxPeaks = mConfig.GetMaxPeaks();
     if (output.GetnMaxPeaks() != maxPeaks)
         output.SetnMaxPeaks(maxPeaks);
     output.SetPeakCount(0);
+}
 
-    const TSize n = input.HasprSize() ? input.GetprSize() : 0;
-    if (n - 2 <= 0)
-        return true;
-    // A spectrum without magnitudes and phases for all its bins has nothing to search.
-    if (!input.HasMagBuffer() || !input.HasPhaseBuffer() || input.GetMagBuffer().Size() < n ||
-        input.GetPhaseBuffer().Size() < n)
-        return true;
+// The acceptance floor at the lower neighbour of every candidate bin, computed once for a size,
+// a range and a rounding mode: the same single-precision values the search would compute at
+// each maximum.
+const float* SpectralPeakDetect::Floors(TSize n, float range)
+{
+    const int rounding = std::fegetround();
+    if (mFloorSize != n || !(mFloorRange == range) || mFloorRounding != rounding) {
+        const BinScale scale{2.0f * range, static_cast<float>(n), static_cast<float>(2 * n)};
+        mFloors.resize(static_cast<std::size_t>(n));
+        for (TIndex j = 0; j < n; ++j)
+            mFloors[static_cast<std::size_t>(j)] = Threshold(scale.FreqOf(static_cast<float>(j)));
+        mFloorSize = n;
+        mFloorRange = range;
+        mFloorRounding = rounding;
+    }
+    return mFloors.data();
+}
 
-    const float range = input.GetSpectralRange();
+template <class PhaseAt, class Plateau>
+void SpectralPeakDetect::Detect(TSize n, float range, const float* mag, PhaseAt phaseAt,
+                                Plateau plateau, SpectralPeakArray& output)
+{
+    const TSize maxPeaks = mConfig.GetMaxPeaks();
+    const float maxFreq = mConfig.GetMaxFreq();
     const BinScale scale{2.0f * range, static_cast<float>(n), static_cast<float>(2 * n)};
-    const DataArray& mag = input.GetMagBuffer();
-    const DataArray& phase = input.GetPhaseBuffer();
+    const float* floor = Floors(n, range);
     DataArray& outMag = output.GetMagBuffer();
     DataArray& outFreq = output.GetFreqBuffer();
     DataArray& outPhase = output.GetPhaseBuffer();
@@ -152,7 +220,7 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
                 outWidth[nPeaks - 1] = static_cast<float>(count);
             count = 0;
         }
-        if (h >= g && h >= m && h > Threshold(scale.FreqOf(static_cast<float>(j)))) {
+        if (h >= g && h >= m && h > floor[j]) {
             if (lastOpen()) {
                 // No valley since the previous peak: it gets the bins up to half-way to this one.
                 const int lastBin = scale.BinOf(outFreq[nPeaks - 1]);
@@ -168,8 +236,7 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
                     static_cast<float>(lastPos + 0.5 * (k - static_cast<double>(lastPos)));
                 const float f = scale.FreqOf(pos);
                 outFreq[last] = f;
-                outMag[last] = input.GetMag(f);
-                outPhase[last] = input.GetPhase(f);
+                plateau(f, outMag[last], outPhase[last]);
                 outWidth[last] =
                     static_cast<float>(static_cast<int>(static_cast<float>(k) - lastPos));
                 outPos[last] = pos;
@@ -178,16 +245,18 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
                 const float pos = static_cast<float>(k) + p;
                 const float amp = h - 0.25f * (g - m) * p;
                 const float f = scale.FreqOf(pos);
+                if (f > maxFreq)
+                    break;
                 float phi0;
                 float phi1;
                 float t;
                 if (p >= 0) {
-                    phi0 = phase[k];
-                    phi1 = phase[k + 1];
+                    phi0 = phaseAt(k);
+                    phi1 = phaseAt(k + 1);
                     t = p;
                 } else {
-                    phi0 = phase[k - 1];
-                    phi1 = phase[k];
+                    phi0 = phaseAt(k - 1);
+                    phi1 = phaseAt(k);
                     t = p + 1.0f;
                 }
                 if (std::fabs(phi1 - phi0) > kPi) {
@@ -197,8 +266,6 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
                         phi1 += kTwoPi;
                 }
                 const float ph = phi0 + t * (phi1 - phi0);
-                if (f > maxFreq)
-                    break;
                 outMag.Append(amp);
                 outFreq.Append(f);
                 outPhase.Append(ph);
@@ -214,7 +281,6 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
         const int lastBin = scale.BinOf(outFreq[nPeaks - 1]);
         outWidth[nPeaks - 1] = static_cast<float>(count - static_cast<int>(0.5 * (j - lastBin)));
     }
-    return true;
 }
 
 } // namespace ODSP

@@ -8,6 +8,8 @@
 #include "odsp/SpectralPeakDetectConfig.h"
 #include "odsp/Spectrum.h"
 
+#include <vector>
+
 namespace ODSP {
 
 // Runs on the analysis thread, one frame per Do. The output array keeps the capacity MaxPeaks
@@ -42,9 +44,23 @@ private:
     // The magnitudes and phases of a linear input (with its size, range and scale), for the
     // conversion to dB; kept from frame to frame.
     Spectrum& DecibelCopy(const Spectrum& input);
+    // Detection on a spectrum of complex values only (a transform's output), in linear scale.
+    bool DetectOnComplex(const Spectrum& input, SpectralPeakArray& output);
+    void PrepareOutput(SpectralPeakArray& output);
+    const float* Floors(TSize n, float range);
+    // The search over n magnitudes in dB; phaseAt(bin) gives a bin's phase, plateau(f, mag,
+    // phase) the bin lookups at a frequency.
+    template <class PhaseAt, class Plateau>
+    void Detect(TSize n, float range, const float* mag, PhaseAt phaseAt, Plateau plateau,
+                SpectralPeakArray& output);
 
     SpectralPeakDetectConfig mConfig;
     Spectrum mInDB;
+    std::vector<float> mDecibels; // the complex input's magnitudes in dB
+    std::vector<float> mFloors;   // the acceptance floor per bin, for the size, range and rounding
+    TSize mFloorSize = 0;
+    float mFloorRange = 0.0f;
+    int mFloorRounding = -1;
 };
 
 } // namespace ODSP

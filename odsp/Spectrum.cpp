@@ -50,9 +50,8 @@ void ComplexToMagPhase(const Array<Complex>& in, DataArray& mag, DataArray& ph)
 {
     const TSize n = std::min(in.Size(), Common(mag, ph));
     for (TSize i = 0; i < n; ++i) {
-        const TData re = in[i].Real(), im = in[i].Imag();
-        mag[i] = std::sqrt(re * re + im * im);
-        ph[i] = std::atan2(im, re);
+        mag[i] = Spectrum::MagnitudeOf(in[i]);
+        ph[i] = Spectrum::PhaseOf(in[i]);
     }
 }
 

@@ -9,6 +9,8 @@
 #include "odsp/ProcessingData.h"
 #include "odsp/SpectrumConfig.h"
 
+#include <cmath>
+
 namespace ODSP {
 
 // Bin i lies at i * SpectralRange / (prSize - 1) Hz. Every present array representation holds
@@ -52,6 +54,18 @@ public:
 
     void ToDB();
     void ToLinear();
+    // What ToDB makes of one linear magnitude (0 becomes -200 dB), and the magnitude and phase
+    // the magnitude-and-phase representation takes from one complex value.
+    static TData DecibelOf(TData magnitude)
+    {
+        return magnitude == 0 ? -200.0f : 20.0f * std::log10(magnitude);
+    }
+    static TData MagnitudeOf(const Complex& c)
+    {
+        const TData re = c.Real(), im = c.Imag();
+        return std::sqrt(re * re + im * im);
+    }
+    static TData PhaseOf(const Complex& c) { return std::atan2(c.Imag(), c.Real()); }
 
     // Bin lookups by frequency; the bin is rounded in the current rounding mode. 0 without a
     // representation or outside the bins.

@@ -107,14 +107,21 @@ TEST_F(Analysis, BothWindowsAreCentredOnTheFramesSample)
     RunToEnd(*analysis, segment);
     ASSERT_GT(segment.GetFrameCount(), k);
     Frame& f = segment.GetFrame(k);
+    // The sinusoidal branch keeps the transform's complex values, the residual branch
+    // magnitudes and phases.
     for (const Spectrum* s : {&f.GetSinusoidalAnalSpectrum(), &f.GetSpectrum()}) {
         const TSize n = s->GetSize();
         int checked = 0;
         const bool db = s->GetScale().GetValue() == EScale::eLog;
+        const bool complex = s->HasComplexArray();
         for (TIndex b = 0; b < n; b += 7) {
-            if (s->GetMagBuffer()[b] < (db ? -100.0f : 1e-5f))
+            const float mag =
+                complex ? Spectrum::MagnitudeOf(s->GetComplexArray()[b]) : s->GetMagBuffer()[b];
+            const float phase =
+                complex ? Spectrum::PhaseOf(s->GetComplexArray()[b]) : s->GetPhaseBuffer()[b];
+            if (mag < (db ? -100.0f : 1e-5f))
                 continue;
-            EXPECT_NEAR(s->GetPhaseBuffer()[b], 0.0f, 1e-3f) << "bin " << b << " of " << n;
+            EXPECT_NEAR(phase, 0.0f, 1e-3f) << "bin " << b << " of " << n;
             ++checked;
         }
         EXPECT_GT(checked, n / 14);
