@@ -220,7 +220,7 @@ void SinTracking::TrackInharmonic(const SpectralPeakArray& in, SpectralPeakArray
     }
 
     out.SetIndexUpToDate(true);
-    const TSize previousCount = mPrevious.HasIndexArray() ? mPrevious.GetPeakCount() : 0;
+    const TSize previousCount = mPreviousHasIndex ? static_cast<TSize>(mPreviousFreq.size()) : 0;
     for (TIndex i = 0; i < previousCount; ++i)
         ContinueTrack(in, out, i, n);
     const IndexArray& indices = out.GetIndexArray();
@@ -233,8 +233,8 @@ void SinTracking::TrackInharmonic(const SpectralPeakArray& in, SpectralPeakArray
 void SinTracking::ContinueTrack(const SpectralPeakArray& in, SpectralPeakArray& out, TIndex i,
                                 TSize n)
 {
-    const TData x = PeakFreq(mPrevious, i);
-    const TIndex id = mPrevious.GetIndexArray()[i];
+    const TData x = mPreviousFreq[static_cast<std::size_t>(i)];
+    const TIndex id = mPreviousIndex[static_cast<std::size_t>(i)];
     const IndexArray& taken = out.GetIndexArray();
 
     // Is any unclaimed peak within the threshold? The distance is cut to whole percents. A
@@ -258,9 +258,8 @@ void SinTracking::ContinueTrack(const SpectralPeakArray& in, SpectralPeakArray& 
     if (continues) {
         const TData target = PeakFreq(in, m.peak);
         const TData own = std::fabs(x - target);
-        const TSize previousCount = mPrevious.GetPeakCount();
-        for (TIndex k = 0; k < previousCount; ++k)
-            if (own > std::fabs(PeakFreq(mPrevious, k) - target)) {
+        for (const TData previous : mPreviousFreq)
+            if (own > std::fabs(previous - target)) {
                 continues = false;
                 break;
             }
@@ -296,10 +295,18 @@ void SinTracking::EndTrack(TIndex id)
         }
 }
 
+// The next frame continues the tracks from the frequencies and track numbers only.
 void SinTracking::KeepAsPrevious(const SpectralPeakArray& out)
 {
-    mPrevious = out;
-    mPrevious.SetIndexUpToDate(out.IsIndexUpToDate());
+    const TSize count = std::max<TSize>(out.GetPeakCount(), 0);
+    mPreviousHasIndex = out.HasIndexArray();
+    mPreviousFreq.resize(static_cast<std::size_t>(count));
+    mPreviousIndex.resize(mPreviousHasIndex ? static_cast<std::size_t>(count) : 0);
+    for (TIndex i = 0; i < count; ++i) {
+        mPreviousFreq[static_cast<std::size_t>(i)] = PeakFreq(out, i);
+        if (mPreviousHasIndex)
+            mPreviousIndex[static_cast<std::size_t>(i)] = out.GetIndexArray()[i];
+    }
 }
 
 } // namespace ODSP

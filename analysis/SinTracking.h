@@ -77,7 +77,10 @@ private:
     TIndex mNextTrackId = 0;
     bool mInitialised = false;
     bool mWasHarmonic = false;
-    SpectralPeakArray mPrevious;
+    // The last output's peak frequencies and track numbers.
+    std::vector<TData> mPreviousFreq;
+    std::vector<TIndex> mPreviousIndex;
+    bool mPreviousHasIndex = false;
     // Harmonic frames: the slot each input peak fills (-1: none) and the peak each slot takes.
     std::vector<TIndex> mClaims;
     std::vector<TIndex> mMatches;
