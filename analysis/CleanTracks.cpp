@@ -4,6 +4,8 @@
 #include "odsp/SimplifyTracksConfig.h"
 #include "odsp/SpectralPeak.h"
 
+#include <unordered_map>
+
 namespace ODSP {
 
 namespace {
@@ -107,6 +109,11 @@ TIndex CleanTracks::FindTrack(TIndex id) const
 
 void CleanTracks::GatherTracks()
 {
+    // Each identifier is appended once, so its position never changes while gathering: a table
+    // finds it at once where FindTrack's search of unordered identifiers scans the list.
+    std::unordered_map<TIndex, TIndex> positions;
+    for (TIndex t = 0; t < mTrajectories.Size(); ++t)
+        positions.emplace(mTrajectories[t].id, t);
     for (std::size_t j = 0; j < mFrames.size(); ++j) {
         SpectralPeakArray* peaks = mFrames[j];
         if (!peaks)
@@ -119,9 +126,9 @@ void CleanTracks::GatherTracks()
                 continue;
             const float f = peaks->GetFreqBuffer()[i];
             const float m = peaks->GetMagBuffer()[i];
-            const TIndex t = FindTrack(id);
-            if (t >= 0) {
-                STrajectory& track = mTrajectories[t];
+            const auto found = positions.find(id);
+            if (found != positions.end()) {
+                STrajectory& track = mTrajectories[found->second];
                 ++track.length;
                 track.lastFreq = f;
                 track.lastMag = m;
@@ -133,6 +140,7 @@ void CleanTracks::GatherTracks()
                 track.firstFreq = track.lastFreq = f;
                 track.firstMag = track.lastMag = m;
                 track.link = -1;
+                positions.emplace(id, mTrajectories.Size());
                 mTrajectories.Append(track);
             }
         }
