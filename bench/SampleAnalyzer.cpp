@@ -3,11 +3,15 @@
 // analysed per second over the whole analysis (both passes and both cleanings), and the longest
 // slice of ten hops the editor's idle tick would run, apart from the slice that ends a pass and
 // cleans the tracks (reported on its own). Slices are timed in the thread's CPU time. The first
-// analysis of a process (cold) is reported apart from the later ones. The bare analysis composite
-// run over the same audio, without the analyser's slicing, copies and cleaning, is the reference
-// in this binary.
+// analysis of a process (cold) is reported apart from the later ones. The references in this
+// binary: the bare analysis composite over the same audio (without the analyser's slicing,
+// copies and cleaning), and the plain transform pass, the windowed transforms of both branches
+// at every hop of both passes and nothing else. The own partial tracker (sound type 4) is timed
+// on the tone as a 16-bit file, against its own plain transform pass.
 #include "analysis/SMSAnalysis.h"
 #include "analysis/SMSAnalyzer.h"
+#include "analysis/SpectralAnalysis.h"
+#include "engine/FFT.h"
 #include "platform/Dialogs.h"
 #include "platform/Rounding.h"
 
@@ -64,15 +68,39 @@ const std::string& ToneFile()
     return path;
 }
 
-// Answers every file dialog with the tone.
+// The tone as a 16-bit WAV file (the own partial tracker reads nothing else), written once.
+const std::string& ToneFile16()
+{
+    static const std::string path = [] {
+        const std::string p =
+            (std::filesystem::temp_directory_path() / "tessaran_bench_tone220_16.wav").string();
+        SF_INFO info{};
+        info.samplerate = kRate;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+        const std::vector<float> tone = Tone();
+        if (SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info)) {
+            sf_writef_float(f, tone.data(), static_cast<sf_count_t>(tone.size()));
+            sf_close(f);
+        }
+        return p;
+    }();
+    return path;
+}
+
+// Answers every file dialog with the tone (the 16-bit file when asked for).
 class ToneDialog final : public platform::IFileDialogProvider
 {
 public:
+    explicit ToneDialog(bool pcm16 = false) : mPcm16(pcm16) { }
     bool Show(const platform::FileDialogRequest&, std::string& chosenPath) override
     {
-        chosenPath = ToneFile();
+        chosenPath = mPcm16 ? ToneFile16() : ToneFile();
         return true;
     }
+
+private:
+    bool mPcm16;
 };
 
 // CPU time of this thread: slices are timed by it, so that other work on a busy machine does
@@ -151,7 +179,7 @@ void BM_SampleAnalyzerDefault(benchmark::State& state)
     state.counters["cold_longest_slice_ms"] = coldLongest * 1000.0;
     state.counters["cold_analysis_ms"] = coldTotal * 1000.0;
 }
-BENCHMARK(BM_SampleAnalyzerDefault)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SampleAnalyzerDefault)->Unit(benchmark::kMillisecond);
 
 // The reference: the analysis composite alone over the same audio, one pass at the analyser's
 // configuration (harmonic, 512 sines, default fundamental range), counted per pass.
@@ -191,6 +219,104 @@ void BM_BareAnalysisPass(benchmark::State& state)
     state.counters["audio_s_per_s"] = benchmark::Counter(
         kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_BareAnalysisPass)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BareAnalysisPass)->Unit(benchmark::kMillisecond);
+
+// The plain transform pass: what the analysis transforms at its defaults and nothing more. Both
+// branches (a 4097-sample window into a 16384-point transform, a 513-sample one into 512
+// points, complex values out) at every hop of the tone, twice as the two passes do.
+void BM_PlainTransformPass(benchmark::State& state)
+{
+    const std::vector<float> tone = Tone();
+    ODSP::SpecTypeFlags complexOnly;
+    complexOnly.bMagPhase = false;
+    complexOnly.bComplex = true;
+    struct Branch
+    {
+        int window;
+        int padding;
+        ODSP::SpectralAnalysis analysis;
+        ODSP::Audio block;
+        ODSP::Spectrum spectrum;
+    };
+    Branch branches[2];
+    branches[0].window = 4097;
+    branches[0].padding = 2;
+    branches[1].window = 513;
+    branches[1].padding = 0;
+    for (Branch& b : branches) {
+        ODSP::SpectralAnalysisConfig config;
+        config.SetWindowSize(b.window);
+        config.SetZeroPadding(b.padding);
+        config.SetWindowType(ODSP::EWindowType(ODSP::EWindowType::eBlackmanHarris92));
+        config.SetHopSize(256);
+        config.SetSamplingRate(kRate);
+        b.analysis.Configure(config);
+        b.block.SetSampleRate(kRate);
+        b.block.SetSize(b.window - 1);
+        b.spectrum.SetType(complexOnly);
+    }
+    ODSP::Audio audio;
+    audio.SetSampleRate(kRate);
+    audio.SetSize(static_cast<ODSP::TSize>(tone.size()));
+    std::copy(tone.begin(), tone.end(), audio.GetBuffer().GetPtr());
+    const ODSP::TSize frames = static_cast<ODSP::TSize>(tone.size()) / 256 + 1;
+    for (auto _ : state) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (ODSP::TSize k = 0; k < frames; ++k)
+                for (Branch& b : branches) {
+                    const ODSP::TSize half = (b.window - 1) / 2;
+                    audio.GetAudioChunk(k * 256 - 128 - half, k * 256 - 128 + half, b.block, true);
+                    b.analysis.Do(b.block, b.spectrum);
+                    benchmark::DoNotOptimize(b.spectrum.GetComplexArray()[1]);
+                }
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(
+        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PlainTransformPass)->Unit(benchmark::kMillisecond);
+
+// The own partial tracker (sound type 4) over the tone as a 16-bit file: reading, transforms,
+// peak picking and tracking.
+void BM_PartialTrackerDefault(benchmark::State& state)
+{
+    ToneDialog dialog(true);
+    platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&dialog);
+    CSMSAnalyzer analyzer;
+    analyzer.SetSoundType(CSMSAnalyzer::kPartialTracks);
+    for (auto _ : state) {
+        if (!analyzer.Start(10)) {
+            state.SkipWithError("the tone did not start");
+            break;
+        }
+        while (analyzer.ProcessSlice()) { }
+        benchmark::DoNotOptimize(analyzer.Tracks().TrackCount());
+    }
+    platform::SetFileDialogProvider(previous);
+    state.counters["audio_s_per_s"] = benchmark::Counter(
+        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PartialTrackerDefault)->Unit(benchmark::kMillisecond);
+
+// The own tracker's plain transform pass: its 4096-point transform of every hop, nothing else.
+void BM_PartialTrackerPlainTransformPass(benchmark::State& state)
+{
+    const std::vector<float> tone = Tone();
+    CFFT fft;
+    std::vector<double> work(4096);
+    const size_t blocks = tone.size() / 256;
+    for (auto _ : state) {
+        for (size_t k = 0; k < blocks; ++k) {
+            for (size_t i = 0; i < work.size(); ++i) {
+                const size_t at = k * 256 + i;
+                work[i] = at < tone.size() ? tone[at] : 0.0;
+            }
+            fft.RealFFT(work.data(), static_cast<int>(work.size()));
+            benchmark::DoNotOptimize(work[1]);
+        }
+    }
+    state.counters["audio_s_per_s"] = benchmark::Counter(
+        kSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_PartialTrackerPlainTransformPass)->Unit(benchmark::kMillisecond);
 
 } // namespace
