@@ -179,8 +179,8 @@ public:
     void OnContextMenu(GUIPoint point);
     // A choice of the pop-up menu: the entry's index in the menu table (nothing for 0 or less).
     void OnMenuResult(int32_t entry);
-    // The handlers of the view manager's own menus: 1 layout, 2 and 4 parameter, 3 colours.
-    void OnLayoutMenu(int32_t value);
+    // The handlers of the view manager's own menus: 1 layout (below), 2 and 4 parameter, 3
+    // colours.
     void OnParameterMenu(int32_t value);
     void OnColorSchemeMenu(int32_t value);
     // Dialog 10 at the context point, when the context object has a modulation dialog.
@@ -192,11 +192,30 @@ public:
         return mClipboardFull != 0 ? mClipboardObject : nullptr;
     }
 
-    // ---- Layout-edit operations the routing reaches (layout-edit mode) ----
-    void StartDragSelection(GUIPoint point);
-    void DragSelection(GUIPoint point);
-    void SelectInRubberBand();
+    // ---- Layout editing (GUIHeadLayoutEdit.cpp) ----
+    // The layout menu's choices: the context point is first made even; 49 toggles design mode,
+    // 50 opens the properties dialog at the context point, 51 deletes the context object, 56
+    // pastes, 60 saves the layout and leaves layout-edit mode (and design mode with it); any
+    // other value creates an object of that type id. Then a full redraw.
+    void OnLayoutMenu(int32_t value);
+    // An object of the type id (a picture for ids outside the table) at the context point, on
+    // every page; while a dialog is open it joins that dialog at layer 11. Answers it.
+    GUIObject* CreateObjectOfType(int32_t typeId);
+    // A new object of the clipboard object's tag, copied from it, at the context point, on the
+    // current page only and in the main view. Nothing without a clipboard object.
+    GUIObject* PasteObject();
+    // Removes and deletes the context object (closing the properties dialog that edits it
+    // first), frees the user pictures no remaining object names, and redraws.
     void DeleteContextObject();
+    // Design mode: every active object keeps where the point lies inside it (even pixels).
+    void StartDragSelection(GUIPoint point);
+    // Design mode: every active object moves with the point, kept inside the window and at 0
+    // or above; then a full redraw.
+    void DragSelection(GUIPoint point);
+    // Design mode: the objects of the current page and of the open dialog (the main view when
+    // none is open), above layer 0 and not dialog frames, that meet the rubber band (both end
+    // points included) become the selection; then a full redraw.
+    void SelectInRubberBand();
 
     // ---- The value bridge (GUIHeadValues.cpp) ----
     // Controls hold no values: they read and write their descriptor's value here. Kind 0

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "gui/GUIPicture.h"
+#include "gui/UIPropertiesDialog.h"
 
 namespace {
 
@@ -106,10 +107,11 @@ std::unique_ptr<UIBaseDialog> CreateDialogController(int32_t dialogId)
 {
     if (dialogId == kModulationDialog)
         return std::make_unique<UIModulationDialog>();
-    if (dialogId == kPropertiesDialog)
-        if (DialogControllerCreator create = g_propertiesController.load(); create != nullptr)
-            return std::unique_ptr<UIBaseDialog>(create());
-    return nullptr;
+    if (dialogId != kPropertiesDialog)
+        return nullptr;
+    if (DialogControllerCreator create = g_propertiesController.load(); create != nullptr)
+        return std::unique_ptr<UIBaseDialog>(create());
+    return std::make_unique<UIPropertiesDialog>();
 }
 
 bool RegisterDialogController(int32_t dialogId, DialogControllerCreator create)

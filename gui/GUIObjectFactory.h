@@ -96,10 +96,10 @@ std::unique_ptr<GUIObject> CreateGUIObjectOfType(int32_t typeId);
 // Copies the source onto the target as the target's tag says (EGUIObjectCopy).
 void CopyGUIObject(GUIObject& target, const GUIObject& source);
 
-// The controller of a dialog: 1 the properties dialog (once its class has registered),
-// 10 the modulation dialog, none for any other id.
+// The controller of a dialog: 1 the properties dialog (UIPropertiesDialog, or the class
+// registered in its place), 10 the modulation dialog, none for any other id.
 std::unique_ptr<UIBaseDialog> CreateDialogController(int32_t dialogId);
 using DialogControllerCreator = UIBaseDialog* (*)();
-// The properties dialog's class registers here; other ids are refused (false). Null
-// unregisters.
+// Puts another class in the properties dialog's place (tests); other ids are refused (false).
+// Null brings back UIPropertiesDialog.
 bool RegisterDialogController(int32_t dialogId, DialogControllerCreator create);

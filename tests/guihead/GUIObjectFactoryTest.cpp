@@ -12,6 +12,7 @@
 #include "engine/PIBase.h"
 #include "gui/GUIObjectFactory.h"
 #include "gui/GUIPicture.h"
+#include "gui/UIPropertiesDialog.h"
 
 namespace {
 
@@ -159,8 +160,8 @@ TEST(GUIObjectFactory, CopyFollowsTheTargetsTag)
     EXPECT_EQ(dynamic_cast<TestButton*>(CreateGUIObject("BTTN").get()), nullptr);
 }
 
-// Dialog controllers: the modulation dialog's does nothing; the properties dialog's comes from
-// its registered class; every other id has none.
+// Dialog controllers: the modulation dialog's does nothing; the properties dialog's is
+// UIPropertiesDialog unless a class is registered in its place; every other id has none.
 TEST(GUIObjectFactory, DialogControllersById)
 {
     std::unique_ptr<UIBaseDialog> modulation = CreateDialogController(10);
@@ -172,7 +173,7 @@ TEST(GUIObjectFactory, DialogControllersById)
     for (int32_t id : {0, 2, 100, 500, -1})
         EXPECT_FALSE(CreateDialogController(id)) << id;
 
-    EXPECT_FALSE(CreateDialogController(1));
+    EXPECT_NE(dynamic_cast<UIPropertiesDialog*>(CreateDialogController(1).get()), nullptr);
     EXPECT_FALSE(RegisterDialogController(
         100, [] { return static_cast<UIBaseDialog*>(new CountingController); }));
     ASSERT_TRUE(RegisterDialogController(
@@ -184,5 +185,5 @@ TEST(GUIObjectFactory, DialogControllersById)
     }
     EXPECT_EQ(CountingController::alive, 0);
     RegisterDialogController(1, nullptr);
-    EXPECT_FALSE(CreateDialogController(1));
+    EXPECT_NE(dynamic_cast<UIPropertiesDialog*>(CreateDialogController(1).get()), nullptr);
 }

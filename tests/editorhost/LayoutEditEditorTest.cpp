@@ -1,0 +1,191 @@
+// Layout editing in the plug-in's editor on the installed layout: a knob created, bound and
+// given a picture through our properties dialog is in the layout file after save-and-leave and
+// comes back when the editor opens again; without layout-edit mode the file is never written.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "editor/GUIBackground.h"
+#include "gui/GLBitmapCache.h"
+#include "gui/GUIHead.h"
+#include "gui/GUIResource.h"
+#include "gui/UIPropertiesDialog.h"
+#include "pen/BmpBytes.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/BuiltData.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
+
+namespace {
+
+constexpr int32_t kTypeKnob = 1;
+constexpr int32_t kItemProperties = 50;
+constexpr int32_t kItemSaveAndLeave = 60;
+constexpr int32_t kKeyReturn = 13;
+constexpr GUIPoint kKnobPlace{300, 420};
+
+std::vector<char> ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class LayoutEditEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        mLayoutPath = mFolder.DataFolder() + GUIResource::kFileName;
+        mInstalled = ReadAll(mLayoutPath);
+        ASSERT_FALSE(mInstalled.empty());
+        ASSERT_TRUE(mSynth.Open());
+    }
+    void TearDown() override { mSynth.Close(); }
+
+    GUIHead* OpenEditor()
+    {
+        EXPECT_EQ(mSynth.Dispatch(effEditOpen), 1);
+        mSynth.Dispatch(effEditIdle);
+        return mSynth.Synth().GetEditorHost()->GetViewManager();
+    }
+    void CloseEditor() { mSynth.Dispatch(effEditClose); }
+
+    // The first object of the open dialog bound to the properties field (index, sub-index).
+    static GUIObject* DialogField(GUIHead& head, int32_t index, int32_t subIndex)
+    {
+        for (const auto& object : head.GetObjects())
+            if (object->dialogId == 1 && object->descriptor.group == 4 &&
+                object->descriptor.index == index && object->descriptor.subIndex == subIndex)
+                return object.get();
+        ADD_FAILURE() << "no field " << index << "/" << subIndex;
+        return nullptr;
+    }
+    static GUIPoint Centre(const GUIObject& o)
+    {
+        return GUIPoint{o.x + o.width / 2, o.y + o.height / 2};
+    }
+    static void Click(GUIHead& head, const GUIObject* o)
+    {
+        ASSERT_NE(o, nullptr);
+        head.OnMouseDown(GUIObject::kMouseLeft, Centre(*o));
+        head.OnMouseUp(GUIObject::kMouseLeft, Centre(*o));
+    }
+    // Clicks a number field and types the text, then Return, as a user does.
+    static void TypeInto(GUIHead& head, int32_t subIndex, const std::string& text)
+    {
+        GUIObject* field = DialogField(head, 1, subIndex);
+        Click(head, field);
+        for (char c : text)
+            head.OnKeyDown(c, c, 0);
+        head.OnKeyDown(kKeyReturn, kKeyReturn, 0);
+    }
+    static GUIObject* KnobAtPlace(GUIHead& head)
+    {
+        for (const auto& object : head.GetObjects())
+            if (object->HasTag("KNOB") && object->x == kKnobPlace.x && object->y == kKnobPlace.y)
+                return object.get();
+        return nullptr;
+    }
+
+    TempDataFolder mFolder;
+    std::string mLayoutPath;
+    std::vector<char> mInstalled;
+    TestSynth mSynth;
+};
+
+// Layout-edit mode switched on through the help menu's handler (value 4): a knob is created,
+// bound to the cutoff and given a picture in the properties dialog, saved with value 60; the
+// editor opened again shows it with its binding and picture read from the file.
+TEST_F(LayoutEditEditor, KnobMadeInLayoutEditModeIsInTheSavedLayout)
+{
+    ScriptedFileDialogs dialogs;
+    const std::string picture = mFolder.Root() + "/ring.bmp";
+    WriteFile(picture, MakeBmp(26, 24, 24, [](int x, int) { return Rgb{uint8_t(x * 9), 40, 90}; }));
+    dialogs.QueueChoice(picture);
+
+    GUIHead* head = OpenEditor();
+    ASSERT_NE(head, nullptr);
+    auto* background = dynamic_cast<GUIBackground*>(head->FindObjectByTag("BKGD"));
+    ASSERT_NE(background, nullptr);
+    background->OnMenuCommand(GUIBackground::kHelpMenu, GUIBackground::kHelpLayoutEdit);
+    ASSERT_TRUE(head->IsLayoutEditMode());
+
+    head->SetContextObject(background);
+    head->SetContextPoint(GUIPoint{kKnobPlace.x + 1, kKnobPlace.y + 1});
+    head->OnLayoutMenu(kTypeKnob);
+    GUIObject* knob = KnobAtPlace(*head);
+    ASSERT_NE(knob, nullptr);
+
+    head->SetContextObject(knob);
+    head->SetContextPoint(kKnobPlace);
+    head->OnParameterMenu(kItemProperties);
+    ASSERT_EQ(head->GetDialogId(), 1);
+    ASSERT_NE(dynamic_cast<UIPropertiesDialog*>(head->GetDialogController()), nullptr);
+    TypeInto(*head, 7, "0");
+    TypeInto(*head, 8, "2");
+    TypeInto(*head, 9, "0");
+    Click(*head, DialogField(*head, 1, 100));
+    ASSERT_EQ(dialogs.Requests().size(), 1u);
+    Click(*head, DialogField(*head, 0, 1)); // OK
+    EXPECT_EQ(head->GetDialogId(), 0);
+    EXPECT_EQ(knob->descriptor.index, 2);
+    const int32_t imageId = knob->imageIds[0];
+    ASSERT_GT(imageId, 0);
+    EXPECT_EQ(knob->width, 26);
+
+    head->OnLayoutMenu(kItemSaveAndLeave);
+    EXPECT_FALSE(head->IsLayoutEditMode());
+    CloseEditor();
+    EXPECT_NE(ReadAll(mLayoutPath), mInstalled);
+
+    // The picture must come from the file, not from what this process still holds.
+    CGLBitmapCache cache;
+    cache.FreeUserBitmap(imageId);
+    head = OpenEditor();
+    ASSERT_NE(head, nullptr);
+    const GUIObject* loaded = KnobAtPlace(*head);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->descriptor.group, 0);
+    EXPECT_EQ(loaded->descriptor.index, 2);
+    EXPECT_STREQ(loaded->descriptor.name, "Cutoff");
+    EXPECT_EQ(loaded->width, 26);
+    EXPECT_EQ(loaded->height, 24);
+    EXPECT_EQ(loaded->pageMask & 0xFFFFu, 0xFFFFu);
+    EXPECT_EQ(loaded->dialogId, 0);
+    ASSERT_EQ(loaded->imageIds[0], imageId);
+    char name[CGLBitmapCache::kNameSize];
+    ASSERT_TRUE(cache.GetUserBitmapName(imageId, name));
+    EXPECT_STREQ(name, "ring");
+    ASSERT_NE(cache.GetUserBitmap(imageId), nullptr);
+    int32_t w = 0, h = 0;
+    cache.GetUserBitmap(imageId)->GetSize(w, h);
+    EXPECT_EQ(w, 26);
+    EXPECT_EQ(h, 24);
+    CloseEditor();
+    EXPECT_FALSE(ReadAll(mLayoutPath).empty());
+}
+
+// Without layout-edit mode, neither the save-and-leave handler nor closing the editor writes
+// the installed layout, whatever was changed in the view.
+TEST_F(LayoutEditEditor, LayoutFileIsUntouchedWhenTheModeWasNeverOn)
+{
+    GUIHead* head = OpenEditor();
+    ASSERT_NE(head, nullptr);
+    ASSERT_FALSE(head->IsLayoutEditMode());
+    head->SetContextPoint(kKnobPlace);
+    head->OnLayoutMenu(kTypeKnob);
+    ASSERT_NE(KnobAtPlace(*head), nullptr);
+    head->OnLayoutMenu(kItemSaveAndLeave);
+    EXPECT_TRUE(ReadAll(mLayoutPath) == mInstalled);
+    CloseEditor();
+    EXPECT_TRUE(ReadAll(mLayoutPath) == mInstalled);
+}
+
+} // namespace
