@@ -224,3 +224,48 @@ enum EGlobalParam : int32_t
     kGlobalReverbOn = 12,
     kGlobalCount = 16,
 };
+
+// Synth commands: the system parameters (the editor's value type 9) that the plug-in object
+// answers and acts on. Numbers without a handler read 0 and do nothing.
+enum ESynthCommand : int32_t
+{
+    kCommandMidiInput = 1, // device selectors, inactive outside the layout editor
+    kCommandMidiOutput = 2,
+    kCommandAudioInput = 3,
+    kCommandAudioOutput = 4,
+    kCommandProgram = 5,     // the program selector
+    kCommandBankFile = 6,    // the bank's name; writing loads a bank file
+    kCommandPart = 10,       // the part selector
+    kCommandLevelMeter = 32, // the current part's level
+    kCommandEngineText = 36, // oscillator count and processor load
+    kCommandSampleRate = 99,
+    kCommandReverbPreset = 100,
+    kCommandPresetLabel = 101,
+    kCommandSavePreset = 102,
+    kCommandSaveBank = 103,
+    kCommandLoadPreset = 104,
+    kCommandLoadBank = 105,
+    kCommandStoreSound = 106,
+    kCommandDesignLabel = 108,
+    kCommandDistortionEditor = 111,
+    kCommandDelayEditor = 112,
+    kCommandModEffectEditor = 113,
+    kCommandShowMidiController = 119,
+    kCommandNextPreset = 121,
+    kCommandPreviousPreset = 122,
+    kCommandMainMenu = 123,
+    kCommandStoreCompare = 125,
+    kCommandRestoreCompare = 126,
+    kCommandInitSound = 127,
+    kCommandRandomize = 128,
+    kCommandOpenSpectrum = 129,
+    kCommandCategory0 = 166, // the preset browser's five category selectors
+    kCommandCategory1 = 167,
+    kCommandCategory2 = 168,
+    kCommandCategory3 = 169,
+    kCommandCategory4 = 170,
+    kCommandBrowseSounds = 172,
+    kCommandSetCategories = 173,
+    kCommandReverbEditor = 180,
+    kCommandAllNotesOff = 181,
+};

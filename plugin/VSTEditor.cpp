@@ -9,6 +9,7 @@
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
 #include "engine/PIBase.h"
+#include "engine/ParamNames.h"
 #include "editor/EditorObjectClasses.h"
 #include "gui/GUIHead.h"
 #include "gui/VirtualKeys.h"
@@ -425,11 +426,11 @@ bool CVSTEditor::onFileMenu(int32_t menu, int32_t value)
         return false;
     int32_t command = 0;
     switch (value) {
-    case 1: command = 105; break; // "Load bank..."
-    case 2: command = 103; break; // "Save bank..."
-    case 8: command = 128; break; // "Randomize"
-    case 9: command = 106; break; // "Save sound"
-    case 10:                      // "Waverecorder"
+    case 1: command = kCommandLoadBank; break;   // "Load bank..."
+    case 2: command = kCommandSaveBank; break;   // "Save bank..."
+    case 8: command = kCommandRandomize; break;  // "Randomize"
+    case 9: command = kCommandStoreSound; break; // "Save sound"
+    case 10:                                     // "Waverecorder"
         if (mHead != nullptr)
             mHead->OpenDialog(GUIPoint{0, 0}, kRecorderDialog, 0);
         return true;

@@ -156,19 +156,19 @@ struct CVSTSynth::Commands
         int dialog = 0;
         int section = 0;
         switch (command) {
-        case 111:
+        case kCommandDistortionEditor:
             dialog = 6;
             section = kParamDistOn;
             break;
-        case 112:
+        case kCommandDelayEditor:
             dialog = 7;
             section = kParamDelayOn;
             break;
-        case 113:
+        case kCommandModEffectEditor:
             dialog = 8;
             section = kParamMFxOn;
             break;
-        case 180:
+        case kCommandReverbEditor:
             dialog = 11;
             section = kParamReverbOn;
             break;
@@ -200,7 +200,7 @@ struct CVSTSynth::Commands
     // ---- 121, 122: stepping through the bank ----
     static void StepProgram(CVSTSynth& s, VstInt32 command, float)
     {
-        const int next = s.mPrograms.GetCurrentProgram() + (command == 121 ? 1 : -1);
+        const int next = s.mPrograms.GetCurrentProgram() + (command == kCommandNextPreset ? 1 : -1);
         if (next < 0 || next >= kNumPrograms)
             return;
         s.setProgram(next);
@@ -266,11 +266,11 @@ struct CVSTSynth::Commands
     }
     static float BrowseModeValue(CVSTSynth& s, VstInt32 command)
     {
-        return s.mPresetBrowser.IsBrowseMode() == (command == 172) ? 1.0f : 0.0f;
+        return s.mPresetBrowser.IsBrowseMode() == (command == kCommandBrowseSounds) ? 1.0f : 0.0f;
     }
     static void SetBrowseMode(CVSTSynth& s, VstInt32 command, float)
     {
-        s.mPresetBrowser.SetBrowseMode(command == 172);
+        s.mPresetBrowser.SetBrowseMode(command == kCommandBrowseSounds);
         Refresh(s);
     }
 
@@ -285,40 +285,40 @@ struct CVSTSynth::Commands
 
     // Sorted by number, one row a command.
     static constexpr Row kTable[] = {
-        {5, ProgramValue, ProgramText, SelectProgram},
-        {6, nullptr, BankName, LoadBank},
-        {10, PartState, nullptr, SelectPart},
-        {32, LevelMeter, nullptr, nullptr},
-        {36, nullptr, EngineText, nullptr},
-        {99, nullptr, RateText, SelectRate},
-        {100, nullptr, ReverbText, ReverbPreset},
-        {101, nullptr, PresetText, nullptr},
-        {102, nullptr, nullptr, SavePreset},
-        {103, nullptr, nullptr, SaveBank},
-        {104, nullptr, nullptr, LoadPreset},
-        {105, nullptr, nullptr, LoadBank},
-        {106, nullptr, nullptr, StoreSound},
-        {108, nullptr, DesignText, nullptr},
-        {111, nullptr, nullptr, EffectDialog},
-        {112, nullptr, nullptr, EffectDialog},
-        {113, nullptr, nullptr, EffectDialog},
-        {119, ShowMidiValue, nullptr, ShowMidi},
-        {121, nullptr, nullptr, StepProgram},
-        {122, nullptr, nullptr, StepProgram},
-        {125, nullptr, nullptr, StoreCompare},
-        {126, nullptr, nullptr, RestoreCompare},
-        {127, nullptr, nullptr, InitSound},
-        {128, nullptr, nullptr, RandomSound},
-        {129, nullptr, SourceText, OpenSpectrum},
-        {166, CategoryValue, nullptr, SetCategory},
-        {167, CategoryValue, nullptr, SetCategory},
-        {168, CategoryValue, nullptr, SetCategory},
-        {169, CategoryValue, nullptr, SetCategory},
-        {170, CategoryValue, nullptr, SetCategory},
-        {172, BrowseModeValue, nullptr, SetBrowseMode},
-        {173, BrowseModeValue, nullptr, SetBrowseMode},
-        {180, nullptr, nullptr, EffectDialog},
-        {181, nullptr, nullptr, AllNotesOff},
+        {kCommandProgram, ProgramValue, ProgramText, SelectProgram},
+        {kCommandBankFile, nullptr, BankName, LoadBank},
+        {kCommandPart, PartState, nullptr, SelectPart},
+        {kCommandLevelMeter, LevelMeter, nullptr, nullptr},
+        {kCommandEngineText, nullptr, EngineText, nullptr},
+        {kCommandSampleRate, nullptr, RateText, SelectRate},
+        {kCommandReverbPreset, nullptr, ReverbText, ReverbPreset},
+        {kCommandPresetLabel, nullptr, PresetText, nullptr},
+        {kCommandSavePreset, nullptr, nullptr, SavePreset},
+        {kCommandSaveBank, nullptr, nullptr, SaveBank},
+        {kCommandLoadPreset, nullptr, nullptr, LoadPreset},
+        {kCommandLoadBank, nullptr, nullptr, LoadBank},
+        {kCommandStoreSound, nullptr, nullptr, StoreSound},
+        {kCommandDesignLabel, nullptr, DesignText, nullptr},
+        {kCommandDistortionEditor, nullptr, nullptr, EffectDialog},
+        {kCommandDelayEditor, nullptr, nullptr, EffectDialog},
+        {kCommandModEffectEditor, nullptr, nullptr, EffectDialog},
+        {kCommandShowMidiController, ShowMidiValue, nullptr, ShowMidi},
+        {kCommandNextPreset, nullptr, nullptr, StepProgram},
+        {kCommandPreviousPreset, nullptr, nullptr, StepProgram},
+        {kCommandStoreCompare, nullptr, nullptr, StoreCompare},
+        {kCommandRestoreCompare, nullptr, nullptr, RestoreCompare},
+        {kCommandInitSound, nullptr, nullptr, InitSound},
+        {kCommandRandomize, nullptr, nullptr, RandomSound},
+        {kCommandOpenSpectrum, nullptr, SourceText, OpenSpectrum},
+        {kCommandCategory0, CategoryValue, nullptr, SetCategory},
+        {kCommandCategory1, CategoryValue, nullptr, SetCategory},
+        {kCommandCategory2, CategoryValue, nullptr, SetCategory},
+        {kCommandCategory3, CategoryValue, nullptr, SetCategory},
+        {kCommandCategory4, CategoryValue, nullptr, SetCategory},
+        {kCommandBrowseSounds, BrowseModeValue, nullptr, SetBrowseMode},
+        {kCommandSetCategories, BrowseModeValue, nullptr, SetBrowseMode},
+        {kCommandReverbEditor, nullptr, nullptr, EffectDialog},
+        {kCommandAllNotesOff, nullptr, nullptr, AllNotesOff},
     };
 
     static constexpr bool Sorted()

@@ -2,6 +2,7 @@
 // spectrum load through the open dialog (synth command 129), the reverb presets (command 100),
 // the voices' play positions, the display voice's filter and the switch to the filter editor.
 #include "CtrlFixtures.h"
+#include "engine/ParamNames.h"
 
 #include <filesystem>
 #include <map>
@@ -122,7 +123,7 @@ TEST_F(ResynthControls, OpenSpectrumLoadsTheChosenFileByItsDataName)
 
     ScriptedFileDialogs dialogs;
     dialogs.QueueChoice(mFolder.DataFolder() + "Data/User/Pad.ord");
-    Synth().setCommandValue(129, 0.0f);
+    Synth().setCommandValue(kCommandOpenSpectrum, 0.0f);
 
     ASSERT_EQ(dialogs.Requests().size(), 1u);
     EXPECT_EQ(dialogs.Requests()[0].title, "Open analyzed spectrum from file...");
@@ -183,7 +184,7 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
         else
             dialogs.QueueChoice(c.path);
 
-        Synth().setCommandValue(129, 0.0f);
+        Synth().setCommandValue(kCommandOpenSpectrum, 0.0f);
         EXPECT_EQ(dialogs.Requests().size(), 1u) << c.what;
         EXPECT_EQ(Synth().GetEngine().PartBusy[0].load(), 0) << c.what;
         EXPECT_EQ(mHost.GetChunk(true), chunk) << c.what;
@@ -199,7 +200,7 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
 // (of 127); numbers outside 0..23 change nothing.
 TEST_F(ResynthControls, ReverbPresetCommandSetsTheReverbParameters)
 {
-    Synth().setCommandValue(100, 8.0f / 128.0f);
+    Synth().setCommandValue(kCommandReverbPreset, 8.0f / 128.0f);
     const int expected[6] = {17, 17, 0, 99, 6, 101};
     for (int i = 0; i < 6; ++i)
         EXPECT_FLOAT_EQ(mHost.GetParameter(92 + i), static_cast<float>(expected[i]) / 127.0f)
@@ -210,8 +211,8 @@ TEST_F(ResynthControls, ReverbPresetCommandSetsTheReverbParameters)
         PI().ApplyReverbPreset(p);
         EXPECT_EQ(mHost.GetChunk(true), chunk) << p;
     }
-    Synth().setCommandValue(100, 24.0f / 128.0f);
-    Synth().setCommandValue(100, 1.0f);
+    Synth().setCommandValue(kCommandReverbPreset, 24.0f / 128.0f);
+    Synth().setCommandValue(kCommandReverbPreset, 1.0f);
     EXPECT_EQ(mHost.GetChunk(true), chunk);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Random.h"
+#include "engine/ParamNames.h"
 #include "platform/Directory.h"
 #include "common/sys/GlobalData.h"
 #include "plugin/PresetBrowser.h"
@@ -275,9 +276,9 @@ TEST_F(PresetBrowserTest, RandomSoundTakesItsPartsFromTheBrowsersPresets)
 {
     // The random-sound command merges parameter groups of presets the browser picks: with one
     // preset listed, the sound carries that preset's spectrum.
-    Synth().setCommandValue(168, static_cast<float>(Bit(13)));
+    Synth().setCommandValue(kCommandCategory2, static_cast<float>(Bit(13)));
     ASSERT_EQ(Names(Browser()), std::vector<std::string>{"Bell"});
-    Synth().setCommandValue(128, 1.0f); // "Randomize"
+    Synth().setCommandValue(kCommandRandomize, 1.0f); // "Randomize"
     EXPECT_EQ(TextAt(Program(), kChunkSourceAt, 96), "Bells\\GlassBell.ord");
 }
 
@@ -285,21 +286,21 @@ TEST_F(PresetBrowserTest, SynthCommandsDriveFiltersModesAndSaveSound)
 {
     // The category selectors write the raw mask (5 means bits 0 and 2, not 5 x 128), the mode
     // commands switch between filters and the program's masks, and "Save sound" stores.
-    Synth().setCommandValue(166, 5.0f);
+    Synth().setCommandValue(kCommandCategory0, 5.0f);
     EXPECT_EQ(Browser().GetCategoryFilter(0), 5u);
     EXPECT_EQ(Names(Browser()), std::vector<std::string>{"Alpha Pad"});
-    Synth().setCommandValue(173, 1.0f);
+    Synth().setCommandValue(kCommandSetCategories, 1.0f);
     EXPECT_FALSE(Browser().IsBrowseMode());
-    Synth().setCommandValue(167, 3.0f);
+    Synth().setCommandValue(kCommandCategory1, 3.0f);
     EXPECT_EQ(Synth().GetProgramBank().GetAttribute(1), 3u);
     EXPECT_EQ(Names(Browser()), std::vector<std::string>{"Alpha Pad"});
-    Synth().setCommandValue(172, 1.0f);
+    Synth().setCommandValue(kCommandBrowseSounds, 1.0f);
     EXPECT_TRUE(Browser().IsBrowseMode());
     EXPECT_EQ(Browser().GetCategoryFilter(0), 0u);
     EXPECT_EQ(Names(Browser()), kListed);
 
     SetProgramName("By Command");
-    Synth().setCommandValue(106, 1.0f);
+    Synth().setCommandValue(kCommandStoreSound, 1.0f);
     EXPECT_TRUE(platform::IsRegularFile(PresetDir() + "User/By Command.fxp"));
     EXPECT_TRUE(Browser().Found());
     EXPECT_EQ(Browser().GetIndex(), 3);
