@@ -21,9 +21,7 @@ constexpr uint32_t kTypeGlobal = 2;
 constexpr uint32_t kTypeSystem = 9;
 constexpr uint32_t kTypeRecorder = 54;
 
-// The kinds of descriptor.
-constexpr int32_t kKindSynth = 0;
-constexpr int32_t kKindLayout = 1;
+// Descriptor kinds above the layout's (up to this one) describe nothing that shows a value.
 constexpr int32_t kKindLastInert = 5;
 
 // The dialog fields whose commit closes the dialog: "OK" and "Cancel".
@@ -80,7 +78,7 @@ void Copy(char* text, size_t size, const char* source)
 
 bool GUIHead::GetParameterData(const CIParameter& d, void* out)
 {
-    if (d.kind == kKindSynth) {
+    if (d.kind == kParamKindSynth) {
         if (d.group == kParamGroupNone) {
             *static_cast<float*>(out) = 0.0f;
             return true;
@@ -93,7 +91,7 @@ bool GUIHead::GetParameterData(const CIParameter& d, void* out)
         *static_cast<float*>(out) = d.displayType == kDisplaySwitch ? (v > 0.0f ? 1.0f : 0.0f) : v;
         return true;
     }
-    if (d.kind == kKindLayout && d.group == kParamGroupDialog && mDialogController != nullptr)
+    if (d.kind == kParamKindLayout && d.group == kParamGroupDialog && mDialogController != nullptr)
         return mDialogController->GetValue(d, out);
     return false;
 }
@@ -163,19 +161,19 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
     GetParameterData(d, data);
     std::memcpy(&v, data, sizeof v);
     switch (d.displayType) {
-    case 0: std::snprintf(text, size, "%6.2f", double(v)); break;
-    case 1: Copy(text, size, v != 0.0f ? "true" : "false"); break;
-    case 2: std::snprintf(text, size, "%4.0f %%", double(v) * 100.0); break;
-    case 3: std::snprintf(text, size, "%4.1f dB", double(v)); break;
-    case 4: std::snprintf(text, size, "%5.2f s", double(v)); break;
-    case 5: std::snprintf(text, size, "%7.0f", double(v)); break;
-    case 6: std::snprintf(text, size, "%4.1f ct", double(v)); break;
-    case 7: std::snprintf(text, size, "%3.2f", (double(v) - 0.5) * 2.0); break;
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 13: std::snprintf(text, size, "%5.2f", double(v)); break;
+    case kDisplayPlain: std::snprintf(text, size, "%6.2f", double(v)); break;
+    case kDisplaySwitch: Copy(text, size, v != 0.0f ? "true" : "false"); break;
+    case kDisplayPercent: std::snprintf(text, size, "%4.0f %%", double(v) * 100.0); break;
+    case kDisplayVolume: std::snprintf(text, size, "%4.1f dB", double(v)); break;
+    case kDisplayTime: std::snprintf(text, size, "%5.2f s", double(v)); break;
+    case kDisplayInteger: std::snprintf(text, size, "%7.0f", double(v)); break;
+    case kDisplayCents: std::snprintf(text, size, "%4.1f ct", double(v)); break;
+    case kDisplayPan: std::snprintf(text, size, "%3.2f", (double(v) - 0.5) * 2.0); break;
+    case kDisplaySemitones:
+    case kDisplayRate:
+    case kDisplayKnob10:
+    case kDisplayKnob11:
+    case kDisplayKnob: std::snprintf(text, size, "%5.2f", double(v)); break;
     case kDisplaySelection:
         if (d.menuId > 0) {
             mOpenMenuId = d.menuId;
@@ -189,7 +187,7 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
         }
         break;
     case kDisplayNumber:
-        if (d.kind == kKindLayout) {
+        if (d.kind == kParamKindLayout) {
             int32_t n = 0;
             std::memcpy(&n, data, sizeof n);
             std::snprintf(text, size, "%6d", n);
@@ -210,7 +208,7 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
 
 bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t size, DataKind kind)
 {
-    if (d.kind == kKindLayout) {
+    if (d.kind == kParamKindLayout) {
         if (d.group == kParamGroupDialog && mDialogController != nullptr) {
             const bool taken = mDialogController->SetValue(d, data, size);
             if (d.index == kDialogButtonIndex &&
@@ -224,9 +222,9 @@ bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t s
         }
         return false;
     }
-    if (d.kind > kKindLayout && d.kind <= kKindLastInert)
+    if (d.kind > kParamKindLayout && d.kind <= kKindLastInert)
         return true;
-    if (d.kind != kKindSynth)
+    if (d.kind != kParamKindSynth)
         return false;
     if (data == nullptr || size <= 0)
         return false;

@@ -3,6 +3,13 @@
 
 #include <cstdint>
 
+// Kind of a descriptor: what it describes.
+enum EParamKind : int32_t
+{
+    kParamKindSynth = 0,  // a value of the synthesizer
+    kParamKindLayout = 1, // a property of the editor's layout (kinds 2..5 are inert)
+};
+
 // Group of a descriptor: which family of values its index addresses.
 enum EParamGroup : int32_t
 {
