@@ -150,7 +150,7 @@ void CPIBase::ConvertPartValue(float* values, int part, int k, bool immediate)
 
 void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediate)
 {
-    const float n = Fraction(v);
+    const float n = Normalized(v);
     const int32_t e = TruncSaturate(static_cast<double>(v + 0.4999f));
     const float fe = static_cast<float>(e);
 
@@ -548,7 +548,7 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
     const float v = mMix[t].scale * x;
     mix[t] = v;
     const int32_t d = TruncSaturate(static_cast<double>(v + 0.1f));
-    const float n = Fraction(v);
+    const float n = Normalized(v);
     if (mEngine == nullptr)
         return false;
     CEngineData& data = mEngine->Data;
@@ -629,7 +629,7 @@ void CPIBase::SetGlobalParameter(uint32_t index, float x)
     const float v = mGlobal[index].scale * x;
     const int32_t a = TruncSaturate(static_cast<double>(v + 0.1f));
     global[index] = static_cast<float>(a);
-    const float n = Fraction(v);
+    const float n = Normalized(v);
     if (mEngine == nullptr)
         return;
     CEngineData& data = mEngine->Data;

@@ -134,7 +134,7 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
         return SetText("n/a");
     const float v = values[k];
     const double vd = static_cast<double>(v);
-    const float n = Fraction(v);
+    const float n = Normalized(v);
     const int32_t e = TruncSaturate(static_cast<double>(v + 0.4999f));
     const int64_t e64 = e;
     const ParamInfo& info = mPart[k];
@@ -329,7 +329,7 @@ const char* CPIBase::GetMixDisplay(uint32_t type, int part)
     if (mix == nullptr || part != 0 || (type >> 10) != 0 || t >= static_cast<uint32_t>(kMixParams))
         return SetText("n/a");
     const float v = mix[t];
-    const float n = Fraction(v);
+    const float n = Normalized(v);
     const int32_t d = TruncSaturate(static_cast<double>(v));
     switch (t) {
     case kMixReverb: return Format("   %5.3f", static_cast<double>(v));
@@ -354,7 +354,7 @@ const char* CPIBase::GetGlobalDisplay(uint32_t index)
         return SetText("n/a");
     const float v = global[index];
     const double vd = static_cast<double>(v);
-    const float n = Fraction(v);
+    const float n = Normalized(v);
     const int32_t d = TruncSaturate(vd);
     switch (index) {
     case kGlobalMaster:

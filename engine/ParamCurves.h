@@ -12,8 +12,8 @@
 namespace ParamCurves {
 inline constexpr float kEpsilon = 1e-7f; // keeps a converted value off exact zero
 
-// v / 128: the stored value as a fraction of the usual scale.
-inline float Fraction(float v)
+// v / 128: a stored value of the usual 0..128 scale, normalised to 0..1.
+inline float Normalized(float v)
 {
     return v * 0.0078125f;
 }
