@@ -59,7 +59,7 @@ int PartCents(const CResynator& part)
 
 class AnalysedSound : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         GlobalData().SetSampleRate(44100);

@@ -253,8 +253,10 @@ TEST_F(LookupTables, FourLaneCurvesEqualOneLane)
         for (int l = 0; l < 4; ++l) {
             const float p = TLParameter.Pitch(x[l]);
             const float q = TLParameter.Level(x[l]);
-            EXPECT_TRUE(std::memcmp(&p, &pitch[l], sizeof(float)) == 0) << x[l];
-            EXPECT_TRUE(std::memcmp(&q, &level[l], sizeof(float)) == 0) << x[l];
+            const float pl = pitch[l];
+            const float ql = level[l];
+            EXPECT_TRUE(std::memcmp(&p, &pl, sizeof(float)) == 0) << x[l];
+            EXPECT_TRUE(std::memcmp(&q, &ql, sizeof(float)) == 0) << x[l];
         }
     }
 }

@@ -156,7 +156,7 @@ std::map<std::string, std::vector<std::string>> ReadRecord()
 
 class FactoryRender : public ::testing::Test
 {
-protected:
+public:
     void SetUp() override
     {
         std::string error;
