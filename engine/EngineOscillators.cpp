@@ -190,12 +190,12 @@ void CEngine::BuildOscillatorList()
                 partOf[base + k] = p;
             }
             fvec::ForEach(1, dense, [&]<typename V>(int k) {
-                fvec::Store(lanes.Frequency + base + k, fvec::Load<V>(f + k));
-                fvec::Store(lanes.Phase + base + k, fvec::Load<V>(phase + k));
-                fvec::Store(lanes.LeftGain + base + k, fvec::Load<V>(gl + k));
-                fvec::Store(lanes.LeftIncrement + base + k, fvec::Load<V>(il + k));
-                fvec::Store(lanes.RightGain + base + k, fvec::Load<V>(gr + k));
-                fvec::Store(lanes.RightIncrement + base + k, fvec::Load<V>(ir + k));
+                fvec::Store(lanes.Frequency + (base + k), fvec::Load<V>(f + k));
+                fvec::Store(lanes.Phase + (base + k), fvec::Load<V>(phase + k));
+                fvec::Store(lanes.LeftGain + (base + k), fvec::Load<V>(gl + k));
+                fvec::Store(lanes.LeftIncrement + (base + k), fvec::Load<V>(il + k));
+                fvec::Store(lanes.RightGain + (base + k), fvec::Load<V>(gr + k));
+                fvec::Store(lanes.RightIncrement + (base + k), fvec::Load<V>(ir + k));
             });
             fill += dense - 1;
             // ... and from there on every partial is written at the next free entry, which only
