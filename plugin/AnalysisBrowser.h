@@ -20,7 +20,7 @@
 #include <string>
 
 #include "common/base/tree_msvc.h"
-#include "plugin/Browser.h"
+#include "common/base/Browser.h"
 
 class CVSTSynth;
 

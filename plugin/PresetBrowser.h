@@ -20,7 +20,7 @@
 
 #include "common/base/tree_msvc.h"
 #include "platform/Random.h"
-#include "plugin/Browser.h"
+#include "common/base/Browser.h"
 #include "plugin/PresetPool.h"
 
 class CVSTProgram;

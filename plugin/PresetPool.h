@@ -1,5 +1,5 @@
 // The preset pool: every program file found below the preset folder, shared by all plug-in
-// instances of the process, and the five category vocabularies that tag presets.
+// instances of the process, tagged by the five category vocabularies (tables/PresetCategories.h).
 //
 // User-interface thread only (plug-in construction, the store-sound command, the preset
 // browsers); no lock. A rescan destroys every entry and bumps Generation(): a browser whose rows
@@ -11,15 +11,14 @@
 #include <list>
 #include <string>
 
+#include "tables/PresetCategories.h"
+
 inline constexpr size_t kPresetChunkSize = 1220; // one program chunk
 inline constexpr size_t kPresetFileHeaderSize = 60;
 inline constexpr size_t kPresetNameOffset = 4;           // the record's name inside the chunk
 inline constexpr size_t kPresetNameSize = 32;            // the record's name field: 31 characters
 inline constexpr size_t kPresetAttributeOffset = 1188;   // attribute words of the current record
 inline constexpr size_t kPresetOldAttributeOffset = 932; // ... of the older record (file version 1)
-inline constexpr int kCategoryTypes = 5;
-inline constexpr int kCategoryEntries = 32;
-inline constexpr int kCategoryButtons = 18; // entries the editor's buttons show
 
 // The sound of a preset: one program chunk.
 class CSoundParam
@@ -102,8 +101,3 @@ private:
 
 // The process-wide pool.
 CPresetPool& PresetPool();
-
-// "Category", "Source", "Timbre", "Expression", "Style"; "" for other types.
-const char* GetCategoryTypeName(int type);
-// Entry index of vocabulary type; "" outside 0..4 / 0..31.
-const char* GetCategoryName(int type, int index);

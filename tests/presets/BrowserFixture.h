@@ -16,7 +16,7 @@
 #include "host/VstHost.h"
 #include "platform/Paths.h"
 #include "platform/vst/VstEntry.h"
-#include "plugin/Browser.h"
+#include "common/base/Browser.h"
 #include "plugin/PresetPool.h"
 #include "plugin/VSTSynth.h"
 
