@@ -4,14 +4,24 @@
 
 #include "editor/ControlClasses.h"
 #include "editor/GUIBackground.h"
+#include "editor/GUIBrowser.h"
+#include "editor/GUICatButtons.h"
 #include "editor/GUIDialog.h"
 #include "editor/UIAboutBox.h"
+#include "editor/UIKeyboard.h"
+#include "editor/UIMWheel.h"
+#include "editor/UIPartButton.h"
 #include "editor/UIResynth.h"
 #include "gui/GUIObjectFactory.h"
 
 void RegisterEditorObjectClasses()
 {
     RegisterGUIObjectClass<CUIResynth>("RSYN");
+    RegisterGUIObjectClass<GUIBrowser>("BRWS");
+    RegisterGUIObjectClass<GUICatButtons>("CATB");
+    RegisterGUIObjectClass<CUIKeyboard>("KEYB");
+    RegisterGUIObjectClass<CUIMWheel>("MWHL");
+    RegisterGUIObjectClass<CUIPartButton>("PBTN");
     // The frames copy nothing (the factory's table says so); the about box, which owns a
     // surface, cannot be copied at all.
     RegisterGUIObjectClass("BKGD", &NewGUIObject<GUIBackground>, nullptr);
