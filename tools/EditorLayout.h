@@ -303,7 +303,7 @@ inline void AddCommon(Builder& b)
     b.PanelAt(nullptr, 4, 560, 952, 86);
     b.Add("MWHL", kPart, pPitchbend, 0, 16, 576, 12, 50, EStyle::kWheel, "BEND");
     b.Add("MWHL", kPart, pModWheel, 0, 46, 576, 12, 50, EStyle::kWheel, "MOD");
-    b.Add("KEYB", kNoValue, 0, 0, 72, 566, 664, 74, EStyle::kNone);
+    b.Add("KEYB", kNoValue, 0, 0, 72, 572, 540, 60, EStyle::kNone);
     b.Add("LMTR", kSystem, 32, 0, 748, 566, 10, 74, EStyle::kMeter);
     b.Add("INFO", kSystem, 36, 0, 770, 570, 110, kFieldHeight, EStyle::kField, nullptr);
     b.Add("SBPM", kValueType, 13, 0, 770, 608, 64, kFieldHeight, EStyle::kField, "TEMPO");
