@@ -1,0 +1,199 @@
+// The editor's preset column and playing strip on the installed layout and data, driven through
+// the view manager's mouse input of a plug-in instance: the category buttons filter the factory
+// presets, the list stays right while another instance rescans the preset pool, and the
+// modulation wheel reaches the MIDI handler and the part value the engine reads.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/base/Browser.h"
+#include "engine/MIDI.h"
+#include "engine/ParamNames.h"
+#include "gui/GUIHead.h"
+#include "platform/vst/VstEntry.h"
+#include "plugin/PresetPool.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/BuiltData.h"
+#include "support/SpineTestHost.h"
+#include "support/TempDataFolder.h"
+
+namespace {
+
+// Where the layout puts the preset column's controls.
+constexpr int kPresetListX = 760;
+constexpr int kPresetListY = 76;
+constexpr int kCategoryX = 708;
+constexpr int kCategoryPitch = 49;
+constexpr int kCategoryY = 280;
+constexpr int kModWheelX = 52;
+constexpr int kModWheelY = 601;
+
+// One plug-in instance built, switched on and with its editor open, as a host does.
+struct Instance
+{
+    AEffect* effect = nullptr;
+    CVSTSynth* synth = nullptr;
+
+    Instance()
+    {
+        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+        if (effect == nullptr)
+            return;
+        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
+        SpineTestHost::Dispatch(effect, effOpen);
+        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
+        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+    }
+    ~Instance()
+    {
+        if (effect != nullptr) {
+            SpineTestHost::Dispatch(effect, effEditClose);
+            SpineTestHost::Dispatch(effect, effClose);
+        }
+    }
+    Instance(const Instance&) = delete;
+    Instance& operator=(const Instance&) = delete;
+
+    bool OpenEditor()
+    {
+        if (SpineTestHost::Dispatch(effect, effEditOpen) != 1)
+            return false;
+        Idle();
+        return Head() != nullptr;
+    }
+    void Idle() { SpineTestHost::Dispatch(effect, effEditIdle); }
+    GUIHead* Head() { return synth->GetEditorHost()->GetViewManager(); }
+    void Click(int x, int y)
+    {
+        Head()->OnMouseDown(GUIObject::kMouseLeft, GUIPoint{x, y});
+        Head()->OnMouseUp(0, GUIPoint{x, y});
+        Idle();
+    }
+    void ClickCategory(int vocabulary, int button)
+    {
+        Click(kCategoryX + kCategoryPitch * vocabulary + 20, kCategoryY + 15 + 13 * button + 6);
+    }
+    std::string ProgramName()
+    {
+        char name[kVstMaxProgNameLen + 8] = {};
+        SpineTestHost::Dispatch(effect, effGetProgramName, 0, 0, name);
+        return name;
+    }
+    // The rows of the preset list, walked as the list control walks them.
+    std::vector<std::string> PresetRows()
+    {
+        CBrowser& model = synth->GetPresetBrowser();
+        std::vector<std::string> rows;
+        for (model.First(); !model.AtEnd(); model.Next())
+            rows.emplace_back(model.GetName(0));
+        return rows;
+    }
+};
+
+class EditorBrowsers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        // The pool is process-wide and was scanned by an earlier instance in another folder.
+        PresetPool().Rescan();
+        mHost.MakeCurrent();
+    }
+
+    TempDataFolder mFolder;
+    SpineTestHost mHost;
+};
+
+const std::vector<std::string> kAllPresets = {
+    "Bell Pad Chorus",   "Bright Lead", "Dark Pad Hall", "Deep Bass",      "Glass Bell",
+    "Noise Hit Drive",   "Organ",       "Pluck Bass",    "Soft Lead Echo", "Warm Pad",
+    "Warm Strings Wide", "Wind"};
+
+} // namespace
+
+TEST_F(EditorBrowsers, CategoryButtonsFilterThePresetList)
+{
+    // Each case presses category buttons (vocabulary, button) in browse mode, starting from no
+    // filter: within one vocabulary one shared bit lets a preset pass, across vocabularies every
+    // filter must pass; pressing a button again takes its bit out.
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int, int>> presses;
+        std::vector<std::string> listed;
+    };
+    const Case cases[] = {
+        {"no filter", {}, kAllPresets},
+        {"Bass", {{0, 1}}, {"Deep Bass", "Pluck Bass"}},
+        {"Favourites", {{0, 17}}, {"Bell Pad Chorus", "Dark Pad Hall"}},
+        {"Bass or Favourites",
+         {{0, 1}, {0, 17}},
+         {"Bell Pad Chorus", "Dark Pad Hall", "Deep Bass", "Pluck Bass"}},
+        {"Ambient and Metallic", {{0, 0}, {2, 13}}, {"Bell Pad Chorus"}},
+        {"Bass pressed twice", {{0, 1}, {0, 1}}, kAllPresets},
+        {"Style House", {{4, 5}}, {"Deep Bass", "Pluck Bass"}},
+    };
+    Instance a;
+    ASSERT_TRUE(a.OpenEditor());
+    for (const Case& c : cases) {
+        // The BROWSE button clears every filter.
+        a.Click(708 + 60, 254 + 9);
+        for (const auto& [vocabulary, button] : c.presses)
+            a.ClickCategory(vocabulary, button);
+        EXPECT_EQ(a.PresetRows(), c.listed) << c.what;
+    }
+}
+
+TEST_F(EditorBrowsers, TheListStaysRightWhileAnotherInstanceRescansThePool)
+{
+    // Instance A shows the preset list; instance B stores its sound under a new name, which
+    // rescans the process-wide pool and destroys every entry A's rows referred to. A's next
+    // redraw lists the new preset, and a click on a row loads that row's preset.
+    Instance a;
+    ASSERT_TRUE(a.OpenEditor());
+    a.Head()->Redraw();
+    ASSERT_EQ(a.PresetRows(), kAllPresets);
+
+    Instance b;
+    SpineTestHost::Dispatch(b.effect, effSetProgramName, 0, 0, const_cast<char*>("Zeta Stored"));
+    b.synth->setCommandValue(kCommandStoreSound, 0.0f);
+
+    a.Head()->Redraw();
+    std::vector<std::string> expected = kAllPresets;
+    expected.emplace_back("Zeta Stored");
+    EXPECT_EQ(a.PresetRows(), expected);
+    a.Click(kPresetListX, kPresetListY + 16 * 2 + 8);
+    EXPECT_EQ(a.ProgramName(), "Dark Pad Hall");
+
+    // Up moves the selection through the rows rebuilt after a second rescan, in which a new
+    // first row moved every preset down by one: row 1 is now "Bell Pad Chorus".
+    a.Head()->OnMouseMove(0, GUIPoint{kPresetListX, kPresetListY + 8});
+    SpineTestHost::Dispatch(b.effect, effSetProgramName, 0, 0, const_cast<char*>("Aaron"));
+    b.synth->setCommandValue(kCommandStoreSound, 0.0f);
+    EXPECT_TRUE(a.Head()->OnKeyDown(38, 0, 0));
+    a.Idle();
+    a.Head()->Redraw();
+    EXPECT_EQ(a.PresetRows().front(), "Aaron");
+    EXPECT_EQ(a.ProgramName(), "Bell Pad Chorus");
+}
+
+TEST_F(EditorBrowsers, ModulationWheelMovesTheMidiWheelAndThePartValue)
+{
+    // Dragging the modulation wheel 40 pixels up from 0 sets part value 30 (which the engine
+    // reads for its voices) to 40 / 128 and the MIDI handler's wheel to 40.
+    Instance a;
+    ASSERT_TRUE(a.OpenEditor());
+    a.synth->setParameter(kParamModWheel, 0.0f);
+    GUIHead& head = *a.Head();
+    head.OnMouseDown(GUIObject::kMouseLeft, GUIPoint{kModWheelX, kModWheelY});
+    head.OnMouseMove(GUIObject::kMouseLeft, GUIPoint{kModWheelX, kModWheelY - 40});
+    head.OnMouseUp(0, GUIPoint{kModWheelX, kModWheelY - 40});
+    EXPECT_EQ(a.synth->GetMIDI()->GetModWheel(), 40);
+    EXPECT_FLOAT_EQ(a.synth->getParameter(kParamModWheel), 40.0f / 128.0f);
+}
