@@ -32,6 +32,8 @@ public:
     GUIRect Draw() override;
     // A press below the title flips the button's bit of the mask and writes the mask.
     void OnMouseDown(uint32_t flags, GUIPoint point) override;
+    // A quick second press arrives as a double click only; it flips the bit like a press.
+    void OnDoubleClick(uint32_t flags, GUIPoint point) override { OnMouseDown(flags, point); }
     void OnMouseUp(uint32_t flags, GUIPoint point) override;
 
     // The vocabulary the binding selects (index - 166); outside 0..4 the labels are empty.

@@ -30,6 +30,9 @@ public:
     // White keys first, then black ones, each in its state; nothing when not visible.
     GUIRect Draw() override;
     void OnMouseDown(uint32_t flags, GUIPoint point) override;
+    // The window reports a quick second press as a double click only: it plays like a press, so
+    // a key struck twice in a row sounds twice.
+    void OnDoubleClick(uint32_t flags, GUIPoint point) override { OnMouseDown(flags, point); }
     void OnMouseUp(uint32_t flags, GUIPoint point) override;
     void OnDrag(uint32_t flags, GUIPoint point) override;
     // Redraws once when any key's state differs from what was last drawn.

@@ -23,6 +23,8 @@ public:
     // visible. Answers the union of the rectangle and the text.
     GUIRect Draw() override;
     void OnMouseDown(uint32_t flags, GUIPoint point) override;
+    // A quick second press arrives as a double click only; it steps the state like a press.
+    void OnDoubleClick(uint32_t flags, GUIPoint point) override { OnMouseDown(flags, point); }
     // Redraws when the state differs from the one drawn.
     void OnIdle(int32_t page) override;
 

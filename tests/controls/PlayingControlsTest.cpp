@@ -186,6 +186,33 @@ TEST_F(PlayingControls, KeyboardPlaysTheKeyUnderTheMouseAndReleasesItOnRelease)
     EXPECT_EQ(Notes(), expected);
 }
 
+TEST_F(PlayingControls, AQuickSecondPressCountsAsAPress)
+{
+    // The window reports a quick second press as a double click only: the key sounds again,
+    // the category button flips back, the part button steps on.
+    CUIKeyboard& keys = Add<CUIKeyboard>("KEYB", Descriptor(kParamGroupNone, 0), 10, 500);
+    GUICatButtons& buttons =
+        Add<GUICatButtons>("CATB", Descriptor(kParamGroupSystem, 166, 12), 600, 100);
+    CUIPartButton& part = Add<CUIPartButton>("PBTN", Descriptor(kParamGroupSystem, 40), 10, 10);
+    for (int i = 0; i < 2; ++i) {
+        const GUIPoint key{10 + 77 * 4, 550};
+        if (i == 0)
+            keys.OnMouseDown(kPress, key);
+        else
+            keys.OnDoubleClick(kPress, key);
+        keys.OnMouseUp(0, key);
+    }
+    EXPECT_EQ(Notes(), (std::vector<HostCall>{On(60), Off(60), On(60), Off(60)}));
+    buttons.OnMouseDown(kPress, GUIPoint{620, 100 + 20});
+    buttons.OnDoubleClick(kPress, GUIPoint{620, 100 + 20});
+    EXPECT_EQ(Value(kSystem, 166), 0.0f);
+    EXPECT_EQ(mHost.Calls("set").back().index, 166);
+    part.OnMouseDown(kPress, GUIPoint{12, 12});
+    part.OnDoubleClick(kPress, GUIPoint{12, 12});
+    EXPECT_EQ(Value(kSystem, 40), 0.0f);
+    EXPECT_EQ(mHost.Calls("set").back().index, 40);
+}
+
 TEST_F(PlayingControls, KeyboardShowsSoundingKeysAtTheIdleTick)
 {
     // A key that starts sounding (MIDI, the arpeggiator) is drawn down at the next idle tick,
