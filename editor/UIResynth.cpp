@@ -7,6 +7,7 @@
 
 #include "analysis/SMSAnalyzer.h"
 #include "engine/PIBase.h"
+#include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "gui/EditorHost.h"
 #include "gui/GUIHead.h"
@@ -14,8 +15,6 @@
 
 namespace {
 
-constexpr int32_t kPartParameters = 0; // value type of the part's parameters
-constexpr int32_t kMorphSource = 37;
 constexpr int32_t kHeaderRows = 20;
 constexpr int32_t kTimeStripTop = 283;
 constexpr int32_t kTimeStripBottom = 299;
@@ -464,11 +463,11 @@ bool CUIResynth::OnMenuCommand(int32_t /*menuId*/, int32_t value)
         if (owner != nullptr && owner->GetEditorHost() != nullptr) {
             // One gesture, as every change the editor makes to a value the host sees.
             CEditorHost* host = owner->GetEditorHost();
-            host->beginEdit(kMorphSource);
-            SetParameter(kPartParameters, kMorphSource, static_cast<float>(value) / 128.0f);
-            host->endEdit(kMorphSource);
+            host->beginEdit(kParamSourceMorph);
+            SetParameter(kParamTypePart, kParamSourceMorph, static_cast<float>(value) / 128.0f);
+            host->endEdit(kParamSourceMorph);
         } else {
-            SetParameter(kPartParameters, kMorphSource, static_cast<float>(value) / 128.0f);
+            SetParameter(kParamTypePart, kParamSourceMorph, static_cast<float>(value) / 128.0f);
         }
         break;
     case kMenuFilter:

@@ -9,23 +9,15 @@
 #include <numbers>
 
 #include "engine/PIBase.h"
-#include "engine/ProgramValues.h"
+#include "engine/ParamNames.h"
 #include "gui/EditorHost.h"
 #include "gui/GUIHead.h"
 #include "gui/UnifiedDC.h"
 
 namespace {
 
-constexpr int32_t kPartParameters = 0;
-constexpr int32_t kAmount = 24;
-constexpr int32_t kMorphSource = 37;
-constexpr int32_t kFilterType = 149;
-constexpr int32_t kPolesA = 154;
-constexpr int32_t kZerosA = 170;
-constexpr int32_t kFilterStride = 32; // filter B's parameters follow A's
-constexpr int32_t kOrder = 218;
-constexpr int32_t kFirstHidden = 200; // parameters from here on are not the host's
-constexpr int32_t kPoleZeroType = 8;  // the filter type's value x 128
+constexpr int32_t kFilterStride = kParamPoleB - kParamPoleA; // filter B's parameters follow A's
+constexpr int32_t kPoleZeroType = 8;                         // the filter type's value x 128
 // 30 Hz to 20 kHz across the plot: a frequency normalised to 20 kHz times this is 1 at the left.
 constexpr double kSpan = 666.6667;
 constexpr double kTop = 0.9999;
@@ -42,12 +34,12 @@ constexpr int32_t kCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTex
 
 int32_t PoleIndex(int32_t filter, int32_t k)
 {
-    return kPolesA + kFilterStride * filter + 2 * k;
+    return kParamPoleA + kFilterStride * filter + 2 * k;
 }
 
 int32_t ZeroIndex(int32_t filter, int32_t k)
 {
-    return kZerosA + kFilterStride * filter + 2 * k;
+    return kParamZeroA + kFilterStride * filter + 2 * k;
 }
 
 double HeightToY(double fraction)
@@ -76,29 +68,22 @@ double CUIResynth::ZeroHeight(double radius)
 
 float CUIResynth::ReadPart(int32_t index)
 {
-    return QueryEngine(kPartParameters, index);
+    return QueryEngine(kParamTypePart, index);
 }
 
 void CUIResynth::WritePart(int32_t index, float value, bool oneShot)
 {
+    // Every write takes the editor host's road for part values, which stores the value at once
+    // and hands its conversion to the audio thread while a block may run. A value the host does
+    // not see needs no gesture.
     CEditorHost* host = owner != nullptr ? owner->GetEditorHost() : nullptr;
-    if (index >= kFirstHidden) {
-        // Not the host's: into the program (and the engine) only, no automation.
-        CPIBase* parameters = Parameters();
-        if (parameters != nullptr && parameters->GetProgramBank() != nullptr) {
-            const int32_t part = CurrentPart();
-            parameters->SetPartParameter(parameters->GetProgramBank()->GetParams(part), value, part,
-                                         index, false);
-        }
-        return;
-    }
-    if (host == nullptr) {
-        SetParameter(kPartParameters, index, value);
+    if (host == nullptr || index >= kParamHostCount) {
+        SetParameter(kParamTypePart, index, value);
         return;
     }
     if (oneShot) {
         host->beginEdit(index);
-        SetParameter(kPartParameters, index, value);
+        SetParameter(kParamTypePart, index, value);
         host->endEdit(index);
         return;
     }
@@ -114,7 +99,7 @@ void CUIResynth::WritePart(int32_t index, float value, bool oneShot)
                 break;
             }
     }
-    SetParameter(kPartParameters, index, value);
+    SetParameter(kParamTypePart, index, value);
 }
 
 void CUIResynth::EndGestures()
@@ -157,7 +142,7 @@ void CUIResynth::SetZero(int32_t filter, int32_t k, PolePoint point, bool oneSho
 
 int32_t CUIResynth::ReadOrder()
 {
-    const float v = ReadPart(kOrder) * 128.0f;
+    const float v = ReadPart(kParamPZCount) * 128.0f;
     mCachedOrder = std::isfinite(v) ? std::clamp(static_cast<int32_t>(v), 0, kFilterPairs) : 0;
     return mCachedOrder;
 }
@@ -318,7 +303,7 @@ void CUIResynth::DrawMarkers(int32_t filter, uint32_t poleColour, uint32_t zeroC
 
 void CUIResynth::DrawResponseCurve()
 {
-    const float type = ReadPart(kFilterType) * 128.0f;
+    const float type = ReadPart(kParamFilterType) * 128.0f;
     if (!(std::isfinite(type) && static_cast<int32_t>(type) == kPoleZeroType))
         return;
     const GUIRect previous = ClipToDisplay();
@@ -373,14 +358,15 @@ void CUIResynth::DrawPoleZeroPanel()
 
     Text(448, 7, "Morph A-B:", kCaption, kLeftText);
     if (CPIBase* parameters = Parameters()) {
-        const float source = ReadPart(kMorphSource) * 128.0f;
+        const float source = ReadPart(kParamSourceMorph) * 128.0f;
         const int32_t value =
             std::isfinite(source) ? static_cast<int32_t>(std::clamp(source, -1.0f, 1000.0f)) : 0;
         Text(503, 7, parameters->GetMenuResource().GetLabel(kMenuMorphSource, value), kValue,
              kLeftText);
     }
     Text(563, 7, "Amount:", kCaption, kLeftText);
-    std::snprintf(text, sizeof text, "%5.3f", static_cast<double>(ReadPart(kAmount)) * 2.0 - 1.0);
+    std::snprintf(text, sizeof text, "%5.3f",
+                  static_cast<double>(ReadPart(kParamAmountMorph)) * 2.0 - 1.0);
     Text(603, 7, text, kValue, kLeftText);
 }
 
@@ -427,11 +413,11 @@ void CUIResynth::PoleZeroMouse(bool pressed, int32_t px, int32_t py)
             } else if (px >= 133 && px <= 173) {
                 mDrags.order = true;
                 mDrags.filterStartY = py;
-                mDrags.filterStartValue = ReadPart(kOrder) * 128.0f;
+                mDrags.filterStartValue = ReadPart(kParamPZCount) * 128.0f;
             } else if (px >= 604 && px <= 663) {
                 mDrags.amount = true;
                 mDrags.filterStartY = py;
-                mDrags.filterStartValue = ReadPart(kAmount);
+                mDrags.filterStartValue = ReadPart(kParamAmountMorph);
             }
         }
     }
@@ -453,13 +439,13 @@ void CUIResynth::PoleZeroMouse(bool pressed, int32_t px, int32_t py)
         const float order = std::clamp(mDrags.filterStartValue +
                                            static_cast<float>(mDrags.filterStartY - py) * 0.2f,
                                        0.0f, static_cast<float>(kFilterPairs));
-        WritePart(kOrder, order / 128.0f, false);
+        WritePart(kParamPZCount, order / 128.0f, false);
     }
     if (mDrags.amount) {
         const float amount = std::clamp(mDrags.filterStartValue +
                                             static_cast<float>(mDrags.filterStartY - py) * 0.01f,
                                         0.0f, 1.0f);
-        WritePart(kAmount, amount, false);
+        WritePart(kParamAmountMorph, amount, false);
     }
 }
 
@@ -478,7 +464,7 @@ void CUIResynth::OnFilterMenu(int32_t value)
             mClipboard.zeros[k] = GetZero(mEditedFilter, k);
             mClipboard.poles[k] = GetPole(mEditedFilter, k);
         }
-        mClipboard.order = ReadPart(kOrder);
+        mClipboard.order = ReadPart(kParamPZCount);
         mClipboard.valid = true;
         break;
     case 102: // "Paste filter"
@@ -488,7 +474,7 @@ void CUIResynth::OnFilterMenu(int32_t value)
             SetZero(mEditedFilter, k, mClipboard.zeros[k], true);
             SetPole(mEditedFilter, k, mClipboard.poles[k], true);
         }
-        WritePart(kOrder, mClipboard.order, true);
+        WritePart(kParamPZCount, mClipboard.order, true);
         break;
     default: break;
     }

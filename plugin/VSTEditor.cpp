@@ -363,8 +363,12 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
     CMIDI* midi = mSynth->GetMIDI();
     switch (type) {
     case kParamTypePart:
-        if (index >= 0 && index < CPIBase::kPartParams)
+        // Both roads store the value at once and defer its conversion while a block may run.
+        // Only the parameters the host sees are announced to it as automation.
+        if (index >= 0 && index < kParamHostCount)
             mSynth->setParameterAutomated(index, value);
+        else if (index >= kParamHostCount && index < CPIBase::kPartParams)
+            mSynth->setParameter(index, value);
         return;
     case kParamTypeMix: mSynth->setMixValue(index, value); return;
     case kParamTypeGlobal: mSynth->setGlobalValue(index, value); return;
