@@ -439,7 +439,8 @@ void CUIResynth::PoleZeroMouse(bool pressed, int32_t px, int32_t py)
         const float order = std::clamp(mDrags.filterStartValue +
                                            static_cast<float>(mDrags.filterStartY - py) * 0.2f,
                                        0.0f, static_cast<float>(kFilterPairs));
-        WritePart(kParamPZCount, order / 128.0f, false);
+        // Whole pairs, as the header shows them: the engine rounds what it is given.
+        WritePart(kParamPZCount, std::floor(order + 1e-3f) / 128.0f, false);
     }
     if (mDrags.amount) {
         const float amount = std::clamp(mDrags.filterStartValue +

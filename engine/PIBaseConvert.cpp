@@ -496,8 +496,10 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         break;
     }
     case kParamPZCount: {
+        // The engine filters with at least one pair. A count of 0 stays 0 in the program, so the
+        // filter editor shows and edits what the user chose.
         const int32_t pairs = (e >= 1 && e <= 8) ? e : 1;
-        values[k] = static_cast<float>(pairs);
+        values[k] = e == 0 ? 0.0f : static_cast<float>(pairs);
         V[k].i = pairs;
         break;
     }

@@ -50,6 +50,25 @@ protected:
         mView->ShowPoleZeroEditor();
         mHead->Redraw();
     }
+    struct PolePointAt
+    {
+        int32_t x;
+        int32_t y;
+    };
+    // Where filter A's pole k stands in the window.
+    PolePointAt MarkerOf(int k)
+    {
+        const CUIResynth::PolePoint p = mView->GetPole(0, k);
+        return {kViewX + static_cast<int32_t>(std::lround(CUIResynth::FrequencyToX(p.frequency))),
+                kViewY + static_cast<int32_t>(
+                             std::lround(278 - 258 * CUIResynth::PoleHeight(p.radius)))};
+    }
+    // The edited filter's pole marker (0xFFC864: blue high, red low) is drawn there.
+    bool IsPoleMarker(PolePointAt at)
+    {
+        const uint8_t* px = mHead->GetRenderer()->GetSurface()->PixelAddress(at.x, at.y);
+        return px != nullptr && px[0] > 150 && px[2] < 110;
+    }
     bool HostEdited(int index)
     {
         for (const auto& call : mHost.editCalls)
@@ -124,14 +143,13 @@ TEST_F(PoleZeroEditor, PoleAndZeroSitWhereTheirValuesSayAndDragToTheTop)
 TEST_F(PoleZeroEditor, OrderDragStopsAtEightAndZeroWithoutTheHost)
 {
     // Five pixels per pair, held to 0..8; the order is not the host's, so no gesture reaches it.
-    // The engine keeps at least one pair: the 0 the drag writes is held as 1.
     ShowOnePair();
     mHost.editCalls.clear();
     const struct
     {
         int32_t dy;
         float pairs;
-    } cases[] = {{10, 3.0f}, {100, 8.0f}, {-200, 1.0f}, {5, 2.0f}};
+    } cases[] = {{10, 3.0f}, {100, 8.0f}, {-200, 0.0f}, {5, 2.0f}};
     for (const auto& c : cases) {
         Set(218, 1.0f / 128.0f);
         mView->OnMouseDown(kPress, At(150, 10));
@@ -140,6 +158,38 @@ TEST_F(PoleZeroEditor, OrderDragStopsAtEightAndZeroWithoutTheHost)
         EXPECT_NEAR(Value(218) * 128.0f, c.pairs, 1e-4) << "dy " << c.dy;
     }
     EXPECT_FALSE(HostEdited(218));
+}
+
+TEST_F(PoleZeroEditor, OrderDraggedToZeroAndBack)
+{
+    // The order dragged to 0 stays 0 in the program and takes pair 0's markers away while the
+    // engine filters with one pair; dragged back to 2 the markers of both pairs return.
+    Set(154, 0.1f);
+    Set(155, 0.6f);
+    Set(156, 0.3f);
+    Set(157, 0.8f);
+    ShowOnePair();
+    const PolePointAt pole0 = MarkerOf(0);
+    const PolePointAt pole1 = MarkerOf(1);
+    ASSERT_TRUE(IsPoleMarker(pole0));
+    ASSERT_FALSE(IsPoleMarker(pole1));
+
+    mView->OnMouseDown(kPress, At(150, 10));
+    mView->OnDrag(kPress, At(150, 30));
+    mView->OnMouseUp(0, At(150, 30));
+    EXPECT_EQ(Value(218), 0.0f);
+    EXPECT_EQ(mSynth->GetEngine().Data.ValueRow[0][218].i, 1);
+    mHead->Redraw();
+    EXPECT_FALSE(IsPoleMarker(pole0));
+
+    mView->OnMouseDown(kPress, At(150, 10));
+    mView->OnDrag(kPress, At(150, 0));
+    mView->OnMouseUp(0, At(150, 0));
+    EXPECT_NEAR(Value(218) * 128.0f, 2.0f, 1e-4);
+    EXPECT_EQ(mSynth->GetEngine().Data.ValueRow[0][218].i, 2);
+    mHead->Redraw();
+    EXPECT_TRUE(IsPoleMarker(pole0));
+    EXPECT_TRUE(IsPoleMarker(pole1));
 }
 
 TEST_F(PoleZeroEditor, InitCopyAndPasteBetweenFilters)
