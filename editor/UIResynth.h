@@ -216,9 +216,12 @@ private:
         int32_t first = 0; // first frame
         int32_t last = 0;  // frames below this one are drawn
         int32_t framesPerStep = 1;
-        int32_t pixelsPerStep = 2;
+        double pixelsPerStep = 2.0;
+        double firstX = 0.0; // where the first frame starts, from the display's left edge (<= 0)
     };
     bool BeginDisplay(CResynator*& dataSet, Steps& steps, bool waterfall);
+    // Where a step starts, in window pixels.
+    float StepX(const Steps& steps, int32_t step) const;
     void EndDisplay();
     void DrawWaterfall();
     void DrawSineSpectrum();
@@ -237,8 +240,9 @@ private:
     void Text(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t flags = 4);
     // The display rectangle in window pixels.
     GUIRect DisplayRect() const;
-    // Clips to the display within the current clip; the previous clip is given back.
-    GUIRect ClipToDisplay();
+    // Clips to the display within the current clip; the previous clip is given back. Lines
+    // take both edges of a clip, so a clip for lines ends one pixel inside.
+    GUIRect ClipToDisplay(bool lines = false);
 
     std::unique_ptr<CSMSAnalyzer> mAnalyzer;
     std::unique_ptr<CUnifiedDC> mCache;

@@ -80,22 +80,24 @@ bool AxisUnit(double raw, double& unit)
     return unit > 0.0 && std::isfinite(unit);
 }
 
-// The step of a display that shows `span` frames: at least 2 pixels and at most 317 steps
-// across the display; false when the span holds no step.
-bool StepsFor(double span, int32_t& framesPerStep, int32_t& pixelsPerStep)
+// The frames per step of a display that shows `span` frames: so many that a step is at least 2
+// pixels wide (at most 317 steps across the display); false when the span holds no frame.
+bool FramesPerStep(double span, int32_t& framesPerStep)
 {
     if (!(span >= 1.0))
         return false;
     const int32_t frames = static_cast<int32_t>(std::min(span, 1.0e9));
     framesPerStep = std::max<int32_t>(1, 2 * frames / CUIResynth::kDisplayWidth);
-    const int32_t steps = frames / framesPerStep;
-    if (steps <= 0)
-        return false;
-    pixelsPerStep = CUIResynth::kDisplayWidth / steps;
-    return pixelsPerStep > 0;
+    return true;
 }
 
 } // namespace
+
+float CUIResynth::StepX(const Steps& steps, int32_t step) const
+{
+    return static_cast<float>(
+        Limit(x + kDisplayLeft + steps.firstX + static_cast<double>(step) * steps.pixelsPerStep));
+}
 
 void CUIResynth::Line(float x0, float y0, float x1, float y1, uint32_t colour)
 {
@@ -111,11 +113,17 @@ void CUIResynth::Text(int32_t tx, int32_t ty, const char* text, uint32_t colour,
     renderer->DrawText(x + tx, y + ty, text, -1, flags, kSpacing);
 }
 
-GUIRect CUIResynth::ClipToDisplay()
+GUIRect CUIResynth::ClipToDisplay(bool lines)
 {
     const GUIRect previous = renderer->GetClipRect();
+    GUIRect display = DisplayRect();
+    // Lines take both edges of the clip, fills only the left and top ones.
+    if (lines) {
+        display.right -= 1;
+        display.bottom -= 1;
+    }
     GUIRect clip;
-    if (!IntersectGUIRect(previous, DisplayRect(), clip))
+    if (!IntersectGUIRect(previous, display, clip))
         clip = GUIRect{};
     renderer->SetClipRect(clip);
     return previous;
@@ -153,18 +161,25 @@ bool CUIResynth::BeginDisplay(CResynator*& dataSet, Steps& steps, bool waterfall
     if (dataSet == nullptr)
         return false;
     const Axes& a = mAxes;
+    const double duration = dataSet->GetFrameDuration();
+    if (!(duration > 0.0) || !(a.secondsPerPixel > 0.0))
+        return false;
     const double end = a.startTime + kDisplayWidth * a.secondsPerPixel;
     steps.first = dataSet->FrameAtTime(a.startTime);
-    double span = 0.0;
-    if (waterfall) {
-        const double duration = dataSet->GetFrameDuration();
-        span = duration > 0.0 ? end / duration - steps.first : 0.0;
-    } else {
-        span = static_cast<double>(dataSet->FrameAtTime(end) - steps.first);
-    }
-    if (!StepsFor(span, steps.framesPerStep, steps.pixelsPerStep))
+    // A view that starts and ends within one frame draws no step.
+    if (!waterfall && dataSet->FrameAtTime(end) <= steps.first)
         return false;
-    steps.last = static_cast<int32_t>(std::min<double>(steps.first + std::floor(span), 2.0e9));
+    // Steps are placed in time, as the time axis places its labels: a frame lies at the time it
+    // starts and the last one holds for its own duration, so a whole sound spans the display's
+    // width whatever its length. Whole pixels per step would leave up to a step's width per step
+    // empty at the right.
+    const double endFrame = std::min(end / duration, static_cast<double>(dataSet->GetFrameCount()));
+    const double span = std::ceil(endFrame - 1e-9) - steps.first;
+    if (!FramesPerStep(span, steps.framesPerStep))
+        return false;
+    steps.last = static_cast<int32_t>(std::min<double>(steps.first + span, 2.0e9));
+    steps.pixelsPerStep = steps.framesPerStep * duration / a.secondsPerPixel;
+    steps.firstX = (steps.first * duration - a.startTime) / a.secondsPerPixel;
     return true;
 }
 
@@ -181,28 +196,33 @@ void CUIResynth::DrawSineSpectrum()
     Steps s;
     if (!BeginDisplay(r, s, false))
         return;
+    const GUIRect previous = ClipToDisplay(true);
     {
         TruncatingRounding rounding;
         const Axes& a = mAxes;
         const float bottom = static_cast<float>(y + kDisplayBottom);
         const int32_t partials = r->GetPartialCount();
-        float px = static_cast<float>(x + kDisplayLeft);
-        for (int32_t frame = s.first; frame < s.last; frame += s.framesPerStep) {
+        const int32_t lastFrame = r->GetFrameCount() - 1;
+        for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
+            const float px = StepX(s, step);
+            const float pw = static_cast<float>(s.pixelsPerStep);
+            // The last frame holds for its own duration.
+            const int32_t next = std::min(frame + 1, lastFrame);
             for (int32_t i = 1; i < partials; ++i) {
                 const double h1 =
                     (r->GetPartialFrequency(i, frame) - a.startFrequency) / a.hzPerPixel;
                 const double h2 =
-                    (r->GetPartialFrequency(i, frame + 1) - a.startFrequency) / a.hzPerPixel;
+                    (r->GetPartialFrequency(i, next) - a.startFrequency) / a.hzPerPixel;
                 const double level = r->GetPartialLevel(i, frame) + 1.0;
                 if (h1 >= 0.0 && h1 <= 257.0 && h2 >= 0.0 && h2 <= 257.0 && level > 0.0 &&
                     level <= 1.0)
-                    Line(px, bottom - static_cast<float>(h1),
-                         px + static_cast<float>(s.pixelsPerStep), bottom - static_cast<float>(h2),
+                    Line(px, bottom - static_cast<float>(h1), px + pw,
+                         bottom - static_cast<float>(h2),
                          MapColor(static_cast<float>(level * level)));
             }
-            px += static_cast<float>(s.pixelsPerStep);
         }
     }
+    renderer->SetClipRect(previous);
     EndDisplay();
 }
 
@@ -212,18 +232,22 @@ void CUIResynth::DrawPanSpectrum()
     Steps s;
     if (!BeginDisplay(r, s, false))
         return;
+    const GUIRect previous = ClipToDisplay(true);
     {
         TruncatingRounding rounding;
         const Axes& a = mAxes;
         const float bottom = static_cast<float>(y + kDisplayBottom);
         const int32_t partials = r->GetPartialCount();
-        float px = static_cast<float>(x + kDisplayLeft);
-        for (int32_t frame = s.first; frame < s.last; frame += s.framesPerStep) {
+        const int32_t lastFrame = r->GetFrameCount() - 1;
+        for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
+            const float px = StepX(s, step);
+            const float pw = static_cast<float>(s.pixelsPerStep);
+            const int32_t next = std::min(frame + 1, lastFrame);
             for (int32_t i = 1; i < partials; ++i) {
                 const double h1 =
                     (r->GetPartialFrequency(i, frame) - a.startFrequency) / a.hzPerPixel;
                 const double h2 =
-                    (r->GetPartialFrequency(i, frame + 1) - a.startFrequency) / a.hzPerPixel;
+                    (r->GetPartialFrequency(i, next) - a.startFrequency) / a.hzPerPixel;
                 if (!(h1 >= 0.0 && h1 <= 257.0 && h2 >= 0.0 && h2 <= 257.0))
                     continue;
                 // Hard left blue, centre green-grey, hard right red.
@@ -232,12 +256,12 @@ void CUIResynth::DrawPanSpectrum()
                 const uint32_t red = 99 + static_cast<uint32_t>(156.0 * q);
                 const uint32_t green = 177 - static_cast<uint32_t>(708.0 * (q - 0.5) * (q - 0.5));
                 const uint32_t blue = 99 + static_cast<uint32_t>(156.0 * (1.0 - q));
-                Line(px, bottom - static_cast<float>(h1), px + static_cast<float>(s.pixelsPerStep),
-                     bottom - static_cast<float>(h2), red | (green << 8) | (blue << 16));
+                Line(px, bottom - static_cast<float>(h1), px + pw, bottom - static_cast<float>(h2),
+                     red | (green << 8) | (blue << 16));
             }
-            px += static_cast<float>(s.pixelsPerStep);
         }
     }
+    renderer->SetClipRect(previous);
     EndDisplay();
 }
 
@@ -254,8 +278,10 @@ void CUIResynth::DrawResidualSpectrum()
         const int32_t size = r->GetFFTSize();
         const double binWidth = size > 0 ? static_cast<double>(r->GetSampleRate()) / size : 0.0;
         const int32_t bottom = y + kDisplayBottom;
-        int32_t px = x + kDisplayLeft;
-        for (int32_t frame = s.first; frame < s.last; frame += s.framesPerStep) {
+        for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
+            // Neighbouring steps share their edge pixel column, so no gap opens between them.
+            const int32_t left = Pixel(StepX(s, step));
+            const int32_t right = Pixel(StepX(s, step + 1));
             for (int32_t k = 0; k < size / 2; ++k) {
                 const double h1 = (k * binWidth - a.startFrequency) / a.hzPerPixel;
                 const double h2 = ((k + 1) * binWidth - a.startFrequency) / a.hzPerPixel;
@@ -263,11 +289,9 @@ void CUIResynth::DrawResidualSpectrum()
                 if (!(h1 >= 0.0 && h1 <= 257.0 && level >= 0.0 && level <= 1.0))
                     continue;
                 renderer->SetColor(MapColor(static_cast<float>(level * level)));
-                renderer->FillRect(
-                    GUIRect{px, bottom - Pixel(h2), px + s.pixelsPerStep, bottom - Pixel(h1)},
-                    1.0f);
+                renderer->FillRect(GUIRect{left, bottom - Pixel(h2), right, bottom - Pixel(h1)},
+                                   1.0f);
             }
-            px += s.pixelsPerStep;
         }
     }
     renderer->SetClipRect(previous);
@@ -285,8 +309,9 @@ void CUIResynth::DrawFilterView()
         TruncatingRounding rounding;
         const Axes& a = mAxes;
         const int32_t bottom = y + kDisplayBottom;
-        int32_t px = x + kDisplayLeft;
-        for (int32_t frame = s.first; frame < s.last; frame += s.framesPerStep) {
+        for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
+            const int32_t left = Pixel(StepX(s, step));
+            const int32_t right = Pixel(StepX(s, step + 1));
             double below = 0.0;
             for (int32_t n = 0; n < CResynator::kBands; ++n) {
                 // Sixth-octave bands from 21.5 Hz up.
@@ -297,12 +322,10 @@ void CUIResynth::DrawFilterView()
                 if (level >= 0.0 && level <= 1.0) {
                     renderer->SetColor(MapColor(static_cast<float>(level * level)));
                     renderer->FillRect(
-                        GUIRect{px, bottom - Pixel(h), px + s.pixelsPerStep, bottom - Pixel(below)},
-                        1.0f);
+                        GUIRect{left, bottom - Pixel(h), right, bottom - Pixel(below)}, 1.0f);
                 }
                 below = h;
             }
-            px += s.pixelsPerStep;
         }
     }
     renderer->SetClipRect(previous);
@@ -331,6 +354,7 @@ void CUIResynth::DrawWaterfall()
                          top + static_cast<float>(d) + 10.0f);
         renderer->LineTo(static_cast<float>(x + kDisplayRight),
                          top + static_cast<float>(d) + 10.0f);
+        const int32_t lastFrame = r->GetFrameCount() - 1;
         int32_t drawn = 0;
         for (int32_t i = rows - 1; i >= 1; --i) {
             ++drawn;
@@ -338,9 +362,14 @@ void CUIResynth::DrawWaterfall()
             bool penDown = false;
             int32_t previousColumn = -1;
             int32_t frame = s.first;
-            for (int32_t column = shift; column < kDisplayWidth + s.pixelsPerStep && frame < s.last;
-                 column += s.pixelsPerStep, frame += s.framesPerStep) {
-                const double m = r->GetPartialLevel(i, frame) + 1.0;
+            // A point per step at the time its frame starts, and one more where the last frame
+            // ends, which holds the last frame's level: the rows then reach the right edge.
+            for (int32_t step = 0;; ++step, frame += s.framesPerStep) {
+                const double exact = shift + step * s.pixelsPerStep;
+                if (!(exact < kDisplayWidth + s.pixelsPerStep) || frame > s.last)
+                    break;
+                const int32_t column = Pixel(exact);
+                const double m = r->GetPartialLevel(i, std::min(frame, lastFrame)) + 1.0;
                 const double p = i * d - 80.0 * m + 90.0;
                 const int32_t c = std::clamp(column, 0, kDisplayWidth - 1);
                 if (m >= 0.0 && m <= 1.0 && p >= 0.0 && p < 258.0) {

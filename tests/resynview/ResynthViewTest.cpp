@@ -519,3 +519,83 @@ TEST_F(ResynthView, AnalyzeImageImportsTheBitmapAndShowsIt)
     EXPECT_EQ(mView->GetAxes().startTime, 0.0);
     EXPECT_GT(LitDisplayPixels(), 100);
 }
+
+TEST_F(ResynthView, DisplaysSpanTheirWidthAndFollowTheTimeAxisForAnyLength)
+{
+    // Tones of 1.0, 2.2 and 7 s in frames of 256 samples, whose 1 kHz partial sounds from the
+    // middle of the sound to its end: fitted to the width, the partial's line in the sine and
+    // pan spectra runs from the time axis's middle to the display's right edge, and the
+    // residual, band and waterfall displays reach that edge too (within 4 pixels each).
+    constexpr double kFrameSeconds = 256.0 / 44100.0;
+    const int32_t right = kViewX + 636;
+    for (const double seconds : {1.0, 2.2, 7.0}) {
+        const int frames = static_cast<int>(std::lround(seconds / kFrameSeconds));
+        CResynator& r = DataSet();
+        r.SetSampleRate(44100.0f);
+        r.Allocate(frames, 4, 1000.0f, static_cast<float>(kFrameSeconds), "User\\Tone.ord");
+        for (int k = 1; k < 4; ++k)
+            r.InitPartial(k);
+        for (int f = 0; f < frames; ++f) {
+            for (int k = 1; k < 4; ++k)
+                r.SetPartialPoint(1000.0f * static_cast<float>(k),
+                                  f < frames / 2 && k == 1 ? -100.0f : -6.0f, 0.0f, k, f);
+            r.SetFrameLevel(0.5f, f);
+            for (int b = 0; b < r.GetFFTSize() / 2; ++b)
+                r.SetResidualValue(0.05f, b, f);
+        }
+        for (int k = 1; k < 4; ++k) {
+            r.ClosePartial(k);
+            r.SetPartialBase(k, 1000.0f * static_cast<float>(k), 0.0f);
+        }
+        r.RebuildBandEnvelopes();
+        r.SetHasData(true);
+        r.SetChanged();
+
+        // The rows of the 1 kHz partial (about 12 pixels above the bottom).
+        const GUIRect band{kViewX + 2, kViewY + 260, kViewX + 636, kViewY + 272};
+        const auto litColumns = [&](const GUIRect& area, int32_t& first, int32_t& last) {
+            const Picture p = Surface(area);
+            first = -1;
+            last = -1;
+            for (int32_t col = 0; col < p.width; ++col)
+                for (int32_t row = 0; row < p.height; ++row) {
+                    const uint8_t* px = p.At(col, row);
+                    if ((px[0] | px[1] | px[2]) > 24) {
+                        if (first < 0)
+                            first = area.left + col;
+                        last = area.left + col;
+                        break;
+                    }
+                }
+        };
+        for (int32_t mode : {2, 4}) {
+            mView->SetViewMode(mode);
+            mHead->Redraw();
+            int32_t first = 0, last = 0;
+            litColumns(band, first, last);
+            EXPECT_NEAR(last, right - 1, 4) << seconds << " s, mode " << mode;
+            // The pan spectrum draws silent frames too.
+            if (mode == 2) {
+                EXPECT_NEAR(first, kViewX + 2 + 317, 4) << seconds << " s";
+            }
+        }
+        // The residual and band displays fill whole columns; the waterfall's one row (the 1 kHz
+        // partial at -6 dB) lies about 99 pixels below the display's top, under its outline.
+        const struct
+        {
+            int32_t mode;
+            GUIRect area;
+        } displays[] = {
+            {3, GUIRect{kViewX + 2, kViewY + 20, kViewX + 636, kViewY + 278}},
+            {7, GUIRect{kViewX + 2, kViewY + 20, kViewX + 636, kViewY + 278}},
+            {10, GUIRect{kViewX + 2, kViewY + 116, kViewX + 636, kViewY + 124}},
+        };
+        for (const auto& d : displays) {
+            mView->SetViewMode(d.mode);
+            mHead->Redraw();
+            int32_t first = 0, last = 0;
+            litColumns(d.area, first, last);
+            EXPECT_GE(last, right - 1 - 4) << seconds << " s, mode " << d.mode;
+        }
+    }
+}
