@@ -274,6 +274,13 @@ public:
     // a temporary file renamed over it. False when nothing was written.
     bool SaveLayout();
     bool SaveLayoutTo(const std::string& path);
+    // Saves as SaveLayout does, but only when the layout was changed since it was loaded or last
+    // saved this way (objects created, pasted, deleted, moved or given properties): entering
+    // layout-edit mode and leaving it, or closing the editor, leaves the file as it was.
+    bool SaveLayoutIfChanged();
+    // Layout editing changed the objects (user-interface thread).
+    void MarkLayoutChanged() { mLayoutChanged = 1; }
+    bool IsLayoutChanged() const { return mLayoutChanged != 0; }
     // Sets the used flag of every user slot 1..511 any object's image ids name.
     void MarkUsedBitmaps();
 
@@ -312,6 +319,7 @@ private:
     std::atomic<bool> mRedrawRequested{false};
     uint8_t mLayoutEditMode = 0;
     uint8_t mDesignMode = 0;
+    uint8_t mLayoutChanged = 0;
     CUIMenu mMenu{nullptr};
     uint8_t mButtonDown = 0;
     struct RubberBand

@@ -36,16 +36,37 @@ void GUIObject::Read(OSFile& file)
         const int32_t id = record.imageIds[i];
         imageIds[i] = id >= GUIResource::kFirstSlot && id <= GUIResource::kLastSlot ? id : 0;
     }
-    if (const CIParameter* entry = FindParameter(record.group, record.index, record.subIndex))
+    SetBinding(record.group, record.index, record.subIndex);
+}
+
+bool GUIObject::SetBinding(int32_t group, int32_t index, int32_t subIndex)
+{
+    recordGroup = group;
+    recordIndex = index;
+    recordSubIndex = subIndex;
+    const CIParameter* entry = FindParameter(group, index, subIndex);
+    if (entry != nullptr)
         descriptor = *entry;
+    return entry != nullptr;
+}
+
+void GUIObject::GetBinding(int32_t& group, int32_t& index, int32_t& subIndex) const
+{
+    // A descriptor taken from the table is known by its keys; any other (the default, when the
+    // table has no entry for the keys the object was bound with) by the keys it was bound with.
+    const CIParameter* entry =
+        FindParameter(descriptor.group, descriptor.index, descriptor.subIndex);
+    const bool fromTable =
+        entry != nullptr && entry->name == descriptor.name && entry->kind == descriptor.kind;
+    group = fromTable ? descriptor.group : recordGroup;
+    index = fromTable ? descriptor.index : recordIndex;
+    subIndex = fromTable ? descriptor.subIndex : recordSubIndex;
 }
 
 bool GUIObject::Write(OSFile& file) const
 {
     GUILayoutRecord record;
-    record.group = descriptor.group;
-    record.index = descriptor.index;
-    record.subIndex = descriptor.subIndex;
+    GetBinding(record.group, record.index, record.subIndex);
     record.x = x;
     record.y = y;
     record.width = width;
@@ -131,6 +152,14 @@ bool GUIHead::SaveLayout()
         return false;
     COSystem system;
     return SaveLayoutTo(system.MakePath(GUIResource::kFileName));
+}
+
+bool GUIHead::SaveLayoutIfChanged()
+{
+    if (mLayoutChanged == 0 || !SaveLayout())
+        return false;
+    mLayoutChanged = 0;
+    return true;
 }
 
 bool GUIHead::SaveLayoutTo(const std::string& path)

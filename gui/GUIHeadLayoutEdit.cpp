@@ -40,7 +40,7 @@ void GUIHead::OnLayoutMenu(int32_t value)
     case kItemDelete: DeleteContextObject(); break;
     case kItemPaste: PasteObject(); break;
     case kItemSaveAndLeave:
-        SaveLayout();
+        SaveLayoutIfChanged();
         // Design mode belongs to layout-edit mode: left on, the controls would stay frozen.
         mLayoutEditMode = 0;
         mDesignMode = 0;
@@ -65,6 +65,7 @@ GUIObject* GUIHead::CreateObjectOfType(int32_t typeId)
         object->layer = kDialogObjectLayer;
     }
     GUIObject* added = AddObject(std::move(object));
+    mLayoutChanged = 1;
     Redraw();
     return added;
 }
@@ -88,6 +89,7 @@ GUIObject* GUIHead::PasteObject()
     object->active = 0;
     object->Setup();
     GUIObject* added = AddObject(std::move(object));
+    mLayoutChanged = 1;
     Redraw();
     return added;
 }
@@ -101,6 +103,7 @@ void GUIHead::DeleteContextObject()
             CloseDialog();
         std::unique_ptr<GUIObject> taken = RemoveObject(target);
         if (taken) {
+            mLayoutChanged = 1;
             CGLBitmapCache cache;
             for (int32_t id : taken->imageIds) {
                 const bool stillHeld = std::any_of(
@@ -127,11 +130,14 @@ void GUIHead::DragSelection(GUIPoint point)
     for (const auto& object : mObjects) {
         if (!object->IsActive())
             continue;
+        const GUIPoint before{object->x, object->y};
         object->MoveBy(point);
         // The window clamp keeps the right and bottom edges in; the layout file keeps no
         // negative position.
         object->x = std::max(object->x, 0);
         object->y = std::max(object->y, 0);
+        if (object->x != before.x || object->y != before.y)
+            mLayoutChanged = 1;
     }
     Redraw();
 }

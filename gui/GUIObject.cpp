@@ -45,6 +45,9 @@ GUIObject::GUIObject(const char newTag[4])
 void GUIObject::Init()
 {
     descriptor.Reset();
+    recordGroup = 0;
+    recordIndex = 0;
+    recordSubIndex = 0;
     layer = 2;
     pageMask = 0xFFFFFFFFu;
     dialogId = 0;

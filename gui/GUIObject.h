@@ -156,13 +156,24 @@ public:
     // One object record of the layout file after its tag (GUIHeadLayout.cpp). Read: Init, the
     // position, size, page mask, dialog id, layer, extras and image ids of the record (ids that
     // name no user slot read as 0), then the parameter table's descriptor of the record's keys
-    // (the defaults when the table has none). Write: the 46 words; false when the file takes
-    // fewer bytes.
+    // (the defaults when the table has none). Write: the 46 words, with the record's binding
+    // keys; false when the file takes fewer bytes.
     void Read(OSFile& file);
     bool Write(OSFile& file) const;
+    // Binds the object to the parameter table's entry of the keys; false (the descriptor left
+    // as it is) when the table has none. The keys are kept for the layout record either way.
+    bool SetBinding(int32_t group, int32_t index, int32_t subIndex);
+    // The keys of the binding as the layout record holds them.
+    void GetBinding(int32_t& group, int32_t& index, int32_t& subIndex) const;
 
     // ---- Fields ----
     CIParameter descriptor;
+    // The binding the layout record holds: the keys the object was read or bound with. A
+    // descriptor the table has no entry for is the default one; the record's keys are then what
+    // a saved layout writes, so every object is written as it was read.
+    int32_t recordGroup = 0;
+    int32_t recordIndex = 0;
+    int32_t recordSubIndex = 0;
     char tag[5] = {};
     int32_t layer = 2;
     uint32_t pageMask = 0xFFFFFFFFu;

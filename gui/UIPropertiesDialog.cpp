@@ -67,9 +67,7 @@ void UIPropertiesDialog::Open()
     mY = owner->y;
     mWidth = owner->width;
     mHeight = owner->height;
-    mGroup = owner->descriptor.group;
-    mIndex = owner->descriptor.index;
-    mSubIndex = owner->descriptor.subIndex;
+    owner->GetBinding(mGroup, mIndex, mSubIndex);
     mPageMask = static_cast<int32_t>(owner->pageMask);
     mLayer = owner->layer;
     mDialogId = owner->dialogId;
@@ -157,9 +155,7 @@ void UIPropertiesDialog::Apply()
     owner->y = mY;
     owner->width = mWidth;
     owner->height = mHeight;
-    if (const CIParameter* entry = FindParameter(mGroup, mIndex, mSubIndex))
-        owner->descriptor = *entry;
-    else
+    if (!owner->SetBinding(mGroup, mIndex, mSubIndex))
         owner->descriptor = CIParameter();
     owner->pageMask = static_cast<uint32_t>(mPageMask);
     owner->layer = mLayer;
@@ -169,6 +165,8 @@ void UIPropertiesDialog::Apply()
     std::copy(std::begin(mImageIds), std::end(mImageIds), std::begin(owner->imageIds));
     owner->Setup();
     // The list is kept in layer order, which the layer just written may have changed.
-    if (owner->owner != nullptr)
+    if (owner->owner != nullptr) {
         owner->owner->SortObjects();
+        owner->owner->MarkLayoutChanged();
+    }
 }

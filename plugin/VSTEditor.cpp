@@ -167,7 +167,7 @@ void CVSTEditor::close()
 {
     mWindow.Close();
     if (mHead != nullptr) {
-        mHead->SaveLayout();
+        mHead->SaveLayoutIfChanged();
         if (mParameters != nullptr)
             mParameters->SetGUIHead(nullptr);
         delete mHead;

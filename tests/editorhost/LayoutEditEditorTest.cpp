@@ -3,6 +3,7 @@
 // comes back when the editor opens again; without layout-edit mode the file is never written.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -186,6 +187,85 @@ TEST_F(LayoutEditEditor, LayoutFileIsUntouchedWhenTheModeWasNeverOn)
     EXPECT_TRUE(ReadAll(mLayoutPath) == mInstalled);
     CloseEditor();
     EXPECT_TRUE(ReadAll(mLayoutPath) == mInstalled);
+}
+
+// Layout-edit mode switched on and left, in and out of design mode, with a dialog opened and
+// closed: the layout file stays byte for byte as it was, whether the mode is left with value
+// 60 or the editor is closed in it.
+TEST_F(LayoutEditEditor, EnteringAndLeavingTheModeLeavesTheFileAsItWas)
+{
+    for (const bool leaveWithSave : {false, true}) {
+        GUIHead* head = OpenEditor();
+        ASSERT_NE(head, nullptr);
+        auto* background = dynamic_cast<GUIBackground*>(head->FindObjectByTag("BKGD"));
+        ASSERT_NE(background, nullptr);
+        background->OnMenuCommand(GUIBackground::kHelpMenu, GUIBackground::kHelpLayoutEdit);
+        ASSERT_TRUE(head->IsLayoutEditMode());
+        head->SetContextObject(background);
+        head->SetContextPoint(kKnobPlace);
+        head->OnLayoutMenu(49); // design mode on and off
+        head->OnLayoutMenu(49);
+        head->OnLayoutMenu(kItemProperties);
+        head->CloseDialog();
+        mSynth.Dispatch(effEditIdle);
+        if (leaveWithSave)
+            head->OnLayoutMenu(kItemSaveAndLeave);
+        CloseEditor();
+        EXPECT_TRUE(ReadAll(mLayoutPath) == mInstalled) << "leave with save " << leaveWithSave;
+    }
+}
+
+// A change in layout-edit mode writes the file; every object that was not changed is written
+// as it was read, bindings the parameter table does not know included (the page background,
+// the keyboard, the resynthesis view and the dialog frames).
+TEST_F(LayoutEditEditor, SavedLayoutKeepsEveryOtherObjectAsItWasRead)
+{
+    const auto records = [](const std::string& path) {
+        GUIHead head;
+        head.SetLayoutEditMode(true);
+        head.LoadLayoutFrom(path);
+        std::vector<std::vector<int32_t>> out;
+        for (const auto& o : head.GetObjects()) {
+            int32_t group = 0, index = 0, subIndex = 0;
+            o->GetBinding(group, index, subIndex);
+            std::vector<int32_t> r = {o->tag[0],   o->tag[1], o->tag[2],
+                                      o->tag[3],   group,     index,
+                                      subIndex,    o->x,      o->y,
+                                      o->width,    o->height, static_cast<int32_t>(o->pageMask),
+                                      o->dialogId, o->layer};
+            r.insert(r.end(), std::begin(o->extras), std::end(o->extras));
+            out.push_back(r);
+        }
+        return out;
+    };
+    const auto before = records(mLayoutPath);
+    ASSERT_FALSE(before.empty());
+
+    GUIHead* head = OpenEditor();
+    ASSERT_NE(head, nullptr);
+    auto* background = dynamic_cast<GUIBackground*>(head->FindObjectByTag("BKGD"));
+    ASSERT_NE(background, nullptr);
+    background->OnMenuCommand(GUIBackground::kHelpMenu, GUIBackground::kHelpLayoutEdit);
+    head->SetContextObject(background);
+    head->SetContextPoint(kKnobPlace);
+    head->OnLayoutMenu(kTypeKnob);
+    ASSERT_NE(KnobAtPlace(*head), nullptr);
+    CloseEditor();
+    ASSERT_FALSE(ReadAll(mLayoutPath) == mInstalled);
+
+    auto after = records(mLayoutPath);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    // The new knob is the only record that was not there before.
+    for (const auto& r : before) {
+        const auto found = std::find(after.begin(), after.end(), r);
+        EXPECT_NE(found, after.end())
+            << "tag " << char(r[0]) << char(r[1]) << char(r[2]) << char(r[3]) << " bound " << r[4]
+            << "/" << r[5] << "/" << r[6] << " at " << r[7] << "," << r[8];
+        if (found != after.end())
+            after.erase(found);
+    }
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0][7], kKnobPlace.x);
 }
 
 } // namespace

@@ -424,6 +424,14 @@ TEST_F(PropertiesDialog, CancelKeepsTheObjectAndAnUnknownBindingGivesTheDefaults
     EXPECT_STREQ(mTarget->descriptor.name, defaults.name);
     EXPECT_EQ(mTarget->descriptor.description, nullptr);
     EXPECT_EQ(mTarget->x, 120);
+    // The layout file keeps the binding as typed, and the dialog shows it again.
+    int32_t group = -1, index = -1, subIndex = -1;
+    mTarget->GetBinding(group, index, subIndex);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(index, 999);
+    EXPECT_EQ(subIndex, 0);
+    Open();
+    EXPECT_EQ(Shows(8), "999");
 }
 
 // An image field opens the bitmap dialog: the chosen file goes into a user slot whose name the
