@@ -2,12 +2,14 @@
 #include "gui/UIPropertiesDialog.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "common/sys/DlgFile.h"
 #include "gui/GLBitmapCache.h"
 #include "gui/GUIHead.h"
+#include "gui/GUIResource.h"
 #include "tables/ParameterTable.h"
 
 namespace {
@@ -31,6 +33,33 @@ constexpr int32_t kFirstExtra = 20;
 constexpr int32_t kLastExtra = 23;
 constexpr int32_t kLastImageField =
     UIPropertiesDialog::kFirstImageField + GUIObject::kImageCount - 1;
+
+// What the layout record keeps of a field: every value is one 16-bit word. A position above
+// 65000 reads back 65000 less; a size, page mask or binding key has no sign; the extras are
+// signed. A size of 0 or a page mask without a page would leave an object that can never be
+// seen or picked again, so those are refused too.
+struct FieldRange
+{
+    int32_t lowest;
+    int32_t highest;
+};
+
+FieldRange RangeOf(int32_t subIndex)
+{
+    switch (subIndex) {
+    case kX:
+    case kY: return {0, GUILayoutRecord::kPositionOffset};
+    case kWidth:
+    case kHeight:
+    case kPageMask: return {1, 0xFFFF};
+    case kGroup:
+    case kIndex:
+    case kSubIndex:
+    case kLayer:
+    case kDialogId: return {0, 0xFFFF};
+    default: return {INT16_MIN, INT16_MAX}; // the extras
+    }
+}
 
 bool IsImageField(int32_t subIndex)
 {
@@ -100,10 +129,10 @@ bool UIPropertiesDialog::SetValue(const CIParameter& field, const void* data, in
         value = *static_cast<const uint8_t*>(data);
     else
         return false;
-    // The layout file keeps positions as unsigned words: a negative one would come back as a
-    // far-away place.
-    if (field.subIndex == kX || field.subIndex == kY)
-        value = std::max(value, 0);
+    // A value the layout record cannot keep is refused; the field keeps its value.
+    const FieldRange range = RangeOf(field.subIndex);
+    if (value < range.lowest || value > range.highest)
+        return false;
     *number = value;
     return true;
 }

@@ -21,8 +21,10 @@ public:
     // Copies the owner's fields; with no owner every field is 0.
     void Open() override;
     // OK applies (true); a number field takes the data's integer (4 bytes; 1 byte for an on/off
-    // byte), x and y kept at 0 or above; sub-index 6 is accepted as it is; an image field
-    // chooses a picture (ChooseImage). False for anything else.
+    // byte) when the layout record can keep it (x, y 0..65000; width, height and page mask
+    // 1..65535; binding keys, layer and dialog id 0..65535; the extras 16-bit signed) and
+    // refuses it otherwise (false, the field unchanged); sub-index 6 is accepted as it is; an
+    // image field chooses a picture (ChooseImage). False for anything else.
     bool SetValue(const CIParameter& field, const void* data, int32_t size) override;
     // A number field's integer (an int32 into out); an image field's picture name into out
     // (at most CGLBitmapCache::kNameSize bytes, "<empty>" when the slot holds none); sub-index 6

@@ -360,7 +360,7 @@ protected:
 
 // The fields show the object's values; typed numbers reach the object only on OK, which closes
 // the dialog and applies the binding's descriptor, page mask, layer (in list order), dialog id
-// and text style; x and y stay at 0 or above.
+// and text style; a number the layout record cannot keep is refused.
 TEST_F(PropertiesDialog, FieldsShowTheObjectAndOkAppliesTheEdits)
 {
     Open();
@@ -376,13 +376,13 @@ TEST_F(PropertiesDialog, FieldsShowTheObjectAndOkAppliesTheEdits)
         {10, "1"},  {11, "7"}, {12, "0"}, {20, "3"}, {21, "200"}, {22, "70000"}, {23, "0"}};
     for (const auto& [sub, text] : typed)
         Type(sub, text);
-    EXPECT_EQ(Shows(1), "0");
+    EXPECT_EQ(Shows(1), "120"); // refused
     EXPECT_EQ(mTarget->x, 120); // nothing before OK
 
     PressOk();
     EXPECT_EQ(mHead->GetDialogId(), 0);
     EXPECT_EQ(mHead->GetDialogController(), nullptr);
-    EXPECT_EQ(mTarget->x, 0);
+    EXPECT_EQ(mTarget->x, 120);
     EXPECT_EQ(mTarget->y, 44);
     EXPECT_EQ(mTarget->width, 33);
     EXPECT_EQ(mTarget->height, 21);
@@ -392,11 +392,49 @@ TEST_F(PropertiesDialog, FieldsShowTheObjectAndOkAppliesTheEdits)
     EXPECT_EQ(mTarget->layer, 7);
     EXPECT_EQ(mTarget->extras[0], 3);
     EXPECT_EQ(mTarget->extras[1], 200);
-    EXPECT_EQ(mTarget->extras[2], int16_t(70000 & 0xFFFF));
+    EXPECT_EQ(mTarget->extras[2], -1); // refused
     EXPECT_EQ(mTarget->imageIds[15], 9);
     const auto& objects = mHead->GetObjects();
     for (size_t i = 1; i < objects.size(); ++i)
         EXPECT_LE(uint32_t(objects[i - 1]->layer), uint32_t(objects[i]->layer)) << i;
+}
+
+// Every number field takes what the layout record keeps and refuses the rest, keeping its
+// value: positions 0..65000, sizes and the page mask 1..65535 (an object without a size or a
+// page could never be picked again), binding keys, layer and dialog id 0..65535, the extras
+// 16-bit signed.
+TEST_F(PropertiesDialog, NumberFieldsRefuseWhatTheRecordCannotKeep)
+{
+    Open();
+    const struct
+    {
+        int32_t subIndex;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {1, "99999", "120"},      {1, "65001", "120"},   {1, "65000", "65000"},
+        {1, "-1", "65000"},       {1, "0", "0"},         {2, "-5", "80"},
+        {2, "649", "649"},        {3, "-5", "32"},       {3, "0", "32"},
+        {3, "65536", "32"},       {3, "65535", "65535"}, {4, "1", "1"},
+        {7, "-1", "0"},           {7, "65536", "0"},     {8, "65535", "65535"},
+        {9, "70000", "0"},        {10, "0", "6"},        {10, "65536", "6"},
+        {10, "65535", "65535"},   {11, "65536", "2"},    {11, "65535", "65535"},
+        {11, "0", "0"},           {12, "-2", "0"},       {20, "32768", "2"},
+        {20, "-32768", "-32768"}, {21, "-32769", "-1"},  {21, "255", "255"},
+    };
+    for (const auto& c : cases) {
+        Type(c.subIndex, c.typed);
+        EXPECT_EQ(Shows(c.subIndex), c.shown) << c.subIndex << " typed " << c.typed;
+    }
+    PressOk();
+    EXPECT_EQ(mTarget->x, 0);
+    EXPECT_EQ(mTarget->y, 649);
+    EXPECT_EQ(mTarget->width, 65535);
+    EXPECT_EQ(mTarget->height, 1);
+    EXPECT_EQ(mTarget->pageMask, 65535u);
+    EXPECT_EQ(mTarget->layer, 0);
+    EXPECT_EQ(mTarget->extras[0], -32768);
+    EXPECT_EQ(mTarget->extras[1], 255);
 }
 
 // Cancel leaves the object as it was; OK with a binding the table does not know gives the
