@@ -103,16 +103,25 @@ GUIObject* GUIHead::FindObjectByTag(const char tag[4]) const
     return nullptr;
 }
 
+bool GUIHead::InOpenDialog(const GUIObject& object) const
+{
+    return mDialogId != 0 && object.dialogId == mDialogId;
+}
+
 GUIObject* GUIHead::ObjectAt(GUIPoint point) const
 {
-    for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it) {
-        GUIObject* object = it->get();
-        // Glass panes lie over controls only to be arranged in layout editing.
-        if (object->HasTag("GLSS") && mLayoutEditMode == 0)
-            continue;
-        if (object->HitTest(point))
-            return object;
-    }
+    // The open dialog lies over the page whatever the layers, as it is drawn.
+    for (const bool dialog : {true, false})
+        for (auto it = mObjects.rbegin(); it != mObjects.rend(); ++it) {
+            GUIObject* object = it->get();
+            if (InOpenDialog(*object) != dialog)
+                continue;
+            // Glass panes lie over controls only to be arranged in layout editing.
+            if (object->HasTag("GLSS") && mLayoutEditMode == 0)
+                continue;
+            if (object->HitTest(point))
+                return object;
+        }
     return mObjects.empty() ? nullptr : mObjects.front().get();
 }
 
@@ -132,15 +141,19 @@ void GUIHead::PaintWindowRect(const GUIRect& r)
 
 void GUIHead::Redraw()
 {
-    for (const auto& object : mObjects) {
-        if (!object->IsVisible())
-            continue;
-        object->Draw();
-        if (mDesignMode != 0 && mRenderer != nullptr) {
-            mRenderer->SetColor(object->IsActive() ? GUIObject::kSelectionColour : kFrameColour);
-            mRenderer->FrameRect(object->GetRect());
+    // The page's objects in layer order, then the open dialog's: nothing of the page, whatever
+    // its layer, paints over an open dialog.
+    for (const bool dialog : {false, true})
+        for (const auto& object : mObjects) {
+            if (InOpenDialog(*object) != dialog || !object->IsVisible())
+                continue;
+            object->Draw();
+            if (mDesignMode != 0 && mRenderer != nullptr) {
+                mRenderer->SetColor(object->IsActive() ? GUIObject::kSelectionColour
+                                                       : kFrameColour);
+                mRenderer->FrameRect(object->GetRect());
+            }
         }
-    }
     PaintWindow();
 }
 
@@ -148,12 +161,13 @@ void GUIHead::RedrawRect(const GUIRect& r)
 {
     if (mRenderer != nullptr)
         mRenderer->SetClipRect(r);
-    for (const auto& object : mObjects) {
-        GUIRect common;
-        if (object->layer != 0 && object->IsVisible() &&
-            IntersectGUIRect(object->GetRect(), r, common))
-            object->Draw();
-    }
+    for (const bool dialog : {false, true})
+        for (const auto& object : mObjects) {
+            GUIRect common;
+            if (InOpenDialog(*object) == dialog && object->layer != 0 && object->IsVisible() &&
+                IntersectGUIRect(object->GetRect(), r, common))
+                object->Draw();
+        }
     if (mRenderer != nullptr)
         mRenderer->SetClipRect(kNoClip);
     PaintWindowRect(r);

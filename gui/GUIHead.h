@@ -63,8 +63,11 @@ public:
 
     // ---- Drawing ----
     // Every visible object in list order, with design-mode frames, then the whole window shown.
+    // The open dialog's objects come after the page's whatever their layers, so nothing of the
+    // page paints over an open dialog (hit testing takes them first in the same way).
     void Redraw();
-    // The visible objects above layer 0 that meet r redraw inside r; r is shown.
+    // The visible objects above layer 0 that meet r redraw inside r, the open dialog's last; r
+    // is shown.
     void RedrawRect(const GUIRect& r);
     // Flags the whole editor for redrawing at its next idle tick (any thread).
     void RequestRedraw() override { mRedrawRequested.store(true); }
@@ -303,6 +306,8 @@ private:
     bool Contains(const GUIObject* object) const;
 
     void ForgetObject(const GUIObject* object);
+    // The object belongs to the dialog that is open.
+    bool InOpenDialog(const GUIObject& object) const;
     void PaintWindow();
     void PaintWindowRect(const GUIRect& r);
 

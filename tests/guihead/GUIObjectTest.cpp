@@ -239,9 +239,10 @@ TEST_F(ObjectBase, InvalidateInsideADialogRedrawsAll)
     mHead->OpenDialog(GUIPoint{296, 296}, 100, 0);
     mLog.clear();
     field->Invalidate();
-    // The field, the partial redraw, then the full redraw in list order.
+    // The field, the partial redraw, then the full redraw: the page's objects in list order,
+    // then the open dialog's.
     EXPECT_EQ(mLog,
-              (std::vector<std::string>{"draw field", "draw field", "draw field", "draw main"}));
+              (std::vector<std::string>{"draw field", "draw field", "draw main", "draw field"}));
     (void)mainView;
 }
 

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "GuiHeadFixtures.h"
+#include "common/gfx/GLBitmap.h"
 #include "editor/EditorObjectClasses.h"
 #include "gui/GLBitmapCache.h"
 #include "gui/GUIObjectFactory.h"
@@ -397,6 +399,42 @@ TEST_F(PropertiesDialog, FieldsShowTheObjectAndOkAppliesTheEdits)
     const auto& objects = mHead->GetObjects();
     for (size_t i = 1; i < objects.size(); ++i)
         EXPECT_LE(uint32_t(objects[i - 1]->layer), uint32_t(objects[i]->layer)) << i;
+}
+
+// A page object in a layer above the dialog's, where the dialog opens, neither paints over the
+// open dialog nor takes its clicks; with the dialog closed it is on top again.
+TEST_F(PropertiesDialog, NothingOfThePagePaintsOverTheOpenDialog)
+{
+    PaintObject* high = Add("high", GUIRect{100, 60, 300, 160}, 65535, 0x00FF00);
+    // Green (the page object) or grey (the dialog's frame) at the point, within rounding.
+    const auto colourAt = [this](int32_t x, int32_t y) {
+        const uint8_t* p = mHead->GetRenderer()->GetSurface()->PixelAddress(x, y);
+        if (p == nullptr)
+            return 0u;
+        if (p[1] > 240 && p[0] < 16 && p[2] < 16)
+            return 0x00FF00u;
+        if (std::abs(p[0] - 128) < 4 && std::abs(p[1] - 128) < 4 && std::abs(p[2] - 128) < 4)
+            return 0x808080u;
+        return 1u;
+    };
+    const GUIPoint inside{150, 100};
+    mHead->Redraw();
+    EXPECT_EQ(colourAt(inside.x, inside.y), 0x00FF00u);
+    EXPECT_EQ(mHead->ObjectAt(inside), high);
+
+    mHead->SetContextObject(mTarget);
+    mHead->OpenDialog(GUIPoint{40, 40}, 1, 0);
+    ASSERT_EQ(mHead->GetDialogId(), 1);
+    mHead->Redraw();
+    EXPECT_EQ(colourAt(inside.x, inside.y), 0x808080u);
+    EXPECT_NE(mHead->ObjectAt(inside), high);
+    // Nor does its own redraw.
+    high->Invalidate();
+    EXPECT_EQ(colourAt(inside.x, inside.y), 0x808080u);
+
+    mHead->CloseDialog();
+    EXPECT_EQ(colourAt(inside.x, inside.y), 0x00FF00u);
+    EXPECT_EQ(mHead->ObjectAt(inside), high);
 }
 
 // Every number field takes what the layout record keeps and refuses the rest, keeping its
