@@ -287,6 +287,21 @@ public:
     // Sets the used flag of every user slot 1..511 any object's image ids name.
     void MarkUsedBitmaps();
 
+    // ---- The built-in default layout (GUIHeadLayout.cpp) ----
+    // An object of the tag with the renderer, this view manager, the layer, dialog id, position
+    // and size, bound to the parameter table's entry (group, index, sub-index) when the index is
+    // 0 or more (the defaults when the table has none), appended. Answers it.
+    GUIObject* AddObject(const char tag[4], int32_t group, int32_t index, int32_t subIndex,
+                         int32_t layer, int32_t dialogId, GUIPoint position, int32_t width,
+                         int32_t height);
+    // The properties dialog (dialog 1): its frame at (0, 0), 400 x 200, in layer 10, and in
+    // layer 11 its fields: the number fields of x, y, width, height, the binding, page mask,
+    // layer and dialog id, the sixteen picture names and the OK and Cancel buttons.
+    void BuildPropertiesDialog();
+    // The layout without a layout file: the page background, one knob bound to part parameter 1 in
+    // layer 2 at (100, 100), 20 x 20, and the properties dialog.
+    void BuildDefaultLayout();
+
 private:
     // How the data handed to the value bridge is to be read.
     enum class DataKind

@@ -13,6 +13,16 @@ namespace {
 constexpr int32_t kBackgroundWidth = 960;
 constexpr int32_t kBackgroundHeight = 650;
 
+// The properties dialog's objects.
+constexpr int32_t kPropertiesDialog = 1;
+constexpr int32_t kDialogFrameLayer = 10;
+constexpr int32_t kDialogFieldLayer = 11;
+constexpr int32_t kDialogFields = 4; // the group of the dialog fields (kind 1)
+constexpr int32_t kButtonsIndex = 0;
+constexpr int32_t kFieldsIndex = 1;
+constexpr int32_t kFirstImageField = 100;
+constexpr int32_t kImageFieldsPerColumn = 8;
+
 } // namespace
 
 // ---- One object's record ----
@@ -176,4 +186,59 @@ bool GUIHead::SaveLayoutTo(const std::string& path)
     for (const auto& object : mObjects)
         file.WriteObject(*object);
     return file.Commit();
+}
+
+// ---- The built-in default layout ----
+
+GUIObject* GUIHead::AddObject(const char tag[4], int32_t group, int32_t index, int32_t subIndex,
+                              int32_t layer, int32_t dialogId, GUIPoint position, int32_t width,
+                              int32_t height)
+{
+    std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
+    if (!object)
+        return nullptr;
+    object->renderer = mRenderer;
+    object->owner = this;
+    object->layer = layer;
+    object->dialogId = dialogId;
+    object->x = position.x;
+    object->y = position.y;
+    object->width = width;
+    object->height = height;
+    if (index >= 0)
+        object->SetBinding(group, index, subIndex);
+    object->Setup();
+    return AddObject(std::move(object));
+}
+
+void GUIHead::BuildPropertiesDialog()
+{
+    AddObject("DLOG", 0, -1, 0, kDialogFrameLayer, kPropertiesDialog, GUIPoint{0, 0}, 400, 200);
+    const auto field = [this](const char* tag, int32_t index, int32_t subIndex, int32_t x,
+                              int32_t y, int32_t width, int32_t height) {
+        AddObject(tag, kDialogFields, index, subIndex, kDialogFieldLayer, kPropertiesDialog,
+                  GUIPoint{x, y}, width, height);
+    };
+    // x, y, width, height; then the binding's group, index, sub-index and the page mask.
+    for (int32_t i = 0; i < 4; ++i) {
+        field("EDIT", kFieldsIndex, 1 + i, 10, 10 + 20 * i, 40, 10);
+        field("EDIT", kFieldsIndex, 7 + i, 10, 90 + 20 * i, 40, 10);
+    }
+    field("EDIT", kFieldsIndex, 11, 70, 90, 40, 10);  // layer
+    field("EDIT", kFieldsIndex, 12, 70, 110, 40, 10); // dialog id
+    // The picture names of image slots 0..15 in two columns.
+    for (int32_t i = 0; i < kImageFieldsPerColumn; ++i) {
+        field("TEXT", kFieldsIndex, kFirstImageField + i, 130, 10 + 20 * i, 120, 10);
+        field("TEXT", kFieldsIndex, kFirstImageField + kImageFieldsPerColumn + i, 260, 10 + 20 * i,
+              120, 10);
+    }
+    field("BTTN", kButtonsIndex, 1, 10, 175, 40, 15); // OK
+    field("BTTN", kButtonsIndex, 2, 60, 175, 40, 15); // Cancel
+}
+
+void GUIHead::BuildDefaultLayout()
+{
+    AddObject("BKGD", 0, -1, 0, 0, 0, GUIPoint{0, 0}, kBackgroundWidth, kBackgroundHeight);
+    AddObject("KNOB", 0, 1, 0, 2, 0, GUIPoint{100, 100}, 20, 20);
+    BuildPropertiesDialog();
 }

@@ -577,4 +577,73 @@ TEST_F(PropertiesDialog, ControllerRefusesFieldsItDoesNotHave)
     EXPECT_TRUE(controller.SetValue(CIParameter(1, 4, 0, 1), &seven, 1));
 }
 
+// The built-in default layout: the page background, a knob bound to part parameter 1 at
+// (100, 100) and the properties dialog, whose frame, number fields, picture names and buttons
+// stand where they are given, bound to the dialog's fields; opened on the knob, the dialog
+// shows the knob's place.
+TEST_F(LayoutEdit, DefaultLayoutHoldsABackgroundAKnobAndThePropertiesDialog)
+{
+    GUIHead head(mHead->GetRenderer());
+    head.BuildDefaultLayout();
+    struct Expected
+    {
+        const char* tag;
+        int32_t group, index, subIndex, layer, dialogId;
+        GUIRect rect;
+    };
+    std::vector<Expected> expected = {
+        {"BKGD", 0, 0, 0, 0, 0, GUIRect{0, 0, 960, 650}},
+        {"KNOB", 0, 1, 0, 2, 0, GUIRect{100, 100, 120, 120}},
+        {"DLOG", 0, 0, 0, 10, 1, GUIRect{0, 0, 400, 200}},
+    };
+    for (int32_t i = 0; i < 4; ++i) {
+        expected.push_back({"EDIT", 4, 1, 1 + i, 11, 1, GUIRect{10, 10 + 20 * i, 50, 20 + 20 * i}});
+        expected.push_back(
+            {"EDIT", 4, 1, 7 + i, 11, 1, GUIRect{10, 90 + 20 * i, 50, 100 + 20 * i}});
+    }
+    expected.push_back({"EDIT", 4, 1, 11, 11, 1, GUIRect{70, 90, 110, 100}});
+    expected.push_back({"EDIT", 4, 1, 12, 11, 1, GUIRect{70, 110, 110, 120}});
+    for (int32_t i = 0; i < 8; ++i) {
+        expected.push_back(
+            {"TEXT", 4, 1, 100 + i, 11, 1, GUIRect{130, 10 + 20 * i, 250, 20 + 20 * i}});
+        expected.push_back(
+            {"TEXT", 4, 1, 108 + i, 11, 1, GUIRect{260, 10 + 20 * i, 380, 20 + 20 * i}});
+    }
+    expected.push_back({"BTTN", 4, 0, 1, 11, 1, GUIRect{10, 175, 50, 190}});
+    expected.push_back({"BTTN", 4, 0, 2, 11, 1, GUIRect{60, 175, 100, 190}});
+
+    const auto& objects = head.GetObjects();
+    ASSERT_EQ(objects.size(), expected.size());
+    for (const Expected& e : expected) {
+        const auto found = std::find_if(objects.begin(), objects.end(), [&](const auto& o) {
+            int32_t group = -1, index = -1, subIndex = -1;
+            o->GetBinding(group, index, subIndex);
+            return o->HasTag(e.tag) && group == e.group && index == e.index &&
+                   subIndex == e.subIndex && o->dialogId == e.dialogId;
+        });
+        ASSERT_NE(found, objects.end()) << e.tag << " " << e.index << "/" << e.subIndex;
+        const GUIObject& o = **found;
+        EXPECT_EQ(o.layer, e.layer) << e.tag << " " << e.index << "/" << e.subIndex;
+        const GUIRect r = o.GetRect();
+        EXPECT_TRUE(r.left == e.rect.left && r.top == e.rect.top && r.right == e.rect.right &&
+                    r.bottom == e.rect.bottom)
+            << e.tag << " " << e.index << "/" << e.subIndex;
+        EXPECT_EQ(o.owner, &head);
+        // Fields and the knob carry their table descriptors; the table has no record for the
+        // last picture slot's field, which keeps the default one.
+        if ((e.group == 4 && e.subIndex != 115) || o.HasTag("KNOB")) {
+            EXPECT_NE(o.descriptor.name, nullptr) << e.tag << " " << e.subIndex;
+        }
+    }
+
+    GUIObject* knob = head.FindObjectByTag("KNOB");
+    head.SetContextObject(knob);
+    head.OpenDialog(GUIPoint{200, 200}, 1, 0);
+    ASSERT_EQ(head.GetDialogId(), 1);
+    ASSERT_NE(dynamic_cast<UIPropertiesDialog*>(head.GetDialogController()), nullptr);
+    char text[GUIHead::kTextBufferSize] = {};
+    head.FormatParameterValue(Field(1, 1), text, sizeof text);
+    EXPECT_EQ(std::string(text).substr(std::string(text).find_first_not_of(' ')), "100");
+}
+
 } // namespace
