@@ -75,7 +75,12 @@ CEngine::CEngine()
     std::memset(PitchMemory, 0, sizeof(PitchMemory));
     std::memset(NoiseMemory, 0, sizeof(NoiseMemory));
     DisplayVoice = -1;
-    std::memset(&FilterDisplay, 0, sizeof(FilterDisplay));
+    FilterDisplay.Clear(true);
+    ShownVoiceCount.store(Data.VoiceCount, std::memory_order_relaxed);
+    for (int v = 0; v < kEngineVoices; ++v) {
+        ShownVoicePart[v].store(-1, std::memory_order_relaxed);
+        ShownVoiceFrame[v].store(-1, std::memory_order_relaxed);
+    }
 
     // Each partial-LFO bank draws from its own generator.
     for (int v = 0; v < kEngineVoices; ++v)
@@ -96,6 +101,7 @@ void CEngine::Init()
     EndOscillatorList();
     InitAnalysisTables();
     Limiter.initRuntime();
+    PublishView();
 }
 
 void CEngine::InitVoice(int v)
@@ -144,10 +150,34 @@ void CEngine::Reset(int part)
     EndOscillatorList();
     Data.SmoothingCoefficient() = 1.0f;
     DisplayVoice = -1;
-    std::memset(FilterDisplay.PoleFreq, 0, sizeof(FilterDisplay.PoleFreq));
-    std::memset(FilterDisplay.ZeroFreq, 0, sizeof(FilterDisplay.ZeroFreq));
-    std::memset(FilterDisplay.PoleRadius, 0, sizeof(FilterDisplay.PoleRadius));
-    std::memset(FilterDisplay.ZeroRadius, 0, sizeof(FilterDisplay.ZeroRadius));
+    FilterDisplay.Clear(false);
+    PublishView();
+}
+
+void FilterDisplayData::Clear(bool withScale)
+{
+    if (withScale)
+        CutoffScale.store(0.0f, std::memory_order_relaxed);
+    for (int j = 0; j < 8; ++j) {
+        PoleFreq[j].store(0.0f, std::memory_order_relaxed);
+        ZeroFreq[j].store(0.0f, std::memory_order_relaxed);
+        PoleRadius[j].store(0.0f, std::memory_order_relaxed);
+        ZeroRadius[j].store(0.0f, std::memory_order_relaxed);
+    }
+}
+
+void CEngine::PublishView()
+{
+    const int v = DisplayVoice;
+    FilterShown.store(v >= 0 && v < kEngineVoices && Data.VoiceState[v] == 0 ? 1 : 0,
+                      std::memory_order_relaxed);
+    ShownVoiceCount.store(Data.VoiceCount, std::memory_order_relaxed);
+    for (int k = 0; k < kEngineVoices; ++k) {
+        const bool sounding = Data.VoiceState[k] < kVoiceFree;
+        ShownVoicePart[k].store(sounding ? Data.VoicePart[k] : -1, std::memory_order_relaxed);
+        ShownVoiceFrame[k].store(sounding ? Data.Voices[k].FrameIndex : -1,
+                                 std::memory_order_relaxed);
+    }
 }
 
 EngineWord CEngine::GetPartValue(int part, int slot) const

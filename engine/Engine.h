@@ -26,14 +26,19 @@
 #include "engine/TLParameter.h"
 #include "platform/Random.h"
 
-// What the pole-zero view of the editor reads: the display voice's filter.
+// What the pole-zero view of the editor reads: the display voice's filter. Written by the
+// audio thread at every control block and read by the editor's thread, so every value is
+// atomic; a reader may see values of two neighbouring blocks, which only the drawing uses.
 struct FilterDisplayData
 {
-    float CutoffScale;
-    float PoleFreq[8];
-    float ZeroFreq[8];
-    float PoleRadius[8];
-    float ZeroRadius[8];
+    std::atomic<float> CutoffScale;
+    std::atomic<float> PoleFreq[8];
+    std::atomic<float> ZeroFreq[8];
+    std::atomic<float> PoleRadius[8];
+    std::atomic<float> ZeroRadius[8];
+
+    // Every value 0 (the filter's coordinates only, or the scale too).
+    void Clear(bool withScale);
 };
 
 // Output selections of a part: only the master pair exists.
@@ -199,6 +204,15 @@ public:
     SimpleLimit Limiter;
     int32_t DisplayVoice;
     FilterDisplayData FilterDisplay;
+    // What the editor's thread reads of the voices, published by the audio thread at the end of
+    // every control block (PublishView): whether the display voice sounds (its filter is then
+    // to be shown), the voice count, and each voice's part and analysis frame (-1 when it does
+    // not sound).
+    std::atomic<uint8_t> FilterShown{0};
+    std::atomic<int32_t> ShownVoiceCount{0};
+    std::atomic<int32_t> ShownVoicePart[kEngineVoices];
+    std::atomic<int32_t> ShownVoiceFrame[kEngineVoices];
+    void PublishView();
 
     // The voice-phase generator (0..32767), one per engine.
     CRandom Random;

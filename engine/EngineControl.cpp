@@ -75,6 +75,7 @@ void CEngine::ControlUpdate()
     Data.SmoothingCoefficient() = 0.05f;
     if (static_cast<uint32_t>(Data.BlockCounter) % 100u == 0)
         UpdateMeters();
+    PublishView();
 }
 
 void CEngine::SmoothParameters()

@@ -229,14 +229,14 @@ void CEngine::RenderResynthVoice(int v, int p)
             poleFrequency[j] = H;
 
             if (display) {
-                FilterDisplay.ZeroRadius[j] = rho;
-                FilterDisplay.ZeroFreq[j] = g / Nz;
-                FilterDisplay.PoleRadius[j] = sigma;
-                FilterDisplay.PoleFreq[j] = H / Nz;
+                FilterDisplay.ZeroRadius[j].store(rho, std::memory_order_relaxed);
+                FilterDisplay.ZeroFreq[j].store(g / Nz, std::memory_order_relaxed);
+                FilterDisplay.PoleRadius[j].store(sigma, std::memory_order_relaxed);
+                FilterDisplay.PoleFreq[j].store(H / Nz, std::memory_order_relaxed);
             }
         }
         if (display)
-            FilterDisplay.CutoffScale = K;
+            FilterDisplay.CutoffScale.store(K, std::memory_order_relaxed);
         filter.SetPoleZero(q, zr, zi, pr, pi, poleFrequency);
     }
 

@@ -725,6 +725,7 @@ void CPIBase::AllocateVoices()
     for (int v = 0; v < count; ++v)
         data.VoicePart[v] = 0;
     data.VoiceCount = count;
+    mEngine->ShownVoiceCount.store(count, std::memory_order_relaxed);
 }
 
 void CPIBase::ResetLfoPhases(int part, int k, int value)

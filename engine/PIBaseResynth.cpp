@@ -156,12 +156,14 @@ bool CPIBase::GetVoiceFrame(int part, int voice, int flag, int32_t& frame) const
     frame = -1;
     if (mEngine == nullptr)
         return false;
-    const CEngineData& data = mEngine->Data;
-    const int voices = std::clamp<int>(data.VoiceCount, 0, kEngineVoices);
+    // The voice count and the voices' parts and frames as they were last published (the audio
+    // thread publishes them at every control block).
+    const int voices =
+        std::clamp<int>(mEngine->ShownVoiceCount.load(std::memory_order_relaxed), 0, kEngineVoices);
     if (voice < 0 || voice >= voices)
         return false;
-    if (data.VoicePart[voice] == part && data.VoiceState[voice] < kVoiceFree && flag == 0)
-        frame = data.Voices[voice].FrameIndex;
+    if (mEngine->ShownVoicePart[voice].load(std::memory_order_relaxed) == part && flag == 0)
+        frame = mEngine->ShownVoiceFrame[voice].load(std::memory_order_relaxed);
     return true;
 }
 
@@ -173,13 +175,14 @@ CPIBase::FilterView CPIBase::GetFilterViewData() const
     // Written by the audio thread at every block; the view only draws it, so a block's worth of
     // lag or a mix of two blocks is harmless.
     const FilterDisplayData& display = mEngine->FilterDisplay;
-    std::copy(std::begin(display.ZeroFreq), std::end(display.ZeroFreq), view.ZeroFreq);
-    std::copy(std::begin(display.ZeroRadius), std::end(display.ZeroRadius), view.ZeroRadius);
-    std::copy(std::begin(display.PoleFreq), std::end(display.PoleFreq), view.PoleFreq);
-    std::copy(std::begin(display.PoleRadius), std::end(display.PoleRadius), view.PoleRadius);
-    view.CutoffScale = display.CutoffScale;
-    const int v = mEngine->DisplayVoice;
-    view.Valid = v >= 0 && v < kEngineVoices && mEngine->Data.VoiceState[v] == 0;
+    for (int j = 0; j < 8; ++j) {
+        view.ZeroFreq[j] = display.ZeroFreq[j].load(std::memory_order_relaxed);
+        view.ZeroRadius[j] = display.ZeroRadius[j].load(std::memory_order_relaxed);
+        view.PoleFreq[j] = display.PoleFreq[j].load(std::memory_order_relaxed);
+        view.PoleRadius[j] = display.PoleRadius[j].load(std::memory_order_relaxed);
+    }
+    view.CutoffScale = display.CutoffScale.load(std::memory_order_relaxed);
+    view.Valid = mEngine->FilterShown.load(std::memory_order_relaxed) != 0;
     return view;
 }
 
