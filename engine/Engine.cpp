@@ -11,6 +11,13 @@
 #include <thread>
 
 namespace {
+// First state of each part's noise generator.
+constexpr uint32_t kNoiseSeed = 37913u;
+// State of the engine's generator at every reset: the state a fresh instance's generator had
+// reached when a host chose its first program after opening (four resets of eight voices drawn
+// before it), so that every program keeps the sound it has had when chosen that way.
+constexpr uint32_t kResetSeed = 2299305985u;
+
 void SetLanes(KernelLane& lane, float value)
 {
     for (float& x : lane.v)
@@ -68,7 +75,7 @@ CEngine::CEngine()
     std::memset(TransformBuffer, 0, sizeof(TransformBuffer));
     std::memset(TransformInput, 0, sizeof(TransformInput));
     for (uint32_t& state : NoiseGenerator)
-        state = 37913u;
+        state = kNoiseSeed;
     std::memset(NoiseOut, 0, sizeof(NoiseOut));
     std::memset(NoiseReadPos, 0, sizeof(NoiseReadPos));
     std::memset(LevelMemory, 0, sizeof(LevelMemory));
@@ -117,6 +124,8 @@ void CEngine::InitVoice(int v)
     std::memset(static_cast<void*>(&bank), 0, sizeof(bank));
     NoiseReadPos[v] = 0;
     std::memset(NoiseOut[v], 0, sizeof(NoiseOut[v]));
+    // The voice's partial LFOs start their draws anew, so a reset voice plays as a fresh one.
+    PartialLfos[v].Seed(static_cast<unsigned>(v) + 1u);
 
     // Drawn partial by partial, copy by copy.
     for (int k = 0; k < kEnginePartials; ++k)
@@ -136,6 +145,12 @@ void CEngine::Reset(int part)
     for (CBiQuad& filter : Equaliser)
         filter.Clear();
     Limiter.initRuntime();
+
+    // The generators start again from their first seeds: the phases drawn below and the noise
+    // and control-rate draws that follow depend on the program alone, never on how many resets
+    // or program changes came before.
+    Random.Seed(kResetSeed);
+    NoiseGenerator[p] = kNoiseSeed;
 
     const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v) {

@@ -613,6 +613,9 @@ void CMIDI::DoAllNotesOff()
 
 void CMIDI::ResetPart(int part)
 {
+    // The LFO phases of the next notes are drawn anew from the first seed: a program plays the
+    // same after any number of program changes.
+    mRandom.Seed(CRandom::kDefaultSeed);
     CEngineData& d = mEngine->Data;
     for (int v = 0; v < kEngineVoices; ++v) {
         if (part != -1 && d.VoicePart[v] != part)

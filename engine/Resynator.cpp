@@ -600,11 +600,18 @@ void CResynator::ComputeWeights()
 
 void CResynator::UpdatePartialBases()
 {
+    // The bases come from the stored pitches alone: the stretch applied on top of them is left
+    // out, so bases measured again after a stretch (every reload of a program) stay where they
+    // were instead of creeping by the stretch each time.
+    if (!mHasData || !mPitch)
+        return;
+    const float fundamentalLf = static_cast<float>(HzToLogFreq(mFundamental));
     for (int k = 1; k < mPartialCount; ++k) {
         double sum = 0.0;
         std::int32_t count = 0;
         for (std::int32_t f = 0; f < mFrameCount; ++f) {
-            const float hz = GetPartialFrequency(k, f);
+            const double e = static_cast<double>(mPitch[Cell(f, k)]);
+            const float hz = ToFloat(std::exp2(16.0 * (e + fundamentalLf)) * kLogFreqBaseHz);
             if (hz > 0.0f) {
                 sum += hz;
                 ++count;

@@ -18,6 +18,7 @@
 #include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "engine/SpectrumFile.h"
+#include "platform/Random.h"
 #include "plugin/VSTEditor.h"
 #include "tables/ParameterTable.h"
 
@@ -436,6 +437,9 @@ void CVSTSynth::applyProgram(int part)
 {
     if (part != 0)
         return;
+    // The random arpeggio starts its draws anew, as the engine's generators do at the reset.
+    if (mArpeggiator != nullptr)
+        mArpeggiator->SeedRandom(CRandom::kDefaultSeed);
     float* block = mPrograms.GetParams(part);
     for (int i = 0; i < kPartParamCountStored; ++i)
         mParameters.SetPartParameter(block, mParameters.GetPartNormalized(block, part, i), part, i,

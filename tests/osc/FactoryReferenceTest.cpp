@@ -121,8 +121,9 @@ protected:
         mSynth.Dispatch(effProcessEvents, 0, 0, &events);
     }
 
-    // Selects the program and plays the note table from a known start: the generators of phases,
-    // partial LFOs and noise seeded, every voice reset, the block counter at 0. The part's signal
+    // Selects the program and plays the note table from a known start: the generators of partial
+    // LFOs and noise seeded, every voice reset (the reset seeds the generator of the phases it
+    // draws), the block counter at 0. The part's signal
     // of every block is what the render summed before its equaliser: the oscillator lanes and the
     // noise mix.
     ProgramSignal Play(int program)
@@ -130,7 +131,6 @@ protected:
         mSynth.SetProgram(program);
         mSynth.RenderBlock(kEngineBlockSize); // whatever the program change leaves for the render
         CEngine& e = mSynth.Engine();
-        e.Random.Seed(CRandom::kDefaultSeed);
         for (int v = 0; v < kEngineVoices; ++v)
             e.PartialLfos[v].Seed(static_cast<unsigned>(v) + 1u);
         e.NoiseGenerator[0] = 37913u;

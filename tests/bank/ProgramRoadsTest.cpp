@@ -1,0 +1,254 @@
+// A program sounds the same however often and by whichever road it is applied: host program
+// change, the host's begin/set/end bracket, program chunk, bank chunk, a preset from the browser
+// and the program-selector command, each once, twice and three times, and the reload order a
+// real host uses (program change, then bank chunk), all render sample for sample alike.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/sys/GlobalData.h"
+#include "engine/ParamNames.h"
+#include "platform/Paths.h"
+#include "plugin/PresetBrowser.h"
+#include "plugin/PresetPool.h"
+#include "plugin/VSTSynth.h"
+#include "support/BuiltData.h"
+#include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
+
+namespace {
+constexpr int kBlock = 128;
+// Every sample costs many times more under the sanitizers: there the chord is shorter.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kBlocks = 40;
+#else
+constexpr int kBlocks = 120;
+#endif
+constexpr int kReleaseBlock = kBlocks * 2 / 3;
+
+// Families of eight variations (plain, Wide, Chorus, Echo, Hall, Drive, Slow, Motion): a dozen
+// programs that cover every variation and several spectra.
+const int kPrograms[] = {0, 8, 9, 10, 11, 12, 13, 14, 15, 44, 61, 127};
+
+std::vector<uint8_t> Copy(const void* data, VstIntPtr size)
+{
+    const auto* p = static_cast<const uint8_t*>(data);
+    return size > 0 && p != nullptr ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>();
+}
+
+std::vector<uint8_t> Chunk(const TestSynth& synth, bool isPreset)
+{
+    void* data = nullptr;
+    const VstIntPtr size = synth.Dispatch(effGetChunk, isPreset ? 1 : 0, 0, &data);
+    return Copy(data, size);
+}
+
+void SetChunk(const TestSynth& synth, std::vector<uint8_t> chunk, bool isPreset)
+{
+    synth.Dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(chunk.size()),
+                   chunk.data());
+}
+
+// A preset file as the pool reads it: the program file header, then the program chunk.
+bool WritePresetFile(const std::string& path, const std::vector<uint8_t>& chunk)
+{
+    std::vector<uint8_t> bytes(60, 0);
+    std::memcpy(&bytes[0], "CcnK", 4);
+    std::memcpy(&bytes[8], "FPCh", 4);
+    bytes[15] = 3;
+    std::memcpy(&bytes[16], "OTSR", 4);
+    bytes[23] = 1;
+    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
+    platform::EnsureFolder(platform::FolderPart(path));
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// Selects the browser row named `name`; false when the list has none.
+bool SelectPreset(CPresetBrowser& browser, const std::string& name)
+{
+    browser.First();
+    for (int row = 0; !browser.AtEnd() && row < 10000; ++row, browser.Next()) {
+        if (name == browser.GetName(0)) {
+            browser.SetIndex(row);
+            return browser.SelectItem();
+        }
+    }
+    return false;
+}
+
+// The stored state of one program, taken from an instance that selected it.
+struct Stored
+{
+    std::vector<uint8_t> program;
+    std::vector<uint8_t> bank;
+    std::string presetName;
+};
+
+struct Road
+{
+    const char* name;
+    std::function<void(TestSynth&, int program, const Stored&)> apply;
+    // Run once after the applications; a road that renders a block there (the MIDI messages
+    // travel with one) is compared with a host program change after a block.
+    std::function<void(TestSynth&)> finish = nullptr;
+};
+
+const Road kRoads[] = {
+    {"host program change", [](TestSynth& s, int p, const Stored&) { s.SetProgram(p); }},
+    {"bracket",
+     [](TestSynth& s, int p, const Stored&) {
+         s.Dispatch(effBeginSetProgram);
+         s.SetProgram(p);
+         s.Dispatch(effEndSetProgram);
+     }},
+    {"program chunk", [](TestSynth& s, int, const Stored& st) { SetChunk(s, st.program, true); }},
+    // A bank chunk holds every program but not the choice of one: hosts select the program
+    // first, then restore the bank.
+    {"program change and bank chunk",
+     [](TestSynth& s, int p, const Stored& st) {
+         s.SetProgram(p);
+         SetChunk(s, st.bank, false);
+     }},
+    {"preset",
+     [](TestSynth& s, int, const Stored& st) {
+         CPresetBrowser& browser = s.Synth().GetPresetBrowser();
+         browser.rebuildPresetList(std::string());
+         EXPECT_TRUE(SelectPreset(browser, st.presetName)) << st.presetName;
+     }},
+    {"synth command",
+     [](TestSynth& s, int p, const Stored&) {
+         s.Synth().setCommandValue(kCommandProgram, static_cast<float>(p) / 128.0f);
+     }},
+};
+
+class ProgramRoads : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string error;
+        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+    }
+
+    Stored Store(int program)
+    {
+        Stored st;
+        TestSynth synth;
+        EXPECT_TRUE(synth.Open(44100.0f, kBlock));
+        synth.SetProgram(program);
+        st.program = Chunk(synth, true);
+        st.bank = Chunk(synth, false);
+        st.presetName = "Road " + std::to_string(program);
+        // The program's own name becomes the preset's name in the list.
+        std::vector<uint8_t> named = st.program;
+        char name[24] = {};
+        std::snprintf(name, sizeof(name), "%s", st.presetName.c_str());
+        std::memcpy(named.data() + 4, name, sizeof(name));
+        std::string file = std::string(GlobalData().GetPresetPath()) + "/Roads/" + st.presetName;
+        EXPECT_TRUE(WritePresetFile(file + ".fxp", named));
+        PresetPool().Rescan();
+        return st;
+    }
+
+    // A chord in a fresh instance after `before` ran; every sample of both channels.
+    static std::vector<float> Render(const std::function<void(TestSynth&)>& before)
+    {
+        TestSynth synth;
+        EXPECT_TRUE(synth.Open(44100.0f, kBlock));
+        before(synth);
+        synth.SendNotes(0x90, {60, 64, 67}, 110);
+        std::vector<float> out;
+        out.reserve(static_cast<size_t>(kBlocks * kBlock * 2));
+        for (int b = 0; b < kBlocks; ++b) {
+            if (b == kReleaseBlock)
+                synth.SendNotes(0x80, {60, 64, 67}, 0);
+            synth.RenderBlock(kBlock);
+            out.insert(out.end(), synth.Left().begin(), synth.Left().begin() + kBlock);
+            out.insert(out.end(), synth.Right().begin(), synth.Right().begin() + kBlock);
+        }
+        return out;
+    }
+
+    // The index of the first sample that differs, or -1.
+    static long FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
+    {
+        if (a.size() != b.size())
+            return 0;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (std::memcmp(&a[i], &b[i], sizeof(float)) != 0)
+                return static_cast<long>(i);
+        return -1;
+    }
+
+    TempDataFolder mFolder;
+};
+} // namespace
+
+TEST_F(ProgramRoads, EveryRoadAndRepeatSoundsAsOneProgramChange)
+{
+    // Each program applied once, twice and three times by each road renders exactly what one
+    // host program change renders; the failures are collected so one run names them all.
+    std::string failures;
+    for (int program : kPrograms) {
+        const Stored st = Store(program);
+        const std::vector<float> reference =
+            Render([program](TestSynth& s) { s.SetProgram(program); });
+        const std::vector<float> referenceAfterBlock = Render([program](TestSynth& s) {
+            s.RenderBlock(kBlock);
+            s.SetProgram(program);
+        });
+        double energy = 0.0;
+        for (float x : reference)
+            energy += static_cast<double>(x) * x;
+        EXPECT_GT(energy, 0.0) << "program " << program << " is silent";
+        for (const Road& road : kRoads) {
+            for (int times = 1; times <= 3; ++times) {
+                const std::vector<float> out = Render([&](TestSynth& s) {
+                    for (int i = 0; i < times; ++i)
+                        road.apply(s, program, st);
+                    if (road.finish)
+                        road.finish(s);
+                });
+                const long at = FirstDifference(out, road.finish ? referenceAfterBlock : reference);
+                if (at >= 0)
+                    failures += "  program " + std::to_string(program) + ", " + road.name + " " +
+                                std::to_string(times) + "x: differs from sample " +
+                                std::to_string(at) + "\n";
+            }
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << "renders that differ from one program change:\n" << failures;
+}
+
+TEST_F(ProgramRoads, HostReloadOrderSoundsAsTheSavedSession)
+{
+    // A host reopening a session selects the saved program, then restores the bank chunk: the
+    // result is the sound the session was saved with, also after other programs were played.
+    for (int program : {8, 44, 61}) {
+        SCOPED_TRACE(program);
+        const Stored st = Store(program);
+        const std::vector<float> reference =
+            Render([program](TestSynth& s) { s.SetProgram(program); });
+        const std::vector<float> reloaded = Render([&](TestSynth& s) {
+            s.SetProgram(program);
+            SetChunk(s, st.bank, false);
+        });
+        EXPECT_EQ(FirstDifference(reloaded, reference), -1);
+        const std::vector<float> afterOthers = Render([&](TestSynth& s) {
+            s.SetProgram(3);
+            s.SetProgram(100);
+            s.SetProgram(program);
+            SetChunk(s, st.bank, false);
+        });
+        EXPECT_EQ(FirstDifference(afterOthers, reference), -1);
+    }
+}
