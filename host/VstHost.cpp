@@ -107,6 +107,7 @@ VstIntPtr CVstHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, Vst
     case audioMasterVersion: return mVstVersion;
     case audioMasterCurrentId: return 0;
     case audioMasterIdle: return 1;
+    case audioMasterNeedIdle: mWantsIdle = true; return 1;
     case audioMasterWantMidi: return 1;
     case audioMasterGetTime:
         return mTimeEnabled && mTimeValid ? reinterpret_cast<VstIntPtr>(&mTime) : 0;
@@ -259,6 +260,7 @@ void CVstHost::Close()
     Dispatch(effClose);
     mEffect = nullptr;
     mOpened = false;
+    mWantsIdle = false;
 }
 
 std::string CVstHost::TextQuery(VstInt32 opcode, VstInt32 index)
@@ -557,6 +559,11 @@ void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes,
         next = (next + 1) % sizes.size();
         float* outs[2] = {left.data() + done, mono ? nullptr : right.data() + done};
         Process(outs, n);
+        // The user-interface side's turn between blocks: a plug-in that asked for idle calls
+        // gets one, as a host's idle timer gives it.
+        if (mWantsIdle) {
+            Dispatch(effIdle);
+        }
         if (mBlockHook) {
             mBlockHook();
         }

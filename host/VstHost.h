@@ -182,6 +182,7 @@ private:
     bool mOpened = false;
     bool mResumed = false;
     bool mInProcess = false;
+    bool mWantsIdle = false; // the plug-in asked for effIdle calls
 
     std::string mVendor = "TESSARAN";
     std::string mProduct = "vsthost";

@@ -1,5 +1,5 @@
 // The program-change ring: MIDI program changes travel from the audio thread (the MIDI handler)
-// to the editor's idle tick on the user-interface thread.
+// to the user-interface thread, where the host's idle call or the editor's idle tick applies them.
 //
 // Threads: one producer (audio thread, Push) and one consumer (user-interface thread, Pop). The
 // entry is written before the write index is published (release) and read before the read index

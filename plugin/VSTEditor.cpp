@@ -246,12 +246,9 @@ void CVSTEditor::IdleWork()
     mHead->OnIdle();
     if (mIdleBusy == 0) {
         mIdleBusy = 1;
-        int32_t part = 0;
-        int32_t program = 0;
-        // One program message a tick: a burst of MIDI program changes cannot stall the
-        // user-interface thread.
-        if (mSynth != nullptr && mProgramMessages.Pop(part, program))
-            mSynth->setPartProgram(part, program);
+        // One program message a tick, as the host's idle call serves them.
+        if (mSynth != nullptr)
+            mSynth->ServeProgramMessage();
         mIdleBusy = 0;
     }
     mRecorder.Flush();

@@ -153,9 +153,33 @@ void CVSTSynth::open()
     mBracketProgramPending = 0;
     setProgram(0);
     mProgramChanged[0] = 1;
+    // Program changes received over MIDI are applied from the host's idle calls, which hosts
+    // send with the editor closed too.
+    needIdle();
 }
 
 void CVSTSynth::close() { }
+
+VstInt32 CVSTSynth::fxIdle()
+{
+    ServeProgramMessage();
+    return 1;
+}
+
+void CVSTSynth::ServeProgramMessage()
+{
+    // Host idle and editor idle both serve the ring, on the user-interface thread; a call that
+    // arrives while one is applying a program does nothing. One message a call, so a burst of
+    // program changes cannot stall that thread.
+    if (mEditorHost == nullptr || mServingPrograms != 0)
+        return;
+    mServingPrograms = 1;
+    int32_t part = 0;
+    int32_t program = 0;
+    if (mEditorHost->GetProgramMessages().Pop(part, program))
+        setPartProgram(part, program);
+    mServingPrograms = 0;
+}
 
 void CVSTSynth::suspend()
 {

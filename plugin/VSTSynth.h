@@ -64,6 +64,7 @@ public:
     // ---- Host calls ----
     void open() override;
     void close() override;
+    VstInt32 fxIdle() override;
     void suspend() override;
     void resume() override;
     void setSampleRate(float sampleRate) override;
@@ -128,6 +129,9 @@ public:
 
     // ---- Internal operations ----
     void setPartProgram(int part, int program);
+    // Applies the next program change received over MIDI, if any (user-interface thread: the
+    // host's idle call and the editor's idle tick).
+    void ServeProgramMessage();
     void applyProgram(int part);
     void setPartValue(int part, int skip, int index, float value) override;
     bool loadAnalysisFile(const char* name);
@@ -223,6 +227,7 @@ private:
     std::atomic<uint8_t> mAnyPending{0};
     float mConvertValues[kStoredPartParams]; // audio thread: the block pending values convert in
     uint8_t mProgramChanged[1] = {0};
+    uint8_t mServingPrograms = 0; // user-interface thread: a program message is being applied
     uint8_t mInProgramBracket = 0;
     uint8_t mBracketProgramPending = 0; // a program was set inside the bracket
     // The largest block the host announced (effSetBlockSize), 0 until it announces one; read by

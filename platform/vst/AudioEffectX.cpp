@@ -32,6 +32,7 @@ VstIntPtr AudioEffectX::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr va
     char* text = static_cast<char*>(ptr);
     switch (opcode) {
     case effProcessEvents: return ptr ? processEvents(static_cast<VstEvents*>(ptr)) : 0;
+    case effIdle: return fxIdle();
     case effCanBeAutomated:
         return IsParameterIndex(index) && canParameterBeAutomated(index) ? 1 : 0;
     case effString2Parameter:

@@ -19,6 +19,11 @@ public:
 
     // ---- Declarations ----
     virtual void isSynth(bool state = true) { SetFlag(effFlagsIsSynth, state); }
+    // Asks the host for idle calls (effIdle) on its user-interface thread, with or without an
+    // editor; true when the host said it will send them.
+    virtual bool needIdle() { return CallHost(audioMasterNeedIdle) != 0; }
+    // The host's idle call, on its user-interface thread; answers 1 to keep the calls coming.
+    virtual VstInt32 fxIdle() { return 0; }
     virtual void noTail(bool state = true) { SetFlag(effFlagsNoSoundInStop, state); }
 
     // ---- Answers of the base (the plug-in overrides what it supports) ----

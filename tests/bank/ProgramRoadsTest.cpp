@@ -1,9 +1,11 @@
 // A program sounds the same however often and by whichever road it is applied: host program
-// change, the host's begin/set/end bracket, program chunk, bank chunk, a preset from the browser
-// and the program-selector command, each once, twice and three times, and the reload order a
-// real host uses (program change, then bank chunk), all render sample for sample alike.
+// change, the host's begin/set/end bracket, program chunk, bank chunk, a preset from the browser,
+// the program-selector command and a MIDI program change with no editor open, each once, twice
+// and three times, and the reload order a real host uses (program change, then bank chunk), all
+// render sample for sample alike.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -13,15 +15,23 @@
 
 #include "common/sys/GlobalData.h"
 #include "engine/ParamNames.h"
+#include "host/MidiFile.h"
+#include "host/VstHost.h"
 #include "platform/Paths.h"
 #include "plugin/PresetBrowser.h"
 #include "plugin/PresetPool.h"
+#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 namespace {
+AEffect* Entry(audioMasterCallback audioMaster)
+{
+    return VstPluginEntry(audioMaster, createEffectInstance);
+}
+
 constexpr int kBlock = 128;
 // Every sample costs many times more under the sanitizers: there the chord is shorter.
 #if defined(__SANITIZE_ADDRESS__)
@@ -127,6 +137,13 @@ const Road kRoads[] = {
     {"synth command",
      [](TestSynth& s, int p, const Stored&) {
          s.Synth().setCommandValue(kCommandProgram, static_cast<float>(p) / 128.0f);
+     }},
+    // No editor is open: the host's idle call after the block applies the message.
+    {"MIDI program change", [](TestSynth& s, int p, const Stored&) { s.SendNotes(0xC0, {p}, 0); },
+     [](TestSynth& s) {
+         s.RenderBlock(kBlock);
+         for (int i = 0; i < 3; ++i)
+             s.Dispatch(effIdle);
      }},
 };
 
@@ -251,4 +268,52 @@ TEST_F(ProgramRoads, HostReloadOrderSoundsAsTheSavedSession)
         });
         EXPECT_EQ(FirstDifference(afterOthers, reference), -1);
     }
+}
+
+TEST_F(ProgramRoads, MidiFileProgramChangeSoundsWithNoEditorOpen)
+{
+    // Our host plays a MIDI file that changes to program 44 and then plays a note, with no editor
+    // ever opened: the change is applied at the host's idle call after the first block, exactly
+    // as a host program change at that moment, and the note sounds unlike program 0.
+    const std::vector<uint8_t> file = {'M',  'T',  'h',  'd', 0, 0,  0, 6,
+                                       0,    0,    0,    1,   0, 96, // format 0, 96 ticks a quarter
+                                       'M',  'T',  'r',  'k', 0, 0,  0, 15, //
+                                       0x00, 0xC0, 44,                      // program 44 at once
+                                       0x18, 0x90, 60,   110, // a quarter later (0.125 s) the note
+                                       0x30, 0x80, 60,   0,   // held half a quarter
+                                       0x00, 0xFF, 0x2F, 0x00};
+    CMidiFile midi;
+    std::string error;
+    ASSERT_TRUE(midi.Parse(file, error)) << error;
+    ASSERT_EQ(midi.Events().size(), 3u);
+
+    constexpr double kRate = 44100.0;
+    constexpr int kHostBlock = 512;
+    constexpr int64_t kFrames = 44100;
+    // mode 0: the file; 1: a host program change after the first block, notes only; 2: notes only.
+    auto play = [&](int mode) {
+        CVstHost host;
+        std::string e;
+        EXPECT_TRUE(host.LoadEntry(Entry, e)) << e;
+        host.SetSampleRate(kRate);
+        host.SetBlockSize(kHostBlock);
+        host.Open();
+        host.Resume();
+        for (const MidiFileEvent& m : midi.Events())
+            if (mode == 0 || m.status != 0xC0)
+                host.ScheduleMidi(static_cast<int64_t>(std::llround(m.seconds * kRate)), m.status,
+                                  m.data1, m.data2);
+        std::vector<float> left, right, all;
+        host.Render(kHostBlock, {kHostBlock}, left, right);
+        all = left;
+        if (mode == 1)
+            host.SetProgram(44);
+        host.Render(kFrames - kHostBlock, {kHostBlock}, left, right);
+        all.insert(all.end(), left.begin(), left.end());
+        host.Close();
+        return all;
+    };
+    const std::vector<float> fromFile = play(0);
+    EXPECT_EQ(FirstDifference(fromFile, play(1)), -1);
+    EXPECT_NE(FirstDifference(fromFile, play(2)), -1);
 }
