@@ -161,6 +161,14 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     reader.Stop();
     if (!read || audio.GetSize() != frames)
         return false;
+    // Damaged samples were read as silence: a sound with nothing else (silence, or not a
+    // number throughout) is unreadable and never replaces the part's sound.
+    const ODSP::DataArray& samples = audio.GetBuffer();
+    bool audible = false;
+    for (TSize i = 0; i < frames && !audible; ++i)
+        audible = samples[i] != 0.0f;
+    if (!audible)
+        return false;
 
     std::memcpy(mAnalysisName, name, sizeof name);
     mConfig.SetSamplingRate(rate);
@@ -285,6 +293,9 @@ bool CSMSAnalyzer::StartHQ(int framesPerSlice)
     mRunning =
         mWaveIo.ImportWave(n, kHop, std::span<double>(mHqLeft.data(), size),
                            std::span<double>(mHqRight.data(), size), stereo, rate, blocks, peak);
+    // A file of silence has nothing to analyse: refused as unreadable.
+    if (mRunning && !(peak > 0.0))
+        mRunning = false;
     if (!mRunning)
         return false;
     SetHQFile(stereo, rate, peak);

@@ -4,13 +4,25 @@
 #include "odsp/Err.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <vector>
 
 namespace ODSP {
 
 namespace {
-// Frames per library call; the work buffer holds a stereo block of them.
+// Frames per library call; the work buffer holds a stereo block of them (fewer frames of a file
+// of more channels, at least one frame of all its channels).
 constexpr TSize kBlockFrames = 256;
 constexpr TSize kWorkSamples = 512;
+// Larger than any sample a sound file means (80 dB over full scale): such a value is damage, as
+// a non-finite one is, and would overflow the analysis's spectra.
+constexpr TData kLargestReadable = 1.0e4f;
+
+// A damaged sample reads as silence, so a sound with a few of them keeps the rest.
+TData Readable(TData x)
+{
+    return x >= -kLargestReadable && x <= kLargestReadable ? x : 0.0f;
+}
 } // namespace
 
 void AudioFileConfig::InitDefaults()
@@ -140,22 +152,24 @@ bool AudioFileIn::Do(Audio& target)
 {
     if (!mFile)
         return false;
+    // Any number of channels: the first is read, the others are skipped.
     const TSize c = mFile->GetChannels();
-    if (c != 1 && c != 2)
+    if (c < 1)
         return false;
+    const TSize framesPerBlock = std::max<TSize>(1, std::min(kBlockFrames, kWorkSamples / c));
+    std::vector<TData> work(static_cast<std::size_t>(framesPerBlock * c));
     const TSize n =
         std::max<TSize>(0, std::min(mFile->GetFrames() - mFile->Tell(), target.GetSize()));
     DataArray& out = target.GetBuffer();
-    TData work[kWorkSamples];
     TSize copied = 0;
     while (copied < n) {
-        const TSize block = std::min(n - copied, kBlockFrames);
+        const TSize block = std::min(n - copied, framesPerBlock);
         TSize count = c * block;
-        if (mFile->Read(work, count) == 0)
+        if (mFile->Read(work.data(), count) == 0)
             return false;
         const TSize frames = count / c;
         for (TSize f = 0; f < frames; ++f)
-            out[copied + f] = work[f * c];
+            out[copied + f] = Readable(work[f * c]);
         copied += frames;
     }
     target.SetSampleRate(mConfig.GetSampleRate());

@@ -52,6 +52,20 @@ void WriteWav(const std::string& path, const std::vector<float>& samples, int ch
 }
 
 // A harmonic tone: eight harmonics of f0 at 1/k amplitude, so the fundamental is the strongest.
+// Writes a 32-bit float WAV, every value as given (not a number and huge values included).
+void WriteFloatWav(const std::string& path, const std::vector<float>& samples, int channels = 1)
+{
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = channels;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
+    sf_writef_float(file, samples.data(),
+                    static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels)));
+    sf_close(file);
+}
+
 std::vector<float> HarmonicTone(double f0, double seconds)
 {
     std::vector<float> out(static_cast<size_t>(seconds * kRate));
@@ -407,16 +421,28 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
 
     const std::string empty = Sound("empty.wav");
     WriteWav(empty, {});
-    const std::string six = Sound("six.wav");
-    WriteWav(six, std::vector<float>(6 * 4410, 0.25f), 6);
     const std::string text = Sound("notes.wav");
     std::ofstream(text) << "This is a text file, not a sound.\n";
     const std::string missing = Sound("missing.wav");
     const std::string folderPath = mSounds;
+    // Sounds with no readable non-zero sample: silence, not a number throughout, values far
+    // beyond any full scale.
+    const std::string silence = Sound("silence.wav");
+    WriteWav(silence, std::vector<float>(8820, 0.0f));
+    const std::string floatSilence = Sound("float-silence.wav");
+    WriteFloatWav(floatSilence, std::vector<float>(8820, 0.0f));
+    const std::string nan = Sound("nan.wav");
+    WriteFloatWav(nan, std::vector<float>(8820, std::nanf("")));
+    const std::string huge = Sound("huge.wav");
+    std::vector<float> hugeSamples(8820, 3e38f);
+    for (size_t i = 1; i < hugeSamples.size(); i += 2)
+        hugeSamples[i] = -3e38f;
+    WriteFloatWav(huge, hugeSamples);
 
-    for (const std::string& bad : {empty, six, text, missing, folderPath}) {
+    for (const std::string& bad :
+         {empty, text, missing, folderPath, silence, floatSilence, nan, huge}) {
         SCOPED_TRACE(bad);
-        for (int type : {1, 2, 5}) {
+        for (int type : {1, 2, 4, 5}) {
             mAnalyzer->SetSoundType(type);
             EXPECT_FALSE(StartOn(bad));
             EXPECT_FALSE(mAnalyzer->IsRunning());
@@ -431,13 +457,48 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
         }
     }
     EXPECT_EQ(mDialogs.Pending(), 0u);
+}
 
-    // Silence is a sound: it is analysed (no fundamental anywhere) and finishes.
-    const std::string silence = Sound("silence.wav");
-    WriteWav(silence, std::vector<float>(8820, 0.0f));
-    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, silence));
-    EXPECT_EQ(mAnalyzer->GetFrameCount(), 8820 / 256 + 1);
-    EXPECT_EQ(MiddleFundamental(*mAnalyzer), 0.0f);
+TEST_F(SampleAnalyzer, DamagedSamplesReadAsSilenceAndTheFirstOfManyChannels)
+{
+    // A tone with one sample in a hundred not a number or huge is analysed as the clean tone
+    // with those samples silent; a file of six channels is analysed from its first.
+    const std::vector<float> tone = HarmonicTone(220.0, 0.5);
+    std::vector<float> holes = tone;
+    for (size_t i = 0; i < holes.size(); i += 100)
+        holes[i] = 0.0f;
+    std::vector<float> damaged = tone;
+    for (size_t i = 0; i < damaged.size(); i += 100)
+        damaged[i] = i % 200 == 0 ? std::nanf("") : -3e38f;
+    std::vector<float> six(tone.size() * 6);
+    for (size_t i = 0; i < tone.size(); ++i)
+        for (size_t c = 0; c < 6; ++c)
+            six[i * 6 + c] = c == 0 ? tone[i] : (c % 2 == 0 ? 0.5f : -0.5f);
+    WriteFloatWav(Sound("holes.wav"), holes);
+    WriteFloatWav(Sound("damaged.wav"), damaged);
+    WriteFloatWav(Sound("tone.wav"), tone);
+    WriteFloatWav(Sound("six.wav"), six, 6);
+
+    for (int type : {1, 2, 5}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(AnalyseAll(type, Sound("holes.wav")));
+        const int frames = mAnalyzer->GetFrameCount();
+        const auto holeTracks = TrackLengths(*mAnalyzer);
+        const float holeFundamental = MiddleFundamental(*mAnalyzer);
+        EXPECT_NEAR(holeFundamental, 220.0f, 3.0f);
+
+        ASSERT_TRUE(AnalyseAll(type, Sound("damaged.wav")));
+        EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
+        EXPECT_EQ(TrackLengths(*mAnalyzer), holeTracks);
+        EXPECT_EQ(MiddleFundamental(*mAnalyzer), holeFundamental);
+
+        ASSERT_TRUE(AnalyseAll(type, Sound("tone.wav")));
+        const auto toneTracks = TrackLengths(*mAnalyzer);
+        const float toneFundamental = MiddleFundamental(*mAnalyzer);
+        ASSERT_TRUE(AnalyseAll(type, Sound("six.wav")));
+        EXPECT_EQ(TrackLengths(*mAnalyzer), toneTracks);
+        EXPECT_EQ(MiddleFundamental(*mAnalyzer), toneFundamental);
+    }
 }
 
 // The import before the analysis has finished changes nothing: not the part, not the program,

@@ -286,7 +286,7 @@ TEST_F(AudioFiles, FileInShrinksOrPads)
 TEST_F(AudioFiles, FileInConfigurationFailures)
 {
     // Missing names, missing files and channel mismatches fail with their texts; files of more
-    // than two channels configure but read nothing.
+    // than two channels read their first channel.
     const std::string mono = Path("mono.wav");
     const std::string six = Path("six.wav");
     ASSERT_TRUE(WriteTestSoundFile(mono, 1, 300));
@@ -320,7 +320,11 @@ TEST_F(AudioFiles, FileInConfigurationFailures)
     ASSERT_TRUE(in.Configure(ConfigFor(mono, 1)));
     ASSERT_TRUE(in.Configure(ConfigFor(six)));
     in.Start();
-    EXPECT_FALSE(in.Do(target));
+    target.SetSize(300);
+    ASSERT_TRUE(in.Do(target));
+    ASSERT_EQ(target.GetSize(), 300);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(target.GetBuffer()[i], TestSample(i, 0)) << i;
 }
 
 TEST_F(AudioFiles, FileInThroughItsPort)
