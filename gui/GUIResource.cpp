@@ -151,8 +151,11 @@ bool GUIResource::ReadHeader()
            mFile.Read(reserved, kReservedSize, 1) == kReservedSize;
 }
 
-GUIResource::EBitmapResult GUIResource::ReadBitmaps(CGLBitmapCache& cache)
+GUIResource::EBitmapResult GUIResource::ReadBitmaps(CGLBitmapCache& cache, uint64_t budget)
 {
+    // Each picture is limited by the reader; the budget limits their sum, so a file of many
+    // large pictures cannot take gigabytes when the editor opens.
+    uint64_t kept = 0;
     for (;;) {
         char tag[4];
         if (mFile.Read(tag, 4, 1) != 4 || std::memcmp(tag, kEndTag, 4) == 0)
@@ -174,6 +177,13 @@ GUIResource::EBitmapResult GUIResource::ReadBitmaps(CGLBitmapCache& cache)
             if (target != &scratch)
                 cache.FreeUserBitmap(id);
             return EBitmapResult::kRefused;
+        }
+        if (target != &scratch) {
+            const uint64_t size = target->GetImageSize() + target->GetColorTable().size();
+            if (size > budget - kept)
+                cache.FreeUserBitmap(id);
+            else
+                kept += size;
         }
     }
 }

@@ -109,8 +109,11 @@ public:
     // its byte 63 forced to 0; a slot id in 1..511 claims that slot of the cache and reads the
     // image into it; any other id reads the image into a scratch bitmap that is dropped, so the
     // file position stays right. An image the reader refuses (or a record cut inside its id or
-    // name) ends the section with kRefused.
-    EBitmapResult ReadBitmaps(CGLBitmapCache& cache);
+    // name) ends the section with kRefused. The pictures kept in the cache take at most
+    // `budget` bytes of pixels together: a picture that would go beyond it is read past and
+    // dropped, as one of an id outside the slots is, and the section goes on.
+    static constexpr uint64_t kPictureBudget = 96ull << 20;
+    EBitmapResult ReadBitmaps(CGLBitmapCache& cache, uint64_t budget = kPictureBudget);
     // One object record: false when no byte of a tag arrives. A record cut short reads its
     // missing bytes as 0.
     bool ReadRecord(GUILayoutRecord& record);

@@ -223,4 +223,45 @@ TEST_F(LayoutLoad, CutFilesAndForeignSlotIdsLoadClean)
     EXPECT_TRUE(Load()->GetObjects().empty());
 }
 
+TEST_F(LayoutLoad, PicturesBeyondTheTotalBudgetAreSkippedAndTheObjectsStillRead)
+{
+    // Pictures are kept while their pixels fit the load's total budget; one that would go beyond
+    // it is read past and dropped, later ones that fit are kept, and the objects after the
+    // pictures are all read.
+    constexpr uint64_t kPicture = 100 * 100 * 3; // pixels of one 100 x 100 24-bit picture
+    std::vector<uint8_t> bytes = Header();
+    Bitmap(bytes, 1, "one", Picture(10, 100, 100));
+    Bitmap(bytes, 2, "two", Picture(20, 100, 100));
+    Bitmap(bytes, 3, "three", Picture(30, 100, 100));
+    Bitmap(bytes, 4, "small", Picture(40, 10, 10));
+    End(bytes);
+    Record r;
+    r.tag = "PICT";
+    r.images[0] = 1;
+    Object(bytes, r);
+    Object(bytes, r);
+    Install(bytes);
+
+    GUIResource file;
+    ASSERT_TRUE(file.OpenForReading(LayoutPath()));
+    ASSERT_TRUE(file.ReadHeader());
+    CGLBitmapCache cache;
+    EXPECT_EQ(file.ReadBitmaps(cache, 2 * kPicture + 1000), GUIResource::EBitmapResult::kComplete);
+    EXPECT_NE(cache.GetUserBitmap(1), nullptr);
+    EXPECT_NE(cache.GetUserBitmap(2), nullptr);
+    EXPECT_EQ(cache.GetUserBitmap(3), nullptr);
+    EXPECT_NE(cache.GetUserBitmap(4), nullptr);
+    int objects = 0;
+    while (file.ReadObject() != nullptr)
+        ++objects;
+    EXPECT_EQ(objects, 2);
+
+    // Within the stated budget the same file keeps every picture.
+    FreeSlots();
+    auto head = Load();
+    EXPECT_EQ(head->GetObjects().size(), 2u);
+    for (int32_t id = 1; id <= 4; ++id)
+        EXPECT_NE(cache.GetUserBitmap(id), nullptr) << id;
+}
+
 } // namespace
