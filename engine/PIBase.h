@@ -135,6 +135,12 @@ public:
     // Converts the 16 stored mix values of part 0 again.
     void ReapplyMixValues();
     float GetPartNormalized(const float* values, int part, int index) const;
+    // The range a host value 0..1 spans in stored units: the scale, or for the sample key and
+    // fine tune (stored unscaled as a key number and cents + 50) their stored range, 127 and
+    // 100, so that they read and take 0..1 like every other host value. Never below 1.
+    float PartHostRange(int index) const;
+    // A host value of part parameter `index` as the normalised value SetPartParameter takes.
+    float PartNormalizedFromHost(int index, float hostValue) const;
     float GetMixNormalized(uint32_t type, int part) const;
     float GetGlobalNormalized(uint32_t index) const;
     // The process sample rate changed: the rate-dependent rows are converted again.

@@ -534,6 +534,27 @@ float CPIBase::GetPartNormalized(const float* values, int part, int index) const
     return values[index] / mPart[index].scale;
 }
 
+float CPIBase::PartHostRange(int index) const
+{
+    if (index < 0 || index >= kPartParams)
+        return 1.0f;
+    const float scale = mPart[index].scale;
+    if (scale > 1.0f)
+        return scale;
+    // The sample key and fine tune are the parameters stored unscaled over a range of their
+    // own; the entries without a descriptor keep taking and answering their stored value.
+    if (index == kParamSampleKey || index == kParamSampleFine)
+        return PartUpperLimit(index);
+    return 1.0f;
+}
+
+float CPIBase::PartNormalizedFromHost(int index, float hostValue) const
+{
+    if (index < 0 || index >= kPartParams)
+        return hostValue;
+    return hostValue * (PartHostRange(index) / mPart[index].scale);
+}
+
 // ---- Mix parameters ----
 
 bool CPIBase::SetMixParameter(uint32_t type, int part, float x)

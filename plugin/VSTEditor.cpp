@@ -165,6 +165,10 @@ bool CVSTEditor::open(void* ptr)
 
 void CVSTEditor::close()
 {
+    // A gesture the window left open (closed during a drag) ends here.
+    for (int32_t i = 0; i < kParamCount; ++i)
+        if (mEditing[i] != 0)
+            endEdit(i);
     mWindow.Close();
     if (mHead != nullptr) {
         mHead->SaveLayoutIfChanged();
@@ -193,30 +197,35 @@ CWindowInput* CVSTEditor::GetWindowInput()
 
 void CVSTEditor::ViewInput::OnMouseDown(uint32_t flags, GUIPoint point)
 {
+    const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnMouseDown(flags, point);
 }
 
 void CVSTEditor::ViewInput::OnMouseUp(uint32_t flags, GUIPoint point)
 {
+    const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnMouseUp(flags, point);
 }
 
 void CVSTEditor::ViewInput::OnDoubleClick(uint32_t flags, GUIPoint point)
 {
+    const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnDoubleClick(flags, point);
 }
 
 void CVSTEditor::ViewInput::OnMouseMove(uint32_t flags, GUIPoint point)
 {
+    const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnMouseMove(flags, point);
 }
 
 bool CVSTEditor::ViewInput::OnKeyDown(uint32_t key, char character, uint32_t keyData)
 {
+    const ChangeScope scope(mEditor);
     return mEditor.mHead != nullptr &&
            mEditor.mHead->OnKeyDown(int32_t(key), int32_t(static_cast<unsigned char>(character)),
                                     int32_t(keyData));
@@ -224,6 +233,7 @@ bool CVSTEditor::ViewInput::OnKeyDown(uint32_t key, char character, uint32_t key
 
 bool CVSTEditor::ViewInput::OnKeyUp(uint32_t key, char character, uint32_t keyData, GUIPoint point)
 {
+    const ChangeScope scope(mEditor);
     return mEditor.mHead != nullptr &&
            mEditor.mHead->OnKeyUp(int32_t(key), int32_t(static_cast<unsigned char>(character)),
                                   int32_t(keyData), point);
@@ -231,14 +241,30 @@ bool CVSTEditor::ViewInput::OnKeyUp(uint32_t key, char character, uint32_t keyDa
 
 void CVSTEditor::ViewInput::OnContextMenu(GUIPoint point)
 {
+    const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnContextMenu(point);
+}
+
+CVSTEditor::ChangeScope::ChangeScope(CVSTEditor& editor)
+    : mReport(editor.mSynth != nullptr ? &editor.mSynth->GetHostReport() : nullptr)
+{
+    if (mReport != nullptr)
+        mReport->Enter();
+}
+
+CVSTEditor::ChangeScope::~ChangeScope()
+{
+    if (mReport != nullptr)
+        mReport->Leave();
 }
 
 void CVSTEditor::IdleWork()
 {
     if (mHead == nullptr)
         return;
+    // An analysis or a dialog may finish at the tick and change values the host sees.
+    const ChangeScope scope(*this);
     if (mRedrawRequest != 0) {
         mHead->RequestRedraw();
         mRedrawRequest = 0;
@@ -256,6 +282,7 @@ void CVSTEditor::IdleWork()
 
 bool CVSTEditor::onKeyDown(VstKeyCode& keyCode)
 {
+    const ChangeScope scope(*this);
     // Hosts forward the keys their own window receives; a key that reached our window is
     // handled there, so a key is never handled twice.
     if (mHead != nullptr && !mWindow.HasFocus()) {
@@ -270,12 +297,25 @@ bool CVSTEditor::onKeyDown(VstKeyCode& keyCode)
 
 bool CVSTEditor::beginEdit(int32_t index)
 {
-    return mSynth != nullptr && mSynth->beginEdit(index);
+    if (mSynth == nullptr || index < 0 || index >= kParamCount)
+        return false;
+    if (mEditing[index] != 0)
+        return true;
+    mEditing[index] = 1;
+    return mSynth->beginEdit(index);
 }
 
 bool CVSTEditor::endEdit(int32_t index)
 {
-    return mSynth != nullptr && mSynth->endEdit(index);
+    if (mSynth == nullptr || index < 0 || index >= kParamCount || mEditing[index] == 0)
+        return false;
+    mEditing[index] = 0;
+    return mSynth->endEdit(index);
+}
+
+bool CVSTEditor::IsEditing(int32_t index) const
+{
+    return index >= 0 && index < kParamCount && mEditing[index] != 0;
 }
 
 // ---- Value bridge ----
@@ -357,15 +397,23 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
 {
     if (mSynth == nullptr)
         return;
+    const ChangeScope scope(*this);
     CMIDI* midi = mSynth->GetMIDI();
     switch (type) {
     case kParamTypePart:
         // Both roads store the value at once and defer its conversion while a block may run.
-        // Only the parameters the host sees are announced to it as automation.
-        if (index >= 0 && index < kParamHostCount)
-            mSynth->setParameterAutomated(index, value);
-        else if (index >= kParamHostCount && index < CPIBase::kPartParams)
+        if (index < 0 || index >= CPIBase::kPartParams)
+            return;
+        if (index >= CVSTSynth::kNumParams) {
+            // Not a parameter the host sees: it hears nothing of it.
             mSynth->setParameter(index, value);
+        } else if (mEditing[index] != 0) {
+            mSynth->setParameterAutomated(index, value);
+            mSynth->GetHostReport().Told(index);
+        } else {
+            // A click, a key or a menu choice: a gesture of its own.
+            mSynth->SetParameterTold(index, value);
+        }
         return;
     case kParamTypeMix: mSynth->setMixValue(index, value); return;
     case kParamTypeGlobal: mSynth->setGlobalValue(index, value); return;
@@ -413,7 +461,9 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
 
 void CVSTEditor::setValueText(uint32_t type, int32_t index, const char* text)
 {
-    if (mSynth == nullptr || text == nullptr || type != kParamTypeSystem || index != 5)
+    if (mSynth == nullptr || text == nullptr)
+        return;
+    if (type != kParamTypeSystem || index != 5)
         return;
     CVSTProgram& programs = mSynth->GetProgramBank();
     programs.SetProgramName(programs.GetCurrentProgram(), text);

@@ -20,6 +20,7 @@
 #include "common/sys/WaveIO.h"
 
 class CBrowser;
+class CHostChangeReport;
 class CVSTSynth;
 class GUIHead;
 class CIParameter;
@@ -53,8 +54,11 @@ public:
     bool onKeyDown(VstKeyCode& keyCode) override;
 
     // ---- Automation gesture around type-0 writes ----
+    // A gesture opens once per parameter: a second begin while one is open, and an end without
+    // an open gesture, are not passed on, so the host sees every end edit after its begin edit.
     bool beginEdit(int32_t index) override;
     bool endEdit(int32_t index) override;
+    bool IsEditing(int32_t index) const;
 
     // ---- Value bridge (view manager) ----
     // Addressed by (EParamType, index): 0 part parameter, 1 mix value, 2 global value, 3 sample
@@ -64,6 +68,9 @@ public:
     float getValue(uint32_t type, int32_t index) override;
     // Writes the value's text into `text` (kTextSize bytes); types without a text leave it.
     void getValueText(uint32_t type, int32_t index, char* text) override;
+    // A type-0 write of a host parameter outside an open gesture is told as a gesture of its
+    // own; every other write's effect on host parameters is told when the outermost editor call
+    // returns (CHostChangeReport).
     void setValue(uint32_t type, int32_t index, float value) override;
     // Only (9, 5): renames the current program (32 characters).
     void setValueText(uint32_t type, int32_t index, const char* text) override;
@@ -127,6 +134,19 @@ private:
 
     int CurrentPart() const;
     void IdleWork();
+    // Scopes an editor call so the host hears of the changes it made; nothing without a synth.
+    class ChangeScope
+    {
+    public:
+        explicit ChangeScope(CVSTEditor& editor);
+        ~ChangeScope();
+        ChangeScope(const ChangeScope&) = delete;
+        ChangeScope& operator=(const ChangeScope&) = delete;
+
+    private:
+        CHostChangeReport* mReport = nullptr;
+    };
+
     ViewInput mViewInput{*this};
 
     CBaseWnd mWindow;
@@ -139,4 +159,5 @@ private:
     CProgMsgQueue mProgramMessages;
     CWaveIO mRecorder;
     ERect mRect{};
+    uint8_t mEditing[kParamCount] = {}; // 1 while the host's gesture of that parameter is open
 };

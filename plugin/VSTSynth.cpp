@@ -92,6 +92,15 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster)
     // Every record a chunk or a file brings is held to the parameters' stored ranges.
     mPrograms.SetValueLimits(&mParameters);
 
+    BuildParameterTable();
+    const int32_t descriptors = ParameterTableCount.load(std::memory_order_acquire);
+    for (int32_t i = 0; i < descriptors; ++i) {
+        const CIParameter& d = ParameterTable[i];
+        if (d.kind == kParamKindSynth && d.group == kParamGroupPart &&
+            d.displayType == kDisplaySwitch && d.index >= 0 && d.index < kNumParams)
+            mHostSwitch[d.index] = 1;
+    }
+
     mHeldFrame[0] = mHeldFrame[1] = 0.0f;
     mMuted.store(1);
     mFadeGain = 1.0f;
@@ -279,7 +288,9 @@ void CVSTSynth::setParameter(VstInt32 index, float value)
 {
     if (index < 0 || index >= kPartParamCountStored)
         return;
-    WritePartValue(index, value);
+    // A parameter stored unscaled takes its host value over its whole stored range.
+    WritePartValue(index, mParameters.PartNormalizedFromHost(index, value));
+    mHostReport.Known(index, getParameter(index));
     if (mSettingProgram == 0 && mInProgramBracket == 0 && mEditorHost != nullptr)
         mEditorHost->parameterChanged(-1, 0, 0);
 }
@@ -289,7 +300,29 @@ float CVSTSynth::getParameter(VstInt32 index)
     if (index < 0 || index >= kPartParamCountStored)
         return 0.0f;
     const int part = mPrograms.GetCurrentPart();
-    return mParameters.GetPartNormalized(mPrograms.GetParams(part), part, index);
+    const float* block = mPrograms.GetParams(part);
+    if (block == nullptr)
+        return 0.0f;
+    // A switch is on from half a stored step up, as the engine rounds it.
+    if (index < kNumParams && mHostSwitch[index] != 0)
+        return block[index] >= 0.5f ? 1.0f : 0.0f;
+    return block[index] / mParameters.PartHostRange(index);
+}
+
+void CVSTSynth::TellHost(int index, float value)
+{
+    if (index < 0 || index >= kNumParams)
+        return;
+    beginEdit(index);
+    CallHost(audioMasterAutomate, index, 0, nullptr, value);
+    endEdit(index);
+    mHostReport.Known(index, value);
+}
+
+void CVSTSynth::SetParameterTold(int index, float value)
+{
+    setParameter(index, value);
+    TellHost(index, getParameter(index));
 }
 
 void CVSTSynth::getParameterName(VstInt32 index, char* text)
@@ -317,6 +350,8 @@ void CVSTSynth::setPartValue(int part, int skip, int index, float value)
     if (skip != 0 || part != 0 || index < 0 || index >= kPartParamCountStored)
         return;
     WritePartValue(index, value);
+    // A MIDI controller's change is not the editor's: the host is not told of it here.
+    mHostReport.Known(index, getParameter(index));
     if (mEditorHost != nullptr)
         mEditorHost->parameterChanged(-1, 0, 0);
 }
@@ -443,6 +478,7 @@ void CVSTSynth::setPartProgram(int part, int program)
         return;
     }
     curProgram = program;
+    mHostReport.ProgramLoaded();
 
     mPrograms.SetPartProgram(part, program);
     if (mMidi != nullptr)

@@ -21,6 +21,7 @@
 #include "platform/vst/AudioEffectX.h"
 #include "common/sys/GlobalData.h"
 #include "plugin/AnalysisBrowser.h"
+#include "plugin/HostChangeReport.h"
 #include "plugin/PerfMeter.h"
 #include "plugin/PresetBrowser.h"
 #include "plugin/VSTProgram.h"
@@ -71,6 +72,8 @@ public:
     void setBlockSize(VstInt32 blockSize) override;
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
     void setParameter(VstInt32 index, float value) override;
+    // Host values are 0..1: a switch reads 0 or 1, and a parameter stored unscaled reads and
+    // takes its stored value divided by its stored range (CPIBase::PartHostRange).
     float getParameter(VstInt32 index) override;
     void setProgram(VstInt32 program) override;
     void setProgramName(char* name) override;
@@ -164,6 +167,14 @@ public:
     void Mute();
     void Unmute();
 
+    // ---- Telling the host of changes it did not make ----
+    // One gesture for a host parameter: begin edit, automate with the value, end edit. Indexes
+    // the host does not see are not told.
+    void TellHost(int index, float value);
+    // Writes a host parameter (as the host would) and tells the host of it as one gesture.
+    void SetParameterTold(int index, float value);
+    CHostChangeReport& GetHostReport() { return mHostReport; }
+
     // ---- Accessors for the editor host, the command table and tests ----
     CEngine& GetEngine() override { return mEngine; }
     CPIBase& GetParameterInterface() { return mParameters; }
@@ -244,6 +255,8 @@ private:
     bool mFadeRunning = false; // audio thread: the muted output has begun its fade
 
     CPerfMeter mPerfMeter;
+    CHostChangeReport mHostReport{*this};
+    uint8_t mHostSwitch[kNumParams] = {}; // 1 for the host parameters that are switches
     int32_t mHostKind = kHostOther;
     int32_t mHostVersion = 0;
 };

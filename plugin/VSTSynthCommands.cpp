@@ -181,8 +181,8 @@ struct CVSTSynth::Commands
             head->CloseDialog();
             return;
         }
-        // Opening an effect's editor switches the effect on.
-        s.setParameter(section, 1.0f);
+        // Opening an effect's editor switches the effect on, as one gesture the host hears of.
+        s.SetParameterTold(section, 1.0f);
         head->OpenDialog(GUIPoint{100, 120}, dialog, 0);
     }
 
@@ -233,9 +233,18 @@ struct CVSTSynth::Commands
     }
     static void RandomSound(CVSTSynth& s, VstInt32, float)
     {
-        // Parameter groups of random presets from the browser's list.
+        // Parameter groups of random presets from the browser's list. Not a program load: the
+        // host hears of each parameter that changed.
+        float before[kNumParams];
+        for (int i = 0; i < kNumParams; ++i)
+            before[i] = s.getParameter(i);
         s.mPrograms.MergeProgram(&s.mPresetBrowser);
         s.setProgram(s.mPrograms.GetCurrentProgram());
+        for (int i = 0; i < kNumParams; ++i) {
+            const float after = s.getParameter(i);
+            if (after != before[i])
+                s.TellHost(i, after);
+        }
         Refresh(s);
     }
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ParamNames.h"
 #include "host/VstHost.h"
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
@@ -100,6 +101,7 @@ protected:
     TempDataFolder mFolder;
     std::vector<uint8_t> mProjectState;
 };
+
 } // namespace
 
 TEST_F(StateRoundTrip, RestoredInstanceRendersTheSameAudio)
@@ -174,6 +176,31 @@ TEST_F(StateRoundTrip, RestoredInstanceRendersTheSameAudio)
             const Stereo plain = Play(unmoved);
             unmoved.Close();
             EXPECT_GT(LargestDifference(original, plain), 0.01f);
+        }
+    }
+}
+
+TEST_F(StateRoundTrip, EveryFactoryProgramGivesHostValuesFrom0To1)
+{
+    // Hosts clamp what they read to 0..1 and write it back: every host parameter of every
+    // factory program reads within 0..1, and writing back what was read keeps the sample key
+    // and fine tune (stored as a key number and cents + 50) where they were.
+    CVstHost host;
+    Open(host);
+    auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()));
+    ASSERT_NE(synth, nullptr);
+    for (int program = 0; program < host.NumPrograms(); ++program) {
+        host.SetProgram(program);
+        for (int i = 0; i < host.NumParams(); ++i) {
+            const float v = host.GetParameter(i);
+            ASSERT_TRUE(v >= 0.0f && v <= 1.0f)
+                << "program " << program << " parameter " << i << " reads " << v;
+        }
+        const float* stored = synth->GetProgramBank().GetParams(0);
+        for (int index : {kParamSampleKey, kParamSampleFine}) {
+            const float before = stored[index];
+            host.SetParameter(index, host.GetParameter(index));
+            EXPECT_NEAR(stored[index], before, 1e-3f) << "program " << program << " " << index;
         }
     }
 }

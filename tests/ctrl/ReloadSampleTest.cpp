@@ -65,8 +65,9 @@ TEST_F(ReloadSample, SameNameKeepsTheDataSetAndReappliesTuning)
 
     // The file changes on disk; the host changes the tuning and selects the same program again.
     WriteSpectrum("User\\Key3.ord", ReferenceHz(7, 0), 30);
-    mHost.SetParameter(52, 65.0f);
-    mHost.SetParameter(53, 40.0f);
+    // Host values are 0..1: the key number over 127, the cents + 50 over 100.
+    mHost.SetParameter(52, 65.0f / 127.0f);
+    mHost.SetParameter(53, 40.0f / 100.0f);
     mHost.SetProgram(mHost.GetProgram());
     EXPECT_EQ(DataSet().GetFrameCount(), 20) << "the file was read again";
     EXPECT_EQ(DataSet().GetRootKey(), 5);

@@ -640,4 +640,98 @@ TEST_F(SynthCommandsSounding, CompareBufferCopiesOneProgramsSoundIntoAnother)
     EXPECT_EQ(p.host.ProgramName(), "Init sound");
     EXPECT_EQ(p.Text(5), "010 Init sound");
 }
+// The editing calls the host logged, and whether each automate call lies inside a begin and end
+// edit of its parameter (empty) or what broke that order.
+std::string GestureFault(const std::vector<HostCallRecord>& calls)
+{
+    std::vector<int> open(1024, 0);
+    for (const HostCallRecord& c : calls) {
+        if (c.opcode != audioMasterBeginEdit && c.opcode != audioMasterEndEdit &&
+            c.opcode != audioMasterAutomate)
+            continue;
+        if (c.index < 0 || c.index >= 200)
+            return "a call names index " + std::to_string(c.index);
+        int& depth = open[size_t(c.index)];
+        if (c.opcode == audioMasterBeginEdit && depth++ != 0)
+            return "second begin edit of " + std::to_string(c.index);
+        if (c.opcode == audioMasterEndEdit && depth-- != 1)
+            return "end edit of " + std::to_string(c.index) + " without a begin edit";
+        if (c.opcode == audioMasterAutomate && depth != 1)
+            return "automate of " + std::to_string(c.index) + " outside a gesture";
+    }
+    for (size_t i = 0; i < open.size(); ++i)
+        if (open[i] != 0)
+            return "gesture of " + std::to_string(i) + " left open";
+    return {};
+}
+
+TEST_F(SynthCommands, EffectEditorsTellTheHostTheirSectionIsOn)
+{
+    // Opening an effect's editor switches its section on: the host hears begin edit, automate
+    // with 1, end edit, and reads 1 afterwards (so a saved session keeps the effect on).
+    Plugin& p = *mPlugin;
+    InstalledLayout layout;
+    ASSERT_TRUE(layout.Installed());
+    ASSERT_TRUE(p.OpenEditor());
+    GUIHead* head = p.Editor().GetViewManager();
+    ASSERT_NE(head, nullptr);
+    for (const EffectEditor& e : kEffectEditors)
+        AddDialogFrame(*head, e.dialog);
+    for (const EffectEditor& e : kEffectEditors) {
+        p.host.SetParameter(e.section, 0.0f);
+        head->CloseDialog();
+        p.host.ClearCalls();
+        p.Set(e.command, 1.0f);
+        ASSERT_EQ(head->GetDialogId(), e.dialog) << e.command;
+        std::vector<HostCallRecord> edits;
+        for (const HostCallRecord& c : p.host.Calls())
+            if (c.opcode == audioMasterBeginEdit || c.opcode == audioMasterEndEdit ||
+                c.opcode == audioMasterAutomate)
+                edits.push_back(c);
+        ASSERT_EQ(edits.size(), 3u) << e.command;
+        EXPECT_EQ(edits[0].opcode, audioMasterBeginEdit);
+        EXPECT_EQ(edits[1].opcode, audioMasterAutomate);
+        EXPECT_EQ(edits[1].opt, 1.0f);
+        EXPECT_EQ(edits[2].opcode, audioMasterEndEdit);
+        for (const HostCallRecord& c : edits)
+            EXPECT_EQ(c.index, e.section) << e.command;
+        EXPECT_EQ(p.host.GetParameter(e.section), 1.0f) << e.command;
+    }
+}
+
+TEST_F(SynthCommands, RandomSoundTellsTheHostEveryValueItChanged)
+{
+    // "Randomize" from the file menu changes a set of parameters: each reaches the host inside
+    // its own gesture with the value the host then reads, and the host's view of every
+    // parameter matches the plug-in's afterwards. Switches read 0 or 1.
+    Plugin& p = *mPlugin;
+    InstalledLayout layout;
+    ASSERT_TRUE(p.OpenEditor());
+    std::vector<float> before(200), known(200);
+    for (int i = 0; i < 200; ++i)
+        known[size_t(i)] = before[size_t(i)] = p.host.GetParameter(i);
+    // A level far from the one the merge sets, so at least that parameter changes.
+    p.host.SetParameter(kParamLevel, 0.9f);
+    known[kParamLevel] = before[kParamLevel] = p.host.GetParameter(kParamLevel);
+    p.host.ClearCalls();
+    ASSERT_TRUE(p.Editor().onFileMenu(280, 8));
+    EXPECT_EQ(GestureFault(p.host.Calls()), "");
+    int told = 0;
+    for (const HostCallRecord& c : p.host.Calls())
+        if (c.opcode == audioMasterAutomate) {
+            known[size_t(c.index)] = c.opt;
+            ++told;
+        }
+    EXPECT_GE(told, 1);
+    for (int i = 0; i < 200; ++i) {
+        const float now = p.host.GetParameter(i);
+        EXPECT_EQ(known[size_t(i)], now) << "parameter " << i << " changed behind the host's back";
+        EXPECT_GE(now, 0.0f) << i;
+        EXPECT_LE(now, 1.0f) << i;
+    }
+    for (int index : {kParamDistOn, kParamDelayOn, kParamMFxOn, kParamReverbOn}) {
+        const float v = p.host.GetParameter(index);
+        EXPECT_TRUE(v == 0.0f || v == 1.0f) << index << " reads " << v;
+    }
+}
 } // namespace

@@ -447,4 +447,111 @@ TEST_F(EditorHost, CurrentPartAndRefreshReachTheViewManager)
     mPlugin->Close();
 }
 
+// Empty when every automate call lies inside a begin and end edit of its parameter and every end
+// edit follows its own begin edit; otherwise what broke the order.
+std::string GestureFault(const std::vector<SpineTestHost::EditCall>& calls)
+{
+    std::vector<int> open(1024, 0);
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const SpineTestHost::EditCall& c = calls[i];
+        if (c.index < 0 || c.index >= 1024)
+            return "call " + std::to_string(i) + " names index " + std::to_string(c.index);
+        int& depth = open[size_t(c.index)];
+        if (c.opcode == audioMasterBeginEdit && depth++ != 0)
+            return "second begin edit of " + std::to_string(c.index);
+        if (c.opcode == audioMasterEndEdit && depth-- != 1)
+            return "end edit of " + std::to_string(c.index) + " without a begin edit";
+        if (c.opcode == audioMasterAutomate && depth != 1)
+            return "automate of " + std::to_string(c.index) + " outside a gesture";
+    }
+    for (size_t i = 0; i < open.size(); ++i)
+        if (open[i] != 0)
+            return "gesture of " + std::to_string(i) + " left open";
+    return {};
+}
+
+TEST_F(EditorHost, EveryEndEditFollowsItsBeginEdit)
+{
+    // The view may end a gesture it never began (a drag after a double click) or begin one
+    // twice: the host sees one begin, then the end, and nothing else.
+    CVSTEditor& editor = mPlugin->Editor();
+    mHost.editCalls.clear();
+    EXPECT_FALSE(editor.endEdit(7));
+    EXPECT_TRUE(editor.beginEdit(7));
+    EXPECT_TRUE(editor.beginEdit(7));
+    EXPECT_TRUE(editor.IsEditing(7));
+    editor.setValue(kParamTypePart, 7, 0.5f);
+    EXPECT_TRUE(editor.endEdit(7));
+    EXPECT_FALSE(editor.endEdit(7));
+    EXPECT_FALSE(editor.IsEditing(7));
+    EXPECT_EQ(GestureFault(mHost.editCalls), "");
+    ASSERT_EQ(mHost.editCalls.size(), 3u);
+    EXPECT_EQ(mHost.editCalls[1].opcode, audioMasterAutomate);
+}
+
+TEST_F(EditorHost, WritesOutsideAGestureAreGesturesOfTheirOwn)
+{
+    // A click or a key writes a part parameter without a drag: the host hears begin, automate,
+    // end. A part parameter the host does not see (200 and up) is never named to it.
+    CVSTEditor& editor = mPlugin->Editor();
+    mHost.editCalls.clear();
+    editor.setValue(kParamTypePart, 12, 0.5f);
+    ASSERT_EQ(mHost.editCalls.size(), 3u);
+    EXPECT_EQ(mHost.editCalls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(mHost.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_FLOAT_EQ(mHost.editCalls[1].value, 0.5f);
+    EXPECT_EQ(mHost.editCalls[2].opcode, audioMasterEndEdit);
+    for (const auto& call : mHost.editCalls)
+        EXPECT_EQ(call.index, 12);
+    mHost.editCalls.clear();
+    editor.setValue(kParamTypePart, 230, 0.5f);
+    EXPECT_TRUE(mHost.editCalls.empty());
+}
+
+TEST_F(EditorHost, SampleTuneReadsAndTakesHostValuesOverItsRange)
+{
+    // The sample key and fine tune hold a key number and cents + 50: the host reads them as
+    // stored value / 127 and / 100 and may write back what it read without changing them; a
+    // change through the editor reaches the host as one gesture with that value.
+    CVSTSynth& synth = *mPlugin->synth;
+    const float* stored = synth.GetProgramBank().GetParams(0);
+    synth.setParameter(kParamSampleKey, 60.0f / 127.0f);
+    synth.setParameter(kParamSampleFine, 48.0f / 100.0f);
+    EXPECT_NEAR(stored[kParamSampleKey], 60.0f, 1e-4f);
+    EXPECT_NEAR(stored[kParamSampleFine], 48.0f, 1e-4f);
+    for (int index : {kParamSampleKey, kParamSampleFine}) {
+        const float read = synth.getParameter(index);
+        EXPECT_GE(read, 0.0f);
+        EXPECT_LE(read, 1.0f);
+        const float before = stored[index];
+        synth.setParameter(index, read);
+        EXPECT_NEAR(stored[index], before, 1e-4f) << index;
+    }
+    mHost.editCalls.clear();
+    mPlugin->Editor().setValue(kParamTypeSampleTune, 1, 62.0f / 120.0f);
+    EXPECT_EQ(GestureFault(mHost.editCalls), "");
+    bool told = false;
+    for (const auto& call : mHost.editCalls)
+        if (call.opcode == audioMasterAutomate && call.index == kParamSampleKey) {
+            told = true;
+            EXPECT_FLOAT_EQ(call.value, synth.getParameter(kParamSampleKey));
+        }
+    EXPECT_TRUE(told);
+}
+
+TEST_F(EditorHost, SwitchesReadZeroOrOne)
+{
+    // A stored program holds 1 for an effect that is on; the host reads 1, not 1/128.
+    CVSTSynth& synth = *mPlugin->synth;
+    float* stored = synth.GetProgramBank().GetParams(0);
+    for (int index : {kParamDistOn, kParamDelayOn, kParamMFxOn, kParamReverbOn}) {
+        stored[index] = 1.0f;
+        EXPECT_EQ(synth.getParameter(index), 1.0f) << index;
+        stored[index] = 0.0f;
+        EXPECT_EQ(synth.getParameter(index), 0.0f) << index;
+        synth.setParameter(index, 1.0f);
+        EXPECT_EQ(synth.getParameter(index), 1.0f) << index;
+    }
+}
+
 } // namespace
