@@ -58,6 +58,9 @@ void CBaseWnd::Close()
 {
     if (mNative == nullptr)
         return;
+    if (mFocusTaken)
+        WindowBackend::ReleaseFocus(mNative);
+    mFocusTaken = false;
     Leave(this);
     if (g_windowCount > 0)
         --g_windowCount;
@@ -95,6 +98,7 @@ bool CBaseWnd::Pump()
         Dispatch(event, exposed, anyExposed);
     if (mNative != native)
         return false; // closed by what an event did
+    FollowKeyboardWish();
     if (anyExposed && mOwner != nullptr)
         mOwner->OnWindowPaint();
     if (mNative != native || mTimerPeriod <= 0 || mOwner == nullptr)
@@ -104,7 +108,24 @@ bool CBaseWnd::Pump()
         return false;
     mLastTimerNs = now;
     mOwner->OnWindowTimer();
+    if (mNative == native)
+        FollowKeyboardWish();
     return true;
+}
+
+void CBaseWnd::FollowKeyboardWish()
+{
+    // Keys belong to the host (its transport and shortcuts) unless the user types into the
+    // editor: the focus is taken for that and given back as soon as the typing ends.
+    CWindowInput* input = mOwner != nullptr ? mOwner->GetWindowInput() : nullptr;
+    const bool wanted = input != nullptr && input->WantsKeyboard();
+    if (wanted == mFocusTaken)
+        return;
+    mFocusTaken = wanted;
+    if (wanted)
+        WindowBackend::TakeFocus(mNative);
+    else
+        WindowBackend::ReleaseFocus(mNative);
 }
 
 void CBaseWnd::Dispatch(const WindowBackend::Event& event, GUIRect& exposed, bool& anyExposed)
@@ -129,6 +150,7 @@ void CBaseWnd::Dispatch(const WindowBackend::Event& event, GUIRect& exposed, boo
         return;
     switch (event.type) {
     case EventType::PointerMotion: input->OnMouseMove(event.flags, event.point); return;
+    case EventType::PointerLeft: input->OnMouseLeave(); return;
     case EventType::ButtonDown:
         if (event.button == 1) {
             const uint32_t flags = event.flags | WindowBackend::kFlagLeftButton;
@@ -136,7 +158,6 @@ void CBaseWnd::Dispatch(const WindowBackend::Event& event, GUIRect& exposed, boo
                 mPressArmed && event.timeMs - mPressTime <= kDoubleClickTime &&
                 std::abs(event.point.x - mPressPoint.x) <= kDoubleClickDistance &&
                 std::abs(event.point.y - mPressPoint.y) <= kDoubleClickDistance;
-            WindowBackend::TakeFocus(mNative);
             if (doubleClick) {
                 // The second press of a double click arrives as the double click only; a third
                 // press starts over.
@@ -158,7 +179,10 @@ void CBaseWnd::Dispatch(const WindowBackend::Event& event, GUIRect& exposed, boo
         else if (event.button == 3)
             input->OnContextMenu(event.point);
         return;
-    case EventType::KeyDown: input->OnKeyDown(event.key, event.character, event.keyData); return;
+    case EventType::KeyDown:
+        if (!input->OnKeyDown(event.key, event.character, event.keyData))
+            WindowBackend::PassKeyOn(mNative);
+        return;
     default: return;
     }
 }

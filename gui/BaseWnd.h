@@ -53,11 +53,13 @@ public:
     void OnPaint(CUnifiedDC& renderer);
 
     // The window's message loop, run from the host's idle call (the editor owns no thread):
-    // hands every pending event to the owner's input (a left press takes the keyboard focus; two
-    // close presses make a double click; button 2 only sets the middle flag; button 3 opens the
-    // context menu on release; a wheel notch becomes a key press and release, Page Up/Down, or
-    // Up/Down with the middle button held), paints once for all exposed areas, then runs the
-    // timer when its period has passed since it last ran. True when the timer ran.
+    // hands every pending event to the owner's input (two close presses make a double click;
+    // button 2 only sets the middle flag; button 3 opens the context menu on release; a wheel
+    // notch becomes a key press and release, Page Up/Down, or Up/Down with the middle button
+    // held; a key the input does not handle goes on to the host's window), paints once for all
+    // exposed areas, then runs the timer when its period has passed since it last ran. The
+    // window holds the keyboard focus only while the input wants the keyboard, and gives it
+    // back after. True when the timer ran.
     bool Pump();
     // Whether the window holds the keyboard focus (keys then come through the window, not
     // through the host).
@@ -76,6 +78,8 @@ public:
 
 private:
     void Dispatch(const WindowBackend::Event& event, GUIRect& exposed, bool& anyExposed);
+    // Takes or gives back the keyboard focus as the input wants the keyboard or not.
+    void FollowKeyboardWish();
     void WheelAsKeys(CWindowInput& input, const WindowBackend::Event& event);
 
     WindowBackend::NativeWindow* mNative = nullptr;
@@ -85,6 +89,7 @@ private:
     int32_t mTimerPeriod = 0;
     int64_t mLastTimerNs = 0;
     bool mHasFocus = false;
+    bool mFocusTaken = false; // the window asked for the focus and has not given it back
     // The last left press that can start a double click.
     bool mPressArmed = false;
     uint32_t mPressTime = 0;

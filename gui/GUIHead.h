@@ -180,6 +180,12 @@ public:
     bool OnKeyUp(int32_t key, int32_t character, int32_t keyData, GUIPoint point);
     // The window's context-menu message (a right click).
     void OnContextMenu(GUIPoint point);
+    // The pointer left the window: nothing is hovered, and the control that showed its value
+    // because the pointer rested on it goes back to its label (a drag or a text field being
+    // typed into keeps its control).
+    void OnMouseLeave();
+    // True while the view takes typing: a text field is being typed into or the menu is open.
+    bool WantsKeyboard() const;
     // A choice of the pop-up menu: the entry's index in the menu table (nothing for 0 or less).
     void OnMenuResult(int32_t entry);
     // The handlers of the view manager's own menus: 1 layout (below), 2 and 4 parameter, 3

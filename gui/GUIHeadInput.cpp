@@ -196,6 +196,30 @@ void GUIHead::OnMouseMove(uint32_t flags, GUIPoint point)
     mHoverObject = object;
 }
 
+void GUIHead::OnMouseLeave()
+{
+    HideToolTip();
+    mHoverObject = nullptr;
+    mTipObject = nullptr;
+    if (mMenu.IsOpen() || IsDesignMode() || mButtonDown != 0 || WantsKeyboard())
+        return;
+    bool anyActive = false;
+    for (const auto& object : mObjects)
+        anyActive = anyActive || object->IsActive();
+    if (!anyActive)
+        return;
+    DeactivateAll();
+    RequestRedraw();
+}
+
+bool GUIHead::WantsKeyboard() const
+{
+    if (mMenu.IsOpen())
+        return true;
+    return mCapturedObject != nullptr && IsEditFieldTag(mCapturedObject) &&
+           mCapturedObject->IsActive();
+}
+
 // ---- Keys ---------------------------------------------------------------------------------
 
 bool GUIHead::OnKeyDown(int32_t key, int32_t character, int32_t keyData)
@@ -207,8 +231,13 @@ bool GUIHead::OnKeyDown(int32_t key, int32_t character, int32_t keyData)
         return chosen >= 0;
     }
     GUIObject* captured = mCapturedObject;
-    if (captured == nullptr)
-        return mHoverObject != nullptr && mHoverObject->OnKeyDown(key, character, keyData);
+    if (captured == nullptr) {
+        // A key the control under the pointer does not take still closes an open dialog, so
+        // Escape works wherever the pointer rests.
+        if (mHoverObject != nullptr && mHoverObject->OnKeyDown(key, character, keyData))
+            return true;
+        return CloseDialogOnKey(key);
+    }
     if (captured->OnKeyDown(key, character, keyData)) {
         // A text field that finished editing lets the focus go.
         if (Contains(captured) && IsEditFieldTag(captured) && !captured->IsActive())

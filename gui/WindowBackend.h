@@ -38,6 +38,7 @@ enum class EventType : uint8_t
     KeyDown,     // key: the virtual-key code (gui/VirtualKeys.h), character: its text or 0
     FocusGained, // the window now holds the keyboard focus
     FocusLost,
+    PointerLeft, // the pointer left the window
 };
 
 struct Event
@@ -83,7 +84,16 @@ bool NextEvent(NativeWindow* window, Event& event);
 // window that does not take injected events or a full queue.
 bool InjectEvent(NativeWindow* window, const Event& event);
 
-// Asks for the keyboard focus (after a left click, as a window does when clicked).
+// Asks for the keyboard focus, noting the window that held it, while the view takes typing
+// (a text field being typed into, an open menu); ReleaseFocus gives it back to that window (or
+// to the parent when that one is gone). Neither does anything when the focus is already where
+// it is asked to go.
 void TakeFocus(NativeWindow* window);
+void ReleaseFocus(NativeWindow* window);
+
+// Sends the key of the last KeyDown event to the parent window (the host's), as the window
+// system gave it, so that keys the view does not use reach the host; its release follows it
+// there. False when the window has no parent to send to.
+bool PassKeyOn(NativeWindow* window);
 
 } // namespace WindowBackend

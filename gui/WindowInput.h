@@ -22,6 +22,11 @@ public:
     // Only the wheel sends key releases; keys released on the keyboard never arrive.
     virtual bool OnKeyUp(uint32_t key, char character, uint32_t keyData, GUIPoint point) = 0;
     virtual void OnContextMenu(GUIPoint point) = 0;
+    // The pointer left the window.
+    virtual void OnMouseLeave() { }
+    // Whether the view takes typing now (a text field being typed into, an open menu): the
+    // window holds the keyboard focus only while it does.
+    virtual bool WantsKeyboard() { return false; }
 
 protected:
     ~CWindowInput() = default;

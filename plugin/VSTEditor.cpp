@@ -259,6 +259,17 @@ CVSTEditor::ChangeScope::~ChangeScope()
         mReport->Leave();
 }
 
+void CVSTEditor::ViewInput::OnMouseLeave()
+{
+    if (mEditor.mHead != nullptr)
+        mEditor.mHead->OnMouseLeave();
+}
+
+bool CVSTEditor::ViewInput::WantsKeyboard()
+{
+    return mEditor.mHead != nullptr && mEditor.mHead->WantsKeyboard();
+}
+
 void CVSTEditor::IdleWork()
 {
     if (mHead == nullptr)

@@ -127,6 +127,8 @@ private:
         bool OnKeyDown(uint32_t key, char character, uint32_t keyData) override;
         bool OnKeyUp(uint32_t key, char character, uint32_t keyData, GUIPoint point) override;
         void OnContextMenu(GUIPoint point) override;
+        void OnMouseLeave() override;
+        bool WantsKeyboard() override;
 
     private:
         CVSTEditor& mEditor;

@@ -14,6 +14,8 @@ struct WindowBackend::NativeWindow
     virtual bool NextEvent(Event& event) = 0;
     virtual bool InjectEvent(const Event&) { return false; }
     virtual void TakeFocus() { }
+    virtual void ReleaseFocus() { }
+    virtual bool PassKeyOn() { return false; }
 };
 
 namespace WindowBackend {

@@ -53,4 +53,15 @@ void TakeFocus(NativeWindow* window)
         window->TakeFocus();
 }
 
+void ReleaseFocus(NativeWindow* window)
+{
+    if (window != nullptr)
+        window->ReleaseFocus();
+}
+
+bool PassKeyOn(NativeWindow* window)
+{
+    return window != nullptr && window->PassKeyOn();
+}
+
 } // namespace WindowBackend

@@ -208,6 +208,12 @@ struct X11Window final : NativeWindow
 {
     Display* display = nullptr;
     Window window = 0;
+    Window parent = 0;
+    Window previousFocus = 0; // the window that held the focus before TakeFocus
+    bool holdsFocus = false;
+    XKeyEvent lastKey{}; // the last key press, as the server sent it
+    bool haveLastKey = false;
+    uint8_t passedKeys[256] = {}; // key codes whose press went on to the parent
     GC gc = nullptr;
     XImage* image = nullptr;
     Channel red, green, blue;
@@ -304,7 +310,28 @@ struct X11Window final : NativeWindow
                 event.flags = FlagsOf(x.xmotion.state);
                 event.timeMs = uint32_t(x.xmotion.time);
                 return true;
+            case KeyRelease: {
+                // Key releases are dropped (the editor's objects never see them from the
+                // keyboard), except those of keys whose press went on to the host.
+                const unsigned code = x.xkey.keycode & 0xFFu;
+                if (passedKeys[code] != 0) {
+                    passedKeys[code] = 0;
+                    SendKeyToParent(x.xkey);
+                }
+                continue;
+            }
+            case LeaveNotify:
+                // Into a child of ours is not out of the window.
+                if (x.xcrossing.detail == NotifyInferior)
+                    continue;
+                event.type = EventType::PointerLeft;
+                event.point = GUIPoint{x.xcrossing.x, x.xcrossing.y};
+                event.flags = FlagsOf(x.xcrossing.state);
+                event.timeMs = uint32_t(x.xcrossing.time);
+                return true;
             case KeyPress: {
+                lastKey = x.xkey;
+                haveLastKey = true;
                 char text[8] = {};
                 KeySym sym = NoSymbol;
                 const int length = XLookupString(&x.xkey, text, int(sizeof text), &sym, nullptr);
@@ -333,9 +360,7 @@ struct X11Window final : NativeWindow
                 if (x.xdestroywindow.window == window)
                     destroyed = true;
                 continue;
-            default:
-                // Key releases are dropped: the editor's objects never see them from the keyboard.
-                continue;
+            default: continue;
             }
         }
         return false;
@@ -343,9 +368,58 @@ struct X11Window final : NativeWindow
 
     void TakeFocus() override
     {
-        if (destroyed)
+        if (destroyed || holdsFocus)
             return;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        previousFocus = focus != window ? focus : 0;
         XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        holdsFocus = TakeError(display) == 0;
+    }
+
+    void ReleaseFocus() override
+    {
+        if (destroyed || !holdsFocus)
+            return;
+        holdsFocus = false;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (focus != window)
+            return; // someone else took it meanwhile
+        // Back to the window that had it (None is not a window to give it to); when that one
+        // is gone, to the host's window.
+        const Window back = previousFocus != 0 ? previousFocus : parent;
+        XSetInputFocus(display, back, RevertToParent, CurrentTime);
+        if (TakeError(display) != 0 && back != parent) {
+            XSetInputFocus(display, parent, RevertToParent, CurrentTime);
+            TakeError(display);
+        }
+    }
+
+    bool PassKeyOn() override
+    {
+        if (destroyed || !haveLastKey || parent == 0)
+            return false;
+        haveLastKey = false;
+        passedKeys[lastKey.keycode & 0xFFu] = 1;
+        SendKeyToParent(lastKey);
+        return true;
+    }
+
+    // The key event as the server gave it, addressed to the parent; it climbs from there to the
+    // nearest ancestor whose client takes keys (the host's own window).
+    void SendKeyToParent(const XKeyEvent& key)
+    {
+        if (destroyed || parent == 0)
+            return;
+        XEvent event{};
+        event.xkey = key;
+        event.xkey.window = parent;
+        event.xkey.subwindow = window;
+        XSendEvent(display, parent, True, key.type == KeyPress ? KeyPressMask : KeyReleaseMask,
+                   &event);
         TakeError(display);
     }
 };
@@ -365,6 +439,7 @@ NativeWindow* CreateX11(uintptr_t parent, int32_t x, int32_t y, int32_t width, i
     }
     auto* w = new X11Window;
     w->display = display;
+    w->parent = Window(parent);
     w->width = width;
     w->height = height;
 
@@ -384,7 +459,8 @@ NativeWindow* CreateX11(uintptr_t parent, int32_t x, int32_t y, int32_t width, i
     attributes.background_pixel = 0;
     attributes.border_pixel = 0;
     attributes.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
-                            KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
+                            KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask |
+                            LeaveWindowMask;
     w->window = XCreateWindow(display, Window(parent), x, y, unsigned(width), unsigned(height), 0,
                               parentAttributes.depth, InputOutput, visual,
                               CWBackPixel | CWBorderPixel | CWEventMask, &attributes);

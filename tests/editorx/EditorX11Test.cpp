@@ -4,6 +4,7 @@
 // close cycles leave no X client, window or resource behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -179,7 +180,8 @@ TEST_F(EditorOnX11, XTestInputReachesTheViewAsTheWindowProcedureGivesIt)
 {
     // Wheel notches become Page Up/Down (Up/Down with the middle button held), keys arrive with
     // their character and never as releases, clicks carry their flags, a quick second click is
-    // a double click, the right button opens the context menu, and a click takes the focus.
+    // a double click, the right button opens the context menu, and a click leaves the keyboard
+    // focus where it was (keys belong to the host unless the view wants them).
     InputRecorder owner;
     CBaseWnd window;
     ASSERT_NE(window.Open(0, 0, 300, 200, mParent->window, &owner), nullptr);
@@ -237,10 +239,92 @@ TEST_F(EditorOnX11, XTestInputReachesTheViewAsTheWindowProcedureGivesIt)
         PumpFor(window, owner, step.expected.size());
         EXPECT_EQ(owner.WithoutMoves(), step.expected);
     }
-    EXPECT_TRUE(window.HasFocus());
+    EXPECT_FALSE(window.HasFocus());
     window.Close();
     XSync(mParent->display, False);
     EXPECT_EQ(mParent->Children(), 0u);
+}
+
+TEST_F(EditorOnX11, KeysTheViewDoesNotTakeGoOnToTheHostWindow)
+{
+    // A click leaves the keyboard focus with the host, and Ctrl+S pressed over the editor (the
+    // server gives it to the window under the pointer) still reaches the host's window when the
+    // view does not take it. While the view wants the keyboard (typing into a text field) the
+    // window holds the focus, an untaken key still goes on to the host, and when the typing
+    // ends the focus returns to the host's window.
+    InputRecorder owner;
+    owner.takeKeys = false;
+    CBaseWnd window;
+    ASSERT_NE(window.Open(0, 0, 300, 200, mParent->window, &owner), nullptr);
+    Display* d = mParent->display;
+    XSelectInput(d, mParent->window, StructureNotifyMask | KeyPressMask);
+    XSetInputFocus(d, mParent->window, RevertToParent, CurrentTime);
+    XSync(d, False);
+    const auto focus = [d] {
+        Window f = 0;
+        int revert = 0;
+        XGetInputFocus(d, &f, &revert);
+        return f;
+    };
+    // The key presses the host's window received, as "keysym/state" texts.
+    const auto hostKeys = [&] {
+        std::vector<std::string> keys;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (std::chrono::steady_clock::now() < end) {
+            window.Pump();
+            XSync(d, False);
+            XEvent event;
+            while (XCheckTypedWindowEvent(d, mParent->window, KeyPress, &event))
+                keys.push_back(std::to_string(XLookupKeysym(&event.xkey, 0)) + "/" +
+                               std::to_string(event.xkey.state & ControlMask));
+            if (!keys.empty() && owner.calls.size() >= keys.size())
+                break;
+        }
+        return keys;
+    };
+    const std::string ctrlS = std::to_string(XK_s) + "/" + std::to_string(ControlMask);
+
+    mParent->Move(30, 40);
+    mParent->Click(1);
+    PumpFor(window, owner, 2);
+    EXPECT_EQ(focus(), mParent->window) << "a click took the focus";
+    owner.calls.clear();
+    mParent->Key(XK_Control_L, true);
+    mParent->Tap(XK_s);
+    mParent->Key(XK_Control_L, false);
+    const std::vector<std::string> keys = hostKeys();
+    EXPECT_NE(std::find(keys.begin(), keys.end(), ctrlS), keys.end()) << "Ctrl+S was swallowed";
+
+    owner.wantsKeyboard = true;
+    window.Pump();
+    XSync(d, False);
+    EXPECT_NE(focus(), mParent->window);
+    EXPECT_TRUE(window.HasFocus() || focus() != mParent->window);
+    owner.calls.clear();
+    mParent->Tap(XK_F2);
+    const std::vector<std::string> typed = hostKeys();
+    EXPECT_NE(std::find(typed.begin(), typed.end(), std::to_string(XK_F2) + "/0"), typed.end());
+
+    owner.wantsKeyboard = false;
+    window.Pump();
+    XSync(d, False);
+    EXPECT_EQ(focus(), mParent->window) << "the focus was not given back";
+    window.Close();
+}
+
+TEST_F(EditorOnX11, PointerLeavingTheWindowIsReported)
+{
+    // The view hears when the pointer leaves, so a hovered control stops showing its value.
+    InputRecorder owner;
+    CBaseWnd window;
+    ASSERT_NE(window.Open(0, 0, 300, 200, mParent->window, &owner), nullptr);
+    mParent->Move(30, 40);
+    window.Pump();
+    owner.calls.clear();
+    mParent->Move(500, 400);
+    PumpFor(window, owner, 1);
+    EXPECT_EQ(owner.WithoutMoves(), std::vector<std::string>{"leave"});
+    window.Close();
 }
 
 TEST_F(EditorOnX11, PictureShownIsWhatTheServerHolds)

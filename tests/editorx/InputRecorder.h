@@ -13,6 +13,8 @@ public:
     std::vector<std::string> calls;
     int paints = 0;
     int timerTicks = 0;
+    bool takeKeys = true;       // what OnKeyDown answers
+    bool wantsKeyboard = false; // what WantsKeyboard answers
 
     CWindowInput* GetWindowInput() override { return this; }
     void OnWindowPaint() override { ++paints; }
@@ -28,8 +30,10 @@ public:
         std::snprintf(text, sizeof text, "keydown %u '%c' %u", key,
                       character != 0 ? character : '-', keyData & 0xFFFFu);
         calls.push_back(text);
-        return true;
+        return takeKeys;
     }
+    bool WantsKeyboard() override { return wantsKeyboard; }
+    void OnMouseLeave() override { calls.push_back("leave"); }
     bool OnKeyUp(uint32_t key, char character, uint32_t, GUIPoint p) override
     {
         char text[64];

@@ -393,3 +393,71 @@ TEST_F(RoutingTest, InputHidesTheToolTip)
     EXPECT_FALSE(mHead->IsToolTipShown());
     EXPECT_TRUE(mHead->TakeRedrawRequest());
 }
+
+// Escape, Return and F5 close an open dialog also when nothing is captured and the pointer
+// rests on a control of the dialog that does not take the key.
+TEST_F(RoutingTest, EscapeClosesADialogWhereverThePointerRests)
+{
+    AddBackground();
+    Probe* frame = Add("DLOG", GUIRect{300, 300, 500, 400}, 3);
+    frame->dialogId = 10;
+    Add("KNOB", GUIRect{320, 320, 360, 360});
+    for (const int32_t key : {kEscape, kReturn, kF5}) {
+        SCOPED_TRACE(key);
+        mHead->OpenDialog(GUIPoint{200, 200}, 10, 0);
+        ASSERT_EQ(mHead->GetDialogId(), 10);
+        mHead->OnMouseMove(0, GUIPoint{330, 330});
+        ASSERT_NE(mHead->GetHoverObject(), nullptr);
+        ASSERT_EQ(mHead->GetCapturedObject(), nullptr);
+        EXPECT_FALSE(mHead->OnKeyDown('A', 'a', 0));
+        EXPECT_TRUE(mHead->OnKeyDown(key, 0, 0));
+        EXPECT_EQ(mHead->GetDialogId(), 0);
+    }
+}
+
+// When the pointer leaves the window nothing stays hovered and the control that showed its
+// value goes back to its label; a drag in progress keeps its control.
+TEST_F(RoutingTest, LeavingTheWindowEndsTheHover)
+{
+    AddBackground();
+    Probe* knob = Add("KNOB", GUIRect{100, 100, 140, 140});
+    mHead->OnMouseMove(0, GUIPoint{110, 110});
+    ASSERT_TRUE(knob->IsActive());
+    mHead->OnMouseLeave();
+    EXPECT_EQ(mHead->GetHoverObject(), nullptr);
+    EXPECT_FALSE(knob->IsActive());
+    EXPECT_TRUE(mHead->TakeRedrawRequest());
+
+    mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
+    mHead->OnMouseLeave();
+    EXPECT_TRUE(knob->IsActive());
+    EXPECT_EQ(mHead->GetCapturedObject(), knob);
+}
+
+// The view wants the keyboard only while a menu is open or a text field is typed into.
+TEST_F(RoutingTest, KeyboardIsWantedOnlyWhileTyping)
+{
+    AddBackground();
+    Probe* knob = Add("KNOB", GUIRect{100, 100, 140, 140});
+    Probe* edit = Add("EDIT", GUIRect{200, 100, 260, 120});
+    knob->leftClickMenu = 315;
+    EXPECT_FALSE(mHead->WantsKeyboard());
+    mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
+    ASSERT_TRUE(mHead->GetMenu().IsOpen());
+    EXPECT_TRUE(mHead->WantsKeyboard());
+    mHead->OnKeyDown(kEscape, 27, 0);
+    EXPECT_FALSE(mHead->WantsKeyboard());
+
+    edit->takeKeys = true;
+    edit->finishOnKey = true;
+    mHead->OnMouseDown(kLeft, GUIPoint{210, 110});
+    mHead->OnMouseUp(kLeft, GUIPoint{210, 110});
+    EXPECT_TRUE(mHead->WantsKeyboard());
+    EXPECT_TRUE(mHead->OnKeyDown(kReturn, 13, 0));
+    EXPECT_FALSE(mHead->WantsKeyboard());
+
+    knob->leftClickMenu = 0;
+    mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
+    mHead->OnMouseUp(kLeft, GUIPoint{110, 110});
+    EXPECT_FALSE(mHead->WantsKeyboard());
+}
