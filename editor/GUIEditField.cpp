@@ -85,7 +85,10 @@ bool GUIEditField::OnKeyDown(int32_t key, int32_t character, int32_t /*keyData*/
     }
     if (result == CTextEntry::kReturn || result == CTextEntry::kEscape)
         Deactivate();
-    if (owner != nullptr)
+    // Most fields follow the typing; the recorder's file name opens a file, so it is taken
+    // only when Return ends the typing.
+    const bool onReturnOnly = descriptor.group == kParamGroupRecorder;
+    if (owner != nullptr && (!onReturnOnly || result == CTextEntry::kReturn))
         owner->SetParameterText(descriptor, entry.Text());
     Invalidate();
     return result != CTextEntry::kIgnored;

@@ -312,10 +312,12 @@ bool GUIHead::SetParameterText(const CIParameter& d, const char* text)
     switch (d.displayType) {
     case kDisplaySelection:
     case kDisplayText:
-        if (d.group == kParamGroupSystem) {
-            // The system parameter takes the text itself (the program name).
+        if (d.group == kParamGroupSystem || d.group == kParamGroupRecorder) {
+            // The system parameter (the program name) and the recorder (its file name) take
+            // the text itself.
             if (mHost != nullptr)
-                mHost->setValueText(kTypeSystem, d.index, text);
+                mHost->setValueText(d.group == kParamGroupSystem ? kTypeSystem : kTypeRecorder,
+                                    d.index, text);
         } else {
             SetTextValue(d, text);
         }

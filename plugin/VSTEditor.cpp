@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
+#include "common/sys/GlobalData.h"
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
 #include "engine/PIBase.h"
@@ -474,10 +476,37 @@ void CVSTEditor::setValueText(uint32_t type, int32_t index, const char* text)
 {
     if (mSynth == nullptr || text == nullptr)
         return;
+    if (type == kParamTypeRecorder && index == 0) {
+        SetRecordFileName(text);
+        return;
+    }
     if (type != kParamTypeSystem || index != 5)
         return;
     CVSTProgram& programs = mSynth->GetProgramBank();
     programs.SetProgramName(programs.GetCurrentProgram(), text);
+}
+
+void CVSTEditor::SetRecordFileName(const char* text)
+{
+    // A typed name is a file in the folder of the current record file; a path is taken as it
+    // is. Leading and trailing blanks are dropped; nothing is left means no change.
+    std::string name(text);
+    const size_t first = name.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return;
+    name = name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    std::string path = name;
+    if (name.front() != '/') {
+        const std::string current = mRecorder.GetPath();
+        const size_t slash = current.rfind('/');
+        path = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + name;
+    }
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0 || name.find('/', dot) != std::string::npos)
+        path += ".wav";
+    mRecorder.OpenRecordFile(path.c_str(), GlobalData().GetSampleRate());
+    if (mHead != nullptr)
+        mRedrawRequest = 1;
 }
 
 bool CVSTEditor::onFileMenu(int32_t menu, int32_t value)

@@ -72,7 +72,9 @@ public:
     // own; every other write's effect on host parameters is told when the outermost editor call
     // returns (CHostChangeReport).
     void setValue(uint32_t type, int32_t index, float value) override;
-    // Only (9, 5): renames the current program (32 characters).
+    // (9, 5) renames the current program (32 characters); (54, 0) opens the typed record file:
+    // a name goes into the folder of the current record file and gets ".wav" when it has no
+    // extension, a path starting with '/' is taken as it is.
     void setValueText(uint32_t type, int32_t index, const char* text) override;
 
     // The file menu (menu 280): 1 "Load bank...", 2 "Save bank...", 8 "Randomize", 9 "Save sound"
@@ -136,6 +138,7 @@ private:
 
     int CurrentPart() const;
     void IdleWork();
+    void SetRecordFileName(const char* text);
     // Scopes an editor call so the host hears of the changes it made; nothing without a synth.
     class ChangeScope
     {
