@@ -1,6 +1,8 @@
 // The readout.
 #include "editor/GUIInfo.h"
 
+#include <cstring>
+
 #include "editor/ControlPaint.h"
 #include "gui/UnifiedDC.h"
 
@@ -23,6 +25,9 @@ GUIRect GUIInfo::Draw()
     DrawObjectImageOrBackground(*this, 0);
     char text[kControlTextSize];
     FormatObjectValue(*this, text);
+    // Kept cut to its size: the idle tick compares as much.
+    std::strncpy(mShownText, text, sizeof mShownText - 1);
+    mShownText[sizeof mShownText - 1] = 0;
     if (descriptor.group == kRightAlignedGroup && descriptor.index == kRightAlignedIndex) {
         renderer->GetFont().SelectFont(0);
         renderer->SetColor(0xFFFFFF);
@@ -34,4 +39,13 @@ GUIRect GUIInfo::Draw()
         DrawText(body, 2, 2, text, kTextColour);
     }
     return body;
+}
+
+void GUIInfo::OnIdle(int32_t /*page*/)
+{
+    char text[kControlTextSize];
+    FormatObjectValue(*this, text);
+    // Compared as drawn: the text is kept cut to the size of mShownText.
+    if (std::strncmp(text, mShownText, sizeof mShownText - 1) != 0)
+        Invalidate();
 }

@@ -1,4 +1,5 @@
-// The readout (tag "INFO"): its parameter's value text on a picture, redrawn every idle tick.
+// The readout (tag "INFO"): its parameter's value text on a picture, redrawn at the idle tick
+// when the text changed.
 // The readout of system parameter 36 is right-aligned in white.
 //
 // User-interface thread only.
@@ -15,5 +16,9 @@ public:
 
     // Picture 0 or the background, then the value text; answers the rectangle.
     GUIRect Draw() override;
-    void OnIdle(int32_t /*page*/) override { Invalidate(); }
+    void OnIdle(int32_t page) override;
+
+private:
+    // The text last drawn; a tick with the same text draws nothing.
+    char mShownText[64] = {};
 };

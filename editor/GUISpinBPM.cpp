@@ -107,5 +107,7 @@ void GUISpinBPM::OnMouseUp(uint32_t /*flags*/, GUIPoint /*point*/)
 
 void GUISpinBPM::OnIdle(int32_t /*page*/)
 {
-    Invalidate();
+    // Follows tempo changes from the host and the arpeggiator; an unchanged tempo draws nothing.
+    if (QueryEngine(kTempoType, 0) != tempo)
+        Invalidate();
 }

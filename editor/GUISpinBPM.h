@@ -1,7 +1,7 @@
 // The tempo field (tag "SBPM"): the editor host's tempo (value type 13) as "%7.3f" BPM. A drag on
 // the left half moves the whole beats (40..300, the fraction kept); on the right half the
-// fraction in steps of 0.004 (.000 to .996, never into the next beat). Redrawn every idle tick,
-// so it follows tempo changes from the host and the arpeggiator.
+// fraction in steps of 0.004 (.000 to .996, never into the next beat). Redrawn at the idle tick
+// when the tempo changed (the host, the arpeggiator).
 //
 // User-interface thread only.
 #pragma once

@@ -96,4 +96,8 @@ void ReleaseFocus(NativeWindow* window);
 // there. False when the window has no parent to send to.
 bool PassKeyOn(NativeWindow* window);
 
+// Requests the window has sent to its window system since it was created (0 for windows that
+// have none). Tests count them: an idle editor sends none.
+uint64_t RequestCount(const NativeWindow* window);
+
 } // namespace WindowBackend

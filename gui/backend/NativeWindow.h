@@ -16,6 +16,7 @@ struct WindowBackend::NativeWindow
     virtual void TakeFocus() { }
     virtual void ReleaseFocus() { }
     virtual bool PassKeyOn() { return false; }
+    virtual uint64_t RequestCount() const { return 0; }
 };
 
 namespace WindowBackend {

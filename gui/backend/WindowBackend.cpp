@@ -64,4 +64,9 @@ bool PassKeyOn(NativeWindow* window)
     return window != nullptr && window->PassKeyOn();
 }
 
+uint64_t RequestCount(const NativeWindow* window)
+{
+    return window != nullptr ? window->RequestCount() : 0;
+}
+
 } // namespace WindowBackend

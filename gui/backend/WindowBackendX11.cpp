@@ -221,6 +221,9 @@ struct X11Window final : NativeWindow
     int32_t height = 0;
     bool destroyed = false;     // the server destroyed it with its parent
     std::vector<uint8_t> shown; // what was sent, blue, green, red, top row first
+    // What the server lost (exposed) since it was last sent: sent again even when unchanged.
+    GUIRect lost;
+    bool anyLost = false; // the window starts black, as shown holds it
 
     ~X11Window() override
     {
@@ -248,6 +251,22 @@ struct X11Window final : NativeWindow
                 r, GUIRect{0, 0, std::min(pictureWidth, width), std::min(pictureHeight, height)},
                 area))
             return false;
+        // What the server shows already is not sent again: an idle tick that changes no pixel
+        // sends no request.
+        const size_t rowBytes = size_t(area.Width()) * 3;
+        bool changed = false;
+        for (int32_t y = area.top; y < area.bottom && !changed; ++y)
+            changed = std::memcmp(&shown[(size_t(y) * size_t(width) + size_t(area.left)) * 3],
+                                  topRow + ptrdiff_t(y) * rowStep + ptrdiff_t(area.left) * 3,
+                                  rowBytes) != 0;
+        GUIRect common;
+        if (anyLost && IntersectGUIRect(lost, area, common))
+            changed = true;
+        if (!changed)
+            return true;
+        if (anyLost && lost.left >= area.left && lost.top >= area.top && lost.right <= area.right &&
+            lost.bottom <= area.bottom)
+            anyLost = false;
         const bool direct = image->bits_per_pixel == 32;
         for (int32_t y = area.top; y < area.bottom; ++y) {
             const uint8_t* source = topRow + ptrdiff_t(y) * rowStep + ptrdiff_t(area.left) * 3;
@@ -295,6 +314,11 @@ struct X11Window final : NativeWindow
                 event.type = EventType::Exposed;
                 event.area = GUIRect{x.xexpose.x, x.xexpose.y, x.xexpose.x + x.xexpose.width,
                                      x.xexpose.y + x.xexpose.height};
+                if (anyLost)
+                    UnionGUIRect(lost, event.area, lost);
+                else
+                    lost = event.area;
+                anyLost = true;
                 return true;
             case ButtonPress:
             case ButtonRelease:
@@ -407,6 +431,8 @@ struct X11Window final : NativeWindow
         SendKeyToParent(lastKey);
         return true;
     }
+
+    uint64_t RequestCount() const override { return uint64_t(XNextRequest(display)) - 1; }
 
     // The key event as the server gave it, addressed to the parent; it climbs from there to the
     // nearest ancestor whose client takes keys (the host's own window).

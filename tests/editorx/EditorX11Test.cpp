@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "InputRecorder.h"
+#include "common/sys/GlobalData.h"
 #include "gui/BaseWnd.h"
 #include "gui/VirtualKeys.h"
 #include "gui/WindowBackend.h"
@@ -325,6 +328,38 @@ TEST_F(EditorOnX11, PointerLeavingTheWindowIsReported)
     PumpFor(window, owner, 1);
     EXPECT_EQ(owner.WithoutMoves(), std::vector<std::string>{"leave"});
     window.Close();
+}
+
+TEST_F(EditorOnX11, AnIdleEditorSendsTheServerNothing)
+{
+    // Once the editor (with the build's layout) has drawn itself, idle ticks that change no
+    // pixel send no request to the X server: no picture, no round trip.
+    const std::string layout = std::string(GlobalData().GetDataFolder()) + "TESSARAN.gui";
+    {
+        std::ifstream in(std::string(TESSARAN_DATA_BUILD_DIR) + "/TESSARAN.gui", std::ios::binary);
+        std::ofstream out(layout, std::ios::binary);
+        ASSERT_TRUE(in && out);
+        out << in.rdbuf();
+    }
+    Plugin plugin;
+    ASSERT_NE(plugin.effect, nullptr);
+    mParent->Move(900, 900); // the pointer away from the editor: no hover, no tool tip
+    ASSERT_TRUE(plugin.Open(*mParent));
+    const WindowBackend::NativeWindow* native = plugin.Editor().GetWindow().GetNative();
+    // Settle: the first ticks draw what the open left to them.
+    for (int i = 0; i < 10; ++i) {
+        plugin.Idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const uint64_t before = WindowBackend::RequestCount(native);
+    EXPECT_GT(before, 0u);
+    for (int i = 0; i < 40; ++i) {
+        plugin.Idle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(WindowBackend::RequestCount(native), before);
+    plugin.Close();
+    std::remove(layout.c_str());
 }
 
 TEST_F(EditorOnX11, PictureShownIsWhatTheServerHolds)
