@@ -141,6 +141,8 @@ void GUIHead::PaintWindowRect(const GUIRect& r)
 
 void GUIHead::Redraw()
 {
+    if (mObjects.empty() && !mLayoutProblem.empty() && mRenderer != nullptr)
+        DrawLayoutProblem();
     // The page's objects in layer order, then the open dialog's: nothing of the page, whatever
     // its layer, paints over an open dialog.
     for (const bool dialog : {false, true})

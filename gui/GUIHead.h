@@ -277,8 +277,12 @@ public:
     // foreign file; the objects stop at a refused picture, at the end of the file or after
     // GUIResource::kMaxObjects. Objects bound to inactive descriptors are left out outside
     // layout-edit mode; the page background becomes 960 x 650. The list ends sorted by layer.
+    // A file that is missing or does not read leaves a message naming the file and its folder,
+    // logged once per message; the view draws it while it holds no objects.
     void LoadLayout();
     void LoadLayoutFrom(const std::string& path);
+    // Empty after a layout was read.
+    const std::string& GetLayoutProblem() const { return mLayoutProblem; }
     // Only in layout-edit mode: marks the pictures the objects use and writes the file through
     // a temporary file renamed over it. False when nothing was written.
     bool SaveLayout();
@@ -329,6 +333,8 @@ private:
     void ForgetObject(const GUIObject* object);
     // The object belongs to the dialog that is open.
     bool InOpenDialog(const GUIObject& object) const;
+    void NoteLayoutProblem(const std::string& path);
+    void DrawLayoutProblem();
     void PaintWindow();
     void PaintWindowRect(const GUIRect& r);
 
@@ -366,4 +372,5 @@ private:
     uint8_t mTipShown = 0;
     GUIRect mTipRect;
     int mCurrentPart = 0;
+    std::string mLayoutProblem;
 };

@@ -2,10 +2,14 @@
 // mode, and one object's record.
 #include "gui/GUIHead.h"
 
+#include <cstdio>
+
 #include "common/sys/OSystem.h"
 #include "gui/GLBitmapCache.h"
 #include "gui/GUIObjectFactory.h"
 #include "gui/GUIResource.h"
+#include "gui/UnifiedDC.h"
+#include "platform/Directory.h"
 #include "tables/ParameterTable.h"
 
 namespace {
@@ -121,16 +125,37 @@ void GUIHead::LoadLayout()
     LoadLayoutFrom(system.MakePath(GUIResource::kFileName));
 }
 
+void GUIHead::NoteLayoutProblem(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const bool missing = platform::StatPath(path) == platform::PathKind::Missing;
+    mLayoutProblem = "The editor layout " + name + (missing ? " is missing" : " cannot be read") +
+                     " in the folder " + folder;
+    // Once per message: an editor opened again and again does not repeat it.
+    static std::string logged;
+    if (logged != mLayoutProblem) {
+        logged = mLayoutProblem;
+        std::fprintf(stderr, "TESSARAN: %s\n", mLayoutProblem.c_str());
+    }
+}
+
 void GUIHead::LoadLayoutFrom(const std::string& path)
 {
+    mLayoutProblem.clear();
     GUIResource file;
-    if (!file.OpenForReading(path) || !file.ReadHeader())
+    if (path.empty() || !file.OpenForReading(path) || !file.ReadHeader()) {
+        NoteLayoutProblem(path.empty() ? std::string(GUIResource::kFileName) : path);
         return;
+    }
     {
         CGLBitmapCache cache;
         // Objects are not read from what may be the inside of a refused picture.
-        if (file.ReadBitmaps(cache) == GUIResource::EBitmapResult::kRefused)
+        if (file.ReadBitmaps(cache) == GUIResource::EBitmapResult::kRefused) {
+            NoteLayoutProblem(path);
             return;
+        }
     }
     for (int32_t count = 0; count < GUIResource::kMaxObjects; ++count) {
         std::unique_ptr<GUIObject> object = file.ReadObject();
@@ -145,6 +170,21 @@ void GUIHead::LoadLayoutFrom(const std::string& path)
         }
         AddObject(std::move(object));
     }
+}
+
+void GUIHead::DrawLayoutProblem()
+{
+    // White on black, two lines: what is wrong, then where it was looked for.
+    mRenderer->SetColor(0x000000);
+    mRenderer->FillRect(GUIRect{0, 0, mRenderer->GetWidth(), mRenderer->GetHeight()}, 1.0f);
+    mRenderer->GetFont().SelectFont(0);
+    mRenderer->SetColor(0xFFFFFF);
+    const size_t split = mLayoutProblem.find(" in the folder ");
+    const std::string first = mLayoutProblem.substr(0, split);
+    const std::string second =
+        split == std::string::npos ? std::string() : mLayoutProblem.substr(split + 1);
+    mRenderer->DrawText(20, 20, first.c_str(), -1, CUnifiedDC::kTextTransparent, 2);
+    mRenderer->DrawText(20, 40, second.c_str(), -1, CUnifiedDC::kTextTransparent, 2);
 }
 
 void GUIHead::MarkUsedBitmaps()

@@ -7,14 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "common/sys/GlobalData.h"
 #include "engine/MIDI.h"
 #include "engine/ParamNames.h"
 #include "gui/BaseWnd.h"
 #include "gui/GUIHead.h"
+#include "gui/WindowBackend.h"
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
+#include "support/TempDataFolder.h"
 
 namespace {
 
@@ -552,6 +555,43 @@ TEST_F(EditorHost, SwitchesReadZeroOrOne)
         synth.setParameter(index, 1.0f);
         EXPECT_EQ(synth.getParameter(index), 1.0f) << index;
     }
+}
+
+TEST_F(EditorHost, AMissingLayoutIsNamedInTheWindowAndLoggedOnce)
+{
+    // Without its layout file the editor does not open black and mute: the window says which
+    // file is missing in which folder, and the log says it once however often it opens.
+    // A folder of this test's own, so that no other test logged the same message before.
+    TempDataFolder empty;
+    CVSTEditor& editor = mPlugin->Editor();
+    const std::string folder = GlobalData().GetDataFolder();
+    ASSERT_EQ(folder, empty.DataFolder());
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(mPlugin->Open());
+    mPlugin->Close();
+    ASSERT_TRUE(mPlugin->Open());
+    const std::string log = testing::internal::GetCapturedStderr();
+    GUIHead* head = editor.GetViewManager();
+    ASSERT_NE(head, nullptr);
+    const std::string& problem = head->GetLayoutProblem();
+    EXPECT_NE(problem.find("TESSARAN.gui is missing"), std::string::npos) << problem;
+    EXPECT_NE(problem.find(folder), std::string::npos) << problem;
+    size_t logged = 0;
+    for (size_t at = log.find(problem); at != std::string::npos; at = log.find(problem, at + 1))
+        ++logged;
+    EXPECT_EQ(logged, 1u) << log;
+    // Both lines of text are on the screen: light pixels in the rows of each.
+    int light[2] = {0, 0};
+    for (int line = 0; line < 2; ++line)
+        for (int y = 20 + 20 * line; y < 34 + 20 * line; ++y)
+            for (int x = 20; x < 400; ++x) {
+                uint8_t bgr[3] = {};
+                ASSERT_TRUE(WindowBackend::ReadPixel(editor.GetWindow().GetNative(), x, y, bgr));
+                light[line] += bgr[0] > 200 && bgr[1] > 200 && bgr[2] > 200 ? 1 : 0;
+            }
+    EXPECT_GT(light[0], 50);
+    EXPECT_GT(light[1], 50);
+    mPlugin->Close();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // the server, scripted events played through XTest, and the errors of the mode.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -41,11 +42,14 @@ Picture HeadlessEditorPicture()
 TEST(HostEditorMode, SnapshotIsThe960By650WindowAndEqualsTheHeadlessSurface)
 {
     // The window the host reads back from the X server is the editor's size and shows, pixel for
-    // pixel, what the headless window shows for the same state.
+    // pixel, what the headless window shows for the same state (the same data folder, so the
+    // same words about the layout that is not there).
     TESSARAN_REQUIRE_XVFB();
     Picture underX;
     std::string error;
-    ASSERT_TRUE(SnapshotEditorUnderX({}, underX, error)) << error;
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    ASSERT_NE(dataHome, nullptr);
+    ASSERT_TRUE(SnapshotEditorUnderX({}, underX, error, dataHome)) << error;
     EXPECT_EQ(underX.width, 960);
     EXPECT_EQ(underX.height, 650);
     const Picture headless = HeadlessEditorPicture();

@@ -216,7 +216,7 @@ bool WriteBmpPicture(const std::string& path, const Picture& picture, std::strin
 }
 
 bool SnapshotEditorUnderX(const std::vector<std::string>& extraArgs, Picture& picture,
-                          std::string& error)
+                          std::string& error, const std::string& dataHome)
 {
     std::string why;
     const std::string display = XvfbServer::Display(&why);
@@ -231,6 +231,8 @@ bool SnapshotEditorUnderX(const std::vector<std::string>& extraArgs, Picture& pi
     args.insert(args.end(), extraArgs.begin(), extraArgs.end());
     auto environment = scratch.IsolatedEnvironment();
     environment.emplace_back("DISPLAY", display);
+    if (!dataHome.empty())
+        environment.emplace_back("XDG_DATA_HOME", dataHome);
     const HostRunResult run = RunVstHost(args, environment);
     if (run.exitCode != 0) {
         error = "vsthost exited with " + std::to_string(run.exitCode) + ": " + run.err;

@@ -65,9 +65,10 @@ struct PictureTolerance
 // Runs build/vsthost with the plug-in of this build, --editor and --editor-snapshot under the
 // tests' Xvfb server (started when needed), with extraArgs added (--program N, --load-chunk FILE,
 // --editor-events FILE, ...), and reads the snapshot back. False with the reason (no Xvfb, the
-// host failed and what it said).
+// host failed and what it said). The host runs with home and settings folders of its own;
+// dataHome, when given, is its XDG_DATA_HOME (to share a data folder with the test).
 bool SnapshotEditorUnderX(const std::vector<std::string>& extraArgs, Picture& picture,
-                          std::string& error);
+                          std::string& error, const std::string& dataHome = {});
 
 // What a window shows (headless or X11), read back through the window back end.
 Picture CaptureWindow(const CBaseWnd& window);
