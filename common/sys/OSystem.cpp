@@ -14,6 +14,10 @@
 
 namespace {
 
+// Said when xdg-open could not be started; its name comes first so that a long path, cut to
+// the message's size, never hides it.
+constexpr const char* kNoOpener = "xdg-open is missing: cannot open >%s<";
+
 // The message is formatted into a 128-byte buffer with a bound: a long path is cut, never
 // written past the end.
 int ShowNotFound(const char* format, const char* what)
@@ -39,17 +43,21 @@ const char* COSystem::MakePath(const char* name)
 
 int COSystem::OpenDocument(const char* path)
 {
-    if (path && *path && platform::StatPath(path) != platform::PathKind::Missing &&
-        platform::OpenWithAssociatedProgram(path))
+    if (!path || !*path || platform::StatPath(path) == platform::PathKind::Missing)
+        return ShowNotFound("Document >%s< not found", path);
+    if (platform::OpenWithAssociatedProgram(path))
         return kOpenSucceeded;
-    return ShowNotFound("Document >%s< not found", path);
+    // The file is there: what is missing is the program that opens it.
+    return ShowNotFound(kNoOpener, path);
 }
 
 int COSystem::OpenWebPage(const char* address)
 {
-    if (address && *address && platform::OpenWithAssociatedProgram(address))
+    if (!address || !*address)
+        return ShowNotFound("Web page >%s< not found", address);
+    if (platform::OpenWithAssociatedProgram(address))
         return kOpenSucceeded;
-    return ShowNotFound("Web page >%s< not found", address);
+    return ShowNotFound(kNoOpener, address);
 }
 
 bool IsDirectory(const char* path)

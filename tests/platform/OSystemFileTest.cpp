@@ -111,9 +111,10 @@ TEST(OSystem, OpenDocumentAndWebPage)
     shell.succeeds = false;
     sink.answer = 2;
     EXPECT_EQ(sys.OpenWebPage("https://x.example/"), 2);
-    EXPECT_EQ(sink.messages.back().text, "Web page >https://x.example/< not found");
+    // Without a program to open them, the message names the one that is missing.
+    EXPECT_EQ(sink.messages.back().text, "xdg-open is missing: cannot open >https://x.example/<");
     EXPECT_EQ(sys.OpenDocument(manual.c_str()), 2);
-    EXPECT_EQ(sink.messages.back().text, "Document >" + manual + "< not found");
+    EXPECT_EQ(sink.messages.back().text, "xdg-open is missing: cannot open >" + manual + "<");
 }
 
 // A path too long for the 128-character message is cut inside the message, never overrun.
@@ -131,7 +132,9 @@ TEST(OSystem, LongPathMessageIsBounded)
     ASSERT_EQ(sink.messages.size(), 3u);
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(sink.messages[i].text.size(), 127u);
-        EXPECT_EQ(sink.messages[i].text.rfind(i == 0 ? "Document >/ppp" : "Web page >/ppp", 0), 0u);
+        EXPECT_EQ(sink.messages[i].text.rfind(
+                      i == 0 ? "Document >/ppp" : "xdg-open is missing: cannot open >/ppp", 0),
+                  0u);
     }
     EXPECT_EQ(sink.messages[2].text, "Document >< not found");
 }
