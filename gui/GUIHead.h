@@ -266,6 +266,9 @@ public:
     bool EndEdit(const CIParameter& descriptor);
     // The modulation wheel's position 0..127.
     void SetModWheelPosition(int32_t position);
+    // The value of the descriptor's value menu that the control's value selects; false when
+    // the descriptor has no menu or no value.
+    bool GetMenuValue(const CIParameter& descriptor, int32_t& value);
     // The next, previous, first or last value of the descriptor's value menu for a navigation
     // key; the value itself without a menu.
     int32_t StepItemValue(const CIParameter& descriptor, int32_t value, int32_t key);
@@ -326,7 +329,8 @@ private:
                           DataKind kind);
     void HideToolTip();
     // Opens a menu of the table at the position (the menu table is the parameter interface's).
-    void OpenMenu(GUIPoint position, int32_t menuId);
+    // With a control, the entry of the control's value is marked and highlighted.
+    void OpenMenu(GUIPoint position, int32_t menuId, const GUIObject* control = nullptr);
     bool CloseDialogOnKey(int32_t key);
     bool Contains(const GUIObject* object) const;
 

@@ -52,13 +52,19 @@ void GUIHead::HideToolTip()
     RequestRedraw();
 }
 
-void GUIHead::OpenMenu(GUIPoint position, int32_t menuId)
+void GUIHead::OpenMenu(GUIPoint position, int32_t menuId, const GUIObject* control)
 {
     CPIBase* parameters = GetParameterInterface();
     if (parameters == nullptr)
         return;
     if (!mMenu.IsOpen())
         mMenu.SetMenuTable(&parameters->GetMenuResource());
+    // The control's current choice shows: checked, and highlighted when the menu opens.
+    int32_t current = CUIMenu::kNoValue;
+    if (control != nullptr && control->descriptor.menuId == menuId &&
+        !GetMenuValue(control->descriptor, current))
+        current = CUIMenu::kNoValue;
+    mMenu.SetCurrentValue(current);
     mMenu.Open(mRenderer, position.x, position.y, menuId, GUIRect{}, 1);
 }
 
@@ -106,7 +112,7 @@ void GUIHead::OnMouseDown(uint32_t flags, GUIPoint point)
             object->Activate();
             object->OnMouseDown(flags, point);
         } else {
-            OpenMenu(object->GetLeftClickMenuAnchor(), menuId);
+            OpenMenu(object->GetLeftClickMenuAnchor(), menuId, object);
             mContextObject = object;
         }
     }
@@ -306,7 +312,7 @@ void GUIHead::OnContextMenu(GUIPoint point)
         return;
     }
     if (menuId > 0) {
-        OpenMenu(object->GetContextMenuAnchor(), menuId);
+        OpenMenu(object->GetContextMenuAnchor(), menuId, object);
         return;
     }
     menuId = object->GetParameterMenu(GetParameterInterface(), point);

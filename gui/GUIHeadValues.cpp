@@ -352,6 +352,15 @@ void GUIHead::SetModWheelPosition(int32_t position)
         mHost->setModWheel(position);
 }
 
+bool GUIHead::GetMenuValue(const CIParameter& d, int32_t& value)
+{
+    float v = 0.0f;
+    if (d.menuId <= 0 || !GetFloatValue(d, v))
+        return false;
+    value = Steps(v, d.maximum);
+    return true;
+}
+
 int32_t GUIHead::StepItemValue(const CIParameter& d, int32_t value, int32_t key)
 {
     if (d.menuId <= 0)

@@ -150,6 +150,8 @@ void CUIMenu::Open(CUnifiedDC* renderer, int32_t x, int32_t y, int32_t menuId,
     mWidth = mTable->openWidth;
     mHeight = mTable->openHeight;
     mHighlight = 1;
+    if (const int32_t current = MarkCurrentValue(); current > 0)
+        mHighlight = current;
     mFullWidth = mWidth + std::abs(kShadowX);
     mFullHeight = mHeight + std::abs(kShadowY);
 
@@ -180,6 +182,23 @@ void CUIMenu::Open(CUnifiedDC* renderer, int32_t x, int32_t y, int32_t menuId,
     mOpen = 1;
     Draw();
     OpenHighlightedSubmenu();
+}
+
+int32_t CUIMenu::MarkCurrentValue()
+{
+    if (mCurrentValue == kNoValue)
+        return 0;
+    int32_t found = 0;
+    Select();
+    MenuPoint origin;
+    for (MenuEntry* entry = mTable->GetCursorEntry(origin); entry != nullptr;
+         entry = mTable->NextEntryRow(origin)) {
+        const bool current = entry->kind == kMenuEntryItem && entry->value == mCurrentValue;
+        entry->state = current ? 1 : 0;
+        if (current && found == 0)
+            found = entry->position;
+    }
+    return found;
 }
 
 void CUIMenu::Draw()
@@ -250,6 +269,7 @@ void CUIMenu::OpenHighlightedSubmenu()
     Select();
     const MenuRect row = mTable->GetItemRect(mHighlight);
     auto submenu = std::make_unique<CUIMenu>(mTable);
+    submenu->mCurrentValue = mCurrentValue;
     submenu->Open(mRenderer, mX + row.right + kSubmenuGap, mY + row.top, entry->subMenuId,
                   Offset(ToRect(row), mX, mY), 1);
     if (submenu->IsOpen())

@@ -2,6 +2,7 @@
 // cascading submenus and the window pixels under them saved and put back.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 
@@ -51,6 +52,12 @@ public:
     // bottom edges, drawn, and the submenu of its first entry opens when that entry is a link.
     void Open(CUnifiedDC* renderer, int32_t x, int32_t y, int32_t menuId, const GUIRect& anchor,
               int32_t kind);
+    // The value the menu's control holds, for the next Open (and the submenus it opens): the
+    // item of that value carries the check mark, every other item of the menu none, and it is
+    // the highlighted entry when the menu opens. kNoValue (the default) leaves the marks as
+    // they are and highlights the first entry. The value stays until it is set again.
+    static constexpr int32_t kNoValue = INT32_MIN;
+    void SetCurrentValue(int32_t value) { mCurrentValue = value; }
     bool IsOpen() const { return mOpen != 0; }
     // The menu table the menu opens its menus from; only while the menu is closed.
     void SetMenuTable(CUIMenuResource* table)
@@ -112,7 +119,11 @@ private:
     // True when the point lies in the full rectangle of this level or of a level below it.
     bool ContainsPoint(int32_t x, int32_t y) const;
 
+    // Marks the item of the current value and answers its position; 0 when none has it.
+    int32_t MarkCurrentValue();
+
     CUIMenuResource* mTable = nullptr;
+    int32_t mCurrentValue = kNoValue;
     uint8_t mOpen = 0;
     int32_t mMenuId = 0;
     int32_t mStart = -1;

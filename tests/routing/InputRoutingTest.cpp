@@ -3,7 +3,10 @@
 // dialogs, the context-menu rules and what each menu choice does.
 #include "RoutingFixture.h"
 
+#include <algorithm>
+
 #include "engine/ParamNames.h"
+#include "engine/UIMenuResource.h"
 #include "gui/GUIObjectFactory.h"
 
 using namespace routing;
@@ -412,6 +415,43 @@ TEST_F(RoutingTest, EscapeClosesADialogWhereverThePointerRests)
         EXPECT_FALSE(mHead->OnKeyDown('A', 'a', 0));
         EXPECT_TRUE(mHead->OnKeyDown(key, 0, 0));
         EXPECT_EQ(mHead->GetDialogId(), 0);
+    }
+}
+
+// A selection's menu opens on the current choice: the entry of the control's value carries the
+// check mark (and no other entry does) and is the highlighted entry.
+TEST_F(RoutingTest, MenuOpensWithTheCurrentChoiceCheckedAndHighlighted)
+{
+    AddBackground();
+    Probe* selection = Add("SELE", GUIRect{100, 100, 140, 120});
+    selection->leftClickMenu = 315; // the sound types
+    selection->descriptor.kind = kParamKindSynth;
+    selection->descriptor.group = kParamGroupPart;
+    selection->descriptor.index = 12;
+    selection->descriptor.menuId = 315;
+    selection->descriptor.maximum = 128.0f;
+    CUIMenuResource& table = mHost.parameters.GetMenuResource();
+    struct Case
+    {
+        int32_t value;
+        int32_t position;
+    };
+    // Values 2, 1, 5 and 6 at positions 1 to 4; no entry has 0 (nothing marked, the first lit).
+    for (const Case c : {Case{5, 3}, Case{1, 2}, Case{0, 0}}) {
+        SCOPED_TRACE(c.value);
+        mHost.value = float(c.value) / 128.0f;
+        mHead->OnMouseDown(kLeft, GUIPoint{110, 110});
+        CUIMenu& menu = mHead->GetMenu();
+        ASSERT_TRUE(menu.IsOpen());
+        EXPECT_EQ(menu.GetHighlight(), std::max(c.position, 1));
+        table.OpenMenu(315);
+        for (int32_t position = 1; position <= 4; ++position) {
+            const MenuEntry* entry = table.FindItemAtPosition(position);
+            ASSERT_NE(entry, nullptr) << position;
+            EXPECT_EQ(entry->state != 0, position == c.position) << position;
+        }
+        mHead->OnKeyDown(kEscape, 27, 0);
+        ASSERT_FALSE(menu.IsOpen());
     }
 }
 
