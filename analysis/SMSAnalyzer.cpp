@@ -515,8 +515,16 @@ int CSMSAnalyzer::GetFramePeakCount(int frame)
     return peaks ? peaks->GetPeakCount() : 0;
 }
 
-float CSMSAnalyzer::GetProgress() const
+float CSMSAnalyzer::GetProgress()
 {
+    if (mSoundType != kPartialTracks) {
+        // One frame every hop of the sound's samples.
+        const double samples = static_cast<double>(mSegment.GetAudio().GetSize());
+        if (!(samples > 0.0) || mHopSize <= 0)
+            return 0.0f;
+        const double done = static_cast<double>(mSegment.GetFrameCount()) * mHopSize / samples;
+        return static_cast<float>(std::clamp(done, 0.0, 1.0) * 100.0);
+    }
     if (mHqBlockCount == 0)
         return 0.0f;
     return static_cast<float>(mSliceCounter) * 100.0f / static_cast<float>(mHqBlockCount);

@@ -96,8 +96,9 @@ public:
     float* GetFramePeakFreqs(int frame);
     float* GetFramePeakMags(int frame);
     int GetFramePeakCount(int frame);
-    // Percent done of the own partial tracker's file; 0 for the other sound types.
-    float GetProgress() const;
+    // Percent done of the running analysis: blocks of the own partial tracker's file, or frames
+    // found against the frames the imported sound holds; 0 before a start.
+    float GetProgress();
 
     bool IsRunning() const { return mRunning; }
     bool IsFinished() const { return mFinished; }

@@ -232,7 +232,8 @@ private:
     void DrawVoiceMarkers();
     void DrawAxisLabels();
     void DrawFrequencyAxis();
-    void DrawAnalyzerOptions();
+    // The header; the second line names the data set, or says secondLine when given.
+    void DrawAnalyzerOptions(const char* secondLine = nullptr);
     void DrawSampleKey();
     void CaptureDisplay();
     void RestoreDisplay();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfenv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -31,6 +32,7 @@ constexpr double kProgressFrameSeconds = 0.005805;
 constexpr double kProgressTopFrequency = 20000.0;
 // Labels of one axis: never more than this many, whatever the axis holds.
 constexpr int32_t kMostLabels = 200;
+constexpr int32_t kLabelGap = 2; // pixels kept free between two time labels
 // Pixel positions further out than this are off every surface; coordinates are limited to it
 // before they become integers.
 constexpr double kFarOut = 100000.0;
@@ -413,9 +415,11 @@ void CUIResynth::DrawProgress()
 {
     char text[64];
     CSMSAnalyzer& analyzer = *mAnalyzer;
+    std::snprintf(text, sizeof text, "Analyzing sample... %3.0f%% completed",
+                  static_cast<double>(analyzer.GetProgress()));
+    // The header stays while the analysis runs; its second line tells how far it has come.
+    DrawAnalyzerOptions(text);
     if (analyzer.GetSoundType() == CSMSAnalyzer::kPartialTracks) {
-        std::snprintf(text, sizeof text, "Analyzing sample... %3.0f%% completed",
-                      static_cast<double>(analyzer.GetProgress()));
         Text(52, 70, text, kWhite);
         return;
     }
@@ -501,6 +505,7 @@ void CUIResynth::DrawAxisLabels()
     const double firstIndex = std::floor(a.startTime / unit);
     renderer->GetFont().SelectFont(0);
     char text[64];
+    int32_t nextFree = INT32_MIN; // the first column after the last label drawn and its gap
     for (int32_t k = 0; k < kMostLabels; ++k) {
         const double t = (firstIndex + k) * unit;
         const double column = (t - a.startTime) / a.secondsPerPixel;
@@ -513,9 +518,15 @@ void CUIResynth::DrawAxisLabels()
         Line(tx, static_cast<float>(y + 283), tx, static_cast<float>(y + 289), kWhite);
         std::snprintf(text, sizeof text, format, t);
         const int32_t n = static_cast<int32_t>(std::strlen(text));
+        // A label that would run into the one before it is left out (the tick mark stays).
+        const int32_t width = renderer->GetFont().GetTextWidth(text) / 4; // quarter pixels
+        const int32_t left = c < 2 * n ? c : c - width / 2;
+        if (left < nextFree || !(c < 2 * n || c < kDisplayWidth - 2 * n))
+            continue;
+        nextFree = left + width + kLabelGap;
         if (c < 2 * n)
             Text(kDisplayLeft + c, 290, text, kWhite, kTextFlags);
-        else if (c < kDisplayWidth - 2 * n)
+        else
             Text(kDisplayLeft + c, 290, text, kWhite, kCentredText);
     }
 }
@@ -560,7 +571,7 @@ void CUIResynth::DrawFrequencyAxis()
     }
 }
 
-void CUIResynth::DrawAnalyzerOptions()
+void CUIResynth::DrawAnalyzerOptions(const char* secondLine)
 {
     CPIBase* parameters = Parameters();
     Text(10, 7, "Analyzer Options", kWhite);
@@ -574,7 +585,9 @@ void CUIResynth::DrawAnalyzerOptions()
         Text(160, 7, "error", kValue);
         Text(280, 7, "error", kValue);
     }
-    if (const CResynator* r = DataSet())
+    if (secondLine != nullptr)
+        Text(10, 19, secondLine, kWhite);
+    else if (const CResynator* r = DataSet())
         Text(10, 19, r->GetName(), kWhite);
 }
 
