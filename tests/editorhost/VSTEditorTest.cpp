@@ -3,6 +3,7 @@
 // the automation gesture.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
 #include "support/TempDataFolder.h"
+#include "tables/ParameterTable.h"
 
 namespace {
 
@@ -592,6 +594,34 @@ TEST_F(EditorHost, AMissingLayoutIsNamedInTheWindowAndLoggedOnce)
     EXPECT_GT(light[0], 50);
     EXPECT_GT(light[1], 50);
     mPlugin->Close();
+}
+
+TEST_F(EditorHost, TypedRecordFileNameOpensThatFile)
+{
+    // The recorder's file field hands its text over on Return: a name becomes a file beside
+    // the current record file, ".wav" added when it has none; the field then shows that name.
+    CVSTEditor& editor = mPlugin->Editor();
+    ASSERT_TRUE(mPlugin->Open());
+    GUIHead* head = editor.GetViewManager();
+    ASSERT_NE(head, nullptr);
+    const CIParameter* field = FindParameter(kParamGroupRecorder, 0, 0);
+    ASSERT_NE(field, nullptr);
+    const std::string folder = GlobalData().GetDataFolder();
+    head->SetParameterText(*field, "take one");
+    CWaveIO& recorder = editor.GetWaveRecorder();
+    EXPECT_TRUE(recorder.IsOpen());
+    EXPECT_EQ(std::string(recorder.GetPath()), folder + "take one.wav");
+    char text[CVSTEditor::kTextSize] = {};
+    editor.getValueText(kParamTypeRecorder, 0, text);
+    EXPECT_EQ(std::string(text).rfind("take one", 0), 0u) << text;
+    editor.setValueText(kParamTypeRecorder, 0, "second.wav");
+    EXPECT_EQ(std::string(recorder.GetPath()), folder + "second.wav");
+    editor.setValueText(kParamTypeRecorder, 0, "   ");
+    EXPECT_EQ(std::string(recorder.GetPath()), folder + "second.wav");
+    recorder.StopRecording();
+    mPlugin->Close();
+    std::remove((folder + "take one.wav").c_str());
+    std::remove((folder + "second.wav").c_str());
 }
 
 } // namespace
