@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "FxRig.h"
@@ -104,35 +105,58 @@ void SetUpMod(FxRig& rig, int type, float delay, float depth, float feedback)
 }
 } // namespace
 
-TEST(ModEffect, PhaserFlangerAndChorusStayStableOnLongNoise)
+namespace {
+// One case of the long-noise run: effect type (phaser, flanger, chorus), rate and feedback.
+class ModEffectLongNoise : public ::testing::TestWithParam<ModCase>
+{ };
+} // namespace
+
+TEST_P(ModEffectLongNoise, StaysStable)
 {
     // Largest Delay and Depth with the strongest feedback of either sign, at 44.1 and 96 kHz: the
-    // output neither grows nor turns non-finite over a minute of noise.
+    // output neither grows nor turns non-finite over a minute of noise. Each case is a test of its
+    // own, so the twelve minutes of audio render side by side.
+    const auto [type, rate, feedback] = GetParam();
     const double seconds = kSanitizedBuild ? 3.0 : 60.0;
-    for (int rate : {44100, 96000}) {
-        for (int type : {0, 1, 2}) {
-            for (float feedback : {0.0f, 128.0f}) {
-                FxRig rig(rate);
-                SetUpMod(rig, type, 128, 128, feedback);
-                const size_t n = static_cast<size_t>(seconds * rate);
-                const auto in = Noise(n, 0.1f, 11);
-                std::vector<float> outL, outR;
-                rig.Run(in, in, outL, outR);
-                ASSERT_TRUE(AllFinite(outL)) << rate << " " << type << " " << feedback;
-                ASSERT_TRUE(AllFinite(outR)) << rate << " " << type << " " << feedback;
-                const size_t second = static_cast<size_t>(rate);
-                const double early = Rms(outL, second, 2 * second);
-                const double late = Rms(outL, n - second, n);
-                EXPECT_LT(late, 2.0 * early) << rate << " " << type << " " << feedback;
-                EXPECT_LT(late, 5.0) << rate << " " << type << " " << feedback;
-                const float peak =
-                    *std::max_element(outL.begin(), outL.end(),
-                                      [](float a, float b) { return std::fabs(a) < std::fabs(b); });
-                EXPECT_LT(std::fabs(peak), 50.0f) << rate << " " << type << " " << feedback;
-            }
-        }
-    }
+    FxRig rig(rate);
+    SetUpMod(rig, type, 128, 128, feedback);
+    const size_t n = static_cast<size_t>(seconds * rate);
+    const auto in = Noise(n, 0.1f, 11);
+    std::vector<float> outL, outR;
+    rig.Run(in, in, outL, outR);
+    ASSERT_TRUE(AllFinite(outL));
+    ASSERT_TRUE(AllFinite(outR));
+    const size_t second = static_cast<size_t>(rate);
+    const double early = Rms(outL, second, 2 * second);
+    const double late = Rms(outL, n - second, n);
+    EXPECT_LT(late, 2.0 * early);
+    EXPECT_LT(late, 5.0);
+    const float peak = *std::max_element(
+        outL.begin(), outL.end(), [](float a, float b) { return std::fabs(a) < std::fabs(b); });
+    EXPECT_LT(std::fabs(peak), 50.0f);
 }
+
+namespace {
+std::vector<ModCase> LongNoiseCases()
+{
+    std::vector<ModCase> cases;
+    for (int rate : {44100, 96000})
+        for (int type : {0, 1, 2})
+            for (float feedback : {0.0f, 128.0f})
+                cases.push_back({type, rate, feedback});
+    return cases;
+}
+
+std::string LongNoiseCaseName(const ::testing::TestParamInfo<ModCase>& info)
+{
+    static const char* const kTypes[] = {"Phaser", "Flanger", "Chorus"};
+    return std::string(kTypes[info.param.type]) + "At" + std::to_string(info.param.rate) +
+           (info.param.feedback > 64.0f ? "FeedbackUp" : "FeedbackDown");
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(PhaserFlangerAndChorus, ModEffectLongNoise,
+                         ::testing::ValuesIn(LongNoiseCases()), LongNoiseCaseName);
 
 TEST(ModEffect, OutputIsModulatedByTheLfo)
 {

@@ -3,6 +3,7 @@
 // sounds the same whether the host selects it or a saved bank chunk restores it.
 #include <algorithm>
 #include <sstream>
+#include <string>
 
 #include "HostileFixture.h"
 
@@ -90,25 +91,36 @@ TEST_F(HostileProgram, ValuesWrittenInsideTheBracketStay)
     EXPECT_GT(quiet, -60.0);
 }
 
-TEST_F(HostileProgram, SelectedAndRestoredProgramsSoundTheSame)
+// The factory bank in eight ranges of sixteen programs, one test each, so that the ranges run
+// side by side (each renders 32 fresh instances, which is slow under the sanitizers).
+namespace {
+constexpr int kProgramsPerRange = 16;
+
+class HostileProgramRange : public HostileProgram, public ::testing::WithParamInterface<int>
+{ };
+} // namespace
+
+TEST_P(HostileProgramRange, SelectedAndRestoredProgramsSoundTheSame)
 {
     // For every factory program: a fresh instance selects it as a host does; another fresh
     // instance gets its program chunk as a restored preset does. Both made the same calls, so the
     // engine's generator (random oscillator phases at every reset) stands at the same place and a
     // chord must sound the same: level within 0.1 dB, half-octave bands within 0.5 dB.
-    const std::vector<uint8_t> empty;
-    std::vector<std::vector<uint8_t>> chunks(128);
+    const int first = GetParam();
+    const int end = first + kProgramsPerRange;
+    std::vector<std::vector<uint8_t>> chunks(static_cast<size_t>(end));
     {
+        // The source instance walks the bank from its start, as before a whole-bank save.
         Instance source;
         std::string error;
         ASSERT_TRUE(source.Start(error)) << error;
-        for (int p = 0; p < 128; ++p) {
+        for (int p = 0; p < end; ++p) {
             source.host.SetProgram(p);
             chunks[static_cast<size_t>(p)] = source.host.GetChunk(true);
         }
     }
     std::ostringstream failures;
-    for (int p = 0; p < 128; ++p) {
+    for (int p = first; p < end; ++p) {
         Instance a, b;
         std::string error;
         ASSERT_TRUE(a.Start(error)) << error;
@@ -134,3 +146,10 @@ TEST_F(HostileProgram, SelectedAndRestoredProgramsSoundTheSame)
     EXPECT_TRUE(failures.str().empty()) << "programs that sound different by the two roads:\n"
                                         << failures.str();
 }
+
+INSTANTIATE_TEST_SUITE_P(FactoryBank, HostileProgramRange,
+                         ::testing::Range(0, 128, kProgramsPerRange),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Programs" + std::to_string(info.param) + "To" +
+                                    std::to_string(info.param + kProgramsPerRange - 1);
+                         });
