@@ -1,6 +1,7 @@
 // What scripts/demo renders: the program and phrase of scripts/demo-render.args, played by
 // build/vsthost through the built plug-in with the generated data installed, is audible in every
-// part of the phrase, never clips, and its opening note sounds at the key's pitch.
+// part of the phrase, never clips, its opening note sounds at the key's pitch, and it ends only
+// once its tail has faded.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -117,6 +118,13 @@ TEST(Demo, PhraseIsAudibleUnclippedAndInTune)
     for (const Note& n : notes)
         EXPECT_GT(RmsDecibels(SliceSeconds(audio.left, rate, n.start, 0.2)), -45.0)
             << "note " << n.key << " at " << n.start << " s";
+
+    // The render lasts until the last chord has faded: it does not stop while the chord rings.
+    for (const auto* side : {&audio.left, &audio.right}) {
+        const double end = static_cast<double>(side->size()) / rate;
+        EXPECT_LT(RmsDecibels(SliceSeconds(*side, rate, end - 0.02, 0.02)), -70.0)
+            << "the last 20 ms of the phrase still ring";
+    }
 
     // Pitch: a note that sounds alone (nothing else started before it ends) is measured over its
     // held part; the strongest line is its fundamental within 1 % (about a sixth of a semitone).
