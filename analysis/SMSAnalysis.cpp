@@ -56,20 +56,64 @@ bool SMSAnalysis::Do(Segment& segment)
 
     mFrame.SetDuration(static_cast<float>(h) / r);
     mFrame.SetCenterTime(t);
-    if (!mFrame.HasAudioFrame()) {
-        mFrame.AddAudioFrame();
-        mFrame.UpdateLayout();
+    bool produced = false;
+    if (mKeepsBranchSpectra) {
+        if (!mFrame.HasAudioFrame()) {
+            mFrame.AddAudioFrame();
+            mFrame.UpdateLayout();
+        }
+        Audio& chunk = mFrame.GetAudioFrame();
+        chunk.SetSampleRate(audio.GetSampleRate());
+        audio.GetAudioChunk(c * h - h / 2, c * h + h / 2, chunk, true);
+        mBlockCount = c + 1;
+        produced = Do(mFrame);
+    } else {
+        // The frame holds only the results the later stages read, so appending it copies a few
+        // kilobytes instead of the branch spectra.
+        if (mFrame.HasAudioFrame() || mFrame.HasSpectrum() || mFrame.HasSinusoidalAnalSpectrum()) {
+            mFrame.RemoveAudioFrame();
+            mFrame.RemoveSpectrum();
+            mFrame.RemoveSinusoidalAnalSpectrum();
+            mFrame.UpdateLayout();
+        }
+        if (!mFrame.HasSpectralPeakArray()) {
+            mFrame.AddSpectralPeakArray();
+            mFrame.AddFundamental();
+            mFrame.AddResidualSpec();
+            mFrame.AddIsHarmonic();
+            mFrame.UpdateLayout();
+        }
+        mChunk.SetSampleRate(audio.GetSampleRate());
+        audio.GetAudioChunk(c * h - h / 2, c * h + h / 2, mChunk, true);
+        mBlockCount = c + 1;
+        Feed(&mChunk);
+        produced = RunCore(mFrame);
     }
-    Audio& chunk = mFrame.GetAudioFrame();
-    chunk.SetSampleRate(audio.GetSampleRate());
-    audio.GetAudioChunk(c * h - h / 2, c * h + h / 2, chunk, true);
-    mBlockCount = c + 1;
 
-    if (Do(mFrame)) {
+    if (produced) {
         segment.SetCurrentFrameIndex(k + 1);
         segment.AddFrame(mFrame);
     }
     return true;
+}
+
+void SMSAnalysis::Feed(const Audio* chunk)
+{
+    if (!mAudioProvider.CanProduce())
+        return;
+    const TSize hop = mAudioProvider.GetHop();
+    TSize n = 0;
+    if (chunk) {
+        mAudioProvider.SetSampleRate(chunk->GetSampleRate());
+        // A chunk shorter than the hop (an odd hop cuts one sample) is completed with zeros.
+        n = std::min(hop, chunk->GetSize());
+        const DataArray& samples = chunk->GetBuffer();
+        for (TSize i = 0; i < n; ++i)
+            mAudioProvider.GetData(i) = samples[i];
+    }
+    for (TSize i = n; i < hop; ++i)
+        mAudioProvider.GetData(i) = 0;
+    mAudioProvider.Produce();
 }
 
 bool SMSAnalysis::Do(Frame& f)
@@ -88,35 +132,24 @@ bool SMSAnalysis::Do(Frame& f)
         f.AddSinusoidalAnalSpectrum();
     f.UpdateLayout();
 
-    if (mAudioProvider.CanProduce()) {
-        const TSize hop = mAudioProvider.GetHop();
-        if (f.HasAudioFrame()) {
-            const Audio& chunk = f.GetAudioFrame();
-            mAudioProvider.SetSampleRate(chunk.GetSampleRate());
-            // A chunk shorter than the hop (an odd hop cuts one sample) is completed with zeros.
-            const TSize n = std::min(hop, chunk.GetSize());
-            const DataArray& samples = chunk.GetBuffer();
-            for (TSize i = 0; i < n; ++i)
-                mAudioProvider.GetData(i) = samples[i];
-            for (TSize i = n; i < hop; ++i)
-                mAudioProvider.GetData(i) = 0;
-        } else {
-            for (TSize i = 0; i < hop; ++i)
-                mAudioProvider.GetData(i) = 0;
-        }
-        mAudioProvider.Produce();
-    }
+    Feed(f.HasAudioFrame() ? &f.GetAudioFrame() : nullptr);
+    return RunCore(f);
+}
 
+bool SMSAnalysis::RunCore(Frame& f)
+{
     if (!mCore.CanProcess())
         return false;
     const bool ok = mCore.Do();
 
-    if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetSinusoidalBranchSpectrum()))
-        f.GetSinusoidalAnalSpectrum() = *s;
+    if (f.HasSinusoidalAnalSpectrum())
+        if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetSinusoidalBranchSpectrum()))
+            f.GetSinusoidalAnalSpectrum() = *s;
     if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetResidualSpectrum()))
         f.GetResidualSpec() = *s;
-    if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetResidualBranchSpectrum()))
-        f.GetSpectrum() = *s;
+    if (f.HasSpectrum())
+        if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetResidualBranchSpectrum()))
+            f.GetSpectrum() = *s;
     if (const Fundamental* fund = GetLastWrittenData<Fundamental>(mCore.GetFundamental()))
         f.GetFundamental() = *fund;
     if (const SpectralPeakArray* peaks =

@@ -37,18 +37,32 @@ public:
     AudioOutPort& GetAudioProvider() { return mAudioProvider; }
     // Chunks fed since the last configuration or start.
     TSize GetBlockCount() const { return mBlockCount; }
+    // Whether the frames Do(segment) appends keep the audio chunk and both branch spectra (the
+    // default) or only what the track cleaning, the second pass and the import read: peaks,
+    // fundamental, residual spectrum and harmonic flag. Lean frames spare copying and keeping
+    // the sinusoidal spectrum (8193 complex bins at the analyser's defaults) at every hop.
+    void SetKeepsBranchSpectra(bool keep) { mKeepsBranchSpectra = keep; }
+    bool KeepsBranchSpectra() const { return mKeepsBranchSpectra; }
 
 protected:
     bool ConcreteConfigure(const ProcessingConfig& config) override;
     bool ConcreteStart() override;
 
 private:
+    // The chunk into the provider's writing region, zeros for a missing chunk or its missing
+    // tail; nothing when the provider cannot produce.
+    void Feed(const Audio* chunk);
+    // Runs the core when it can and copies its results into the frame's attributes that exist.
+    bool RunCore(Frame& frame);
+
     SMSAnalysisConfig mConfig;
     SMSAnalysisCore mCore;
     // Not registered with this composite: it only feeds the core.
     AudioOutPort mAudioProvider{"Audio provider", nullptr};
     Frame mFrame;
+    Audio mChunk; // the lean steps' audio chunk, kept out of the appended frames
     TSize mBlockCount = 0;
+    bool mKeepsBranchSpectra = true;
 };
 
 } // namespace ODSP

@@ -97,6 +97,9 @@ bool CSMSAnalyzer::Start(int framesPerSlice)
     SetupConfig(-1.0f);
     if (!mAnalysis) {
         mAnalysis = std::make_unique<ODSP::SMSAnalysis>();
+        // Nothing after the analysis reads the branch spectra or the audio chunks: frames
+        // without them keep a long sound's analysis within memory.
+        mAnalysis->SetKeepsBranchSpectra(false);
         mAnalysis->Configure(mConfig);
     }
     mRunning = false;

@@ -135,8 +135,8 @@ void BM_SampleAnalyzerDefault(benchmark::State& state)
     platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&dialog);
     CSMSAnalyzer analyzer; // sound type 5, window type 5
 
-    // The first analysis a process runs also touches the frames' memory for the first time (each
-    // stored frame keeps its 8193-bin sinusoidal spectrum); later ones reuse it. Both are shown.
+    // The first analysis a process runs also touches the frames' memory for the first time;
+    // later ones reuse it. Both are shown.
     // Google Benchmark calls this function more than once: the cold figures are kept from its
     // first call.
     static double coldLongest = 0;

@@ -155,6 +155,51 @@ TEST_F(Analysis, HarmonicSoundGivesHarmonicFramesWithTheFundamental)
     }
 }
 
+TEST_F(Analysis, LeanFramesKeepTheSameResultsWithoutBranchSpectraOrAudio)
+{
+    // A harmonic tone with an onset and a glide, analysed once keeping everything and once
+    // keeping only what the later stages read: the same frames, peaks, fundamentals and
+    // residual spectra, bit for bit.
+    std::vector<float> sound(9000, 0.0f);
+    double phase = 0;
+    for (std::size_t i = 1500; i < sound.size(); ++i) {
+        phase += 2 * kPi * (250.0 + 0.01 * static_cast<double>(i)) / 44100.0;
+        for (int h = 1; h <= 5; ++h)
+            sound[i] += static_cast<float>(0.3 / h * std::sin(h * phase));
+    }
+    Segment full = SegmentOf(sound);
+    RunToEnd(*analysis, full);
+    SMSAnalysis lean;
+    lean.SetKeepsBranchSpectra(false);
+    lean.Configure(AnalyserConfig());
+    lean.Start();
+    Segment kept = SegmentOf(sound);
+    RunToEnd(lean, kept);
+    ASSERT_EQ(kept.GetFrameCount(), full.GetFrameCount());
+    ASSERT_GT(kept.GetFrameCount(), 30);
+    for (TIndex k = 0; k < kept.GetFrameCount(); ++k) {
+        Frame& a = full.GetFrame(k);
+        Frame& b = kept.GetFrame(k);
+        EXPECT_FALSE(b.HasAudioFrame() || b.HasSpectrum() || b.HasSinusoidalAnalSpectrum()) << k;
+        EXPECT_EQ(b.GetCenterTime(), a.GetCenterTime()) << k;
+        EXPECT_EQ(b.GetIsHarmonic(), a.GetIsHarmonic()) << k;
+        EXPECT_EQ(b.GetFundamental().GetFreq(0), a.GetFundamental().GetFreq(0)) << k;
+        SpectralPeakArray& pa = a.GetSpectralPeakArray();
+        SpectralPeakArray& pb = b.GetSpectralPeakArray();
+        ASSERT_EQ(pb.GetPeakCount(), pa.GetPeakCount()) << k;
+        for (TIndex p = 0; p < pa.GetPeakCount(); ++p) {
+            EXPECT_EQ(pb.GetFreqBuffer()[p], pa.GetFreqBuffer()[p]) << k << " " << p;
+            EXPECT_EQ(pb.GetMagBuffer()[p], pa.GetMagBuffer()[p]) << k << " " << p;
+            EXPECT_EQ(pb.GetIndexArray()[p], pa.GetIndexArray()[p]) << k << " " << p;
+        }
+        const Spectrum& ra = a.GetResidualSpec();
+        const Spectrum& rb = b.GetResidualSpec();
+        ASSERT_EQ(rb.GetSize(), ra.GetSize()) << k;
+        for (TIndex i = 0; i < ra.GetSize(); ++i)
+            ASSERT_EQ(rb.GetMagBuffer()[i], ra.GetMagBuffer()[i]) << k << " bin " << i;
+    }
+}
+
 TEST_F(Analysis, FrameStepWithoutACoreResultLeavesTheFrameUnharmonic)
 {
     // Before the core's windows are full, a step fills nothing and answers false; the result
