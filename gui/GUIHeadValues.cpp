@@ -31,6 +31,9 @@ constexpr int32_t kDialogCancelSubIndex = 2;
 
 // Bytes a dialog controller may write for one field (a text of the properties dialog).
 constexpr size_t kFieldBufferSize = 256;
+// The page switches: index 140 of the page group; pages are part x 3 + tab.
+constexpr int32_t kPageSwitchIndex = 140;
+constexpr int32_t kTabsPerPart = 3;
 
 // (type, index) of a synthesizer value (kind 0) for reading, or for writing; false for groups
 // that address nothing (group 8 is handled by the callers: it reads 0 and writes nothing).
@@ -93,6 +96,14 @@ bool GUIHead::GetParameterData(const CIParameter& d, void* out)
     }
     if (d.kind == kParamKindLayout && d.group == kParamGroupDialog && mDialogController != nullptr)
         return mDialogController->GetValue(d, out);
+    if (d.kind == kParamKindLayout && d.group == kParamGroupPage && d.index == kPageSwitchIndex) {
+        // A page switch is on while it shows its page: a part switch (sub-index below 10) while
+        // its part is shown, a tab (10 and above) while its tab is.
+        const int32_t s = d.subIndex;
+        const bool shown = s < 10 ? s == mPage / kTabsPerPart : s - 10 == mPage % kTabsPerPart;
+        *static_cast<float*>(out) = shown ? 1.0f : 0.0f;
+        return true;
+    }
     return false;
 }
 

@@ -501,3 +501,35 @@ TEST_F(RoutingTest, KeyboardIsWantedOnlyWhileTyping)
     mHead->OnMouseUp(kLeft, GUIPoint{110, 110});
     EXPECT_FALSE(mHead->WantsKeyboard());
 }
+
+// The page switches read on while they show their page: on each of the three pages its tab
+// alone is lit, and the part switch of the part shown.
+TEST_F(RoutingTest, TheTabOfThePageShownIsLit)
+{
+    AddBackground();
+    Probe* part = Add("BTTN", GUIRect{150, 10, 206, 34});
+    part->descriptor = CIParameter(kParamKindLayout, kParamGroupPage, 140, 0);
+    Probe* tabs[3] = {};
+    for (int32_t t = 0; t < 3; ++t) {
+        tabs[t] = Add("BTTN", GUIRect{216 + 82 * t, 10, 296 + 82 * t, 34});
+        tabs[t]->descriptor = CIParameter(kParamKindLayout, kParamGroupPage, 140, 10 + t);
+    }
+    for (int32_t page = 0; page < 3; ++page) {
+        SCOPED_TRACE(page);
+        mHead->SetPage(page);
+        for (int32_t t = 0; t < 3; ++t) {
+            uint8_t on = 2;
+            ASSERT_TRUE(mHead->GetBoolValue(tabs[t]->descriptor, on));
+            EXPECT_EQ(on, t == page ? 1 : 0) << "tab " << t;
+        }
+        uint8_t on = 2;
+        ASSERT_TRUE(mHead->GetBoolValue(part->descriptor, on));
+        EXPECT_EQ(on, 1);
+    }
+    // Pressing a tab shows its page and lights it.
+    mHead->SetIntValue(tabs[2]->descriptor, 1);
+    EXPECT_EQ(mHead->GetPage(), 2);
+    uint8_t on = 0;
+    ASSERT_TRUE(mHead->GetBoolValue(tabs[2]->descriptor, on));
+    EXPECT_EQ(on, 1);
+}
