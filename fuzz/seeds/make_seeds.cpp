@@ -26,6 +26,11 @@
 #include "common/sys/OSFile.h"
 #include "plugin/VSTProgram.h"
 #include "common/sys/WaveFile.h"
+#include "editor/EditorObjectClasses.h"
+#include "gui/GUIHead.h"
+#include "gui/GUIResource.h"
+#include "gui/UnifiedDC.h"
+#include "tables/ParameterTable.h"
 
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -194,6 +199,39 @@ void WaveSeed(const fs::path& path, int bits, int channels, int frames)
 
 } // namespace
 
+// A layout seed: the built layout's first objects behind one small picture, written by the
+// layout file's own writer (the built file's pictures would make every input megabytes long).
+void LayoutSeed(const fs::path& built, const fs::path& path, size_t objects)
+{
+    BuildParameterTable();
+    RegisterEditorObjectClasses();
+    CUnifiedDC renderer;
+    renderer.CreateOffscreen(960, 650, 24);
+    GUIHead head(&renderer, nullptr);
+    head.SetLayoutEditMode(true);
+    head.LoadLayoutFrom(built.string());
+    CGLBitmap bitmap;
+    if (!bitmap.Create(6, 4, 24)) {
+        std::fprintf(stderr, "fuzz_make_seeds: cannot make the layout picture\n");
+        std::exit(1);
+    }
+    fs::create_directories(path.parent_path());
+    GUIResource file;
+    if (!file.OpenForWriting(path.string())) {
+        std::fprintf(stderr, "fuzz_make_seeds: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+    file.WriteHeader();
+    file.WriteBitmap(GUIResource::kFirstSlot, "seed", bitmap);
+    file.WriteEnd();
+    for (size_t i = 0; i < head.GetObjects().size() && i < objects; ++i)
+        file.WriteObject(*head.GetObjects()[i]);
+    if (!file.Commit()) {
+        std::fprintf(stderr, "fuzz_make_seeds: cannot write %s\n", path.c_str());
+        std::exit(1);
+    }
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -287,6 +325,12 @@ int main(int argc, char** argv)
     BitmapSeed(out / "bitmap" / "ramp24.bmp", 7, 5, 24);
     BitmapSeed(out / "bitmap" / "ramp32.bmp", 4, 6, 32);
     BitmapSeed(out / "bitmap" / "grey8.bmp", 9, 3, 8);
+
+    // Editor layouts: a few objects and many.
+    if (fs::exists(data / GUIResource::kFileName)) {
+        LayoutSeed(data / GUIResource::kFileName, out / "layout" / "few.gui", 8);
+        LayoutSeed(data / GUIResource::kFileName, out / "layout" / "many.gui", 400);
+    }
 
     std::printf("fuzz_make_seeds: %d spectra, %d presets\n", spectra, presets);
     return spectra > 0 && presets > 0 && !bank.empty() ? 0 : 1;
