@@ -16,6 +16,7 @@
 
 #include "support/AudioMeasure.h"
 #include "support/BuiltData.h"
+#include "EditorLines.h"
 #include "support/HostRun.h"
 #include "support/PictureSnapshot.h"
 #include "support/XvfbServer.h"
@@ -128,30 +129,6 @@ private:
     std::vector<std::pair<std::string, std::string>> mEnvironment;
     std::string mData;
 };
-
-struct EditLine
-{
-    std::string what;
-    int index = -1;
-    float value = 0.0f;
-};
-
-std::vector<EditLine> EditorLines(const std::string& out)
-{
-    std::vector<EditLine> lines;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string prefix;
-        EditLine e;
-        if (!(words >> prefix >> e.what >> e.index) || prefix != "editor:")
-            continue;
-        words >> e.value;
-        lines.push_back(e);
-    }
-    return lines;
-}
 
 std::vector<float> Automated(const std::vector<EditLine>& lines, int index)
 {

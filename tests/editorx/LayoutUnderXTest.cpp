@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "support/BuiltData.h"
+#include "EditorLines.h"
 #include "support/HostRun.h"
 #include "support/PictureSnapshot.h"
 #include "support/XvfbServer.h"
@@ -18,30 +19,6 @@ namespace {
 constexpr int kKnobX = 16 + 16;
 constexpr int kKnobY = 216 + 16;
 constexpr int kCutoff = 2;
-
-struct EditLine
-{
-    std::string what;
-    int index = -1;
-    float value = 0.0f;
-};
-
-std::vector<EditLine> EditorLines(const std::string& out)
-{
-    std::vector<EditLine> lines;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::string prefix;
-        EditLine e;
-        if (!(words >> prefix >> e.what >> e.index) || prefix != "editor:")
-            continue;
-        words >> e.value;
-        lines.push_back(e);
-    }
-    return lines;
-}
 
 // The isolated environment of a child host with this build's data (the layout among it)
 // installed and the tests' X server as its display; empty when the data cannot be installed.
