@@ -552,7 +552,15 @@ float CPIBase::PartNormalizedFromHost(int index, float hostValue) const
 {
     if (index < 0 || index >= kPartParams)
         return hostValue;
-    return hostValue * (PartHostRange(index) / mPart[index].scale);
+    const float value = hostValue * (PartHostRange(index) / mPart[index].scale);
+    if (index == kParamSampleKey || index == kParamSampleFine) {
+        // A whole key or cent value read by the host comes back a float step off (53 / 100 x
+        // 100 is 52.999996), and the tuning truncates: such a value is the whole number.
+        const float whole = std::round(value);
+        if (std::fabs(value - whole) < 1e-3f)
+            return whole;
+    }
+    return value;
 }
 
 // ---- Mix parameters ----

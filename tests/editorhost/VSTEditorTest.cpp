@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/sys/GlobalData.h"
@@ -532,6 +533,15 @@ TEST_F(EditorHost, SampleTuneReadsAndTakesHostValuesOverItsRange)
         synth.setParameter(index, read);
         EXPECT_NEAR(stored[index], before, 1e-4f) << index;
     }
+    // Every whole key and cent value comes back whole (the tuning truncates it: 52.999996 cents
+    // would play as 52).
+    for (const auto& [index, range] : {std::pair{kParamSampleKey, 127}, {kParamSampleFine, 100}})
+        for (int v = 1; v <= range; ++v) {
+            synth.setParameter(index, static_cast<float>(v) / static_cast<float>(range));
+            ASSERT_EQ(stored[index], static_cast<float>(v)) << index;
+            synth.setParameter(index, synth.getParameter(index));
+            ASSERT_EQ(stored[index], static_cast<float>(v)) << index;
+        }
     mHost.editCalls.clear();
     mPlugin->Editor().setValue(kParamTypeSampleTune, 1, 62.0f / 120.0f);
     EXPECT_EQ(GestureFault(mHost.editCalls), "");
