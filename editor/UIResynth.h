@@ -192,6 +192,8 @@ private:
     // A value the host sees (index below 200) is written inside a gesture that stays open until
     // the release; the hidden ones reach the program only.
     void WritePart(int32_t index, float value, bool oneShot);
+    // Opens the host's gesture of a parameter the current drag changes (at most two at once).
+    void OpenGesture(int32_t index);
     void EndGestures();
     void SetPole(int32_t filter, int32_t k, PolePoint point, bool oneShot);
     void SetZero(int32_t filter, int32_t k, PolePoint point, bool oneShot);

@@ -87,19 +87,25 @@ void CUIResynth::WritePart(int32_t index, float value, bool oneShot)
         host->endEdit(index);
         return;
     }
-    // A drag: the gesture opens with the first change and closes at the release.
-    bool open = false;
-    for (int32_t g : mGestures)
-        open = open || g == index;
-    if (!open) {
-        for (int32_t& g : mGestures)
-            if (g < 0) {
-                g = index;
-                host->beginEdit(index);
-                break;
-            }
-    }
+    OpenGesture(index);
     SetParameter(kParamTypePart, index, value);
+}
+
+void CUIResynth::OpenGesture(int32_t index)
+{
+    // A drag: the gesture opens with the first change and closes at the release.
+    CEditorHost* host = owner != nullptr ? owner->GetEditorHost() : nullptr;
+    if (host == nullptr)
+        return;
+    for (int32_t g : mGestures)
+        if (g == index)
+            return;
+    for (int32_t& g : mGestures)
+        if (g < 0) {
+            g = index;
+            host->beginEdit(index);
+            return;
+        }
 }
 
 void CUIResynth::EndGestures()

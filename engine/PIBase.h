@@ -199,9 +199,15 @@ public:
     // part the editor shows; 0.5 for any other which.
     float GetSampleTuneValue(int which) const;
     // Sets the sample key (1: k = trunc(x * 120 + 0.499), ignored when k <= 0) or fine tune (2:
-    // c = trunc(x * 100 + 0.499)) of the part the editor shows: the data set's tuning (ignored
-    // while it has no data) and the program's parameter 52 or 53.
+    // c = trunc(x * 100 + 0.499)) of the part the editor shows: the program's parameter 52 or 53
+    // and, through its conversion, the data set's tuning (ignored while it has no data). It
+    // converts on the calling thread: with a render thread running, the plug-in's part write
+    // (the part parameter SampleTuneIndex(which) set to the stored value) is the road to take.
     void SetSampleTune(int which, float x);
+    // The part parameter that the sample key (1) or fine tune (2) is stored in; -1 otherwise.
+    static int SampleTuneIndex(int which);
+    // The stored value that SetSampleTune(which, x) writes; false when it writes nothing.
+    static bool SampleTuneStoredValue(int which, float x, float& stored);
     // For the view's play markers: frame = -1, then the voice's frame in its data set when the
     // voice plays the part, sounds and flag is 0. False only for a voice number outside the
     // engine's voices.
@@ -258,6 +264,11 @@ private:
     void SetEntry(ParamInfo& info, int index, const char* name, float scale, float defaultValue,
                   float step, int32_t valueMenu, int32_t contextMenu, bool bipolar);
     void ConvertPart(float* values, float v, int part, int k, bool immediate);
+    // The conversion of the sample key (k = 52) or fine tune (53) of the program values: the
+    // part's data set takes it, unless the key is 0 or below (no tuning yet) or the data set is
+    // being replaced (its busy flag is set). Runs where every conversion runs: on the audio thread at
+    // a block's start, or on another thread while no block may run.
+    void ApplySampleTuning(const float* values, int part, int k);
     void DesignShelf(bool high);
     void RequestRedraw();
     // Last steps of both analysis imports: source name 0, parameters 52 and 53, busy flag off.

@@ -503,6 +503,11 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         V[k].i = pairs;
         break;
     }
+    case kParamSampleKey:
+    case kParamSampleFine:
+        V[k].f = v;
+        ApplySampleTuning(values, part, k);
+        break;
     default:
         // Every other parameter (0, undefined entries, the pole-zero coordinates and 219..263)
         // reaches the engine unconverted.

@@ -131,23 +131,56 @@ float CPIBase::GetSampleTuneValue(int which) const
     return 0.5f;
 }
 
-void CPIBase::SetSampleTune(int which, float x)
+int CPIBase::SampleTuneIndex(int which)
 {
-    const int part = EditorPart();
-    if (mEngine == nullptr || mBank == nullptr || part < 0 || part >= kEngineParts)
-        return;
-    CResynator& dataSet = mEngine->DataSets[part];
-    float* values = mBank->GetParams(part);
+    return which == 1 ? kParamSampleKey : which == 2 ? kParamSampleFine : -1;
+}
+
+bool CPIBase::SampleTuneStoredValue(int which, float x, float& stored)
+{
     if (which == 1) {
         const int32_t k = TruncSaturate(static_cast<double>(x * 120.0f + 0.499f));
         if (k <= 0)
-            return;
-        dataSet.SetRootKey(k - 60);
-        values[kParamSampleKey] = static_cast<float>(k);
-    } else if (which == 2) {
+            return false;
+        stored = static_cast<float>(k);
+        return true;
+    }
+    if (which == 2) {
         const int32_t c = TruncSaturate(static_cast<double>(x * 100.0f + 0.499f));
-        dataSet.SetFineTune(StoredMinus(static_cast<float>(c), 50));
-        values[kParamSampleFine] = static_cast<float>(c);
+        stored = static_cast<float>(c);
+        return true;
+    }
+    return false;
+}
+
+void CPIBase::SetSampleTune(int which, float x)
+{
+    const int part = EditorPart();
+    float stored = 0.0f;
+    if (mEngine == nullptr || mBank == nullptr || part < 0 || part >= kEngineParts ||
+        !SampleTuneStoredValue(which, x, stored))
+        return;
+    // The conversion gives the data set its tuning.
+    const int index = SampleTuneIndex(which);
+    SetPartParameter(mBank->GetParams(part), stored / mPart[index].scale, part, index, false);
+}
+
+void CPIBase::ApplySampleTuning(const float* values, int part, int k)
+{
+    if (mEngine == nullptr || part < 0 || part >= kEngineParts)
+        return;
+    // While the part's data set is replaced, the one replacing it settles the tuning from the
+    // program (a reload) or the program's from the new data set (a load or an import).
+    if (mEngine->PartBusy[part].load(std::memory_order_acquire) != 0)
+        return;
+    CResynator& dataSet = mEngine->DataSets[part];
+    if (k == kParamSampleKey) {
+        // A key of 0 or below is a program without tuning yet: it takes the data set's own at
+        // its next reload.
+        if (values[kParamSampleKey] > 0.0f)
+            dataSet.SetRootKey(StoredMinus(values[kParamSampleKey], 60));
+    } else if (k == kParamSampleFine) {
+        dataSet.SetFineTune(StoredMinus(values[kParamSampleFine], 50));
     }
 }
 

@@ -406,6 +406,23 @@ void CVSTEditor::getValueText(uint32_t type, int32_t index, char* text)
     }
 }
 
+void CVSTEditor::WritePart(int32_t index, float value)
+{
+    // Both roads store the value at once and defer its conversion while a block may run.
+    if (index < 0 || index >= CPIBase::kPartParams)
+        return;
+    if (index >= CVSTSynth::kNumParams) {
+        // Not a parameter the host sees: it hears nothing of it.
+        mSynth->setParameter(index, value);
+    } else if (mEditing[index] != 0) {
+        mSynth->setParameterAutomated(index, value);
+        mSynth->GetHostReport().Told(index);
+    } else {
+        // A click, a key or a menu choice: a gesture of its own.
+        mSynth->SetParameterTold(index, value);
+    }
+}
+
 void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
 {
     if (mSynth == nullptr)
@@ -413,24 +430,19 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
     const ChangeScope scope(*this);
     CMIDI* midi = mSynth->GetMIDI();
     switch (type) {
-    case kParamTypePart:
-        // Both roads store the value at once and defer its conversion while a block may run.
-        if (index < 0 || index >= CPIBase::kPartParams)
-            return;
-        if (index >= CVSTSynth::kNumParams) {
-            // Not a parameter the host sees: it hears nothing of it.
-            mSynth->setParameter(index, value);
-        } else if (mEditing[index] != 0) {
-            mSynth->setParameterAutomated(index, value);
-            mSynth->GetHostReport().Told(index);
-        } else {
-            // A click, a key or a menu choice: a gesture of its own.
-            mSynth->SetParameterTold(index, value);
-        }
-        return;
+    case kParamTypePart: WritePart(index, value); return;
     case kParamTypeMix: mSynth->setMixValue(index, value); return;
     case kParamTypeGlobal: mSynth->setGlobalValue(index, value); return;
-    case kParamTypeSampleTune: mSynth->GetParameterInterface().SetSampleTune(index, value); return;
+    case kParamTypeSampleTune: {
+        // The sample key and fine tune are part parameters 52 and 53: their writes take the part
+        // parameters' road, so the data set's tuning changes between render blocks.
+        float stored = 0.0f;
+        if (!CPIBase::SampleTuneStoredValue(index, value, stored))
+            return;
+        const int32_t parameter = CPIBase::SampleTuneIndex(index);
+        WritePart(parameter, stored / mSynth->GetParameterInterface().PartHostRange(parameter));
+        return;
+    }
     case kParamTypeSystem: mSynth->setCommandValue(index, value); return;
     case kParamTypeTempo: {
         CArpeggiator* arpeggiator = mSynth->GetArpeggiator();

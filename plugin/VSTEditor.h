@@ -137,6 +137,9 @@ private:
     };
 
     int CurrentPart() const;
+    // A part parameter's host value written for the editor: inside the parameter's open gesture
+    // as automation, else as a gesture of its own; a parameter the host does not see, silently.
+    void WritePart(int32_t index, float value);
     void IdleWork();
     void SetRecordFileName(const char* text);
     // Scopes an editor call so the host hears of the changes it made; nothing without a synth.

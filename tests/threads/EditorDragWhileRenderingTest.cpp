@@ -1,7 +1,8 @@
-// The resynthesis view's pole-zero filter editor dragged on the user-interface thread while a
-// note plays on the render thread: every value the drag writes, the ones the host sees and the
-// hidden ones alike, waits for the next block, the engine ends on the dragged values and the
-// note stays finite (this program also runs under ThreadSanitizer).
+// The resynthesis view dragged on the user-interface thread while a note plays on the render
+// thread: every value a drag writes (the pole-zero filter editor's, the ones the host sees and the
+// hidden ones alike, and the sample key with the data set's tuning) waits for the next block, the
+// engine ends on the dragged values and the note stays finite (this program also runs under
+// ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,6 +19,7 @@
 #include "gui/GUIObjectFactory.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
+#include "support/AudioMeasure.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -157,5 +159,123 @@ TEST(CrossThreadWrites, PoleZeroDragWhileANotePlaysWaitsForTheNextBlock)
     EXPECT_FLOAT_EQ(value[kParamPoleB + 1].f, program[kParamPoleB + 1]);
     EXPECT_EQ(parameters.GetPartNormalized(program, 0, kParamPZCount) * 128.0f, 3.0f);
     EXPECT_EQ(value[kParamPZCount].i, 3);
+    synth.Dispatch(effEditClose);
+}
+
+TEST(CrossThreadWrites, SampleKeyDragWhileANotePlaysRetunesItBetweenBlocks)
+{
+    // The semitone box dragged 16 pixels up (15 semitones) while a looped note renders on
+    // another thread: the note's pitch falls by the dragged semitones, the data set ends on the
+    // dragged root key, and the host hears one gesture of parameter 52 ending on key / 127.
+    TestSynth synth;
+    synth.host.vendor = "Other";
+    ASSERT_TRUE(synth.Open());
+    AEffect* effect = synth.Effect();
+    CVSTSynth& plugin = synth.Synth();
+    ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
+    GUIHead* head = plugin.GetEditorHost()->GetViewManager();
+    ASSERT_NE(head, nullptr);
+    std::unique_ptr<GUIObject> object = CreateGUIObject("RSYN");
+    object->x = kViewX;
+    object->y = kViewY;
+    object->width = 680;
+    object->height = 305;
+    object->Setup();
+    auto* view = static_cast<CUIResynth*>(head->AddObject(std::move(object)));
+
+    FillTone(plugin.GetEngine().DataSets[0]);
+    synth.SetParameter(kParamPartials, 1.0f);
+    synth.SetParameter(kParamPlayMode, 1.0f / 128.0f); // loop while the key is held
+    // The host gives the program the key 48 (root key -12) and the data set takes it.
+    synth.SetParameter(kParamSampleKey, 48.0f / 127.0f);
+    ASSERT_EQ(plugin.GetEngine().DataSets[0].GetRootKey(), -12);
+    synth.SendNotes(0x90, {57});
+
+    constexpr size_t kCapture = 16384;
+    std::vector<float> captures[2] = {std::vector<float>(kCapture), std::vector<float>(kCapture)};
+    std::atomic<int> wanted{-1}; // the capture the render thread fills next
+    std::atomic<int> filled{-1}; // the last capture it completed
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::atomic<bool> finite{true};
+    std::thread audio([&] {
+        std::vector<float> left(256), right(256);
+        float* outputs[2] = {left.data(), right.data()};
+        size_t fill = 0;
+        while (!stop.load()) {
+            effect->processReplacing(effect, nullptr, outputs, 256);
+            for (int i = 0; i < 256; ++i)
+                if (!std::isfinite(left[i]) || !std::isfinite(right[i]))
+                    finite.store(false);
+            const int target = wanted.load(std::memory_order_acquire);
+            if (target >= 0 && filled.load(std::memory_order_relaxed) != target) {
+                for (int i = 0; i < 256 && fill < kCapture; ++i)
+                    captures[target][fill++] = left[static_cast<size_t>(i)];
+                if (fill == kCapture) {
+                    fill = 0;
+                    filled.store(target, std::memory_order_release);
+                }
+            }
+            blocks.fetch_add(1);
+        }
+    });
+    const auto waitBlocks = [&](long count) {
+        const long seen = blocks.load();
+        while (blocks.load() < seen + count)
+            std::this_thread::yield();
+    };
+    const auto capture = [&](int which) {
+        wanted.store(which, std::memory_order_release);
+        while (filled.load(std::memory_order_acquire) != which)
+            std::this_thread::yield();
+    };
+    // The note settles, is measured, and the drag starts only once the plug-in knows the render
+    // thread as the one rendering.
+    waitBlocks(40);
+    capture(0);
+
+    synth.host.editCalls.clear();
+    const auto at = [](int32_t vx, int32_t vy) { return GUIPoint{kViewX + vx, kViewY + vy}; };
+    view->OnMouseDown(GUIObject::kMouseLeft, at(550, 12));
+    for (int step = 1; step <= 16; ++step) {
+        view->OnDrag(GUIObject::kMouseLeft, at(550, 12 - step));
+        if (step % 4 == 0) {
+            synth.Dispatch(effEditIdle);
+            waitBlocks(1);
+        }
+    }
+    view->OnMouseUp(0, at(550, -4));
+    waitBlocks(40);
+    capture(1);
+    stop.store(true);
+    audio.join();
+
+    EXPECT_TRUE(finite.load());
+    const float* program = plugin.GetProgramBank().GetParams(0);
+    EXPECT_EQ(program[kParamSampleKey], 63.0f);
+    EXPECT_EQ(plugin.GetEngine().DataSets[0].GetRootKey(), 3);
+    ASSERT_GT(RmsLevel(captures[0]), 1e-3);
+    ASSERT_GT(RmsLevel(captures[1]), 1e-3);
+    const double before = DominantFrequency(captures[0], 44100.0);
+    const double after = DominantFrequency(captures[1], 44100.0);
+    EXPECT_NEAR(12.0 * std::log2(after / before), -15.0, 0.1) << before << " Hz -> " << after;
+
+    // One gesture: begin, the automation of the dragged values (each a host value), end.
+    std::vector<SpineTestHost::EditCall> key;
+    for (const auto& call : synth.host.editCalls) {
+        EXPECT_EQ(call.index, kParamSampleKey) << call.opcode;
+        if (call.index == kParamSampleKey)
+            key.push_back(call);
+    }
+    ASSERT_GE(key.size(), 3u);
+    EXPECT_EQ(key.front().opcode, audioMasterBeginEdit);
+    EXPECT_EQ(key.back().opcode, audioMasterEndEdit);
+    for (size_t i = 1; i + 1 < key.size(); ++i) {
+        EXPECT_EQ(key[i].opcode, audioMasterAutomate) << i;
+        EXPECT_GE(key[i].value, 0.0f);
+        EXPECT_LE(key[i].value, 1.0f);
+    }
+    EXPECT_FLOAT_EQ(key[key.size() - 2].value, 63.0f / 127.0f);
+    EXPECT_EQ(synth.GetParameter(kParamSampleKey), 63.0f / 127.0f);
     synth.Dispatch(effEditClose);
 }
