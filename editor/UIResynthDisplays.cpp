@@ -30,6 +30,7 @@ constexpr int32_t kProgressFrames = 157;
 constexpr double kProgressSecondsPerPixel = 0.00145125;
 constexpr double kProgressFrameSeconds = 0.005805;
 constexpr double kProgressTopFrequency = 20000.0;
+constexpr int32_t kHeaderLineY = 19; // the header's second line: the source or the progress
 // Labels of one axis: never more than this many, whatever the axis holds.
 constexpr int32_t kMostLabels = 200;
 constexpr int32_t kLabelGap = 2; // pixels kept free between two time labels
@@ -431,6 +432,15 @@ void CUIResynth::DrawProgress()
     const int32_t first = frames < kProgressFrames + 1 ? 1 : frames - kProgressFrames;
     mAxes.startTime = (first - 1) * kProgressFrameSeconds;
     const float bottom = static_cast<float>(y + kDisplayBottom);
+    // The frames stay under the header: their highest peaks would run through its second line,
+    // the one that tells the progress.
+    const GUIRect previous = renderer->GetClipRect();
+    const GUIRect belowHeader{x, y + kHeaderLineY + CGLFont::GetFontHeight(0) + 2, x + width,
+                              y + height};
+    GUIRect clip;
+    if (!IntersectGUIRect(previous, belowHeader, clip))
+        clip = GUIRect{};
+    renderer->SetClipRect(clip);
     for (int32_t k = 1; k <= kProgressFrames; ++k) {
         const int32_t i = first + k - 1;
         if (i > frames)
@@ -455,6 +465,7 @@ void CUIResynth::DrawProgress()
                      bottom - static_cast<float>(h1), MapColor(static_cast<float>(a * a)));
         }
     }
+    renderer->SetClipRect(previous);
 }
 
 // ---- Voice markers, axes and the header ----
@@ -586,9 +597,9 @@ void CUIResynth::DrawAnalyzerOptions(const char* secondLine)
         Text(280, 7, "error", kValue);
     }
     if (secondLine != nullptr)
-        Text(10, 19, secondLine, kWhite);
+        Text(10, kHeaderLineY, secondLine, kWhite);
     else if (const CResynator* r = DataSet())
-        Text(10, 19, r->GetName(), kWhite);
+        Text(10, kHeaderLineY, r->GetName(), kWhite);
 }
 
 void CUIResynth::DrawSampleKey()
