@@ -261,7 +261,9 @@ std::unique_ptr<Picture> DrawButton(int32_t w, int32_t h, const char* caption, b
         if (on)
             p->Fill(1, h - 3, w - 2, 2, kAccent);
     } else {
-        p->Gradient(0, 0, w, h, on ? kAccent : Rgb(62, 67, 76), on ? kAccentDark : Rgb(46, 50, 57));
+        // Lit, the white caption needs a darker accent than the panel titles' to stand out.
+        p->Gradient(0, 0, w, h, on ? Rgb(50, 116, 178) : Rgb(62, 67, 76),
+                    on ? Rgb(34, 84, 134) : Rgb(46, 50, 57));
         p->Frame(0, 0, w, h, on ? Rgb(140, 200, 246) : Rgb(82, 89, 100));
     }
     const int32_t font = h >= 22 ? 1 : 0;
@@ -375,11 +377,15 @@ std::string Sized(const char* kind, int32_t w, int32_t h, const char* extra = ""
     return name;
 }
 
-// Text fields that draw their text in black get a light picture; the others are dark.
+// Fields whose controls write their value in near-black (selections, the program name, the
+// tempo, trigger fields and most readouts) get a light picture; the others are dark: edit
+// fields, which take their light text colour from the layout, and the load readout, which
+// writes in white.
 bool WantsLightField(const Control& c)
 {
-    return std::memcmp(c.tag, "TEXT", 4) == 0 ||
-           (std::memcmp(c.tag, "INFO", 4) == 0 && !(c.group == 3 && c.index == 36));
+    if (std::memcmp(c.tag, "EDIT", 4) == 0)
+        return false;
+    return !(std::memcmp(c.tag, "INFO", 4) == 0 && c.group == 3 && c.index == 36);
 }
 
 } // namespace
