@@ -67,18 +67,18 @@ constexpr ParameterRow kParameterRows[] = {
     {kParamKindSynth, kParamGroupPart, kParamLoopStart, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Loopstart", "Loop start", nullptr, 1, 1, kRecordActive}, // 16
     {kParamKindSynth, kParamGroupPart, kParamLoopLength, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Length", "Loop length", nullptr, 1, 1, kRecordActive}, // 17
     {kParamKindSynth, kParamGroupPart, kParamPositionADSR, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "ADSR", "ADSR", nullptr, 1, 1, kRecordActive}, // 18
-    {kParamKindSynth, kParamGroupPart, kParamPositionControl, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Ctrl", "Controller", nullptr, 1, 1, kRecordActive}, // 19
+    {kParamKindSynth, kParamGroupPart, kParamPositionControl, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Pos Ctrl", "Controller", nullptr, 1, 1, kRecordActive}, // 19
     {kParamKindSynth, kParamGroupPart, kParamPositionKey, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Key", "Key", nullptr, 1, 1, kRecordActive}, // 20
     {kParamKindSynth, kParamGroupPart, kParamEnsemble, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Ensemble", "Ensemble", nullptr, 1, 1, kRecordActive}, // 21
     {kParamKindSynth, kParamGroupPart, kParamSpread, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Spread", "Spread", nullptr, 1, 1, kRecordActive}, // 22
     {kParamKindSynth, kParamGroupPart, kParamBright, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Bright", "Bright", nullptr, 1, 1, kRecordActive}, // 23
-    {kParamKindSynth, kParamGroupPart, kParamAmountBright, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Ctrl", "Control", nullptr, 1, 1, kRecordActive}, // 24
+    {kParamKindSynth, kParamGroupPart, kParamAmountBright, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Brt Ctrl", "Control", nullptr, 1, 1, kRecordActive}, // 24
     {kParamKindSynth, kParamGroupPart, kParamCutoff, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Cutoff", "Cutoff", nullptr, 1, 1, kRecordActive}, // 25
     {kParamKindSynth, kParamGroupPart, kParamSlope, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Slope", "Slope", nullptr, 1, 1, kRecordActive}, // 26
     {kParamKindSynth, kParamGroupPart, kParamResonance, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Reson", "Reson", nullptr, 1, 1, kRecordActive}, // 27
     {kParamKindSynth, kParamGroupPart, kParamBandwidth, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Width", "Width", nullptr, 1, 1, kRecordActive}, // 28
     {kParamKindSynth, kParamGroupPart, kParamCutoffADSR, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "ADSR", "ADSR", nullptr, 1, 1, kRecordActive}, // 29
-    {kParamKindSynth, kParamGroupPart, kParamCutoffControl, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Ctrl", "Controller", nullptr, 1, 1, kRecordActive}, // 30
+    {kParamKindSynth, kParamGroupPart, kParamCutoffControl, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Cut Ctrl", "Controller", nullptr, 1, 1, kRecordActive}, // 30
     {kParamKindSynth, kParamGroupPart, kParamCutoffKey, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Key", "Key", nullptr, 1, 1, kRecordActive}, // 31
     {kParamKindSynth, kParamGroupPart, kParamSourceCutoff, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 110, "", "", nullptr, 0, 1, kRecordActive}, // 32
     {kParamKindSynth, kParamGroupPart, kParamSourceBright, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 110, "", "", nullptr, 0, 1, kRecordActive}, // 33
@@ -115,44 +115,44 @@ constexpr ParameterRow kParameterRows[] = {
     {kParamKindSynth, kParamGroupPart, kParamPriority, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 240, "Priority", "Priority", "Key priority", 0, 1, kRecordActive}, // 64
     {kParamKindSynth, kParamGroupPart, kParamSemitone, 0, kDisplaySemitones, kParamFlagMidiAssignable, 0.0f, 96.0f, 0.5f, 0.1251f, 0, "Semi", "Frq coarse", "Master frequency coarse", 1, 1, kRecordActive}, // 65
     {kParamKindSynth, kParamGroupPart, kParamFine, 0, kDisplayCents, kParamFlagMidiAssignable, 0.0f, 100.0f, 0.5f, 0.1251f, 0, "Fine", "Frq fine", "Master frequency fine", 1, 1, kRecordActive}, // 66
-    {kParamKindSynth, kParamGroupPart, kParamAmountPitch, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Ctrl", "Controller", nullptr, 1, 1, kRecordActive}, // 67
-    {kParamKindSynth, kParamGroupPart, kParamEG1Delay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay", "EG1 delay", nullptr, 0, 1, kRecordActive}, // 68
-    {kParamKindSynth, kParamGroupPart, kParamEG1Attack, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Attack", "EG1 attack", nullptr, 0, 1, kRecordActive}, // 69
-    {kParamKindSynth, kParamGroupPart, kParamEG1Decay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Decay", "EG1 decay", nullptr, 0, 1, kRecordActive}, // 70
-    {kParamKindSynth, kParamGroupPart, kParamEG1Sustain, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Sustain", "EG1 sustain", nullptr, 0, 1, kRecordActive}, // 71
-    {kParamKindSynth, kParamGroupPart, kParamEG1Release, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Release", "EG1 release", nullptr, 0, 1, kRecordActive}, // 72
+    {kParamKindSynth, kParamGroupPart, kParamAmountPitch, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Pitch Ctrl", "Controller", nullptr, 1, 1, kRecordActive}, // 67
+    {kParamKindSynth, kParamGroupPart, kParamEG1Delay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay 1", "EG1 delay", nullptr, 0, 1, kRecordActive}, // 68
+    {kParamKindSynth, kParamGroupPart, kParamEG1Attack, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Attack 1", "EG1 attack", nullptr, 0, 1, kRecordActive}, // 69
+    {kParamKindSynth, kParamGroupPart, kParamEG1Decay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Decay 1", "EG1 decay", nullptr, 0, 1, kRecordActive}, // 70
+    {kParamKindSynth, kParamGroupPart, kParamEG1Sustain, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Sustain 1", "EG1 sustain", nullptr, 0, 1, kRecordActive}, // 71
+    {kParamKindSynth, kParamGroupPart, kParamEG1Release, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Release 1", "EG1 release", nullptr, 0, 1, kRecordActive}, // 72
     {kParamKindSynth, kParamGroupPart, kParamEG1Trigger, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 150, "Trigger", "", nullptr, 0, 1, kRecordActive}, // 73
-    {kParamKindSynth, kParamGroupPart, kParamEG2Delay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay", "EG2 delay", nullptr, 0, 1, kRecordActive}, // 74
-    {kParamKindSynth, kParamGroupPart, kParamEG2Attack, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Attack", "EG2 attack", nullptr, 0, 1, kRecordActive}, // 75
-    {kParamKindSynth, kParamGroupPart, kParamEG2Decay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Decay", "EG2 decay", nullptr, 0, 1, kRecordActive}, // 76
-    {kParamKindSynth, kParamGroupPart, kParamEG2Sustain, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Sustain", "EG2 sustain", nullptr, 0, 1, kRecordActive}, // 77
-    {kParamKindSynth, kParamGroupPart, kParamEG2Release, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Release", "EG2 release", nullptr, 0, 1, kRecordActive}, // 78
+    {kParamKindSynth, kParamGroupPart, kParamEG2Delay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay 2", "EG2 delay", nullptr, 0, 1, kRecordActive}, // 74
+    {kParamKindSynth, kParamGroupPart, kParamEG2Attack, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Attack 2", "EG2 attack", nullptr, 0, 1, kRecordActive}, // 75
+    {kParamKindSynth, kParamGroupPart, kParamEG2Decay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Decay 2", "EG2 decay", nullptr, 0, 1, kRecordActive}, // 76
+    {kParamKindSynth, kParamGroupPart, kParamEG2Sustain, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Sustain 2", "EG2 sustain", nullptr, 0, 1, kRecordActive}, // 77
+    {kParamKindSynth, kParamGroupPart, kParamEG2Release, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Release 2", "EG2 release", nullptr, 0, 1, kRecordActive}, // 78
     {kParamKindSynth, kParamGroupPart, kParamEG2Trigger, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 150, "Trigger", "", nullptr, 0, 1, kRecordActive}, // 79
-    {kParamKindSynth, kParamGroupPart, kParamEG3Delay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay", "EG3 delay", nullptr, 0, 1, kRecordActive}, // 80
-    {kParamKindSynth, kParamGroupPart, kParamEG3Attack, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Attack", "EG3 attack", nullptr, 0, 1, kRecordActive}, // 81
-    {kParamKindSynth, kParamGroupPart, kParamEG3Decay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Decay", "EG3 decay", nullptr, 0, 1, kRecordActive}, // 82
-    {kParamKindSynth, kParamGroupPart, kParamEG3Sustain, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Sustain", "EG3 sustain", nullptr, 0, 1, kRecordActive}, // 83
-    {kParamKindSynth, kParamGroupPart, kParamEG3Release, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Release", "EG3 release", nullptr, 0, 1, kRecordActive}, // 84
+    {kParamKindSynth, kParamGroupPart, kParamEG3Delay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay 3", "EG3 delay", nullptr, 0, 1, kRecordActive}, // 80
+    {kParamKindSynth, kParamGroupPart, kParamEG3Attack, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Attack 3", "EG3 attack", nullptr, 0, 1, kRecordActive}, // 81
+    {kParamKindSynth, kParamGroupPart, kParamEG3Decay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Decay 3", "EG3 decay", nullptr, 0, 1, kRecordActive}, // 82
+    {kParamKindSynth, kParamGroupPart, kParamEG3Sustain, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Sustain 3", "EG3 sustain", nullptr, 0, 1, kRecordActive}, // 83
+    {kParamKindSynth, kParamGroupPart, kParamEG3Release, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Release 3", "EG3 release", nullptr, 0, 1, kRecordActive}, // 84
     {kParamKindSynth, kParamGroupPart, kParamEG3Trigger, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 150, "Trigger", "", nullptr, 0, 1, kRecordActive}, // 85
-    {kParamKindSynth, kParamGroupPart, kParamEG4Delay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay", "EG4 delay", nullptr, 0, 1, kRecordActive}, // 86
-    {kParamKindSynth, kParamGroupPart, kParamEG4Attack, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Attack", "EG4 attack", nullptr, 0, 1, kRecordActive}, // 87
-    {kParamKindSynth, kParamGroupPart, kParamEG4Decay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Decay", "EG4 decay", nullptr, 0, 1, kRecordActive}, // 88
-    {kParamKindSynth, kParamGroupPart, kParamEG4Sustain, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Sustain", "EG4 sustain", nullptr, 0, 1, kRecordActive}, // 89
-    {kParamKindSynth, kParamGroupPart, kParamEG4Release, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Release", "EG4 release", nullptr, 0, 1, kRecordActive}, // 90
+    {kParamKindSynth, kParamGroupPart, kParamEG4Delay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay 4", "EG4 delay", nullptr, 0, 1, kRecordActive}, // 86
+    {kParamKindSynth, kParamGroupPart, kParamEG4Attack, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Attack 4", "EG4 attack", nullptr, 0, 1, kRecordActive}, // 87
+    {kParamKindSynth, kParamGroupPart, kParamEG4Decay, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Decay 4", "EG4 decay", nullptr, 0, 1, kRecordActive}, // 88
+    {kParamKindSynth, kParamGroupPart, kParamEG4Sustain, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Sustain 4", "EG4 sustain", nullptr, 0, 1, kRecordActive}, // 89
+    {kParamKindSynth, kParamGroupPart, kParamEG4Release, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Release 4", "EG4 release", nullptr, 0, 1, kRecordActive}, // 90
     {kParamKindSynth, kParamGroupPart, kParamEG4Trigger, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 150, "Trigger", "", nullptr, 0, 1, kRecordActive}, // 91
     {kParamKindSynth, kParamGroupPart, kParamEGTime, 0, kDisplayTime, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Time", "EG times", "All envelope times", 0, 1, kRecordActive}, // 92
     {kParamKindSynth, kParamGroupPart, kParamLFO1Wave, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 130, "Wave", "", "Waveform selection", 0, 1, kRecordActive}, // 93
-    {kParamKindSynth, kParamGroupPart, kParamLFO1Level, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay", "", nullptr, 0, 1, kRecordActive}, // 94
+    {kParamKindSynth, kParamGroupPart, kParamLFO1Level, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "LFO1Delay", "", nullptr, 0, 1, kRecordActive}, // 94
     {kParamKindSynth, kParamGroupPart, kParamLFO1Rate, 0, kDisplayRate, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "LFO1Rate", "LFO1Rate", "Cycles/second", 0, 1, kRecordActive}, // 95
     {kParamKindSynth, kParamGroupPart, kParamLFO1Sync, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 180, "Sync", "", "Sync mode selection", 0, 1, kRecordActive}, // 96
     {kParamKindSynth, kParamGroupPart, kParamLFO2Wave, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 130, "Wave", "", "Waveform selection", 0, 1, kRecordActive}, // 97
-    {kParamKindSynth, kParamGroupPart, kParamLFO2Level, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Delay", "", nullptr, 0, 1, kRecordActive}, // 98
+    {kParamKindSynth, kParamGroupPart, kParamLFO2Level, 0, kDisplayPercent, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "LFO2Delay", "", nullptr, 0, 1, kRecordActive}, // 98
     {kParamKindSynth, kParamGroupPart, kParamLFO2Rate, 0, kDisplayRate, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "LFO2Rate", "LFO2Rate", "Cycles/second", 0, 1, kRecordActive}, // 99
     {kParamKindSynth, kParamGroupPart, kParamLFO2Sync, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 180, "Sync", "", "Sync mode selection", 0, 1, kRecordActive}, // 100
     {kParamKindSynth, kParamGroupPart, kParamEQLow, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "EQ low", "EQ low", nullptr, 0, 1, kRecordActive}, // 101
-    {kParamKindSynth, kParamGroupPart, kParamEQLowFreq, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "", "EQ low frq", nullptr, 0, 1, kRecordActive}, // 102
+    {kParamKindSynth, kParamGroupPart, kParamEQLowFreq, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Low Freq", "EQ low frq", nullptr, 0, 1, kRecordActive}, // 102
     {kParamKindSynth, kParamGroupPart, kParamEQHigh, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "EQ hi", "EQ hi", nullptr, 0, 1, kRecordActive}, // 103
-    {kParamKindSynth, kParamGroupPart, kParamEQHighFreq, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "", "EQ hi frq", nullptr, 0, 1, kRecordActive}, // 104
+    {kParamKindSynth, kParamGroupPart, kParamEQHighFreq, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "High Freq", "EQ hi frq", nullptr, 0, 1, kRecordActive}, // 104
     {kParamKindSynth, kParamGroupPart, kParamMFxOn, 0, kDisplaySwitch, kParamFlagMidiAssignable, 0.0f, 1.0f, 0.5f, 0.1f, 0, "", "MFx On", "On/Off", 0, 1, kRecordActive}, // 105
     {kParamKindSynth, kParamGroupPart, kParamMFxDual, 0, kDisplaySwitch, kParamFlagMidiAssignable, 0.0f, 1.0f, 0.5f, 0.1f, 0, "Dual", "Dual", "Stereo effect", 0, 1, kRecordActive}, // 106
     {kParamKindSynth, kParamGroupPart, kParamMFxType, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 200, "Type", "MFxType", "Modulation effect type", 0, 1, kRecordActive}, // 107
@@ -169,7 +169,7 @@ constexpr ParameterRow kParameterRows[] = {
     {kParamKindSynth, kParamGroupPart, kParamDelayFeedback, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Feedback", "DlyFBack", nullptr, 0, 1, kRecordActive}, // 118
     {kParamKindSynth, kParamGroupPart, kParamDelayLevel, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Level", "DlyLevel", nullptr, 0, 1, kRecordActive}, // 119
     {kParamKindSynth, kParamGroupPart, kParamDelayCutoff, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Cutoff", "DlyCutoff", nullptr, 0, 1, kRecordActive}, // 120
-    {kParamKindSynth, kParamGroupPart, kParamDelayMIDI, 0, kDisplaySwitch, kParamFlagMidiAssignable, 0.0f, 1.0f, 0.5f, 0.1f, 0, "MIDI", "MIDI", "MIDI synced delay time", 0, 1, kRecordActive}, // 121
+    {kParamKindSynth, kParamGroupPart, kParamDelayMIDI, 0, kDisplaySwitch, kParamFlagMidiAssignable, 0.0f, 1.0f, 0.5f, 0.1f, 0, "MIDI Sync", "MIDI", "MIDI synced delay time", 0, 1, kRecordActive}, // 121
     {kParamKindSynth, kParamGroupPart, kParamDistOn, 0, kDisplaySwitch, kParamFlagMidiAssignable, 0.0f, 1.0f, 0.5f, 0.1f, 0, "", nullptr, "On/Off", 0, 1, kRecordActive}, // 122
     {kParamKindSynth, kParamGroupPart, kParamDistType, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 220, "", "DistType", "Distortion type", 0, 1, kRecordActive}, // 123
     {kParamKindSynth, kParamGroupPart, kParamDistCutoff, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Cutoff", "DistCutoff", nullptr, 0, 1, kRecordActive}, // 124
@@ -190,8 +190,8 @@ constexpr ParameterRow kParameterRows[] = {
     {kParamKindSynth, kParamGroupPart, kParamArpClock, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 305, "", "", "Arpeggio clock", 0, 1, kRecordActive}, // 139
     {kParamKindSynth, kParamGroupPart, kParamArpMode, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 306, "", "", "Arpeggio mode", 0, 1, kRecordActive}, // 140
     {kParamKindSynth, kParamGroupGlobal, kGlobalMaster, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.725f, 0.1f, 0, "Master", "", nullptr, 0, 1, kRecordActive}, // 141
-    {kParamKindSynth, kParamGroupGlobal, kGlobalReverb, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Reverb", "", nullptr, 0, 1, kRecordActive}, // 142
-    {kParamKindSynth, kParamGroupGlobal, kGlobalPan, 0, kDisplayPan, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Pan", "", nullptr, 1, 1, kRecordActive}, // 143
+    {kParamKindSynth, kParamGroupGlobal, kGlobalReverb, 0, kDisplayKnob, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.0f, 0.1f, 0, "Rev Send", "", nullptr, 0, 1, kRecordActive}, // 142
+    {kParamKindSynth, kParamGroupGlobal, kGlobalPan, 0, kDisplayPan, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 0, "Master Pan", "", nullptr, 1, 1, kRecordActive}, // 143
     {kParamKindSynth, kParamGroupMix, kMixChannel, 0, kDisplaySelection, kParamFlagMidiAssignable, 0.0f, 128.0f, 0.5f, 0.1f, 271, "MIDI", "", "MIDI input selection", 0, 1, kRecordActive}, // 144
     {kParamKindLayout, kParamGroupDialog, 0, 1, kDisplaySwitch, 0, 0.0f, 1.0f, 0.5f, 0.1f, 0, "OK", nullptr, "Save changes", 0, 1, kRecordActive}, // 145
     {kParamKindLayout, kParamGroupDialog, 0, 2, kDisplaySwitch, 0, 0.0f, 1.0f, 0.5f, 0.1f, 0, "Cancel", nullptr, "Cancel changes", 0, 1, kRecordActive}, // 146

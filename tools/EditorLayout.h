@@ -51,7 +51,10 @@ struct Control
     uint32_t pageMask;
     int32_t dialogId;
     EStyle style;
-    const char* caption; // on the button's pictures, or the label drawn above a field
+    // On the button's pictures, or the label drawn above a field or under a wheel. A control
+    // that writes its descriptor's name itself (knob, spin and tempo field, a button without a
+    // caption) has none, so it carries one label.
+    const char* caption;
 };
 
 // A titled panel painted into the page background or into a dialog's picture.
@@ -139,8 +142,10 @@ public:
     {
         Add("SLCT", group, index, 0, x, y, w, kFieldHeight, EStyle::kField, label);
     }
+    // A button; one without a caption shows the name the editor writes on it from its
+    // descriptor.
     void Button(int32_t group, int32_t index, int32_t subIndex, int32_t x, int32_t y, int32_t w,
-                int32_t h, const char* caption)
+                int32_t h, const char* caption = nullptr)
     {
         Add("BTTN", group, index, subIndex, x, y, w, h, EStyle::kButton, caption);
     }
@@ -283,11 +288,11 @@ inline void AddCommon(Builder& b)
     b.Add("BTTN", kPage, 140, 10, 216, 10, 80, 24, EStyle::kTab, "SOURCE");
     b.Add("BTTN", kPage, 140, 11, 298, 10, 80, 24, EStyle::kTab, "VOICE");
     b.Add("BTTN", kPage, 140, 12, 380, 10, 80, 24, EStyle::kTab, "OUTPUT");
-    b.Add("EDTS", kSystem, 5, 0, 474, 13, 190, kFieldHeight, EStyle::kField, nullptr);
+    b.Add("EDTS", kSystem, 5, 0, 474, 13, 190, kFieldHeight, EStyle::kField, "PROGRAM");
     b.Button(kSystem, 122, 0, 668, 13, 20, kFieldHeight, "<");
     b.Button(kSystem, 121, 0, 690, 13, 20, kFieldHeight, ">");
     b.Button(kSystem, 128, 0, 714, 13, 40, kFieldHeight, "RND");
-    b.Add("TEXT", kSystem, 6, 0, 758, 13, 104, kFieldHeight, EStyle::kField, nullptr);
+    b.Add("TEXT", kSystem, 6, 0, 758, 13, 104, kFieldHeight, EStyle::kField, "BANK");
     b.Button(kSystem, 123, 0, 866, 13, 42, kFieldHeight, "MENU");
     b.Button(kSystem, 119, 0, 912, 13, 40, kFieldHeight, "CC#");
 
@@ -306,7 +311,7 @@ inline void AddCommon(Builder& b)
     b.Add("KEYB", kNoValue, 0, 0, 72, 572, 540, 60, EStyle::kNone);
     b.Add("LMTR", kSystem, 32, 0, 748, 566, 10, 74, EStyle::kMeter);
     b.Add("INFO", kSystem, 36, 0, 770, 570, 110, kFieldHeight, EStyle::kField, nullptr);
-    b.Add("SBPM", kValueType, 13, 0, 770, 608, 64, kFieldHeight, EStyle::kField, "TEMPO");
+    b.Add("SBPM", kValueType, 13, 0, 770, 608, 64, kFieldHeight, EStyle::kField);
     b.Button(kSystem, 181, 0, 884, 570, 64, kFieldHeight, "PANIC");
 }
 
@@ -332,9 +337,9 @@ inline void AddSourcePage(Builder& b)
     {
         int32_t index;
         const char* label;
-    } sources[] = {{pSourceCutoff, "CUTOFF"},    {pSourceBright, "BRIGHT"},
-                   {pSourceVelocity, "CONTROL"}, {pSourcePosition, "POSITION"},
-                   {pSourcePitch, "PITCH"},      {pSourceMorph, "MORPH"}};
+    } sources[] = {{pSourceCutoff, "CUTOFF SOURCE"},    {pSourceBright, "BRIGHT SOURCE"},
+                   {pSourceVelocity, "CONTROL SOURCE"}, {pSourcePosition, "POSITION SOURCE"},
+                   {pSourcePitch, "PITCH SOURCE"},      {pSourceMorph, "MORPH SOURCE"}};
     for (int32_t i = 0; i < 6; ++i)
         b.Select(kPart, sources[i].index, 16 + 114 * i, 530, 102, sources[i].label);
 }
@@ -346,7 +351,7 @@ inline void AddVoicePage(Builder& b)
     b.PanelAt("PITCH", 4, 50, 344, 136);
     b.Knobs({pSemitone, pFine, pAmountPitch, pGlide}, 16, 78);
     b.Select(kPart, pBend, 228, 92, 108, "BEND RANGE");
-    b.Select(kPart, pGlideType, 16, 156, 156, "GLIDE");
+    b.Select(kPart, pGlideType, 16, 156, 156, "GLIDE TYPE");
     b.Select(kPart, pGlideMode, 180, 156, 156, "LEGATO GLIDE");
 
     b.PanelAt("VOICES", 352, 50, 348, 136);
@@ -354,8 +359,8 @@ inline void AddVoicePage(Builder& b)
     b.Select(kPart, pUnisono, 472, 92, 100, "UNISON");
     b.Select(kPart, pPriority, 580, 92, 108, "PRIORITY");
     b.Knobs({pEnsemble, pSpread}, 372, 130);
-    b.Button(kPart, pLock, 0, 500, 140, 60, kFieldHeight, "LOCK");
-    b.Button(kPart, pPhase, 0, 568, 140, 60, kFieldHeight, "SYNC");
+    b.Button(kPart, pLock, 0, 500, 140, 60, kFieldHeight);
+    b.Button(kPart, pPhase, 0, 568, 140, 60, kFieldHeight);
 
     b.PanelAt("FILTER", 4, 190, 344, 136);
     b.Knobs({pCutoff, pResonance, pSlope, pBandwidth}, 16, 216);
@@ -365,20 +370,21 @@ inline void AddVoicePage(Builder& b)
     b.PanelAt("LFO", 352, 190, 348, 136);
     b.Select(kPart, pLFO1Wave, 364, 232, 96, "LFO 1 WAVE");
     b.Knobs({pLFO1Level, pLFO1Rate}, 476, 220);
-    b.Select(kPart, pLFO1Sync, 588, 232, 100, "SYNC");
+    b.Select(kPart, pLFO1Sync, 588, 232, 100, "LFO 1 SYNC");
     b.Select(kPart, pLFO2Wave, 364, 292, 96, "LFO 2 WAVE");
     b.Knobs({pLFO2Level, pLFO2Rate}, 476, 280);
-    b.Select(kPart, pLFO2Sync, 588, 292, 100, "SYNC");
+    b.Select(kPart, pLFO2Sync, 588, 292, 100, "LFO 2 SYNC");
 
     b.PanelAt("ENVELOPES", 4, 330, 444, 226);
     static const char* const kEnvelopeNames[4] = {"EG 1", "EG 2", "EG 3", "EG 4"};
+    static const char* const kTriggerNames[4] = {"TRIGGER 1", "TRIGGER 2", "TRIGGER 3",
+                                                 "TRIGGER 4"};
     for (int32_t n = 0; n < 4; ++n) {
         const int32_t first = pEG1Delay + kEnvelopeStride * n;
         const int32_t y = 362 + 48 * n;
         b.LabelAt(kEnvelopeNames[n], 16, y + 11);
         b.Knobs({first, first + 1, first + 2, first + 3, first + 4}, 60, y);
-        b.Add("SLCT", kPart, first + 6, 0, 330, y + 7, 106, kFieldHeight, EStyle::kField,
-              n == 0 ? "TRIGGER" : nullptr);
+        b.Select(kPart, first + 6, 330, y + 7, 106, kTriggerNames[n]);
     }
 
     b.PanelAt("ARPEGGIATOR", 452, 330, 248, 136);
@@ -401,14 +407,15 @@ inline void AddOutputPage(Builder& b)
         int32_t on;
         int32_t command;
         const char* name;
-    } effects[] = {{pDistOn, 111, "DRIVE"},
-                   {pDelayOn, 112, "DELAY"},
-                   {pMFxOn, 113, "MOD FX"},
-                   {pReverbOn, 180, "REVERB"}};
+        const char* edit;
+    } effects[] = {{pDistOn, 111, "DRIVE", "EDIT DRIVE"},
+                   {pDelayOn, 112, "DELAY", "EDIT DELAY"},
+                   {pMFxOn, 113, "MOD FX", "EDIT MOD FX"},
+                   {pReverbOn, 180, "REVERB", "EDIT REVERB"}};
     for (int32_t i = 0; i < 4; ++i) {
         const int32_t x = 16 + 172 * i;
-        b.Button(kPart, effects[i].on, 0, x, 92, 76, 22, effects[i].name);
-        b.Button(kSystem, effects[i].command, 0, x + 82, 92, 64, 22, "EDIT");
+        b.Button(kPart, effects[i].on, 0, x, 92, 70, 22, effects[i].name);
+        b.Button(kSystem, effects[i].command, 0, x + 74, 92, 92, 22, effects[i].edit);
     }
     b.Select(kSystem, 100, 16, 132, 150, "ROOM PRESET");
 
@@ -449,13 +456,12 @@ inline void AddDialogs(Builder& b)
 
     frame(kDialogDelay, "DELAY", ex, ey, 444, 130, nullptr);
     b.Select(kPart, pDelayType, ex + 16, ey + 56, 96, "TYPE");
-    b.Add("BTTN", kPart, pDelayMIDI, 0, ex + 16, ey + 90, 96, kFieldHeight, EStyle::kButton,
-          "MIDI SYNC");
+    b.Button(kPart, pDelayMIDI, 0, ex + 16, ey + 90, 96, kFieldHeight);
     b.Knobs({pDelay1, pDelay2, pDelayFeedback, pDelayCutoff, pDelayLevel}, ex + 140, ey + 44);
 
     frame(kDialogModFx, "MOD FX", ex, ey, 496, 130, nullptr);
     b.Select(kPart, pMFxType, ex + 16, ey + 56, 96, "TYPE");
-    b.Add("BTTN", kPart, pMFxDual, 0, ex + 16, ey + 90, 96, kFieldHeight, EStyle::kButton, "DUAL");
+    b.Button(kPart, pMFxDual, 0, ex + 16, ey + 90, 96, kFieldHeight);
     b.Knobs({pMFxRate, pMFxDepth, pMFxDelay, pMFxSpread, pMFxFeedback, pMFxLevel}, ex + 140,
             ey + 44);
 

@@ -251,10 +251,18 @@ std::unique_ptr<Picture> DrawProductPicture(int32_t w, int32_t h)
     return p;
 }
 
-// Two-state pictures of a button: quiet and lit, each with the caption.
+// Two-state pictures of a button: quiet and lit, each with the caption. A button without a
+// caption shows the name the editor writes over its picture in black, so both its pictures are
+// light: grey while off, the accent while on.
 std::unique_ptr<Picture> DrawButton(int32_t w, int32_t h, const char* caption, bool on, bool tab)
 {
     auto p = std::make_unique<Picture>(w, h);
+    if (!caption) {
+        p->Gradient(0, 0, w, h, on ? Rgb(150, 208, 250) : Rgb(206, 211, 218),
+                    on ? Rgb(112, 180, 236) : Rgb(172, 178, 188));
+        p->Frame(0, 0, w, h, on ? Rgb(220, 240, 255) : Rgb(120, 128, 140));
+        return p;
+    }
     if (tab) {
         p->Gradient(0, 0, w, h, on ? Rgb(52, 57, 66) : kBarTop, on ? Rgb(42, 46, 53) : kBarBottom);
         p->Frame(0, 0, w, h, on ? Rgb(84, 92, 104) : Rgb(52, 56, 64));
@@ -442,12 +450,13 @@ int main(int argc, char** argv)
         case EStyle::kButton:
         case EStyle::kTab: {
             const bool tab = c.style == EStyle::kTab;
-            const char* kind = tab ? "tab" : "button";
-            r.imageIds[0] = slots.Add(Sized(kind, c.width, c.height, c.caption),
+            const char* kind = tab ? "tab" : c.caption ? "button" : "named button";
+            const std::string caption = c.caption ? c.caption : "";
+            r.imageIds[0] = slots.Add(Sized(kind, c.width, c.height, caption.c_str()),
                                       DrawButton(c.width, c.height, c.caption, false, tab));
-            r.imageIds[1] =
-                slots.Add(Sized(kind, c.width, c.height, (std::string(c.caption) + " on").c_str()),
-                          DrawButton(c.width, c.height, c.caption, true, tab));
+            r.imageIds[1] = slots.Add(
+                Sized(kind, c.width, c.height, (caption.empty() ? "on" : caption + " on").c_str()),
+                DrawButton(c.width, c.height, c.caption, true, tab));
             break;
         }
         case EStyle::kField: {

@@ -227,7 +227,7 @@ TEST(ParameterTable, SampleRecords)
         {109, 0, 0, 68, 0, 13, 0x20, 0.5f, 128, 0, 0.1f, 0, "Spread", "MFxSpread", nullptr, 0, 1},
         {114, 0, 0, 88, 0, 1, 0x20, 0, 1, 0.5f, 0.1f, 0, "", nullptr, "On/Off", 0, 1},
         {130, 0, 0, 91, 0, 12, 0x20, 0, 128, 0.725f, 0.1f, 0, "Preset", "", nullptr, 0, 1},
-        {143, 0, 2, 3, 0, 7, 0x20, 0, 128, 0.5f, 0.1f, 0, "Pan", "", nullptr, 1, 1},
+        {143, 0, 2, 3, 0, 7, 0x20, 0, 128, 0.5f, 0.1f, 0, "Master Pan", "", nullptr, 1, 1},
         {152, 1, 4, 1, 7, 14, 0x0, 0, 1000, 0, 10, 0, "Typ", nullptr,
          "0=Part 1=Mix 2=Glob 3=Sys 4=Dlg", 0, 1},
         {162, 1, 4, 1, 100, 15, 0x0, 0, 0, 0, 0, 0, "Image 1", nullptr, "Image ID for image 1", 0,
