@@ -1,0 +1,313 @@
+// The editor as a musician reads it, through our host under Xvfb with this build's data: each
+// page and an open effect dialog in the default and the inverted colour scheme match their
+// committed pictures, every value field's text stands out from its field by the WCAG AA ratio,
+// and a running analysis shows its header, its progress and its time labels apart.
+#include <gtest/gtest.h>
+
+#include <sndfile.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <numbers>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "common/sys/GlobalData.h"
+#include "gui/GLBitmapCache.h"
+#include "gui/GUIResource.h"
+#include "platform/Registry.h"
+#include "support/BuiltData.h"
+#include "support/HostRun.h"
+#include "support/PictureSnapshot.h"
+#include "support/XvfbServer.h"
+
+namespace {
+
+constexpr int32_t kInvertedScheme = 100; // every byte shown as 255 minus itself
+
+// Where the layout puts the page tabs and the DELAY effect's EDIT button.
+std::string Click(int x, int y)
+{
+    return "move " + std::to_string(x) + " " + std::to_string(y) + "\nclick 1\nidle 2\n";
+}
+const std::string kSourceTab = Click(256, 22);
+const std::string kOutputTab = Click(420, 22);
+const std::string kEditDelay = Click(308, 103);
+
+// One view of the editor: the script that shows it, the page, the open dialog (0 none) and the
+// part of the window its committed picture holds. The preset column and the playing strip have
+// pictures of their own (BrowsersAndKeysUnderXTest).
+struct View
+{
+    const char* name;
+    std::string script;
+    int32_t page;
+    int32_t dialog;
+    GUIRect crop;
+};
+
+void PrintTo(const View& view, std::ostream* out)
+{
+    *out << view.name;
+}
+
+const View kViews[] = {
+    {"source", kSourceTab, 0, 0, {0, 0, 704, 560}},
+    {"voice", "idle 2\n", 1, 0, {0, 0, 704, 560}},
+    {"output", kOutputTab, 2, 0, {0, 0, 704, 560}},
+    {"delay-dialog", kOutputTab + kEditDelay, 2, 7, {160, 160, 604, 290}},
+};
+
+// The host's environment with this build's data installed and, for a scheme other than 0, the
+// settings naming it (the editor starts in the scheme the settings hold).
+std::vector<std::pair<std::string, std::string>> Environment(const ScratchFolder& scratch,
+                                                             int32_t scheme)
+{
+    auto environment = scratch.IsolatedEnvironment();
+    for (const auto& [name, value] : environment) {
+        if (name == "XDG_DATA_HOME") {
+            std::string error;
+            EXPECT_TRUE(InstallBuiltData(PluginDataFolderBelow(value), error)) << error;
+        }
+        if (name == "XDG_CONFIG_HOME" && scheme != 0) {
+            const char* before = std::getenv("XDG_CONFIG_HOME");
+            const std::string saved = before != nullptr ? before : "";
+            setenv("XDG_CONFIG_HOME", value.c_str(), 1);
+            platform::RegistryKey key = platform::RegistryKey::Open(CGlobalData::kRegistryKeyPath);
+            key.SetNumber("UIColorEffect", uint32_t(scheme));
+            EXPECT_TRUE(key.Flush());
+            if (before != nullptr)
+                setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+            else
+                unsetenv("XDG_CONFIG_HOME");
+        }
+    }
+    environment.emplace_back("DISPLAY", XvfbServer::Display());
+    return environment;
+}
+
+// What the window shows after the script, in the scheme; false with the host's message.
+bool EditorPicture(const std::string& script, int32_t scheme, Picture& picture, std::string& error,
+                   std::vector<std::pair<std::string, std::string>> extraEnvironment = {})
+{
+    ScratchFolder scratch;
+    auto environment = Environment(scratch, scheme);
+    for (auto& entry : extraEnvironment)
+        environment.push_back(entry);
+    const std::string events = scratch.File("events.txt");
+    std::ofstream(events) << script;
+    const std::string bmp = scratch.File("page.bmp");
+    const HostRunResult run = RunVstHost(
+        {TESSARAN_PLUGIN_PATH, "--editor", "--editor-events", events, "--editor-snapshot", bmp},
+        environment);
+    if (run.exitCode != 0) {
+        error = run.err;
+        return false;
+    }
+    return ReadBmpPicture(bmp, picture, error);
+}
+
+Picture Inverted(Picture p)
+{
+    for (uint8_t& b : p.bgr)
+        b = uint8_t(255 - b);
+    return p;
+}
+
+// Relative luminance of a pixel (blue, green, red bytes) and the contrast ratio of two, as WCAG
+// defines them.
+double Luminance(const uint8_t* bgr)
+{
+    auto linear = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(bgr[2]) + 0.7152 * linear(bgr[1]) + 0.0722 * linear(bgr[0]);
+}
+
+double Contrast(double a, double b)
+{
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The value fields of the built layout: the controls that write a value as text into their
+// field, with the page mask and dialog they show on.
+std::vector<GUILayoutRecord> ValueFields()
+{
+    std::vector<GUILayoutRecord> fields;
+    GUIResource reader;
+    if (!reader.OpenForReading(std::string(TESSARAN_DATA_BUILD_DIR) + "/" +
+                               GUIResource::kFileName) ||
+        !reader.ReadHeader())
+        return fields;
+    {
+        CGLBitmapCache cache;
+        if (reader.ReadBitmaps(cache) != GUIResource::EBitmapResult::kComplete)
+            return fields;
+    }
+    GUILayoutRecord r;
+    while (reader.ReadRecord(r))
+        for (const char* tag : {"SLCT", "EDTS", "TEXT", "INFO", "SBPM", "SPIN", "EDIT"})
+            if (std::memcmp(r.tag, tag, 4) == 0)
+                fields.push_back(r);
+    return fields;
+}
+
+// How well a field's text reads: its inside (the edge and the shade under it left out), the
+// background the most common colour there, and the contrast of the text's pixels against it.
+// Answers the ratio that the fourth-best text pixel reaches, so one stray pixel proves nothing.
+double FieldContrast(const Picture& page, const GUILayoutRecord& field)
+{
+    std::map<uint32_t, int> counts;
+    std::vector<const uint8_t*> pixels;
+    for (int32_t y = field.y + 2; y < field.y + field.height - 1; ++y)
+        for (int32_t x = field.x + 2; x < field.x + field.width - 2; ++x)
+            if (const uint8_t* p = page.At(x, y)) {
+                pixels.push_back(p);
+                ++counts[uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16];
+            }
+    if (counts.empty())
+        return 0.0;
+    const uint32_t background =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        })->first;
+    const uint8_t bg[3] = {uint8_t(background), uint8_t(background >> 8),
+                           uint8_t(background >> 16)};
+    const double lb = Luminance(bg);
+    std::vector<double> ratios;
+    for (const uint8_t* p : pixels)
+        ratios.push_back(Contrast(Luminance(p), lb));
+    std::sort(ratios.rbegin(), ratios.rend());
+    return ratios.size() >= 4 ? ratios[3] : 1.0;
+}
+
+class ReadableEditor : public ::testing::TestWithParam<std::tuple<View, int32_t>>
+{ };
+
+TEST_P(ReadableEditor, ViewMatchesItsPictureAndEveryValueReads)
+{
+    // The view in the scheme matches the committed picture (in the inverted scheme, that
+    // picture with every byte inverted, as the scheme shows it), and each of its value fields
+    // writes text at a contrast of at least 4.5:1 against its field.
+    TESSARAN_REQUIRE_XVFB();
+    const auto& [view, scheme] = GetParam();
+    Picture page;
+    std::string error;
+    ASSERT_TRUE(EditorPicture(view.script, scheme, page, error)) << error;
+    ASSERT_EQ(page.width, 960);
+    ASSERT_EQ(page.height, 650);
+
+    const std::string golden = std::string("tests/editorx/golden/") + view.name + ".bmp";
+    if (scheme == 0) {
+        EXPECT_TRUE(MatchesGolden(page.Crop(view.crop), golden, {8, 0.002}));
+    } else {
+        Picture expected;
+        ASSERT_TRUE(
+            ReadBmpPicture(std::string(TESSARAN_SOURCE_DIR) + "/" + golden, expected, error))
+            << error;
+        EXPECT_TRUE(PicturesMatch(page.Crop(view.crop), Inverted(expected), {8, 0.002}));
+    }
+
+    const std::vector<GUILayoutRecord> fields = ValueFields();
+    int measured = 0;
+    for (const GUILayoutRecord& f : fields) {
+        const bool shown = view.dialog == 0 ? f.dialogId == 0 && (f.pageMask & (1u << view.page))
+                                            : f.dialogId == view.dialog;
+        if (!shown)
+            continue;
+        ++measured;
+        EXPECT_GE(FieldContrast(page, f), 4.5) << std::string(f.tag, 4) << " " << f.group << "/"
+                                               << f.index << " at " << f.x << "," << f.y;
+    }
+    EXPECT_GE(measured, 1);
+}
+
+std::string ViewName(const ::testing::TestParamInfo<ReadableEditor::ParamType>& info)
+{
+    std::string name = std::get<0>(info.param).name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name + (std::get<1>(info.param) == 0 ? "_default" : "_inverted");
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, ReadableEditor,
+                         ::testing::Combine(::testing::ValuesIn(kViews),
+                                            ::testing::Values(0, kInvertedScheme)),
+                         ViewName);
+
+// A tone of eight harmonics, 16-bit mono.
+void WriteTone(const std::string& path, double f0, double seconds)
+{
+    constexpr int kRate = 44100;
+    std::vector<short> samples(size_t(seconds * kRate));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        double v = 0.0;
+        for (int k = 1; k <= 8; ++k)
+            v += 0.3 / k * std::sin(2.0 * std::numbers::pi * k * f0 * double(i) / kRate);
+        samples[i] = short(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
+    }
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_write_short(file, samples.data(), sf_count_t(samples.size()));
+    sf_close(file);
+}
+
+TEST(ReadableAnalysis, RunningAnalysisShowsHeaderProgressAndTimeLabelsApart)
+{
+    // "Analyze sample..." on the SOURCE page with a stand-in file chooser that answers with a
+    // three-second tone; a few idle ticks later the view still analyses: its header, the line
+    // "Analyzing sample... NN% completed" and the time labels under the display (none drawn over
+    // another) match the committed picture of the view. The frames found so far and the
+    // percentage depend on the tick the chooser's answer arrives in, so the display's inside and
+    // the figure are left out of the comparison.
+    TESSARAN_REQUIRE_XVFB();
+    ScratchFolder scratch;
+    const std::string tone = scratch.File("tone.wav");
+    WriteTone(tone, 220.0, 3.0);
+    const std::string bin = scratch.File("bin");
+    std::filesystem::create_directories(bin);
+    const std::string chooser = bin + "/zenity";
+    std::ofstream(chooser) << "#!/bin/sh\necho '" << tone << "'\n";
+    chmod(chooser.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+
+    // The view's menu opens on "Zoom out"; six steps down is "Analyze sample...".
+    const std::string script = kSourceTab + "move 306 198\nclick 3\nidle 2\n" +
+                               "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n" +
+                               "key Return\nidle 12\n";
+    Picture page;
+    std::string error;
+    ASSERT_TRUE(EditorPicture(script, 0, page, error,
+                              {{"PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")}}))
+        << error;
+    ASSERT_EQ(page.width, 960);
+    const Picture view = page.Crop({4, 46, 700, 352});
+    const std::string golden = "tests/editorx/golden/analysing.bmp";
+    if (const char* write = std::getenv("TESSARAN_WRITE_GOLDEN"); write && *write == '1') {
+        ASSERT_TRUE(MatchesGolden(view, golden));
+    }
+    Picture expected;
+    ASSERT_TRUE(ReadBmpPicture(std::string(TESSARAN_SOURCE_DIR) + "/" + golden, expected, error))
+        << error;
+    // Inside the view: the header's first line, the second line's words before the figure, the
+    // time labels under the display and the frequency labels beside it.
+    const GUIRect parts[] = {
+        {0, 0, 696, 18}, {0, 18, 104, 32}, {0, 280, 696, 306}, {640, 18, 696, 280}};
+    for (const GUIRect& part : parts)
+        EXPECT_TRUE(PicturesMatch(view.Crop(part), expected.Crop(part), {8, 0.002}))
+            << "view rows " << part.top << ".." << part.bottom << ", columns " << part.left << ".."
+            << part.right << " (the picture: " << golden << ")";
+}
+
+} // namespace
