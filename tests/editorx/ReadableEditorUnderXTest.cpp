@@ -32,18 +32,25 @@ namespace {
 
 constexpr int32_t kInvertedScheme = 100; // every byte shown as 255 minus itself
 
-// Where the layout puts the page tabs and the DELAY effect's EDIT button.
+// Where the layout puts the page tabs, the effects' EDIT buttons and the main menu.
 std::string Click(int x, int y)
 {
     return "move " + std::to_string(x) + " " + std::to_string(y) + "\nclick 1\nidle 2\n";
 }
 const std::string kSourceTab = Click(256, 22);
 const std::string kOutputTab = Click(420, 22);
+const std::string kEditDrive = Click(136, 103);
 const std::string kEditDelay = Click(308, 103);
+const std::string kEditModFx = Click(480, 103);
+const std::string kEditReverb = Click(652, 103);
+// The main menu opens on "Load bank..."; three steps down (separators are skipped) is
+// "Waverecorder".
+const std::string kRecorder = Click(887, 22) + "key Down\nkey Down\nkey Down\nkey Return\nidle 2\n";
 
 // One view of the editor: the script that shows it, the page, the open dialog (0 none) and the
-// part of the window its committed picture holds. The preset column and the playing strip have
-// pictures of their own (BrowsersAndKeysUnderXTest).
+// part of the window its committed picture holds (none for the dialogs whose fields are only
+// measured). The preset column and the playing strip have pictures of their own
+// (BrowsersAndKeysUnderXTest).
 struct View
 {
     const char* name;
@@ -63,6 +70,10 @@ const View kViews[] = {
     {"voice", "idle 2\n", 1, 0, {0, 0, 704, 560}},
     {"output", kOutputTab, 2, 0, {0, 0, 704, 560}},
     {"delay-dialog", kOutputTab + kEditDelay, 2, 7, {160, 160, 604, 290}},
+    {"drive-dialog", kOutputTab + kEditDrive, 2, 6, {}},
+    {"modfx-dialog", kOutputTab + kEditModFx, 2, 8, {}},
+    {"reverb-dialog", kOutputTab + kEditReverb, 2, 11, {}},
+    {"recorder-dialog", kRecorder, 1, 100, {}},
 };
 
 // The host's environment with this build's data installed and, for a scheme other than 0, the
@@ -137,9 +148,9 @@ double Contrast(double a, double b)
     return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-// The value fields of the built layout: the controls that write a value as text into their
-// field, with the page mask and dialog they show on.
-std::vector<GUILayoutRecord> ValueFields()
+// The value fields of the built layout (the controls that write a value as text into their
+// field, with the page mask and dialog they show on) and the dialogs' frames.
+std::vector<GUILayoutRecord> ValueFieldsAndFrames()
 {
     std::vector<GUILayoutRecord> fields;
     GUIResource reader;
@@ -154,7 +165,7 @@ std::vector<GUILayoutRecord> ValueFields()
     }
     GUILayoutRecord r;
     while (reader.ReadRecord(r))
-        for (const char* tag : {"SLCT", "EDTS", "TEXT", "INFO", "SBPM", "SPIN", "EDIT"})
+        for (const char* tag : {"SLCT", "EDTS", "TEXT", "INFO", "SBPM", "SPIN", "EDIT", "DLOG"})
             if (std::memcmp(r.tag, tag, 4) == 0)
                 fields.push_back(r);
     return fields;
@@ -194,9 +205,9 @@ class ReadableEditor : public ::testing::TestWithParam<std::tuple<View, int32_t>
 
 TEST_P(ReadableEditor, ViewMatchesItsPictureAndEveryValueReads)
 {
-    // The view in the scheme matches the committed picture (in the inverted scheme, that
-    // picture with every byte inverted, as the scheme shows it), and each of its value fields
-    // writes text at a contrast of at least 4.5:1 against its field.
+    // The view in the scheme matches its committed picture, if it has one (in the inverted
+    // scheme, that picture with every byte inverted, as the scheme shows it), and each of its
+    // value fields writes text at a contrast of at least 4.5:1 against its field.
     TESSARAN_REQUIRE_XVFB();
     const auto& [view, scheme] = GetParam();
     Picture page;
@@ -206,7 +217,9 @@ TEST_P(ReadableEditor, ViewMatchesItsPictureAndEveryValueReads)
     ASSERT_EQ(page.height, 650);
 
     const std::string golden = std::string("tests/editorx/golden/") + view.name + ".bmp";
-    if (scheme == 0) {
+    if (view.crop.right <= view.crop.left) {
+        // Only its fields are measured.
+    } else if (scheme == 0) {
         EXPECT_TRUE(MatchesGolden(page.Crop(view.crop), golden, {8, 0.002}));
     } else {
         Picture expected;
@@ -216,9 +229,20 @@ TEST_P(ReadableEditor, ViewMatchesItsPictureAndEveryValueReads)
         EXPECT_TRUE(PicturesMatch(page.Crop(view.crop), Inverted(expected), {8, 0.002}));
     }
 
-    const std::vector<GUILayoutRecord> fields = ValueFields();
+    const std::vector<GUILayoutRecord> fields = ValueFieldsAndFrames();
     int measured = 0;
     for (const GUILayoutRecord& f : fields) {
+        if (std::memcmp(f.tag, "DLOG", 4) == 0) {
+            // The dialog is open: its frame's edge (96, 104, 116 in our artwork) is where the
+            // layout puts it.
+            if (f.dialogId == view.dialog && view.dialog != 0) {
+                const uint8_t* edge = page.At(f.x, f.y + f.height / 2);
+                ASSERT_NE(edge, nullptr);
+                const int red = scheme == 0 ? edge[2] : 255 - edge[2];
+                EXPECT_NEAR(red, 96, 8) << "dialog " << view.dialog << " not open";
+            }
+            continue;
+        }
         const bool shown = view.dialog == 0 ? f.dialogId == 0 && (f.pageMask & (1u << view.page))
                                             : f.dialogId == view.dialog;
         if (!shown)
