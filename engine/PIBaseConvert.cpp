@@ -392,7 +392,9 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         data.GlobalValues[kGlobalReverbPreset].i = e;
         break;
     case kParamReverbPredelay: {
-        const int32_t samples = TruncSaturate(static_cast<double>(ReverbPredelay(n)));
+        // Samples at 44.1 kHz: other rates keep the time.
+        const int32_t samples =
+            TruncSaturate(static_cast<double>(ReverbPredelay(n) * (rate / 44100.0f)));
         V[k].i = samples;
         data.GlobalValues[kGlobalReverbPredelay].i = samples;
         UpdateReverb();
@@ -678,7 +680,7 @@ void CPIBase::SetGlobalParameter(uint32_t index, float x)
     case kGlobalReverbOn: data.GlobalValues[index].i = a; break;
     case kGlobalReverbPredelay:
         data.GlobalValues[kGlobalReverbPredelay].i =
-            TruncSaturate(static_cast<double>(ReverbPredelay(n)));
+            TruncSaturate(static_cast<double>(ReverbPredelay(n) * (GetSampleRate() / 44100.0f)));
         UpdateReverb();
         break;
     case kGlobalReverbTime:
@@ -735,14 +737,16 @@ void CPIBase::SetSampleRate(uint32_t rate)
         mEngine->SetSampleRate(static_cast<double>(rate));
     if (mBank != nullptr) {
         // Every conversion whose result depends on the rate is made again: the modulation delay,
-        // the delay times, the filters designed in Hz (shelves, delay damping, distortion tone),
-        // the glide, the envelope delays and the LFO fade-ins. Filters designed for one rate are
-        // wrong at another: a shelf held below a low rate's Nyquist frequency would stay there.
+        // the delay times, the reverb's predelay, the filters designed in Hz (shelves, delay
+        // damping, distortion tone), the glide, the envelope delays and the LFO fade-ins. Filters
+        // designed for one rate are wrong at another: a shelf held below a low rate's Nyquist
+        // frequency would stay there.
         float* values = mBank->GetParams(0);
-        for (int k : {kParamMFxDelay, kParamDelay1, kParamDelay2, kParamEQLow, kParamEQLowFreq,
-                      kParamEQHigh, kParamEQHighFreq, kParamDelayCutoff, kParamDistCutoff,
-                      kParamGlide, kParamLFO1Level, kParamLFO2Level, kParamEG1Delay, kParamEG2Delay,
-                      kParamEG3Delay, kParamEG4Delay})
+        for (int k :
+             {kParamMFxDelay, kParamDelay1, kParamDelay2, kParamEQLow, kParamEQLowFreq,
+              kParamEQHigh, kParamEQHighFreq, kParamDelayCutoff, kParamDistCutoff, kParamGlide,
+              kParamLFO1Level, kParamLFO2Level, kParamEG1Delay, kParamEG2Delay, kParamEG3Delay,
+              kParamEG4Delay, kParamReverbPredelay})
             SetPartParameter(values, GetPartNormalized(values, 0, k), 0, k, true);
     }
     UpdateReverb();

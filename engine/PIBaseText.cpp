@@ -272,7 +272,8 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamDistLevel: return Format("%+3.0f dB", static_cast<double>((e64 * 20) / 127 - 20));
     case kParamDistDrive: return Format("%+3.0f dB", static_cast<double>((e64 * 60) / 127 - 12));
     case kParamReverbPredelay:
-        return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) / rate);
+        // The predelay keeps its time at every rate: 4410 samples are 0.1 s.
+        return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) / 44100.0);
     case kParamReverbTime: {
         if (e == kReverbEndless)
             return SetText("endless");
@@ -364,8 +365,7 @@ const char* CPIBase::GetGlobalDisplay(uint32_t index)
     case kGlobalPan: return Format("%+3lld", static_cast<long long>(static_cast<int64_t>(d) - 64));
     case kGlobalReverb: return Format("   %5.3f", static_cast<double>(n + kEps));
     case kGlobalReverbPredelay:
-        return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) /
-                                      static_cast<double>(GetSampleRate()));
+        return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) / 44100.0);
     case kGlobalReverbTime: {
         if (d == kReverbEndless)
             return SetText("endless");

@@ -1,18 +1,16 @@
 // The shared reverb: design of its lengths and gains, and the per-sample network.
 #include "engine/Reverb.h"
 
-#include <array>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <numbers>
 
 #include "engine/Finite.h"
 #include "engine/ParamNames.h"
 
 namespace {
-constexpr int kReverbLineMask = CReverb::kLineLength - 1;
-constexpr int kDiffusionMask = CReverb::kDiffusionLength - 1;
-
 // Mixing matrix of the six feedback lines: row i gives the weights of the line outputs y1..y6
 // that feed line i.
 constexpr float kA = 0.666f;
@@ -26,54 +24,55 @@ constexpr float kReverbMatrix[36] = {
     kB, 0,  kA, 0,  kA, 0,  //
 };
 
-// The primes from 2 to 16,381 (the largest below the feedback lines' 16,384 samples) and a final
-// 0 entry.
-constexpr int kPrimeCount = 1900;
-constexpr int kPrimeLimit = 16381;
+// The frequency at which the damping of other rates matches the two-tap stages of 44.1 kHz.
+constexpr double kDampingMatchHz = 4000.0;
 
-constexpr std::array<int32_t, kPrimeCount + 1> BuildPrimes()
+bool IsPrime(int32_t n)
 {
-    std::array<bool, kPrimeLimit + 1> composite{};
-    std::array<int32_t, kPrimeCount + 1> primes{};
-    int count = 0;
-    for (int i = 2; i <= kPrimeLimit; ++i) {
-        if (composite[i])
-            continue;
-        if (count < kPrimeCount)
-            primes[count] = i;
-        ++count;
-        for (int j = i * i; j <= kPrimeLimit; j += i)
-            composite[j] = true;
-    }
-    primes[kPrimeCount] = 0;
-    return primes;
+    if (n < 2)
+        return false;
+    if (n % 2 == 0)
+        return n == 2;
+    for (int32_t d = 3; d * d <= n; d += 2)
+        if (n % d == 0)
+            return false;
+    return true;
 }
 
-constexpr std::array<int32_t, kPrimeCount + 1> kPrimes = BuildPrimes();
-static_assert(kPrimes[0] == 2 && kPrimes[kPrimeCount - 1] == kPrimeLimit &&
-              kPrimes[kPrimeCount] == 0);
-static_assert(kPrimes[kPrimeCount - 2] < kPrimeLimit);
+// The largest prime below n (2 for n of 3 or less).
+int32_t LargestPrimeBelow(int32_t n)
+{
+    for (int32_t p = n - 1; p > 2; --p)
+        if (IsPrime(p))
+            return p;
+    return 2;
+}
 
-// The largest prime a diffusion line (4,096 samples) takes.
-constexpr int32_t kDiffusionPrimeLimit = 4093;
-
-// The first prime not smaller than target, with the target capped at cap (a prime of the table):
-// a target beyond the line's length takes the longest prime that fits it, so no line gets length 0
-// (a full-ring delay whose decay gain, computed from 0, would be 1).
+// The first prime not smaller than target, with the target capped at cap (a prime below the
+// ring's length): a target beyond the ring takes the longest prime that fits it, so no line gets
+// length 0 (a full-ring delay whose decay gain, computed from 0, would be 1). Trial division:
+// the lengths stay below 2^17, a few hundred divisions per candidate.
 int32_t PrimeAtLeast(int64_t target, int32_t cap)
 {
     if (target > cap)
         target = cap;
-    int lo = 0;
-    int hi = kPrimeCount - 1;
-    while (lo < hi) {
-        const int mid = (lo + hi) / 2;
-        if (kPrimes[mid] < target)
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return kPrimes[lo];
+    if (target <= 2)
+        return 2;
+    auto p = static_cast<int32_t>(target);
+    while (!IsPrime(p))
+        ++p;
+    return p;
+}
+
+// The ring for a rate: the 44.1 kHz length, doubled until it holds as many milliseconds as it
+// does at 44.1 kHz, at most eight times (192 kHz).
+int32_t RingFor(int32_t base, double sampleRate)
+{
+    const double needed = static_cast<double>(base) * sampleRate / 44100.0;
+    int32_t ring = base;
+    while (ring < needed && ring < 8 * base)
+        ring *= 2;
+    return ring;
 }
 
 // trunc(x) for a length target; NaN and negatives give 0 (the prime search then answers 2).
@@ -93,12 +92,27 @@ CReverb::CReverb() : mState{}
     mState.NewWeight = 1.0f;
     std::memcpy(mMatrix, kReverbMatrix, sizeof(mMatrix));
     std::memset(mDamping, 0, sizeof(mDamping));
-    ClearLines();
+    ClearAll();
 }
 
 void CReverb::Prepare(double sampleRate, int /*blockSize*/)
 {
+    if (!(sampleRate > 0.0))
+        return;
     mSampleRate = sampleRate;
+    const int32_t lineMask = RingFor(kLineLength, mSampleRate) - 1;
+    const int32_t diffusionMask = RingFor(kDiffusionLength, mSampleRate) - 1;
+    if (lineMask != mLineMask || diffusionMask != mDiffusionMask) {
+        // Samples a larger ring would bring back from an earlier rate are stale.
+        ClearAll();
+        mLineMask = lineMask;
+        mDiffusionMask = diffusionMask;
+    }
+    mLineCap = LargestPrimeBelow(lineMask + 1);
+    mDiffusionCap = LargestPrimeBelow(diffusionMask + 1);
+    // The two-tap stages are the damping's own design at 44.1 kHz; at any other rate their
+    // response would move with the rate.
+    mDampingFeedsBack = mSampleRate != 44100.0;
 }
 
 void CReverb::Reset()
@@ -107,6 +121,17 @@ void CReverb::Reset()
 }
 
 void CReverb::ClearLines()
+{
+    const size_t line = static_cast<size_t>(mLineMask + 1) * sizeof(float);
+    const size_t diffusion = static_cast<size_t>(mDiffusionMask + 1) * sizeof(float);
+    std::memset(mPredelay, 0, line);
+    for (float* l : mLines)
+        std::memset(l, 0, line);
+    for (float* d : mDiffusion)
+        std::memset(d, 0, diffusion);
+}
+
+void CReverb::ClearAll()
 {
     std::memset(mPredelay, 0, sizeof(mPredelay));
     std::memset(mLines, 0, sizeof(mLines));
@@ -126,20 +151,22 @@ void CReverb::Design(const EngineWord* globals)
     r.PredelayLength = globals[kGlobalReverbPredelay].i;
 
     const double b = static_cast<double>(fs * size) / 340.0;
-    r.LineLength[0] = PrimeAtLeast(TruncTarget(b), kPrimeLimit);
-    r.LineLength[1] = PrimeAtLeast(TruncTarget(b * 0.894), kPrimeLimit);
+    r.LineLength[0] = PrimeAtLeast(TruncTarget(b), mLineCap);
+    r.LineLength[1] = PrimeAtLeast(TruncTarget(b * 0.894), mLineCap);
     for (int i = 2; i < 6; ++i) {
         const float product = structure * static_cast<float>(r.LineLength[i - 2]);
-        r.LineLength[i] = PrimeAtLeast(TruncTarget(product), kPrimeLimit);
+        r.LineLength[i] = PrimeAtLeast(TruncTarget(product), mLineCap);
     }
 
-    r.DiffusionLengthLeft[0] = PrimeAtLeast(TruncTarget(fusion * 2048.0f), kDiffusionPrimeLimit);
-    r.DiffusionLengthRight[0] = PrimeAtLeast(TruncTarget(fusion * 1911.0f), kDiffusionPrimeLimit);
+    // The diffusers' lengths are samples at 44.1 kHz: at other rates they keep their time.
+    const float ratio = static_cast<float>(mSampleRate / 44100.0);
+    r.DiffusionLengthLeft[0] = PrimeAtLeast(TruncTarget(fusion * 2048.0f * ratio), mDiffusionCap);
+    r.DiffusionLengthRight[0] = PrimeAtLeast(TruncTarget(fusion * 1911.0f * ratio), mDiffusionCap);
     for (int k = 1; k < 6; ++k) {
         r.DiffusionLengthLeft[k] =
-            PrimeAtLeast(TruncTarget(r.DiffusionLengthLeft[k - 1] * 0.79), kDiffusionPrimeLimit);
+            PrimeAtLeast(TruncTarget(r.DiffusionLengthLeft[k - 1] * 0.79), mDiffusionCap);
         r.DiffusionLengthRight[k] =
-            PrimeAtLeast(TruncTarget(r.DiffusionLengthRight[k - 1] * 0.8), kDiffusionPrimeLimit);
+            PrimeAtLeast(TruncTarget(r.DiffusionLengthRight[k - 1] * 0.8), mDiffusionCap);
     }
 
     if (decayTime > 0.0f) {
@@ -160,6 +187,20 @@ void CReverb::Design(const EngineWord* globals)
     const double newWeight = 1.0 - static_cast<double>(damping) * 0.5;
     r.NewWeight = static_cast<float>(newWeight);
     r.OldWeight = static_cast<float>(1.0 - newWeight);
+
+    // At other rates each stage is a one-pole low-pass whose power response 1 / (1 + c (1 - cos
+    // w)) equals that of a two-tap stage at 44.1 kHz, 1 - 2 new old (1 - cos w), at the match
+    // frequency; with c = 2 p / (1 - p)^2 the pole p follows.
+    const double match = std::min(kDampingMatchHz, 0.25 * mSampleRate);
+    const double power = 1.0 - 2.0 * newWeight * (1.0 - newWeight) *
+                                   (1.0 - std::cos(2.0 * std::numbers::pi * match / 44100.0));
+    const double curve =
+        (1.0 / power - 1.0) / (1.0 - std::cos(2.0 * std::numbers::pi * match / mSampleRate));
+    const double k = 0.5 * curve;
+    const double pole = k > 0.0 && std::isfinite(k)
+                            ? ((2.0 * k + 1.0) - std::sqrt(4.0 * k + 1.0)) / (2.0 * k)
+                            : 0.0;
+    mDampingPole = static_cast<float>(pole);
 }
 
 void CReverb::Process(const EngineWord* globals, const float (&input)[2], float (&master)[2])
@@ -167,31 +208,47 @@ void CReverb::Process(const EngineWord* globals, const float (&input)[2], float 
     if (globals[kGlobalReverbOn].i == 0)
         return;
     ReverbState& r = mState;
-    const int p = r.LinePosition & kReverbLineMask;
-    const int q = r.DiffusionPosition & kDiffusionMask;
+    const int32_t lineMask = mLineMask;
+    const int32_t diffusionMask = mDiffusionMask;
+    const int p = r.LinePosition & lineMask;
+    const int q = r.DiffusionPosition & diffusionMask;
     const float newWeight = r.NewWeight;
     const float oldWeight = r.OldWeight;
 
     // 1. Predelay.
     const float a = mPredelay[p];
-    mPredelay[(p + r.PredelayLength) & kReverbLineMask] =
-        (input[0] + input[1] + 1e-7f) * r.InputGain;
+    mPredelay[(p + r.PredelayLength) & lineMask] = (input[0] + input[1] + 1e-7f) * r.InputGain;
 
     // 2. Damped line outputs.
     float y[6];
-    for (int i = 0; i < 6; ++i) {
-        float* m = &mDamping[4 * i];
-        const float x0 = mLines[i][p];
-        const float x1 = x0 * newWeight + m[0] * oldWeight;
-        const float x2 = x1 * newWeight + m[1] * oldWeight;
-        const float x3 = x2 * newWeight + m[2] * oldWeight;
-        const float x4 = x3 * newWeight + m[3] * oldWeight;
-        m[0] = x0;
-        m[1] = x1;
-        m[2] = x2;
-        m[3] = x3;
-        y[i] = x4 * r.LineGain[i];
-        r.LineOutput[i] = y[i];
+    if (!mDampingFeedsBack) {
+        for (int i = 0; i < 6; ++i) {
+            float* m = &mDamping[4 * i];
+            const float x0 = mLines[i][p];
+            const float x1 = x0 * newWeight + m[0] * oldWeight;
+            const float x2 = x1 * newWeight + m[1] * oldWeight;
+            const float x3 = x2 * newWeight + m[2] * oldWeight;
+            const float x4 = x3 * newWeight + m[3] * oldWeight;
+            m[0] = x0;
+            m[1] = x1;
+            m[2] = x2;
+            m[3] = x3;
+            y[i] = x4 * r.LineGain[i];
+            r.LineOutput[i] = y[i];
+        }
+    } else {
+        const float pole = mDampingPole;
+        const float gain = 1.0f - pole;
+        for (int i = 0; i < 6; ++i) {
+            float* m = &mDamping[4 * i];
+            float x = mLines[i][p];
+            for (int stage = 0; stage < 4; ++stage) {
+                x = x * gain + m[stage] * pole;
+                m[stage] = x;
+            }
+            y[i] = x * r.LineGain[i];
+            r.LineOutput[i] = y[i];
+        }
     }
 
     // 3. Feedback through the mixing matrix.
@@ -200,7 +257,7 @@ void CReverb::Process(const EngineWord* globals, const float (&input)[2], float 
         float sum = a * r.LineGain[i];
         for (int j = 0; j < 6; ++j)
             sum += row[j] * y[j];
-        mLines[i][(p + r.LineLength[i]) & kReverbLineMask] = sum;
+        mLines[i][(p + r.LineLength[i]) & lineMask] = sum;
     }
 
     // 4. Diffusion input.
@@ -216,22 +273,27 @@ void CReverb::Process(const EngineWord* globals, const float (&input)[2], float 
             float* line = mDiffusion[6 * side + k];
             const float d = line[q];
             const float w = x + coefs[k] * d;
-            line[(q + lengths[k]) & kDiffusionMask] = w;
+            line[(q + lengths[k]) & diffusionMask] = w;
             x = coefs[k] * w - d;
         }
         master[side] += x * outputLevel;
     }
 
     // 7. Positions.
-    r.LinePosition = (p + 1) & kReverbLineMask;
-    r.DiffusionPosition = (q + 1) & kDiffusionMask;
+    r.LinePosition = (p + 1) & lineMask;
+    r.DiffusionPosition = (q + 1) & diffusionMask;
 }
 
 void CReverb::RecoverNonFinite()
 {
-    if (!Finite(mPredelay) || !Finite(&mLines[0][0], sizeof(mLines) / sizeof(float)) ||
-        !Finite(&mDiffusion[0][0], sizeof(mDiffusion) / sizeof(float)) || !Finite(mDamping) ||
-        !Finite(mState.LineOutput)) {
+    const size_t line = static_cast<size_t>(mLineMask + 1);
+    const size_t diffusion = static_cast<size_t>(mDiffusionMask + 1);
+    bool finite = Finite(mPredelay, line) && Finite(mDamping) && Finite(mState.LineOutput);
+    for (int i = 0; finite && i < 6; ++i)
+        finite = Finite(mLines[i], line);
+    for (int i = 0; finite && i < 12; ++i)
+        finite = Finite(mDiffusion[i], diffusion);
+    if (!finite) {
         ClearLines();
         Reset();
         for (float& y : mState.LineOutput)

@@ -78,29 +78,30 @@ TEST(Reverb, DesignTable)
          0.95979142f,
          0.5f,
          0.5f},
+        // At other rates a room keeps its lengths in time: the diffusers grow with the rate, and
+        // the rings do too, so a large room at a high rate is not cut short.
         {48000,
          {1.0f, 20.0f, 0.7f, 0.25f, 0.5f},
          {2833, 2531, 1987, 1777, 1399, 1249},
-         {521, 419, 331, 263, 211, 167},
-         {479, 383, 307, 251, 211, 173},
+         {557, 443, 349, 277, 223, 179},
+         {521, 419, 337, 269, 223, 179},
          0.66517740f,
          0.75f,
          0.25f},
-        // Beyond the 16,384-sample lines the targets stop at the largest prime that fits.
         {96000,
          {3.0f, 100.0f, 0.5f, 0.5f, 0.3f},
-         {16381, 16381, 8191, 8191, 4099, 4099},
-         {1031, 821, 653, 521, 419, 331},
-         {967, 773, 619, 499, 401, 331},
-         0.67509454f,
+         {28277, 25243, 14143, 12637, 7079, 6323},
+         {2237, 1777, 1409, 1117, 883, 701},
+         {2081, 1667, 1361, 1091, 877, 701},
+         0.50751388f,
          0.85f,
          0.15f},
         {88200,
          {2.0f, 100.0f, 1.0f, 1.0f, 0.0f},
-         {16381, 16381, 16381, 16381, 16381, 16381},
-         {2053, 1621, 1283, 1013, 809, 641},
-         {1913, 1531, 1229, 983, 787, 631},
-         0.52651596f,
+         {25943, 23197, 25943, 23197, 25943, 23197},
+         {4099, 3251, 2579, 2039, 1613, 1277},
+         {3823, 3061, 2459, 1973, 1579, 1277},
+         0.36206999f,
          1.0f,
          0.0f},
     };
@@ -185,6 +186,49 @@ TEST(Reverb, RenderedDecayTimeIsCloseToTheTimeSetting)
         const double t60 = DecayTime(outL, outR, 44100);
         EXPECT_GT(t60, 0.8 * time) << time;
         EXPECT_LT(t60, 1.15 * time) << time;
+    }
+}
+
+TEST(Reverb, ARoomIsAsLoudAtEveryRate)
+{
+    // A burst of noise through the same room at 44.1 kHz and at other rates gives a tail of the
+    // same energy and decay (a pure tone would measure where it falls between the room's modes): lengths, predelay and diffusion are designed in time and the
+    // damping in hertz. Fully damped and lightly damped rooms, a small and a large one.
+    const ReverbSettings rooms[] = {{2.0f, 45.0f, 0.66f, 0.65f, 1.0f},
+                                    {1.0f, 10.0f, 0.8f, 0.4f, 0.3f},
+                                    {4.0f, 100.0f, 0.7f, 0.9f, 0.6f}};
+    const double seconds = kSanitizedBuild ? 0.6 : 1.2;
+    const auto level = [&](int rate, const ReverbSettings& room) {
+        FxRig rig(rate);
+        SetReverb(rig, room);
+        std::vector<float> in(static_cast<size_t>(rate * seconds), 0.0f), outL, outR;
+        // Noise below about 3 kHz (a one-pole low-pass designed in hertz), a fifth of a second.
+        const size_t burst = static_cast<size_t>(rate / 5);
+        const std::vector<float> noise = Noise(burst, 0.5f, 7u);
+        const double pole = std::exp(-2.0 * M_PI * 3000.0 / rate);
+        double y = 0.0;
+        for (size_t i = 0; i < burst; ++i) {
+            y = (1.0 - pole) * noise[i] + pole * y;
+            in[i] = static_cast<float>(y);
+        }
+        // The burst's own level differs with the rate (its noise spreads up to the Nyquist
+        // frequency): the room's gain is measured relative to it.
+        const double input = Rms(in, 0, burst);
+        RunReverb(rig, in, outL, outR);
+        const double whole = Rms(outL, 0, outL.size()) + Rms(outR, 0, outR.size());
+        const size_t half = outL.size() / 2;
+        const double late = Rms(outL, half, outL.size()) + Rms(outR, half, outR.size());
+        return std::make_pair(20.0 * std::log10(whole / input), 20.0 * std::log10(late / input));
+    };
+    for (const ReverbSettings& room : rooms) {
+        const auto reference = level(44100, room);
+        for (int rate : {22050, 96000, 192000}) {
+            const auto at = level(rate, room);
+            EXPECT_NEAR(at.first, reference.first, 1.0)
+                << rate << " Hz, " << room.size << " m, damping " << room.damping;
+            EXPECT_NEAR(at.second, reference.second, 1.5)
+                << rate << " Hz, " << room.size << " m, damping " << room.damping << ", late";
+        }
     }
 }
 
