@@ -8,16 +8,15 @@
 #include "engine/ParamNames.h"
 
 namespace {
-constexpr int kDelayMask = CDelay::kLineLength - 1;
-
-// A delay length for the 32,768-sample line: at least 1 and at most the line minus one sample, so
-// a long tempo-synchronised length stays the longest delay instead of wrapping to a short one.
-inline int32_t DelayLength(double samples)
+// A delay length for a ring of mask + 1 samples: at least 1 and at most the ring minus one
+// sample, so a long tempo-synchronised length stays the longest delay instead of wrapping to a
+// short one.
+inline int32_t DelayLength(double samples, int32_t mask)
 {
     if (!(samples >= 1.0))
         return 1;
-    if (samples > kDelayMask)
-        return kDelayMask;
+    if (samples > mask)
+        return mask;
     return static_cast<int32_t>(samples);
 }
 } // namespace
@@ -26,12 +25,24 @@ CDelay::CDelay() : mState{}
 {
     // The damping passes its input through until its first design.
     mState.DampingGain = 1.0f;
-    ClearLines();
+    std::memset(mLines, 0, sizeof(mLines));
 }
 
 void CDelay::Prepare(double sampleRate, int /*blockSize*/)
 {
+    if (!(sampleRate > 0.0))
+        return;
     mSampleRate = sampleRate;
+    // The 44.1 kHz ring, doubled until it holds as many seconds, at most eight times.
+    const double needed = kLineLength * sampleRate / 44100.0;
+    int32_t ring = kLineLength;
+    while (ring < needed && ring < kMaxLineLength)
+        ring *= 2;
+    if (ring - 1 != mMask) {
+        // Samples a larger ring would bring back from an earlier rate are stale.
+        std::memset(mLines, 0, sizeof(mLines));
+        mMask = ring - 1;
+    }
 }
 
 void CDelay::Reset()
@@ -41,7 +52,9 @@ void CDelay::Reset()
 
 void CDelay::ClearLines()
 {
-    std::memset(mLines, 0, sizeof(mLines));
+    const size_t bytes = static_cast<size_t>(mMask + 1) * sizeof(float);
+    std::memset(mLines[0], 0, bytes);
+    std::memset(mLines[1], 0, bytes);
 }
 
 void CDelay::DesignDamping(double f)
@@ -66,7 +79,7 @@ void CDelay::PrepareBlock(const EngineWord* V, float samplesPerTick)
         const float d = V[kParamDelay1 + c].f;
         const double samples = V[kParamDelayMIDI].i != 0 ? static_cast<double>(d * samplesPerTick)
                                                          : static_cast<double>(d * 32768.0f + 1.0f);
-        mState.DelayLength[c] = DelayLength(samples);
+        mState.DelayLength[c] = DelayLength(samples, mMask);
     }
 }
 
@@ -80,7 +93,8 @@ void CDelay::Process(float (&pair)[2], const EngineWord* V)
     DelayState& s = mState;
     float* left = mLines[0];
     float* right = mLines[1];
-    const int pos = s.DelayWritePos & kDelayMask;
+    const int32_t mask = mMask;
+    const int pos = s.DelayWritePos & mask;
     const float fb = V[kParamDelayFeedback].f;
     const float lvl = V[kParamDelayLevel].f;
     const float inL = pair[0];
@@ -90,8 +104,8 @@ void CDelay::Process(float (&pair)[2], const EngineWord* V)
     s.DampingState[0] = dL;
     const float dR = right[pos] * s.DampingGain - s.DampingTerm * s.DampingState[1];
     s.DampingState[1] = dR;
-    const int writeL = (pos + s.DelayLength[0]) & kDelayMask;
-    const int writeR = (pos + s.DelayLength[1]) & kDelayMask;
+    const int writeL = (pos + s.DelayLength[0]) & mask;
+    const int writeR = (pos + s.DelayLength[1]) & mask;
 
     switch (type) {
     case 0: // stereo
@@ -116,12 +130,13 @@ void CDelay::Process(float (&pair)[2], const EngineWord* V)
         pair[1] = inR + dR * lvl;
         break;
     }
-    s.DelayWritePos = (pos + 1) & kDelayMask;
+    s.DelayWritePos = (pos + 1) & mask;
 }
 
 void CDelay::RecoverNonFinite()
 {
-    if (!Finite(&mLines[0][0], sizeof(mLines) / sizeof(float)) || !Finite(mState.DampingState)) {
+    const size_t ring = static_cast<size_t>(mMask + 1);
+    if (!Finite(mLines[0], ring) || !Finite(mLines[1], ring) || !Finite(mState.DampingState)) {
         ClearLines();
         Reset();
     }

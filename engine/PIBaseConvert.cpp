@@ -350,8 +350,11 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamDelay1:
     case kParamDelay2:
         if (values[kParamDelayMIDI] == 0.0f) {
+            // A fraction of the 44.1 kHz line, kept in seconds at other rates (the line grows
+            // with the rate).
             const float a = 0.99f * n + kEps;
-            V[k].f = std::min(a * a * (rate / 44100.0f), 0.99f);
+            const float ratio = rate / 44100.0f;
+            V[k].f = std::min(a * a * ratio, 0.99f * std::max(ratio, 1.0f));
         } else {
             V[k].f = Ticks((n + kEps) * 10.0f);
         }

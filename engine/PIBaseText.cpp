@@ -259,7 +259,8 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
         }
         {
             const double a = vd * 0.99 / 128.0;
-            return Format("%4.0f ms", a * a * 32767000.0 / rate);
+            // The delay keeps its time at every rate (the line grows with the rate).
+            return Format("%4.0f ms", a * a * 32767000.0 / 44100.0);
         }
     case kParamDelayCutoff:
     case kParamDistCutoff: {

@@ -191,3 +191,22 @@ TEST(Delay, OtherTypesAndSwitchedOffLeaveTheSignalAndPositionUntouched)
     EXPECT_EQ(outL, in);
     EXPECT_EQ(rig.Delay().State().DelayWritePos, 0);
 }
+
+TEST(Delay, LongDelaysKeepTheirTimeAtEveryRate)
+{
+    // The longest free-running delay echoes after the same time at every rate: above 44.1 kHz
+    // the line grows with the rate instead of cutting the echo short.
+    for (int rate : {22050, 44100, 96000, 192000}) {
+        FxRig rig(rate);
+        SetUpDelay(rig, 0, 128, 64, 0);
+        std::vector<float> in(static_cast<size_t>(rate), 0.0f), outL, outR;
+        in[0] = 1.0f;
+        rig.Run(in, in, outL, outR);
+        size_t echo = 0;
+        for (size_t i = 1; i < outL.size() && echo == 0; ++i)
+            if (outL[i] != 0.0f)
+                echo = i;
+        EXPECT_NEAR(static_cast<double>(echo) / rate, 0.99 * 0.99 * 32768.0 / 44100.0, 0.001)
+            << rate;
+    }
+}

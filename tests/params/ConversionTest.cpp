@@ -296,10 +296,11 @@ TEST_F(Conversion, SampleRateChangeConvertsTheRateDependentRowsAgain)
     const double a = 0.99 * 0.25 + 1e-7;
     EXPECT_NEAR(V[75].f, a * a * 48000.0 / 44100.0, 1e-6);
     EXPECT_EQ(T[9].f, shelf); // nothing else is converted again
-    // Long delays stay below the line's length at any rate.
+    // Long delays keep their time at any rate: the line grows with the rate.
     mSynth->setParameter(74, 1.0f);
     SetRate(96000.0f);
-    EXPECT_FLOAT_EQ(V[74].f, 0.99f);
+    const double longest = 0.99 + 1e-7;
+    EXPECT_NEAR(V[74].f, longest * longest * 96000.0 / 44100.0, 1e-5);
 }
 
 TEST_F(Conversion, MixRows)
