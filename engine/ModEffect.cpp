@@ -1,6 +1,7 @@
 // The part's modulation effect: block preparation and the per-sample phaser, flanger and chorus.
 #include "engine/ModEffect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -11,8 +12,6 @@
 #include "engine/TLParameter.h"
 
 namespace {
-constexpr int kModMask = CModEffect::kLineLength - 1;
-
 // Reading a modulation line at a fractional delay t interpolates linearly between the samples
 // n - 1 and n behind the write position, n being t rounded to the nearest integer, so that both
 // weights (n + 0.5 - t and t + 0.5 - n) lie in 0..1 and the read never amplifies: with truncation
@@ -20,30 +19,32 @@ constexpr int kModMask = CModEffect::kLineLength - 1;
 // and chorus grow without bound. The effective delay is t - 0.5 samples.
 //
 // n must be at least 2 (n = 1 would read the slot about to be overwritten, the oldest sample in
-// the line) and at most the line's length; at sample rates above 44.1 kHz the rate-scaled Delay
-// reaches past the line, and the tap is held at its end instead of wrapping to a short delay.
+// the line) and at most the ring's length minus one: a longer tap is held at the ring's end
+// instead of wrapping to a short delay.
 constexpr float kTapMin = 1.5f;
-constexpr float kTapMax = 4095.0f;
+
+// The phaser's sweep value per unit of all-pass coefficient.
+constexpr float kSweepToCoef = 0.000244141f;
 
 // The largest phaser coefficient the all-pass chain takes (the value its sweep reaches at
 // 44.1 kHz with Delay and Depth at their maximum). Above 1 the chain is unstable.
 constexpr float kPhaserCoefLimit = 0.9995f;
 
-inline float ClampTap(float t)
+inline float ClampTap(float t, float tapMax)
 {
     if (!(t >= kTapMin)) // NaN included
         return kTapMin;
-    return t > kTapMax ? kTapMax : t;
+    return t > tapMax ? tapMax : t;
 }
 
-// Reads a modulation line at a fractional delay t behind write position p.
-inline float ReadTap(const float* line, int p, float t)
+// Reads a modulation line (a ring of mask + 1 samples) at a fractional delay t behind write
+// position p.
+inline float ReadTap(const float* line, int p, float t, int32_t mask)
 {
-    t = ClampTap(t);
+    t = ClampTap(t, static_cast<float>(mask));
     const int n = static_cast<int>(t + 0.5f);
     const float nf = static_cast<float>(n);
-    return (nf + 0.5f - t) * line[(p - n + 1) & kModMask] +
-           (t + 0.5f - nf) * line[(p - n) & kModMask];
+    return (nf + 0.5f - t) * line[(p - n + 1) & mask] + (t + 0.5f - nf) * line[(p - n) & mask];
 }
 
 // An LFO phase increment: trunc(x), 0 for NaN or below 0, at most one whole cycle.
@@ -57,13 +58,40 @@ inline int32_t PhaseIncrement(float x)
 
 CModEffect::CModEffect() : mState{}
 {
-    ClearLines();
+    std::memset(mLines, 0, sizeof(mLines));
 }
 
 void CModEffect::Prepare(double sampleRate, int blockSize)
 {
-    mRateRatio = 44100.0f / static_cast<float>(sampleRate);
-    mRampScale = 1.0f / static_cast<float>(blockSize);
+    if (sampleRate > 0.0) {
+        mRateRatio = 44100.0f / static_cast<float>(sampleRate);
+        // The 44.1 kHz ring, doubled until it holds as many seconds, at most eight times.
+        const double needed = kLineLength * sampleRate / 44100.0;
+        int32_t ring = kLineLength;
+        while (ring < needed && ring < kMaxLineLength)
+            ring *= 2;
+        if (ring - 1 != mMask) {
+            // Samples a larger ring would bring back from an earlier rate are stale.
+            std::memset(mLines, 0, sizeof(mLines));
+            mMask = ring - 1;
+        }
+    }
+    if (blockSize > 0)
+        mRampScale = 1.0f / static_cast<float>(blockSize);
+}
+
+// The phaser's sweep as designed for 44.1 kHz, moved to the current rate: the all-pass stage
+// (z^-1 - a) / (1 - a z^-1) turns its phase by a quarter at fc with tan(pi fc / fs) =
+// (1 - a) / (1 + a); the coefficient that puts fc at the same frequency in hertz follows.
+float CModEffect::SweepAtRate(float sweep) const
+{
+    const double a = std::clamp(static_cast<double>(sweep * kSweepToCoef), 0.0,
+                                static_cast<double>(kPhaserCoefLimit));
+    // The angle pi fc / fs stays below a quarter turn: fc stays below the Nyquist frequency.
+    const double angle =
+        std::min(std::atan((1.0 - a) / (1.0 + a)) * static_cast<double>(mRateRatio), 1.5);
+    const double t = std::tan(angle);
+    return static_cast<float>((1.0 - t) / (1.0 + t) / static_cast<double>(kSweepToCoef));
 }
 
 void CModEffect::Reset()
@@ -75,7 +103,9 @@ void CModEffect::Reset()
 
 void CModEffect::ClearLines()
 {
-    std::memset(mLines, 0, sizeof(mLines));
+    const size_t bytes = static_cast<size_t>(mMask + 1) * sizeof(float);
+    for (float* line : mLines)
+        std::memset(line, 0, bytes);
 }
 
 void CModEffect::PrepareBlock(EngineWord* V, const CTLParameter& curves, float tempoLfoFactor)
@@ -99,14 +129,18 @@ void CModEffect::PrepareBlock(EngineWord* V, const CTLParameter& curves, float t
         s.ModLfoPhase[j] = (s.ModLfoPhase[j] + s.ModLfoIncrement[j]) & 0xFFFFFF;
         s.ModLfoValue[j] = TLLFOWaves.Wave(CTLLFOWaves::kSine, s.ModLfoPhase[j]);
     }
-    // The phaser's sweep is kept on the 44.1 kHz scale so that its all-pass coefficient stays
-    // below 1 whatever the rate.
+    // The phaser's sweep is designed on the 44.1 kHz scale (the Delay value grows with the rate
+    // for the flanger and chorus) and moved to the current rate's coefficients, so the all-pass
+    // frequencies stay where they are in hertz and the coefficient below 1.
+    const bool movedSweep = V[kParamMFxType].i == 0 && mRateRatio != 1.0f;
     float delay = V[kParamMFxDelay].f;
-    if (V[kParamMFxType].i == 0 && mRateRatio < 1.0f)
+    if (movedSweep)
         delay *= mRateRatio;
     const float depth = V[kParamMFxDepth].f;
     for (int j = 0; j < 4; ++j) {
-        const float target = delay * (1.0f + s.ModLfoValue[j] * depth) * 2047.0f;
+        float target = delay * (1.0f + s.ModLfoValue[j] * depth) * 2047.0f;
+        if (movedSweep && j == 0)
+            target = SweepAtRate(target);
         s.TapDelay[j][1] = (target - s.TapDelay[j][0]) * mRampScale;
     }
     s.ModFeedbackRamp = (V[kParamMFxFeedback].f - s.ModFeedback) * mRampScale;
@@ -120,15 +154,16 @@ void CModEffect::Process(float (&pair)[2], const EngineWord* V)
     const float lvl = V[kParamMFxLevel].f;
     const float inL = pair[0];
     const float inR = pair[1];
-    const int pos = s.ModWritePos & kModMask;
-    float(&lines)[4][kLineLength] = mLines;
+    const int32_t mask = mMask;
+    const int pos = s.ModWritePos & mask;
+    float(&lines)[4][kMaxLineLength] = mLines;
 
     switch (V[kParamMFxType].i) {
     case 0: // phaser: eight first-order all-pass stages swept by tap 1
     {
         s.TapDelay[0][0] += s.TapDelay[0][1];
         s.ModFeedback += s.ModFeedbackRamp;
-        float a = s.TapDelay[0][0] * 0.000244141f;
+        float a = s.TapDelay[0][0] * kSweepToCoef;
         if (!(a > -kPhaserCoefLimit))
             a = -kPhaserCoefLimit;
         else if (a > kPhaserCoefLimit)
@@ -150,13 +185,13 @@ void CModEffect::Process(float (&pair)[2], const EngineWord* V)
         s.ModFeedback += s.ModFeedbackRamp;
         const float fb = s.ModFeedback;
         const float t = s.TapDelay[0][0];
-        const float vL = ReadTap(lines[0], pos, t);
+        const float vL = ReadTap(lines[0], pos, t, mask);
         lines[0][pos] = inL - vL * fb;
-        const float vR = ReadTap(lines[2], pos, t);
+        const float vR = ReadTap(lines[2], pos, t, mask);
         lines[2][pos] = inR - vR * fb;
         pair[0] = inL + vL * lvl;
         pair[1] = inR + vR * lvl;
-        s.ModWritePos = (pos + 1) & kModMask;
+        s.ModWritePos = (pos + 1) & mask;
         break;
     }
     case 2: // chorus: two taps per side
@@ -165,17 +200,17 @@ void CModEffect::Process(float (&pair)[2], const EngineWord* V)
             tap[0] += tap[1];
         s.ModFeedback += s.ModFeedbackRamp;
         const float fb = s.ModFeedback;
-        const float q1 = ReadTap(lines[0], pos, s.TapDelay[0][0]);
+        const float q1 = ReadTap(lines[0], pos, s.TapDelay[0][0], mask);
         lines[0][pos] = inL - q1 * fb;
-        const float q2 = ReadTap(lines[1], pos, s.TapDelay[1][0]);
+        const float q2 = ReadTap(lines[1], pos, s.TapDelay[1][0], mask);
         lines[1][pos] = inL - q2 * fb;
-        const float q3 = ReadTap(lines[2], pos, s.TapDelay[2][0]);
+        const float q3 = ReadTap(lines[2], pos, s.TapDelay[2][0], mask);
         lines[2][pos] = inR - q3 * fb;
-        const float q4 = ReadTap(lines[3], pos, s.TapDelay[3][0]);
+        const float q4 = ReadTap(lines[3], pos, s.TapDelay[3][0], mask);
         lines[3][pos] = inR - q4 * fb;
         pair[0] = inL + (q1 + q2) * lvl;
         pair[1] = inR + (q3 + q4) * lvl;
-        s.ModWritePos = (pos + 1) & kModMask;
+        s.ModWritePos = (pos + 1) & mask;
         break;
     }
     default: break;
@@ -184,8 +219,12 @@ void CModEffect::Process(float (&pair)[2], const EngineWord* V)
 
 void CModEffect::RecoverNonFinite()
 {
-    if (!Finite(&mLines[0][0], sizeof(mLines) / sizeof(float)) || !Finite(mState.PhaserState) ||
-        !std::isfinite(mState.PhaserOutput) || !std::isfinite(mState.ModFeedback)) {
+    const size_t ring = static_cast<size_t>(mMask + 1);
+    bool lines = true;
+    for (const float* line : mLines)
+        lines = lines && Finite(line, ring);
+    if (!lines || !Finite(mState.PhaserState) || !std::isfinite(mState.PhaserOutput) ||
+        !std::isfinite(mState.ModFeedback)) {
         ClearLines();
         Reset();
     }

@@ -1,5 +1,7 @@
 // The part's modulation effect: a phaser (eight swept all-pass stages), a flanger or a chorus
-// (four taps on four 4,096-sample lines), each driven by four sine LFOs.
+// (four taps on four lines), each driven by four sine LFOs. The lines hold 4,096 samples at
+// 44.1 kHz and below and grow with the rate (to a power of two, up to 192 kHz); the phaser's
+// sweep keeps its frequencies in hertz.
 //
 // Threads: Prepare runs where the engine is set up (construction, a change of sample rate); the
 // rest on the audio thread. Nothing allocates.
@@ -18,7 +20,7 @@ struct ModEffectState
     float TapDelay[4][2]; // per tap: delay in samples (phaser: sweep position), ramp
     float ModFeedback;
     float ModFeedbackRamp;
-    int32_t ModWritePos; // 0..4095
+    int32_t ModWritePos; // within the ring
     float PhaserOutput;
     float PhaserState[8];
 };
@@ -26,16 +28,22 @@ struct ModEffectState
 class CModEffect
 {
 public:
+    // The ring at 44.1 kHz and below, and the storage for the highest rate (192 kHz).
     static constexpr int kLineLength = 4096;
+    static constexpr int kMaxLineLength = 8 * kLineLength;
 
     CModEffect();
 
-    // The sample rate (the phaser's sweep is kept on the 44.1 kHz scale) and the engine block's
-    // length, over which every ramp reaches its target.
+    // The sample rate (sizes the ring; clears the lines when its size changes) and the engine
+    // block's length, over which every ramp reaches its target. Called while the host has
+    // processing stopped (construction, a change of sample rate).
     void Prepare(double sampleRate, int blockSize);
     // Zeroes the phaser's memories; the lines are ClearLines'.
     void Reset();
+    // Zeroes the part of the lines that the current rate uses.
     void ClearLines();
+    // Samples in each line's ring at the current rate.
+    int Ring() const { return mMask + 1; }
     // Block preparation from the part's value row: LFO increments (from the engine's rate curve,
     // or tempo-synchronised from its LFO factor), phases and values, tap and feedback ramps.
     // Writes the spread it uses into the row. Nothing while the effect is off.
@@ -50,8 +58,11 @@ public:
     float* Line(int index) { return mLines[index & 3]; }
 
 private:
+    float SweepAtRate(float sweep) const;
+
     ModEffectState mState;
     float mRateRatio = 1.0f; // 44,100 / the sample rate
     float mRampScale = 1.0f / kEngineBlockSize;
-    float mLines[4][kLineLength]; // A and B fed from the left input, C and D from the right
+    int32_t mMask = kLineLength - 1;
+    float mLines[4][kMaxLineLength]; // A and B fed from the left input, C and D from the right
 };

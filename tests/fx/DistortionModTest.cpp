@@ -200,23 +200,23 @@ TEST(ModEffect, PhaserCoefficientStaysBelowOneAtHighRates)
     }
 }
 
-TEST(ModEffect, FlangerTapStaysInsideItsLineAtHighRates)
+TEST(ModEffect, FlangerDelayKeepsItsTimeAtHighRates)
 {
     // Delay at its maximum and no depth: at 44.1 kHz the echo of an impulse comes after about
-    // 2047 x Delay samples; at 96 kHz the rate-scaled delay is longer than the 4,096-sample line
-    // and the tap stays at the line's end instead of wrapping to a short delay.
+    // 2047 x Delay samples; at 96 and 192 kHz the delay keeps its time (the lines grow with the
+    // rate) instead of stopping at the 4,096 samples of 44.1 kHz or wrapping to a short delay.
     struct Case
     {
         int rate;
         float delay;
         int expectedLow, expectedHigh;
     };
-    for (const Case c :
-         {Case{44100, 128, 2045, 2050}, Case{96000, 128, 4093, 4097}, Case{44100, 64, 510, 514}}) {
+    for (const Case c : {Case{44100, 128, 2045, 2050}, Case{96000, 128, 4453, 4458},
+                         Case{192000, 128, 8909, 8914}, Case{44100, 64, 510, 514}}) {
         FxRig rig(c.rate);
         SetUpMod(rig, 1, c.delay, 0, 64);
         rig.Settle(1024);
-        std::vector<float> in(6000, 0.0f), outL, outR;
+        std::vector<float> in(10000, 0.0f), outL, outR;
         in[0] = 1.0f;
         rig.Run(in, in, outL, outR);
         size_t loudest = 1;
