@@ -72,7 +72,8 @@ void CEngine::ControlUpdate()
     RenderResynthVoices();
     BuildOscillatorList();
     UpdateEffects();
-    Data.SmoothingCoefficient() = 0.05f;
+    // Later blocks glide: 5 % of the distance per block at 44.1 kHz, as fast in time at others.
+    Data.SmoothingCoefficient() = TLParameter.PerBlock(0.05f);
     if (static_cast<uint32_t>(Data.BlockCounter) % 100u == 0)
         UpdateMeters();
     PublishView();

@@ -343,7 +343,13 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamRKey: V[k].f = n + kEps; break;
     case kParamTime: V[k].f = e == 0 ? 0.0f : static_cast<float>(StretchRate(n)); break;
     case kParamBlurF:
-    case kParamBlurA: V[k].f = std::exp(-6.0f * n); break;
+    case kParamBlurA: {
+        // The fraction of the way a voice's partials and noise move per block at 44.1 kHz; the
+        // blur lasts as long in time at other rates.
+        const float fraction = std::exp(-6.0f * n);
+        V[k].f = mEngine->TLParameter.PerBlock(fraction);
+        break;
+    }
     case kParamMFxRate:
         V[k].f = values[kParamMFxSync] >= 0.5f ? 1.0f / Ticks(n * 23.0f) : (n + kEps) * 0.8f;
         break;
@@ -740,16 +746,16 @@ void CPIBase::SetSampleRate(uint32_t rate)
         mEngine->SetSampleRate(static_cast<double>(rate));
     if (mBank != nullptr) {
         // Every conversion whose result depends on the rate is made again: the modulation delay,
-        // the delay times, the reverb's predelay, the filters designed in Hz (shelves, delay
-        // damping, distortion tone), the glide, the envelope delays and the LFO fade-ins. Filters
-        // designed for one rate are wrong at another: a shelf held below a low rate's Nyquist
-        // frequency would stay there.
+        // the delay times, the reverb's predelay, the blur, the filters designed in Hz (shelves,
+        // delay damping, distortion tone), the glide, the envelope delays and the LFO fade-ins.
+        // Filters designed for one rate are wrong at another: a shelf held below a low rate's
+        // Nyquist frequency would stay there.
         float* values = mBank->GetParams(0);
         for (int k :
              {kParamMFxDelay, kParamDelay1, kParamDelay2, kParamEQLow, kParamEQLowFreq,
               kParamEQHigh, kParamEQHighFreq, kParamDelayCutoff, kParamDistCutoff, kParamGlide,
               kParamLFO1Level, kParamLFO2Level, kParamEG1Delay, kParamEG2Delay, kParamEG3Delay,
-              kParamEG4Delay, kParamReverbPredelay})
+              kParamEG4Delay, kParamReverbPredelay, kParamBlurF, kParamBlurA})
             SetPartParameter(values, GetPartNormalized(values, 0, k), 0, k, true);
     }
     UpdateReverb();

@@ -35,6 +35,14 @@ void CTLParameter::Init(double sampleRate)
     RateTable[0] = {0.0f, 0.0f};
 }
 
+float CTLParameter::PerBlock(float fraction) const
+{
+    if (mSampleRate == 44100.0 || !(fraction > 0.0f && fraction < 1.0f))
+        return fraction;
+    const double remaining = std::pow(1.0 - static_cast<double>(fraction), 44100.0 / mSampleRate);
+    return static_cast<float>(1.0 - remaining);
+}
+
 float LogFreqToHz(float x)
 {
     return static_cast<float>(std::exp2(16.0 * static_cast<double>(x)) * 0.336456298828125);

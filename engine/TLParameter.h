@@ -28,6 +28,10 @@ public:
     // The duration of one engine block at that rate, in milliseconds (a 32-bit float, as the
     // settings hold it).
     float MsPerBlock() const { return static_cast<float>(128.0 * 1000.0 / mSampleRate); }
+    // A glide that covers `fraction` of the remaining distance per block at 44.1 kHz, as the
+    // fraction per block at this rate that covers the same distance per second (fraction itself
+    // at 44.1 kHz).
+    float PerBlock(float fraction) const;
 
     // Pitch (log-frequency 0..1) to the phase step per sample relative to the Nyquist frequency.
     float Pitch(float x) const { return Evaluate(PitchTable, kPitchSegments, x * 4096.0f); }

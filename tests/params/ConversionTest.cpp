@@ -303,6 +303,25 @@ TEST_F(Conversion, SampleRateChangeConvertsTheRateDependentRowsAgain)
     EXPECT_NEAR(V[74].f, longest * longest * 96000.0 / 44100.0, 1e-5);
 }
 
+TEST_F(Conversion, BlurLastsAsLongAtEveryRate)
+{
+    // Blur F and Blur A are the fraction of the way moved per block, exp(-6 n) at 44.1 kHz; at
+    // another rate (converted again when the rate changes) the fraction per block covers the
+    // same distance per second.
+    EngineWord* V = Data().ValueRow[0];
+    mSynth->setParameter(63, 0.25f);
+    mSynth->setParameter(64, 0.5f);
+    const double f = std::exp(-6.0 * (0.25 + 1e-7));
+    const double a = std::exp(-6.0 * (0.5 + 1e-7));
+    EXPECT_NEAR(V[63].f, f, 1e-5);
+    EXPECT_NEAR(V[64].f, a, 1e-5);
+    for (float rate : {96000.0f, 22050.0f}) {
+        SetRate(rate);
+        EXPECT_NEAR(V[63].f, 1.0 - std::pow(1.0 - f, 44100.0 / rate), 1e-5) << rate;
+        EXPECT_NEAR(V[64].f, 1.0 - std::pow(1.0 - a, 44100.0 / rate), 1e-5) << rate;
+    }
+}
+
 TEST_F(Conversion, MixRows)
 {
     CEngineData& data = Data();
