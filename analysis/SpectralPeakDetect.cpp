@@ -8,8 +8,8 @@ namespace ODSP {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979f;
-constexpr float kTwoPi = 6.28318530717959f;
+constexpr float kPiFloat = 3.14159265358979f;
+constexpr float kTwoPiFloat = 6.28318530717959f;
 
 // Acceptance floor in dB: -74 dB at 0 Hz falling to about -105.8 dB at 20 kHz, so weak high
 // partials still count while low-frequency noise does not.
@@ -259,11 +259,11 @@ void SpectralPeakDetect::Detect(TSize n, float range, const float* mag, PhaseAt 
                     phi1 = phaseAt(k);
                     t = p + 1.0f;
                 }
-                if (std::fabs(phi1 - phi0) > kPi) {
+                if (std::fabs(phi1 - phi0) > kPiFloat) {
                     if (phi1 > 0)
-                        phi0 += kTwoPi;
+                        phi0 += kTwoPiFloat;
                     else
-                        phi1 += kTwoPi;
+                        phi1 += kTwoPiFloat;
                 }
                 const float ph = phi0 + t * (phi1 - phi0);
                 outMag.Append(amp);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <cstdlib>
 
@@ -13,11 +14,9 @@ namespace ODSP {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 double Sinc(double u)
 {
-    return u == 0 ? 1.0 : std::sin(kPi * u) / (kPi * u);
+    return u == 0 ? 1.0 : std::sin(std::numbers::pi * u) / (std::numbers::pi * u);
 }
 
 // The four-term Blackman-Harris 92 dB window's transform at x bins, normalised to 1 at 0.

@@ -2,13 +2,12 @@
 #include "analysis/WindowGenerator.h"
 
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 
 namespace ODSP {
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Writes a sample when it lies inside the buffer: a request longer than the buffer is cut
 // rather than written past its end.
@@ -56,7 +55,7 @@ void KaiserBessel(const SampleWriter& put, TSize n, double beta)
 void CosineSum(const SampleWriter& put, TSize n, double a0, double a1, double a2, double a3)
 {
     const TSize h = n / 2;
-    const double s = 2.0 * kPi / static_cast<double>(n - 1);
+    const double s = 2.0 * std::numbers::pi / static_cast<double>(n - 1);
     auto value = [&](TSize i) {
         const double x = static_cast<double>(i);
         return static_cast<float>(a0 - a1 * std::cos(s * x) + a2 * std::cos(2.0 * s * x) -
@@ -159,7 +158,7 @@ void BlackmanHarrisLike(DataArray& buffer, TSize limit, TSize n)
     const double last = static_cast<double>(n - 1);
     float sum = 0.0f;
     for (TSize i = 0; i < n; ++i) {
-        const double a = static_cast<double>(i) * 2.0 * kPi / last;
+        const double a = static_cast<double>(i) * 2.0 * std::numbers::pi / last;
         const float c1 = std::cos(static_cast<float>(a));
         const float c2 = std::cos(static_cast<float>(2.0 * a));
         const float c3 = std::cos(static_cast<float>(3.0 * a));
@@ -176,8 +175,9 @@ void Sine(const SampleWriter& put, TSize n)
 {
     const double twoN = static_cast<double>(static_cast<float>(n) * 2.0f);
     for (TSize i = 0; i < n; ++i)
-        put(i, static_cast<float>(1.0 + static_cast<double>(n) *
-                                            std::sin(static_cast<double>(i + 1) * kPi / twoN)));
+        put(i,
+            static_cast<float>(1.0 + static_cast<double>(n) * std::sin(static_cast<double>(i + 1) *
+                                                                       std::numbers::pi / twoN)));
 }
 
 } // namespace
