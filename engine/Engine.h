@@ -199,6 +199,10 @@ public:
     float LevelMemory[kEngineVoices][kEnginePartials];
     float PitchMemory[kEngineVoices][kEnginePartials];
     float BinPitch[kNoiseBins];
+    // The noise bins at the engine's rate: bin j sounds at (j + 1) * rate / 512 Hz; the noise
+    // spectrum is read on the bins of 44.1 kHz and spread onto ours by energy. NoiseBinScale is
+    // rate / 44,100.
+    float NoiseBinScale = 1.0f;
     float NoiseMemory[kEngineVoices][kNoiseBins];
     CMultiLFO PartialLfos[kEngineVoices];
     SimpleLimit Limiter;
@@ -230,6 +234,8 @@ private:
     // Tells every effect stage the engine's sample rate and block length.
     void PrepareEffects();
     void CreatePlans();
+    // The noise bins' pitches and their reading of the residual for a sample rate.
+    void SetNoiseBins(double rate);
     // The partials and the noise spectrum of one sounding voice (inside RenderResynthVoices).
     void RenderResynthVoice(int v, int p);
 

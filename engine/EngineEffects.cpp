@@ -21,6 +21,7 @@ void CEngine::SetSampleRate(double rate)
 {
     TLParameter.Init(rate);
     PrepareEffects();
+    SetNoiseBins(TLParameter.SampleRate());
 }
 
 void CEngine::UpdateEffects()

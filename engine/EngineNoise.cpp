@@ -109,6 +109,14 @@ void CEngine::InitAnalysisTables()
     }
 }
 
+void CEngine::SetNoiseBins(double rate)
+{
+    const double ratio = rate / 44100.0;
+    for (int i = 0; i < kNoiseBins; ++i)
+        BinPitch[i] = static_cast<float>(std::log2((i + 1) * 256.0 * ratio) / 16.0);
+    NoiseBinScale = static_cast<float>(ratio);
+}
+
 void CEngine::ReleaseAnalysisTables()
 {
     const std::lock_guard<std::mutex> lock(FftwPlannerMutex());

@@ -12,6 +12,7 @@
 #include "engine/TLParameter.h"
 #include "platform/Rounding.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -333,6 +334,30 @@ void CEngine::RenderResynthVoice(int v, int p)
     for (int j = 0; j < kNoiseBins; ++j)
         residual[j] =
             !rows ? 0.0f : (replace ? 0.1f : d.GetResidualBand(scale, j, at.w0, at.frameA, at.w1));
+    if (NoiseBinScale != 1.0f) {
+        // The spectrum above is on the bins of 44.1 kHz; at another rate each bin of ours
+        // takes the energy of the part of them it covers, so the noise keeps its frequencies
+        // and its level (nothing is left above 22,050 Hz).
+        const float ratio = NoiseBinScale;
+        alignas(16) float rebinned[kNoiseBins];
+        for (int j = 0; j < kNoiseBins; ++j) {
+            // Bin j spans (j + 0.5 .. j + 1.5) x ratio in units of the 44.1 kHz spacing, where
+            // bin i of 44.1 kHz spans i + 0.5 .. i + 1.5.
+            const float lo = (static_cast<float>(j) + 0.5f) * ratio;
+            const float hi = (static_cast<float>(j) + 1.5f) * ratio;
+            const int first = std::max(0, static_cast<int>(lo - 1.5f));
+            const int last = std::min(kNoiseBins - 1, static_cast<int>(hi - 0.5f));
+            float energy = 0.0f;
+            for (int i = first; i <= last; ++i) {
+                const float overlap = std::min(hi, static_cast<float>(i) + 1.5f) -
+                                      std::max(lo, static_cast<float>(i) + 0.5f);
+                if (overlap > 0.0f)
+                    energy += residual[i] * residual[i] * overlap;
+            }
+            rebinned[j] = std::sqrt(energy);
+        }
+        std::memcpy(residual, rebinned, sizeof(residual));
+    }
     // The level changes to gains four bins at a time (kNoiseBins is a multiple of four).
     static_assert(kNoiseBins % 4 == 0);
     for (int j = 0; j < kNoiseBins; j += 4) {
