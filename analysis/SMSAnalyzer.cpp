@@ -178,7 +178,16 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     segment.SetEndTime(static_cast<double>(static_cast<float>(frames) / rate));
     segment.SetSamplingRate(rate);
     segment.SetCurrentFrameIndex(0);
-    segment.SetAudio(audio);
+    // The samples change hands instead of being copied: a long sound is held once, and the last
+    // analysis's samples are freed with the local audio.
+    if (!segment.HasAudio()) {
+        segment.AddAudio();
+        segment.UpdateLayout();
+    }
+    ODSP::Audio& held = segment.GetAudio();
+    held.SetSampleRate(rate);
+    held.SetBeginTime(audio.GetBeginTime());
+    held.GetBuffer().Swap(audio.GetBuffer());
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "odsp/StoredForm.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ODSP {
 
@@ -56,6 +57,16 @@ public:
         CopyConstructRange(common, source.mSize, source.mItems);
         mSize = source.mSize;
         return *this;
+    }
+
+    // Exchanges the buffers, sizes and steps of the two arrays (views stay views), so that a
+    // large buffer changes hands without a copy.
+    void Swap(Array& other) noexcept
+    {
+        std::swap(mItems, other.mItems);
+        std::swap(mCapacity, other.mCapacity);
+        std::swap(mSize, other.mSize);
+        std::swap(mStep, other.mStep);
     }
 
     // Makes this array a view onto size elements of a foreign buffer.
