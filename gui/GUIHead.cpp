@@ -208,6 +208,7 @@ bool GUIHead::SelectPage(const CIParameter& descriptor)
 
 void GUIHead::OpenDialog(GUIPoint position, int32_t dialogId, int32_t variant)
 {
+    PutDialogBack();
     if (mDialogId != 0) {
         mDialogController.reset();
         mDialogId = 0;
@@ -229,7 +230,9 @@ void GUIHead::OpenDialog(GUIPoint position, int32_t dialogId, int32_t variant)
         mDialogController->owner = mContextObject;
         mDialogController->Open();
         const GUIPoint placed = frame->ClampToWindow(GUIPoint{position.x + 4, position.y + 4});
-        MoveDialogObjects(dialogId, GUIPoint{placed.x - frame->x, placed.y - frame->y});
+        mDialogShift = GUIPoint{placed.x - frame->x, placed.y - frame->y};
+        mShiftedDialog = dialogId;
+        MoveDialogObjects(dialogId, mDialogShift);
         if (dialogId == kModulationDialog)
             frame->SetVariant(variant, placed);
         if (mRenderer != nullptr)
@@ -246,9 +249,20 @@ void GUIHead::CloseDialog()
 {
     if (mDialogId == 0)
         return;
+    PutDialogBack();
     mDialogController.reset();
     mDialogId = 0;
     Redraw();
+}
+
+void GUIHead::PutDialogBack()
+{
+    // The dialog's objects go back to where the layout places them; the next open places them
+    // from there again, and a saved layout holds them where they were read.
+    if (mShiftedDialog != 0)
+        MoveDialogObjects(mShiftedDialog, GUIPoint{-mDialogShift.x, -mDialogShift.y});
+    mShiftedDialog = 0;
+    mDialogShift = GUIPoint{0, 0};
 }
 
 void GUIHead::MoveDialogObjects(int32_t dialogId, GUIPoint delta)
@@ -273,6 +287,7 @@ void GUIHead::ToggleAboutBox()
     auto* view = dynamic_cast<CAboutBoxView*>(box);
     // The controller of a dialog the box covers is deleted, not only let go of: nothing else
     // owns it.
+    PutDialogBack();
     mDialogController.reset();
     if (mDialogId == kAboutBoxDialog) {
         mDialogId = 0;

@@ -101,6 +101,8 @@ public:
     void CloseDialog();
     // Adds the delta to the position of every object of the dialog.
     void MoveDialogObjects(int32_t dialogId, GUIPoint delta);
+    // Moves the objects of the dialog that OpenDialog placed back by what it moved them.
+    void PutDialogBack();
     // The first object tagged "ABOX"; null when none.
     GUIObject* FindAboutBox() const;
     // Opens or closes the about box (dialog 500); nothing without an "ABOX" object. Opening it
@@ -345,6 +347,9 @@ private:
     std::vector<std::unique_ptr<GUIObject>> mObjects;
     int32_t mPage = 1;
     int32_t mDialogId = 0;
+    // The open dialog whose objects OpenDialog moved to where it shows, and by how much.
+    int32_t mShiftedDialog = 0;
+    GUIPoint mDialogShift{0, 0};
     CUnifiedDC* mRenderer = nullptr;
     CEditorHost* mHost = nullptr;
     GUIPoint mContextPoint;

@@ -34,7 +34,7 @@ constexpr int32_t kImageFieldsPerColumn = 8;
 void GUIObject::Read(OSFile& file)
 {
     GUILayoutRecord record;
-    ReadLayoutRecordWords(file, record);
+    ReadLayoutRecordWords(file, record, mReadWords);
     Init();
     x = record.x;
     y = record.y;
@@ -51,6 +51,32 @@ void GUIObject::Read(OSFile& file)
         imageIds[i] = id >= GUIResource::kFirstSlot && id <= GUIResource::kLastSlot ? id : 0;
     }
     SetBinding(record.group, record.index, record.subIndex);
+    mReadFromFile = true;
+    NoteLoaded();
+}
+
+GUILayoutRecord GUIObject::MakeRecord() const
+{
+    GUILayoutRecord record;
+    GetBinding(record.group, record.index, record.subIndex);
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.height = height;
+    record.pageMask = pageMask;
+    record.dialogId = dialogId;
+    record.layer = layer;
+    for (int32_t i = 0; i < GUILayoutRecord::kExtraCount; ++i)
+        record.extras[i] = extras[i];
+    for (int32_t i = 0; i < kImageCount; ++i)
+        record.imageIds[i] = imageIds[i];
+    return record;
+}
+
+void GUIObject::NoteLoaded()
+{
+    if (mReadFromFile)
+        MakeRecord().ToWords(mLoadedWords);
 }
 
 bool GUIObject::SetBinding(int32_t group, int32_t index, int32_t subIndex)
@@ -79,20 +105,17 @@ void GUIObject::GetBinding(int32_t& group, int32_t& index, int32_t& subIndex) co
 
 bool GUIObject::Write(OSFile& file) const
 {
-    GUILayoutRecord record;
-    GetBinding(record.group, record.index, record.subIndex);
-    record.x = x;
-    record.y = y;
-    record.width = width;
-    record.height = height;
-    record.pageMask = pageMask;
-    record.dialogId = dialogId;
-    record.layer = layer;
-    for (int32_t i = 0; i < GUILayoutRecord::kExtraCount; ++i)
-        record.extras[i] = extras[i];
-    for (int32_t i = 0; i < kImageCount; ++i)
-        record.imageIds[i] = imageIds[i];
-    return WriteLayoutRecordWords(file, record);
+    static_assert(kRecordWords == GUILayoutRecord::kWordCount);
+    uint16_t words[kRecordWords];
+    MakeRecord().ToWords(words);
+    // What the object holds as it was loaded goes back as the file had it: reading normalises
+    // (a background's size and layer, ids of no slot, positions above 65000, reserved words)
+    // and nothing of that is the user's change.
+    if (mReadFromFile)
+        for (int32_t i = 0; i < kRecordWords; ++i)
+            if (words[i] == mLoadedWords[i])
+                words[i] = mReadWords[i];
+    return WriteLayoutWords(file, words);
 }
 
 std::unique_ptr<GUIObject> GUIResource::ReadObject()
@@ -107,6 +130,7 @@ std::unique_ptr<GUIObject> GUIResource::ReadObject()
     object->Setup();
     if (object->HasTag("BKGD"))
         object->layer = 0;
+    object->NoteLoaded();
     return object;
 }
 
@@ -168,7 +192,7 @@ void GUIHead::LoadLayoutFrom(const std::string& path)
             object->width = kBackgroundWidth;
             object->height = kBackgroundHeight;
         }
-        AddObject(std::move(object));
+        AddObject(std::move(object))->NoteLoaded();
     }
 }
 
@@ -223,8 +247,15 @@ bool GUIHead::SaveLayoutTo(const std::string& path)
         CGLBitmapCache cache;
         file.WriteBitmaps(cache);
     }
+    // An open dialog is written where the layout places it, not where it shows.
+    const int32_t shifted = mShiftedDialog;
+    const GUIPoint shift = mDialogShift;
+    if (shifted != 0)
+        MoveDialogObjects(shifted, GUIPoint{-shift.x, -shift.y});
     for (const auto& object : mObjects)
         file.WriteObject(*object);
+    if (shifted != 0)
+        MoveDialogObjects(shifted, shift);
     return file.Commit();
 }
 

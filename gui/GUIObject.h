@@ -12,6 +12,8 @@
 #include "gui/GUIRect.h"
 #include "tables/IParameter.h"
 
+struct GUILayoutRecord;
+
 class CGLBitmap;
 class CPIBase;
 class OSFile;
@@ -158,8 +160,17 @@ public:
     // name no user slot read as 0), then the parameter table's descriptor of the record's keys
     // (the defaults when the table has none). Write: the 46 words, with the record's binding
     // keys; false when the file takes fewer bytes.
+    //
+    // An object read from a file writes every word of its record that it still holds as it
+    // held it once loaded exactly as the file had it (reserved words, positions above 65000,
+    // a background's size and layer, image ids that name no slot); only what was changed
+    // since is written from the object's fields.
     void Read(OSFile& file);
     bool Write(OSFile& file) const;
+    // The loader's last word on a read object: what it holds now is "as loaded".
+    void NoteLoaded();
+    // The object's layout record from its fields.
+    GUILayoutRecord MakeRecord() const;
     // Binds the object to the parameter table's entry of the keys; false (the descriptor left
     // as it is) when the table has none. The keys are kept for the layout record either way.
     bool SetBinding(int32_t group, int32_t index, int32_t subIndex);
@@ -202,6 +213,12 @@ public:
     char badgeText[kBadgeTextSize] = {};
 
 protected:
+    // The record's words as read from the layout file, and as the object held them once loaded.
+    static constexpr int32_t kRecordWords = 46;
+    bool mReadFromFile = false;
+    uint16_t mReadWords[kRecordWords] = {};
+    uint16_t mLoadedWords[kRecordWords] = {};
+
     // Copies are for the factory's copy by tag (CopyGUIObject) and the classes' own copies.
     GUIObject(const GUIObject&) = default;
     GUIObject& operator=(const GUIObject&) = default;

@@ -261,9 +261,15 @@ void GUIResource::WriteRecord(const GUILayoutRecord& record)
 
 void ReadLayoutRecordWords(OSFile& file, GUILayoutRecord& record)
 {
+    uint16_t words[GUILayoutRecord::kWordCount];
+    ReadLayoutRecordWords(file, record, words);
+}
+
+void ReadLayoutRecordWords(OSFile& file, GUILayoutRecord& record,
+                           uint16_t words[GUILayoutRecord::kWordCount])
+{
     uint8_t bytes[GUILayoutRecord::kWordCount * 2] = {};
     file.Read(bytes, sizeof bytes, 1);
-    uint16_t words[GUILayoutRecord::kWordCount];
     for (int32_t i = 0; i < GUILayoutRecord::kWordCount; ++i)
         words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
     record.FromWords(words);
@@ -273,6 +279,11 @@ bool WriteLayoutRecordWords(OSFile& file, const GUILayoutRecord& record)
 {
     uint16_t words[GUILayoutRecord::kWordCount];
     record.ToWords(words);
+    return WriteLayoutWords(file, words);
+}
+
+bool WriteLayoutWords(OSFile& file, const uint16_t words[GUILayoutRecord::kWordCount])
+{
     uint8_t bytes[GUILayoutRecord::kWordCount * 2];
     for (int32_t i = 0; i < GUILayoutRecord::kWordCount; ++i) {
         bytes[2 * i] = static_cast<uint8_t>(words[i]);

@@ -61,6 +61,10 @@ struct GUILayoutRecord
 // record cut short read as 0. And the same words written; false when the file takes fewer.
 void ReadLayoutRecordWords(OSFile& file, GUILayoutRecord& record);
 bool WriteLayoutRecordWords(OSFile& file, const GUILayoutRecord& record);
+// The same, also giving the words as read; and words written as they are.
+void ReadLayoutRecordWords(OSFile& file, GUILayoutRecord& record,
+                           uint16_t words[GUILayoutRecord::kWordCount]);
+bool WriteLayoutWords(OSFile& file, const uint16_t words[GUILayoutRecord::kWordCount]);
 
 class GUIResource
 {

@@ -36,6 +36,25 @@ std::vector<char> ReadAll(const std::string& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The object records of a layout file (after its pictures' "IEND"), 96 bytes each.
+std::vector<std::vector<char>> ObjectRecords(const std::vector<char>& file)
+{
+    static const char kEnd[4] = {'I', 'E', 'N', 'D'};
+    const auto end = std::search(file.begin(), file.end(), std::begin(kEnd), std::end(kEnd));
+    std::vector<std::vector<char>> records;
+    if (end == file.end())
+        return records;
+    for (auto at = end + 4; file.end() - at >= 96; at += 96)
+        records.emplace_back(at, at + 96);
+    return records;
+}
+
+void PutWord(std::vector<char>& record, int word, uint16_t value)
+{
+    record[4 + 2 * word] = static_cast<char>(value & 0xFF);
+    record[4 + 2 * word + 1] = static_cast<char>(value >> 8);
+}
+
 class LayoutEditEditor : public ::testing::Test
 {
 protected:
@@ -266,6 +285,83 @@ TEST_F(LayoutEditEditor, SavedLayoutKeepsEveryOtherObjectAsItWasRead)
     }
     ASSERT_EQ(after.size(), 1u);
     EXPECT_EQ(after[0][7], kKnobPlace.x);
+}
+
+// A changed layout writes every record it did not change word for word as the file held it,
+// the page background's size and layer, reserved words, positions above 65000 and image ids of
+// no slot included; the object changed keeps every word but the one changed.
+TEST_F(LayoutEditEditor, AChangeWritesEveryOtherWordAsTheFileHeldIt)
+{
+    // The installed layout with odd words in the background's record and a knob's.
+    std::vector<char> file = mInstalled;
+    std::vector<std::vector<char>> records = ObjectRecords(file);
+    ASSERT_FALSE(records.empty());
+    const size_t first = file.size() - 96 * records.size();
+    const auto tagged = [&](const char* tag) {
+        for (size_t i = 0; i < records.size(); ++i)
+            if (std::equal(tag, tag + 4, records[i].begin()))
+                return i;
+        return records.size();
+    };
+    const size_t background = tagged("BKGD");
+    const size_t knob = tagged("KNOB");
+    ASSERT_LT(background, records.size());
+    ASSERT_LT(knob, records.size());
+    PutWord(records[background], 5, 800);     // width
+    PutWord(records[background], 6, 600);     // height
+    PutWord(records[background], 9, 3);       // layer
+    PutWord(records[background], 14, 0x1234); // reserved
+    PutWord(records[background], 45, 600);    // an image id of no slot
+    PutWord(records[knob], 20, 0);            // reserved
+    PutWord(records[knob], 44, 1000);         // an image id of no slot
+    for (size_t i = 0; i < records.size(); ++i)
+        std::copy(records[i].begin(), records[i].end(), file.begin() + first + 96 * i);
+    WriteFile(mLayoutPath, std::vector<uint8_t>(file.begin(), file.end()));
+
+    // Layout-edit mode: the knob moved to x 123 through the properties dialog, then closed.
+    GUIHead* head = OpenEditor();
+    ASSERT_NE(head, nullptr);
+    auto* page = dynamic_cast<GUIBackground*>(head->FindObjectByTag("BKGD"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->width, 960);
+    page->OnMenuCommand(GUIBackground::kHelpMenu, GUIBackground::kHelpLayoutEdit);
+    ASSERT_TRUE(head->IsLayoutEditMode());
+    const auto word = [&](const std::vector<char>& r, int w) {
+        return static_cast<int32_t>(static_cast<uint8_t>(r[4 + 2 * w]) |
+                                    static_cast<uint8_t>(r[5 + 2 * w]) << 8);
+    };
+    GUIObject* moved = nullptr;
+    for (const auto& object : head->GetObjects())
+        if (object->HasTag("KNOB") && object->x == word(records[knob], 3) &&
+            object->y == word(records[knob], 4))
+            moved = object.get();
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(moved->x, 123);
+    head->SetContextObject(moved);
+    head->SetContextPoint(GUIPoint{moved->x, moved->y});
+    head->OnParameterMenu(kItemProperties);
+    ASSERT_EQ(head->GetDialogId(), 1);
+    TypeInto(*head, 1, "123");
+    Click(*head, DialogField(*head, 0, 1)); // OK
+    ASSERT_EQ(moved->x, 123);
+    CloseEditor();
+
+    const std::vector<std::vector<char>> after = ObjectRecords(ReadAll(mLayoutPath));
+    ASSERT_EQ(after.size(), records.size());
+    std::vector<char> expected = records[knob];
+    PutWord(expected, 3, 123);
+    size_t changed = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (i == knob)
+            continue;
+        EXPECT_NE(std::find(after.begin(), after.end(), records[i]), after.end())
+            << "record " << i << " (" << std::string(records[i].data(), 4) << ") as read";
+    }
+    for (const auto& r : after)
+        changed += std::find(records.begin(), records.end(), r) == records.end() ? 1 : 0;
+    EXPECT_EQ(changed, 1u);
+    EXPECT_NE(std::find(after.begin(), after.end(), expected), after.end())
+        << "the moved knob differs only in its x";
 }
 
 } // namespace
