@@ -1,6 +1,8 @@
 // Frame-by-frame analysis of a segment through the analysis core.
 #include "analysis/SMSAnalysis.h"
 
+#include "analysis/AnalysisBudget.h"
+
 #include <algorithm>
 
 namespace ODSP {
@@ -31,6 +33,8 @@ bool SMSAnalysis::ConcreteConfigure(const ProcessingConfig& config)
 bool SMSAnalysis::ConcreteStart()
 {
     mBlockCount = 0;
+    mFrameBytes = 0;
+    mOverBudget = false;
     return ProcessingComposite::ConcreteStart();
 }
 
@@ -82,6 +86,7 @@ bool SMSAnalysis::Do(Segment& segment)
             mFrame.AddResidualSpec();
             mFrame.AddIsHarmonic();
             mFrame.UpdateLayout();
+            MakeLean(mFrame);
         }
         mChunk.SetSampleRate(audio.GetSampleRate());
         audio.GetAudioChunk(c * h - h / 2, c * h + h / 2, mChunk, true);
@@ -91,10 +96,39 @@ bool SMSAnalysis::Do(Segment& segment)
     }
 
     if (produced) {
-        segment.SetCurrentFrameIndex(k + 1);
+        // The stored copy is what counts: its arrays are as long as their contents.
         segment.AddFrame(mFrame);
+        if (segment.GetprHoldsData()) {
+            List<Frame>& frames = segment.GetFramesList();
+            const TIndex last = frames.Size() - 1;
+            const std::uint64_t bytes = CAnalysisBudget::FrameBytes(frames[last]);
+            if (mFrameBudget > 0 && PassesBudget(mFrameBytes + bytes, frames.Size(), audio, h)) {
+                frames.RemoveAt(last);
+                mOverBudget = true;
+                return false;
+            }
+            mFrameBytes += bytes;
+        }
+        segment.SetCurrentFrameIndex(k + 1);
     }
     return true;
+}
+
+bool SMSAnalysis::PassesBudget(std::uint64_t bytes, TSize frames, const Audio& audio,
+                               TSize hop) const
+{
+    if (bytes > mFrameBudget)
+        return true;
+    // Past its first frames, an analysis whose frames so far, as many as the sound will have,
+    // would pass the budget stops at once rather than minutes later: a tonal sound's frames
+    // take much the same all along.
+    if (frames < kProjectedAfterFrames)
+        return false;
+    const std::uint64_t total = static_cast<std::uint64_t>(audio.GetSize() / hop + 2);
+    const long double projected = static_cast<long double>(bytes) /
+                                  static_cast<long double>(frames) *
+                                  static_cast<long double>(total);
+    return projected > static_cast<long double>(mFrameBudget);
 }
 
 void SMSAnalysis::Feed(const Audio* chunk)
@@ -136,11 +170,87 @@ bool SMSAnalysis::Do(Frame& f)
     return RunCore(f);
 }
 
+void SMSAnalysis::MakeLean(Frame& f)
+{
+    // The later stages read a peak's frequency, magnitude and track index, and the residual's
+    // lowest 256 magnitudes (the import's noise bands): phases, bin positions, widths and the
+    // upper residual bins would more than double what a frame keeps.
+    SpectralPeakArray& peaks = f.GetSpectralPeakArray();
+    peaks.RemovePhaseBuffer();
+    peaks.RemoveBinPosBuffer();
+    peaks.RemoveBinWidthBuffer();
+    peaks.AddIndexArray();
+    peaks.UpdateLayout();
+    Spectrum& residual = f.GetResidualSpec();
+    residual.RemovePhaseBuffer();
+    residual.RemoveComplexArray();
+    residual.RemovePolarArray();
+    residual.RemoveMagBPF();
+    residual.RemovePhaseBPF();
+    residual.AddMagBuffer();
+    residual.UpdateLayout();
+}
+
+void SMSAnalysis::CopyLean(const SpectralPeakArray& from, SpectralPeakArray& to)
+{
+    to.SetScale(from.GetScale());
+    if (from.HasMagBuffer() && from.HasFreqBuffer()) {
+        to.GetMagBuffer() = from.GetMagBuffer();
+        to.GetFreqBuffer() = from.GetFreqBuffer();
+    } else {
+        to.SetPeakCount(0);
+    }
+    if (from.HasIndexArray() && from.GetIndexArray().Size() == to.GetMagBuffer().Size())
+        to.GetIndexArray() = from.GetIndexArray();
+    else
+        to.GetIndexArray().SetSize(0);
+    to.SetIndexUpToDate(from.IsIndexUpToDate());
+}
+
+void SMSAnalysis::CopyLean(const Spectrum& from, Spectrum& to)
+{
+    const Spectrum* source = &from;
+    Spectrum synchronized;
+    if (!from.HasMagBuffer()) {
+        synchronized = from;
+        synchronized.SetTypeSynchronize(SpecTypeFlags());
+        source = &synchronized;
+    }
+    const DataArray& mag = source->GetMagBuffer();
+    const TSize size = source->GetprSize();
+    const TSize kept = std::min({size, mag.Size(), kLeanResidualBins});
+    DataArray& out = to.GetMagBuffer();
+    if (out.GetCapacity() < kept)
+        out.Resize(kept);
+    out.SetSize(kept);
+    for (TSize i = 0; i < kept; ++i)
+        out[i] = mag[i];
+    to.SetScale(source->GetScale());
+    to.SetprSize(kept);
+    // The kept bins stay at their frequencies: bin i at i * range / (size - 1).
+    const TData range = source->GetSpectralRange();
+    to.SetSpectralRange(size > 1 && kept > 1
+                            ? range * static_cast<TData>(kept - 1) / static_cast<TData>(size - 1)
+                            : range);
+}
+
 bool SMSAnalysis::RunCore(Frame& f)
 {
     if (!mCore.CanProcess())
         return false;
     const bool ok = mCore.Do();
+    if (!mKeepsBranchSpectra) {
+        if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetResidualSpectrum()))
+            CopyLean(*s, f.GetResidualSpec());
+        if (const Fundamental* fund = GetLastWrittenData<Fundamental>(mCore.GetFundamental()))
+            f.GetFundamental() = *fund;
+        if (const SpectralPeakArray* peaks =
+                GetLastWrittenData<SpectralPeakArray>(mCore.GetSinusoidalPeaks()))
+            CopyLean(*peaks, f.GetSpectralPeakArray());
+        if (ok)
+            f.SetIsHarmonic(f.GetFundamental().GetFreq(0) > 0);
+        return ok;
+    }
 
     if (f.HasSinusoidalAnalSpectrum())
         if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetSinusoidalBranchSpectrum()))

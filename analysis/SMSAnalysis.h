@@ -5,6 +5,8 @@
 // answers false, then Stop.
 #pragma once
 
+#include <cstdint>
+
 #include "analysis/SMSAnalysisCore.h"
 #include "odsp/Frame.h"
 #include "odsp/OutPort.h"
@@ -38,11 +40,23 @@ public:
     // Chunks fed since the last configuration or start.
     TSize GetBlockCount() const { return mBlockCount; }
     // Whether the frames Do(segment) appends keep the audio chunk and both branch spectra (the
-    // default) or only what the track cleaning, the second pass and the import read: peaks,
-    // fundamental, residual spectrum and harmonic flag. Lean frames spare copying and keeping
+    // default) or only what the track cleaning, the second pass and the import read: the peaks'
+    // frequencies, magnitudes and track indices, the fundamental, the residual's lowest
+    // kLeanResidualBins magnitudes and the harmonic flag. Lean frames spare copying and keeping
     // the sinusoidal spectrum (8193 complex bins at the analyser's defaults) at every hop.
     void SetKeepsBranchSpectra(bool keep) { mKeepsBranchSpectra = keep; }
     bool KeepsBranchSpectra() const { return mKeepsBranchSpectra; }
+    // The most the frames Do(segment) appends may take together (0: no limit). The step whose
+    // frame would pass it appends nothing and answers false, and so does the step, from the
+    // kProjectedAfterFrames-th frame on, at which the frames so far, projected over the whole
+    // sound, would pass it; IsOverBudget then answers true until the next start.
+    // GetFrameBytes: what the frames appended since the start take.
+    static constexpr TSize kProjectedAfterFrames = 64;
+    // The residual bins a lean frame keeps: the ones the import reads.
+    static constexpr TSize kLeanResidualBins = 256;
+    void SetFrameBudget(std::uint64_t bytes) { mFrameBudget = bytes; }
+    std::uint64_t GetFrameBytes() const { return mFrameBytes; }
+    bool IsOverBudget() const { return mOverBudget; }
 
 protected:
     bool ConcreteConfigure(const ProcessingConfig& config) override;
@@ -54,6 +68,12 @@ private:
     void Feed(const Audio* chunk);
     // Runs the core when it can and copies its results into the frame's attributes that exist.
     bool RunCore(Frame& frame);
+    // A lean frame's peaks without phases, bin positions and widths, and its residual as
+    // magnitudes only; the copies into them.
+    bool PassesBudget(std::uint64_t bytes, TSize frames, const Audio& audio, TSize hop) const;
+    static void MakeLean(Frame& frame);
+    static void CopyLean(const SpectralPeakArray& from, SpectralPeakArray& to);
+    static void CopyLean(const Spectrum& from, Spectrum& to);
 
     SMSAnalysisConfig mConfig;
     SMSAnalysisCore mCore;
@@ -63,6 +83,9 @@ private:
     Audio mChunk; // the lean steps' audio chunk, kept out of the appended frames
     TSize mBlockCount = 0;
     bool mKeepsBranchSpectra = true;
+    std::uint64_t mFrameBudget = 0;
+    std::uint64_t mFrameBytes = 0;
+    bool mOverBudget = false;
 };
 
 } // namespace ODSP

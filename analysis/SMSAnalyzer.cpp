@@ -4,16 +4,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
+#include "analysis/AnalysisBudget.h"
 #include "analysis/CleanTracks.h"
 #include "analysis/SMSAnalysis.h"
 #include "engine/PIBase.h"
 #include "odsp/AudioFileIn.h"
 #include "odsp/Err.h"
 #include "odsp/SimplifyTracksConfig.h"
+#include "platform/MessageSink.h"
 #include "platform/Rounding.h"
 
 using ODSP::TIndex;
@@ -27,7 +31,7 @@ constexpr int kHarmonicSines = 512;
 constexpr int kInharmonicSines = 2500;
 } // namespace
 
-CSMSAnalyzer::CSMSAnalyzer() = default;
+CSMSAnalyzer::CSMSAnalyzer() : mMemoryBudget(CAnalysisBudget::kBytes) { }
 
 // The analysis is deleted through its virtual destructor before the members it may refer to.
 CSMSAnalyzer::~CSMSAnalyzer()
@@ -111,8 +115,22 @@ bool CSMSAnalyzer::Start(int framesPerSlice)
     mRunning = true;
     ClearSegment(mSegment);
     mAnalysis->Configure(mConfig);
+    SetFrameBudget();
     mAnalysis->Start();
     return true;
+}
+
+std::uint64_t CSMSAnalyzer::GetFrameBytes() const
+{
+    return mAnalysis ? mAnalysis->GetFrameBytes() : 0;
+}
+
+void CSMSAnalyzer::SetFrameBudget()
+{
+    // The frames get what the fixed part and the samples leave.
+    const std::uint64_t taken = CAnalysisBudget::kFixedBytes +
+                                4 * static_cast<std::uint64_t>(mSegment.GetAudio().GetSize());
+    mAnalysis->SetFrameBudget(mMemoryBudget > taken ? mMemoryBudget - taken : 1);
 }
 
 void CSMSAnalyzer::MakeAnalysisName(const char* path, char (&name)[kAnalysisNameSize])
@@ -156,6 +174,18 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     const float rate = reader.GetSampleRate();
     if (frames <= 0 || !(rate > 0))
         return false;
+    // Refused from its header, before any of it is held: a sound whose samples and bare frames
+    // alone pass the memory budget.
+    const std::string soundFile = std::filesystem::path(path).filename().string();
+    const std::uint64_t least = CAnalysisBudget::LeastBytes(frames, mConfig.GetHopSize());
+    if (least > mMemoryBudget) {
+        const double longest = CAnalysisBudget::LongestSeconds(rate, mConfig.GetHopSize()) *
+                               static_cast<double>(mMemoryBudget) /
+                               static_cast<double>(CAnalysisBudget::kBytes);
+        platform::ShowMessage(CAnalysisBudget::RefusalText(soundFile, least, longest),
+                              "Analyze sample", platform::MessageIcon::Error);
+        return false;
+    }
     ODSP::Audio audio;
     audio.SetSize(frames);
     audio.SetSampleRate(rate);
@@ -174,6 +204,7 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
         return false;
 
     std::memcpy(mAnalysisName, name, sizeof name);
+    mSoundFile = soundFile;
     mConfig.SetSamplingRate(rate);
     segment.SetEndTime(static_cast<double>(static_cast<float>(frames) / rate));
     segment.SetSamplingRate(rate);
@@ -215,10 +246,25 @@ bool CSMSAnalyzer::ProcessSlice()
         }
         mAnalysis->Stop();
     }
+    if (mAnalysis->IsOverBudget()) {
+        const double seconds = static_cast<double>(mSegment.GetFrameCount()) *
+                               mConfig.GetHopSize() / mConfig.GetSamplingRate();
+        StopOverBudget(seconds);
+        return false;
+    }
     if (mSoundType != kNoise)
         CleanTracks();
     mFinished = true;
     return false;
+}
+
+void CSMSAnalyzer::StopOverBudget(double seconds)
+{
+    ClearSegment(mSegment);
+    mRunning = false;
+    mFinished = false;
+    platform::ShowMessage(CAnalysisBudget::StopText(mSoundFile, seconds), "Analyze sample",
+                          platform::MessageIcon::Error);
 }
 
 void CSMSAnalyzer::CleanTracks()
@@ -241,8 +287,9 @@ bool CSMSAnalyzer::StartSecondPass(int framesPerSlice)
 {
     if (mSoundType != kHarmonicII && mSoundType != kWavetable)
         return false;
-    // Nothing was ever started: there is no sound to analyse again.
-    if (!mAnalysis)
+    // Nothing was ever started, or the first pass stopped at the memory budget: there is no
+    // analysis to tune the second pass by.
+    if (!mAnalysis || mAnalysis->IsOverBudget())
         return false;
 
     float f0 = 0.0f;
@@ -260,6 +307,7 @@ bool CSMSAnalyzer::StartSecondPass(int framesPerSlice)
     mRunning = true;
     ClearSegment(mSegment);
     mAnalysis->Configure(mConfig);
+    SetFrameBudget();
     mAnalysis->Start();
     return true;
 }

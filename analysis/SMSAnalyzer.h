@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "odsp/SMSAnalysisConfig.h"
@@ -81,7 +83,8 @@ public:
     bool ProcessSlice();
     // Sound types 5 and 6: restarts the analysis of the same sound from an empty frame list,
     // its fundamental searched between 0.6 and 1.6 times the first pass's middle-frame
-    // fundamental. False for every other type or before any analysis was started.
+    // fundamental. False for every other type, before any analysis was started, and after a pass
+    // that stopped at the memory budget.
     bool StartSecondPass(int framesPerSlice);
     // Hands the finished analysis to the part's import by sound type; before the analysis has
     // finished, nothing.
@@ -99,6 +102,15 @@ public:
     // Percent done of the running analysis: blocks of the own partial tracker's file, or frames
     // found against the frames the imported sound holds; 0 before a start.
     float GetProgress();
+
+    // The most an analysis may take (CAnalysisBudget::kBytes unless a test or tool lowers it):
+    // a sound whose samples and bare frames alone pass it is refused at the start, from the
+    // file's header; an analysis whose frames would pass it stops with a message, its frames
+    // dropped and nothing imported.
+    void SetMemoryBudget(std::uint64_t bytes) { mMemoryBudget = bytes; }
+    std::uint64_t GetMemoryBudget() const { return mMemoryBudget; }
+    // What the frames stored by the running or last pass take on the heap.
+    std::uint64_t GetFrameBytes() const;
 
     bool IsRunning() const { return mRunning; }
     bool IsFinished() const { return mFinished; }
@@ -150,6 +162,10 @@ private:
     bool ImportWave(ODSP::Segment& segment);
     void ClearSegment(ODSP::Segment& segment);
     void CleanTracks();
+    // Drops the frames of an analysis that passed the memory budget and says so.
+    void StopOverBudget(double seconds);
+    // What the analysis's frames may take: the budget less the fixed part and the samples.
+    void SetFrameBudget();
     ODSP::SpectralPeakArray* FramePeaks(int frame);
 
     // Dispatch points of the own FFT partial tracker (sound type 4); until it exists the start
@@ -172,6 +188,8 @@ private:
     ODSP::Segment mSegment;
     CDlgFile mDlgFile;
     char mAnalysisName[kAnalysisNameSize] = {};
+    std::string mSoundFile; // the analysed file's name, for messages
+    std::uint64_t mMemoryBudget;
     int mHqBlockCount = 0; // blocks of the own tracker's file, for the progress
     CWaveIO mWaveIo;
     CFFT mFft;

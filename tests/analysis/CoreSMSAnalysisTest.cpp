@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -158,8 +159,9 @@ TEST_F(Analysis, HarmonicSoundGivesHarmonicFramesWithTheFundamental)
 TEST_F(Analysis, LeanFramesKeepTheSameResultsWithoutBranchSpectraOrAudio)
 {
     // A harmonic tone with an onset and a glide, analysed once keeping everything and once
-    // keeping only what the later stages read: the same frames, peaks, fundamentals and
-    // residual spectra, bit for bit.
+    // keeping only what the later stages read: the same frames, peak frequencies, magnitudes
+    // and tracks, fundamentals and lowest residual bins (at the same frequencies), bit for bit;
+    // no phases, bin positions or widths.
     std::vector<float> sound(9000, 0.0f);
     double phase = 0;
     for (std::size_t i = 1500; i < sound.size(); ++i) {
@@ -187,6 +189,7 @@ TEST_F(Analysis, LeanFramesKeepTheSameResultsWithoutBranchSpectraOrAudio)
         SpectralPeakArray& pa = a.GetSpectralPeakArray();
         SpectralPeakArray& pb = b.GetSpectralPeakArray();
         ASSERT_EQ(pb.GetPeakCount(), pa.GetPeakCount()) << k;
+        EXPECT_FALSE(pb.HasPhaseBuffer() || pb.HasBinPosBuffer() || pb.HasBinWidthBuffer()) << k;
         for (TIndex p = 0; p < pa.GetPeakCount(); ++p) {
             EXPECT_EQ(pb.GetFreqBuffer()[p], pa.GetFreqBuffer()[p]) << k << " " << p;
             EXPECT_EQ(pb.GetMagBuffer()[p], pa.GetMagBuffer()[p]) << k << " " << p;
@@ -194,8 +197,12 @@ TEST_F(Analysis, LeanFramesKeepTheSameResultsWithoutBranchSpectraOrAudio)
         }
         const Spectrum& ra = a.GetResidualSpec();
         const Spectrum& rb = b.GetResidualSpec();
-        ASSERT_EQ(rb.GetSize(), ra.GetSize()) << k;
-        for (TIndex i = 0; i < ra.GetSize(); ++i)
+        ASSERT_EQ(rb.GetSize(), std::min(ra.GetSize(), SMSAnalysis::kLeanResidualBins)) << k;
+        EXPECT_FALSE(rb.HasPhaseBuffer()) << k;
+        EXPECT_NEAR(rb.GetSpectralRange() / static_cast<TData>(rb.GetSize() - 1),
+                    ra.GetSpectralRange() / static_cast<TData>(ra.GetSize() - 1), 1e-3)
+            << k;
+        for (TIndex i = 0; i < rb.GetSize(); ++i)
             ASSERT_EQ(rb.GetMagBuffer()[i], ra.GetMagBuffer()[i]) << k << " bin " << i;
     }
 }

@@ -1,6 +1,7 @@
 // The sample analyser: a chosen sound file analysed in slices, cleaned, analysed again for the
 // two-pass sound types, imported into part 0, written and played; the analysis names, and the
 // files it refuses without touching the part.
+#include "analysis/AnalysisBudget.h"
 #include "analysis/SMSAnalyzer.h"
 #include "ctrl/CtrlFixtures.h"
 #include "engine/Engine.h"
@@ -18,6 +19,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -84,6 +86,39 @@ std::vector<float> Sine(double hz, double seconds)
     for (size_t i = 0; i < out.size(); ++i)
         out[i] = static_cast<float>(0.5 * std::sin(2 * kPi * hz * static_cast<double>(i) / kRate));
     return out;
+}
+
+// A 16-bit mono WAV whose header announces `frames` frames at `rate`: its first samples are the
+// given ones, the rest a hole in the file (silence that takes no disk and no time to write).
+void WriteLongWav(const std::string& path, std::int64_t frames, int rate,
+                  const std::vector<float>& head = {})
+{
+    const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * 2);
+    std::ofstream out(path, std::ios::binary);
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.put(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        out.put(static_cast<char>(v & 0xff));
+        out.put(static_cast<char>(v >> 8));
+    };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(static_cast<std::uint32_t>(rate));
+    u32(static_cast<std::uint32_t>(rate) * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (float x : head)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(x * 32767.0f))));
+    out.close();
+    fs::resize_file(path, 44 + static_cast<std::uintmax_t>(dataBytes));
 }
 
 // Every file below a folder (relative paths) with its size.
@@ -456,6 +491,176 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
             EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
         }
     }
+    EXPECT_EQ(mDialogs.Pending(), 0u);
+}
+
+// A sound whose samples and bare frames alone pass the memory budget is refused from its header,
+// before its samples are read, with one message that names it; the last analysis, its name, the
+// part and the data folder stay as they were. The longest sound the message names still starts,
+// a second more is refused; a ten-minute sound at 44.1 kHz starts.
+TEST_F(SampleAnalyzer, SoundPastTheMemoryBudgetIsRefusedFromItsHeader)
+{
+    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, Tone()));
+    mAnalyzer->ImportResult(*mPi, 0);
+    ASSERT_TRUE(Part().HasData());
+    const int frames = mAnalyzer->GetFrameCount();
+    const int partFrames = Part().GetFrameCount();
+    const auto files = FilesBelow(mFolder.DataFolder());
+
+    const double longest = CAnalysisBudget::LongestSeconds(kRate, 256);
+    ASSERT_GT(longest, 600.0);
+    const auto fitting = static_cast<std::int64_t>(longest * kRate);
+    const std::string over = Sound("over.wav");
+    WriteLongWav(over, fitting + kRate, kRate, Sine(440.0, 0.1));
+    RecordingMessageSink sink;
+    for (int type : {1, 2, 3, 5, 6}) {
+        SCOPED_TRACE(type);
+        sink.messages.clear();
+        mAnalyzer->SetSoundType(type);
+        EXPECT_FALSE(StartOn(over));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].caption, "Analyze sample");
+        EXPECT_EQ(sink.messages[0].icon, platform::MessageIcon::Error);
+        EXPECT_NE(sink.messages[0].text.find("over.wav is too long to analyse"), std::string::npos)
+            << sink.messages[0].text;
+        EXPECT_NE(sink.messages[0].text.find("512 MB"), std::string::npos);
+        EXPECT_FALSE(mAnalyzer->IsRunning());
+        EXPECT_FALSE(mAnalyzer->ProcessSlice());
+        EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
+        EXPECT_EQ(mAnalyzer->GetSegment().GetAudio().GetSize(), static_cast<TSize>(kRate / 2));
+        EXPECT_STREQ(mAnalyzer->GetAnalysisName(), "User\\tone220.wav.ord");
+        mAnalyzer->ImportResult(*mPi, 0);
+        EXPECT_EQ(Part().GetFrameCount(), partFrames);
+        EXPECT_EQ(FilesBelow(mFolder.DataFolder()), files);
+    }
+    fs::remove(over);
+
+    for (const auto& [name, length] : {std::pair<std::string, std::int64_t>{"fits.wav", fitting},
+                                       {"ten-minutes.wav", std::int64_t{600} * kRate}}) {
+        SCOPED_TRACE(name);
+        const std::string path = Sound(name);
+        WriteLongWav(path, length, kRate, Sine(440.0, 0.1));
+        sink.messages.clear();
+        mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
+        EXPECT_TRUE(StartOn(path));
+        EXPECT_TRUE(sink.messages.empty());
+        EXPECT_EQ(mAnalyzer->GetSegment().GetAudio().GetSize(), static_cast<TSize>(length));
+        EXPECT_TRUE(mAnalyzer->ProcessSlice());
+        fs::remove(path);
+    }
+    EXPECT_EQ(mDialogs.Pending(), 0u);
+}
+
+namespace {
+// A tone of sixty harmonics at 150 Hz for `toneSeconds`, then silence to `seconds`.
+std::vector<float> RichTone(double toneSeconds, double seconds)
+{
+    std::vector<float> out(static_cast<size_t>(seconds * kRate));
+    const auto toneEnd = static_cast<size_t>(toneSeconds * kRate);
+    for (size_t i = 0; i < toneEnd && i < out.size(); ++i) {
+        double v = 0;
+        for (int k = 1; k <= 60; ++k)
+            v += 0.3 / k * std::sin(2 * kPi * k * 150.0 * static_cast<double>(i) / kRate);
+        out[i] = static_cast<float>(v);
+    }
+    return out;
+}
+} // namespace
+
+// What the stored frames take, measured on a rich tone: no frame takes less than the bare frame
+// the header's refusal counts (on the silence after the tone), so that refusal never turns away
+// a sound that would fit; the running total counts every frame; the free tracking's frames keep
+// a ten-minute sound at 44.1 kHz within the budget (the harmonic tracking's 512 slots a frame
+// do not, and stop at once below).
+TEST_F(SampleAnalyzer, StoredFramesAreCountedAndATenMinuteComplexSoundFits)
+{
+    const std::string path = Sound("rich.wav");
+    WriteWav(path, RichTone(1.5, 2.0));
+    for (int type : {CSMSAnalyzer::kHarmonicII, CSMSAnalyzer::kComplex}) {
+        SCOPED_TRACE(type);
+        ASSERT_TRUE(AnalyseAll(type, path));
+        Segment& segment = mAnalyzer->GetSegment();
+        const TSize frames = segment.GetFrameCount();
+        ASSERT_GT(frames, 300);
+        std::uint64_t sum = 0;
+        std::uint64_t least = ~std::uint64_t{0};
+        for (TIndex f = 0; f < frames; ++f) {
+            const std::uint64_t bytes = CAnalysisBudget::FrameBytes(segment.GetFrame(f));
+            sum += bytes;
+            least = std::min(least, bytes);
+        }
+        EXPECT_GE(least, CAnalysisBudget::kBareFrameBytes);
+        // The cleaning after the running total only removes peaks.
+        EXPECT_GE(mAnalyzer->GetFrameBytes(), sum);
+        EXPECT_LE(mAnalyzer->GetFrameBytes(), sum * 2);
+        if (type == CSMSAnalyzer::kComplex) {
+            const std::uint64_t perFrame = mAnalyzer->GetFrameBytes() / frames;
+            const std::uint64_t tenMinutes = std::uint64_t{600} * kRate;
+            const std::uint64_t total =
+                CAnalysisBudget::kFixedBytes + 4 * tenMinutes + (tenMinutes / 256 + 2) * perFrame;
+            EXPECT_TRUE(CAnalysisBudget::Fits(total)) << perFrame << " bytes a frame";
+        }
+    }
+}
+
+// A ten-minute sound at 44.1 kHz whose harmonic frames would pass the budget stops within its
+// first slices, at 0 min 00 s, with one message, instead of minutes into its analysis.
+TEST_F(SampleAnalyzer, TenMinuteHarmonicSoundPastTheBudgetStopsAtOnce)
+{
+    const std::string path = Sound("ten-minutes.wav");
+    WriteLongWav(path, std::int64_t{600} * kRate, kRate, RichTone(2.0, 2.0));
+    RecordingMessageSink sink;
+    mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
+    ASSERT_TRUE(StartOn(path));
+    EXPECT_TRUE(sink.messages.empty());
+    const int slices = RunPass(*mAnalyzer, 50);
+    EXPECT_LT(slices, 20);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_NE(sink.messages[0].text.find("ten-minutes.wav was stopped at 0 min 00 s"),
+              std::string::npos)
+        << sink.messages[0].text;
+    EXPECT_FALSE(mAnalyzer->IsFinished());
+    EXPECT_EQ(mAnalyzer->GetFrameCount(), 0);
+    EXPECT_FALSE(mAnalyzer->StartSecondPass(kSlice));
+    EXPECT_EQ(sink.messages.size(), 1u);
+}
+
+// An analysis whose stored frames would pass the budget stops at the frame that would pass it,
+// with one message; its frames are dropped, nothing is imported or written, and the part keeps
+// its sound. With the budget at what the analysis took, the same sound is analysed whole.
+TEST_F(SampleAnalyzer, AnalysisPastTheBudgetStopsAndKeepsThePart)
+{
+    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicII, Tone()));
+    const std::uint64_t secondPass = mAnalyzer->GetFrameBytes();
+    mAnalyzer->ImportResult(*mPi, 0);
+    ASSERT_TRUE(Part().HasData());
+    const int partFrames = Part().GetFrameCount();
+    const std::string source = SourceName();
+    const auto files = FilesBelow(mFolder.DataFolder());
+
+    const std::int64_t samples = kRate / 2;
+    const std::string other = Sound("other.wav");
+    WriteWav(other, HarmonicTone(330.0, 0.5));
+    RecordingMessageSink sink;
+    mAnalyzer->SetMemoryBudget(CAnalysisBudget::LeastBytes(samples, 256) + 1024);
+    ASSERT_FALSE(AnalyseAll(CSMSAnalyzer::kHarmonicII, other));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].caption, "Analyze sample");
+    EXPECT_NE(sink.messages[0].text.find("The analysis of other.wav was stopped at 0 min 00 s"),
+              std::string::npos)
+        << sink.messages[0].text;
+    EXPECT_FALSE(mAnalyzer->IsRunning());
+    EXPECT_EQ(mAnalyzer->GetFrameCount(), 0);
+    EXPECT_FALSE(mAnalyzer->ProcessSlice());
+    mAnalyzer->ImportResult(*mPi, 0);
+    EXPECT_EQ(Part().GetFrameCount(), partFrames);
+    EXPECT_EQ(SourceName(), source);
+    EXPECT_EQ(FilesBelow(mFolder.DataFolder()), files);
+
+    sink.messages.clear();
+    mAnalyzer->SetMemoryBudget(CAnalysisBudget::kFixedBytes + 4 * samples + secondPass + 65536);
+    EXPECT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicII, Tone()));
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_EQ(mDialogs.Pending(), 0u);
 }
 

@@ -1,0 +1,171 @@
+// The analysis's memory budget: the least an analysis takes, what a frame takes, the messages.
+#include "analysis/AnalysisBudget.h"
+
+#include "odsp/Frame.h"
+#include "odsp/List.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+// What the allocator adds to every block it hands out.
+constexpr std::uint64_t kAllocationBytes = 16;
+
+// One frame a hop, and the frames the analysis adds at both ends (the first centred on sample 0,
+// the last past the end).
+std::uint64_t FrameCount(std::int64_t samples, int hop)
+{
+    const std::uint64_t s = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 1));
+    const std::uint64_t h = static_cast<std::uint64_t>(std::max(hop, 1));
+    return s / h + 2;
+}
+
+template <class T> std::uint64_t ArrayBytes(const ODSP::Array<T>& array)
+{
+    if (!array.OwnsBuffer() || array.GetCapacity() <= 0)
+        return 0;
+    return static_cast<std::uint64_t>(array.GetCapacity()) * sizeof(T) + kAllocationBytes;
+}
+
+// The record's data block and its slot table.
+std::uint64_t RecordBytes(const ODSP::DynamicType& record)
+{
+    std::uint64_t bytes =
+        (record.GetNAttributes() + 1) * sizeof(ODSP::DynamicType::AttributeSlot) + kAllocationBytes;
+    if (record.HasDataBlock() && record.OwnsData())
+        bytes += static_cast<std::uint64_t>(record.GetAllocatedSize()) + kAllocationBytes;
+    return bytes;
+}
+
+std::uint64_t PeaksBytes(const ODSP::SpectralPeakArray& peaks)
+{
+    std::uint64_t bytes = 0;
+    if (peaks.HasMagBuffer())
+        bytes += ArrayBytes(peaks.GetMagBuffer());
+    if (peaks.HasFreqBuffer())
+        bytes += ArrayBytes(peaks.GetFreqBuffer());
+    if (peaks.HasPhaseBuffer())
+        bytes += ArrayBytes(peaks.GetPhaseBuffer());
+    if (peaks.HasBinPosBuffer())
+        bytes += ArrayBytes(peaks.GetBinPosBuffer());
+    if (peaks.HasBinWidthBuffer())
+        bytes += ArrayBytes(peaks.GetBinWidthBuffer());
+    if (peaks.HasIndexArray())
+        bytes += ArrayBytes(peaks.GetIndexArray());
+    return bytes + RecordBytes(peaks);
+}
+
+std::uint64_t SpectrumBytes(const ODSP::Spectrum& spectrum)
+{
+    std::uint64_t bytes = RecordBytes(spectrum);
+    if (spectrum.HasMagBuffer())
+        bytes += ArrayBytes(spectrum.GetMagBuffer());
+    if (spectrum.HasPhaseBuffer())
+        bytes += ArrayBytes(spectrum.GetPhaseBuffer());
+    if (spectrum.HasComplexArray())
+        bytes += ArrayBytes(spectrum.GetComplexArray());
+    if (spectrum.HasPolarArray())
+        bytes += ArrayBytes(spectrum.GetPolarArray());
+    // The break-point functions are counted by their points' size only.
+    if (spectrum.HasMagBPF())
+        bytes += static_cast<std::uint64_t>(spectrum.GetMagBPF().Size()) * 8;
+    if (spectrum.HasPhaseBPF())
+        bytes += static_cast<std::uint64_t>(spectrum.GetPhaseBPF().Size()) * 8;
+    return bytes;
+}
+
+std::uint64_t AudioBytes(const ODSP::Audio& audio)
+{
+    return RecordBytes(audio) + ArrayBytes(audio.GetBuffer());
+}
+} // namespace
+
+std::uint64_t CAnalysisBudget::LeastBytes(std::int64_t samples, int hop)
+{
+    const std::uint64_t s = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 1));
+    return kFixedBytes + 4 * s + FrameCount(samples, hop) * kBareFrameBytes;
+}
+
+double CAnalysisBudget::LongestSeconds(double sampleRate, int hop)
+{
+    if (!(sampleRate > 0))
+        return 0.0;
+    // Bytes per sample: the sample itself and its share of a bare frame.
+    const double perSample =
+        4.0 + static_cast<double>(kBareFrameBytes) / static_cast<double>(std::max(hop, 1));
+    const double room = static_cast<double>(kBytes - kFixedBytes - 2 * kBareFrameBytes);
+    return std::max(0.0, std::floor(room / perSample) / sampleRate);
+}
+
+std::uint64_t CAnalysisBudget::FrameBytes(const ODSP::Frame& frame)
+{
+    std::uint64_t bytes = sizeof(ODSP::List<ODSP::Frame>::Node) + kAllocationBytes;
+    bytes += RecordBytes(frame);
+    if (frame.HasSpectralPeakArray())
+        bytes += PeaksBytes(frame.GetSpectralPeakArray());
+    if (frame.HasFundamental()) {
+        const ODSP::Fundamental& fundamental = frame.GetFundamental();
+        bytes += RecordBytes(fundamental);
+        if (fundamental.HasCandidatesFreq())
+            bytes += ArrayBytes(fundamental.GetCandidatesFreq());
+        if (fundamental.HasCandidatesErr())
+            bytes += ArrayBytes(fundamental.GetCandidatesErr());
+    }
+    if (frame.HasSpectrum())
+        bytes += SpectrumBytes(frame.GetSpectrum());
+    if (frame.HasSinusoidalAnalSpectrum())
+        bytes += SpectrumBytes(frame.GetSinusoidalAnalSpectrum());
+    if (frame.HasOutSpec())
+        bytes += SpectrumBytes(frame.GetOutSpec());
+    if (frame.HasResidualSpec())
+        bytes += SpectrumBytes(frame.GetResidualSpec());
+    if (frame.HasSinusoidalSpec())
+        bytes += SpectrumBytes(frame.GetSinusoidalSpec());
+    if (frame.HasAudioFrame())
+        bytes += AudioBytes(frame.GetAudioFrame());
+    if (frame.HasSinusoidalAudioFrame())
+        bytes += AudioBytes(frame.GetSinusoidalAudioFrame());
+    if (frame.HasResidualAudioFrame())
+        bytes += AudioBytes(frame.GetResidualAudioFrame());
+    if (frame.HasSynthAudioFrame())
+        bytes += AudioBytes(frame.GetSynthAudioFrame());
+    return bytes;
+}
+
+namespace {
+std::string MinutesAndSeconds(double seconds)
+{
+    const int whole = static_cast<int>(std::floor(std::max(seconds, 0.0)));
+    char text[32];
+    std::snprintf(text, sizeof text, "%d min %02d s", whole / 60, whole % 60);
+    return text;
+}
+} // namespace
+
+std::string CAnalysisBudget::RefusalText(const std::string& soundName, std::uint64_t bytes,
+                                         double longestSeconds)
+{
+    const std::uint64_t mb = (bytes + (std::uint64_t{1} << 20) - 1) >> 20;
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s is too long to analyse: its analysis would need at least %llu MB of "
+                  "memory, more than the %llu MB an analysis may use. At this sample rate a "
+                  "sound of at most %s can be analysed.",
+                  soundName.c_str(), static_cast<unsigned long long>(mb),
+                  static_cast<unsigned long long>(kBytes >> 20),
+                  MinutesAndSeconds(longestSeconds).c_str());
+    return text;
+}
+
+std::string CAnalysisBudget::StopText(const std::string& soundName, double seconds)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "The analysis of %s was stopped at %s: its analysis would need more than the "
+                  "%llu MB of memory an analysis may use. A shorter part of the sound can be "
+                  "analysed.",
+                  soundName.c_str(), MinutesAndSeconds(seconds).c_str(),
+                  static_cast<unsigned long long>(kBytes >> 20));
+    return text;
+}
