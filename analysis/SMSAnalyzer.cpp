@@ -387,6 +387,18 @@ bool CSMSAnalyzer::ProcessSliceHQ()
             PickPeaks();
             mFinished = true;
         }
+        // The tracks grow with the sound's content, not its length: only their running total
+        // tells when they would pass the budget.
+        if (mTracks.Bytes() + CAnalysisBudget::kFixedBytes > mMemoryBudget) {
+            mWaveIo.CloseImport();
+            const double seconds = static_cast<double>(mSliceCounter) * kHop / mHqRate;
+            mTracks.Reset();
+            mRunning = false;
+            mFinished = false;
+            platform::ShowMessage(CAnalysisBudget::StopText(mHqName, seconds), "Analyze sample",
+                                  platform::MessageIcon::Error);
+            return false;
+        }
         const int old = mSliceCounter;
         mSliceCounter = old + 1;
         if (old % mFramesPerSlice == 0)

@@ -105,8 +105,8 @@ public:
 
     // The most an analysis may take (CAnalysisBudget::kBytes unless a test or tool lowers it):
     // a sound whose samples and bare frames alone pass it is refused at the start, from the
-    // file's header; an analysis whose frames would pass it stops with a message, its frames
-    // dropped and nothing imported.
+    // file's header; an analysis whose frames (or the own partial tracker's tracks) would pass
+    // it stops with a message, its frames or tracks dropped and nothing imported.
     void SetMemoryBudget(std::uint64_t bytes) { mMemoryBudget = bytes; }
     std::uint64_t GetMemoryBudget() const { return mMemoryBudget; }
     // What the frames stored by the running or last pass take on the heap.

@@ -20,6 +20,16 @@ void CPartialList::FreeSeries()
         }
 }
 
+std::uint64_t CPartialList::SeriesBytes() const
+{
+    std::uint64_t bytes = 0;
+    for (const auto& series : mChunks)
+        for (const float* chunk : series)
+            if (chunk != nullptr)
+                bytes += kChunkSize * sizeof(float);
+    return bytes;
+}
+
 void CPartialList::Reset()
 {
     CPartialList* t = mNextNew;
@@ -33,6 +43,7 @@ void CPartialList::Reset()
     mHead = this;
     mFrame = 0;
     mOutOfMemory = false;
+    mBytes = 0;
 }
 
 int CPartialList::TrackCount() const
@@ -70,6 +81,7 @@ void CPartialList::Write(int series, int frame, float value)
             head->mOutOfMemory = true;
             return;
         }
+        head->mBytes += kChunkSize * sizeof(float);
         // Pan chunks read 0.5 where nothing was written.
         if (series == kPan)
             for (int i = 0; i < kChunkSize; ++i)
@@ -114,6 +126,7 @@ CPartialList* CPartialList::NewTrack(float freq, float amp, float pan)
         return nullptr;
     }
     t->mHead = this;
+    mBytes += sizeof(CPartialList);
     t->mCreateFreq = freq;
     t->mCreateAmp = amp;
 
@@ -162,5 +175,6 @@ void CPartialList::Delete(CPartialList* t)
         t->mNextNew->mPrevNew = t->mPrevNew;
     else
         mPrevNew = (t->mPrevNew == this) ? nullptr : t->mPrevNew;
+    mBytes -= sizeof(CPartialList) + t->SeriesBytes();
     delete t;
 }

@@ -40,6 +40,9 @@ public:
     int CurrentFrame() const { return mFrame; }
     bool OutOfMemory() const { return mOutOfMemory; }
     int TrackCount() const;
+    // What the tracks and every series chunk (the head's included) take on the heap, kept as
+    // they are made and freed; the head itself is not counted.
+    std::uint64_t Bytes() const { return mBytes; }
     // The head's per-frame RMS.
     void SetRms(int frame, float rms) { Write(kFreq, frame, rms); }
     float Rms(int frame) const { return Read(kFreq, frame); }
@@ -65,6 +68,7 @@ public:
 
 private:
     void FreeSeries();
+    std::uint64_t SeriesBytes() const;
 
     CPartialList* mHead = nullptr; // the head owning this track (itself for the head)
     float* mChunks[3][kChunks] = {};
@@ -77,4 +81,5 @@ private:
     float mCreateFreq = 0.0f, mCreateAmp = 0.0f;
     int mFrame = 0;
     bool mOutOfMemory = false;
+    std::uint64_t mBytes = 0; // the head's count
 };

@@ -1,5 +1,6 @@
 // The own FFT partial tracker (sound type 4): its smoother, pan rule, peak picking, track list
 // and its import into a part, on generated WAV files of 8 and 16 bits, mono and stereo.
+#include "analysis/AnalysisBudget.h"
 #include "analysis/SMSAnalyzer.h"
 #include "engine/Engine.h"
 #include "engine/MaskingCurves.h"
@@ -18,6 +19,7 @@
 #include <sndfile.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -228,6 +230,35 @@ TEST(PartialList, OrdersSeriesAndDeletion)
     EXPECT_EQ(c->NextNew(), d);
 }
 
+// The head counts what its tracks and series chunks take as they are made and freed: a track
+// and its three series' first chunks, a chunk more where a series reaches a new stretch of
+// frames, nothing for a write past the last frame; a deleted track gives its part back and a
+// reset empties the count.
+TEST(PartialList, BytesFollowTracksAndChunks)
+{
+    constexpr std::uint64_t chunk = CPartialList::kChunkSize * sizeof(float);
+    constexpr std::uint64_t track = sizeof(CPartialList);
+    CPartialList head;
+    head.Reset();
+    EXPECT_EQ(head.Bytes(), 0u);
+    head.SetRms(0, 0.5f);
+    EXPECT_EQ(head.Bytes(), chunk);
+    CPartialList* a = head.NewTrack(500.0f, 0.1f, 0.0f);
+    EXPECT_EQ(head.Bytes(), chunk + track + 3 * chunk);
+    a->Write(CPartialList::kAmp, 10, 1.0f);
+    a->Write(CPartialList::kAmp, CPartialList::kChunkSize, 1.0f);
+    a->Write(CPartialList::kAmp, CPartialList::kMaxFrames, 1.0f);
+    EXPECT_EQ(head.Bytes(), chunk + track + 4 * chunk);
+    head.SetCurrentFrame(5000);
+    CPartialList* b = head.NewTrack(100.0f, 0.3f, 0.0f);
+    b->AddPoint(100.0f, 0.3f, 0.0f, true);
+    EXPECT_EQ(head.Bytes(), chunk + 2 * track + 7 * chunk);
+    head.Delete(a);
+    EXPECT_EQ(head.Bytes(), chunk + track + 3 * chunk);
+    head.Reset();
+    EXPECT_EQ(head.Bytes(), 0u);
+}
+
 // The import on a hand-made list: short tracks go, gaps under 40 frames are filled, longer ones
 // stay empty, and the data set starts at the first frame from 1 on whose RMS exceeds 1e-4; the
 // title keeps its last plain component only.
@@ -336,6 +367,46 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
             EXPECT_LT(nearest, 0.25 * bin) << "harmonic " << k;
         }
     }
+}
+
+// Tracks that would pass the memory budget stop the analysis with one message: the tracks are
+// dropped, nothing is imported or written and the part keeps its sound; with the budget back,
+// the same file is analysed whole.
+TEST_F(PartialTracker, TracksPastTheBudgetStopTheAnalysisAndKeepThePart)
+{
+    std::vector<float> samples;
+    for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
+        samples.push_back(static_cast<float>(Harmonic(220.0, i)));
+    const std::string path = mSounds + "tone.wav";
+    WriteWav(path, samples, 1, SF_FORMAT_PCM_16);
+    AnalyseAndImport(path);
+    ASSERT_TRUE(Part().HasData());
+    const int frames = Part().GetFrameCount();
+    const std::uint64_t whole = mAnalyzer->Tracks().Bytes();
+    ASSERT_GT(whole, 0u);
+
+    RecordingMessageSink sink;
+    mAnalyzer->SetMemoryBudget(CAnalysisBudget::kFixedBytes + whole / 2);
+    const std::string other = mSounds + "other.wav";
+    WriteWav(other, samples, 1, SF_FORMAT_PCM_16);
+    AnalyseAndImport(other);
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_EQ(sink.messages[0].caption, "Analyze sample");
+    EXPECT_NE(sink.messages[0].text.find("other.wav was stopped at 0 min 00 s"), std::string::npos)
+        << sink.messages[0].text;
+    EXPECT_FALSE(mAnalyzer->IsFinished());
+    EXPECT_FALSE(mAnalyzer->IsRunning());
+    EXPECT_EQ(mAnalyzer->Tracks().TrackCount(), 0);
+    EXPECT_EQ(mAnalyzer->Tracks().Bytes(), 0u);
+    EXPECT_EQ(Part().GetFrameCount(), frames);
+    EXPECT_EQ(SourceName(), "tone.wav.ord");
+    EXPECT_FALSE(fs::exists(mFolder.DataFolder() + "Data/other.wav.ord"));
+
+    sink.messages.clear();
+    mAnalyzer->SetMemoryBudget(CAnalysisBudget::kBytes);
+    AnalyseAndImport(other);
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(SourceName(), "other.wav.ord");
 }
 
 // A stereo tone panned hard left gives partials with their pan at the left end.
