@@ -16,6 +16,9 @@ namespace {
 constexpr float kTopPitch = 0.99f;
 constexpr float kQuietGain = 0.00001f;
 constexpr float kInverseBlock = 1.0f / kEngineBlockSize;
+// The phase of an oscillator advances by its frequency (a fraction of the Nyquist frequency)
+// times half a block per block.
+constexpr float kHalfBlock = 0.5f * kEngineBlockSize;
 
 // The fractional part by truncation. Floats of 2^23 and more are whole already; NaN stays NaN.
 inline float Fraction(float x)
@@ -178,6 +181,14 @@ void CEngine::BuildOscillatorList()
                 fvec::Store(listed + k,
                             fvec::Select(listing, fvec::Set<V>(1.0f), fvec::Set<V>(0.0f)));
             });
+            // A partial left out of the list keeps its phase running as if it had sounded (the
+            // kernel advances only the listed ones): the phases of a voice's partials then
+            // depend on the time since the note began, not on how many blocks each one spent
+            // below the quiet level, which would change with the block's length and so with the
+            // rate. Two partials close in pitch beat, and their level follows that phase.
+            for (int k = 1; k <= last; ++k)
+                if (listed[k] == 0.0f)
+                    phase[k] = Fraction(phase[k] + f[k] * kHalfBlock);
             // ... then the listed ones into the lanes, in order. The partials up to the first
             // one left out (usually all of them) are copied row by row...
             int dense = 1;
@@ -229,22 +240,30 @@ void CEngine::BuildOscillatorList()
             ++fill;
             return true;
         };
+        // A copy left out of the list runs on as in the common case above.
+        const auto sleep = [&](int k, int c, float f) {
+            bank.Phase[c][k] = Fraction(bank.Phase[c][k] + f * kHalfBlock);
+        };
         for (int k = 1; k <= last && !full; ++k) {
             const float C = absolute[k];
-            if (C > kTopPitch)
-                continue;
             const float f = frequency[k];
+            if (C > kTopPitch) {
+                for (int c = 0; c < copies; ++c)
+                    sleep(k, c, f * ratio[c]);
+                continue;
+            }
 
             if (k > 1 && gain[k] < kQuietGain) {
                 // A quiet partial halves its gains every block until it drops out of the list.
                 for (int c = 0; c < copies && !full; ++c) {
-                    if (!(C + detune[c] < kTopPitch) || !(f * ratio[c] < 1.0f))
-                        continue;
                     const float gl = bank.LeftGain[c][k];
                     const float gr = bank.RightGain[c][k];
-                    if (gl * voiceGain > kQuietGain)
+                    if (C + detune[c] < kTopPitch && f * ratio[c] < 1.0f &&
+                        gl * voiceGain > kQuietGain)
                         full = !list(k, c, f * ratio[c], (gl * 0.5f + 1e-7f - gl) * kInverseBlock,
                                      (gr * 0.5f + 1e-7f - gr) * kInverseBlock);
+                    else
+                        sleep(k, c, f * ratio[c]);
                 }
                 continue;
             }
@@ -252,8 +271,10 @@ void CEngine::BuildOscillatorList()
             const float left = leftTarget[k];
             const float right = rightTarget[k];
             for (int c = 0; c < copies && !full; ++c) {
-                if (!(C + detune[c] < kTopPitch) || !(f * ratio[c] < 1.0f))
+                if (!(C + detune[c] < kTopPitch) || !(f * ratio[c] < 1.0f)) {
+                    sleep(k, c, f * ratio[c]);
                     continue;
+                }
                 float il = 0.0f, ir = 0.0f;
                 if (jump) {
                     bank.LeftGain[c][k] = left;

@@ -33,12 +33,9 @@ constexpr int kBlock = 128;
 constexpr int kProgramsPerRange = 32;
 constexpr double kToleranceDb = 1.0;
 
-// Programs still further off, held to a wider bound until they are mended: sparse, inharmonic
-// spectra (the bells) through the reverb, the echo and the chorus measure where their few
-// partials fall among the network's modes, which move with the rate's prime lengths, and the
-// reverb's damping above its 4 kHz match point is milder at high rates than the two-tap stages of
-// 44.1 kHz; two chorus programs at 22.05 kHz and one Drive program at 192 kHz stay just outside.
-constexpr int kWiderBound[] = {10, 18, 43, 45, 46, 85, 106, 107, 108, 109, 110};
+// Programs still further off, held to a wider bound until they are mended: two chorus programs
+// of the bright family lose more of their top octave in the chorus at 22.05 kHz.
+constexpr int kWiderBound[] = {10, 18};
 constexpr double kWiderToleranceDb = 4.0;
 
 double Tolerance(int program)

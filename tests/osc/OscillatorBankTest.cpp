@@ -259,6 +259,50 @@ TEST(OscillatorBank, QuietPartialsFadeOutOfTheList)
     EXPECT_LT(blocks, 20);
 }
 
+// A partial that leaves the list while it is inaudible keeps its phase running, with one copy
+// per partial and with several: when it returns it stands where a partial that sounded all along
+// stands, so a voice's partials keep their phase relations however many blocks each one spent
+// below the quiet level (a number that changes with the block's length, and so with the rate).
+TEST(OscillatorBank, QuietPartialsKeepTheirPhaseRunning)
+{
+    for (int unisono : {1, 2}) {
+        SCOPED_TRACE(unisono);
+        auto quietEngine = MakeOscEngine();
+        auto loudEngine = MakeOscEngine();
+        CEngine& quiet = *quietEngine;
+        CEngine& loud = *loudEngine;
+        for (CEngine* e : {&quiet, &loud}) {
+            SetSlotInt(*e, 45, 4); // partials 1 and 2
+            SetSlotInt(*e, 151, unisono);
+            MakeHarmonicDataSet(e->DataSets[0], 440.0f, 4, 0.1f, EqualAmplitude);
+            StartNote(*e, 0, 69);
+            RunBlocks(*e, 4);
+        }
+        const auto samePhases = [&] {
+            for (int c = 0; c < unisono; ++c) {
+                const float a = quiet.Data.OscillatorBank[0].Phase[c][2];
+                const float b = loud.Data.OscillatorBank[0].Phase[c][2];
+                const float d = std::fabs(a - b);
+                EXPECT_LT(std::min(d, 1.0f - d), 1e-4f) << "copy " << c << ": " << a << " " << b;
+            }
+        };
+        // Partial 2 falls silent in one of them, long enough to leave the list...
+        for (int f = 0; f < 4; ++f)
+            quiet.DataSets[0].SetPartialLevel(0.0f, 2, f);
+        RunBlocks(quiet, 30);
+        RunBlocks(loud, 30);
+        ASSERT_EQ(ListedOscillators(quiet, 0), unisono);
+        samePhases();
+        // ... and returns in step with the other.
+        for (int f = 0; f < 4; ++f)
+            quiet.DataSets[0].SetPartialLevel(EqualAmplitude(2), 2, f);
+        RunBlocks(quiet, 2);
+        RunBlocks(loud, 2);
+        ASSERT_EQ(ListedOscillators(quiet, 0), 2 * unisono);
+        samePhases();
+    }
+}
+
 // Lock: every copy of a partial starts the block at k times the phase of partial 1's copy.
 TEST(OscillatorBank, LockSetsEachPartialsPhaseFromPartialOne)
 {
