@@ -1,10 +1,11 @@
 // What the sample analyser makes of sounds whose content is known: tones of a few harmonics, pure
 // sines and a vibrato tone give exactly their partials and their root keys, and short notes
-// rendered from a General MIDI sound font give their root keys.
+// rendered from a General MIDI sound font give their root keys and the spectra written before.
 #include "analysis/SMSAnalyzer.h"
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
 #include "engine/Resynator.h"
+#include "engine/SpectrumFile.h"
 #include "common/sys/GlobalData.h"
 #include "plugin/VSTProgram.h"
 #include "support/ScriptedDialogs.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -191,6 +193,70 @@ TEST_F(AnalysedSound, RenderedNotesGiveTheirRootKeys)
             SCOPED_TRACE(std::string(note.file) + " type " + std::to_string(type));
             ASSERT_TRUE(Analyse(type, path));
             EXPECT_NEAR(PartCents(Part()), 100 * (note.key - 69), 100);
+        }
+    }
+}
+
+// The spectrum files the analysis writes for the committed notes, with the own partial tracker
+// and with Harmonic II, match reference files written by an earlier build (tests/analysis/notes/
+// reference), partial by partial: the same frames and slots, levels within 0.01 dB and, where a
+// partial sounds above -80 dB, frequencies within 0.01 cent. A change of the transforms may
+// change their rounding, not the analysis. With TESSARAN_WRITE_ANALYSIS_REFERENCES set, the
+// test writes the references instead.
+TEST_F(AnalysedSound, CommittedNotesGiveTheirReferenceSpectra)
+{
+    const std::string notes = std::string(TESSARAN_SOURCE_DIR) + "/tests/analysis/notes/";
+    const bool write = std::getenv("TESSARAN_WRITE_ANALYSIS_REFERENCES") != nullptr;
+    struct Case
+    {
+        int type;
+        const char* folder; // where the import writes the type's file, below the data folder
+    };
+    const Case cases[] = {{CSMSAnalyzer::kPartialTracks, "Data/"},
+                          {CSMSAnalyzer::kHarmonicII, "Data/User/"}};
+    for (const char* note : {"choir60.wav", "clarinet58.wav", "vibes60.wav"}) {
+        const std::string path = sounds + note;
+        fs::copy_file(notes + note, path, fs::copy_options::overwrite_existing);
+        for (const Case& c : cases) {
+            const std::string reference =
+                notes + "reference/" + note + ".type" + std::to_string(c.type) + ".ord";
+            SCOPED_TRACE(reference);
+            ASSERT_TRUE(Analyse(c.type, path));
+            const std::string written = folder.DataFolder() + c.folder + note + ".ord";
+            ASSERT_TRUE(fs::exists(written));
+            if (write) {
+                fs::create_directories(notes + "reference");
+                fs::copy_file(written, reference, fs::copy_options::overwrite_existing);
+                continue;
+            }
+            fs::copy_file(written, folder.DataFolder() + "Data/now.ord",
+                          fs::copy_options::overwrite_existing);
+            fs::copy_file(reference, folder.DataFolder() + "Data/then.ord",
+                          fs::copy_options::overwrite_existing);
+            CResynator now;
+            CResynator then;
+            ASSERT_TRUE(LoadSpectrumFile(now, "now.ord"));
+            ASSERT_TRUE(LoadSpectrumFile(then, "then.ord"));
+            ASSERT_EQ(now.GetFrameCount(), then.GetFrameCount());
+            ASSERT_EQ(now.GetPartialCount(), then.GetPartialCount());
+            int compared = 0;
+            for (int slot = 1; slot < now.GetPartialCount(); ++slot)
+                for (int f = 0; f < now.GetFrameCount(); ++f) {
+                    // Levels are hundredths of decibels below the loudest cell.
+                    const double a = 100.0 * now.GetPartialLevel(slot, f);
+                    const double b = 100.0 * then.GetPartialLevel(slot, f);
+                    ASSERT_NEAR(a, b, 0.01) << "slot " << slot << " frame " << f;
+                    const double fa = now.GetPartialFrequency(slot, f);
+                    const double fb = then.GetPartialFrequency(slot, f);
+                    if (b <= -80.0 || !(fa > 0.0 && fb > 0.0)) {
+                        ASSERT_EQ(fa > 0.0, fb > 0.0) << "slot " << slot << " frame " << f;
+                        continue;
+                    }
+                    ASSERT_NEAR(1200.0 * std::log2(fa / fb), 0.0, 0.01)
+                        << "slot " << slot << " frame " << f << ": " << fa << " Hz, was " << fb;
+                    ++compared;
+                }
+            EXPECT_GT(compared, 100);
         }
     }
 }
