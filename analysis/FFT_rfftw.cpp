@@ -1,7 +1,10 @@
-// Forward real transform through FFTW 3 single-precision r2r halfcomplex plans.
+// Forward real transform through FFTW 3 single-precision real-to-complex plans.
 #include "analysis/FFT_rfftw.h"
 
+#include "analysis/FftwPlans.h"
 #include "odsp/SpectrumConfig.h"
+
+#include <algorithm>
 
 namespace ODSP {
 
@@ -12,47 +15,54 @@ FFT_rfftw::FFT_rfftw()
 
 FFT_rfftw::~FFT_rfftw()
 {
-    DestroyPlan();
+    Release();
 }
 
-void FFT_rfftw::DestroyPlan()
+void FFT_rfftw::Release()
 {
-    if (mPlan)
-        fftwf_destroy_plan(mPlan);
+    fftwf_free(mIn);
+    fftwf_free(mOut);
+    mIn = nullptr;
+    mOut = nullptr;
+    mArraySize = 0;
     mPlan = nullptr;
 }
 
 bool FFT_rfftw::ConcreteConfigure(const ProcessingConfig& config)
 {
     ConfigureBase(config);
-    DestroyPlan();
     if (mSize <= 0) {
-        std::vector<float>().swap(mPadded);
+        Release();
         return false;
     }
-    mPadded.assign(static_cast<std::size_t>(mSize), 0.0f);
-    // Out of place, any alignment, input kept: the plan is executed on whatever buffer the
-    // caller's audio holds. Estimate mode does not touch the arrays while planning.
-    mPlan = fftwf_plan_r2r_1d(mSize, mPadded.data(), mWork.data(), FFTW_R2HC,
-                              FFTW_ESTIMATE | FFTW_UNALIGNED | FFTW_PRESERVE_INPUT);
+    if (mArraySize != mSize) {
+        Release();
+        mIn = fftwf_alloc_real(static_cast<std::size_t>(mSize));
+        mOut = fftwf_alloc_complex(static_cast<std::size_t>(mSize / 2 + 1));
+        if (mIn == nullptr || mOut == nullptr) {
+            Release();
+            return false;
+        }
+        mArraySize = mSize;
+        std::fill(mIn, mIn + mSize, 0.0f);
+        for (TSize k = 0; k <= mSize / 2; ++k)
+            mOut[k][0] = mOut[k][1] = 0.0f;
+    }
+    mPlan = CFftwPlans::RealForward(mSize);
     return mPlan != nullptr;
 }
 
 void FFT_rfftw::ToComplex(Spectrum& output)
 {
-    if (!output.HasComplexArray())
+    if (!output.HasComplexArray() || mOut == nullptr)
         return;
-    const TSize n = mSize;
-    const TSize bins = n / 2 + 1;
+    const TSize bins = mSize / 2 + 1;
     Array<Complex>& c = output.GetComplexArray();
     if (c.AllocatedSize() < bins)
         c.Resize(bins);
     c.SetSize(bins);
-    c[0] = Complex(mWork[0], 0.0f);
-    for (TSize k = 1; k <= (n - 1) / 2; ++k)
-        c[k] = Complex(mWork[k], mWork[n - k]);
-    if (n % 2 == 0)
-        c[n / 2] = Complex(mWork[n / 2], 0.0f);
+    for (TSize k = 0; k < bins; ++k)
+        c[k] = Complex(mOut[k][0], mOut[k][1]);
 }
 
 bool FFT_rfftw::Do(const Audio& input, Spectrum& output)
@@ -61,14 +71,13 @@ bool FFT_rfftw::Do(const Audio& input, Spectrum& output)
         return false;
     if (output.HasSpectralRange())
         output.SetSpectralRange(input.GetSampleRate() * 0.5f);
+    // The samples go into the aligned array the plan runs on, zeros after a short input.
     const DataArray& samples = input.GetBuffer();
-    const float* source = samples.Size() > 0 ? &samples[0] : nullptr;
-    if (samples.Size() < mSize) {
-        for (TSize i = 0; i < mSize; ++i)
-            mPadded[i] = i < samples.Size() ? samples[i] : 0.0f;
-        source = mPadded.data();
-    }
-    fftwf_execute_r2r(mPlan, const_cast<float*>(source), mWork.data());
+    const TSize n = std::min(samples.Size(), mSize);
+    if (n > 0)
+        std::copy(samples.GetPtr(), samples.GetPtr() + n, mIn);
+    std::fill(mIn + n, mIn + mSize, 0.0f);
+    fftwf_execute_dft_r2c(mPlan, mIn, mOut);
 
     SpecTypeFlags complex;
     complex.bMagPhase = false;

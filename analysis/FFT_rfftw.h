@@ -1,7 +1,8 @@
-// Forward real transform through FFTW's single-precision real-to-halfcomplex plans: N samples
-// into N/2 + 1 unscaled bins X_k = sum of x_n e^(-2 pi i k n / N).
+// Forward real transform through FFTW's single-precision real-to-complex plans: N samples into
+// N/2 + 1 unscaled bins X_k = sum of x_n e^(-2 pi i k n / N).
 //
-// Runs on one thread. Each successful configuration makes a new plan in estimate mode.
+// Runs on one thread. The plan of a length is made once per process (CFftwPlans); each
+// configuration that changes the length takes aligned input and output arrays for it.
 #pragma once
 
 #include "analysis/FFT_base.h"
@@ -16,6 +17,8 @@ public:
     // Left unconfigured: the default length 0 is refused until a positive one is given.
     FFT_rfftw();
     ~FFT_rfftw() override;
+    FFT_rfftw(const FFT_rfftw&) = delete;
+    FFT_rfftw& operator=(const FFT_rfftw&) = delete;
     const char* GetClassName() const override { return "FFT_rfftw"; }
 
     // An input shorter than N counts as zero-padded; an output whose complex bins are too few
@@ -25,17 +28,19 @@ public:
     // port's current block; both ports then move on by one hop.
     bool Do() override;
     bool SetPrototypes() override { return true; }
+    // Unpacks the last transform's bins into the spectrum's complex bins.
     void ToComplex(Spectrum& output) override;
 
 protected:
     bool ConcreteConfigure(const ProcessingConfig& config) override;
 
 private:
-    void DestroyPlan();
+    void Release();
 
-    fftwf_plan mPlan = nullptr;
-    // Zero-padded copy of an input shorter than the transform.
-    std::vector<float> mPadded;
+    fftwf_plan mPlan = nullptr; // the process's, not owned
+    TSize mArraySize = 0;
+    float* mIn = nullptr;          // aligned, the samples of one transform
+    fftwf_complex* mOut = nullptr; // aligned, its N/2 + 1 bins
 };
 
 } // namespace ODSP

@@ -12,6 +12,7 @@
 
 #include "analysis/AnalysisBudget.h"
 #include "analysis/CleanTracks.h"
+#include "analysis/FftwPlans.h"
 #include "analysis/SMSAnalysis.h"
 #include "engine/PIBase.h"
 #include "odsp/AudioFileIn.h"
@@ -31,12 +32,17 @@ constexpr int kHarmonicSines = 512;
 constexpr int kInharmonicSines = 2500;
 } // namespace
 
-CSMSAnalyzer::CSMSAnalyzer() : mMemoryBudget(CAnalysisBudget::kBytes) { }
+CSMSAnalyzer::CSMSAnalyzer()
+    : mMemoryBudget(CAnalysisBudget::kBytes), mHqIn(fftw_alloc_real(kMaxWindow)),
+      mHqOut(fftw_alloc_complex(kMaxWindow / 2 + 1))
+{ }
 
 // The analysis is deleted through its virtual destructor before the members it may refer to.
 CSMSAnalyzer::~CSMSAnalyzer()
 {
     mAnalysis.reset();
+    fftw_free(mHqIn);
+    fftw_free(mHqOut);
 }
 
 void CSMSAnalyzer::SetWindowSize(int windowSizeType)
@@ -414,6 +420,7 @@ void CSMSAnalyzer::InitWindow(int n)
 {
     n = std::clamp(n & ~1, 2, kMaxWindow);
     mHqWindow = n;
+    mHqPlan = CFftwPlans::RealForwardDouble(n);
     mRunning = false;
     mFinished = false;
     mSliceCounter = 0;
@@ -432,16 +439,24 @@ void CSMSAnalyzer::InitWindow(int n)
     mTracks.Reset();
 }
 
-namespace {
-// In-place transform of n windowed samples into magnitudes of bins 1 .. n/2 - 1 (others 0).
-void SpectrumMagnitudes(CFFT& fft, double* work, int n, double* mag)
+void CSMSAnalyzer::SpectrumMagnitudes(const double* work, double* mag)
 {
-    fft.RealFFT(work, n);
+    const int n = mHqWindow;
     mag[0] = 0.0;
-    for (int k = 1; k < n / 2; ++k)
-        mag[k] = std::sqrt(work[k] * work[k] + work[n - k] * work[n - k]);
+    if (mHqPlan == nullptr || mHqIn == nullptr || mHqOut == nullptr) {
+        std::fill(mag, mag + n / 2, 0.0);
+        return;
+    }
+    std::copy(work, work + n, mHqIn);
+    fftw_execute_dft_r2c(mHqPlan, mHqIn, mHqOut);
+    // The bins divided by n, as the tracker's thresholds expect.
+    const double scale = 1.0 / n;
+    for (int k = 1; k < n / 2; ++k) {
+        const double re = mHqOut[k][0] * scale;
+        const double im = mHqOut[k][1] * scale;
+        mag[k] = std::sqrt(re * re + im * im);
+    }
 }
-} // namespace
 
 bool CSMSAnalyzer::AnalyseFrame()
 {
@@ -464,14 +479,14 @@ bool CSMSAnalyzer::AnalyseFrame()
     const double scale = mHqFilePeak > 0.001 ? 4.0 / mHqFilePeak : 1.0;
     for (int i = 0; i < n; ++i)
         work[i] *= mHqWin[static_cast<size_t>(i)] * scale;
-    SpectrumMagnitudes(mFft, work, n, mHqMag.data());
+    SpectrumMagnitudes(work, mHqMag.data());
     if (mHqStereo) {
         for (int i = 0; i < n; ++i)
             work[i] = mHqLeft[static_cast<size_t>(i)] * mHqWin[static_cast<size_t>(i)] * scale;
-        SpectrumMagnitudes(mFft, work, n, mHqMagLeft.data());
+        SpectrumMagnitudes(work, mHqMagLeft.data());
         for (int i = 0; i < n; ++i)
             work[i] = mHqRight[static_cast<size_t>(i)] * mHqWin[static_cast<size_t>(i)] * scale;
-        SpectrumMagnitudes(mFft, work, n, mHqSecond.data());
+        SpectrumMagnitudes(work, mHqSecond.data());
     }
     return true;
 }

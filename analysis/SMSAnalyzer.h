@@ -23,6 +23,8 @@
 #include "engine/PartialList.h"
 #include "common/sys/WaveIO.h"
 
+#include <fftw3.h>
+
 class CPIBase;
 
 namespace ODSP {
@@ -172,6 +174,9 @@ private:
     // answers false and the slice does nothing.
     bool StartHQ(int framesPerSlice);
     bool ProcessSliceHQ();
+    // The transform of the window's n windowed samples into the magnitudes of bins 1 .. n/2 - 1
+    // (bin 0 is 0), divided by n.
+    void SpectrumMagnitudes(const double* work, double* mag);
 
     int mSliceCounter = 0;
     bool mRunning = false;
@@ -207,6 +212,10 @@ private:
     std::vector<double> mHqWork = std::vector<double>(kMaxWindow);
     std::vector<double> mHqMag = std::vector<double>(kMaxWindow / 2);
     std::vector<double> mHqMagLeft = std::vector<double>(kMaxWindow / 2);
+    // The window's transform: the process's plan for its length, and aligned arrays it runs on.
+    fftw_plan mHqPlan = nullptr;
+    double* mHqIn = nullptr;
+    fftw_complex* mHqOut = nullptr;
     // The current block's peak table, per bin.
     std::vector<char> mPeakFlag = std::vector<char>(kMaxWindow / 2);
     std::vector<float> mPeakFreq = std::vector<float>(kMaxWindow / 2);
