@@ -33,10 +33,24 @@ void CDistortion::DesignTone(double cutoff)
     const double f = std::min(cutoff, static_cast<double>(CBiQuad::kHighestCorner) * fs);
     const double d = 2.0 - std::cos(6.283185 * f / fs);
     const double r = std::sqrt(d * d - 1.0) - d;
-    const double g = 1.0 - f / (fs * 0.5);
+    double g = 1.0 - f / (fs * 0.5);
+    double hpGain = 2.0 - g;
+    if (fs != 44100.0) {
+        // The high-pass's pole, 1 - f / (fs / 2), and its gain 2 - g are not a design in hertz:
+        // at 22.05 kHz the stage passed its top 0.7 dB louder than at 44.1 kHz and at 192 kHz
+        // 0.6 dB quieter, which moved every Drive program's level with the rate. At any other
+        // rate the 44.1 kHz stage is carried over through its analog form (the bilinear map):
+        // the same corner in hertz and the same gain at the top of the band.
+        const double f44 = std::min(cutoff, static_cast<double>(CBiQuad::kHighestCorner) * 44100.0);
+        const double g44 = 1.0 - f44 / 22050.0;
+        const double top = (2.0 - g44) * 2.0 / (1.0 + g44);
+        const double corner = 44100.0 * (1.0 - g44) / (1.0 + g44) / fs;
+        g = (1.0 - corner) / (1.0 + corner);
+        hpGain = top * (1.0 + g) / 2.0;
+    }
     mState.ToneDesign[0] = static_cast<float>(1.0 + r);
     mState.ToneDesign[1] = static_cast<float>(r);
-    mState.ToneDesign[2] = static_cast<float>(2.0 - g);
+    mState.ToneDesign[2] = static_cast<float>(hpGain);
     mState.ToneDesign[3] = static_cast<float>(g);
 }
 

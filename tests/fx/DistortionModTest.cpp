@@ -85,6 +85,38 @@ TEST(Distortion, TypesAboveThreeAreTheTubeCurve)
     EXPECT_EQ(tube, other);
 }
 
+// The tone filter's high-pass side keeps its response in hertz at every rate: a quiet sine
+// comes out at the level it has at 44.1 kHz, below, at and above the tone cutoff. (The low-pass
+// side is a one-pole set by its corner in hertz; far above the corner its slope bends with the
+// rate, so it is held here below 3 kHz.)
+TEST(Distortion, ToneFilterKeepsItsResponseAtEveryRate)
+{
+    const auto level = [](int rate, float tone, double hz) {
+        FxRig rig(rate);
+        SetUpDistortion(rig, 1, 20);
+        rig.Set(83, tone);
+        rig.Settle(rate / 10); // the ramps and the DC estimate
+        const size_t n = static_cast<size_t>(rate) / 5;
+        std::vector<float> in(n), out, unusedR;
+        for (size_t i = 0; i < n; ++i)
+            in[i] = static_cast<float>(1e-3 * std::sin(2.0 * M_PI * hz * double(i) / rate));
+        rig.Run(in, in, out, unusedR);
+        return 20.0 * std::log10(Rms(out, n / 2, n));
+    };
+    // Tone 0 is the low-pass alone, 128 the high-pass alone; cutoff 100 is about 3.1 kHz.
+    const struct
+    {
+        float tone;
+        double hz;
+    } cases[] = {{0, 500}, {0, 3000}, {128, 500}, {128, 3000}, {128, 7000}};
+    for (const auto& c : cases) {
+        const double reference = level(44100, c.tone, c.hz);
+        for (int rate : {22050, 48000, 96000, 192000})
+            EXPECT_NEAR(level(rate, c.tone, c.hz), reference, 0.1)
+                << "tone " << c.tone << ", " << c.hz << " Hz at " << rate << " Hz";
+    }
+}
+
 namespace {
 struct ModCase
 {
