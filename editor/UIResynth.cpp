@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "analysis/SMSAnalyzer.h"
+#include "common/sys/DlgFile.h"
 #include "engine/PIBase.h"
 #include "engine/ParamNames.h"
 #include "engine/Resynator.h"
@@ -489,14 +490,27 @@ bool CUIResynth::OnMenuCommand(int32_t /*menuId*/, int32_t value)
         break;
     case kMenuView:
         switch (value) {
-        case 5:
+        case 5: {
+            // The file dialog is not waited for: the analysis starts when its file is chosen.
+            const CDlgFile::AnswerLater later(owner, [this] {
+                mCacheValid = false;
+                AnalyzeSample();
+                Invalidate();
+            });
             mCacheValid = false;
             AnalyzeSample();
             break;
-        case 8:
+        }
+        case 8: {
+            const CDlgFile::AnswerLater later(owner, [this] {
+                mCacheValid = false;
+                AnalyzeImage();
+                Invalidate();
+            });
             mCacheValid = false;
             AnalyzeImage();
             break;
+        }
         case 9: ResetAxes(); break;
         case kViewModeSine:
         case kViewModeResidual:

@@ -156,7 +156,33 @@ void GUIHead::Redraw()
                 mRenderer->FrameRect(object->GetRect());
             }
         }
+    DrawWaitMessage();
     PaintWindow();
+}
+
+void GUIHead::SetWaitMessage(const std::string& text)
+{
+    if (text == mWaitMessage)
+        return;
+    mWaitMessage = text;
+    RequestRedraw();
+}
+
+void GUIHead::DrawWaitMessage()
+{
+    if (mWaitMessage.empty() || mRenderer == nullptr)
+        return;
+    // White on black in a white frame, over the middle of the window.
+    const int32_t width = mRenderer->GetWidth();
+    const int32_t height = mRenderer->GetHeight();
+    const GUIRect box{width / 2 - 240, height / 2 - 20, width / 2 + 240, height / 2 + 20};
+    mRenderer->SetColor(0x000000);
+    mRenderer->FillRect(box, 1.0f);
+    mRenderer->SetColor(0xFFFFFF);
+    mRenderer->FrameRect(box);
+    mRenderer->GetFont().SelectFont(0);
+    mRenderer->DrawText(width / 2, height / 2 - 6, mWaitMessage.c_str(), -1,
+                        CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre, 2);
 }
 
 void GUIHead::RedrawRect(const GUIRect& r)
@@ -170,6 +196,8 @@ void GUIHead::RedrawRect(const GUIRect& r)
                 IntersectGUIRect(object->GetRect(), r, common))
                 object->Draw();
         }
+    // An object that redraws itself meanwhile stays under the waiting message.
+    DrawWaitMessage();
     if (mRenderer != nullptr)
         mRenderer->SetClipRect(kNoClip);
     PaintWindowRect(r);

@@ -288,6 +288,10 @@ public:
     void LoadLayoutFrom(const std::string& path);
     // Empty after a layout was read.
     const std::string& GetLayoutProblem() const { return mLayoutProblem; }
+    // A line drawn in a box over the page's middle while the editor waits for something outside
+    // it (a file dialog); empty for none. A change redraws the window at the next idle tick.
+    void SetWaitMessage(const std::string& text);
+    const std::string& GetWaitMessage() const { return mWaitMessage; }
     // Only in layout-edit mode: marks the pictures the objects use and writes the file through
     // a temporary file renamed over it. False when nothing was written.
     bool SaveLayout();
@@ -341,6 +345,7 @@ private:
     bool InOpenDialog(const GUIObject& object) const;
     void NoteLayoutProblem(const std::string& path);
     void DrawLayoutProblem();
+    void DrawWaitMessage();
     void PaintWindow();
     void PaintWindowRect(const GUIRect& r);
 
@@ -382,4 +387,5 @@ private:
     GUIRect mTipRect;
     int mCurrentPart = 0;
     std::string mLayoutProblem;
+    std::string mWaitMessage;
 };

@@ -117,8 +117,14 @@ bool UIPropertiesDialog::SetValue(const CIParameter& field, const void* data, in
         return false;
     if (field.subIndex == kNoValueField)
         return true;
-    if (IsImageField(field.subIndex))
-        return ChooseImage(field.subIndex - kFirstImageField);
+    if (IsImageField(field.subIndex)) {
+        // The editor does not wait for the picture's file dialog: the choice is made again
+        // with the file once it is chosen.
+        const int32_t slot = field.subIndex - kFirstImageField;
+        const CDlgFile::AnswerLater later(owner != nullptr ? owner->owner : nullptr,
+                                          [this, slot] { ChooseImage(slot); });
+        return ChooseImage(slot);
+    }
     int32_t* number = NumberField(field.subIndex);
     if (number == nullptr || data == nullptr)
         return false;

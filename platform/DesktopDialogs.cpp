@@ -1,6 +1,9 @@
-// File dialogs through zenity or kdialog.
+// File dialogs through zenity or kdialog, run as processes of their own.
 #include "platform/DesktopDialogs.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -90,24 +93,152 @@ void Log(const char* line)
     std::fprintf(stderr, "TESSARAN: %s\n", line);
 }
 
-// Runs the chooser and gathers what it writes to its standard output. False when it could not
-// be started or did not exit with status 0.
-bool RunChooser(const std::vector<std::string>& arguments, std::string& output)
+// The chooser's answer: the first line it printed, an absolute path that fits the caller's
+// buffer, with the default extension added to a saved name that has none. False otherwise.
+bool TakeAnswer(const FileDialogRequest& request, std::string output, std::string& chosenPath)
+{
+    const size_t end = output.find('\n');
+    if (end != std::string::npos)
+        output.resize(end);
+    if (output.empty() || output[0] != '/' || output.size() + 1 > request.fileBufferSize)
+        return false;
+    if (request.kind == FileDialogKind::Save && !request.defaultExtension.empty()) {
+        const size_t slash = output.rfind('/');
+        if (output.find('.', slash) == std::string::npos)
+            output += "." + request.defaultExtension;
+    }
+    chosenPath = output;
+    return true;
+}
+
+// A chooser process running beside the editor: its standard output is read without blocking
+// and it is reaped with a non-blocking wait, both from the user-interface thread's polls.
+class PendingChooser final : public IPendingFileDialog
+{
+public:
+    PendingChooser(const FileDialogRequest& request, pid_t child, int output)
+        : mRequest(request), mChild(child), mOutput(output)
+    { }
+
+    ~PendingChooser() override
+    {
+        if (!mReaped) {
+            // Closed before it was answered: the chooser is ended and reaped (no zombie). It
+            // is given a moment to leave on SIGTERM, then killed.
+            kill(mChild, SIGTERM);
+            for (int i = 0; i < 50 && !mReaped; ++i) {
+                Reap(false);
+                if (!mReaped)
+                    usleep(2000);
+            }
+            if (!mReaped) {
+                kill(mChild, SIGKILL);
+                Reap(true);
+            }
+        }
+        if (mOutput >= 0)
+            close(mOutput);
+    }
+
+    State Poll(std::string& chosenPath) override
+    {
+        chosenPath.clear();
+        if (mState == State::Waiting) {
+            Drain();
+            Reap(false);
+            if (mReaped) {
+                // What the chooser wrote before it left is in the pipe by now.
+                Drain();
+                mState = mSucceeded && TakeAnswer(mRequest, mText, mPath) ? State::Chosen
+                                                                          : State::Cancelled;
+            }
+        }
+        if (mState == State::Chosen)
+            chosenPath = mPath;
+        return mState;
+    }
+
+    State Wait(std::string& chosenPath) override
+    {
+        while (Poll(chosenPath) == State::Waiting) {
+            // Sleeps until the chooser writes or closes its output, or a short while passes.
+            pollfd one{mOutput, POLLIN, 0};
+            if (mOutput < 0 || poll(&one, 1, 20) < 0)
+                usleep(20000);
+        }
+        return Poll(chosenPath);
+    }
+
+private:
+    void Drain()
+    {
+        if (mOutput < 0)
+            return;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = read(mOutput, buffer, sizeof buffer);
+            if (n > 0) {
+                // More than any path: the rest is not kept.
+                if (mText.size() < 65536)
+                    mText.append(buffer, size_t(n));
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n == 0) {
+                close(mOutput);
+                mOutput = -1;
+            }
+            return;
+        }
+    }
+
+    void Reap(bool block)
+    {
+        if (mReaped)
+            return;
+        int status = 0;
+        const pid_t r = waitpid(mChild, &status, block ? 0 : WNOHANG);
+        if (r == mChild) {
+            mReaped = true;
+            mSucceeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        } else if (r < 0 && errno == ECHILD) {
+            // The host reaps children itself (a SIGCHLD handler): the answer is what was printed.
+            mReaped = true;
+            mSucceeded = true;
+        } else if (r < 0 && errno == EINTR && block) {
+            Reap(true);
+        }
+    }
+
+    FileDialogRequest mRequest;
+    pid_t mChild;
+    int mOutput;
+    std::string mText;
+    std::string mPath;
+    State mState = State::Waiting;
+    bool mReaped = false;
+    bool mSucceeded = false;
+};
+
+// Starts the chooser with its standard output on a pipe of which the read end is returned
+// non-blocking (and closed in every other child the process starts). False when it could not
+// be started.
+bool StartChooser(const std::vector<std::string>& arguments, pid_t& child, int& output)
 {
     int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
+    if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
+    // The chooser's end blocks as a plain standard output does.
+    fcntl(pipeEnds[1], F_SETFL, fcntl(pipeEnds[1], F_GETFL) & ~O_NONBLOCK);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", 0, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
-    posix_spawn_file_actions_addclose(&actions, pipeEnds[1]);
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    pid_t child = 0;
     const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
@@ -115,18 +246,8 @@ bool RunChooser(const std::vector<std::string>& arguments, std::string& output)
         close(pipeEnds[0]);
         return false;
     }
-    char buffer[4096];
-    for (;;) {
-        const ssize_t n = read(pipeEnds[0], buffer, sizeof buffer);
-        if (n > 0)
-            output.append(buffer, size_t(n));
-        else if (n == 0 || errno != EINTR)
-            break;
-    }
-    close(pipeEnds[0]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) { }
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    output = pipeEnds[0];
+    return true;
 }
 
 } // namespace
@@ -176,32 +297,25 @@ std::vector<std::string> DesktopFileDialogs::ChooserArguments(const std::string&
 
 bool DesktopFileDialogs::Show(const FileDialogRequest& request, std::string& chosenPath)
 {
-    chosenPath.clear();
+    return Begin(request)->Wait(chosenPath) == IPendingFileDialog::State::Chosen;
+}
+
+std::unique_ptr<IPendingFileDialog> DesktopFileDialogs::Begin(const FileDialogRequest& request)
+{
     if (!HasDisplay()) {
         Log("no display for a file dialog; the dialog counts as cancelled");
-        return false;
+        return std::make_unique<AnsweredFileDialog>(false, std::string());
     }
     const std::string chooser = FindChooser();
     if (chooser.empty()) {
         Log("no file chooser (zenity or kdialog) on PATH; the dialog counts as cancelled");
-        return false;
+        return std::make_unique<AnsweredFileDialog>(false, std::string());
     }
-    std::string output;
-    if (!RunChooser(ChooserArguments(chooser, request), output))
-        return false;
-    // The chooser prints the path and a line end; only the first line counts.
-    const size_t end = output.find('\n');
-    if (end != std::string::npos)
-        output.resize(end);
-    if (output.empty() || output[0] != '/' || output.size() + 1 > request.fileBufferSize)
-        return false;
-    if (request.kind == FileDialogKind::Save && !request.defaultExtension.empty()) {
-        const size_t slash = output.rfind('/');
-        if (output.find('.', slash) == std::string::npos)
-            output += "." + request.defaultExtension;
-    }
-    chosenPath = output;
-    return true;
+    pid_t child = 0;
+    int output = -1;
+    if (!StartChooser(ChooserArguments(chooser, request), child, output))
+        return std::make_unique<AnsweredFileDialog>(false, std::string());
+    return std::make_unique<PendingChooser>(request, child, output);
 }
 
 DesktopFileDialogs& DesktopDialogs()

@@ -2,10 +2,13 @@
 // PATH and run with an argument vector (never through a shell).
 //
 // Without either program, or without a display (neither DISPLAY nor WAYLAND_DISPLAY set), every
-// dialog answers cancelled and one line saying why goes to the log (standard error). Show blocks
-// the calling (user-interface) thread until the chooser exits; it allocates.
+// dialog answers cancelled and one line saying why goes to the log (standard error). Begin starts
+// the chooser as a process of its own and returns at once; its pending dialog reads the answer
+// and reaps the process from non-blocking polls, and ends and reaps it when destroyed first.
+// Show waits for the chooser. User-interface thread; both allocate.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@ class DesktopFileDialogs final : public IFileDialogProvider
 {
 public:
     bool Show(const FileDialogRequest& request, std::string& chosenPath) override;
+    std::unique_ptr<IPendingFileDialog> Begin(const FileDialogRequest& request) override;
 
     // The chooser found on PATH (absolute path), empty when there is none.
     static std::string FindChooser();

@@ -2,13 +2,16 @@
 //
 // The plug-in describes each open or save dialog in a FileDialogRequest (title, filters, start
 // folder, default extension, the file field's initial content, the flags) and hands it to the
-// installed provider, which answers with a chosen native path or "cancelled". The default
+// installed provider, which answers with a chosen native path or "cancelled", either at once
+// (Show) or later (Begin: a pending dialog that is polled without blocking). The default
 // provider is headless and always answers cancelled; tests install one that records requests
 // and plays queued answers. The provider pointer is process-wide; user-interface thread only.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -40,6 +43,45 @@ struct FileDialogRequest
     bool keepWorkingFolder = true; // the dialog never changes the process's working folder
 };
 
+// A dialog that was opened and may not have been answered yet. Destroying it while the dialog is
+// still open closes the dialog (a dialog process is ended and reaped).
+class IPendingFileDialog
+{
+public:
+    enum class State
+    {
+        Waiting,
+        Chosen,
+        Cancelled
+    };
+
+    virtual ~IPendingFileDialog() = default;
+    // Never blocks: Waiting while the dialog is open, then its answer (with the native absolute
+    // path in `chosenPath` when Chosen), the same at every later call.
+    virtual State Poll(std::string& chosenPath) = 0;
+    // Blocks until the dialog is answered, then answers as Poll.
+    virtual State Wait(std::string& chosenPath) = 0;
+};
+
+// A dialog answered when it was opened.
+class AnsweredFileDialog final : public IPendingFileDialog
+{
+public:
+    AnsweredFileDialog(bool chosen, std::string path)
+        : mState(chosen ? State::Chosen : State::Cancelled), mPath(std::move(path))
+    { }
+    State Poll(std::string& chosenPath) override
+    {
+        chosenPath = mState == State::Chosen ? mPath : std::string();
+        return mState;
+    }
+    State Wait(std::string& chosenPath) override { return Poll(chosenPath); }
+
+private:
+    State mState;
+    std::string mPath;
+};
+
 class IFileDialogProvider
 {
 public:
@@ -47,6 +89,14 @@ public:
     // Shows the dialog. True with a native absolute path in `chosenPath` when the user chose a
     // file; false when cancelled or failed.
     virtual bool Show(const FileDialogRequest& request, std::string& chosenPath) = 0;
+    // Opens the dialog without waiting for its answer; never null. A provider that can only
+    // answer at once answers through Show here.
+    virtual std::unique_ptr<IPendingFileDialog> Begin(const FileDialogRequest& request)
+    {
+        std::string path;
+        const bool chosen = Show(request, path);
+        return std::make_unique<AnsweredFileDialog>(chosen, std::move(path));
+    }
 };
 
 // The provider in use; never null (the headless default answers cancelled).

@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
+#include "common/sys/DlgFile.h"
 #include "common/sys/GlobalData.h"
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
@@ -173,6 +175,8 @@ void CVSTEditor::close()
             endEdit(i);
     mWindow.Close();
     if (mHead != nullptr) {
+        // A file dialog still open is closed unanswered.
+        CDlgFile::CancelPending(mHead);
         mHead->SaveLayoutIfChanged();
         if (mParameters != nullptr)
             mParameters->SetGUIHead(nullptr);
@@ -199,6 +203,8 @@ CWindowInput* CVSTEditor::GetWindowInput()
 
 void CVSTEditor::ViewInput::OnMouseDown(uint32_t flags, GUIPoint point)
 {
+    if (mEditor.WaitsForFileDialog(0))
+        return;
     const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnMouseDown(flags, point);
@@ -206,6 +212,8 @@ void CVSTEditor::ViewInput::OnMouseDown(uint32_t flags, GUIPoint point)
 
 void CVSTEditor::ViewInput::OnMouseUp(uint32_t flags, GUIPoint point)
 {
+    if (mEditor.WaitsForFileDialog(0))
+        return;
     const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnMouseUp(flags, point);
@@ -213,6 +221,8 @@ void CVSTEditor::ViewInput::OnMouseUp(uint32_t flags, GUIPoint point)
 
 void CVSTEditor::ViewInput::OnDoubleClick(uint32_t flags, GUIPoint point)
 {
+    if (mEditor.WaitsForFileDialog(0))
+        return;
     const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnDoubleClick(flags, point);
@@ -220,6 +230,8 @@ void CVSTEditor::ViewInput::OnDoubleClick(uint32_t flags, GUIPoint point)
 
 void CVSTEditor::ViewInput::OnMouseMove(uint32_t flags, GUIPoint point)
 {
+    if (mEditor.WaitsForFileDialog(0))
+        return;
     const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnMouseMove(flags, point);
@@ -227,6 +239,9 @@ void CVSTEditor::ViewInput::OnMouseMove(uint32_t flags, GUIPoint point)
 
 bool CVSTEditor::ViewInput::OnKeyDown(uint32_t key, char character, uint32_t keyData)
 {
+    // Escape closes an open file dialog; every other key waits with the view.
+    if (mEditor.WaitsForFileDialog(key))
+        return key == kVKEscape;
     const ChangeScope scope(mEditor);
     return mEditor.mHead != nullptr &&
            mEditor.mHead->OnKeyDown(int32_t(key), int32_t(static_cast<unsigned char>(character)),
@@ -235,6 +250,8 @@ bool CVSTEditor::ViewInput::OnKeyDown(uint32_t key, char character, uint32_t key
 
 bool CVSTEditor::ViewInput::OnKeyUp(uint32_t key, char character, uint32_t keyData, GUIPoint point)
 {
+    if (mEditor.mHead != nullptr && CDlgFile::HasPending(mEditor.mHead))
+        return false;
     const ChangeScope scope(mEditor);
     return mEditor.mHead != nullptr &&
            mEditor.mHead->OnKeyUp(int32_t(key), int32_t(static_cast<unsigned char>(character)),
@@ -243,6 +260,8 @@ bool CVSTEditor::ViewInput::OnKeyUp(uint32_t key, char character, uint32_t keyDa
 
 void CVSTEditor::ViewInput::OnContextMenu(GUIPoint point)
 {
+    if (mEditor.WaitsForFileDialog(0))
+        return;
     const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
         mEditor.mHead->OnContextMenu(point);
@@ -278,6 +297,7 @@ void CVSTEditor::IdleWork()
         return;
     // An analysis or a dialog may finish at the tick and change values the host sees.
     const ChangeScope scope(*this);
+    ServeFileDialog();
     if (mRedrawRequest != 0) {
         mHead->RequestRedraw();
         mRedrawRequest = 0;
@@ -291,6 +311,28 @@ void CVSTEditor::IdleWork()
         mIdleBusy = 0;
     }
     mRecorder.Flush();
+}
+
+void CVSTEditor::ServeFileDialog()
+{
+    if (mHead == nullptr)
+        return;
+    CDlgFile::ServePending(mHead);
+    // While a file dialog of ours is open the view says so and takes no input.
+    const bool waiting = CDlgFile::HasPending(mHead);
+    if (waiting != !mHead->GetWaitMessage().empty())
+        mHead->SetWaitMessage(waiting ? kWaitingForFile : "");
+}
+
+bool CVSTEditor::WaitsForFileDialog(uint32_t key)
+{
+    if (mHead == nullptr || !CDlgFile::HasPending(mHead))
+        return false;
+    if (key == kVKEscape) {
+        CDlgFile::CancelPending(mHead);
+        ServeFileDialog();
+    }
+    return true;
 }
 
 bool CVSTEditor::onKeyDown(VstKeyCode& keyCode)
@@ -428,6 +470,11 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
     if (mSynth == nullptr)
         return;
     const ChangeScope scope(*this);
+    // A command or the recorder may open a file dialog: the editor does not wait for it, and
+    // the same write runs again with the file once it is chosen.
+    std::optional<CDlgFile::AnswerLater> later;
+    if (type == kParamTypeSystem || type == kParamTypeRecorder)
+        later.emplace(mHead, [this, type, index, value] { setValue(type, index, value); });
     CMIDI* midi = mSynth->GetMIDI();
     switch (type) {
     case kParamTypePart: WritePart(index, value); return;

@@ -136,7 +136,17 @@ private:
         CVSTEditor& mEditor;
     };
 
+    // What the view shows while a file dialog it opened waits for the user.
+    static constexpr const char* kWaitingForFile =
+        "Waiting for a file from the file dialog... (Escape cancels)";
+
     int CurrentPart() const;
+    // At the idle tick: a file dialog's answer handed to the action that opened the dialog, and
+    // the view's waiting message shown or taken away.
+    void ServeFileDialog();
+    // True while a file dialog of the editor is open, so the view takes no input; Escape (the
+    // key given) closes the dialog unanswered.
+    bool WaitsForFileDialog(uint32_t key);
     // A part parameter's host value written for the editor: inside the parameter's open gesture
     // as automation, else as a gesture of its own; a parameter the host does not see, silently.
     void WritePart(int32_t index, float value);

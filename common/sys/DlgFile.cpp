@@ -5,6 +5,8 @@
 #include "platform/Dialogs.h"
 #include "platform/Paths.h"
 
+#include <memory>
+#include <utility>
 #include <vector>
 
 struct CDlgFile::Request
@@ -46,25 +48,111 @@ std::string CDlgFile::TitleWithoutExtension(std::string_view title)
 bool CDlgFile::Run(Kind kind, const Request& r, std::string& chosen)
 {
     chosen.clear();
-    platform::FileDialogRequest request;
-    request.kind = r.kind;
-    request.title = r.title;
-    request.filters = r.filters;
-    request.startFolder = r.startFolder;
-    request.defaultExtension = r.defaultExtension;
-    request.initialFile = mLastChoice[kind];
-    request.fileBufferSize = kPathSize;
-    request.explorerStyle = r.explorerStyle;
-
     std::string path;
-    const bool ok = platform::CurrentFileDialogProvider().Show(request, path);
+    if (s_answerKind == kind) {
+        // The action runs again for the file chosen in the dialog it opened.
+        path = std::move(s_answer);
+        s_answer.clear();
+        s_answerKind = KindCount;
+    } else {
+        platform::FileDialogRequest request;
+        request.kind = r.kind;
+        request.title = r.title;
+        request.filters = r.filters;
+        request.startFolder = r.startFolder;
+        request.defaultExtension = r.defaultExtension;
+        request.initialFile = s_lastChoice[kind];
+        request.fileBufferSize = kPathSize;
+        request.explorerStyle = r.explorerStyle;
+
+        std::unique_ptr<platform::IPendingFileDialog> dialog =
+            platform::CurrentFileDialogProvider().Begin(request);
+        platform::IPendingFileDialog::State state = dialog->Poll(path);
+        if (state == platform::IPendingFileDialog::State::Waiting) {
+            if (s_scopeOwner != nullptr) {
+                // Answered later: the owner polls it from its idle tick.
+                s_pending = std::move(dialog);
+                s_pendingOwner = s_scopeOwner;
+                s_pendingKind = kind;
+                s_pendingAction = s_scopeAction;
+                return false;
+            }
+            state = dialog->Wait(path);
+        }
+        if (state != platform::IPendingFileDialog::State::Chosen)
+            return false;
+    }
     // A path that does not fit the 512-byte file field is a failed dialog, as it would be
     // with a buffer of that size.
-    if (!ok || path.empty() || path.size() >= kPathSize)
+    if (path.empty() || path.size() >= kPathSize)
         return false;
-    mLastChoice[kind] = path;
+    s_lastChoice[kind] = path;
     chosen = std::move(path);
     return true;
+}
+
+bool CDlgFile::Enter()
+{
+    // One dialog at a time, an open one included.
+    if (s_pending != nullptr)
+        return false;
+    return !s_busy.exchange(true);
+}
+
+CDlgFile::AnswerLater::AnswerLater(const void* owner, std::function<void()> action)
+{
+    if (s_scopeOwner != nullptr || owner == nullptr)
+        return;
+    mOuter = true;
+    s_scopeOwner = owner;
+    s_scopeAction = std::move(action);
+}
+
+CDlgFile::AnswerLater::~AnswerLater()
+{
+    if (!mOuter)
+        return;
+    s_scopeOwner = nullptr;
+    s_scopeAction = nullptr;
+}
+
+bool CDlgFile::HasPending(const void* owner)
+{
+    return s_pending != nullptr && s_pendingOwner == owner;
+}
+
+bool CDlgFile::ServePending(const void* owner)
+{
+    if (!HasPending(owner))
+        return false;
+    std::string path;
+    const platform::IPendingFileDialog::State state = s_pending->Poll(path);
+    if (state == platform::IPendingFileDialog::State::Waiting)
+        return false;
+    s_pending.reset();
+    s_pendingOwner = nullptr;
+    std::function<void()> action = std::move(s_pendingAction);
+    s_pendingAction = nullptr;
+    if (state == platform::IPendingFileDialog::State::Chosen && action) {
+        s_answerKind = s_pendingKind;
+        s_answer = std::move(path);
+        action();
+        // An action that no longer opens that dialog leaves the answer unused.
+        s_answerKind = KindCount;
+        s_answer.clear();
+    }
+    s_pendingKind = KindCount;
+    return true;
+}
+
+void CDlgFile::CancelPending(const void* owner)
+{
+    if (!HasPending(owner))
+        return;
+    s_pending.reset();
+    s_pendingOwner = nullptr;
+    s_pendingAction = nullptr;
+    s_pendingKind = KindCount;
 }
 
 bool CDlgFile::OpenSpectrum(std::string& title)
@@ -75,7 +163,7 @@ bool CDlgFile::OpenSpectrum(std::string& title)
 
 bool CDlgFile::OpenSpectrum(std::string& title, std::string& chosenPath)
 {
-    if (s_busy.exchange(true))
+    if (!Enter())
         return false;
     BusyScope busy(s_busy);
     const Request r{FileDialogKind::Open,
@@ -97,7 +185,7 @@ bool CDlgFile::OpenSpectrum(std::string& title, std::string& chosenPath)
 
 bool CDlgFile::ChooseBank(bool save, std::string& path)
 {
-    if (s_busy.exchange(true))
+    if (!Enter())
         return false;
     BusyScope busy(s_busy);
     const Request r{save ? FileDialogKind::Save : FileDialogKind::Open,
@@ -115,7 +203,7 @@ bool CDlgFile::ChooseBank(bool save, std::string& path)
 
 bool CDlgFile::ChoosePreset(bool save, std::string& path)
 {
-    if (s_busy.exchange(true))
+    if (!Enter())
         return false;
     BusyScope busy(s_busy);
     const Request r{save ? FileDialogKind::Save : FileDialogKind::Open,
@@ -129,7 +217,7 @@ bool CDlgFile::ChoosePreset(bool save, std::string& path)
 
 bool CDlgFile::OpenBitmap(std::string& title, std::string& path)
 {
-    if (s_busy.exchange(true))
+    if (!Enter())
         return false;
     BusyScope busy(s_busy);
     const Request r{FileDialogKind::Open,
@@ -146,18 +234,29 @@ bool CDlgFile::OpenBitmap(std::string& title, std::string& path)
     return true;
 }
 
-bool CDlgFile::OpenWave(std::string& path)
+bool CDlgFile::OpenWave(std::string& path, WaveReader reader)
 {
-    if (s_busy.exchange(true))
+    if (!Enter())
         return false;
     BusyScope busy(s_busy);
-    const Request r{
-        FileDialogKind::Open,
-        "Import wave file...",
-        {{"Windows PCM (*.wav)", "*.wav"}, {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"}},
-        GlobalData().GetWavefilePath(),
-        "wav",
-        false};
+    // The formats the reader takes, each kind of them, then anything.
+    std::vector<platform::FileFilter> filters;
+    if (reader == WaveReader::SoundFiles) {
+        filters = {{"Sound files (*.wav; *.aif; *.flac; ...)",
+                    "*.wav;*.aif;*.aiff;*.aifc;*.snd;*.au;*.flac;*.ogg;*.oga;*.caf;*.w64;*.rf64"},
+                   {"Windows PCM (*.wav)", "*.wav"},
+                   {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"},
+                   {"FLAC (*.flac)", "*.flac"},
+                   {"All files (*)", "*"}};
+    } else {
+        filters = {{"Windows PCM (*.wav)", "*.wav"}, {"All files (*)", "*"}};
+    }
+    const Request r{FileDialogKind::Open,
+                    "Import wave file...",
+                    std::move(filters),
+                    GlobalData().GetWavefilePath(),
+                    "wav",
+                    false};
     if (!Run(Wave, r, path))
         return false;
     GlobalData().SetWavefilePath(platform::FolderPart(path));
@@ -166,7 +265,7 @@ bool CDlgFile::OpenWave(std::string& path)
 
 bool CDlgFile::ChooseRecordFile(std::string& path)
 {
-    if (s_busy.exchange(true))
+    if (!Enter())
         return false;
     BusyScope busy(s_busy);
     const Request r{FileDialogKind::Save,

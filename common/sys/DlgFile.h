@@ -1,16 +1,26 @@
 // The open and save dialogs for analysed spectra, banks, presets, bitmaps and wave files.
 //
 // Each dialog describes itself to the installed platform dialog provider (title, filters, start
-// folder, default extension, the last choice of its kind) and turns the answer into its result.
-// One process-wide busy flag keeps a second dialog from opening while one is shown: it then
-// answers false at once and leaves its results untouched. A cancelled or failed dialog empties
-// its results and answers false. User-interface thread only.
+// folder, default extension, the last choice of its kind in this process) and turns the answer
+// into its result. One process-wide busy flag keeps a second dialog from opening while one is
+// shown: it then answers false at once and leaves its results untouched. A cancelled or failed
+// dialog empties its results and answers false. User-interface thread only.
+//
+// Inside an AnswerLater scope a dialog that its provider cannot answer at once is not waited
+// for: it answers false at once and stays pending. The scope's owner polls it (ServePending,
+// from its idle tick); when the user has chosen a file, the scope's action runs again and the
+// same kind of dialog then answers with that file without showing anything. Outside such a scope
+// a dialog waits for its answer.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/Dialogs.h"
 
 class CDlgFile
 {
@@ -29,9 +39,16 @@ public:
     bool ChoosePreset(bool save, std::string& path);
     // The name without its extension and the full path.
     bool OpenBitmap(std::string& title, std::string& path);
+    // What reads the chosen sound: the sound-file library (WAV, AIFF, FLAC, Ogg and more) or the
+    // plain PCM WAV reader. The dialog offers what it reads, and all files.
+    enum class WaveReader
+    {
+        SoundFiles,
+        PcmWave
+    };
     // The full path; its folder becomes the settings' WavefilePath (the next wave or record
     // dialog starts there).
-    bool OpenWave(std::string& path);
+    bool OpenWave(std::string& path, WaveReader reader = WaveReader::SoundFiles);
     bool ChooseRecordFile(std::string& path);
 
     const std::string& GetBankTitle() const { return mBankTitle; }
@@ -40,7 +57,30 @@ public:
     // shorter than that is kept whole.
     static std::string TitleWithoutExtension(std::string_view title);
 
-    static bool IsBusy() { return s_busy.load(); }
+    static bool IsBusy() { return s_busy.load() || s_pending != nullptr; }
+
+    // An action of `owner` that may open a dialog, run inside the scope (not nested: an inner
+    // scope changes nothing).
+    class AnswerLater
+    {
+    public:
+        AnswerLater(const void* owner, std::function<void()> action);
+        ~AnswerLater();
+        AnswerLater(const AnswerLater&) = delete;
+        AnswerLater& operator=(const AnswerLater&) = delete;
+
+    private:
+        bool mOuter = false;
+    };
+
+    // True while a dialog of the owner is open.
+    static bool HasPending(const void* owner);
+    // Polls the owner's open dialog without blocking. When it was answered, the dialog is closed,
+    // and a chosen file is handed to the action that opened it, run again here. True when the
+    // owner's dialog closed at this call.
+    static bool ServePending(const void* owner);
+    // Closes the owner's open dialog (its process ended and reaped) as cancelled.
+    static void CancelPending(const void* owner);
 
 private:
     enum Kind
@@ -54,12 +94,25 @@ private:
     };
 
     struct Request;
+    // Takes the busy flag; false while a dialog is shown or open.
+    static bool Enter();
     bool Run(Kind kind, const Request& request, std::string& chosen);
 
-    std::string mLastChoice[KindCount]; // the file field's content, per kind
     std::string mBankTitle;
 
     static inline std::atomic<bool> s_busy{false};
+    // The file field's content, per kind: the last file chosen in this process.
+    static inline std::string s_lastChoice[KindCount];
+    // The scope an action runs in, and the dialog it left open.
+    static inline const void* s_scopeOwner = nullptr;
+    static inline std::function<void()> s_scopeAction;
+    static inline std::unique_ptr<platform::IPendingFileDialog> s_pending;
+    static inline const void* s_pendingOwner = nullptr;
+    static inline Kind s_pendingKind = KindCount;
+    static inline std::function<void()> s_pendingAction;
+    // A chosen file waiting for the action that asked for it to run again.
+    static inline Kind s_answerKind = KindCount;
+    static inline std::string s_answer;
 };
 
 // The process-wide dialog object (built on first use); the plug-in object's bank and preset

@@ -229,7 +229,7 @@ bool CWaveIO::ImportWave(int windowFrames, int hopFrames, std::span<double> left
                          double& peak)
 {
     std::string path;
-    if (!SharedDlgFile().OpenWave(path))
+    if (!SharedDlgFile().OpenWave(path, CDlgFile::WaveReader::PcmWave))
         return false;
     return ImportWaveFile(path.c_str(), windowFrames, hopFrames, left, right, stereo, sampleRate,
                           windowCount, peak);

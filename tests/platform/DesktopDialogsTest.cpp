@@ -2,10 +2,15 @@
 // returns its answer; without a chooser or a display it cancels with one log line.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -116,10 +121,109 @@ TEST_F(FakeChoosers, ZenityGetsTitleFiltersAndFolderAndItsAnswerIsTheChoice)
         "--file-selection",
         "--title=Import wave file...",
         "--filename=/music/waves/",
+        "--file-filter=Sound files (*.wav; *.aif; *.flac; ...) | *.wav *.aif *.aiff *.aifc *.snd "
+        "*.au *.flac *.ogg *.oga *.caf *.w64 *.rf64",
         "--file-filter=Windows PCM (*.wav) | *.wav",
         "--file-filter=Apple AIFF (*.aif; *.snd) | *.aif *.aiff *.snd",
+        "--file-filter=FLAC (*.flac) | *.flac",
+        "--file-filter=All files (*) | *",
     };
     EXPECT_EQ(args, want);
+}
+
+TEST_F(FakeChoosers, TheWaveDialogOffersWhatItsReaderReadsAndAllFiles)
+{
+    // The plain PCM reader (the partial tracker's) takes WAV files only; its dialog offers
+    // those and all files.
+    AddChooser("zenity", "/music/waves/voice.wav");
+    ScopedEnv path("PATH", mBin.c_str());
+    ScopedEnv display("DISPLAY", ":77");
+    platform::IFileDialogProvider* previous =
+        platform::SetFileDialogProvider(&platform::DesktopDialogs());
+    std::string chosen;
+    const bool ok = CDlgFile().OpenWave(chosen, CDlgFile::WaveReader::PcmWave);
+    platform::SetFileDialogProvider(previous);
+    ASSERT_TRUE(ok);
+    std::vector<std::string> filters;
+    for (const std::string& a : Arguments())
+        if (a.rfind("--file-filter=", 0) == 0)
+            filters.push_back(a);
+    const std::vector<std::string> want = {"--file-filter=Windows PCM (*.wav) | *.wav",
+                                           "--file-filter=All files (*) | *"};
+    EXPECT_EQ(filters, want);
+}
+
+TEST_F(FakeChoosers, EachKindOfDialogOpensWhereItsLastFileWasChosen)
+{
+    // The last file chosen in a kind of dialog is where the next one of that kind opens, in any
+    // dialog object of the process; another kind keeps its own.
+    AddChooser("zenity", "/elsewhere/with space/voice.wav");
+    ScopedEnv path("PATH", mBin.c_str());
+    ScopedEnv display("DISPLAY", ":77");
+    platform::IFileDialogProvider* previous =
+        platform::SetFileDialogProvider(&platform::DesktopDialogs());
+    std::string chosen;
+    EXPECT_TRUE(CDlgFile().OpenWave(chosen));
+    EXPECT_TRUE(CDlgFile().OpenWave(chosen));
+    const std::vector<std::string> wave = Arguments();
+    std::string title;
+    CDlgFile().OpenBitmap(title, chosen);
+    const std::vector<std::string> bitmap = Arguments();
+    platform::SetFileDialogProvider(previous);
+    ASSERT_GE(wave.size(), 3u);
+    EXPECT_EQ(wave[2], "--filename=/elsewhere/with space/voice.wav");
+    ASSERT_GE(bitmap.size(), 3u);
+    std::string folder = GlobalData().GetDataFolder();
+    if (folder.empty() || folder.back() != '/')
+        folder += '/';
+    EXPECT_EQ(bitmap[2], "--filename=" + folder);
+}
+
+TEST_F(FakeChoosers, AnOpenDialogIsPolledWithoutWaitingAndEndedWhenDropped)
+{
+    // Begin returns while the chooser runs; polls answer "waiting" until it has printed and
+    // left, then its choice. A dialog dropped while open has its process ended and reaped.
+    const std::string release = mTemp.Root() + "/release";
+    {
+        const std::string chooser = mBin + "/zenity";
+        std::ofstream script(chooser);
+        script << "#!/bin/sh\nwhile [ ! -e '" << release << "' ]; do sleep 0.01; done\n"
+               << "printf '%s\\n' '/music/x y.wav'\n";
+        script.close();
+        ASSERT_EQ(chmod(chooser.c_str(), 0755), 0);
+    }
+    ScopedEnv path("PATH", (mBin + ":/usr/bin:/bin").c_str());
+    ScopedEnv display("DISPLAY", ":77");
+    using State = platform::IPendingFileDialog::State;
+    std::unique_ptr<platform::IPendingFileDialog> dialog =
+        platform::DesktopDialogs().Begin(WaveRequest());
+    std::string chosen = "stale";
+    EXPECT_EQ(dialog->Poll(chosen), State::Waiting);
+    EXPECT_EQ(chosen, "");
+    std::ofstream(release) << "go\n";
+    EXPECT_EQ(dialog->Wait(chosen), State::Chosen);
+    EXPECT_EQ(chosen, "/music/x y.wav");
+    EXPECT_EQ(dialog->Poll(chosen), State::Chosen);
+
+    std::remove(release.c_str());
+    const std::string pidFile = mTemp.Root() + "/pid";
+    {
+        std::ofstream script(mBin + "/zenity");
+        script << "#!/bin/sh\necho $$ > '" << pidFile << "'\nexec sleep 30\n";
+    }
+    dialog = platform::DesktopDialogs().Begin(WaveRequest());
+    long pid = 0;
+    for (int i = 0; i < 500 && pid == 0; ++i) {
+        EXPECT_EQ(dialog->Poll(chosen), State::Waiting);
+        std::ifstream in(pidFile);
+        if (!(in >> pid))
+            pid = 0;
+        usleep(10000);
+    }
+    ASSERT_GT(pid, 0);
+    dialog.reset();
+    EXPECT_NE(kill(static_cast<pid_t>(pid), 0), 0) << "ended and reaped";
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(FakeChoosers, SaveDialogAsksToConfirmAndAddsTheDefaultExtension)

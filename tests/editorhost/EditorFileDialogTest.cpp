@@ -1,0 +1,224 @@
+// The open editor's file dialogs run as processes of their own: the editor's idle ticks go on
+// while one is open, the view says that it waits and takes no input, Escape or closing the
+// editor ends and reaps the dialog's process, and a chosen file is then used.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "gui/GUIHead.h"
+#include "platform/DesktopDialogs.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
+
+namespace {
+
+// The host's virtual key code of Escape.
+constexpr VstIntPtr kHostEscape = 6;
+
+// Sets an environment variable for the scope and puts back what was there.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : mName(name)
+    {
+        if (const char* old = std::getenv(name))
+            mOld = old;
+        setenv(name, value, 1);
+    }
+    ~ScopedEnv()
+    {
+        if (mOld)
+            setenv(mName.c_str(), mOld->c_str(), 1);
+        else
+            unsetenv(mName.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string mName;
+    std::optional<std::string> mOld;
+};
+
+// An open editor whose file dialogs are a stand-in `zenity` on PATH, shown on a display that is
+// only named (the stand-in never draws).
+class EditorFileDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mBin = mTemp.Root() + "/bin";
+        ASSERT_EQ(mkdir(mBin.c_str(), 0755), 0);
+        mPidFile = mTemp.Root() + "/chooser.pid";
+        mPath.emplace("PATH", (mBin + ":/usr/bin:/bin").c_str());
+        mDisplay.emplace("DISPLAY", ":77");
+        mPrevious = platform::SetFileDialogProvider(&platform::DesktopDialogs());
+        synth.host.vendor = "Other";
+        ASSERT_TRUE(synth.Open());
+        ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
+        editor = synth.Synth().GetEditorHost();
+        head = synth.Synth().GetEditorHost()->GetViewManager();
+        ASSERT_NE(head, nullptr);
+    }
+
+    void TearDown() override
+    {
+        if (synth.IsOpen())
+            synth.Dispatch(effEditClose);
+        synth.Close();
+        platform::SetFileDialogProvider(mPrevious);
+    }
+
+    // The stand-in: notes its process id, then runs the body.
+    void WriteChooser(const std::string& body)
+    {
+        const std::string path = mBin + "/zenity";
+        std::ofstream script(path);
+        script << "#!/bin/sh\necho $$ > '" << mPidFile << "'\n" << body << "\n";
+        script.close();
+        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
+    }
+
+    // The stand-in's process id once it has written it; 0 when it has not yet.
+    pid_t ChooserPid() const
+    {
+        std::ifstream in(mPidFile);
+        long pid = 0;
+        return (in >> pid) ? static_cast<pid_t>(pid) : 0;
+    }
+
+    // Opens the record-file dialog as the editor's RECORD button does.
+    void OpenRecordDialog() { editor->setValue(kParamTypeRecorder, 0, 1.0f); }
+
+    // Idle ticks (5 ms apart) until the view no longer waits or `limit` passed: the ticks served
+    // and the longest one.
+    struct Ticks
+    {
+        int served = 0;
+        double longest = 0.0;
+    };
+    Ticks IdleWhileWaiting(double limit)
+    {
+        Ticks ticks;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+               limit) {
+            const auto t0 = std::chrono::steady_clock::now();
+            synth.Dispatch(effEditIdle);
+            const double took =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            ticks.served += 1;
+            ticks.longest = std::max(ticks.longest, took);
+            if (head->GetWaitMessage().empty())
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ticks;
+    }
+
+    // Idle ticks until the stand-in has noted its process id (at most 5 s).
+    pid_t WaitForChooser()
+    {
+        for (int i = 0; i < 1000 && ChooserPid() == 0; ++i) {
+            synth.Dispatch(effEditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ChooserPid();
+    }
+
+    static bool ProcessGone(pid_t pid)
+    {
+        // A zombie still answers: only a reaped process is gone.
+        return kill(pid, 0) != 0 && errno == ESRCH;
+    }
+
+    TempDataFolder mTemp;
+    std::string mBin;
+    std::string mPidFile;
+    std::optional<ScopedEnv> mPath;
+    std::optional<ScopedEnv> mDisplay;
+    platform::IFileDialogProvider* mPrevious = nullptr;
+    TestSynth synth;
+    CVSTEditor* editor = nullptr;
+    GUIHead* head = nullptr;
+};
+
+TEST_F(EditorFileDialogs, ADialogThatTakesASecondLeavesTheIdleTicksRunningAndItsFileIsUsed)
+{
+    // The stand-in answers after a second with a name full of shell characters; meanwhile every
+    // idle tick returns at once and the view shows that it waits. Then the recorder has made
+    // that very file.
+    const std::string chosen = mTemp.Root() + "/it's a \"$HOME\" `x` & name.wav";
+    const std::string answer = mTemp.Root() + "/answer.txt";
+    std::ofstream(answer) << chosen << "\n";
+    WriteChooser("sleep 1\ncat '" + answer + "'");
+    OpenRecordDialog();
+    synth.Dispatch(effEditIdle);
+    EXPECT_FALSE(head->GetWaitMessage().empty());
+    const Ticks ticks = IdleWhileWaiting(10.0);
+    EXPECT_TRUE(head->GetWaitMessage().empty()) << "the answer came within 10 s";
+    EXPECT_GE(ticks.served, 50) << "the editor served its ticks while the dialog was open";
+    EXPECT_LT(ticks.longest, 0.2);
+    struct stat st;
+    EXPECT_EQ(stat(chosen.c_str(), &st), 0) << "the recorder opened the chosen file";
+    EXPECT_TRUE(ProcessGone(ChooserPid()));
+}
+
+TEST_F(EditorFileDialogs, EscapeOrClosingTheEditorEndsTheDialogAndReapsIt)
+{
+    // A dialog left open is ended by Escape (forwarded by the host) or by closing the editor:
+    // its process is gone (not a zombie), nothing was chosen, and the next dialog opens again.
+    // A dialog the user cancels changes nothing either.
+    for (const char* how : {"escape", "close", "cancelled"}) {
+        std::remove(mPidFile.c_str());
+        WriteChooser(std::string(how) == "cancelled" ? "exit 1" : "exec sleep 30");
+        if (!synth.Synth().GetEditorHost()->isOpen()) {
+            ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
+            head = synth.Synth().GetEditorHost()->GetViewManager();
+        }
+        OpenRecordDialog();
+        const pid_t pid = WaitForChooser();
+        ASSERT_GT(pid, 0) << how;
+        const std::string title = [&] {
+            char text[64] = {};
+            editor->getValueText(kParamTypeRecorder, 0, text);
+            return std::string(text);
+        }();
+        if (std::string(how) == "escape") {
+            ASSERT_FALSE(head->GetWaitMessage().empty());
+            synth.Dispatch(effEditKeyDown, 0, kHostEscape);
+            EXPECT_TRUE(head->GetWaitMessage().empty());
+        } else if (std::string(how) == "close") {
+            synth.Dispatch(effEditClose);
+        } else {
+            IdleWhileWaiting(5.0);
+            EXPECT_TRUE(head->GetWaitMessage().empty());
+        }
+        EXPECT_TRUE(ProcessGone(pid)) << how;
+        char text[64] = {};
+        editor->getValueText(kParamTypeRecorder, 0, text);
+        EXPECT_EQ(std::string(text), title) << how << ": the recorder's file stays";
+    }
+    // Nothing is left open: another dialog starts.
+    std::remove(mPidFile.c_str());
+    WriteChooser("exit 1");
+    ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
+    head = synth.Synth().GetEditorHost()->GetViewManager();
+    OpenRecordDialog();
+    EXPECT_GT(WaitForChooser(), 0);
+}
+
+} // namespace
