@@ -101,7 +101,8 @@ TEST(ResynthViewUnderX, AnalyzeSampleFromTheMenuThenPlayTheSound)
         << "move " << kSourceTabX << " " << kSourceTabY << "\nclick 1\nidle 2\n"
         << "move " << kViewX + 300 << " " << kViewY + 150 << "\nclick 3\nidle 2\n"
         << "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Return\n"
-        << "idle 120\n";
+        // The chooser runs beside the editor: its answer arrives at an idle tick after it left.
+        << "wait 2000\nidle 120\n";
     const std::string wav = scratch.File("note.wav");
     const std::string bmp = scratch.File("page.bmp");
     const HostRunResult run = RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-events",
