@@ -270,8 +270,11 @@ std::string HostUsage()
            "after each: move X Y | press B | release B | click B [X Y] | wheel up|down [N] |\n"
            "key KEYSYM | keydown KEYSYM | keyup KEYSYM | hostkey CHAR | idle [N] | wait MS | close "
            "|\n"
-           "open ('#' starts a comment); pointer and keys go through XTest. The automation, "
-           "begin-edit\n"
+           "open | waitfor X Y FILE.bmp MS ('#' starts a comment); pointer and keys go through "
+           "XTest;\n"
+           "waitfor idles until the window at X Y shows the 24-bit .bmp's picture (each channel "
+           "within\n"
+           "8) and fails the run when MS pass first. The automation, begin-edit\n"
            "and end-edit calls the editor makes are printed. --editor-snapshot writes what the "
            "window\n"
            "shows, read back from the X server, as a 24-bit .bmp.\n";

@@ -5,9 +5,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -90,6 +93,48 @@ bool WriteBmp24(const std::string& path, int32_t width, int32_t height,
     if (!out) {
         error = "cannot write " + path;
         return false;
+    }
+    return true;
+}
+
+bool ReadBmp24(const std::string& path, int32_t& width, int32_t& height, std::vector<uint8_t>& bgr,
+               std::string& error)
+{
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+    auto get32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v |= uint32_t(file[at + size_t(i)]) << (8 * i);
+        return v;
+    };
+    if (file.size() < 54 || file[0] != 'B' || file[1] != 'M' || get32(14) < 40 ||
+        (file[28] | file[29] << 8) != 24 || get32(30) != 0) {
+        error = path + " is not an uncompressed 24-bit .bmp";
+        return false;
+    }
+    const int32_t w = int32_t(get32(18));
+    const int32_t h = int32_t(get32(22));
+    const bool topDown = h < 0;
+    const int64_t rows = topDown ? -int64_t(h) : h;
+    const uint32_t offset = get32(10);
+    if (w <= 0 || w > 8192 || rows <= 0 || rows > 8192) {
+        error = path + " has no picture size this host takes";
+        return false;
+    }
+    const size_t stride = (size_t(w) * 3 + 3) & ~size_t(3);
+    if (offset < 54 || file.size() < offset + stride * size_t(rows)) {
+        error = path + " is shorter than its picture";
+        return false;
+    }
+    width = w;
+    height = int32_t(rows);
+    bgr.assign(size_t(width) * size_t(height) * 3, 0);
+    for (int32_t y = 0; y < height; ++y) {
+        const size_t row = offset + stride * size_t(topDown ? y : height - 1 - y);
+        std::copy(file.begin() + ptrdiff_t(row), file.begin() + ptrdiff_t(row + size_t(w) * 3),
+                  bgr.begin() + ptrdiff_t(size_t(y) * size_t(width) * 3));
     }
     return true;
 }
@@ -333,6 +378,14 @@ bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error
         IdleFor(a / 1000.0);
         return true;
     }
+    if (verb == "waitfor" && w.size() == 5 && ParseInt(w[1], a) && ParseInt(w[2], b)) {
+        int ms = 0;
+        if (!ParseInt(w[4], ms) || ms < 0) {
+            error = "waitfor takes X Y FILE.bmp MS";
+            return false;
+        }
+        return WaitForPicture(a, b, w[3], ms / 1000.0, error);
+    }
     if (verb == "close" && w.size() == 1) {
         Close();
         return true;
@@ -345,26 +398,75 @@ bool CHostEditor::PlayLine(const std::vector<std::string>& w, std::string& error
 
 bool CHostEditor::Capture(int32_t& width, int32_t& height, std::vector<uint8_t>& bgr)
 {
-    if (mWindow == 0 || mDisplay == nullptr)
-        return false;
-    Display* d = Dpy(mDisplay);
-    XSync(d, False);
-    XImage* image = XGetImage(d, Window(mWindow), 0, 0, unsigned(mWidth), unsigned(mHeight),
-                              AllPlanes, ZPixmap);
-    if (image == nullptr)
+    if (!CaptureRect(0, 0, mWidth, mHeight, bgr))
         return false;
     width = mWidth;
     height = mHeight;
+    return true;
+}
+
+bool CHostEditor::CaptureRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                              std::vector<uint8_t>& bgr)
+{
+    if (mWindow == 0 || mDisplay == nullptr || x < 0 || y < 0 || width <= 0 || height <= 0 ||
+        x + width > mWidth || y + height > mHeight)
+        return false;
+    Display* d = Dpy(mDisplay);
+    XSync(d, False);
+    XImage* image =
+        XGetImage(d, Window(mWindow), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (image == nullptr)
+        return false;
     bgr.assign(size_t(width) * size_t(height) * 3, 0);
-    for (int32_t y = 0; y < height; ++y)
-        for (int32_t x = 0; x < width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            uint8_t* p = &bgr[(size_t(y) * size_t(width) + size_t(x)) * 3];
+    for (int32_t row = 0; row < height; ++row)
+        for (int32_t column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            uint8_t* p = &bgr[(size_t(row) * size_t(width) + size_t(column)) * 3];
             p[0] = uint8_t(ChannelValue(pixel, image->blue_mask));
             p[1] = uint8_t(ChannelValue(pixel, image->green_mask));
             p[2] = uint8_t(ChannelValue(pixel, image->red_mask));
         }
     XDestroyImage(image);
+    return true;
+}
+
+bool CHostEditor::WaitForPicture(int32_t x, int32_t y, const std::string& path, double seconds,
+                                 std::string& error)
+{
+    int32_t width = 0, height = 0;
+    std::vector<uint8_t> expected;
+    if (!ReadBmp24(path, width, height, expected, error))
+        return false;
+    if (x < 0 || y < 0 || x + width > mWidth || y + height > mHeight) {
+        error =
+            path + " does not fit in the window at " + std::to_string(x) + " " + std::to_string(y);
+        return false;
+    }
+    // A channel may be off by a few steps, as pictures compared by the tests may.
+    constexpr int kTolerance = 8;
+    auto shown = [&] {
+        std::vector<uint8_t> actual;
+        if (!CaptureRect(x, y, width, height, actual))
+            return false;
+        for (size_t i = 0; i < actual.size(); ++i)
+            if (std::abs(int(actual[i]) - int(expected[i])) > kTolerance)
+                return false;
+        return true;
+    };
+    const int64_t end = NowNs() + int64_t(seconds * 1e9);
+    while (mOpen && !shown()) {
+        if (NowNs() >= end) {
+            error = "the window did not show " + path + " within " +
+                    std::to_string(int64_t(seconds * 1000.0)) + " ms";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        IdleIfDue();
+    }
+    if (!mOpen) {
+        error = "the editor closed while waiting for " + path;
+        return false;
+    }
     return true;
 }
 

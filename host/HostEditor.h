@@ -45,6 +45,10 @@ public:
     // Reads what the window shows from the server (XGetImage, children included) into blue,
     // green, red bytes, top row first. False when the window is not open.
     bool Capture(int32_t& width, int32_t& height, std::vector<uint8_t>& bgr);
+    // The same for the window's part of width x height pixels at (x, y); false when that part
+    // does not lie inside the window.
+    bool CaptureRect(int32_t x, int32_t y, int32_t width, int32_t height,
+                     std::vector<uint8_t>& bgr);
     // Capture, written as a 24-bit .bmp.
     bool Snapshot(const std::string& path, std::string& error);
 
@@ -54,6 +58,10 @@ public:
 
 private:
     bool PlayLine(const std::vector<std::string>& words, std::string& error);
+    // Idles about every 50 ms until the window at (x, y) shows the picture in the .bmp file, for
+    // at most the given time. False with the reason when it does not.
+    bool WaitForPicture(int32_t x, int32_t y, const std::string& path, double seconds,
+                        std::string& error);
     void Drain();
 
     CVstHost& mHost;
@@ -68,3 +76,7 @@ private:
 // Writes a 24-bit bottom-up .bmp of blue, green, red bytes given top row first.
 bool WriteBmp24(const std::string& path, int32_t width, int32_t height,
                 const std::vector<uint8_t>& bgr, std::string& error);
+// Reads an uncompressed 24-bit .bmp (bottom-up or top-down) into blue, green, red bytes, top row
+// first. False with the reason when the file is not one.
+bool ReadBmp24(const std::string& path, int32_t& width, int32_t& height, std::vector<uint8_t>& bgr,
+               std::string& error);

@@ -104,6 +104,55 @@ TEST(HostEditorMode, BadScriptsAndMissingDisplayFailWithAMessage)
     EXPECT_EQ(run.exitCode, 2);
 }
 
+TEST(HostEditorMode, WaitForGoesOnOnceTheWindowShowsThePictureAndFailsOtherwise)
+{
+    // "waitfor" finds the window's own picture and the script goes on; a picture the window never
+    // shows fails the run once its time is up, as do a picture that does not fit at its place
+    // and a file that is no picture, each with a message naming the file.
+    TESSARAN_REQUIRE_XVFB();
+    ScratchFolder scratch;
+    // Both runs share a data folder: the window names it.
+    const std::string dataHome = scratch.File("data");
+    Picture shown;
+    std::string error;
+    ASSERT_TRUE(SnapshotEditorUnderX({}, shown, error, dataHome)) << error;
+    const std::string whole = scratch.File("whole.bmp");
+    ASSERT_TRUE(WriteBmpPicture(whole, shown, error)) << error;
+    const std::string script = scratch.File("events.txt");
+    std::ofstream(script) << "waitfor 0 0 " << whole << " 20000\nidle\n";
+    Picture after;
+    ASSERT_TRUE(SnapshotEditorUnderX({"--editor-events", script}, after, error, dataHome)) << error;
+
+    Picture magenta;
+    magenta.width = 8;
+    magenta.height = 8;
+    for (int i = 0; i < 64; ++i)
+        magenta.bgr.insert(magenta.bgr.end(), {255, 0, 255});
+    const std::string never = scratch.File("magenta.bmp");
+    ASSERT_TRUE(WriteBmpPicture(never, magenta, error)) << error;
+    struct Case
+    {
+        std::string line;
+        std::string file;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"waitfor 10 10 " + never + " 300", never, "did not show"},
+        {"waitfor 1 1 " + whole + " 300", whole, "does not fit"},
+        {"waitfor 0 0 " + script + " 300", script, "is not"},
+    };
+    auto environment = scratch.IsolatedEnvironment();
+    environment.emplace_back("DISPLAY", XvfbServer::Display());
+    for (const Case& c : cases) {
+        std::ofstream(script) << c.line << "\n";
+        const HostRunResult run =
+            RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-events", script}, environment);
+        EXPECT_EQ(run.exitCode, 1) << c.line;
+        EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+}
+
 TEST(HostEditorMode, EditorIdlesWhileTheHostRenders)
 {
     // Rendering with the editor open produces the sound as without it and leaves a snapshot.
