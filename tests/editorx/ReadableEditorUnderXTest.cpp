@@ -290,11 +290,10 @@ void WriteTone(const std::string& path, double f0, double seconds)
 TEST(ReadableAnalysis, RunningAnalysisShowsHeaderProgressAndTimeLabelsApart)
 {
     // "Analyze sample..." on the SOURCE page with a stand-in file chooser that answers with a
-    // three-second tone; a few idle ticks later the view still analyses: its header, the line
-    // "Analyzing sample... NN% completed" and the time labels under the display (none drawn over
-    // another) match the committed picture of the view. The frames found so far and the
-    // percentage depend on the tick the chooser's answer arrives in, so the display's inside and
-    // the figure are left out of the comparison.
+    // three-second tone; twelve idle ticks after the view began to analyse (it shows its progress
+    // line), it still analyses: its header, the line "Analyzing sample... NN% completed" and the
+    // time labels under the display (none drawn over another) match the committed picture of the
+    // view. The frames found so far and the percentage are left out of the comparison.
     TESSARAN_REQUIRE_XVFB();
     ScratchFolder scratch;
     const std::string tone = scratch.File("tone.wav");
@@ -306,28 +305,47 @@ TEST(ReadableAnalysis, RunningAnalysisShowsHeaderProgressAndTimeLabelsApart)
     chmod(chooser.c_str(), 0755);
     const char* path = std::getenv("PATH");
 
+    const std::string golden = "tests/editorx/golden/analysing.bmp";
+    const std::string goldenFile = std::string(TESSARAN_SOURCE_DIR) + "/" + golden;
+    const char* write = std::getenv("TESSARAN_WRITE_GOLDEN");
+    const bool rewrite = write != nullptr && *write == '1';
+    // Where the view lies in the window, and the progress line's words inside the view.
+    const GUIRect viewRect{4, 46, 700, 352};
+    const GUIRect progressWords{0, 18, 104, 32};
+    // The chooser answers at an idle tick of its own timing (it runs beside the editor): the host
+    // waits until the view shows the progress line's words as the committed picture has them,
+    // however long the chooser takes. A picture being rewritten waits three seconds instead.
+    std::string waitForAnalysis = "wait 3000\n";
+    std::string error;
+    if (!rewrite) {
+        Picture expected;
+        ASSERT_TRUE(ReadBmpPicture(goldenFile, expected, error)) << error;
+        const std::string progress = scratch.File("progress.bmp");
+        ASSERT_TRUE(WriteBmpPicture(progress, expected.Crop(progressWords), error)) << error;
+        waitForAnalysis = "waitfor " + std::to_string(viewRect.left) + " " +
+                          std::to_string(viewRect.top + progressWords.top) + " " + progress +
+                          " 60000\n";
+    }
+
     // The view's menu opens on "Zoom out"; six steps down is "Analyze sample...".
     const std::string script = kSourceTab + "move 306 198\nclick 3\nidle 2\n" +
                                "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n" +
-                               "key Return\nidle 12\n";
+                               "key Return\n" + waitForAnalysis + "idle 12\n";
     Picture page;
-    std::string error;
     ASSERT_TRUE(EditorPicture(script, 0, page, error,
                               {{"PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")}}))
         << error;
     ASSERT_EQ(page.width, 960);
-    const Picture view = page.Crop({4, 46, 700, 352});
-    const std::string golden = "tests/editorx/golden/analysing.bmp";
-    if (const char* write = std::getenv("TESSARAN_WRITE_GOLDEN"); write && *write == '1') {
+    const Picture view = page.Crop(viewRect);
+    if (rewrite) {
         ASSERT_TRUE(MatchesGolden(view, golden));
     }
     Picture expected;
-    ASSERT_TRUE(ReadBmpPicture(std::string(TESSARAN_SOURCE_DIR) + "/" + golden, expected, error))
-        << error;
+    ASSERT_TRUE(ReadBmpPicture(goldenFile, expected, error)) << error;
     // Inside the view: the header's first line, the second line's words before the figure, the
     // time labels under the display and the frequency labels beside it.
     const GUIRect parts[] = {
-        {0, 0, 696, 18}, {0, 18, 104, 32}, {0, 280, 696, 306}, {640, 18, 696, 280}};
+        {0, 0, 696, 18}, progressWords, {0, 280, 696, 306}, {640, 18, 696, 280}};
     for (const GUIRect& part : parts)
         EXPECT_TRUE(PicturesMatch(view.Crop(part), expected.Crop(part), {8, 0.002}))
             << "view rows " << part.top << ".." << part.bottom << ", columns " << part.left << ".."
