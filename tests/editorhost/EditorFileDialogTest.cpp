@@ -15,11 +15,16 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gui/GUIHead.h"
+#include "gui/GUIObject.h"
+#include "gui/WindowInput.h"
 #include "platform/DesktopDialogs.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
+#include "support/BuiltData.h"
+#include "support/PictureSnapshot.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
@@ -60,6 +65,10 @@ class EditorFileDialogs : public ::testing::Test
 protected:
     void SetUp() override
     {
+        if (mWithLayout) {
+            std::string error;
+            ASSERT_TRUE(InstallBuiltData(mTemp.DataFolder(), error)) << error;
+        }
         mBin = mTemp.Root() + "/bin";
         ASSERT_EQ(mkdir(mBin.c_str(), 0755), 0);
         mPidFile = mTemp.Root() + "/chooser.pid";
@@ -145,6 +154,8 @@ protected:
         return kill(pid, 0) != 0 && errno == ESRCH;
     }
 
+    // Whether the editor opens on the installed layout (with its controls) instead of none.
+    bool mWithLayout = false;
     TempDataFolder mTemp;
     std::string mBin;
     std::string mPidFile;
@@ -219,6 +230,93 @@ TEST_F(EditorFileDialogs, EscapeOrClosingTheEditorEndsTheDialogAndReapsIt)
     head = synth.Synth().GetEditorHost()->GetViewManager();
     OpenRecordDialog();
     EXPECT_GT(WaitForChooser(), 0);
+}
+
+// The same editor on the installed layout, with its knobs.
+class EditorFileDialogsOnLayout : public EditorFileDialogs
+{
+protected:
+    EditorFileDialogsOnLayout() { mWithLayout = true; }
+
+    // Every parameter as the host reads it.
+    std::vector<float> HostValues()
+    {
+        std::vector<float> values;
+        for (int i = 0; i < synth.Effect()->numParams; ++i)
+            values.push_back(synth.GetParameter(i));
+        return values;
+    }
+
+    // The window's middle band, where the waiting message stands, as the window shows it.
+    Picture Middle()
+    {
+        const Picture window = CaptureWindow(editor->GetWindow());
+        return window.Crop(GUIRect{window.width / 2 - 200, window.height / 2 - 12,
+                                   window.width / 2 + 200, window.height / 2 + 12});
+    }
+
+    // A knob of the page shown dragged up by 40 pixels, then a double click and a right click on
+    // it, all as the editor's window hands them on.
+    void HandleKnob(const GUIObject& knob)
+    {
+        CWindowInput* input = editor->GetWindowInput();
+        const GUIPoint at{knob.x + knob.width / 2, knob.y + knob.height / 2};
+        input->OnMouseDown(GUIObject::kMouseLeft, at);
+        for (int dy = 4; dy <= 40; dy += 4) {
+            input->OnMouseMove(GUIObject::kMouseLeft, GUIPoint{at.x, at.y - dy});
+            synth.Dispatch(effEditIdle);
+        }
+        input->OnMouseUp(0, GUIPoint{at.x, at.y - 40});
+        synth.Dispatch(effEditIdle);
+    }
+};
+
+TEST_F(EditorFileDialogsOnLayout, WhileADialogIsOpenTheViewShowsThatItWaitsAndIgnoresThePointer)
+{
+    // While the record-file dialog is open, a drag, a double click and a right click on a knob
+    // change nothing the host sees and reach the host as no gesture, and no menu opens; the
+    // window's middle shows the waiting message instead of the page. Once the chooser answers,
+    // the recorder has the chosen file, the page is back, and the same drag moves the knob.
+    const GUIObject* knob = nullptr;
+    for (const auto& object : head->GetObjects())
+        if (object->HasTag("KNOB") && object->IsVisible()) {
+            knob = object.get();
+            break;
+        }
+    ASSERT_NE(knob, nullptr);
+    const std::string release = mTemp.Root() + "/release";
+    const std::string chosen = mTemp.Root() + "/take.wav";
+    WriteChooser("while [ ! -e '" + release + "' ]; do sleep 0.01; done\necho '" + chosen + "'");
+    synth.Dispatch(effEditIdle);
+    const Picture page = Middle();
+    const std::vector<float> before = HostValues();
+    synth.host.editCalls.clear();
+
+    OpenRecordDialog();
+    ASSERT_GT(WaitForChooser(), 0);
+    EXPECT_FALSE(head->GetWaitMessage().empty());
+    EXPECT_FALSE(PicturesMatch(Middle(), page)) << "the window shows that it waits";
+    HandleKnob(*knob);
+    CWindowInput* input = editor->GetWindowInput();
+    const GUIPoint at{knob->x + knob->width / 2, knob->y + knob->height / 2};
+    input->OnDoubleClick(GUIObject::kMouseLeft, at);
+    input->OnMouseUp(0, at);
+    input->OnContextMenu(at);
+    synth.Dispatch(effEditIdle);
+    EXPECT_FALSE(input->WantsKeyboard()) << "no menu opened";
+    EXPECT_EQ(HostValues(), before);
+    EXPECT_TRUE(synth.host.editCalls.empty());
+    EXPECT_FALSE(head->GetWaitMessage().empty()) << "the dialog is still open";
+
+    std::ofstream(release) << "go\n";
+    IdleWhileWaiting(10.0);
+    ASSERT_TRUE(head->GetWaitMessage().empty());
+    struct stat st;
+    EXPECT_EQ(stat(chosen.c_str(), &st), 0) << "the recorder opened the chosen file";
+    EXPECT_TRUE(PicturesMatch(Middle(), page)) << "the waiting message is gone";
+    HandleKnob(*knob);
+    EXPECT_NE(HostValues(), before) << "the drag moves the knob once the dialog is closed";
+    EXPECT_FALSE(synth.host.editCalls.empty());
 }
 
 } // namespace
