@@ -65,6 +65,10 @@ void CModEffect::Prepare(double sampleRate, int blockSize)
 {
     if (sampleRate > 0.0) {
         mRateRatio = 44100.0f / static_cast<float>(sampleRate);
+        // The read's lag of half a sample (see ReadTap) is 11.3 us at 44.1 kHz but 22.7 us at
+        // 22.05 kHz and 2.6 us at 192 kHz: enough to move a chorus's comb at its top octaves
+        // (0.35 rad at 5 kHz) and, with it, a bright sound's level by half a decibel.
+        mTapShift = static_cast<float>(0.5 - 0.5 * sampleRate / 44100.0);
         // The 44.1 kHz ring, doubled until it holds as many seconds, at most eight times.
         const double needed = kLineLength * sampleRate / 44100.0;
         int32_t ring = kLineLength;
@@ -185,9 +189,9 @@ void CModEffect::Process(float (&pair)[2], const EngineWord* V)
         s.ModFeedback += s.ModFeedbackRamp;
         const float fb = s.ModFeedback;
         const float t = s.TapDelay[0][0];
-        const float vL = ReadTap(lines[0], pos, t, mask);
+        const float vL = ReadTap(lines[0], pos, t + mTapShift, mask);
         lines[0][pos] = inL - vL * fb;
-        const float vR = ReadTap(lines[2], pos, t, mask);
+        const float vR = ReadTap(lines[2], pos, t + mTapShift, mask);
         lines[2][pos] = inR - vR * fb;
         pair[0] = inL + vL * lvl;
         pair[1] = inR + vR * lvl;
@@ -200,13 +204,13 @@ void CModEffect::Process(float (&pair)[2], const EngineWord* V)
             tap[0] += tap[1];
         s.ModFeedback += s.ModFeedbackRamp;
         const float fb = s.ModFeedback;
-        const float q1 = ReadTap(lines[0], pos, s.TapDelay[0][0], mask);
+        const float q1 = ReadTap(lines[0], pos, s.TapDelay[0][0] + mTapShift, mask);
         lines[0][pos] = inL - q1 * fb;
-        const float q2 = ReadTap(lines[1], pos, s.TapDelay[1][0], mask);
+        const float q2 = ReadTap(lines[1], pos, s.TapDelay[1][0] + mTapShift, mask);
         lines[1][pos] = inL - q2 * fb;
-        const float q3 = ReadTap(lines[2], pos, s.TapDelay[2][0], mask);
+        const float q3 = ReadTap(lines[2], pos, s.TapDelay[2][0] + mTapShift, mask);
         lines[2][pos] = inR - q3 * fb;
-        const float q4 = ReadTap(lines[3], pos, s.TapDelay[3][0], mask);
+        const float q4 = ReadTap(lines[3], pos, s.TapDelay[3][0] + mTapShift, mask);
         lines[3][pos] = inR - q4 * fb;
         pair[0] = inL + (q1 + q2) * lvl;
         pair[1] = inR + (q3 + q4) * lvl;

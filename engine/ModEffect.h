@@ -62,6 +62,9 @@ private:
 
     ModEffectState mState;
     float mRateRatio = 1.0f; // 44,100 / the sample rate
+    // Added to every flanger and chorus tap: the read lags its tap by half a sample, which at
+    // 44.1 kHz is part of the sound; at other rates the tap is moved so the lag keeps that time.
+    float mTapShift = 0.0f;
     float mRampScale = 1.0f / kEngineBlockSize;
     int32_t mMask = kLineLength - 1;
     float mLines[4][kMaxLineLength]; // A and B fed from the left input, C and D from the right

@@ -260,6 +260,29 @@ TEST(ModEffect, FlangerDelayKeepsItsTimeAtHighRates)
     }
 }
 
+// The flanger's comb keeps its frequencies at every rate: with no sweep, a sine beside one of
+// its notches comes out at the level it has at 44.1 kHz. The read lags its tap by half a sample,
+// a time that would change with the rate and move the notches (up to 1.7 dB here at 22.05 kHz).
+TEST(ModEffect, FlangerCombKeepsItsFrequenciesAtEveryRate)
+{
+    const auto level = [](int rate, double hz) {
+        FxRig rig(rate);
+        SetUpMod(rig, 1, 20, 0, 64); // about 1.1 ms, notches near 445 Hz and every 890 Hz on
+        rig.Settle(rate / 10);
+        const size_t n = static_cast<size_t>(rate) / 5;
+        std::vector<float> in(n), out, unusedR;
+        for (size_t i = 0; i < n; ++i)
+            in[i] = static_cast<float>(0.1 * std::sin(2.0 * M_PI * hz * double(i) / rate));
+        rig.Run(in, in, out, unusedR);
+        return 20.0 * std::log10(Rms(out, n / 2, n));
+    };
+    for (double hz : {1200.0, 2400.0, 3300.0}) {
+        const double reference = level(44100, hz);
+        for (int rate : {22050, 48000, 96000, 192000})
+            EXPECT_NEAR(level(rate, hz), reference, 0.15) << hz << " Hz at " << rate << " Hz";
+    }
+}
+
 TEST(ModEffect, SwitchedOffOrUnknownTypeLeavesTheSignal)
 {
     const auto in = Noise(2000, 0.3f, 9);
