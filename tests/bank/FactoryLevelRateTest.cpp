@@ -31,20 +31,12 @@ constexpr int kProgramStep = 1;
 constexpr int kNotes[] = {48, 64, 72};
 constexpr int kBlock = 128;
 constexpr int kProgramsPerRange = 32;
+// Closest to the bound: the Bright Lead family at 22.05 kHz (-0.97 dB: its partials above
+// 11,025 Hz, which that rate cannot play) and Dark Pad Hall at 22.05 kHz (+1.00 dB). The hall's
+// line lengths are primes near the same time at each rate, a few samples apart, so one note's
+// partials fall differently among the network's narrow modes: single notes of the Hall programs
+// differ by up to 4 dB between rates, the mean of the three notes by at most 1 dB.
 constexpr double kToleranceDb = 1.0;
-
-// Programs still further off, held to a wider bound until they are mended: two chorus programs
-// of the bright family lose more of their top octave in the chorus at 22.05 kHz.
-constexpr int kWiderBound[] = {10, 18};
-constexpr double kWiderToleranceDb = 4.0;
-
-double Tolerance(int program)
-{
-    for (int p : kWiderBound)
-        if (p == program)
-            return kWiderToleranceDb;
-    return kToleranceDb;
-}
 
 struct Case
 {
@@ -123,7 +115,7 @@ TEST_P(FactoryLevelAcrossRates, ProgramsKeepTheirLevel)
         const double reference = Level(p, 44100.0f, name);
         const double level = Level(p, c.rate, name);
         const double offset = level - reference;
-        if (!(std::fabs(offset) <= Tolerance(p))) {
+        if (!(std::fabs(offset) <= kToleranceDb)) {
             char line[160];
             std::snprintf(line, sizeof(line), "  %3d %-24s %8.2f dB at 44.1 kHz %8.2f dB %+7.2f\n",
                           p, ("\"" + name + "\"").c_str(), reference, level, offset);
