@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kProgramNameGroup = kParamGroupSystem;
 constexpr int32_t kProgramNameIndex = 5;
 constexpr size_t kProgramNumberLength = 4;
-constexpr int32_t kRightLimit = 31;
+constexpr int32_t kSelectionRightLimit = 31;
 constexpr int32_t kMenuStrip = 10;
 
 } // namespace
@@ -86,7 +86,7 @@ bool GUIEditSelection::OnKeyDown(int32_t key, int32_t character, int32_t /*keyDa
 {
     if (renderer != nullptr)
         renderer->SetCursorKind(0);
-    const CTextEntry::EResult result = entry.Key(key, character, kRightLimit);
+    const CTextEntry::EResult result = entry.Key(key, character, kSelectionRightLimit);
     switch (result) {
     case CTextEntry::kInserted:
         // The name changes while the user types.

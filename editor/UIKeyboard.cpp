@@ -10,8 +10,8 @@ namespace {
 
 // Left edges of the twelve keys within an octave, and which are white.
 constexpr int32_t kEdges[12] = {0, 7, 11, 20, 22, 33, 40, 44, 52, 55, 65, 66};
-constexpr bool kWhite[12] = {true,  false, true,  false, true,  true,
-                             false, true,  false, true,  false, true};
+constexpr bool kWhiteKey[12] = {true,  false, true,  false, true,  true,
+                                false, true,  false, true,  false, true};
 // Below this row only the white keys reach.
 constexpr int32_t kBlackRows = 35;
 // Right edges (inclusive) within the octave of the white keys' lower parts, and of every key
@@ -39,7 +39,7 @@ int32_t CUIKeyboard::KeyEdge(int32_t keyInOctave)
 
 bool CUIKeyboard::IsWhite(int32_t keyInOctave)
 {
-    return keyInOctave >= 0 && keyInOctave < 12 && kWhite[keyInOctave];
+    return keyInOctave >= 0 && keyInOctave < 12 && kWhiteKey[keyInOctave];
 }
 
 int32_t CUIKeyboard::NoteAt(GUIPoint p)
@@ -124,7 +124,7 @@ GUIRect CUIKeyboard::Draw()
     bool previousWhiteDown = false;
     for (int32_t o = 0; o < octaves; ++o)
         for (int32_t k = 0; k < 12; ++k) {
-            if (!kWhite[k])
+            if (!kWhiteKey[k])
                 continue;
             const int32_t note = lowestNote + 12 * o + k;
             const bool down = KeyDown(note);
@@ -138,7 +138,7 @@ GUIRect CUIKeyboard::Draw()
         }
     for (int32_t o = 0; o < octaves; ++o)
         for (int32_t k = 0; k < 12; ++k) {
-            if (kWhite[k])
+            if (kWhiteKey[k])
                 continue;
             const int32_t note = lowestNote + 12 * o + k;
             const bool down = KeyDown(note);

@@ -16,13 +16,13 @@
 
 namespace {
 
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kCaption = 0xC8C8C8;
-constexpr uint32_t kValue = 0xB4FAFA;
+constexpr uint32_t kDisplayWhite = 0xFFFFFF;
+constexpr uint32_t kDisplayCaption = 0xC8C8C8;
+constexpr uint32_t kDisplayValue = 0xB4FAFA;
 constexpr uint32_t kOutline = 0xC0C0C0;
 constexpr int32_t kTextFlags = CUnifiedDC::kTextTransparent;
-constexpr int32_t kCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
-constexpr int32_t kSpacing = 2;
+constexpr int32_t kDisplayCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
+constexpr int32_t kDisplaySpacing = 2;
 // Depth of the waterfall's rows, and its height scale.
 constexpr double kWaterfallDepth = 168.0;
 // The live analysis: the last frames shown, and its fixed axes.
@@ -113,7 +113,7 @@ void CUIResynth::Text(int32_t tx, int32_t ty, const char* text, uint32_t colour,
 {
     renderer->GetFont().SelectFont(0);
     renderer->SetColor(colour);
-    renderer->DrawText(x + tx, y + ty, text, -1, flags, kSpacing);
+    renderer->DrawText(x + tx, y + ty, text, -1, flags, kDisplaySpacing);
 }
 
 GUIRect CUIResynth::ClipToDisplay(bool lines)
@@ -421,7 +421,7 @@ void CUIResynth::DrawProgress()
     // The header stays while the analysis runs; its second line tells how far it has come.
     DrawAnalyzerOptions(text);
     if (analyzer.GetSoundType() == CSMSAnalyzer::kPartialTracks) {
-        Text(52, 70, text, kWhite);
+        Text(52, 70, text, kDisplayWhite);
         return;
     }
     // The last frames found, 4 pixels apart, on fixed axes that the axis painters then show.
@@ -492,13 +492,13 @@ void CUIResynth::DrawVoiceMarkers()
             // Along the waterfall's depth.
             Line(static_cast<float>(x + 3) + ex, top + static_cast<float>((c - 1) * d + 90.0),
                  static_cast<float>(x + 3) + ex, top + static_cast<float>((c - 1) * d + 10.0),
-                 kWhite);
+                 kDisplayWhite);
             renderer->LineTo(static_cast<float>(x + 2 + (c - 1) / 2) + ex,
                              top + static_cast<float>(d + 10.0));
         } else {
             Line(static_cast<float>(x + kDisplayLeft) + ex, top,
                  static_cast<float>(x + kDisplayLeft) + ex, static_cast<float>(y + kDisplayBottom),
-                 kWhite);
+                 kDisplayWhite);
         }
     }
     renderer->SetClipRect(previous);
@@ -526,7 +526,7 @@ void CUIResynth::DrawAxisLabels()
             continue;
         const int32_t c = static_cast<int32_t>(column);
         const float tx = static_cast<float>(x + kDisplayLeft + c);
-        Line(tx, static_cast<float>(y + 283), tx, static_cast<float>(y + 289), kWhite);
+        Line(tx, static_cast<float>(y + 283), tx, static_cast<float>(y + 289), kDisplayWhite);
         std::snprintf(text, sizeof text, format, t);
         const int32_t n = static_cast<int32_t>(std::strlen(text));
         // A label that would run into the one before it is left out (the tick mark stays).
@@ -536,9 +536,9 @@ void CUIResynth::DrawAxisLabels()
             continue;
         nextFree = left + width + kLabelGap;
         if (c < 2 * n)
-            Text(kDisplayLeft + c, 290, text, kWhite, kTextFlags);
+            Text(kDisplayLeft + c, 290, text, kDisplayWhite, kTextFlags);
         else
-            Text(kDisplayLeft + c, 290, text, kWhite, kCentredText);
+            Text(kDisplayLeft + c, 290, text, kDisplayWhite, kDisplayCentredText);
     }
 }
 
@@ -549,7 +549,7 @@ void CUIResynth::DrawFrequencyAxis()
     if (!(a.hzPerPixel > 0.0) || !AxisUnit(kDisplayHeight * a.hzPerPixel / 3.0, unit))
         return;
     const double firstIndex = std::floor(a.startFrequency / unit);
-    renderer->SetColor(kWhite);
+    renderer->SetColor(kDisplayWhite);
     char text[64];
     for (int32_t k = 0; k < kMostLabels; ++k) {
         const double f = (firstIndex + k) * unit;
@@ -560,7 +560,7 @@ void CUIResynth::DrawFrequencyAxis()
             continue;
         const int32_t h = static_cast<int32_t>(height);
         const float ty = static_cast<float>(y + kDisplayBottom - h);
-        Line(static_cast<float>(x + 642), ty, static_cast<float>(x + 646), ty, kWhite);
+        Line(static_cast<float>(x + 642), ty, static_cast<float>(x + 646), ty, kDisplayWhite);
         if (unit < 0.1)
             std::snprintf(text, sizeof text, "%1.3f", f);
         else if (unit < 1.0)
@@ -574,10 +574,11 @@ void CUIResynth::DrawFrequencyAxis()
         if (h < 2 * n)
             flags = kTextFlags;
         else if (h < kDisplayHeight - 2 * n)
-            flags = kCentredText;
+            flags = kDisplayCentredText;
         if (flags >= 0) {
-            renderer->SetColor(kWhite);
-            renderer->DrawTextVertical(x + 648, y + kDisplayBottom - h, text, flags, kSpacing, 0);
+            renderer->SetColor(kDisplayWhite);
+            renderer->DrawTextVertical(x + 648, y + kDisplayBottom - h, text, flags,
+                                       kDisplaySpacing, 0);
         }
     }
 }
@@ -585,35 +586,36 @@ void CUIResynth::DrawFrequencyAxis()
 void CUIResynth::DrawAnalyzerOptions(const char* secondLine)
 {
     CPIBase* parameters = Parameters();
-    Text(10, 7, "Analyzer Options", kWhite);
-    Text(100, 7, "Sound type:", kCaption);
-    Text(220, 7, "Window size:", kCaption);
+    Text(10, 7, "Analyzer Options", kDisplayWhite);
+    Text(100, 7, "Sound type:", kDisplayCaption);
+    Text(220, 7, "Window size:", kDisplayCaption);
     if (parameters != nullptr) {
         CUIMenuResource& menus = parameters->GetMenuResource();
-        Text(160, 7, menus.GetLabel(kMenuSoundType, mAnalyzer->GetSoundType()), kValue);
-        Text(280, 7, menus.GetLabel(kMenuWindowSize, mAnalyzer->GetWindowSizeType()), kValue);
+        Text(160, 7, menus.GetLabel(kMenuSoundType, mAnalyzer->GetSoundType()), kDisplayValue);
+        Text(280, 7, menus.GetLabel(kMenuWindowSize, mAnalyzer->GetWindowSizeType()),
+             kDisplayValue);
     } else {
-        Text(160, 7, "error", kValue);
-        Text(280, 7, "error", kValue);
+        Text(160, 7, "error", kDisplayValue);
+        Text(280, 7, "error", kDisplayValue);
     }
     if (secondLine != nullptr)
-        Text(10, kHeaderLineY, secondLine, kWhite);
+        Text(10, kHeaderLineY, secondLine, kDisplayWhite);
     else if (const CResynator* r = DataSet())
-        Text(10, kHeaderLineY, r->GetName(), kWhite);
+        Text(10, kHeaderLineY, r->GetName(), kDisplayWhite);
 }
 
 void CUIResynth::DrawSampleKey()
 {
     CPIBase* parameters = Parameters();
-    Text(420, 7, "Sample key", kWhite);
-    Text(480, 7, "Semitone:", kCaption);
-    Text(565, 7, "Fine:", kCaption);
+    Text(420, 7, "Sample key", kDisplayWhite);
+    Text(480, 7, "Semitone:", kDisplayCaption);
+    Text(565, 7, "Fine:", kDisplayCaption);
     if (parameters == nullptr)
         return;
     char text[32] = {};
     parameters->GetSampleTuneText(1, text, sizeof text);
-    Text(535, 7, text, kValue);
+    Text(535, 7, text, kDisplayValue);
     std::memset(text, 0, sizeof text);
     parameters->GetSampleTuneText(2, text, sizeof text);
-    Text(590, 7, text, kValue);
+    Text(590, 7, text, kDisplayValue);
 }

@@ -23,14 +23,14 @@ constexpr double kSpan = 666.6667;
 constexpr double kTop = 0.9999;
 
 constexpr uint32_t kGrid = 0x003C00;
-constexpr uint32_t kWhite = 0xFFFFFF;
-constexpr uint32_t kCaption = 0xC8C8C8;
-constexpr uint32_t kValue = 0xB4FAFA;
+constexpr uint32_t kPoleZeroWhite = 0xFFFFFF;
+constexpr uint32_t kPoleZeroCaption = 0xC8C8C8;
+constexpr uint32_t kPoleZeroValue = 0xB4FAFA;
 constexpr uint32_t kEditedCurve = 0xDCFFFF;
 constexpr uint32_t kOtherCurve = 0x8C6464;
 constexpr uint32_t kEngineCurve = 0x6464DC;
 constexpr int32_t kLeftText = CUnifiedDC::kTextTransparent;
-constexpr int32_t kCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
+constexpr int32_t kPoleZeroCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
 
 int32_t PoleIndex(int32_t filter, int32_t k)
 {
@@ -243,8 +243,8 @@ void CUIResynth::DrawFrequencyGrid()
                   {2000, "2 kHz"}, {5000, "5 kHz"}, {10000, "10 kHz"}};
     for (const auto& line : kLines) {
         const float lx = static_cast<float>(x + FrequencyToX(line.hz / 20000.0));
-        Line(lx, static_cast<float>(y + 283), lx, static_cast<float>(y + 289), kWhite);
-        Text(static_cast<int32_t>(lx) - x, 290, line.label, kWhite, kCentredText);
+        Line(lx, static_cast<float>(y + 283), lx, static_cast<float>(y + 289), kPoleZeroWhite);
+        Text(static_cast<int32_t>(lx) - x, 290, line.label, kPoleZeroWhite, kPoleZeroCentredText);
         Line(lx, static_cast<float>(y + kDisplayBottom), lx, static_cast<float>(y + kDisplayTop),
              kGrid);
     }
@@ -256,9 +256,10 @@ void CUIResynth::DrawDecibelScale()
     for (int32_t i = 0; i < 6; ++i) {
         const int32_t d = static_cast<int32_t>(0.2 * i * kDisplayHeight);
         const float ly = static_cast<float>(y + kDisplayBottom - d);
-        Line(static_cast<float>(x + 642), ly, static_cast<float>(x + 646), ly, kWhite);
-        renderer->SetColor(kWhite);
-        renderer->DrawTextVertical(x + 648, y + kDisplayBottom - d, kLabels[i], kCentredText, 2, 0);
+        Line(static_cast<float>(x + 642), ly, static_cast<float>(x + 646), ly, kPoleZeroWhite);
+        renderer->SetColor(kPoleZeroWhite);
+        renderer->DrawTextVertical(x + 648, y + kDisplayBottom - d, kLabels[i],
+                                   kPoleZeroCentredText, 2, 0);
         Line(static_cast<float>(x + kDisplayLeft), ly, static_cast<float>(x + kDisplayRight), ly,
              kGrid);
     }
@@ -336,10 +337,10 @@ void CUIResynth::DrawPoleZeroPanel()
     Text(50, 7, "Filter B", 0x000000, kLeftText);
 
     char text[96];
-    Text(98, 7, "Order:", kCaption, kLeftText);
+    Text(98, 7, "Order:", kPoleZeroCaption, kLeftText);
     std::snprintf(text, sizeof text, mDrags.order ? "%d pair (drag up/down to change)" : "%d pair",
                   ReadOrder());
-    Text(133, 7, text, kValue, kLeftText);
+    Text(133, 7, text, kPoleZeroValue, kLeftText);
 
     PolePoint shown;
     const char* kind = nullptr;
@@ -355,25 +356,25 @@ void CUIResynth::DrawPoleZeroPanel()
     }
     if (kind != nullptr) {
         std::snprintf(text, sizeof text, "%s %d", kind, index + 1);
-        Text(248, 7, text, kCaption, kLeftText);
+        Text(248, 7, text, kPoleZeroCaption, kLeftText);
         std::snprintf(text, sizeof text, "f: %7.1f Hz   r: %7.4f",
                       static_cast<double>(shown.frequency) * 20000.0,
                       static_cast<double>(shown.radius));
-        Text(288, 7, text, kCaption, kLeftText);
+        Text(288, 7, text, kPoleZeroCaption, kLeftText);
     }
 
-    Text(448, 7, "Morph A-B:", kCaption, kLeftText);
+    Text(448, 7, "Morph A-B:", kPoleZeroCaption, kLeftText);
     if (CPIBase* parameters = Parameters()) {
         const float source = ReadPart(kParamSourceMorph) * 128.0f;
         const int32_t value =
             std::isfinite(source) ? static_cast<int32_t>(std::clamp(source, -1.0f, 1000.0f)) : 0;
-        Text(503, 7, parameters->GetMenuResource().GetLabel(kMenuMorphSource, value), kValue,
-             kLeftText);
+        Text(503, 7, parameters->GetMenuResource().GetLabel(kMenuMorphSource, value),
+             kPoleZeroValue, kLeftText);
     }
-    Text(563, 7, "Amount:", kCaption, kLeftText);
+    Text(563, 7, "Amount:", kPoleZeroCaption, kLeftText);
     std::snprintf(text, sizeof text, "%5.3f",
                   static_cast<double>(ReadPart(kParamAmountMorph)) * 2.0 - 1.0);
-    Text(603, 7, text, kValue, kLeftText);
+    Text(603, 7, text, kPoleZeroValue, kLeftText);
 }
 
 // ---- Mouse and menu ----

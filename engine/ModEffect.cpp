@@ -48,7 +48,7 @@ inline float ReadTap(const float* line, int p, float t, int32_t mask)
 }
 
 // An LFO phase increment: trunc(x), 0 for NaN or below 0, at most one whole cycle.
-inline int32_t PhaseIncrement(float x)
+inline int32_t LfoPhaseIncrement(float x)
 {
     if (!(x > 0.0f))
         return 0;
@@ -119,7 +119,7 @@ void CModEffect::PrepareBlock(EngineWord* V, const CTLParameter& curves, float t
     ModEffectState& s = mState;
     const float rate = V[kParamMFxRate].f;
     if (V[kParamMFxSync].i != 0) {
-        const int32_t inc = PhaseIncrement(rate * tempoLfoFactor);
+        const int32_t inc = LfoPhaseIncrement(rate * tempoLfoFactor);
         for (int32_t& i : s.ModLfoIncrement)
             i = inc;
     } else {
@@ -127,7 +127,7 @@ void CModEffect::PrepareBlock(EngineWord* V, const CTLParameter& curves, float t
         V[kParamMFxSpread].f = spread;
         const float rates[4] = {rate, rate + spread, rate - spread, rate + 2.0f * spread};
         for (int j = 0; j < 4; ++j)
-            s.ModLfoIncrement[j] = PhaseIncrement(curves.Rate(rates[j]));
+            s.ModLfoIncrement[j] = LfoPhaseIncrement(curves.Rate(rates[j]));
     }
     for (int j = 0; j < 4; ++j) {
         s.ModLfoPhase[j] = (s.ModLfoPhase[j] + s.ModLfoIncrement[j]) & 0xFFFFFF;

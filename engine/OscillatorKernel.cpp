@@ -19,7 +19,7 @@ namespace {
 // The reference
 
 // The fractional part by truncation. Floats of 2^23 and more are whole already; NaN stays NaN.
-inline float Fraction(float x)
+inline float KernelFraction(float x)
 {
     if (x < 8388608.0f && x > -8388608.0f)
         return x - static_cast<float>(static_cast<int32_t>(x));
@@ -77,7 +77,7 @@ inline void StartGroup(OscillatorRecord* const* list, int i, const KernelBlock& 
         const float phi = b.TwoPi.v[l] * r.Phase;
         g.y1[l] = KernelSin(phi - w, b, l);
         g.y2[l] = KernelSin(phi - b.Two.v[l] * w, b, l);
-        r.Phase = Fraction(r.Phase + f * b.HalfBlock.v[l]);
+        r.Phase = KernelFraction(r.Phase + f * b.HalfBlock.v[l]);
 
         g.leftGain[l] = r.LeftGain;
         g.leftIncrement[l] = r.LeftIncrement;

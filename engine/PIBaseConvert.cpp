@@ -15,7 +15,7 @@
 namespace {
 using namespace ParamCurves;
 constexpr float kEps = CPIBase::kEpsilon;
-constexpr float kSemitone = 0.00520833f;      // one semitone in log-frequency units (1/192)
+constexpr float kSemitoneLf = 0.00520833f;    // one semitone in log-frequency units (1/192)
 constexpr float kReferencePitch = 0.6470571f; // A4 in log-frequency units
 
 // Word offsets into the voice record of the modulation sources of menu 110; 0 is the always-zero
@@ -279,11 +279,11 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         V[k].f = static_cast<float>(1.0 - std::exp(std::log(0.2) / b));
         break;
     }
-    case kParamBend: V[k].f = fe * kSemitone; break;
+    case kParamBend: V[k].f = fe * kSemitoneLf; break;
     case kParamSemitone:
         values[k] = fe;
-        V[k].f =
-            static_cast<float>(static_cast<double>(e) - 48.0) * kSemitone + kReferencePitch + kEps;
+        V[k].f = static_cast<float>(static_cast<double>(e) - 48.0) * kSemitoneLf + kReferencePitch +
+                 kEps;
         break;
     case kParamFine: V[k].f = FineDetune(v); break;
     case kParamPartials: {

@@ -16,7 +16,7 @@
 
 namespace {
 using namespace ParamCurves;
-constexpr float kEps = CPIBase::kEpsilon;
+constexpr float kTextEps = CPIBase::kEpsilon;
 
 struct NoteValue
 {
@@ -246,7 +246,7 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
         const double r = T(kParamMFxDelay) * 4095000.0 / rate;
         return Format(r <= 9.9 ? "%3.1f ms" : "%3.0f ms", r);
     }
-    case kParamMFxDepth: return Format("%5.3f", static_cast<double>(n + kEps));
+    case kParamMFxDepth: return Format("%5.3f", static_cast<double>(n + kTextEps));
     case kParamMFxFeedback:
     case kParamMFxLevel:
     case kParamDelayFeedback:
@@ -284,7 +284,7 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamReverbSize: return Format(" %4.1f m", static_cast<double>(ReverbMetres(n)));
     case kParamReverbStructure:
     case kParamReverbFusion:
-    case kParamReverbDamping: return Format(" %3.2f", static_cast<double>(n + kEps));
+    case kParamReverbDamping: return Format(" %3.2f", static_cast<double>(n + kTextEps));
     case kParamReverbLevel: return Format("%+3.0f dB", static_cast<double>(n * 52.0f - 40.0f));
     case kParamEGTime: return Format("%5.1f %%", V(kParamEGTime) * 100.0);
     case kParamLFO1Rate:
@@ -294,7 +294,7 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
             FormatNoteValue(n * 23.0f, mValueText, sizeof(mValueText));
             return mValueText;
         }
-        return Format("%5.2f", static_cast<double>(LogFreqToHz(n + kEps)) / kEngineBlockSize);
+        return Format("%5.2f", static_cast<double>(LogFreqToHz(n + kTextEps)) / kEngineBlockSize);
     }
     case kParamLFO1Level:
     case kParamLFO2Level: return Format("%4.3f s", static_cast<double>(LfoFadeSeconds(v)));
@@ -335,7 +335,7 @@ const char* CPIBase::GetMixDisplay(uint32_t type, int part)
     const int32_t d = TruncSaturate(static_cast<double>(v));
     switch (t) {
     case kMixReverb: return Format("   %5.3f", static_cast<double>(v));
-    case kMixChorus: return Format("   %5.3f", static_cast<double>(n + kEps));
+    case kMixChorus: return Format("   %5.3f", static_cast<double>(n + kTextEps));
     case kMixLevel:
         if (d == 0)
             return SetText(" off");
@@ -364,7 +364,7 @@ const char* CPIBase::GetGlobalDisplay(uint32_t index)
             return SetText(" off");
         return Format(" %+3.0f dB", LevelDb(n));
     case kGlobalPan: return Format("%+3lld", static_cast<long long>(static_cast<int64_t>(d) - 64));
-    case kGlobalReverb: return Format("   %5.3f", static_cast<double>(n + kEps));
+    case kGlobalReverb: return Format("   %5.3f", static_cast<double>(n + kTextEps));
     case kGlobalReverbPredelay:
         return Format(" %4.3f s", static_cast<double>(ReverbPredelay(n)) / 44100.0);
     case kGlobalReverbTime: {
@@ -376,7 +376,7 @@ const char* CPIBase::GetGlobalDisplay(uint32_t index)
     case kGlobalReverbSize: return Format(" %4.1f m", static_cast<double>(ReverbMetres(n)));
     case kGlobalReverbStructure:
     case kGlobalReverbFusion:
-    case kGlobalReverbDamping: return Format(" %3.2f", static_cast<double>(n + kEps));
+    case kGlobalReverbDamping: return Format(" %3.2f", static_cast<double>(n + kTextEps));
     default: return MenuText(mGlobal[index].valueMenu, d, true);
     }
 }

@@ -15,7 +15,7 @@ namespace {
 // The fixed harmonic grid of an imported picture.
 constexpr float kGridHz = 40.0f;
 constexpr int kSlots = 512;
-constexpr int kResidualBins = 256;
+constexpr int kBitmapResidualBins = 256;
 // Floor of the residual accumulator (dB) for bins no harmonic reaches.
 constexpr double kResidualFloorDb = -120.0;
 
@@ -52,13 +52,13 @@ bool CResynator::ImportBitmap(const char* title, OSFile& file)
         InitPartial(h);
 
     const double rate = mSampleRate > 0.0f ? mSampleRate : 44000.0;
-    const int bins = std::min(kResidualBins, ResidualRowLength());
+    const int bins = std::min(kBitmapResidualBins, ResidualRowLength());
     double sum[kSlots] = {};
     std::int32_t points[kSlots] = {};
     for (std::int32_t j = 0; j < width; ++j) {
         mFrameLevel[j] = 0.0f;
-        double accumulator[kResidualBins];
-        std::fill_n(accumulator, kResidualBins, kResidualFloorDb);
+        double accumulator[kBitmapResidualBins];
+        std::fill_n(accumulator, kBitmapResidualBins, kResidualFloorDb);
         // A picture one column wide reads that column (j / (width - 1) would be 0 / 0).
         const float u = width > 1 ? static_cast<float>(double(j) / (width - 1)) : 0.0f;
         for (int h = 1; h < kSlots; ++h) {

@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double Clamp(double v, double lo, double hi)
+double ClampToRange(double v, double lo, double hi)
 {
     if (!(v >= lo))
         return lo; // NaN lands on the lower bound
@@ -287,14 +287,14 @@ namespace {
 double BrushLevelValue(double v, double w, double amount, bool add)
 {
     if (add)
-        return Clamp(v + w * amount, -1.0, 0.0);
+        return ClampToRange(v + w * amount, -1.0, 0.0);
     return amount > 0.0 ? std::max(v, w * amount - 1.0) : std::min(v, w * amount);
 }
 
 double BrushPanValue(double v, double w, double amount, bool add)
 {
     if (add)
-        return Clamp(v + w * amount, -1.0, 1.0);
+        return ClampToRange(v + w * amount, -1.0, 1.0);
     const double r = (w + 1.0) * amount * 0.5;
     return amount > 0.0 ? std::max(v, r) : std::min(v, r);
 }
@@ -403,7 +403,7 @@ void CResynator::TimeRampResidual(int phase)
         Ramp(values, amount);
         for (std::size_t j = 0; j < frames.size(); ++j)
             mResidual[static_cast<std::size_t>(frames[j]) * bins + b] =
-                MagnitudeOfLevel(Clamp(values[j], -1.0, 0.0));
+                MagnitudeOfLevel(ClampToRange(values[j], -1.0, 0.0));
     }
 }
 
@@ -436,7 +436,7 @@ void CResynator::RampPartialCellsAlongStroke(int phase, float* layer, bool clamp
         });
         Ramp(values, amount);
         for (std::size_t j = 0; j < frames.size(); ++j) {
-            const double v = clampToPan ? Clamp(values[j], -1.0, 1.0) : values[j];
+            const double v = clampToPan ? ClampToRange(values[j], -1.0, 1.0) : values[j];
             layer[Cell(frames[j], k)] = static_cast<float>(v);
         }
     }
@@ -462,7 +462,7 @@ void CResynator::CrossRampResidual(int phase)
         }
         Ramp(values, amount);
         for (std::size_t j = 0; j < cells.size(); ++j)
-            row[cells[j]] = MagnitudeOfLevel(Clamp(values[j], -1.0, 0.0));
+            row[cells[j]] = MagnitudeOfLevel(ClampToRange(values[j], -1.0, 0.0));
     });
 }
 
@@ -484,6 +484,6 @@ void CResynator::CrossRampPan(int phase)
         }
         Ramp(values, amount);
         for (std::size_t j = 0; j < cells.size(); ++j)
-            mPan[Cell(i, cells[j])] = static_cast<float>(Clamp(values[j], -1.0, 1.0));
+            mPan[Cell(i, cells[j])] = static_cast<float>(ClampToRange(values[j], -1.0, 1.0));
     });
 }

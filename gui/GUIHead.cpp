@@ -16,10 +16,7 @@
 
 namespace {
 
-constexpr int32_t kPageSwitchIndex = 140;
-constexpr int32_t kTabsPerPart = 3;
 constexpr int32_t kLastDialogClosedByPages = 99;
-constexpr int32_t kModulationDialog = 10;
 constexpr int32_t kPageCount = 32; // bits of a page mask
 constexpr GUIRect kNoClip{0, 0, 10000, 10000};
 

@@ -33,6 +33,15 @@ public:
     static constexpr int32_t kAboutBoxDialog = 500;
     static constexpr uint32_t kTipColour = 0xC8FFFF;
     static constexpr uint32_t kFrameColour = 0xC4C4A0;
+    // The dialogs the view opens itself, and the items of its parameter and layout menus that
+    // act on an object.
+    static constexpr int32_t kPropertiesDialog = 1;
+    static constexpr int32_t kModulationDialog = 10;
+    static constexpr int32_t kItemProperties = 50;
+    static constexpr int32_t kItemDelete = 51;
+    // The page switches: index 140 of the page group; pages are part x 3 + tab.
+    static constexpr int32_t kPageSwitchIndex = 140;
+    static constexpr int32_t kTabsPerPart = 3;
 
     // The renderer of the editor window and the editor host (either may be null in tests).
     // Page 1, the main view, no dialog; the MIDI-controller badges are switched off.

@@ -22,8 +22,6 @@ constexpr int32_t kColourSchemeMenu = 3;
 constexpr int32_t kParameterMenu = 4;
 
 // Items of the parameter menus.
-constexpr int32_t kItemProperties = 50;
-constexpr int32_t kItemDelete = 51;
 constexpr int32_t kItemModulation = 52;
 constexpr int32_t kItemLearn = 53;
 constexpr int32_t kItemForget = 54;
@@ -33,9 +31,6 @@ constexpr int32_t kItemCopy = 55;
 // colour schemes.
 constexpr int32_t kSchemeCornerWidth = 80;
 constexpr int32_t kSchemeCornerHeight = 40;
-
-constexpr int32_t kPropertiesDialog = 1;
-constexpr int32_t kModulationDialog = 10;
 
 bool IsBackgroundOrFrame(GUIObject* object)
 {

@@ -18,7 +18,6 @@ constexpr int32_t kBackgroundWidth = 960;
 constexpr int32_t kBackgroundHeight = 650;
 
 // The properties dialog's objects.
-constexpr int32_t kPropertiesDialog = 1;
 constexpr int32_t kDialogFrameLayer = 10;
 constexpr int32_t kDialogFieldLayer = 11;
 constexpr int32_t kDialogFields = 4; // the group of the dialog fields (kind 1)

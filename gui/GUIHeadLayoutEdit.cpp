@@ -11,12 +11,9 @@ namespace {
 
 // Items of the layout menu that are not type ids.
 constexpr int32_t kItemDesignMode = 49;
-constexpr int32_t kItemProperties = 50;
-constexpr int32_t kItemDelete = 51;
 constexpr int32_t kItemPaste = 56;
 constexpr int32_t kItemSaveAndLeave = 60;
 
-constexpr int32_t kPropertiesDialog = 1;
 // The layer of objects created inside an open dialog: above its frame and fields.
 constexpr int32_t kDialogObjectLayer = 11;
 constexpr int32_t kPageMaskBits = 32;

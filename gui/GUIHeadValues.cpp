@@ -31,9 +31,6 @@ constexpr int32_t kDialogCancelSubIndex = 2;
 
 // Bytes a dialog controller may write for one field (a text of the properties dialog).
 constexpr size_t kFieldBufferSize = 256;
-// The page switches: index 140 of the page group; pages are part x 3 + tab.
-constexpr int32_t kPageSwitchIndex = 140;
-constexpr int32_t kTabsPerPart = 3;
 
 // (type, index) of a synthesizer value (kind 0) for reading, or for writing; false for groups
 // that address nothing (group 8 is handled by the callers: it reads 0 and writes nothing).

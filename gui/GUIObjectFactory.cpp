@@ -29,8 +29,8 @@ static_assert(kGUIObjectRows[kPictureRow].typeId == 52);
 
 std::atomic<DialogControllerCreator> g_propertiesController{nullptr};
 
-constexpr int32_t kPropertiesDialog = 1;
-constexpr int32_t kModulationDialog = 10;
+constexpr int32_t kPropertiesDialogId = 1;
+constexpr int32_t kModulationDialogId = 10;
 
 int32_t FindRow(const char tag[4])
 {
@@ -105,9 +105,9 @@ void CopyGUIObject(GUIObject& target, const GUIObject& source)
 
 std::unique_ptr<UIBaseDialog> CreateDialogController(int32_t dialogId)
 {
-    if (dialogId == kModulationDialog)
+    if (dialogId == kModulationDialogId)
         return std::make_unique<UIModulationDialog>();
-    if (dialogId != kPropertiesDialog)
+    if (dialogId != kPropertiesDialogId)
         return nullptr;
     if (DialogControllerCreator create = g_propertiesController.load(); create != nullptr)
         return std::unique_ptr<UIBaseDialog>(create());
@@ -116,7 +116,7 @@ std::unique_ptr<UIBaseDialog> CreateDialogController(int32_t dialogId)
 
 bool RegisterDialogController(int32_t dialogId, DialogControllerCreator create)
 {
-    if (dialogId != kPropertiesDialog)
+    if (dialogId != kPropertiesDialogId)
         return false;
     g_propertiesController.store(create);
     return true;

@@ -10,18 +10,18 @@
 
 namespace {
 
-constexpr int32_t kKeyReturn = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyLeft = 37;
+constexpr int32_t kKeyReturnCode = 13;
+constexpr int32_t kKeyEscapeCode = 27;
+constexpr int32_t kKeyLeftCode = 37;
 constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
+constexpr int32_t kKeyRightCode = 39;
 constexpr int32_t kKeyDown = 40;
 
 constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr uint32_t kMenuWhite = 0xFFFFFF;
 constexpr int32_t kMarkSize = 10;
 // The clip rectangle every drawing outside a partial redraw uses.
-constexpr GUIRect kNoClip{0, 0, 10000, 10000};
+constexpr GUIRect kMenuNoClip{0, 0, 10000, 10000};
 
 GUIRect Offset(const GUIRect& r, int32_t dx, int32_t dy)
 {
@@ -46,7 +46,7 @@ public:
         : mDc(dc), mColour(dc.GetColor()), mShadow(dc.GetShadowColor()),
           mFont(dc.GetFont().GetFont()), mClip(dc.GetClipRect())
     {
-        mDc.SetClipRect(kNoClip);
+        mDc.SetClipRect(kMenuNoClip);
     }
     ~RendererState()
     {
@@ -226,7 +226,7 @@ void CUIMenu::Draw()
 
     CGLBitmapCache cache;
     dc.GetFont().SelectFont(0);
-    dc.SetShadowColor(kWhite);
+    dc.SetShadowColor(kMenuWhite);
     Select();
     MenuPoint origin;
     for (MenuEntry* entry = mTable->GetCursorEntry(origin); entry != nullptr;
@@ -238,18 +238,18 @@ void CUIMenu::Draw()
             dc.FillRect(GUIRect{row.left, row.top + 2, row.right, row.top + 5}, kSeparatorOpacity);
             continue;
         }
-        dc.SetColor(lit ? kWhite : kBlack);
+        dc.SetColor(lit ? kMenuWhite : kBlack);
         dc.DrawText(mX + origin.x, mY + origin.y, entry->label, -1, CUnifiedDC::kTextTransparent,
                     CGLFont::kDefaultSpacing);
         if (entry->kind == kMenuEntryLink) {
-            dc.SetColor(lit ? kWhite : kBlack);
+            dc.SetColor(lit ? kMenuWhite : kBlack);
             dc.DrawBitmap(CUnifiedDC::kBlitInk,
                           GUIRect{row.right - 10, row.top + 2, row.right - 10 + kMarkSize,
                                   row.top + 2 + kMarkSize},
                           cache.GetArrowBitmap(), 0, 0);
         }
         if (entry->state != 0) {
-            dc.SetColor(lit ? kWhite : kBlack);
+            dc.SetColor(lit ? kMenuWhite : kBlack);
             dc.DrawBitmap(CUnifiedDC::kBlitInk,
                           GUIRect{row.left + 2, row.top + 2, row.left + 2 + kMarkSize,
                                   row.top + 2 + kMarkSize},
@@ -290,7 +290,7 @@ void CUIMenu::Close()
     if (mRenderer != nullptr && mSaved != nullptr) {
         CUnifiedDC& dc = *mRenderer;
         const GUIRect clip = dc.GetClipRect();
-        dc.SetClipRect(kNoClip);
+        dc.SetClipRect(kMenuNoClip);
         dc.DrawBitmap(CUnifiedDC::kBlitCopy, mFull, mSaved->GetSurface(), 0, 0);
         dc.SetClipRect(clip);
         dc.PaintRect(dc.GetWindow(), mFull, 0.0f);
@@ -351,17 +351,17 @@ int32_t CUIMenu::OnKey(int32_t key, int32_t /*character*/, int32_t /*keyData*/)
     if (current == nullptr)
         return -1;
     switch (key) {
-    case kKeyReturn: {
+    case kKeyReturnCode: {
         const int32_t index = current->itemId;
         Close();
         return index;
     }
-    case kKeyEscape: Close(); return -1;
-    case kKeyLeft:
+    case kKeyEscapeCode: Close(); return -1;
+    case kKeyLeftCode:
         if (parent != nullptr)
             parent->CloseSubmenu();
         return -1;
-    case kKeyRight: deepest->OpenHighlightedSubmenu(); return -1;
+    case kKeyRightCode: deepest->OpenHighlightedSubmenu(); return -1;
     case kKeyUp:
     case kKeyDown: {
         // EntryAtPosition left the table's cursor on the highlighted entry.

@@ -15,9 +15,9 @@
 namespace {
 
 // Sub-indices of the fields.
-constexpr int32_t kButtonsIndex = 0;
+constexpr int32_t kButtonGroupIndex = 0;
 constexpr int32_t kOk = 1;
-constexpr int32_t kFieldsIndex = 1;
+constexpr int32_t kFieldGroupIndex = 1;
 constexpr int32_t kX = 1;
 constexpr int32_t kY = 2;
 constexpr int32_t kWidth = 3;
@@ -107,13 +107,13 @@ void UIPropertiesDialog::Open()
 
 bool UIPropertiesDialog::SetValue(const CIParameter& field, const void* data, int32_t size)
 {
-    if (field.index == kButtonsIndex) {
+    if (field.index == kButtonGroupIndex) {
         if (field.subIndex != kOk)
             return false;
         Apply();
         return true;
     }
-    if (field.index != kFieldsIndex)
+    if (field.index != kFieldGroupIndex)
         return false;
     if (field.subIndex == kNoValueField)
         return true;
@@ -145,7 +145,7 @@ bool UIPropertiesDialog::SetValue(const CIParameter& field, const void* data, in
 
 bool UIPropertiesDialog::GetValue(const CIParameter& field, void* out)
 {
-    if (field.index != kFieldsIndex || out == nullptr)
+    if (field.index != kFieldGroupIndex || out == nullptr)
         return false;
     if (field.subIndex == kNoValueField)
         return true;

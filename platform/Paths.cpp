@@ -1,6 +1,8 @@
 // Data and config folders from the environment, and confinement of stored names.
 #include "platform/Paths.h"
 
+#include "platform/Directory.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,13 +41,6 @@ std::string XdgFolder(const char* variable, const char* fallbackBelowHome)
     if (home.empty())
         return {};
     return StripTrailingSlashes(home) + "/" + fallbackBelowHome;
-}
-
-bool IsFolder(const std::string& path)
-{
-    struct stat st
-    { };
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 } // namespace

@@ -32,7 +32,7 @@ constexpr VstInt32 FourCC(char a, char b, char c, char d)
 constexpr VstInt32 kUniqueId = FourCC('O', 'T', 'S', 'R');
 constexpr int kPartParamCountStored = kParamCount;
 
-void CopyText(char* dst, const char* src, std::size_t maxLen)
+void CopyHostText(char* dst, const char* src, std::size_t maxLen)
 {
     VstCopyText(dst, src, maxLen);
 }
@@ -329,15 +329,17 @@ void CVSTSynth::getParameterName(VstInt32 index, char* text)
 {
     // The host index is taken modulo 1024; indexes without a descriptor (264..1023) answer "n/a".
     // The host's buffer is only promised kVstMaxParamStrLen characters: longer names are cut.
-    CopyText(text, mParameters.GetParameterName(kParamTypePart, index & 1023), kVstMaxParamStrLen);
+    CopyHostText(text, mParameters.GetParameterName(kParamTypePart, index & 1023),
+                 kVstMaxParamStrLen);
 }
 
 void CVSTSynth::getParameterDisplay(VstInt32 index, char* text)
 {
     // The host form: menu-linked parameters as plain numbers.
     const int part = mPrograms.GetCurrentPart();
-    CopyText(text, mParameters.GetParameterDisplay(mPrograms.GetParams(part), part, index, false),
-             kVstMaxParamStrLen);
+    CopyHostText(text,
+                 mParameters.GetParameterDisplay(mPrograms.GetParams(part), part, index, false),
+                 kVstMaxParamStrLen);
 }
 
 void CVSTSynth::getParameterLabel(VstInt32 /*index*/, char* /*label*/)
@@ -522,7 +524,7 @@ void CVSTSynth::getProgramName(char* name)
 {
     char text[64] = {};
     mPrograms.CopyProgramName(mPrograms.GetCurrentProgram(), text);
-    CopyText(name, text, kVstMaxProgNameLen);
+    CopyHostText(name, text, kVstMaxProgNameLen);
 }
 
 bool CVSTSynth::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, char* text)
@@ -531,7 +533,7 @@ bool CVSTSynth::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, cha
         return false;
     char name[64] = {};
     mPrograms.CopyProgramName(index, name);
-    CopyText(text, name, kVstMaxProgNameLen);
+    CopyHostText(text, name, kVstMaxProgNameLen);
     return true;
 }
 
@@ -722,7 +724,7 @@ VstInt32 CVSTSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* re
     if (i >= 0 && i < kNumPrograms) {
         char name[64] = {};
         mPrograms.CopyProgramName(i, name);
-        CopyText(record->name, name, kVstMaxNameLen - 1);
+        CopyHostText(record->name, name, kVstMaxNameLen - 1);
         record->midiProgram = static_cast<char>(i);
         record->midiBankMsb = 0;
         record->midiBankLsb = 0;
@@ -740,7 +742,7 @@ VstInt32 CVSTSynth::getCurrentMidiProgram(VstInt32 channel, MidiProgramName* rec
     const int program = mPrograms.GetCurrentProgram();
     char name[64] = {};
     mPrograms.CopyProgramName(program, name);
-    CopyText(record->name, name, kVstMaxNameLen - 1);
+    CopyHostText(record->name, name, kVstMaxNameLen - 1);
     record->midiProgram = static_cast<char>(program);
     record->midiBankMsb = 0;
     record->midiBankLsb = 0;
@@ -769,26 +771,26 @@ bool CVSTSynth::getOutputProperties(VstInt32 index, VstPinProperties* properties
     std::memcpy(label, "TESSARAN ", 9);
     label[9] = static_cast<char>('0' + (index / 2 + 1));
     label[10] = 0;
-    CopyText(properties->label, label, kVstMaxLabelLen - 1);
+    CopyHostText(properties->label, label, kVstMaxLabelLen - 1);
     properties->flags = kVstPinIsActive | kVstPinIsStereo;
     return true;
 }
 
 bool CVSTSynth::getEffectName(char* name)
 {
-    CopyText(name, "TESSARAN", kVstMaxEffectNameLen - 1);
+    CopyHostText(name, "TESSARAN", kVstMaxEffectNameLen - 1);
     return true;
 }
 
 bool CVSTSynth::getVendorString(char* text)
 {
-    CopyText(text, "Ombrel", kVstMaxVendorStrLen - 1);
+    CopyHostText(text, "Ombrel", kVstMaxVendorStrLen - 1);
     return true;
 }
 
 bool CVSTSynth::getProductString(char* text)
 {
-    CopyText(text, "Ombrel TESSARAN", kVstMaxProductStrLen - 1);
+    CopyHostText(text, "Ombrel TESSARAN", kVstMaxProductStrLen - 1);
     return true;
 }
 
