@@ -1,33 +1,45 @@
 // Chunked series and the three linked orders of the own partial tracker's tracks.
 #include "engine/PartialList.h"
 
+#include <cstdlib>
 #include <new>
 
 CPartialList::~CPartialList()
 {
+    // A track's chunks belong to its head's slabs.
     if (mHead == nullptr || mHead == this)
         Reset();
-    else
-        FreeSeries();
 }
 
-void CPartialList::FreeSeries()
+void CPartialList::FreeSlabs()
 {
-    for (auto& series : mChunks)
-        for (float*& chunk : series) {
-            delete[] chunk;
-            chunk = nullptr;
+    for (float* slab : mSlabs)
+        std::free(slab);
+    mSlabs.clear();
+    mSlabChunksLeft = 0;
+}
+
+float* CPartialList::TakeChunk()
+{
+    if (mSlabChunksLeft == 0) {
+        // Zeroed by the allocator: a slab this large comes straight from fresh pages.
+        auto* slab =
+            static_cast<float*>(std::calloc(std::size_t{kSlabChunks} * kChunkSize, sizeof(float)));
+        if (slab == nullptr)
+            return nullptr;
+        try {
+            mSlabs.push_back(slab);
+        } catch (const std::bad_alloc&) {
+            std::free(slab);
+            return nullptr;
         }
-}
-
-std::uint64_t CPartialList::SeriesBytes() const
-{
-    std::uint64_t bytes = 0;
-    for (const auto& series : mChunks)
-        for (const float* chunk : series)
-            if (chunk != nullptr)
-                bytes += kChunkSize * sizeof(float);
-    return bytes;
+        mSlabChunksLeft = kSlabChunks;
+        mBytes += std::uint64_t{kSlabChunks} * kChunkSize * sizeof(float);
+    }
+    float* chunk =
+        mSlabs.back() + static_cast<std::size_t>(kSlabChunks - mSlabChunksLeft) * kChunkSize;
+    --mSlabChunksLeft;
+    return chunk;
 }
 
 void CPartialList::Reset()
@@ -39,7 +51,10 @@ void CPartialList::Reset()
         t = next;
     }
     mNextFreq = mPrevFreq = mNextAmp = mPrevAmp = mNextNew = mPrevNew = nullptr;
-    FreeSeries();
+    for (auto& series : mChunks)
+        for (float*& chunk : series)
+            chunk = nullptr;
+    FreeSlabs();
     mHead = this;
     mFrame = 0;
     mOutOfMemory = false;
@@ -76,12 +91,11 @@ void CPartialList::Write(int series, int frame, float value)
         return;
     float*& chunk = mChunks[series][frame / kChunkSize];
     if (chunk == nullptr) {
-        chunk = new (std::nothrow) float[kChunkSize]();
+        chunk = head->TakeChunk();
         if (chunk == nullptr) {
             head->mOutOfMemory = true;
             return;
         }
-        head->mBytes += kChunkSize * sizeof(float);
         // Pan chunks read 0.5 where nothing was written.
         if (series == kPan)
             for (int i = 0; i < kChunkSize; ++i)
@@ -175,6 +189,6 @@ void CPartialList::Delete(CPartialList* t)
         t->mNextNew->mPrevNew = t->mPrevNew;
     else
         mPrevNew = (t->mPrevNew == this) ? nullptr : t->mPrevNew;
-    mBytes -= sizeof(CPartialList) + t->SeriesBytes();
+    mBytes -= sizeof(CPartialList);
     delete t;
 }

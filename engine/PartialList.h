@@ -1,6 +1,7 @@
 // One partial track of the own FFT partial tracker: three float series over at most 131,072
-// frames kept in chunks allocated on first write, and the links of three orders (by the
-// frequency at creation ascending, by the amplitude at creation descending, by creation).
+// frames kept in chunks taken on first write (cut from slabs the head allocates 64 chunks at a
+// time), and the links of three orders (by the frequency at creation ascending, by the amplitude
+// at creation descending, by creation).
 //
 // The head record of a list starts all three orders, carries the per-frame RMS and the list's
 // state: the current frame and the out-of-memory flag. Once a chunk or a track cannot be
@@ -9,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CPartialList
 {
@@ -40,8 +42,9 @@ public:
     int CurrentFrame() const { return mFrame; }
     bool OutOfMemory() const { return mOutOfMemory; }
     int TrackCount() const;
-    // What the tracks and every series chunk (the head's included) take on the heap, kept as
-    // they are made and freed; the head itself is not counted.
+    // What the tracks and the slabs their series chunks are cut from (the head's included) take
+    // on the heap, kept as they are made and freed: a deleted track gives back its record, its
+    // chunks stay in their slab until the reset. The head itself is not counted.
     std::uint64_t Bytes() const { return mBytes; }
     // The head's per-frame RMS.
     void SetRms(int frame, float rms) { Write(kFreq, frame, rms); }
@@ -67,8 +70,10 @@ public:
     float meanFreq = 0.0f, spread = 0.0f, relSpread = 0.0f;
 
 private:
-    void FreeSeries();
-    std::uint64_t SeriesBytes() const;
+    // Head only: a zeroed chunk from the current slab (a new slab when it is used up); null
+    // when out of memory. The slabs are freed together by Reset.
+    float* TakeChunk();
+    void FreeSlabs();
 
     CPartialList* mHead = nullptr; // the head owning this track (itself for the head)
     float* mChunks[3][kChunks] = {};
@@ -81,5 +86,10 @@ private:
     float mCreateFreq = 0.0f, mCreateAmp = 0.0f;
     int mFrame = 0;
     bool mOutOfMemory = false;
-    std::uint64_t mBytes = 0; // the head's count
+    // Head only: the slabs the series chunks are cut from, so that a chunk costs no allocation
+    // of its own, and what the slabs and tracks take.
+    static constexpr int kSlabChunks = 64;
+    std::vector<float*> mSlabs;
+    int mSlabChunksLeft = 0;
+    std::uint64_t mBytes = 0;
 };

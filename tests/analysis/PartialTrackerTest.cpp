@@ -230,31 +230,37 @@ TEST(PartialList, OrdersSeriesAndDeletion)
     EXPECT_EQ(c->NextNew(), d);
 }
 
-// The head counts what its tracks and series chunks take as they are made and freed: a track
-// and its three series' first chunks, a chunk more where a series reaches a new stretch of
-// frames, nothing for a write past the last frame; a deleted track gives its part back and a
-// reset empties the count.
-TEST(PartialList, BytesFollowTracksAndChunks)
+// The head counts what its tracks and the slabs of their series chunks take as they are made
+// and freed: the first chunk (the head's RMS) takes a slab, a track its record, and later chunks
+// nothing until the slab's 64 chunks are used up; a deleted track gives its record back and a
+// reset empties the count. Chunks cut from a slab read as nothing written (pans 0.5).
+TEST(PartialList, BytesFollowTracksAndSlabs)
 {
-    constexpr std::uint64_t chunk = CPartialList::kChunkSize * sizeof(float);
+    constexpr std::uint64_t slab = 64 * CPartialList::kChunkSize * sizeof(float);
     constexpr std::uint64_t track = sizeof(CPartialList);
     CPartialList head;
     head.Reset();
     EXPECT_EQ(head.Bytes(), 0u);
     head.SetRms(0, 0.5f);
-    EXPECT_EQ(head.Bytes(), chunk);
+    EXPECT_EQ(head.Bytes(), slab);
     CPartialList* a = head.NewTrack(500.0f, 0.1f, 0.0f);
-    EXPECT_EQ(head.Bytes(), chunk + track + 3 * chunk);
-    a->Write(CPartialList::kAmp, 10, 1.0f);
+    EXPECT_EQ(head.Bytes(), slab + track);
     a->Write(CPartialList::kAmp, CPartialList::kChunkSize, 1.0f);
     a->Write(CPartialList::kAmp, CPartialList::kMaxFrames, 1.0f);
-    EXPECT_EQ(head.Bytes(), chunk + track + 4 * chunk);
-    head.SetCurrentFrame(5000);
-    CPartialList* b = head.NewTrack(100.0f, 0.3f, 0.0f);
-    b->AddPoint(100.0f, 0.3f, 0.0f, true);
-    EXPECT_EQ(head.Bytes(), chunk + 2 * track + 7 * chunk);
+    EXPECT_EQ(head.Bytes(), slab + track);
+    EXPECT_FLOAT_EQ(a->Read(CPartialList::kPan, 1), 0.5f);
+    EXPECT_FLOAT_EQ(a->Read(CPartialList::kAmp, CPartialList::kChunkSize + 1), 0.0f);
+    // 1 + 3 + 1 chunks so far; twenty tracks more take 60 and open a second slab.
+    std::vector<CPartialList*> more;
+    for (int i = 0; i < 20; ++i)
+        more.push_back(head.NewTrack(600.0f + i, 0.1f, 0.0f));
+    EXPECT_EQ(head.Bytes(), 2 * slab + 21 * track);
+    EXPECT_FLOAT_EQ(more.back()->Read(CPartialList::kFreq, 0), 619.0f);
+    EXPECT_FLOAT_EQ(more.back()->Read(CPartialList::kPan, 0), 0.0f);
+    EXPECT_FLOAT_EQ(more.back()->Read(CPartialList::kAmp, 1), 0.0f);
     head.Delete(a);
-    EXPECT_EQ(head.Bytes(), chunk + track + 3 * chunk);
+    EXPECT_EQ(head.Bytes(), 2 * slab + 20 * track);
+    EXPECT_FLOAT_EQ(head.Rms(0), 0.5f);
     head.Reset();
     EXPECT_EQ(head.Bytes(), 0u);
 }
