@@ -5,7 +5,8 @@
 //   partials (4,080 oscillators), 64 voices (32,640) and the full list (32,764);
 // - the engine's render of one block with the full list;
 // - whole engine blocks (control update, list, kernel, noise, effects) of 8 and 64 voices playing
-//   a 510-partial data set;
+//   a 510-partial data set, five rounds each (quote the median), with the ceiling's own fraction
+//   of real time for the same oscillators beside them;
 // - the list building and the partial LFOs on their own.
 // Rates: nanoseconds per oscillator-sample, the fraction of real time at 44.1 kHz one block takes,
 // and x_ceiling, the time of ours over the ceiling's for the same oscillators, measured in the
@@ -337,10 +338,17 @@ void BM_Voices(benchmark::State& state)
         oscillators += e.OscillatorCount;
         state.SetIterationTime(Seconds(t1 - t0));
     }
-    ReportRates(state, state.iterations() > 0 ? oscillators / state.iterations() : 0.0);
+    const double blocks = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
+    ReportRates(state, oscillators / blocks);
     state.counters["x_ceiling"] = limit > 0.0 ? ours / limit : 0.0;
+    // The reference measured beside ours: the fraction of real time the ceiling takes to fill
+    // the same number of oscillators, so that a reader compares the two from one run.
+    state.counters["ceiling_fraction"] = limit / blocks / kBlockSeconds;
 }
-BENCHMARK(BM_Voices)->Arg(8)->Arg(64)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Five rounds of each; the median is the figure to quote (the blocks vary with what else the
+// machine runs, and one round can land on a busy moment).
+BENCHMARK(BM_Voices)->Arg(8)->Arg(64)->UseManualTime()->Repetitions(5)->Unit(
+    benchmark::kMicrosecond);
 
 // The list building alone for 8 and 64 voices of 510 partials: nanoseconds per listed oscillator.
 void BM_BuildOscillatorList(benchmark::State& state)
