@@ -188,11 +188,15 @@ public:
     CFFT Fft;                  // built and destroyed with the engine, not used by it
 
     // Noise synthesis tables.
+    // ForwardPlan is real to half-complex, TransformBuffer into TransformInput; BackwardPlan is
+    // FFTW's complex-to-real inverse of TransformInput, read as 257 complex values (Re Xk at 2k,
+    // Im Xk at 2k + 1), into TransformBuffer. Both arrays start on a cache line, so the plans'
+    // vector code applies.
     fftwf_plan ForwardPlan;
     fftwf_plan BackwardPlan;
     float NoiseWindow[512];
-    alignas(16) float TransformBuffer[512];
-    alignas(16) float TransformInput[512];
+    alignas(64) float TransformBuffer[512];
+    alignas(64) float TransformInput[514];
     uint32_t NoiseGenerator[kEngineParts];
     float NoiseOut[kEngineVoices][512];
     int32_t NoiseReadPos[kEngineVoices];

@@ -4,7 +4,6 @@
 // the audio thread only executes the backward plan on the engine's own buffers.
 #include "engine/Engine.h"
 
-#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -77,6 +76,51 @@ void CosSin(const float* angle, float* cosine, float* sine, int n)
         std::memcpy(sine + i, &sinValue, sizeof(sinValue));
     }
 }
+typedef uint32_t Words __attribute__((vector_size(16)));
+
+// The noise generator's 255 steps from `state`: phases[i] = 2 pi times the fraction the state
+// after step i holds in its low 23 bits, for i = 1..255, and phases[0] = 0. Returns the state
+// after the last step.
+uint32_t NoisePhases(uint32_t state, float* phases)
+{
+    constexpr uint32_t kMultiplier = 1664525u;
+    constexpr uint32_t kIncrement = 1013904223u;
+    constexpr int kLanes = 16;
+    // The states after steps 1..16, and the multiplier and increment of sixteen steps at once.
+    alignas(16) uint32_t first[kLanes];
+    uint32_t s = state;
+    uint32_t multiplier = 1u, increment = 0u;
+    for (int i = 0; i < kLanes; ++i) {
+        s = s * kMultiplier + kIncrement;
+        first[i] = s;
+        increment = increment * kMultiplier + kIncrement;
+        multiplier *= kMultiplier;
+    }
+    Words lane[kLanes / 4];
+    std::memcpy(lane, first, sizeof(lane));
+    const Words stepMultiplier = {multiplier, multiplier, multiplier, multiplier};
+    const Words stepIncrement = {increment, increment, increment, increment};
+    const Words mantissa = {kMantissaMask, kMantissaMask, kMantissaMask, kMantissaMask};
+    const Words oneBits = {kOneBits, kOneBits, kOneBits, kOneBits};
+    const Lanes one = Broadcast(1.0f);
+    const Lanes twoPi = Broadcast(kTwoPi);
+    // Round r holds steps 16r + 1 .. 16r + 16; step i's phase goes to phases[i], and the last
+    // round's sixteenth lane (step 256) is not taken.
+    alignas(16) uint32_t states[kNoiseHop];
+    alignas(16) float out[kNoiseHop];
+    for (int base = 0; base < kNoiseHop; base += kLanes) {
+        for (int q = 0; q < kLanes / 4; ++q) {
+            const Lanes u = reinterpret_cast<Lanes>(oneBits | (lane[q] & mantissa));
+            const Lanes phase = (u - one) * twoPi;
+            std::memcpy(out + base + 4 * q, &phase, sizeof(phase));
+            std::memcpy(states + base + 4 * q, &lane[q], sizeof(lane[q]));
+            lane[q] = lane[q] * stepMultiplier + stepIncrement;
+        }
+    }
+    phases[0] = 0.0f;
+    std::memcpy(phases + 1, out, (kNoiseHop - 1) * sizeof(float));
+    return states[kNoiseHop - 2]; // step 255
+}
 } // namespace
 
 void CEngine::CreatePlans()
@@ -88,9 +132,14 @@ void CEngine::CreatePlans()
     if (ForwardPlan == nullptr)
         ForwardPlan = fftwf_plan_r2r_1d(kNoiseSize, TransformBuffer, TransformInput, FFTW_R2HC,
                                         FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    // The inverse is complex-to-real: FFTW's half-complex r2r inverse of this size runs about
+    // five times slower. FFTW_ESTIMATE picks the same plan in every process (a measured plan
+    // would be about 12 % faster but costs a quarter of a second of planning and may differ
+    // from run to run, and with it the noise).
     if (BackwardPlan == nullptr)
-        BackwardPlan = fftwf_plan_r2r_1d(kNoiseSize, TransformInput, TransformBuffer, FFTW_HC2R,
-                                         FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+        BackwardPlan =
+            fftwf_plan_dft_c2r_1d(kNoiseSize, reinterpret_cast<fftwf_complex*>(TransformInput),
+                                  TransformBuffer, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
 }
 
 void CEngine::InitAnalysisTables()
@@ -138,29 +187,26 @@ void CEngine::SynthesizeResidual(int v)
         return;
     const float* m = voice.NoiseSpectrum;
 
-    // 1. Half-complex spectrum with one random phase per bin. The generator runs first; then the
-    // cosine and sine of the phases four bins at a time, with selects where FastCos and FastSin
-    // branch (the phases are random, so branches would be mispredicted half the time). The
-    // arithmetic is theirs, operation for operation, in the stage's rounding mode.
-    float* X = TransformInput;
-    X[0] = m[0];
-    X[kNoiseHop] = 0.0f;
-    uint32_t state = NoiseGenerator[p];
+    // 1. Spectrum with one random phase per bin. The generator runs first, sixteen steps at a
+    // time in independent lanes (a step of sixteen is again a linear congruence, so every lane
+    // yields exactly the state the one-step recurrence would); then the cosine and sine of the
+    // phases four bins at a time, with selects where FastCos and FastSin branch (the phases are
+    // random, so branches would be mispredicted half the time). The arithmetic is theirs,
+    // operation for operation, in the stage's rounding mode.
     alignas(16) float phases[kNoiseHop];
-    phases[0] = 0.0f;
-    for (int i = 1; i < kNoiseHop; ++i) {
-        state = state * 1664525u + 1013904223u;
-        const float u = std::bit_cast<float>(kOneBits | (state & kMantissaMask));
-        phases[i] = (u - 1.0f) * kTwoPi;
-    }
-    NoiseGenerator[p] = state;
+    NoiseGenerator[p] = NoisePhases(NoiseGenerator[p], phases);
     alignas(16) float cosines[kNoiseHop];
     alignas(16) float sines[kNoiseHop];
     CosSin(phases, cosines, sines, kNoiseHop);
-    for (int i = 1; i < kNoiseHop; ++i) {
-        X[i] = cosines[i] * m[i];
-        X[kNoiseSize - i] = sines[i] * m[i];
+    float* X = TransformInput;
+    for (int i = 0; i < kNoiseHop; ++i) {
+        X[2 * i] = cosines[i] * m[i];
+        X[2 * i + 1] = sines[i] * m[i];
     }
+    X[0] = m[0];
+    X[1] = 0.0f;
+    X[2 * kNoiseHop] = 0.0f;
+    X[2 * kNoiseHop + 1] = 0.0f;
 
     // 2. Unnormalised inverse transform into the transform buffer. Without a plan (an engine
     // that was never initialised) the hop is silent.

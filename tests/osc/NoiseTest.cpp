@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -212,6 +213,46 @@ TEST(ResidualNoise, FirstHopOfANoteIsUnwindowedOnTheOldTail)
         ASSERT_EQ(e.NoiseOut[0][i], y[i] * e.NoiseWindow[i] / 64.0f + tail[i]) << i;
 }
 
+// A hop is the inverse transform of the voice's noise spectrum with one phase per bin drawn
+// from the part's generator (255 steps of its linear congruence, bins 1..255 in order; bin 0
+// real, bin 256 empty), over several hops so that every lane of the generator is seen.
+TEST(ResidualNoise, HopIsTheInverseOfTheSpectrumWithTheGeneratorsPhases)
+{
+    auto engine = MakeNoiseEngine();
+    CEngine& e = *engine;
+    StartNote(e, 0, 69);
+    RunBlocks(e, 7); // the next block is voice 0's
+    float out[2 * kBlock];
+    for (int hop = 0; hop < 3; ++hop) {
+        SCOPED_TRACE(hop);
+        uint32_t state = e.NoiseGenerator[0];
+        e.ControlUpdate();
+        ASSERT_EQ(e.Data.BlockCounter % 2, 0);
+        const float* m = e.Data.Voices[0].NoiseSpectrum;
+        std::vector<double> phase(256, 0.0);
+        for (int k = 1; k < 256; ++k) {
+            state = state * 1664525u + 1013904223u;
+            phase[k] = (state & 0x7FFFFFu) / 8388608.0 * 2.0 * std::numbers::pi;
+        }
+        EXPECT_EQ(e.NoiseGenerator[0], state);
+        double peak = 0.0;
+        std::vector<double> expected(512);
+        for (int n = 0; n < 512; ++n) {
+            double y = m[0];
+            for (int k = 1; k < 256; ++k)
+                y += 2.0 * m[k] * std::cos(phase[k] + 2.0 * std::numbers::pi * k * n / 512.0);
+            expected[n] = y;
+            peak = std::max(peak, std::abs(y));
+        }
+        ASSERT_GT(peak, 0.0);
+        for (int n = 0; n < 512; ++n)
+            ASSERT_NEAR(e.TransformBuffer[n], expected[n], 1e-4 * peak) << n;
+        e.Render(out);
+        e.ControlUpdate();
+        e.Render(out);
+    }
+}
+
 // The stage restores whatever rounding mode its caller had set.
 TEST(ResidualNoise, RenderRestoresTheCallersRoundingMode)
 {
@@ -254,12 +295,12 @@ TEST(ResidualNoise, PlansAreMadeAtConstructionUnderTheLock)
         EXPECT_EQ(engine->ForwardPlan, forward);
         EXPECT_EQ(engine->BackwardPlan, backward);
     }
-    // The backward plan is FFTW's unnormalised half-complex inverse.
+    // The backward plan is FFTW's unnormalised complex-to-real inverse of 257 complex values.
     CEngine& e = *engines[0];
-    for (int i = 0; i < 512; ++i)
-        e.TransformInput[i] = 0.0f;
-    e.TransformInput[3] = 1.0f;   // Re X3
-    e.TransformInput[509] = 0.5f; // Im X3
+    for (float& x : e.TransformInput)
+        x = 0.0f;
+    e.TransformInput[6] = 1.0f; // Re X3
+    e.TransformInput[7] = 0.5f; // Im X3
     fftwf_execute(e.BackwardPlan);
     for (int n = 0; n < 512; n += 17) {
         const double a = 2.0 * std::numbers::pi * 3 * n / 512.0;
