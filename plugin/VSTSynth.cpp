@@ -8,7 +8,6 @@
 #include <new>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "common/sys/DlgFile.h"
 #include "common/sys/GlobalData.h"
@@ -603,13 +602,12 @@ bool CVSTSynth::ApplyChunk(const void* data, size_t size, bool isPreset)
 
 bool CVSTSynth::loadFactoryBank()
 {
-    std::vector<uint8_t> buffer(CVSTProgram::kBankChunkSize, 0);
     COSystem system;
     size_t read = 0;
     // The factory bank's header is not checked: it is our own file.
-    if (ReadChunkFile(system.MakePath("FactoryBank.fxb"), EChunkFileKind::Bank, false,
-                      buffer.data(), read) &&
-        ApplyChunk(buffer.data(), read, false)) {
+    if (ReadChunkFile(system.MakePath("FactoryBank.fxb"), EChunkFileKind::Bank, false, mFileChunk,
+                      read) &&
+        ApplyChunk(mFileChunk, read, false)) {
         mPrograms.SetBankName("FactoryBank");
         return true;
     }
@@ -629,10 +627,9 @@ bool CVSTSynth::loadBankFile()
     std::string path;
     if (!dialog.ChooseBank(false, path))
         return false;
-    std::vector<uint8_t> buffer(CVSTProgram::kBankChunkSize, 0);
     size_t read = 0;
-    if (!ReadChunkFile(path.c_str(), EChunkFileKind::Bank, true, buffer.data(), read) ||
-        !ApplyChunk(buffer.data(), read, false))
+    if (!ReadChunkFile(path.c_str(), EChunkFileKind::Bank, true, mFileChunk, read) ||
+        !ApplyChunk(mFileChunk, read, false))
         return false;
     mPrograms.SetBankName(dialog.GetBankTitle().c_str());
     return true;
@@ -644,10 +641,9 @@ bool CVSTSynth::loadPresetFile()
     std::string path;
     if (!dialog.ChoosePreset(false, path))
         return false;
-    std::vector<uint8_t> buffer(CVSTProgram::kProgramChunkSize, 0);
     size_t read = 0;
-    return ReadChunkFile(path.c_str(), EChunkFileKind::Program, true, buffer.data(), read) &&
-           ApplyChunk(buffer.data(), read, true);
+    return ReadChunkFile(path.c_str(), EChunkFileKind::Program, true, mFileChunk, read) &&
+           ApplyChunk(mFileChunk, read, true);
 }
 
 bool CVSTSynth::saveBankFile()

@@ -217,6 +217,9 @@ private:
     CEngine mEngine;
     CPIBase mParameters;
     CVSTProgram mPrograms;
+    // User-interface thread: the chunk a bank or program file is read into before it is applied.
+    // Held for the instance's life because a bank chunk is too large to allocate on every load.
+    uint8_t mFileChunk[CVSTProgram::kBankChunkSize] = {};
     ofile::CAnalysisBrowser mAnalysisBrowser;
     CPresetBrowser mPresetBrowser;
     CMIDI* mMidi = nullptr;
