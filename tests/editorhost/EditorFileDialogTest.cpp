@@ -75,19 +75,19 @@ protected:
         mPath.emplace("PATH", (mBin + ":/usr/bin:/bin").c_str());
         mDisplay.emplace("DISPLAY", ":77");
         mPrevious = platform::SetFileDialogProvider(&platform::DesktopDialogs());
-        synth.host.vendor = "Other";
-        ASSERT_TRUE(synth.Open());
-        ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
-        editor = synth.Synth().GetEditorHost();
-        head = synth.Synth().GetEditorHost()->GetViewManager();
-        ASSERT_NE(head, nullptr);
+        mSynth.host.vendor = "Other";
+        ASSERT_TRUE(mSynth.Open());
+        ASSERT_EQ(mSynth.Dispatch(effEditOpen), 1);
+        mEditor = mSynth.Synth().GetEditorHost();
+        mHead = mSynth.Synth().GetEditorHost()->GetViewManager();
+        ASSERT_NE(mHead, nullptr);
     }
 
     void TearDown() override
     {
-        if (synth.IsOpen())
-            synth.Dispatch(effEditClose);
-        synth.Close();
+        if (mSynth.IsOpen())
+            mSynth.Dispatch(effEditClose);
+        mSynth.Close();
         platform::SetFileDialogProvider(mPrevious);
     }
 
@@ -110,7 +110,7 @@ protected:
     }
 
     // Opens the record-file dialog as the editor's RECORD button does.
-    void OpenRecordDialog() { editor->setValue(kParamTypeRecorder, 0, 1.0f); }
+    void OpenRecordDialog() { mEditor->setValue(kParamTypeRecorder, 0, 1.0f); }
 
     // Idle ticks (5 ms apart) until the view no longer waits or `limit` passed: the ticks served
     // and the longest one.
@@ -126,12 +126,12 @@ protected:
         while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
                limit) {
             const auto t0 = std::chrono::steady_clock::now();
-            synth.Dispatch(effEditIdle);
+            mSynth.Dispatch(effEditIdle);
             const double took =
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             ticks.served += 1;
             ticks.longest = std::max(ticks.longest, took);
-            if (head->GetWaitMessage().empty())
+            if (mHead->GetWaitMessage().empty())
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
@@ -142,7 +142,7 @@ protected:
     pid_t WaitForChooser()
     {
         for (int i = 0; i < 1000 && ChooserPid() == 0; ++i) {
-            synth.Dispatch(effEditIdle);
+            mSynth.Dispatch(effEditIdle);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return ChooserPid();
@@ -162,9 +162,9 @@ protected:
     std::optional<ScopedEnv> mPath;
     std::optional<ScopedEnv> mDisplay;
     platform::IFileDialogProvider* mPrevious = nullptr;
-    TestSynth synth;
-    CVSTEditor* editor = nullptr;
-    GUIHead* head = nullptr;
+    TestSynth mSynth;
+    CVSTEditor* mEditor = nullptr;
+    GUIHead* mHead = nullptr;
 };
 
 TEST_F(EditorFileDialogs, ADialogThatTakesASecondLeavesTheIdleTicksRunningAndItsFileIsUsed)
@@ -177,10 +177,10 @@ TEST_F(EditorFileDialogs, ADialogThatTakesASecondLeavesTheIdleTicksRunningAndIts
     std::ofstream(answer) << chosen << "\n";
     WriteChooser("sleep 1\ncat '" + answer + "'");
     OpenRecordDialog();
-    synth.Dispatch(effEditIdle);
-    EXPECT_FALSE(head->GetWaitMessage().empty());
+    mSynth.Dispatch(effEditIdle);
+    EXPECT_FALSE(mHead->GetWaitMessage().empty());
     const Ticks ticks = IdleWhileWaiting(10.0);
-    EXPECT_TRUE(head->GetWaitMessage().empty()) << "the answer came within 10 s";
+    EXPECT_TRUE(mHead->GetWaitMessage().empty()) << "the answer came within 10 s";
     EXPECT_GE(ticks.served, 50) << "the editor served its ticks while the dialog was open";
     EXPECT_LT(ticks.longest, 0.2);
     struct stat st;
@@ -196,38 +196,38 @@ TEST_F(EditorFileDialogs, EscapeOrClosingTheEditorEndsTheDialogAndReapsIt)
     for (const char* how : {"escape", "close", "cancelled"}) {
         std::remove(mPidFile.c_str());
         WriteChooser(std::string(how) == "cancelled" ? "exit 1" : "exec sleep 30");
-        if (!synth.Synth().GetEditorHost()->isOpen()) {
-            ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
-            head = synth.Synth().GetEditorHost()->GetViewManager();
+        if (!mSynth.Synth().GetEditorHost()->isOpen()) {
+            ASSERT_EQ(mSynth.Dispatch(effEditOpen), 1);
+            mHead = mSynth.Synth().GetEditorHost()->GetViewManager();
         }
         OpenRecordDialog();
         const pid_t pid = WaitForChooser();
         ASSERT_GT(pid, 0) << how;
         const std::string title = [&] {
             char text[64] = {};
-            editor->getValueText(kParamTypeRecorder, 0, text);
+            mEditor->getValueText(kParamTypeRecorder, 0, text);
             return std::string(text);
         }();
         if (std::string(how) == "escape") {
-            ASSERT_FALSE(head->GetWaitMessage().empty());
-            synth.Dispatch(effEditKeyDown, 0, kHostEscape);
-            EXPECT_TRUE(head->GetWaitMessage().empty());
+            ASSERT_FALSE(mHead->GetWaitMessage().empty());
+            mSynth.Dispatch(effEditKeyDown, 0, kHostEscape);
+            EXPECT_TRUE(mHead->GetWaitMessage().empty());
         } else if (std::string(how) == "close") {
-            synth.Dispatch(effEditClose);
+            mSynth.Dispatch(effEditClose);
         } else {
             IdleWhileWaiting(5.0);
-            EXPECT_TRUE(head->GetWaitMessage().empty());
+            EXPECT_TRUE(mHead->GetWaitMessage().empty());
         }
         EXPECT_TRUE(ProcessGone(pid)) << how;
         char text[64] = {};
-        editor->getValueText(kParamTypeRecorder, 0, text);
+        mEditor->getValueText(kParamTypeRecorder, 0, text);
         EXPECT_EQ(std::string(text), title) << how << ": the recorder's file stays";
     }
     // Nothing is left open: another dialog starts.
     std::remove(mPidFile.c_str());
     WriteChooser("exit 1");
-    ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
-    head = synth.Synth().GetEditorHost()->GetViewManager();
+    ASSERT_EQ(mSynth.Dispatch(effEditOpen), 1);
+    mHead = mSynth.Synth().GetEditorHost()->GetViewManager();
     OpenRecordDialog();
     EXPECT_GT(WaitForChooser(), 0);
 }
@@ -242,15 +242,15 @@ protected:
     std::vector<float> HostValues()
     {
         std::vector<float> values;
-        for (int i = 0; i < synth.Effect()->numParams; ++i)
-            values.push_back(synth.GetParameter(i));
+        for (int i = 0; i < mSynth.Effect()->numParams; ++i)
+            values.push_back(mSynth.GetParameter(i));
         return values;
     }
 
     // The window's middle band, where the waiting message stands, as the window shows it.
     Picture Middle()
     {
-        const Picture window = CaptureWindow(editor->GetWindow());
+        const Picture window = CaptureWindow(mEditor->GetWindow());
         return window.Crop(GUIRect{window.width / 2 - 200, window.height / 2 - 12,
                                    window.width / 2 + 200, window.height / 2 + 12});
     }
@@ -259,15 +259,15 @@ protected:
     // it, all as the editor's window hands them on.
     void HandleKnob(const GUIObject& knob)
     {
-        CWindowInput* input = editor->GetWindowInput();
+        CWindowInput* input = mEditor->GetWindowInput();
         const GUIPoint at{knob.x + knob.width / 2, knob.y + knob.height / 2};
         input->OnMouseDown(GUIObject::kMouseLeft, at);
         for (int dy = 4; dy <= 40; dy += 4) {
             input->OnMouseMove(GUIObject::kMouseLeft, GUIPoint{at.x, at.y - dy});
-            synth.Dispatch(effEditIdle);
+            mSynth.Dispatch(effEditIdle);
         }
         input->OnMouseUp(0, GUIPoint{at.x, at.y - 40});
-        synth.Dispatch(effEditIdle);
+        mSynth.Dispatch(effEditIdle);
     }
 };
 
@@ -278,7 +278,7 @@ TEST_F(EditorFileDialogsOnLayout, WhileADialogIsOpenTheViewShowsThatItWaitsAndIg
     // window's middle shows the waiting message instead of the page. Once the chooser answers,
     // the recorder has the chosen file, the page is back, and the same drag moves the knob.
     const GUIObject* knob = nullptr;
-    for (const auto& object : head->GetObjects())
+    for (const auto& object : mHead->GetObjects())
         if (object->HasTag("KNOB") && object->IsVisible()) {
             knob = object.get();
             break;
@@ -287,36 +287,36 @@ TEST_F(EditorFileDialogsOnLayout, WhileADialogIsOpenTheViewShowsThatItWaitsAndIg
     const std::string release = mTemp.Root() + "/release";
     const std::string chosen = mTemp.Root() + "/take.wav";
     WriteChooser("while [ ! -e '" + release + "' ]; do sleep 0.01; done\necho '" + chosen + "'");
-    synth.Dispatch(effEditIdle);
+    mSynth.Dispatch(effEditIdle);
     const Picture page = Middle();
     const std::vector<float> before = HostValues();
-    synth.host.editCalls.clear();
+    mSynth.host.editCalls.clear();
 
     OpenRecordDialog();
     ASSERT_GT(WaitForChooser(), 0);
-    EXPECT_FALSE(head->GetWaitMessage().empty());
+    EXPECT_FALSE(mHead->GetWaitMessage().empty());
     EXPECT_FALSE(PicturesMatch(Middle(), page)) << "the window shows that it waits";
     HandleKnob(*knob);
-    CWindowInput* input = editor->GetWindowInput();
+    CWindowInput* input = mEditor->GetWindowInput();
     const GUIPoint at{knob->x + knob->width / 2, knob->y + knob->height / 2};
     input->OnDoubleClick(GUIObject::kMouseLeft, at);
     input->OnMouseUp(0, at);
     input->OnContextMenu(at);
-    synth.Dispatch(effEditIdle);
+    mSynth.Dispatch(effEditIdle);
     EXPECT_FALSE(input->WantsKeyboard()) << "no menu opened";
     EXPECT_EQ(HostValues(), before);
-    EXPECT_TRUE(synth.host.editCalls.empty());
-    EXPECT_FALSE(head->GetWaitMessage().empty()) << "the dialog is still open";
+    EXPECT_TRUE(mSynth.host.editCalls.empty());
+    EXPECT_FALSE(mHead->GetWaitMessage().empty()) << "the dialog is still open";
 
     std::ofstream(release) << "go\n";
     IdleWhileWaiting(10.0);
-    ASSERT_TRUE(head->GetWaitMessage().empty());
+    ASSERT_TRUE(mHead->GetWaitMessage().empty());
     struct stat st;
     EXPECT_EQ(stat(chosen.c_str(), &st), 0) << "the recorder opened the chosen file";
     EXPECT_TRUE(PicturesMatch(Middle(), page)) << "the waiting message is gone";
     HandleKnob(*knob);
     EXPECT_NE(HostValues(), before) << "the drag moves the knob once the dialog is closed";
-    EXPECT_FALSE(synth.host.editCalls.empty());
+    EXPECT_FALSE(mSynth.host.editCalls.empty());
 }
 
 } // namespace
