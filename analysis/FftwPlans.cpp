@@ -11,7 +11,8 @@ fftwf_plan CFftwPlans::RealForward(int n)
     if (n < 2)
         return nullptr;
     const std::lock_guard<std::mutex> lock(FftwPlannerMutex());
-    static std::map<int, fftwf_plan> plans;
+    // Kept for the process's life and never destroyed: a plan may be asked for until exit.
+    static auto& plans = *new std::map<int, fftwf_plan>;
     const auto found = plans.find(n);
     if (found != plans.end())
         return found->second;
@@ -32,7 +33,7 @@ fftw_plan CFftwPlans::RealForwardDouble(int n)
     if (n < 2)
         return nullptr;
     const std::lock_guard<std::mutex> lock(FftwPlannerMutex());
-    static std::map<int, fftw_plan> plans;
+    static auto& plans = *new std::map<int, fftw_plan>;
     const auto found = plans.find(n);
     if (found != plans.end())
         return found->second;
