@@ -10,13 +10,12 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 using namespace ODSP;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // The sizes the sample analyser uses: sinusoidal window 4097, residual 513, hop 256.
 SMSAnalysisConfig AnalyserConfig(int sinWindow = 4097, int resWindow = 513, int hop = 256)
@@ -66,7 +65,7 @@ std::vector<float> Harmonic(double f0, TSize n, double rate = 44100)
     for (TSize i = 0; i < n; ++i) {
         double v = 0;
         for (int k = 1; k <= 5; ++k)
-            v += 0.5 / k * std::sin(2 * kPi * k * f0 * i / rate);
+            v += 0.5 / k * std::sin(2 * std::numbers::pi * k * f0 * i / rate);
         s[i] = static_cast<float>(v);
     }
     return s;

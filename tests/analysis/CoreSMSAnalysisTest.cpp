@@ -8,16 +8,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 using namespace ODSP;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kHop = 256;
 
-SMSAnalysisConfig AnalyserConfig()
+SMSAnalysisConfig DefaultAnalyserConfig()
 {
     SMSAnalysisConfig c;
     c.SetSamplingRate(44100);
@@ -55,7 +55,7 @@ struct Analysis : testing::Test
     std::unique_ptr<SMSAnalysis> analysis = std::make_unique<SMSAnalysis>();
     void SetUp() override
     {
-        analysis->Configure(AnalyserConfig());
+        analysis->Configure(DefaultAnalyserConfig());
         analysis->Start();
         ASSERT_EQ(analysis->GetExecState(), Processing::Running) << analysis->GetStatus();
     }
@@ -71,7 +71,7 @@ TEST_F(Analysis, FrameCountTimingAndTheStepsBeforeTheFirstFrame)
         int frames;
     } cases[] = {{0, 1}, {10 * kHop, 11}, {10 * kHop - 1, 10}, {10 * kHop + 100, 11}, {3000, 12}};
     for (const Case& c : cases) {
-        analysis->Configure(AnalyserConfig());
+        analysis->Configure(DefaultAnalyserConfig());
         analysis->Start();
         Segment segment = SegmentOf(std::vector<float>(static_cast<std::size_t>(c.samples), 0.0f));
         for (int step = 0; step < 7; ++step) {
@@ -140,7 +140,8 @@ TEST_F(Analysis, HarmonicSoundGivesHarmonicFramesWithTheFundamental)
     for (std::size_t i = 0; i < sound.size(); ++i) {
         double v = 0;
         for (int h = 1; h <= 4; ++h)
-            v += 0.4 / h * std::sin(2 * kPi * h * f0 * static_cast<double>(i) / 44100.0);
+            v += 0.4 / h *
+                 std::sin(2 * std::numbers::pi * h * f0 * static_cast<double>(i) / 44100.0);
         sound[i] = static_cast<float>(v);
     }
     Segment segment = SegmentOf(sound);
@@ -165,7 +166,7 @@ TEST_F(Analysis, LeanFramesKeepTheSameResultsWithoutBranchSpectraOrAudio)
     std::vector<float> sound(9000, 0.0f);
     double phase = 0;
     for (std::size_t i = 1500; i < sound.size(); ++i) {
-        phase += 2 * kPi * (250.0 + 0.01 * static_cast<double>(i)) / 44100.0;
+        phase += 2 * std::numbers::pi * (250.0 + 0.01 * static_cast<double>(i)) / 44100.0;
         for (int h = 1; h <= 5; ++h)
             sound[i] += static_cast<float>(0.3 / h * std::sin(h * phase));
     }
@@ -173,7 +174,7 @@ TEST_F(Analysis, LeanFramesKeepTheSameResultsWithoutBranchSpectraOrAudio)
     RunToEnd(*analysis, full);
     SMSAnalysis lean;
     lean.SetKeepsBranchSpectra(false);
-    lean.Configure(AnalyserConfig());
+    lean.Configure(DefaultAnalyserConfig());
     lean.Start();
     Segment kept = SegmentOf(sound);
     RunToEnd(lean, kept);
@@ -230,7 +231,7 @@ TEST_F(Analysis, ConfigurationStartsANewStreamWithItsHop)
         analysis->Do(segment);
     EXPECT_EQ(analysis->GetBlockCount(), 3);
 
-    SMSAnalysisConfig c = AnalyserConfig();
+    SMSAnalysisConfig c = DefaultAnalyserConfig();
     c.SetHopSize(128);
     EXPECT_EQ(c.GetResSpectralAnalysis().GetprHopSize(), 128);
     analysis->Configure(c);

@@ -16,6 +16,7 @@
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
+#include <numbers>
 #include <sndfile.h>
 
 #include <cmath>
@@ -28,14 +29,13 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kRate = 44100;
+constexpr int kSampleRate = 44100;
 
 void WriteWav(const std::string& path, const std::vector<float>& interleaved, int channels,
               int format)
 {
     SF_INFO info{};
-    info.samplerate = kRate;
+    info.samplerate = kSampleRate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | format;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -50,7 +50,8 @@ double Harmonic(double f0, size_t i)
 {
     double v = 0;
     for (int k = 1; k <= 6; ++k)
-        v += 0.3 / k * std::sin(2 * kPi * k * f0 * static_cast<double>(i) / kRate);
+        v += 0.3 / k *
+             std::sin(2 * std::numbers::pi * k * f0 * static_cast<double>(i) / kSampleRate);
     return v;
 }
 
@@ -139,9 +140,9 @@ TEST(ParamFilter, UnitStepFollowsTheStatedSections)
 TEST(PartialTrackerPan, LogRatioTable)
 {
     CSMSAnalyzer analyzer;
-    analyzer.SetHQFile(false, kRate, 1.0);
+    analyzer.SetHQFile(false, kSampleRate, 1.0);
     EXPECT_EQ(analyzer.LogRatio(1.0, 5.0), 0.0f);
-    analyzer.SetHQFile(true, kRate, 1.0);
+    analyzer.SetHQFile(true, kSampleRate, 1.0);
     struct Case
     {
         double a, b;
@@ -163,12 +164,12 @@ TEST(PartialTrackerPeaks, QuietBlockHasNoPeaksAndASineIsFound)
 {
     CSMSAnalyzer analyzer;
     analyzer.InitWindow(4096);
-    analyzer.SetHQFile(false, kRate, 1.0);
+    analyzer.SetHQFile(false, kSampleRate, 1.0);
     const double hz = 1000.3;
     for (int amplitude = 0; amplitude < 2; ++amplitude) {
         const double level = amplitude == 0 ? 0.0099 : 0.5;
         for (int i = 0; i < 4096; ++i)
-            analyzer.HQLeft()[i] = level * std::sin(2 * kPi * hz * i / kRate);
+            analyzer.HQLeft()[i] = level * std::sin(2 * std::numbers::pi * hz * i / kSampleRate);
         const bool content = analyzer.AnalyseFrame();
         if (amplitude == 0) {
             EXPECT_FALSE(content);
@@ -180,7 +181,7 @@ TEST(PartialTrackerPeaks, QuietBlockHasNoPeaksAndASineIsFound)
     }
     ASSERT_GE(analyzer.Tracks().TrackCount(), 1);
     const CPartialList* loudest = analyzer.Tracks().NextAmp();
-    EXPECT_NEAR(loudest->lastFreq, hz, 0.1 * kRate / 4096.0);
+    EXPECT_NEAR(loudest->lastFreq, hz, 0.1 * kSampleRate / 4096.0);
     EXPECT_GT(analyzer.Tracks().Rms(0), 0.0f);
 }
 
@@ -298,7 +299,8 @@ TEST_F(PartialTracker, ImportPrunesFillsGapsAndFindsTheStart)
                 c->AddPoint(880.0f, 0.25f, 0.0f, true);
         }
     }
-    mPi->ImportPartialTracks(head, 0, false, 3.0f, false, 256.0f / kRate, "../../x\\evil.wav");
+    mPi->ImportPartialTracks(head, 0, false, 3.0f, false, 256.0f / kSampleRate,
+                             "../../x\\evil.wav");
     CResynator& r = Part();
     ASSERT_TRUE(r.HasData());
     EXPECT_STREQ(r.GetName(), "evil.wav.ord");
@@ -342,7 +344,7 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<float> samples;
-        for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
+        for (size_t i = 0; i < static_cast<size_t>(kSampleRate); ++i)
             for (int ch = 0; ch < c.channels; ++ch)
                 samples.push_back(static_cast<float>(Harmonic(f0, i)));
         const std::string path = mSounds + c.name;
@@ -365,7 +367,7 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
         EXPECT_EQ(back.GetPartialCount(), r.GetPartialCount());
 
         const int mid = r.GetFrameCount() / 2;
-        const double bin = static_cast<double>(kRate) / 4096.0;
+        const double bin = static_cast<double>(kSampleRate) / 4096.0;
         for (int k = 1; k <= 6; ++k) {
             double nearest = 1e9;
             for (int j = 1; j < r.GetPartialCount(); ++j)
@@ -381,7 +383,7 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
 TEST_F(PartialTracker, TracksPastTheBudgetStopTheAnalysisAndKeepThePart)
 {
     std::vector<float> samples;
-    for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
+    for (size_t i = 0; i < static_cast<size_t>(kSampleRate); ++i)
         samples.push_back(static_cast<float>(Harmonic(220.0, i)));
     const std::string path = mSounds + "tone.wav";
     WriteWav(path, samples, 1, SF_FORMAT_PCM_16);
@@ -419,7 +421,7 @@ TEST_F(PartialTracker, TracksPastTheBudgetStopTheAnalysisAndKeepThePart)
 TEST_F(PartialTracker, HardLeftStereoGivesLeftPans)
 {
     std::vector<float> samples;
-    for (size_t i = 0; i < static_cast<size_t>(kRate); ++i) {
+    for (size_t i = 0; i < static_cast<size_t>(kSampleRate); ++i) {
         samples.push_back(static_cast<float>(Harmonic(330.0, i)));
         samples.push_back(0.0f);
     }
@@ -441,7 +443,7 @@ TEST_F(PartialTracker, HarmonicToneGivesItsFundamental)
     for (double f0 : {110.0, 220.0, 440.0}) {
         SCOPED_TRACE(f0);
         std::vector<float> samples;
-        for (size_t i = 0; i < static_cast<size_t>(kRate); ++i)
+        for (size_t i = 0; i < static_cast<size_t>(kSampleRate); ++i)
             samples.push_back(static_cast<float>(Harmonic(f0, i)));
         const std::string path = mSounds + "f0.wav";
         WriteWav(path, samples, 1, SF_FORMAT_PCM_16);

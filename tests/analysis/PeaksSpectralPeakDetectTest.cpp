@@ -7,13 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace {
 
 using namespace ODSP;
-
-constexpr double kPi = 3.14159265358979323846;
 
 // A dB spectrum of the given magnitudes over range Hz; phases 0 unless given.
 Spectrum MakeDBSpectrum(const std::vector<float>& mags, float range = 22050,
@@ -278,11 +277,11 @@ TEST(SpectralPeakDetect, PhaseIsUnwrappedAcrossPi)
         const double from = p >= 0 ? c.top : c.before;
         const double to = p >= 0 ? c.after : c.top;
         double step = to - from;
-        step -= 2 * kPi * std::round(step / (2 * kPi)); // the short way
+        step -= 2 * std::numbers::pi * std::round(step / (2 * std::numbers::pi)); // the short way
         const double t = p >= 0 ? p : p + 1;
         const double expected = from + t * step;
         const double got = peaks.GetPhaseBuffer()[0];
-        const double diff = std::remainder(got - expected, 2 * kPi);
+        const double diff = std::remainder(got - expected, 2 * std::numbers::pi);
         EXPECT_NEAR(diff, 0.0, 1e-5) << c.before << " " << c.top << " " << c.after;
         EXPECT_GT(std::fabs(got), 2.5) << "interpolated through zero instead of across pi";
     }
@@ -366,13 +365,13 @@ Spectrum WindowedCosines(const std::vector<std::pair<double, double>>& partials,
     std::vector<double> x(window);
     double sum = 0;
     for (int i = 0; i < window; ++i) {
-        const double t = 2 * kPi * i / window;
+        const double t = 2 * std::numbers::pi * i / window;
         const double w =
             0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
         sum += w;
         double v = 0;
         for (const auto& [freq, amp] : partials)
-            v += amp * std::cos(2 * kPi * freq * i / rate);
+            v += amp * std::cos(2 * std::numbers::pi * freq * i / rate);
         x[i] = w * v;
     }
     SpectrumConfig cfg;
@@ -382,7 +381,7 @@ Spectrum WindowedCosines(const std::vector<std::pair<double, double>>& partials,
     for (int k = 0; k < bins; ++k) {
         double re = 0, im = 0;
         for (int i = 0; i < window; ++i) {
-            const double a = 2 * kPi * static_cast<double>(k) * i / fftSize;
+            const double a = 2 * std::numbers::pi * static_cast<double>(k) * i / fftSize;
             re += x[i] * std::cos(a);
             im -= x[i] * std::sin(a);
         }

@@ -17,7 +17,7 @@ struct PeakSpec
     TIndex track;
 };
 
-SpectralPeakArray MakePeaks(const std::vector<PeakSpec>& specs)
+SpectralPeakArray MakePhasedPeaks(const std::vector<PeakSpec>& specs)
 {
     SpectralPeakArray peaks;
     peaks.AddIndexArray();
@@ -105,7 +105,7 @@ TEST(PhaseManagement, AlignFollowsThePitchGrid)
     // whole grid step, and moves the grid on.
     PhaseManagement pm;
     pm.Configure(RuleConfig(EPhaseGeneration::eAlign));
-    SpectralPeakArray peaks = MakePeaks({{100, 0.5f, 0}, {250, 6.0f, 1}});
+    SpectralPeakArray peaks = MakePhasedPeaks({{100, 0.5f, 0}, {250, 6.0f, 1}});
 
     SendFrame(pm, 0.4f, 0);
     pm.Do(peaks);
@@ -137,7 +137,7 @@ TEST(PhaseManagement, AlignFollowsThePitchGrid)
 
     // A frame at or before the grid start restarts the grid there.
     SendFrame(pm, 0.3f, 200);
-    SpectralPeakArray still = MakePeaks({{100, 1.0f, 0}});
+    SpectralPeakArray still = MakePhasedPeaks({{100, 1.0f, 0}});
     pm.Do(still);
     EXPECT_EQ(pm.GetPeriodStart(), double(0.3f));
     EXPECT_EQ(still.GetPhaseBuffer()[0], 1.0f);
@@ -148,7 +148,7 @@ TEST(PhaseManagement, ContinuationAdvancesTracksAndStartsNewOnes)
     // The first frame measures time from 0; a continued track advances by pi*(f + f')*(t - L)
     // from its stored phase; a new track starts at 2*pi*f*(t - L); all reduced to [0, 2*pi).
     PhaseManagement pm;
-    SpectralPeakArray first = MakePeaks({{440, 3.0f, 0}, {880, 1.0f, 1}});
+    SpectralPeakArray first = MakePhasedPeaks({{440, 3.0f, 0}, {880, 1.0f, 1}});
     SendFrame(pm, 0.01f, 440);
     pm.Do(first);
     const double t1 = 0.01f;
@@ -160,7 +160,7 @@ TEST(PhaseManagement, ContinuationAdvancesTracksAndStartsNewOnes)
     EXPECT_EQ(pm.GetStoredFrame().GetPeakCount(), 2);
 
     // Track 1 moves to 900 Hz and comes first; track 7 is new; track 0 ends.
-    SpectralPeakArray second = MakePeaks({{900, 0, 1}, {310, 0, 7}});
+    SpectralPeakArray second = MakePhasedPeaks({{900, 0, 1}, {310, 0, 7}});
     SendFrame(pm, 0.02f, 440);
     pm.Do(second);
     const double dt = double(0.02f) - t1;
@@ -184,7 +184,7 @@ TEST(PhaseManagement, RandomTakesTableValuesAndContinuesStoredTracks)
     PhaseManagement pm;
     pm.Configure(RuleConfig(EPhaseGeneration::eContinuation, 2));
     pm.Init();
-    SpectralPeakArray seed = MakePeaks({{100, 0, 0}, {200, 0, 1}, {300, 0, 2}});
+    SpectralPeakArray seed = MakePhasedPeaks({{100, 0, 0}, {200, 0, 1}, {300, 0, 2}});
     SendFrame(pm, 0.005f, 100);
     pm.Do(seed); // stores three tracks, L = 0.005
     const float storedPhase2 = seed.GetPhaseBuffer()[2];
@@ -195,7 +195,7 @@ TEST(PhaseManagement, RandomTakesTableValuesAndContinuesStoredTracks)
     ASSERT_EQ(table.Size(), 2);
     // Two unknown tracks (none, and 12 beyond the three stored), track 2 continued, then a
     // fourth peak past the two-entry table.
-    SpectralPeakArray frame = MakePeaks({{50, 9, -1}, {60, 9, 12}, {310, 9, 2}, {70, 9, -1}});
+    SpectralPeakArray frame = MakePhasedPeaks({{50, 9, -1}, {60, 9, 12}, {310, 9, 2}, {70, 9, -1}});
     pm.Do(frame);
     EXPECT_EQ(frame.GetPhaseBuffer()[0], table[0]);
     EXPECT_EQ(frame.GetPhaseBuffer()[1], table[1]);
@@ -211,7 +211,7 @@ TEST(PhaseManagement, RandomTakesTableValuesAndContinuesStoredTracks)
     // Init forgets the stored tracks: the same track now starts from the table.
     pm.Init();
     EXPECT_EQ(pm.GetStoredFrame().GetPeakCount(), 0);
-    SpectralPeakArray again = MakePeaks({{310, 9, 2}});
+    SpectralPeakArray again = MakePhasedPeaks({{310, 9, 2}});
     pm.Do(again);
     EXPECT_EQ(again.GetPhaseBuffer()[0], pm.GetRandomTable()[0]);
 }
@@ -221,7 +221,7 @@ TEST(PhaseManagement, OtherRulesAndBarePeaksChangeNothing)
     // An unknown rule value and peaks without phases are passed over untouched.
     PhaseManagement pm;
     pm.Configure(RuleConfig(9));
-    SpectralPeakArray peaks = MakePeaks({{100, 1.25f, 0}});
+    SpectralPeakArray peaks = MakePhasedPeaks({{100, 1.25f, 0}});
     SendFrame(pm, 1.0f, 100);
     EXPECT_TRUE(pm.Do(peaks));
     EXPECT_EQ(peaks.GetPhaseBuffer()[0], 1.25f);

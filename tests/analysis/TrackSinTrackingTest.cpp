@@ -9,8 +9,8 @@ using namespace ODSP;
 
 namespace {
 
-SpectralPeakArray MakePeaks(const std::vector<float>& freqs, const std::vector<float>& mags = {},
-                            const std::vector<float>& phases = {})
+SpectralPeakArray MakePeaksAt(const std::vector<float>& freqs, const std::vector<float>& mags = {},
+                              const std::vector<float>& phases = {})
 {
     SpectralPeakArray peaks;
     peaks.SetPeakCount(static_cast<TSize>(freqs.size()));
@@ -112,7 +112,7 @@ TEST(SinTracking, InharmonicTrackNumbers)
         ConfigureTracker(tracker, c.threshold, c.maxSines, false);
         SpectralPeakArray out;
         for (const auto& frame : c.frames)
-            ASSERT_TRUE(tracker.Do(MakePeaks(frame), out)) << c.name;
+            ASSERT_TRUE(tracker.Do(MakePeaksAt(frame), out)) << c.name;
         EXPECT_EQ(Indices(out), c.lastIndices) << c.name;
         EXPECT_EQ(out.GetPeakCount(), static_cast<TSize>(c.lastIndices.size())) << c.name;
         EXPECT_EQ(tracker.GetNextTrackId(), c.nextId) << c.name;
@@ -129,7 +129,7 @@ TEST(SinTracking, OutputCopiesPeaksAndMarksIndex)
     out.RemovePhaseBuffer();
     out.RemoveBinPosBuffer();
     out.UpdateLayout();
-    ASSERT_TRUE(tracker.Do(MakePeaks({100, 200}, {-3, -6}, {0.5f, 1.5f}), out));
+    ASSERT_TRUE(tracker.Do(MakePeaksAt({100, 200}, {-3, -6}, {0.5f, 1.5f}), out));
     ASSERT_TRUE(out.HasIndexArray() && out.HasPhaseBuffer() && out.HasBinPosBuffer() &&
                 out.HasBinWidthBuffer());
     EXPECT_FALSE(out.IsIndexUpToDate());
@@ -138,7 +138,7 @@ TEST(SinTracking, OutputCopiesPeaksAndMarksIndex)
     EXPECT_FLOAT_EQ(out.GetBinPosBuffer()[1], 200.0f / 43.0f);
     EXPECT_FLOAT_EQ(out.GetBinWidthBuffer()[1], 3.0f);
 
-    ASSERT_TRUE(tracker.Do(MakePeaks({102, 197}, {-4, -7}, {0.25f, 2.5f}), out));
+    ASSERT_TRUE(tracker.Do(MakePeaksAt({102, 197}, {-4, -7}, {0.25f, 2.5f}), out));
     EXPECT_TRUE(out.IsIndexUpToDate());
     EXPECT_EQ(Indices(out), (std::vector<TIndex>{0, 1}));
     EXPECT_EQ(Freqs(out), (std::vector<float>{102, 197}));
@@ -201,7 +201,7 @@ TEST(SinTracking, HarmonicGrid)
         ConfigureTracker(tracker, c.threshold, c.maxSines, true);
         tracker.GetFundFreqControl().DoControl(c.f0);
         SpectralPeakArray out;
-        ASSERT_TRUE(tracker.Do(MakePeaks(c.peaks), out)) << c.name;
+        ASSERT_TRUE(tracker.Do(MakePeaksAt(c.peaks), out)) << c.name;
         EXPECT_EQ(Freqs(out), c.freqs) << c.name;
         std::vector<TIndex> grid;
         for (TIndex k = 0; k < c.maxSines; ++k) {
@@ -222,7 +222,7 @@ TEST(SinTracking, HarmonicGridIsRunningSum)
     const float f0 = 43.7f;
     tracker.GetFundFreqControl().DoControl(f0);
     SpectralPeakArray out;
-    ASSERT_TRUE(tracker.Do(MakePeaks({}), out));
+    ASSERT_TRUE(tracker.Do(MakePeaksAt({}), out));
     ASSERT_EQ(out.GetPeakCount(), 512);
     float h = 0;
     for (TIndex k = 0; k < 512; ++k) {
@@ -240,7 +240,7 @@ TEST(SinTracking, ModeSwitches)
         ConfigureTracker(tracker, 20, 4, true);
         tracker.GetFundFreqControl().DoControl(-5);
         SpectralPeakArray out;
-        tracker.Do(MakePeaks({100, 200}), out);
+        tracker.Do(MakePeaksAt({100, 200}), out);
         EXPECT_EQ(Indices(out), (std::vector<TIndex>{0, 1}));
         EXPECT_EQ(out.GetPeakCount(), 2);
     }
@@ -249,7 +249,7 @@ TEST(SinTracking, ModeSwitches)
         ConfigureTracker(tracker, 20, 4, false);
         tracker.GetFundFreqControl().DoControl(100);
         SpectralPeakArray out;
-        tracker.Do(MakePeaks({100, 200}), out);
+        tracker.Do(MakePeaksAt({100, 200}), out);
         EXPECT_EQ(out.GetPeakCount(), 2);
         EXPECT_FALSE(out.IsIndexUpToDate());
     }
@@ -257,12 +257,12 @@ TEST(SinTracking, ModeSwitches)
         SinTracking tracker; // free, harmonic, free: continues from the harmonic output
         ConfigureTracker(tracker, 20, 3, true);
         SpectralPeakArray out;
-        tracker.Do(MakePeaks({100, 200, 300}), out);
+        tracker.Do(MakePeaksAt({100, 200, 300}), out);
         EXPECT_EQ(tracker.GetNextTrackId(), 3);
         tracker.GetFundFreqControl().DoControl(100);
-        tracker.Do(MakePeaks({100, 200, 300}), out);
+        tracker.Do(MakePeaksAt({100, 200, 300}), out);
         tracker.GetFundFreqControl().DoControl(0);
-        tracker.Do(MakePeaks({100, 200, 450}), out);
+        tracker.Do(MakePeaksAt({100, 200, 450}), out);
         EXPECT_EQ(Indices(out), (std::vector<TIndex>{0, 1, 3}));
         // Guides were freed at the switch: the new track took the first one.
         EXPECT_FALSE(tracker.GetGuides()[0].isFree);
@@ -276,9 +276,9 @@ TEST(SinTracking, ModeSwitches)
         ConfigureTracker(tracker, 20, 3, true);
         tracker.GetFundFreqControl().DoControl(100);
         SpectralPeakArray out;
-        tracker.Do(MakePeaks({100, 200, 300}), out);
+        tracker.Do(MakePeaksAt({100, 200, 300}), out);
         tracker.GetFundFreqControl().DoControl(0);
-        tracker.Do(MakePeaks({105, 210, 300}), out);
+        tracker.Do(MakePeaksAt({105, 210, 300}), out);
         EXPECT_EQ(Indices(out), (std::vector<TIndex>{0, 1, 2}));
         EXPECT_FALSE(out.IsIndexUpToDate()); // a first frame: every track born anew
         EXPECT_EQ(tracker.GetNextTrackId(), 3);
@@ -290,21 +290,21 @@ TEST(SinTracking, ReconfigureRestartsIdentifiers)
 {
     SinTracking tracker;
     SpectralPeakArray out;
-    tracker.Do(MakePeaks({100, 200}), out);
-    tracker.Do(MakePeaks({500, 900}), out);
+    tracker.Do(MakePeaksAt({100, 200}), out);
+    tracker.Do(MakePeaksAt({500, 900}), out);
     EXPECT_EQ(Indices(out), (std::vector<TIndex>{2, 3}));
     ConfigureTracker(tracker, 20, 8, false);
     EXPECT_EQ(tracker.GetGuides().Size(), 8);
-    tracker.Do(MakePeaks({500, 900}), out);
+    tracker.Do(MakePeaksAt({500, 900}), out);
     EXPECT_EQ(Indices(out), (std::vector<TIndex>{0, 1}));
     EXPECT_FALSE(out.IsIndexUpToDate());
     // No guides at all: nothing can be tracked, nothing breaks.
     ConfigureTracker(tracker, 20, 0, false);
-    tracker.Do(MakePeaks({500, 900}), out);
+    tracker.Do(MakePeaksAt({500, 900}), out);
     EXPECT_EQ(out.GetPeakCount(), 0);
     ConfigureTracker(tracker, 20, 0, true);
     tracker.GetFundFreqControl().DoControl(100);
-    tracker.Do(MakePeaks({500, 900}), out);
+    tracker.Do(MakePeaksAt({500, 900}), out);
     EXPECT_EQ(out.GetPeakCount(), 0);
 }
 
@@ -313,8 +313,8 @@ TEST(SinTracking, PeakAtZeroHertzEndsItsTrack)
 {
     SinTracking tracker;
     SpectralPeakArray out;
-    tracker.Do(MakePeaks({0, 200}), out);
-    tracker.Do(MakePeaks({0, 201}), out);
+    tracker.Do(MakePeaksAt({0, 200}), out);
+    tracker.Do(MakePeaksAt({0, 201}), out);
     EXPECT_EQ(Indices(out), (std::vector<TIndex>{2, 1}));
 }
 
@@ -329,7 +329,7 @@ TEST(SinTracking, PortForm)
     const std::vector<std::vector<float>> frames = {{100, 200}, {101, 260}};
     const std::vector<std::vector<TIndex>> expected = {{0, 1}, {0, 2}};
     for (std::size_t f = 0; f < frames.size(); ++f) {
-        source.GetData() = MakePeaks(frames[f]);
+        source.GetData() = MakePeaksAt(frames[f]);
         source.Produce();
         ASSERT_TRUE(tracker.GetInput().CanConsume());
         ASSERT_TRUE(tracker.Do());

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 using namespace ODSP;
 
 namespace {
-
-const float kPi = 3.14159265f;
 
 // A spectrum of the given size holding the representations named by the letters of kinds:
 // m MagPhase, c Complex, p Polar, b break-point functions.
@@ -132,13 +131,13 @@ TEST(SpectrumCombiner, AnalysisResidual)
     Spectrum in1 = MakeSpectrum("m", 4), in2 = MakeSpectrum("c", 4), out = MakeSpectrum("m", 4);
     sub.SetProtocols(in1, in2, out);
     ASSERT_EQ(sub.GetProtocol(), 0);
-    SetMagPhase(in1, {1, 1, 1, 2}, {0, 0, 0, kPi / 2});
+    SetMagPhase(in1, {1, 1, 1, 2}, {0, 0, 0, std::numbers::pi_v<float> / 2});
     const Complex values[] = {{1, 0}, {0.5f, 0}, {0, 1}, {0, 1}};
     for (TIndex i = 0; i < 4; ++i)
         in2.GetComplexArray()[i] = values[i];
     ASSERT_TRUE(sub.Do(in1, in2, out));
     const float mag[] = {0, 0.5f, std::sqrt(2.0f), 1};
-    const float phase[] = {0, 0, -kPi / 4, kPi / 2};
+    const float phase[] = {0, 0, -std::numbers::pi_v<float> / 4, std::numbers::pi_v<float> / 2};
     for (TIndex i = 0; i < 4; ++i) {
         EXPECT_NEAR(out.GetMagBuffer()[i], mag[i], 1e-6) << i;
         EXPECT_NEAR(out.GetPhaseBuffer()[i], phase[i], 1e-6) << i;

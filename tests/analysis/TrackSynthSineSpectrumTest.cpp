@@ -16,7 +16,7 @@ namespace {
 
 // 257 bins at 32768 Hz: 64 Hz per bin exactly, so a bin's frequency lands on the bin.
 constexpr TSize kBins = 257;
-constexpr float kRate = 32768;
+constexpr float kSpectrumRate = 32768;
 constexpr float kHzPerBin = 64;
 
 double L(int i)
@@ -193,7 +193,7 @@ TEST(SynthSineSpectrum, RendersPeakLobes)
     };
     for (const Case& c : cases) {
         SynthSineSpectrum synth;
-        ConfigureSynth(synth, kBins, kRate);
+        ConfigureSynth(synth, kBins, kSpectrumRate);
         Spectrum out;
         ASSERT_TRUE(synth.Do(Peaks({c.bin * kHzPerBin}, {c.mag}, {c.phase}, c.log), out)) << c.name;
         ASSERT_EQ(out.GetComplexArray().Size(), kBins) << c.name;
@@ -215,7 +215,7 @@ TEST(SynthSineSpectrum, RendersPeakLobes)
 TEST(SynthSineSpectrum, PeaksAddAndFramesStartEmpty)
 {
     SynthSineSpectrum synth;
-    ConfigureSynth(synth, kBins, kRate);
+    ConfigureSynth(synth, kBins, kSpectrumRate);
     Spectrum out;
     synth.Do(Peaks({50 * kHzPerBin, 52 * kHzPerBin}, {0, -6.0206f}, {0, 0}), out);
     EXPECT_NEAR(out.GetComplexArray()[50].Real(), 1 + 0.5 * L(1024), 1e-5);
@@ -253,7 +253,7 @@ TEST(SynthSineSpectrum, OutputShape)
 TEST(SynthSineSpectrum, ZeroPaddingWidensLobe)
 {
     SynthSineSpectrum synth;
-    ConfigureSynth(synth, kBins, kRate, 1);
+    ConfigureSynth(synth, kBins, kSpectrumRate, 1);
     Spectrum out;
     synth.Do(Peaks({100 * kHzPerBin}, {0}, {0}), out);
     for (int offset = -7; offset <= 8; ++offset) {
@@ -272,7 +272,7 @@ TEST(SynthSineSpectrum, OutOfRangePeaksAndTinySpectra)
     const std::vector<float> freqs = {-1e9f, -3 * kHzPerBin, 0, 1.5f * kHzPerBin, 1e9f, nan, inf,
                                       -inf};
     for (TSize bins : {1, 2, 3, 4, 9})
-        for (float rate : {kRate, 100.0f}) {
+        for (float rate : {kSpectrumRate, 100.0f}) {
             SynthSineSpectrum synth;
             ConfigureSynth(synth, bins, rate);
             Spectrum out;
@@ -284,7 +284,7 @@ TEST(SynthSineSpectrum, OutOfRangePeaksAndTinySpectra)
             }
         }
     SynthSineSpectrum synth;
-    ConfigureSynth(synth, kBins, kRate);
+    ConfigureSynth(synth, kBins, kSpectrumRate);
     Spectrum out;
     synth.Do(Peaks({1e9f, -1e9f}, {0, 0}, {0, 0}), out);
     for (TIndex k = 0; k < kBins; ++k)
@@ -295,7 +295,7 @@ TEST(SynthSineSpectrum, OutOfRangePeaksAndTinySpectra)
 TEST(SynthSineSpectrum, PortForm)
 {
     SynthSineSpectrum synth;
-    ConfigureSynth(synth, kBins, kRate);
+    ConfigureSynth(synth, kBins, kSpectrumRate);
     OutPort<SpectralPeakArray> source("source", nullptr);
     InPort<Spectrum> sink("sink", nullptr);
     source.ConnectToIn(synth.GetInput());

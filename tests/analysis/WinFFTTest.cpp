@@ -10,13 +10,12 @@
 #include <cmath>
 #include <complex>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 using namespace ODSP;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 Audio Block(TSize n, double (*f)(TSize i, TSize n), float rate = 44100)
 {
@@ -53,7 +52,8 @@ std::complex<double> Dft(const Audio& a, TSize k)
     std::complex<double> sum = 0;
     const TSize n = a.GetSize();
     for (TSize i = 0; i < n; ++i)
-        sum += static_cast<double>(a.GetBuffer()[i]) * std::polar(1.0, -2 * kPi * k * i / n);
+        sum += static_cast<double>(a.GetBuffer()[i]) *
+               std::polar(1.0, -2 * std::numbers::pi * k * i / n);
     return sum;
 }
 
@@ -71,8 +71,10 @@ TEST(FFT, KnownSignalsGiveKnownBins)
     const Case cases[] = {
         {"impulse", 16, [](TSize i, TSize) { return i == 0 ? 1.0 : 0.0; }},
         {"constant", 16, [](TSize, TSize) { return 1.0; }},
-        {"cosine bin 1", 8, [](TSize i, TSize n) { return std::cos(2 * kPi * i / n); }},
-        {"sine bin 3", 32, [](TSize i, TSize n) { return std::sin(2 * kPi * 3 * i / n); }},
+        {"cosine bin 1", 8,
+         [](TSize i, TSize n) { return std::cos(2 * std::numbers::pi * i / n); }},
+        {"sine bin 3", 32,
+         [](TSize i, TSize n) { return std::sin(2 * std::numbers::pi * 3 * i / n); }},
         {"odd ramp", 5, [](TSize i, TSize) { return static_cast<double>(i + 1); }},
         {"odd noise-like", 33, [](TSize i, TSize) { return std::sin(i * i * 0.7) + 0.3; }},
         {"nyquist", 10, [](TSize i, TSize) { return i % 2 ? -1.0 : 1.0; }},
@@ -122,7 +124,8 @@ TEST(FFT, TextbookValues)
         EXPECT_NEAR(std::abs(std::complex<float>(constant.GetComplexArray()[k].Real(),
                                                  constant.GetComplexArray()[k].Imag())),
                     0.0, 1e-6);
-    const Spectrum cosine = run(8, [](TSize i, TSize n) { return std::cos(2 * kPi * i / n); });
+    const Spectrum cosine =
+        run(8, [](TSize i, TSize n) { return std::cos(2 * std::numbers::pi * i / n); });
     EXPECT_EQ(cosine.GetComplexArray().Size(), 5);
     EXPECT_NEAR(cosine.GetComplexArray()[1].Real(), 4.0, 1e-5);
     EXPECT_NEAR(cosine.GetComplexArray()[1].Imag(), 0.0, 1e-5);
@@ -155,8 +158,8 @@ TEST(FFT, FillsEveryRepresentationTheOutputHolds)
     const Audio in = Block(
         n,
         [](TSize i, TSize n) {
-            return 0.5 + std::cos(2 * kPi * 5 * i / n + 0.3) +
-                   0.25 * std::sin(2 * kPi * 11 * i / n);
+            return 0.5 + std::cos(2 * std::numbers::pi * 5 * i / n + 0.3) +
+                   0.25 * std::sin(2 * std::numbers::pi * 11 * i / n);
         },
         48000);
     for (const Case& c : cases) {

@@ -8,13 +8,12 @@
 
 #include <cmath>
 #include <complex>
+#include <numbers>
 #include <vector>
 
 using namespace ODSP;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 struct Tone
 {
@@ -30,7 +29,7 @@ Audio Tones(TSize n, const std::vector<Tone>& tones, double centre, float rate =
     for (TSize i = 0; i < n; ++i) {
         double v = 0;
         for (const Tone& t : tones)
-            v += t.amp * std::cos(2 * kPi * t.freq * (i - centre) / rate + t.phase);
+            v += t.amp * std::cos(2 * std::numbers::pi * t.freq * (i - centre) / rate + t.phase);
         a.GetBuffer()[i] = static_cast<float>(v);
     }
     return a;
@@ -197,7 +196,8 @@ TEST(SpectralAnalysis, SinusoidsAppearAtTheirBinAmplitudeAndCentrePhase)
         EXPECT_EQ(k, static_cast<TSize>(std::lround(c.freqInBins))) << c.window;
         if (c.freqInBins == std::floor(c.freqInBins)) {
             EXPECT_NEAR(out.GetMagBuffer()[k], c.amp, c.amp * c.ampTolerance) << c.window;
-            EXPECT_NEAR(std::remainder(out.GetPhaseBuffer()[k] - c.phase, 2 * kPi), 0.0, 0.02)
+            EXPECT_NEAR(std::remainder(out.GetPhaseBuffer()[k] - c.phase, 2 * std::numbers::pi),
+                        0.0, 0.02)
                 << c.window;
         }
     }
@@ -271,7 +271,7 @@ TEST(SpectralAnalysis, PortFormStreamsOneSpectrumPerHop)
         Audio& block = source.GetAudio();
         for (TSize i = 0; i < 256; ++i, ++written)
             block.GetBuffer()[i] =
-                static_cast<float>(0.8 * std::cos(2 * kPi * freq * written / 48000));
+                static_cast<float>(0.8 * std::cos(2 * std::numbers::pi * freq * written / 48000));
         source.Produce();
         if (!sa.CanProcess())
             continue;

@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <numeric>
 #include <vector>
 
 using namespace ODSP;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 double Sum(const DataArray& a)
 {
@@ -160,7 +159,7 @@ TEST(WindowGenerator, ShapesMatchTheirFormulas)
         for (TSize n : {8, 9, 1024, 1025}) {
             const DataArray w = Window(c.type, n);
             for (TSize i = 0; i < n; ++i) {
-                const double s = 2 * kPi * i / (n - 1);
+                const double s = 2 * std::numbers::pi * i / (n - 1);
                 const double expect = c.a[0] - c.a[1] * std::cos(s) + c.a[2] * std::cos(2 * s) -
                                       c.a[3] * std::cos(3 * s);
                 ASSERT_NEAR(w[i], expect, 1e-6) << "type " << c.type << " n " << n << " i " << i;
@@ -174,25 +173,26 @@ TEST(WindowGenerator, ShapesMatchTheirFormulas)
         const DataArray sine = Window(EWindowType::eSine, n);
         double likeSum = 0;
         for (TSize i = 0; i < n; ++i)
-            likeSum += 0.47 - 0.45 * std::cos(2 * kPi * i / (n - 1)) -
-                       0.01 * std::cos(4 * kPi * i / (n - 1)) -
-                       0.01 * std::cos(6 * kPi * i / (n - 1));
+            likeSum += 0.47 - 0.45 * std::cos(2 * std::numbers::pi * i / (n - 1)) -
+                       0.01 * std::cos(4 * std::numbers::pi * i / (n - 1)) -
+                       0.01 * std::cos(6 * std::numbers::pi * i / (n - 1));
         for (TSize i = 0; i < n; ++i) {
             const TSize j = (i < n / 2 || (n % 2 == 1 && i == n / 2)) ? i : n - 1 - i;
             const double d = (j - n * 0.5) / (n - 1);
             const double gauss =
                 (n % 2 == 1 && i == n / 2) ? 7.073553 : 7.07355302630646 * std::exp(-d * d / 0.045);
             ASSERT_NEAR(g[i], gauss, 1e-5) << "gaussian n " << n << " i " << i;
-            const double a = 2 * kPi * i / (n - 1);
+            const double a = 2 * std::numbers::pi * i / (n - 1);
             const double bhl =
                 0.47 - 0.45 * std::cos(a) - 0.01 * std::cos(2 * a) - 0.01 * std::cos(3 * a);
             ASSERT_NEAR(like[i], bhl / (likeSum * 0.5), 1e-6) << "like n " << n << " i " << i;
-            ASSERT_NEAR(sine[i], 1.0 + n * std::sin((i + 1) * kPi / (2.0 * n)), 1e-6 * n)
+            ASSERT_NEAR(sine[i], 1.0 + n * std::sin((i + 1) * std::numbers::pi / (2.0 * n)),
+                        1e-6 * n)
                 << "sine n " << n;
         }
         EXPECT_NEAR(Sum(like), 2.0, 1e-4) << n;
         EXPECT_NEAR(sine[n - 1], n + 1.0, 1e-6 * n);
-        EXPECT_NEAR(sine[0], 1.0 + kPi / 2, 0.01);
+        EXPECT_NEAR(sine[0], 1.0 + std::numbers::pi / 2, 0.01);
     }
 }
 

@@ -14,7 +14,7 @@
 #include "engine/MIDI.h"
 
 namespace {
-constexpr int kVoices = 8;
+constexpr int kArpVoices = 8;
 constexpr int kC4 = 60, kD4 = 62, kE4 = 64, kG4 = 67;
 constexpr int kC5 = 72, kE5 = 76, kG5 = 79;
 
@@ -44,12 +44,12 @@ protected:
         mEngine->Init();
         mEngine->Reset(-1);
         CEngineData& d = mEngine->Data;
-        d.VoiceCount = kVoices;
+        d.VoiceCount = kArpVoices;
         d.MixValues[0][4].i = 0; // channel 1
         d.MixValues[0][5].i = 0; // whole keyboard
         d.MixValues[0][6].i = 0;
-        d.MixValues[0][10].i = kVoices;
-        for (int v = 0; v < kVoices; ++v)
+        d.MixValues[0][10].i = kArpVoices;
+        for (int v = 0; v < kArpVoices; ++v)
             d.VoicePart[v] = 0;
         for (int k = 0; k < 4; ++k) {
             Row(117 + 7 * k).i = 0;
@@ -77,7 +77,7 @@ protected:
     {
         int key = -1;
         int count = 0;
-        for (int v = 0; v < kVoices; ++v) {
+        for (int v = 0; v < kArpVoices; ++v) {
             const VoiceRecord& voice = mEngine->Data.Voices[v];
             if (voice.KeyHeld == 1) {
                 key = voice.Key;
@@ -340,7 +340,7 @@ TEST_F(Arpeggiator, NewRunRestartsMidiSyncedLfos)
 {
     Row(106).i = 1; // LFO 1 "MIDI"
     Row(110).i = 0; // LFO 2 "Part"
-    VoiceRecord& other = mEngine->Data.Voices[kVoices - 1];
+    VoiceRecord& other = mEngine->Data.Voices[kArpVoices - 1];
     other.LfoPhase[0] = 12345;
     other.LfoPhase[1] = 54321;
     Configure(1, 1, 0, kUp);

@@ -15,8 +15,6 @@ using namespace controltest;
 
 namespace {
 
-constexpr uint32_t kPress = GUIObject::kMouseLeft;
-
 // A folder tree as a list model: rows in pre-order, a folder's children listed when it opens.
 class TreeModel : public CBrowser
 {

@@ -10,7 +10,6 @@ using namespace controltest;
 
 namespace {
 
-constexpr uint32_t kPress = GUIObject::kMouseLeft;
 constexpr uint32_t kOffColour = 0x202020;
 constexpr uint32_t kOnColour = 0x20E020;
 

@@ -23,6 +23,11 @@
 
 namespace controltest {
 
+// The mouse states the tests press with: the left button, alone and with a modifier.
+constexpr uint32_t kPress = GUIObject::kMouseLeft;
+constexpr uint32_t kShift = GUIObject::kMouseLeft | GUIObject::kMouseShift;
+constexpr uint32_t kCtrl = GUIObject::kMouseLeft | GUIObject::kMouseCtrl;
+
 // One call the host received.
 struct HostCall
 {

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr uint32_t kPress = GUIObject::kMouseLeft;
+constexpr uint32_t kLeftPress = GUIObject::kMouseLeft;
 
 // One plug-in instance switched on, its editor open without a parent window.
 class EditorControls : public ::testing::Test
@@ -120,9 +120,9 @@ TEST_F(EditorControls, KnobDragIsAutomatedInsideTheGesture)
     mHost.editCalls.clear();
     // Through the view manager's routing: the press captures the knob, the moves with the
     // button held drag it (also outside its rectangle), the release ends the gesture.
-    mHead->OnMouseDown(kPress, GUIPoint{110, 110});
-    mHead->OnMouseMove(kPress, GUIPoint{110, 80});
-    mHead->OnMouseMove(kPress, GUIPoint{110, 46});
+    mHead->OnMouseDown(kLeftPress, GUIPoint{110, 110});
+    mHead->OnMouseMove(kLeftPress, GUIPoint{110, 80});
+    mHead->OnMouseMove(kLeftPress, GUIPoint{110, 46});
     mHead->OnMouseUp(0, GUIPoint{110, 46});
     ASSERT_EQ(mHost.editCalls.size(), 4u);
     EXPECT_EQ(mHost.editCalls[0].opcode, audioMasterBeginEdit);
@@ -144,8 +144,8 @@ TEST_F(EditorControls, TempoFieldSetsTheTempoUntilTheHostGivesOne)
     // the host's tempo replaces it, and the field then shows the host's tempo.
     GUISpinBPM& tempo = Add<GUISpinBPM>("SBPM", kParamGroupValueType, 13, 400, 200, 60, 16);
     CVSTEditor& editor = *mSynth->GetEditorHost();
-    tempo.OnMouseDown(kPress, GUIPoint{405, 300});
-    tempo.OnDrag(kPress, GUIPoint{405, -1000});
+    tempo.OnMouseDown(kLeftPress, GUIPoint{405, 300});
+    tempo.OnDrag(kLeftPress, GUIPoint{405, -1000});
     tempo.OnMouseUp(0, GUIPoint{405, -1000});
     EXPECT_NEAR(editor.getValue(13, 0), 300.0f, 1.0f);
 
@@ -230,7 +230,7 @@ TEST_F(EditorControls, NextPresetButtonActsOnEveryPress)
     };
     const int first = program();
     for (int press = 1; press <= 3; ++press) {
-        mHead->OnMouseDown(kPress, GUIPoint{305, 25});
+        mHead->OnMouseDown(kLeftPress, GUIPoint{305, 25});
         mHead->OnMouseUp(0, GUIPoint{305, 25});
         EXPECT_EQ(program(), first + press) << "press " << press;
     }

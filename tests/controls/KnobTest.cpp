@@ -10,10 +10,6 @@ using namespace controltest;
 
 namespace {
 
-constexpr uint32_t kPress = GUIObject::kMouseLeft;
-constexpr uint32_t kShift = GUIObject::kMouseLeft | GUIObject::kMouseShift;
-constexpr uint32_t kCtrl = GUIObject::kMouseLeft | GUIObject::kMouseCtrl;
-
 class Knob : public ControlTest
 {
 protected:

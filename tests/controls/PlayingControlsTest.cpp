@@ -19,7 +19,6 @@ using namespace controltest;
 
 namespace {
 
-constexpr uint32_t kPress = GUIObject::kMouseLeft;
 constexpr uint32_t kSystem = 9;
 constexpr uint32_t kNotes = 50;
 constexpr uint32_t kKeyState = 24;

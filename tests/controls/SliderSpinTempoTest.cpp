@@ -12,9 +12,6 @@ using namespace controltest;
 
 namespace {
 
-constexpr uint32_t kPress = GUIObject::kMouseLeft;
-constexpr uint32_t kShift = GUIObject::kMouseLeft | GUIObject::kMouseShift;
-constexpr uint32_t kCtrl = GUIObject::kMouseLeft | GUIObject::kMouseCtrl;
 constexpr uint32_t kTrackColour = 0x404040;
 constexpr uint32_t kHandleColour = 0x30C0F0;
 

@@ -40,7 +40,7 @@ protected:
     }
 };
 
-std::set<std::string> FilesBelow(const std::string& root)
+std::set<std::string> ListFilesBelow(const std::string& root)
 {
     std::set<std::string> files;
     for (const auto& entry : fs::recursive_directory_iterator(root))
@@ -177,7 +177,7 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> chunk = mHost.GetChunk(true);
-        const std::set<std::string> files = FilesBelow(mFolder.Root());
+        const std::set<std::string> files = ListFilesBelow(mFolder.Root());
         ScriptedFileDialogs dialogs;
         if (c.path.empty())
             dialogs.QueueCancel();
@@ -191,7 +191,7 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
         EXPECT_TRUE(DataSet().HasData()) << c.what;
         EXPECT_STREQ(DataSet().GetName(), "User\\Key3.ord") << c.what;
         EXPECT_EQ(DataSet().GetFrameCount(), 40) << c.what;
-        EXPECT_EQ(FilesBelow(mFolder.Root()), files) << c.what;
+        EXPECT_EQ(ListFilesBelow(mFolder.Root()), files) << c.what;
     }
     EXPECT_EQ(ReadBytes(outside), outsideBytes);
 }

@@ -10,7 +10,6 @@
 #include <numbers>
 
 namespace {
-constexpr double kPi = std::numbers::pi;
 
 // The polynomials in double precision on the folded angle: their own approximation error,
 // which the float versions may exceed only by float rounding.
@@ -37,21 +36,22 @@ TEST(FastMath, SineWithinPolynomialErrorOverItsRange)
 {
     double polyError = 0.0;
     for (int i = 0; i <= 100000; ++i) {
-        const double x = -kPi / 2 + kPi * i / 100000.0;
+        const double x = -std::numbers::pi / 2 + std::numbers::pi * i / 100000.0;
         polyError = std::max(polyError, std::fabs(SinPolynomial(x) - std::sin(x)));
     }
     ASSERT_LT(polyError, 1e-6); // the coefficients are good to about 20 bits
 
     float worst = 0.0f;
     for (int i = 0; i <= 300000; ++i) {
-        const float x = static_cast<float>(-1.5 * kPi + 3.0 * kPi * i / 300000.0);
+        const float x =
+            static_cast<float>(-1.5 * std::numbers::pi + 3.0 * std::numbers::pi * i / 300000.0);
         worst = std::max(
             worst, static_cast<float>(std::fabs(FastSin(x) - std::sin(static_cast<double>(x)))));
     }
     EXPECT_LE(worst, polyError + kRounding);
     EXPECT_EQ(FastSin(0.0f), 0.0f);
-    EXPECT_NEAR(FastSin(static_cast<float>(kPi / 2)), 1.0f, 1e-6f);
-    EXPECT_NEAR(FastSin(static_cast<float>(-kPi / 2)), -1.0f, 1e-6f);
+    EXPECT_NEAR(FastSin(static_cast<float>(std::numbers::pi / 2)), 1.0f, 1e-6f);
+    EXPECT_NEAR(FastSin(static_cast<float>(-std::numbers::pi / 2)), -1.0f, 1e-6f);
 }
 
 // Over -pi/2..5pi/2 the fast cosine stays within the polynomial's error of the true cosine.
@@ -59,21 +59,22 @@ TEST(FastMath, CosineWithinPolynomialErrorOverItsRange)
 {
     double polyError = 0.0;
     for (int i = 0; i <= 100000; ++i) {
-        const double a = -kPi / 2 + kPi * i / 100000.0;
+        const double a = -std::numbers::pi / 2 + std::numbers::pi * i / 100000.0;
         polyError = std::max(polyError, std::fabs(CosPolynomial(a) - std::cos(a)));
     }
     ASSERT_LT(polyError, 1e-6);
 
     float worst = 0.0f;
     for (int i = 0; i <= 300000; ++i) {
-        const float x = static_cast<float>(-0.5 * kPi + 3.0 * kPi * i / 300000.0);
+        const float x =
+            static_cast<float>(-0.5 * std::numbers::pi + 3.0 * std::numbers::pi * i / 300000.0);
         worst = std::max(
             worst, static_cast<float>(std::fabs(FastCos(x) - std::cos(static_cast<double>(x)))));
     }
     EXPECT_LE(worst, polyError + kRounding);
     EXPECT_NEAR(FastCos(0.0f), 1.0f, 1e-6f);
-    EXPECT_NEAR(FastCos(static_cast<float>(kPi)), -1.0f, 1e-6f);
-    EXPECT_NEAR(FastCos(static_cast<float>(2 * kPi)), 1.0f, 1e-6f);
+    EXPECT_NEAR(FastCos(static_cast<float>(std::numbers::pi)), -1.0f, 1e-6f);
+    EXPECT_NEAR(FastCos(static_cast<float>(2 * std::numbers::pi)), 1.0f, 1e-6f);
 }
 
 // The logarithm at its documented points: exponent * 0.30103 plus the mantissa table.

@@ -20,7 +20,7 @@
 
 namespace {
 
-std::vector<char> ReadAll(const std::string& path)
+std::vector<char> ReadFileBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -32,7 +32,7 @@ TEST(OwnLayoutEditor, HostOpensTheEditorOnTheInstalledLayout)
     std::string error;
     ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
     const std::string layout = folder.DataFolder() + GUIResource::kFileName;
-    const std::vector<char> before = ReadAll(layout);
+    const std::vector<char> before = ReadFileBytes(layout);
     ASSERT_FALSE(before.empty());
 
     SpineTestHost host;
@@ -65,7 +65,7 @@ TEST(OwnLayoutEditor, HostOpensTheEditorOnTheInstalledLayout)
     }
     SpineTestHost::Dispatch(effect, effEditClose);
     SpineTestHost::Dispatch(effect, effClose);
-    EXPECT_TRUE(ReadAll(layout) == before);
+    EXPECT_TRUE(ReadFileBytes(layout) == before);
 }
 
 } // namespace

@@ -25,12 +25,12 @@
 namespace {
 
 // One plug-in instance built and switched on as a host does.
-struct Instance
+struct EditorInstance
 {
     AEffect* effect = nullptr;
     CVSTSynth* synth = nullptr;
 
-    Instance()
+    EditorInstance()
     {
         effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
         if (effect == nullptr)
@@ -41,13 +41,13 @@ struct Instance
         SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
         SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
     }
-    ~Instance()
+    ~EditorInstance()
     {
         if (effect != nullptr)
             SpineTestHost::Dispatch(effect, effClose);
     }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
+    EditorInstance(const EditorInstance&) = delete;
+    EditorInstance& operator=(const EditorInstance&) = delete;
 
     CVSTEditor& Editor() { return *synth->GetEditorHost(); }
     bool Open() { return SpineTestHost::Dispatch(effect, effEditOpen) == 1; }
@@ -87,14 +87,14 @@ protected:
     void SetUp() override
     {
         mHost.MakeCurrent();
-        mPlugin = std::make_unique<Instance>();
+        mPlugin = std::make_unique<EditorInstance>();
         ASSERT_NE(mPlugin->synth, nullptr);
         ASSERT_NE(mPlugin->synth->GetEditorHost(), nullptr);
     }
     void TearDown() override { mPlugin.reset(); }
 
     SpineTestHost mHost;
-    std::unique_ptr<Instance> mPlugin;
+    std::unique_ptr<EditorInstance> mPlugin;
 };
 
 TEST_F(EditorHost, HostSeesAnEditorOf960By650BeforeItOpens)
@@ -182,7 +182,7 @@ TEST_F(EditorHost, SurvivesIdleWhileClosedSecondOpenAndSecondClose)
 TEST_F(EditorHost, TwoInstancesShareAndReleaseTheWindowTable)
 {
     // Two open editors hold two table slots and a count of 2; each close releases its own.
-    Instance second;
+    EditorInstance second;
     ASSERT_NE(second.synth, nullptr);
     ASSERT_EQ(CBaseWnd::WindowCount(), 0);
     ASSERT_TRUE(mPlugin->Open());

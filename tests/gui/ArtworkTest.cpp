@@ -50,8 +50,8 @@ std::vector<uint8_t> ReadAll(const std::string& path)
                                 std::istreambuf_iterator<char>());
 }
 
-// Grey level of a pixel (the blue byte; the artwork's greys have three equal bytes).
-int Grey(const CGLBitmap& bitmap, int32_t x, int32_t y)
+// GreyAt level of a pixel (the blue byte; the artwork's greys have three equal bytes).
+int GreyAt(const CGLBitmap& bitmap, int32_t x, int32_t y)
 {
     const uint8_t* p = bitmap.PixelAddress(x, y);
     return p == nullptr ? -1 : p[0];
@@ -69,7 +69,7 @@ InkMass Ink(const CGLBitmap& font, int32_t left, int32_t top, int32_t width, int
     InkMass m;
     for (int32_t y = top; y < top + height; ++y)
         for (int32_t x = left; x < left + width; ++x) {
-            const double ink = 255.0 * std::pow((255 - Grey(font, x, y)) / 255.0, 1.25);
+            const double ink = 255.0 * std::pow((255 - GreyAt(font, x, y)) / 255.0, 1.25);
             m.total += ink;
             m.x += ink * (x - left + 0.5);
             m.y += ink * (y - top + 0.5);
@@ -153,14 +153,14 @@ TEST(Artwork, KnobFramesTurnTheirPointerAndLightTheirArc)
     auto at = [&](const CGLBitmap& b, int frame, double angle, double radius) {
         const int x = int(std::floor(cx - radius * std::sin(angle))) + 32 * frame;
         const int y = int(std::floor(cy + radius * std::cos(angle)));
-        return Grey(b, x, y);
+        return GreyAt(b, x, y);
     };
     for (int frame = 0; frame < 128; ++frame) {
         SCOPED_TRACE(frame);
         const int x0 = 32 * frame;
         for (auto [x, y] : {std::pair{0, 0}, {31, 0}, {0, 31}, {31, 31}})
-            EXPECT_EQ(Grey(mask, x0 + x, y), 255);
-        EXPECT_EQ(Grey(mask, x0 + 16, 17), 0);
+            EXPECT_EQ(GreyAt(mask, x0 + x, y), 255);
+        EXPECT_EQ(GreyAt(mask, x0 + 16, 17), 0);
         // The pointer: the brightest point on a circle of radius 5 lies at the frame's angle.
         const double value = kPi / 3 + (4 * kPi / 3) * frame / 127.0;
         double best = 0, bestAngle = 0;
@@ -175,7 +175,7 @@ TEST(Artwork, KnobFramesTurnTheirPointerAndLightTheirArc)
         EXPECT_GT(best, 200);
         EXPECT_LT(std::fabs(std::remainder(bestAngle - value, 2 * kPi)), 12 * kPi / 180);
         // The value arc: lit just after the minimum, dark near the maximum until the last frames.
-        EXPECT_EQ(Grey(mask, x0 + int(std::floor(cx - 11.9 * std::sin(kPi / 2))), int(cy)), 0);
+        EXPECT_EQ(GreyAt(mask, x0 + int(std::floor(cx - 11.9 * std::sin(kPi / 2))), int(cy)), 0);
         if (value > kPi / 3 + 0.15) {
             EXPECT_GT(at(image, frame, kPi / 3 + 0.1, 11.9), 180);
         }
@@ -199,8 +199,8 @@ TEST(Artwork, MenuMarksAreInkOnWhite)
                 darkest = std::min<int>(darkest, p[0]);
             }
         EXPECT_LT(darkest, 30);
-        EXPECT_EQ(Grey(*mark, 0, 0), 255);
-        EXPECT_EQ(Grey(*mark, 9, 9), 255);
+        EXPECT_EQ(GreyAt(*mark, 0, 0), 255);
+        EXPECT_EQ(GreyAt(*mark, 9, 9), 255);
     }
 }
 

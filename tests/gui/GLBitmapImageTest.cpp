@@ -12,7 +12,7 @@
 
 namespace {
 
-std::vector<uint8_t> ReadAll(const std::string& path)
+std::vector<uint8_t> ReadImageBytes(const std::string& path)
 {
     std::vector<uint8_t> bytes;
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -176,7 +176,7 @@ TEST(GLBitmap, WrittenFilesReadBackTheSamePicture)
         SCOPED_TRACE(original->GetBitCount());
         const std::string path = folder.Root() + "/round.bmp";
         ASSERT_TRUE(Write(*original, path));
-        const std::vector<uint8_t> bytes = ReadAll(path);
+        const std::vector<uint8_t> bytes = ReadImageBytes(path);
         ASSERT_GE(bytes.size(), 54u);
         EXPECT_EQ(bytes[0], 'B');
         EXPECT_EQ(bytes[1], 'M');

@@ -5,12 +5,12 @@
 
 namespace {
 
-struct Rgb
+struct Channels
 {
     int r, g, b;
 };
 
-Rgb Split(uint32_t color)
+Channels Split(uint32_t color)
 {
     return {int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF)};
 }
@@ -27,7 +27,7 @@ TEST(GLColorPalette, RampHoldsTheKeyColoursAndTruncatesBetweenThem)
     struct Case
     {
         int position;
-        Rgb rgb;
+        Channels rgb;
     };
     const Case cases[] = {
         {0, {0, 0, 0}},
@@ -42,7 +42,7 @@ TEST(GLColorPalette, RampHoldsTheKeyColoursAndTruncatesBetweenThem)
         {26, {60 + 195 / 12, 80 + (-40) / 12, 170 + (-130) / 12}},
     };
     for (const Case& c : cases) {
-        const Rgb got = Split(palette.GetColor(c.position));
+        const Channels got = Split(palette.GetColor(c.position));
         EXPECT_EQ(got.r, c.rgb.r) << c.position;
         EXPECT_EQ(got.g, c.rgb.g) << c.position;
         EXPECT_EQ(got.b, c.rgb.b) << c.position;

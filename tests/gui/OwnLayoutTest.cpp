@@ -22,7 +22,7 @@ namespace {
 
 using Key = std::tuple<int32_t, int32_t, int32_t>;
 
-const std::string kLayoutPath = std::string(TESSARAN_DATA_BUILD_DIR) + "/TESSARAN.gui";
+const std::string kOwnLayoutPath = std::string(TESSARAN_DATA_BUILD_DIR) + "/TESSARAN.gui";
 
 std::vector<GUILayoutRecord> ReadLayout(const std::string& path)
 {
@@ -62,8 +62,8 @@ protected:
     void SetUp() override
     {
         BuildParameterTable();
-        mRecords = ReadLayout(kLayoutPath);
-        ASSERT_FALSE(mRecords.empty()) << kLayoutPath;
+        mRecords = ReadLayout(kOwnLayoutPath);
+        ASSERT_FALSE(mRecords.empty()) << kOwnLayoutPath;
     }
     std::vector<GUILayoutRecord> mRecords;
 };
@@ -245,7 +245,7 @@ TEST(OwnLayoutGenerator, WritesTheSameBytesAgain)
     const std::string command = "'" + tool + "' '" + folder.Root() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     const auto again = layoutbytes::ReadBytes(folder.Root() + "/TESSARAN.gui");
-    const auto built = layoutbytes::ReadBytes(kLayoutPath);
+    const auto built = layoutbytes::ReadBytes(kOwnLayoutPath);
     ASSERT_FALSE(built.empty());
     EXPECT_TRUE(again == built);
 }

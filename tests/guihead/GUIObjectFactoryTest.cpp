@@ -24,14 +24,14 @@ public:
     int own = 0;
 };
 
-class CountingController : public UIBaseDialog
+class CountedController : public UIBaseDialog
 {
 public:
-    CountingController() { ++alive; }
-    ~CountingController() override { --alive; }
+    CountedController() { ++alive; }
+    ~CountedController() override { --alive; }
     static int alive;
 };
-int CountingController::alive = 0;
+int CountedController::alive = 0;
 
 } // namespace
 
@@ -175,15 +175,15 @@ TEST(GUIObjectFactory, DialogControllersById)
 
     EXPECT_NE(dynamic_cast<UIPropertiesDialog*>(CreateDialogController(1).get()), nullptr);
     EXPECT_FALSE(RegisterDialogController(
-        100, [] { return static_cast<UIBaseDialog*>(new CountingController); }));
+        100, [] { return static_cast<UIBaseDialog*>(new CountedController); }));
     ASSERT_TRUE(RegisterDialogController(
-        1, [] { return static_cast<UIBaseDialog*>(new CountingController); }));
+        1, [] { return static_cast<UIBaseDialog*>(new CountedController); }));
     {
         std::unique_ptr<UIBaseDialog> properties = CreateDialogController(1);
         EXPECT_TRUE(properties);
-        EXPECT_EQ(CountingController::alive, 1);
+        EXPECT_EQ(CountedController::alive, 1);
     }
-    EXPECT_EQ(CountingController::alive, 0);
+    EXPECT_EQ(CountedController::alive, 0);
     RegisterDialogController(1, nullptr);
     EXPECT_NE(dynamic_cast<UIPropertiesDialog*>(CreateDialogController(1).get()), nullptr);
 }

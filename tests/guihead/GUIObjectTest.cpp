@@ -16,7 +16,7 @@ using guitest::ViewFixture;
 
 namespace {
 
-bool Near(uint32_t a, uint32_t b, int tolerance = 2)
+bool NearColour(uint32_t a, uint32_t b, int tolerance = 2)
 {
     for (int shift = 0; shift < 24; shift += 8) {
         const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
@@ -195,8 +195,8 @@ TEST_F(ObjectBase, InvalidateRedrawsWhatMeetsTheObject)
     mLog.clear();
     a->Invalidate();
     EXPECT_EQ(mLog, (std::vector<std::string>{"draw a", "draw a", "draw over"}));
-    EXPECT_TRUE(Near(Screen(105, 105), 0x0000C0));
-    EXPECT_TRUE(Near(Screen(135, 135), 0x00C000));
+    EXPECT_TRUE(NearColour(Screen(105, 105), 0x0000C0));
+    EXPECT_TRUE(NearColour(Screen(135, 135), 0x00C000));
     // Outside the redrawn rectangle the window still shows nothing.
     EXPECT_EQ(Screen(510, 510), 0u);
     EXPECT_EQ(apart->draws, 0);
@@ -269,7 +269,7 @@ TEST_F(ObjectBase, TickRunsIdlePendingRedrawsAndFades)
     a->fadeCounter = 8;
     a->Tick(1);
     const uint32_t first = Screen(20, 20);
-    EXPECT_TRUE(Near(first, 0x4A4E51, 3)) << std::hex << first;
+    EXPECT_TRUE(NearColour(first, 0x4A4E51, 3)) << std::hex << first;
     int ticks = 1;
     while (a->fadeCounter >= 0 && ticks < 20) {
         a->Tick(1);
@@ -278,7 +278,7 @@ TEST_F(ObjectBase, TickRunsIdlePendingRedrawsAndFades)
     EXPECT_EQ(ticks, 9);
     EXPECT_EQ(a->fadeCounter, -1);
     EXPECT_EQ(a->idles, 1);
-    EXPECT_TRUE(Near(Screen(20, 20), 0x204060));
+    EXPECT_TRUE(NearColour(Screen(20, 20), 0x204060));
     mRenderer.SetBackground(nullptr);
 }
 
@@ -287,9 +287,9 @@ TEST_F(ObjectBase, SelectionFrameIsGreenAroundTheObject)
 {
     PaintObject* a = Add("a", GUIRect{200, 200, 240, 220}, 2, 0x0000C0);
     a->DrawSelectionFrame();
-    EXPECT_TRUE(Near(Screen(200, 200), 0x00FF00));
-    EXPECT_TRUE(Near(Screen(239, 219), 0x00FF00));
-    EXPECT_TRUE(Near(Screen(220, 210), 0x0000C0));
+    EXPECT_TRUE(NearColour(Screen(200, 200), 0x00FF00));
+    EXPECT_TRUE(NearColour(Screen(239, 219), 0x00FF00));
+    EXPECT_TRUE(NearColour(Screen(220, 210), 0x0000C0));
     mLog.clear();
     a->layer = 0;
     a->DrawSelectionFrame();
@@ -316,15 +316,15 @@ TEST_F(ObjectBase, LabelsBoxesAndNullTexts)
     mRenderer.SetColor(0x0000FF);
     mRenderer.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
     a->DrawLabel(a->GetRect(), 0, 200, "x", false); // text far below: only the box restores
-    EXPECT_TRUE(Near(a->renderer->GetColor(), GUIObject::kLabelColour));
+    EXPECT_TRUE(NearColour(a->renderer->GetColor(), GUIObject::kLabelColour));
     mRenderer.PaintAll(&mWindow);
-    EXPECT_TRUE(Near(Screen(102, 121), 0x505050));
+    EXPECT_TRUE(NearColour(Screen(102, 121), 0x505050));
     mRenderer.SetColor(0x0000FF);
     mRenderer.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
     a->dialogId = 7;
     a->DrawLabel(a->GetRect(), 0, 200, "x", true);
     mRenderer.PaintAll(&mWindow);
-    EXPECT_TRUE(Near(Screen(102, 121), 0x0000FF));
+    EXPECT_TRUE(NearColour(Screen(102, 121), 0x0000FF));
     mRenderer.SetBackground(nullptr);
 }
 
@@ -392,7 +392,7 @@ TEST_F(ObjectBase, BadgeTextFollowsTheMapping)
     EXPECT_EQ(a->badgeController, -1);
     // The disc is drawn in the badge colour around the centre.
     mRenderer.PaintAll(&mWindow);
-    EXPECT_TRUE(Near(Screen(114, 110), 0x64C8FF, 40));
+    EXPECT_TRUE(NearColour(Screen(114, 110), 0x64C8FF, 40));
 }
 
 // A new view manager switches the MIDI-controller badges off.
@@ -435,7 +435,7 @@ TEST_F(ObjectBase, PictureDrawsImageSlotZero)
     picture->imageIds[0] = kSlot;
     EXPECT_EQ(picture->Draw(), (GUIRect{400, 300, 430, 320}));
     mRenderer.PaintAll(&mWindow);
-    EXPECT_TRUE(Near(Screen(415, 310), 0x909090));
+    EXPECT_TRUE(NearColour(Screen(415, 310), 0x909090));
     EXPECT_EQ(Screen(431, 310), 0u);
     cache.FreeUserBitmap(kSlot);
     EXPECT_TRUE(picture->Draw().IsEmpty());

@@ -10,7 +10,7 @@
 using namespace osctest;
 
 namespace {
-constexpr int kFrames = 40;
+constexpr int kPlayFrames = 40;
 
 // An engine playing a 40-frame data set whose frames last one engine block each, so that at time
 // rate 1 the frame index moves by one frame per block.
@@ -23,7 +23,8 @@ std::unique_ptr<CEngine> MakePlayEngine(int mode, float loopStart = 0.25f, float
     SetSlot(e, 62, loopLength);
     SetSlotInt(e, 45, 8);
     const float blockSeconds = TLParameter.MsPerBlock() * 0.001f;
-    MakeHarmonicDataSet(e.DataSets[0], 261.63f, kFrames, blockSeconds, [](int) { return 0.1f; });
+    MakeHarmonicDataSet(e.DataSets[0], 261.63f, kPlayFrames, blockSeconds,
+                        [](int) { return 0.1f; });
     return engine;
 }
 
@@ -90,7 +91,7 @@ TEST(PlayPosition, OneShotRunsToTheEndAndStays)
                 ASSERT_LE(f[i] - f[i - 1], 2);
             }
             EXPECT_NEAR(f[20], 20, 1);
-            EXPECT_EQ(f.back(), kFrames - 2);
+            EXPECT_EQ(f.back(), kPlayFrames - 2);
         }
     }
 }
@@ -112,7 +113,7 @@ TEST(PlayPosition, LoopModesWrapBetweenLoopStartAndEnd)
         EXPECT_GE(Drops(f, 0, 80), 4);
         if (mode == 1) {
             EXPECT_LE(Drops(f, 82), 0);
-            EXPECT_EQ(f.back(), kFrames - 2);
+            EXPECT_EQ(f.back(), kPlayFrames - 2);
         } else {
             EXPECT_GE(Drops(f, 82), 4);
             EXPECT_LE(f.back(), 26);

@@ -20,7 +20,7 @@ using platform::RegistryType;
 
 namespace {
 
-std::string ReadFile(const std::string& path)
+std::string ReadDataFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -206,7 +206,7 @@ TEST(GlobalData, CorruptOrUnwritableStore)
         ASSERT_TRUE(key.Flush());
     }
     const std::string file = temp.SettingsFile();
-    std::string text = ReadFile(file);
+    std::string text = ReadDataFile(file);
     ASSERT_FALSE(text.empty());
     std::ofstream(file, std::ios::binary | std::ios::trunc) << text.substr(0, text.size() - 3);
     temp.Reload();
@@ -221,7 +221,7 @@ TEST(GlobalData, CorruptOrUnwritableStore)
     EXPECT_FALSE(GlobalData().SaveSettings());
     GlobalData().AttachInstance();
     GlobalData().DetachInstance(); // the save at last close fails quietly
-    EXPECT_EQ(ReadFile(blocked), "file");
+    EXPECT_EQ(ReadDataFile(blocked), "file");
     ::setenv("XDG_CONFIG_HOME", temp.ConfigHome().c_str(), 1);
 }
 

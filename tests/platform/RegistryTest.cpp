@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kKey = "SOFTWARE\\Maker\\Product\\Settings";
 
-std::string ReadFile(const std::string& path)
+std::string ReadRegistryFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
@@ -126,7 +126,7 @@ TEST(Registry, DamagedFileReadsAsNoValues)
     key.SetNumber("A", 1);
     key.SetStringBytes("B", "xyz", 4);
     ASSERT_TRUE(key.Flush());
-    const std::string good = ReadFile(key.FilePath());
+    const std::string good = ReadRegistryFile(key.FilePath());
     ASSERT_EQ(RegistryKey::Open(kKey).Values().size(), 2u);
 
     std::string badHex = good;
@@ -195,18 +195,18 @@ TEST(Registry, FlushIsAtomicAndFailsCleanly)
     RegistryKey k2 = RegistryKey::Open(kKey);
     k2.SetNumber("A", 3);
     EXPECT_FALSE(k2.Flush());
-    EXPECT_EQ(ReadFile(blocked), "not a folder");
+    EXPECT_EQ(ReadRegistryFile(blocked), "not a folder");
 
     // A read-only folder (only meaningful when not running as root).
     if (::geteuid() != 0) {
         ::setenv("XDG_CONFIG_HOME", temp.ConfigHome().c_str(), 1);
-        const std::string before = ReadFile(key.FilePath());
+        const std::string before = ReadRegistryFile(key.FilePath());
         ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
         RegistryKey k3 = RegistryKey::Open(kKey);
         k3.SetNumber("A", 4);
         EXPECT_FALSE(k3.Flush());
         ::chmod(folder.c_str(), 0700);
-        EXPECT_EQ(ReadFile(key.FilePath()), before);
+        EXPECT_EQ(ReadRegistryFile(key.FilePath()), before);
         EXPECT_EQ(CountEntries(folder), 1);
     }
     ::setenv("XDG_CONFIG_HOME", temp.ConfigHome().c_str(), 1);

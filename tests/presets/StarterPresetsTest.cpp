@@ -19,7 +19,7 @@ using namespace browsertest;
 
 namespace {
 
-const std::string kBuiltData = std::string(TESSARAN_DATA_BUILD_DIR);
+const std::string kStarterData = std::string(TESSARAN_DATA_BUILD_DIR);
 
 TEST(StarterPresets, InstalledPresetsFormABrowsableCategorisedPool)
 {
@@ -28,7 +28,7 @@ TEST(StarterPresets, InstalledPresetsFormABrowsableCategorisedPool)
     // and selecting any row makes it the current program under its own name.
     TempDataFolder temp;
     const std::string presets = std::string(GlobalData().GetPresetPath());
-    std::filesystem::copy(kBuiltData + "/Presets", presets,
+    std::filesystem::copy(kStarterData + "/Presets", presets,
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
     PresetPool().Rescan();
@@ -58,7 +58,7 @@ TEST(StarterPresets, InstalledPresetsFormABrowsableCategorisedPool)
         for (char& c : source)
             if (c == '\\')
                 c = '/';
-        EXPECT_TRUE(platform::IsRegularFile(kBuiltData + "/Data/" + source)) << source;
+        EXPECT_TRUE(platform::IsRegularFile(kStarterData + "/Data/" + source)) << source;
     }
     EXPECT_GE(folders.size(), 4u);
 

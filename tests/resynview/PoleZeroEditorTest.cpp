@@ -14,7 +14,7 @@ using namespace resynview;
 
 namespace {
 
-constexpr uint32_t kPress = GUIObject::kMouseLeft;
+constexpr uint32_t kLeftPress = GUIObject::kMouseLeft;
 
 class PoleZeroEditor : public ResynthViewRig
 {
@@ -115,15 +115,15 @@ TEST_F(PoleZeroEditor, PoleAndZeroSitWhereTheirValuesSayAndDragToTheTop)
     EXPECT_GT(zero[2], 150);
     EXPECT_LT(zero[0], 110);
 
-    mView->OnMouseDown(kPress, At(px + 1, zeroY));
+    mView->OnMouseDown(kLeftPress, At(px + 1, zeroY));
     EXPECT_EQ(mView->GetSelectedZero(), 0);
     EXPECT_EQ(mView->GetSelectedPole(), -1);
     mView->OnMouseUp(0, At(px + 1, zeroY));
 
     mHost.editCalls.clear();
-    mView->OnMouseDown(kPress, At(px + 1, poleY));
+    mView->OnMouseDown(kLeftPress, At(px + 1, poleY));
     EXPECT_EQ(mView->GetSelectedPole(), 0);
-    mView->OnDrag(kPress, At(px + 1, -100));
+    mView->OnDrag(kLeftPress, At(px + 1, -100));
     mView->OnMouseUp(0, At(px + 1, -100));
     EXPECT_NEAR(Value(155), 1.0 - std::exp(-8.0), 1e-5);
     EXPECT_LT(Value(155), 1.0f);
@@ -152,8 +152,8 @@ TEST_F(PoleZeroEditor, OrderDragStopsAtEightAndZeroWithoutTheHost)
     } cases[] = {{10, 3.0f}, {100, 8.0f}, {-200, 0.0f}, {5, 2.0f}};
     for (const auto& c : cases) {
         Set(218, 1.0f / 128.0f);
-        mView->OnMouseDown(kPress, At(150, 10));
-        mView->OnDrag(kPress, At(150, 10 - c.dy));
+        mView->OnMouseDown(kLeftPress, At(150, 10));
+        mView->OnDrag(kLeftPress, At(150, 10 - c.dy));
         mView->OnMouseUp(0, At(150, 10 - c.dy));
         EXPECT_NEAR(Value(218) * 128.0f, c.pairs, 1e-4) << "dy " << c.dy;
     }
@@ -174,16 +174,16 @@ TEST_F(PoleZeroEditor, OrderDraggedToZeroAndBack)
     ASSERT_TRUE(IsPoleMarker(pole0));
     ASSERT_FALSE(IsPoleMarker(pole1));
 
-    mView->OnMouseDown(kPress, At(150, 10));
-    mView->OnDrag(kPress, At(150, 30));
+    mView->OnMouseDown(kLeftPress, At(150, 10));
+    mView->OnDrag(kLeftPress, At(150, 30));
     mView->OnMouseUp(0, At(150, 30));
     EXPECT_EQ(Value(218), 0.0f);
     EXPECT_EQ(mSynth->GetEngine().Data.ValueRow[0][218].i, 1);
     mHead->Redraw();
     EXPECT_FALSE(IsPoleMarker(pole0));
 
-    mView->OnMouseDown(kPress, At(150, 10));
-    mView->OnDrag(kPress, At(150, 0));
+    mView->OnMouseDown(kLeftPress, At(150, 10));
+    mView->OnDrag(kLeftPress, At(150, 0));
     mView->OnMouseUp(0, At(150, 0));
     EXPECT_NEAR(Value(218) * 128.0f, 2.0f, 1e-4);
     EXPECT_EQ(mSynth->GetEngine().Data.ValueRow[0][218].i, 2);
@@ -201,7 +201,7 @@ TEST_F(PoleZeroEditor, InitCopyAndPasteBetweenFilters)
     EXPECT_EQ(Value(154), 0.0f);
     EXPECT_EQ(Value(155), 0.0f);
     Menu(101);
-    mView->OnMouseDown(kPress, At(60, 10)); // filter B
+    mView->OnMouseDown(kLeftPress, At(60, 10)); // filter B
     mView->OnMouseUp(0, At(60, 10));
     EXPECT_EQ(mView->GetEditedFilter(), 1);
     Menu(102);
@@ -210,14 +210,14 @@ TEST_F(PoleZeroEditor, InitCopyAndPasteBetweenFilters)
     EXPECT_NEAR(Value(202), 0.5f / 8.0f, 1e-6); // B's zero 0, a value the host does not see
     EXPECT_NEAR(Value(203), 0.75f, 1e-6);
 
-    mView->OnMouseDown(kPress, At(20, 10)); // filter A
+    mView->OnMouseDown(kLeftPress, At(20, 10)); // filter A
     mView->OnMouseUp(0, At(20, 10));
     for (int k = 0; k < 32; ++k)
         Set(154 + k, 0.01f + 0.03f * static_cast<float>(k));
     Set(218, 5.0f / 128.0f);
     Menu(101);
     Set(218, 2.0f / 128.0f);
-    mView->OnMouseDown(kPress, At(60, 10));
+    mView->OnMouseDown(kLeftPress, At(60, 10));
     mView->OnMouseUp(0, At(60, 10));
     Menu(102);
     for (int k = 0; k < 32; ++k)

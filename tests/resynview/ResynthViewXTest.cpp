@@ -28,8 +28,8 @@ namespace {
 
 constexpr int kRate = 44100;
 // Where the layout puts the view, and the page tab that shows it.
-constexpr int kViewX = 6;
-constexpr int kViewY = 48;
+constexpr int kPageX = 6;
+constexpr int kPageY = 48;
 constexpr int kSourceTabX = 256;
 constexpr int kSourceTabY = 22;
 
@@ -99,7 +99,7 @@ TEST(ResynthViewUnderX, AnalyzeSampleFromTheMenuThenPlayTheSound)
     const std::string script = scratch.File("events.txt");
     std::ofstream(script)
         << "move " << kSourceTabX << " " << kSourceTabY << "\nclick 1\nidle 2\n"
-        << "move " << kViewX + 300 << " " << kViewY + 150 << "\nclick 3\nidle 2\n"
+        << "move " << kPageX + 300 << " " << kPageY + 150 << "\nclick 3\nidle 2\n"
         << "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Return\n"
         // The chooser runs beside the editor: its answer arrives at an idle tick after it left.
         << "wait 2000\nidle 120\n";
@@ -124,7 +124,7 @@ TEST(ResynthViewUnderX, AnalyzeSampleFromTheMenuThenPlayTheSound)
     // The page shows the analysed sound: the display is lit.
     Picture page;
     ASSERT_TRUE(ReadBmpPicture(bmp, page, error)) << error;
-    const Picture display = page.Crop(GUIRect{kViewX + 2, kViewY + 20, kViewX + 636, kViewY + 278});
+    const Picture display = page.Crop(GUIRect{kPageX + 2, kPageY + 20, kPageX + 636, kPageY + 278});
     int lit = 0;
     for (size_t i = 0; i + 2 < display.bgr.size(); i += 3)
         lit +=
@@ -158,15 +158,15 @@ PoleDragRun DragPoleThroughTheHost(double to)
     environment.emplace_back("DISPLAY", XvfbServer::Display());
 
     const auto xOf = [](double f) {
-        return kViewX + static_cast<int>(
+        return kPageX + static_cast<int>(
                             std::lround(2.0 + 634.0 * std::log(666.6667 * f) / std::log(666.6667)));
     };
-    const int y = kViewY + static_cast<int>(std::lround(278.0 - 258.0 * std::log(10.0) / 8.0));
+    const int y = kPageY + static_cast<int>(std::lround(278.0 - 258.0 * std::log(10.0) / 8.0));
     // Menu 312 opens on "Zoom out"; five steps down (separators are skipped) is "PoleZero
     // Filter...". The drag moves in steps, as a hand does.
     std::ostringstream script;
     script << "move " << kSourceTabX << " " << kSourceTabY << "\nclick 1\nidle 2\n"
-           << "move " << kViewX + 300 << " " << kViewY + 150 << "\nclick 3\nidle 2\n"
+           << "move " << kPageX + 300 << " " << kPageY + 150 << "\nclick 3\nidle 2\n"
            << "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Return\nidle 2\n"
            << "move " << xOf(0.05) << " " << y << "\npress 1\n";
     for (int i = 1; i <= 8; ++i)

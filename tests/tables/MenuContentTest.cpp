@@ -12,7 +12,7 @@
 
 namespace {
 
-std::unique_ptr<CUIMenuResource> BuiltTable()
+std::unique_ptr<CUIMenuResource> BuiltMenuTable()
 {
     auto table = std::make_unique<CUIMenuResource>();
     table->BuildMenus();
@@ -50,7 +50,7 @@ const MenuLength kMenuSizes[] = {
 // on; a dropped, doubled or misplaced row in the content fails here.
 TEST(MenuContent, WholeTableKeepsItsInvariants)
 {
-    const auto table = BuiltTable();
+    const auto table = BuiltMenuTable();
     const int32_t count = table->GetEntryCount();
     ASSERT_EQ(count, 678);
     ASSERT_EQ(table->GetMenuCount(), 69);
@@ -187,7 +187,7 @@ TEST(MenuContent, WholeTableKeepsItsInvariants)
 // or menu that is not there.
 TEST(MenuContent, GetLabelAnswersShortLabels)
 {
-    const auto table = BuiltTable();
+    const auto table = BuiltMenuTable();
     struct Case
     {
         int32_t menuId;
@@ -237,7 +237,7 @@ TEST(MenuContent, GetLabelAnswersShortLabels)
 // Proves the range of a selection is its menu's largest item value, submenus included.
 TEST(MenuContent, GetMaxValueSpansSubmenus)
 {
-    const auto table = BuiltTable();
+    const auto table = BuiltMenuTable();
     struct Case
     {
         int32_t menuId;
@@ -255,7 +255,7 @@ TEST(MenuContent, GetMaxValueSpansSubmenus)
 // Proves navigation keys step through items in menu order, submenus included, without wrap.
 TEST(MenuContent, StepValueFollowsMenuOrder)
 {
-    const auto table = BuiltTable();
+    const auto table = BuiltMenuTable();
     struct Case
     {
         int32_t menuId;
@@ -308,7 +308,7 @@ TEST(MenuContent, StepValueFollowsMenuOrder)
 // Proves relabelling a program item changes what both the value lookup and the pop-up show.
 TEST(MenuContent, SetItemRelabelsProgramItems)
 {
-    const auto table = BuiltTable();
+    const auto table = BuiltMenuTable();
     static const char kName[] = "003 Strings";
     EXPECT_TRUE(table->SetItem(10041, 3, 0, kName));
     EXPECT_EQ(table->GetLabel(10040, 2), kName);
@@ -332,7 +332,7 @@ TEST(MenuContent, SetItemRelabelsProgramItems)
 // Proves every entry a pop-up can report turns back into its value through its item id.
 TEST(MenuContent, ItemIdsReportValues)
 {
-    const auto table = BuiltTable();
+    const auto table = BuiltMenuTable();
     for (int32_t i = 1; i < table->GetEntryCount(); ++i)
         EXPECT_EQ(table->GetEntryValue(table->GetEntry(i).itemId), table->GetEntry(i).value) << i;
     EXPECT_EQ(table->GetEntryValue(0), -1);
