@@ -33,7 +33,22 @@ function(tessaran_test_suite name folder)
   target_precompile_headers(test_${name} REUSE_FROM tessaran_testpch)
   target_compile_options(test_${name} PRIVATE ${TESSARAN_TEST_PCH_OPTIONS})
   add_dependencies(test_${name} TESSARAN vsthost)
-  gtest_discover_tests(test_${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+  # CTest runs every GoogleTest suite in one process (see TestSuites.cmake); the suites named in
+  # TESSARAN_TESTS_PER_PROCESS keep a process per test.
+  set(ctest_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_tests.cmake)
+  string(REPLACE ";" "," per_test "${TESSARAN_TESTS_PER_PROCESS}")
+  add_custom_command(TARGET test_${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:test_${name}>
+            -DTEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -DTEST_TIMEOUT=600
+            -DCTEST_FILE=${ctest_file} -DTEST_PER_TEST_SUITES=${per_test}
+            -P ${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake
+    BYPRODUCTS ${ctest_file}
+    VERBATIM)
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/test_${name}_include.cmake)
+  file(WRITE ${include_file}
+    "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n"
+    "  add_test(test_${name}_NOT_BUILT test_${name}_NOT_BUILT)\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # tessaran_link_layers(SCRIPT): reads the include table of SCRIPT (scripts/check-includes: rows
