@@ -208,43 +208,50 @@ protected:
 
     TempDataFolder mFolder;
 };
+
+// One program of the dozen per test, so that the programs' renders run side by side.
+class ProgramRoadsOfOneProgram : public ProgramRoads, public ::testing::WithParamInterface<int>
+{ };
 } // namespace
 
-TEST_F(ProgramRoads, EveryRoadAndRepeatSoundsAsOneProgramChange)
+TEST_P(ProgramRoadsOfOneProgram, EveryRoadAndRepeatSoundsAsOneProgramChange)
 {
-    // Each program applied once, twice and three times by each road renders exactly what one
-    // host program change renders; the failures are collected so one run names them all.
+    // The program applied once, twice and three times by each road renders exactly what one host
+    // program change renders; the failures are collected so one run names them all.
+    const int program = GetParam();
     std::string failures;
-    for (int program : kPrograms) {
-        const Stored st = Store(program);
-        const std::vector<float> reference =
-            Render([program](TestSynth& s) { s.SetProgram(program); });
-        const std::vector<float> referenceAfterBlock = Render([program](TestSynth& s) {
-            s.RenderBlock(kBlock);
-            s.SetProgram(program);
-        });
-        double energy = 0.0;
-        for (float x : reference)
-            energy += static_cast<double>(x) * x;
-        EXPECT_GT(energy, 0.0) << "program " << program << " is silent";
-        for (const Road& road : kRoads) {
-            for (int times = 1; times <= 3; ++times) {
-                const std::vector<float> out = Render([&](TestSynth& s) {
-                    for (int i = 0; i < times; ++i)
-                        road.apply(s, program, st);
-                    if (road.finish)
-                        road.finish(s);
-                });
-                const long at = FirstDifference(out, road.finish ? referenceAfterBlock : reference);
-                if (at >= 0)
-                    failures += "  program " + std::to_string(program) + ", " + road.name + " " +
-                                std::to_string(times) + "x: differs from sample " +
-                                std::to_string(at) + "\n";
-            }
+    const Stored st = Store(program);
+    const std::vector<float> reference = Render([program](TestSynth& s) { s.SetProgram(program); });
+    const std::vector<float> referenceAfterBlock = Render([program](TestSynth& s) {
+        s.RenderBlock(kBlock);
+        s.SetProgram(program);
+    });
+    double energy = 0.0;
+    for (float x : reference)
+        energy += static_cast<double>(x) * x;
+    EXPECT_GT(energy, 0.0) << "program " << program << " is silent";
+    for (const Road& road : kRoads) {
+        for (int times = 1; times <= 3; ++times) {
+            const std::vector<float> out = Render([&](TestSynth& s) {
+                for (int i = 0; i < times; ++i)
+                    road.apply(s, program, st);
+                if (road.finish)
+                    road.finish(s);
+            });
+            const long at = FirstDifference(out, road.finish ? referenceAfterBlock : reference);
+            if (at >= 0)
+                failures += "  program " + std::to_string(program) + ", " + road.name + " " +
+                            std::to_string(times) + "x: differs from sample " + std::to_string(at) +
+                            "\n";
         }
     }
     EXPECT_TRUE(failures.empty()) << "renders that differ from one program change:\n" << failures;
 }
+
+INSTANTIATE_TEST_SUITE_P(Dozen, ProgramRoadsOfOneProgram, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Program" + std::to_string(info.param);
+                         });
 
 TEST_F(ProgramRoads, HostReloadOrderSoundsAsTheSavedSession)
 {
