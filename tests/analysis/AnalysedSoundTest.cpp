@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -174,36 +175,34 @@ TEST_F(AnalysedSound, PureSineIsItsOwnFundamentalForEverySoundType)
 
 // Notes rendered from a General MIDI sound font (tests/analysis/notes, made by
 // tools/render_notes.py): a choir "aah", a clarinet with its weak even harmonics and a vibraphone
-// whose partials are not harmonic give their root keys within a semitone, with the own partial
-// tracker (type 4) and with Harmonic II.
-TEST_F(AnalysedSound, RenderedNotesGiveTheirRootKeys)
+// whose partials are not harmonic. Each note is its own test, analysed once with the own partial
+// tracker (type 4) and once with Harmonic II; each analysis gives the note's root key within a
+// semitone, and the spectrum file it writes matches the reference file written by an earlier
+// build (tests/analysis/notes/reference), partial by partial: the same frames and slots, levels
+// within 0.01 dB and, where a partial sounds above -80 dB, frequencies within 0.01 cent. A change
+// of the transforms may change their rounding, not the analysis. With
+// TESSARAN_WRITE_ANALYSIS_REFERENCES set, the test writes the references instead.
+namespace {
+struct CommittedNote
 {
-    struct Note
-    {
-        const char* file;
-        int key; // MIDI key it was played on
-    };
-    const Note notes[] = {{"choir60.wav", 60}, {"clarinet58.wav", 58}, {"vibes60.wav", 60}};
-    for (const Note& note : notes) {
-        // Copied beside the data folder: the analysis name comes from the file name.
-        const std::string path = sounds + note.file;
-        fs::copy_file(std::string(TESSARAN_SOURCE_DIR) + "/tests/analysis/notes/" + note.file, path,
-                      fs::copy_options::overwrite_existing);
-        for (int type : {CSMSAnalyzer::kPartialTracks, CSMSAnalyzer::kHarmonicII}) {
-            SCOPED_TRACE(std::string(note.file) + " type " + std::to_string(type));
-            ASSERT_TRUE(Analyse(type, path));
-            EXPECT_NEAR(PartCents(Part()), 100 * (note.key - 69), 100);
-        }
-    }
+    const char* file;
+    int key; // MIDI key it was played on
+};
+
+void PrintTo(const CommittedNote& note, std::ostream* out)
+{
+    *out << note.file;
 }
 
-// The spectrum files the analysis writes for the committed notes, with the own partial tracker
-// and with Harmonic II, match reference files written by an earlier build (tests/analysis/notes/
-// reference), partial by partial: the same frames and slots, levels within 0.01 dB and, where a
-// partial sounds above -80 dB, frequencies within 0.01 cent. A change of the transforms may
-// change their rounding, not the analysis. With TESSARAN_WRITE_ANALYSIS_REFERENCES set, the
-// test writes the references instead.
-TEST_F(AnalysedSound, CommittedNotesGiveTheirReferenceSpectra)
+const CommittedNote kCommittedNotes[] = {
+    {"choir60.wav", 60}, {"clarinet58.wav", 58}, {"vibes60.wav", 60}};
+
+class AnalysedCommittedNote : public AnalysedSound,
+                              public ::testing::WithParamInterface<CommittedNote>
+{ };
+} // namespace
+
+TEST_P(AnalysedCommittedNote, GivesItsRootKeyAndItsReferenceSpectra)
 {
     const std::string notes = std::string(TESSARAN_SOURCE_DIR) + "/tests/analysis/notes/";
     const bool write = std::getenv("TESSARAN_WRITE_ANALYSIS_REFERENCES") != nullptr;
@@ -214,49 +213,56 @@ TEST_F(AnalysedSound, CommittedNotesGiveTheirReferenceSpectra)
     };
     const Case cases[] = {{CSMSAnalyzer::kPartialTracks, "Data/"},
                           {CSMSAnalyzer::kHarmonicII, "Data/User/"}};
-    for (const char* note : {"choir60.wav", "clarinet58.wav", "vibes60.wav"}) {
-        const std::string path = sounds + note;
-        fs::copy_file(notes + note, path, fs::copy_options::overwrite_existing);
-        for (const Case& c : cases) {
-            const std::string reference =
-                notes + "reference/" + note + ".type" + std::to_string(c.type) + ".ord";
-            SCOPED_TRACE(reference);
-            ASSERT_TRUE(Analyse(c.type, path));
-            const std::string written = folder.DataFolder() + c.folder + note + ".ord";
-            ASSERT_TRUE(fs::exists(written));
-            if (write) {
-                fs::create_directories(notes + "reference");
-                fs::copy_file(written, reference, fs::copy_options::overwrite_existing);
-                continue;
-            }
-            fs::copy_file(written, folder.DataFolder() + "Data/now.ord",
-                          fs::copy_options::overwrite_existing);
-            fs::copy_file(reference, folder.DataFolder() + "Data/then.ord",
-                          fs::copy_options::overwrite_existing);
-            CResynator now;
-            CResynator then;
-            ASSERT_TRUE(LoadSpectrumFile(now, "now.ord"));
-            ASSERT_TRUE(LoadSpectrumFile(then, "then.ord"));
-            ASSERT_EQ(now.GetFrameCount(), then.GetFrameCount());
-            ASSERT_EQ(now.GetPartialCount(), then.GetPartialCount());
-            int compared = 0;
-            for (int slot = 1; slot < now.GetPartialCount(); ++slot)
-                for (int f = 0; f < now.GetFrameCount(); ++f) {
-                    // Levels are hundredths of decibels below the loudest cell.
-                    const double a = 100.0 * now.GetPartialLevel(slot, f);
-                    const double b = 100.0 * then.GetPartialLevel(slot, f);
-                    ASSERT_NEAR(a, b, 0.01) << "slot " << slot << " frame " << f;
-                    const double fa = now.GetPartialFrequency(slot, f);
-                    const double fb = then.GetPartialFrequency(slot, f);
-                    if (b <= -80.0 || !(fa > 0.0 && fb > 0.0)) {
-                        ASSERT_EQ(fa > 0.0, fb > 0.0) << "slot " << slot << " frame " << f;
-                        continue;
-                    }
-                    ASSERT_NEAR(1200.0 * std::log2(fa / fb), 0.0, 0.01)
-                        << "slot " << slot << " frame " << f << ": " << fa << " Hz, was " << fb;
-                    ++compared;
-                }
-            EXPECT_GT(compared, 100);
+    const CommittedNote& note = GetParam();
+    // Copied beside the data folder: the analysis name comes from the file name.
+    const std::string path = sounds + note.file;
+    fs::copy_file(notes + note.file, path, fs::copy_options::overwrite_existing);
+    for (const Case& c : cases) {
+        const std::string reference =
+            notes + "reference/" + note.file + ".type" + std::to_string(c.type) + ".ord";
+        SCOPED_TRACE(reference);
+        ASSERT_TRUE(Analyse(c.type, path));
+        EXPECT_NEAR(PartCents(Part()), 100 * (note.key - 69), 100);
+        const std::string written = folder.DataFolder() + c.folder + note.file + ".ord";
+        ASSERT_TRUE(fs::exists(written));
+        if (write) {
+            fs::create_directories(notes + "reference");
+            fs::copy_file(written, reference, fs::copy_options::overwrite_existing);
+            continue;
         }
+        fs::copy_file(written, folder.DataFolder() + "Data/now.ord",
+                      fs::copy_options::overwrite_existing);
+        fs::copy_file(reference, folder.DataFolder() + "Data/then.ord",
+                      fs::copy_options::overwrite_existing);
+        CResynator now;
+        CResynator then;
+        ASSERT_TRUE(LoadSpectrumFile(now, "now.ord"));
+        ASSERT_TRUE(LoadSpectrumFile(then, "then.ord"));
+        ASSERT_EQ(now.GetFrameCount(), then.GetFrameCount());
+        ASSERT_EQ(now.GetPartialCount(), then.GetPartialCount());
+        int compared = 0;
+        for (int slot = 1; slot < now.GetPartialCount(); ++slot)
+            for (int f = 0; f < now.GetFrameCount(); ++f) {
+                // Levels are hundredths of decibels below the loudest cell.
+                const double a = 100.0 * now.GetPartialLevel(slot, f);
+                const double b = 100.0 * then.GetPartialLevel(slot, f);
+                ASSERT_NEAR(a, b, 0.01) << "slot " << slot << " frame " << f;
+                const double fa = now.GetPartialFrequency(slot, f);
+                const double fb = then.GetPartialFrequency(slot, f);
+                if (b <= -80.0 || !(fa > 0.0 && fb > 0.0)) {
+                    ASSERT_EQ(fa > 0.0, fb > 0.0) << "slot " << slot << " frame " << f;
+                    continue;
+                }
+                ASSERT_NEAR(1200.0 * std::log2(fa / fb), 0.0, 0.01)
+                    << "slot " << slot << " frame " << f << ": " << fa << " Hz, was " << fb;
+                ++compared;
+            }
+        EXPECT_GT(compared, 100);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Notes, AnalysedCommittedNote, ::testing::ValuesIn(kCommittedNotes),
+                         [](const ::testing::TestParamInfo<CommittedNote>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
