@@ -200,16 +200,11 @@ double FieldContrast(const Picture& page, const GUILayoutRecord& field)
     return ratios.size() >= 4 ? ratios[3] : 1.0;
 }
 
-class ReadableEditor : public ::testing::TestWithParam<std::tuple<View, int32_t>>
-{ };
-
-TEST_P(ReadableEditor, ViewMatchesItsPictureAndEveryValueReads)
+// The view in the scheme matches its committed picture, if it has one (in the inverted scheme,
+// that picture with every byte inverted, as the scheme shows it), and each of its value fields
+// writes text at a contrast of at least 4.5:1 against its field.
+void ExpectViewReads(const View& view, int32_t scheme, const std::vector<GUILayoutRecord>& fields)
 {
-    // The view in the scheme matches its committed picture, if it has one (in the inverted
-    // scheme, that picture with every byte inverted, as the scheme shows it), and each of its
-    // value fields writes text at a contrast of at least 4.5:1 against its field.
-    TESSARAN_REQUIRE_XVFB();
-    const auto& [view, scheme] = GetParam();
     Picture page;
     std::string error;
     ASSERT_TRUE(EditorPicture(view.script, scheme, page, error)) << error;
@@ -229,7 +224,6 @@ TEST_P(ReadableEditor, ViewMatchesItsPictureAndEveryValueReads)
         EXPECT_TRUE(PicturesMatch(page.Crop(view.crop), Inverted(expected), {8, 0.002}));
     }
 
-    const std::vector<GUILayoutRecord> fields = ValueFieldsAndFrames();
     int measured = 0;
     for (const GUILayoutRecord& f : fields) {
         if (std::memcmp(f.tag, "DLOG", 4) == 0) {
@@ -254,17 +248,29 @@ TEST_P(ReadableEditor, ViewMatchesItsPictureAndEveryValueReads)
     EXPECT_GE(measured, 1);
 }
 
-std::string ViewName(const ::testing::TestParamInfo<ReadableEditor::ParamType>& info)
+class ReadableEditor : public ::testing::TestWithParam<View>
+{ };
+
+TEST_P(ReadableEditor, ViewMatchesItsPictureAndEveryValueReads)
 {
-    std::string name = std::get<0>(info.param).name;
-    std::replace(name.begin(), name.end(), '-', '_');
-    return name + (std::get<1>(info.param) == 0 ? "_default" : "_inverted");
+    // The view reads in the default and in the inverted scheme: two runs of the host, on the one
+    // X server the test program starts.
+    TESSARAN_REQUIRE_XVFB();
+    const std::vector<GUILayoutRecord> fields = ValueFieldsAndFrames();
+    for (const int32_t scheme : {0, kInvertedScheme}) {
+        SCOPED_TRACE(scheme == 0 ? "default scheme" : "inverted scheme");
+        ExpectViewReads(GetParam(), scheme, fields);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, ReadableEditor,
-                         ::testing::Combine(::testing::ValuesIn(kViews),
-                                            ::testing::Values(0, kInvertedScheme)),
-                         ViewName);
+std::string ViewName(const ::testing::TestParamInfo<ReadableEditor::ParamType>& info)
+{
+    std::string name = info.param.name;
+    std::replace(name.begin(), name.end(), '-', '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ReadableEditor, ::testing::ValuesIn(kViews), ViewName);
 
 // A tone of eight harmonics, 16-bit mono.
 void WriteTone(const std::string& path, double f0, double seconds)
