@@ -1,8 +1,11 @@
 // Peak picking with parabolic interpolation on dB magnitudes and a frequency-dependent floor.
 #include "analysis/SpectralPeakDetect.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace ODSP {
 
@@ -35,6 +38,97 @@ bool HasPeakBuffers(const SpectralPeakArray& a)
     return a.HasMagBuffer() && a.HasFreqBuffer() && a.HasPhaseBuffer() && a.HasBinPosBuffer() &&
            a.HasBinWidthBuffer();
 }
+
+// How one bin's level compares with another's, as bits: a level that is not a number compares
+// as nothing, as a float comparison would have it.
+enum : unsigned
+{
+    kBelow = 1,
+    kEqual = 2,
+    kAbove = 4
+};
+
+unsigned Relation(float a, float b)
+{
+    return (a < b ? kBelow : 0u) | (a == b ? kEqual : 0u) | (a > b ? kAbove : 0u);
+}
+
+// The relation seen from the other bin.
+unsigned Reversed(unsigned relation)
+{
+    return (relation & kEqual) | ((relation & kBelow) != 0 ? kAbove : 0u) |
+           ((relation & kAbove) != 0 ? kBelow : 0u);
+}
+
+// Levels held in dB for every bin.
+struct DecibelLevels
+{
+    const float* db;
+    const float* floor;
+
+    float Db(TIndex i) const { return db[i]; }
+    unsigned Compare(TIndex a, TIndex b) const { return Relation(db[a], db[b]); }
+    bool AboveFloor(TIndex k, TIndex j) const { return db[k] > floor[j]; }
+};
+
+// Levels of a transform's complex values. A bin's level in dB, 20 log10 |c| in single precision
+// as the magnitude-and-phase form holds it, is a non-decreasing function of the squared
+// magnitude computed as the magnitude computes it: squared magnitudes more than 0.1 % apart
+// (0.004 dB, hundreds of times the rounding of a level) order their levels the same way, and
+// equal ones give equal levels. So the squared magnitudes settle nearly every comparison, and
+// a level is made (once per frame) only where a comparison is that close, a peak is
+// interpolated or the plateau lookup reads it: a few hundred logarithms a frame instead of one
+// per bin, with the same peaks.
+struct PowerLevels
+{
+    const float* power;
+    float* db;
+    std::uint32_t* made;
+    std::uint32_t frame;
+    const float* floor;
+    const float* floorLow;  // squared magnitudes below it are below the floor
+    const float* floorHigh; // squared magnitudes above it are above the floor
+
+    static constexpr float kApart = 1.001f;
+    // Below -180 dB the order may not hold (a zero magnitude reads -200 dB), nor beyond the
+    // floats: those bins are compared by their levels.
+    static constexpr float kLeast = 1e-18f;
+    static bool Ordered(float p) { return p >= kLeast && p <= std::numeric_limits<float>::max(); }
+
+    float Db(TIndex i)
+    {
+        if (made[i] != frame) {
+            db[i] = Spectrum::DecibelOf(std::sqrt(power[i]));
+            made[i] = frame;
+        }
+        return db[i];
+    }
+    unsigned Compare(TIndex a, TIndex b)
+    {
+        const float pa = power[a];
+        const float pb = power[b];
+        if (pa == pb)
+            return kEqual;
+        if (Ordered(pa) && Ordered(pb)) {
+            if (pa > pb * kApart)
+                return kAbove;
+            if (pb > pa * kApart)
+                return kBelow;
+        }
+        return Relation(Db(a), Db(b));
+    }
+    bool AboveFloor(TIndex k, TIndex j)
+    {
+        const float p = power[k];
+        if (Ordered(p)) {
+            if (p > floorHigh[j])
+                return true;
+            if (p < floorLow[j])
+                return false;
+        }
+        return Db(k) > floor[j];
+    }
+};
 
 } // namespace
 
@@ -109,8 +203,9 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
         input.GetPhaseBuffer().Size() < n)
         return true;
     const DataArray& phase = input.GetPhaseBuffer();
+    DecibelLevels levels{&input.GetMagBuffer()[0], Floors(n, input.GetSpectralRange())};
     Detect(
-        n, input.GetSpectralRange(), &input.GetMagBuffer()[0], [&](TIndex k) { return phase[k]; },
+        n, input.GetSpectralRange(), levels, [&](TIndex k) { return phase[k]; },
         [&](float f, float& mag, float& ph) {
             mag = input.GetMag(f);
             ph = input.GetPhase(f);
@@ -119,9 +214,9 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
     return true;
 }
 
-// The magnitudes in dB are made for every bin (the search compares neighbours everywhere), the
-// phases only where a peak needs them: a transform's complex values give both exactly as its
-// magnitude-and-phase form would hold them, at a fraction of the cost.
+// A transform's complex values give the levels and phases exactly as its magnitude-and-phase
+// form would hold them; the levels are compared through the squared magnitudes (PowerLevels)
+// and the phases made only where a peak needs them.
 bool SpectralPeakDetect::DetectOnComplex(const Spectrum& input, SpectralPeakArray& output)
 {
     PrepareOutput(output);
@@ -129,19 +224,34 @@ bool SpectralPeakDetect::DetectOnComplex(const Spectrum& input, SpectralPeakArra
     const Array<Complex>& values = input.GetComplexArray();
     if (n - 2 <= 0 || values.Size() < n)
         return true;
-    mDecibels.resize(static_cast<std::size_t>(n));
-    for (TIndex i = 0; i < n; ++i)
-        mDecibels[static_cast<std::size_t>(i)] =
-            Spectrum::DecibelOf(Spectrum::MagnitudeOf(values[i]));
+    const auto bins = static_cast<std::size_t>(n);
+    mPowers.resize(bins);
+    mDecibels.resize(bins);
+    mDecibelFrame.resize(bins, 0);
+    if (++mFrameCount == 0) {
+        std::fill(mDecibelFrame.begin(), mDecibelFrame.end(), 0);
+        mFrameCount = 1;
+    }
+    const Complex* c = &values[0];
+    float* power = mPowers.data();
+    for (std::size_t i = 0; i < bins; ++i) {
+        // As the magnitude computes it, before its square root.
+        const TData re = c[i].Real();
+        const TData im = c[i].Imag();
+        power[i] = re * re + im * im;
+    }
+    const float range = input.GetSpectralRange();
+    const float* floor = Floors(n, range);
+    PowerLevels levels{power, mDecibels.data(),      mDecibelFrame.data(),  mFrameCount,
+                       floor, mFloorPowerLow.data(), mFloorPowerHigh.data()};
     Detect(
-        n, input.GetSpectralRange(), mDecibels.data(),
-        [&](TIndex k) { return Spectrum::PhaseOf(values[k]); },
+        n, range, levels, [&](TIndex k) { return Spectrum::PhaseOf(values[k]); },
         [&](float f, float& mag, float& ph) {
             // The bin lookups of a magnitude-and-phase spectrum: the bin rounded in the current
             // mode, 0 outside the bins.
             const TIndex k = input.BinOf(f);
             const bool inside = k >= 0 && k < n;
-            mag = inside ? mDecibels[static_cast<std::size_t>(k)] : 0.0f;
+            mag = inside ? levels.Db(k) : 0.0f;
             ph = inside ? Spectrum::PhaseOf(values[k]) : 0.0f;
         },
         output);
@@ -173,9 +283,18 @@ const float* SpectralPeakDetect::Floors(TSize n, float range)
     const int rounding = std::fegetround();
     if (mFloorSize != n || !(mFloorRange == range) || mFloorRounding != rounding) {
         const BinScale scale{2.0f * range, static_cast<float>(n), static_cast<float>(2 * n)};
-        mFloors.resize(static_cast<std::size_t>(n));
-        for (TIndex j = 0; j < n; ++j)
-            mFloors[static_cast<std::size_t>(j)] = Threshold(scale.FreqOf(static_cast<float>(j)));
+        const auto bins = static_cast<std::size_t>(n);
+        mFloors.resize(bins);
+        mFloorPowerLow.resize(bins);
+        mFloorPowerHigh.resize(bins);
+        for (std::size_t j = 0; j < bins; ++j) {
+            const float floor = Threshold(scale.FreqOf(static_cast<float>(j)));
+            mFloors[j] = floor;
+            // 0.1 % on either side of the floor's squared magnitude (see PowerLevels).
+            const double power = std::pow(10.0, static_cast<double>(floor) / 10.0);
+            mFloorPowerLow[j] = static_cast<float>(power / 1.001);
+            mFloorPowerHigh[j] = static_cast<float>(power * 1.001);
+        }
         mFloorSize = n;
         mFloorRange = range;
         mFloorRounding = rounding;
@@ -183,14 +302,13 @@ const float* SpectralPeakDetect::Floors(TSize n, float range)
     return mFloors.data();
 }
 
-template <class PhaseAt, class Plateau>
-void SpectralPeakDetect::Detect(TSize n, float range, const float* mag, PhaseAt phaseAt,
+template <class Levels, class PhaseAt, class Plateau>
+void SpectralPeakDetect::Detect(TSize n, float range, Levels& levels, PhaseAt phaseAt,
                                 Plateau plateau, SpectralPeakArray& output)
 {
     const TSize maxPeaks = mConfig.GetMaxPeaks();
     const float maxFreq = mConfig.GetMaxFreq();
     const BinScale scale{2.0f * range, static_cast<float>(n), static_cast<float>(2 * n)};
-    const float* floor = Floors(n, range);
     DataArray& outMag = output.GetMagBuffer();
     DataArray& outFreq = output.GetFreqBuffer();
     DataArray& outPhase = output.GetPhaseBuffer();
@@ -201,26 +319,32 @@ void SpectralPeakDetect::Detect(TSize n, float range, const float* mag, PhaseAt 
     int count = 0; // bins walked since the last valley, the width of a peak still open
     auto lastOpen = [&]() { return nPeaks > 0 && outWidth[nPeaks - 1] == 0; };
 
+    // At bin k = j + 1, g is the level at j, h at k and m at k + 1; gh says how g compares
+    // with h, mh how m does (the next bin's gh is this one's mh seen from the other side).
     TIndex j = 0;
+    unsigned nextGh = n >= 3 ? levels.Compare(0, 1) : 0u;
     for (; j <= n - 3; ++j) {
         const TIndex k = j + 1;
-        const float g = mag[j];
-        const float h = mag[k];
-        const float m = mag[k + 1];
         if (nPeaks >= maxPeaks)
             break;
-        if (g == h && h == m) {
+        const unsigned gh = nextGh;
+        const unsigned mh = levels.Compare(k + 1, k);
+        nextGh = Reversed(mh);
+        const bool gEqualsH = (gh & kEqual) != 0;
+        const bool mEqualsH = (mh & kEqual) != 0;
+        if (gEqualsH && mEqualsH) {
             if (lastOpen())
                 outWidth[nPeaks - 1] = static_cast<float>(count);
             count = 1;
             continue;
         }
-        if (g >= h && m >= h) {
+        if ((gh & (kAbove | kEqual)) != 0 && (mh & (kAbove | kEqual)) != 0) {
             if (lastOpen())
                 outWidth[nPeaks - 1] = static_cast<float>(count);
             count = 0;
         }
-        if (h >= g && h >= m && h > floor[j]) {
+        if ((gh & (kBelow | kEqual)) != 0 && (mh & (kBelow | kEqual)) != 0 &&
+            levels.AboveFloor(k, j)) {
             if (lastOpen()) {
                 // No valley since the previous peak: it gets the bins up to half-way to this one.
                 const int lastBin = scale.BinOf(outFreq[nPeaks - 1]);
@@ -228,7 +352,7 @@ void SpectralPeakDetect::Detect(TSize n, float range, const float* mag, PhaseAt 
                 outWidth[nPeaks - 1] = static_cast<float>(count - d);
                 count = d;
             }
-            if (g == h && h > m && nPeaks > 0) {
+            if (gEqualsH && (mh & kBelow) != 0 && nPeaks > 0) {
                 // End of a plateau: the peak made at its start moves to the plateau's middle.
                 const TIndex last = nPeaks - 1;
                 const float lastPos = outPos[last];
@@ -241,6 +365,9 @@ void SpectralPeakDetect::Detect(TSize n, float range, const float* mag, PhaseAt 
                     static_cast<float>(static_cast<int>(static_cast<float>(k) - lastPos));
                 outPos[last] = pos;
             } else {
+                const float g = levels.Db(j);
+                const float h = levels.Db(k);
+                const float m = levels.Db(k + 1);
                 const float p = 0.5f * (g - m) / (g - 2.0f * h + m);
                 const float pos = static_cast<float>(k) + p;
                 const float amp = h - 0.25f * (g - m) * p;

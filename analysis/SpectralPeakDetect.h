@@ -8,6 +8,7 @@
 #include "odsp/SpectralPeakDetectConfig.h"
 #include "odsp/Spectrum.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace ODSP {
@@ -48,16 +49,25 @@ private:
     bool DetectOnComplex(const Spectrum& input, SpectralPeakArray& output);
     void PrepareOutput(SpectralPeakArray& output);
     const float* Floors(TSize n, float range);
-    // The search over n magnitudes in dB; phaseAt(bin) gives a bin's phase, plateau(f, mag,
-    // phase) the bin lookups at a frequency.
-    template <class PhaseAt, class Plateau>
-    void Detect(TSize n, float range, const float* mag, PhaseAt phaseAt, Plateau plateau,
+    // The search over n bins whose levels in dB the levels object compares and gives (see
+    // DecibelLevels and PowerLevels in the .cpp); phaseAt(bin) gives a bin's phase,
+    // plateau(f, mag, phase) the bin lookups at a frequency.
+    template <class Levels, class PhaseAt, class Plateau>
+    void Detect(TSize n, float range, Levels& levels, PhaseAt phaseAt, Plateau plateau,
                 SpectralPeakArray& output);
 
     SpectralPeakDetectConfig mConfig;
     Spectrum mInDB;
-    std::vector<float> mDecibels; // the complex input's magnitudes in dB
-    std::vector<float> mFloors;   // the acceptance floor per bin, for the size, range and rounding
+    // The complex input's squared magnitudes, and its levels in dB where the search needed
+    // them (mDecibelFrame[i] == mFrameCount marks bin i's as made for this frame).
+    std::vector<float> mPowers;
+    std::vector<float> mDecibels;
+    std::vector<std::uint32_t> mDecibelFrame;
+    std::uint32_t mFrameCount = 0;
+    std::vector<float> mFloors; // the acceptance floor per bin, for the size, range and rounding
+    // The squared magnitudes surely below and surely above each floor.
+    std::vector<float> mFloorPowerLow;
+    std::vector<float> mFloorPowerHigh;
     TSize mFloorSize = 0;
     float mFloorRange = 0.0f;
     int mFloorRounding = -1;

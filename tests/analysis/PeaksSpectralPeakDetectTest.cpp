@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -455,6 +456,83 @@ TEST(SpectralPeakDetect, PortFormConvertsLinearInputAndLeavesItAlone)
             for (TSize k = 0; k < source.GetprSize(); k += 97)
                 EXPECT_EQ(inPort->GetMagBuffer()[k], source.GetMagBuffer()[k]);
         }
+    }
+}
+
+TEST(SpectralPeakDetect, ComplexInputGivesExactlyThePeaksOfItsDecibelForm)
+{
+    // A transform's complex values give exactly the peaks (positions, levels, phases and
+    // widths) that their magnitude-and-phase form in dB gives, under both rounding modes: over
+    // levels from 0 to -200 dB, with zero bins, a plateau of equal bins, and neighbours one
+    // rounding apart.
+    constexpr TSize kBins = 1537;
+    std::vector<Complex> values(static_cast<std::size_t>(kBins));
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+    };
+    for (TSize k = 0; k < kBins; ++k) {
+        // Levels falling from 0 dB to about -200 dB across the bins, with noise on top.
+        const double level = std::pow(10.0, -10.0 * static_cast<double>(k) / kBins);
+        values[static_cast<std::size_t>(k)] =
+            Complex(static_cast<float>(level * (1.0 + next())), static_cast<float>(level * next()));
+    }
+    for (TSize k = 300; k < 310; ++k)
+        values[static_cast<std::size_t>(k)] = Complex(0.0f, 0.0f);
+    for (TSize k = 500; k < 504; ++k)
+        values[static_cast<std::size_t>(k)] = Complex(0.02f, -0.01f);
+    for (TSize k = 700; k < 720; k += 2) {
+        const float re = values[static_cast<std::size_t>(k)].Real();
+        values[static_cast<std::size_t>(k + 1)] = Complex(std::nextafter(re, 1.0f), 0.0f);
+        values[static_cast<std::size_t>(k)] = Complex(re, 0.0f);
+    }
+
+    SpectrumConfig complexConfig;
+    SpecTypeFlags complexOnly;
+    complexOnly.bComplex = true;
+    complexOnly.bMagPhase = false;
+    complexConfig.SetType(complexOnly);
+    complexConfig.SetSize(kBins);
+    complexConfig.SetSpectralRange(22050);
+    Spectrum complex(complexConfig);
+    for (TSize k = 0; k < kBins; ++k)
+        complex.GetComplexArray()[k] = values[static_cast<std::size_t>(k)];
+
+    for (RoundingMode mode : {RoundingMode::Nearest, RoundingMode::TowardZero}) {
+        ScopedRoundingMode rounding(mode);
+        std::vector<float> mags;
+        std::vector<float> phases;
+        for (const Complex& c : values) {
+            mags.push_back(Spectrum::DecibelOf(Spectrum::MagnitudeOf(c)));
+            phases.push_back(Spectrum::PhaseOf(c));
+        }
+        Spectrum decibels = MakeDBSpectrum(mags, 22050, phases);
+        SpectralPeakDetect plain;
+        plain.Configure(ConfigWith(kBins, 22050));
+        const SpectralPeakArray expected = Detect(plain, decibels);
+
+        OutPort<Spectrum> feed("feed", nullptr);
+        SpectralPeakDetect detector;
+        detector.Configure(ConfigWith(kBins, 22050));
+        InPort<SpectralPeakArray> sink("sink", nullptr);
+        feed.ConnectToIn(detector.GetInput());
+        detector.GetOutput().ConnectToIn(sink);
+        feed.GetData() = complex;
+        feed.Produce();
+        EXPECT_TRUE(detector.Do());
+        ASSERT_TRUE(sink.CanConsume());
+        const SpectralPeakArray& got = sink.GetData();
+        ASSERT_GT(expected.GetPeakCount(), 100);
+        ASSERT_EQ(got.GetPeakCount(), expected.GetPeakCount());
+        for (TSize i = 0; i < got.GetPeakCount(); ++i) {
+            EXPECT_EQ(got.GetBinPosBuffer()[i], expected.GetBinPosBuffer()[i]) << i;
+            EXPECT_EQ(got.GetFreqBuffer()[i], expected.GetFreqBuffer()[i]) << i;
+            EXPECT_EQ(got.GetMagBuffer()[i], expected.GetMagBuffer()[i]) << i;
+            EXPECT_EQ(got.GetPhaseBuffer()[i], expected.GetPhaseBuffer()[i]) << i;
+            EXPECT_EQ(got.GetBinWidthBuffer()[i], expected.GetBinWidthBuffer()[i]) << i;
+        }
+        sink.Consume();
     }
 }
 
