@@ -108,19 +108,28 @@ bool FundFreqDetect::Detect(SpectralPeakArray& peaks, Fundamental& out)
     const DataArray& binPos = peaks.GetBinPosBuffer();
     const float binHz = freq[strongest] / binPos[strongest];
 
-    // Too low to be a fundamental.
+    // The candidates are the peaks' positions, ascending, less three kinds of peak; they are
+    // kept in one pass over the index array (dropping them one by one, each found by a search,
+    // cost a search and a shift per peak).
+    // Too low to be a fundamental: the run of peaks at the bottom.
     const float lowestBin = mLowestFundFreq / binHz;
-    for (TIndex i = 0; i < nPeaks && binPos[i] < lowestBin; ++i)
-        peaks.RemoveIndex(i);
+    TIndex low = 0;
+    while (low < nPeaks && binPos[low] < lowestBin)
+        ++low;
     // The run of peaks above 3 kHz at the top, never the strongest peak or one below it.
     const double highestBin = 3000.0 / binHz;
-    for (TIndex i = nPeaks - 1; i > strongest && binPos[i] > highestBin; --i)
-        peaks.RemoveIndex(i);
-    // More than 30 dB below the strongest.
-    for (TIndex i = 0; i < nPeaks; ++i)
+    TIndex high = nPeaks - 1;
+    while (high > strongest && binPos[high] > highestBin)
+        --high;
+    IndexArray& candidates = peaks.GetIndexArray();
+    TSize nCandidates = 0;
+    for (TIndex i = low; i <= high; ++i) {
+        // More than 30 dB below the strongest.
         if (static_cast<double>(maxMag) - 30.0 > mag[i])
-            peaks.RemoveIndex(i);
-    const TSize nCandidates = peaks.GetIndexArray().Size();
+            continue;
+        candidates[nCandidates++] = i;
+    }
+    candidates.SetSize(nCandidates);
     if (nCandidates == 0)
         return false;
 
