@@ -208,11 +208,35 @@ void CleanTracks::JoinTracks(TIndex k)
     RemoveTrajectory(s);
 }
 
+TIndex CleanTracks::PositionOf(TIndex id)
+{
+    if (!mPositionsValid) {
+        // The tracker's identifiers count up from 0: a table a few times the number of
+        // trajectories holds them all.
+        const TSize n = mTrajectories.Size();
+        mPositions.assign(static_cast<std::size_t>(4 * n + 1024), -1);
+        mPositionsUsable = true;
+        for (TIndex t = 0; t < n && mPositionsUsable; ++t) {
+            const TIndex at = mTrajectories[t].id;
+            if (at < 0 || at >= static_cast<TIndex>(mPositions.size()))
+                continue;
+            TIndex& position = mPositions[static_cast<std::size_t>(at)];
+            mPositionsUsable = position == -1;
+            position = t;
+        }
+        mPositionsValid = true;
+    }
+    if (mPositionsUsable && id >= 0 && id < static_cast<TIndex>(mPositions.size()))
+        return mPositions[static_cast<std::size_t>(id)];
+    return FindTrack(id);
+}
+
 void CleanTracks::RemoveTrajectory(TIndex position)
 {
     const TSize n = mTrajectories.Size();
     if (position < 0 || position >= n)
         return;
+    mPositionsValid = false;
     for (TIndex i = position; i < n - 1; ++i)
         mTrajectories[i] = mTrajectories[i + 1];
     mTrajectories.SetSize(n - 1);
@@ -220,13 +244,15 @@ void CleanTracks::RemoveTrajectory(TIndex position)
 
 void CleanTracks::DeleteShortTracks()
 {
+    mPositionsValid = false;
     for (SpectralPeakArray* peaks : mFrames) {
         if (!peaks)
             continue;
         TIndex p = 0;
-        while (p < IndexLimit(*peaks)) {
+        TSize limit = IndexLimit(*peaks);
+        while (p < limit) {
             const TIndex id = peaks->GetIndexArray()[p];
-            const TIndex t = id == -1 ? -1 : FindTrack(id);
+            const TIndex t = id == -1 ? -1 : PositionOf(id);
             if (t < 0 || mTrajectories[t].length >= mMinLength) {
                 ++p;
                 continue;
@@ -235,6 +261,7 @@ void CleanTracks::DeleteShortTracks()
             peaks->RemovePeak(p, false);
             peaks->RemoveIndex(id);
             peaks->SetIndexUpToDate(true);
+            limit = IndexLimit(*peaks);
             if (--mTrajectories[t].length == 0)
                 RemoveTrajectory(t);
         }
@@ -243,6 +270,7 @@ void CleanTracks::DeleteShortTracks()
 
 void CleanTracks::RenumberTracks()
 {
+    mPositionsValid = false;
     for (SpectralPeakArray* peaks : mFrames) {
         if (!peaks)
             continue;
@@ -251,7 +279,7 @@ void CleanTracks::RenumberTracks()
         for (TIndex i = 0; i < limit; ++i) {
             if (index[i] == -1)
                 continue;
-            const TIndex position = FindTrack(index[i]);
+            const TIndex position = PositionOf(index[i]);
             if (position != index[i]) {
                 index[i] = position;
                 peaks->SetIndexUpToDate(true);

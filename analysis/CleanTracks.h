@@ -69,6 +69,10 @@ private:
     void DeleteShortTracks();
     void RenumberTracks();
     void RemoveTrajectory(TIndex position);
+    // FindTrack's answer through a table of the positions by identifier, made when first asked
+    // after the trajectories changed; identifiers outside it, or a list holding one twice, are
+    // searched by FindTrack.
+    TIndex PositionOf(TIndex id);
 
     CleanTracksConfig mConfig;
     float mSamplingRate = 0;
@@ -78,6 +82,9 @@ private:
     float mInverseFreqDev = 0;
     Array<STrajectory> mTrajectories;
     std::vector<SpectralPeakArray*> mFrames; // the segment's peak arrays during one Do
+    std::vector<TIndex> mPositions;          // PositionOf's table, -1 where no trajectory is
+    bool mPositionsValid = false;
+    bool mPositionsUsable = false;
 };
 
 } // namespace ODSP
