@@ -3,7 +3,8 @@
 // hops, the live display of the last frames and the paint of the view into the window
 // (headless back end). The reference in the same binary is the analyser's slice alone. Both
 // report per_tick, how many fit into the editor's 50 ms tick; the view's tick also reports the
-// slowest tick that ends a pass (track cleaning, second pass) and the slowest that imports.
+// slowest tick that ends a pass or follows its end (the last slice with the track cleaning, the
+// start of the second pass) and the slowest that imports.
 #include <benchmark/benchmark.h>
 
 #include <sndfile.h>
@@ -119,10 +120,12 @@ void BM_ViewIdleTickWhileAnalysing(benchmark::State& state)
         for (;;) {
             const bool wasRunning = view->IsAnalysisRunning();
             const bool wasSecond = view->IsSecondPass();
+            const bool wasEnded = view->IsPassEnded();
             const auto t0 = std::chrono::steady_clock::now();
             view->OnIdle(1);
             const double dt = Seconds(std::chrono::steady_clock::now() - t0);
-            if (wasRunning && view->IsAnalysisRunning() && wasSecond == view->IsSecondPass()) {
+            if (wasRunning && view->IsAnalysisRunning() && wasSecond == view->IsSecondPass() &&
+                wasEnded == view->IsPassEnded()) {
                 state.SetIterationTime(dt);
                 break;
             }

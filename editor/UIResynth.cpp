@@ -86,6 +86,7 @@ CUIResynth& CUIResynth::operator=(const CUIResynth& other)
     mViewMode = other.mViewMode;
     mAnalysisRunning = false;
     mSecondPass = false;
+    mPassEnded = false;
     mResetRequested = other.mResetRequested;
     mAxes = other.mAxes;
     std::copy(std::begin(other.mVoices), std::end(other.mVoices), std::begin(mVoices));
@@ -115,6 +116,7 @@ void CUIResynth::Init()
     mViewMode = kViewModeDefault;
     mAnalysisRunning = false;
     mSecondPass = false;
+    mPassEnded = false;
     mResetRequested = true;
     mAxes = Axes{4.0 / kDisplayWidth, 0.0, kTopFrequency / kDisplayHeight, 0.0};
     std::fill(std::begin(mVoices), std::end(mVoices), -1);
@@ -545,6 +547,7 @@ void CUIResynth::AnalyzeSample()
         return;
     mAnalysisRunning = true;
     mSecondPass = false;
+    mPassEnded = false;
     if (owner != nullptr)
         owner->Redraw();
 }
@@ -568,21 +571,26 @@ void CUIResynth::OnIdle(int32_t /*page*/)
             Invalidate();
         return;
     }
+    // The tick after a pass's end starts the second pass or imports the result: the tick with
+    // the last slice and the cleaning carries nothing more.
+    if (mPassEnded) {
+        mPassEnded = false;
+        if (!mSecondPass && mAnalyzer->StartSecondPass(kFramesPerSlice)) {
+            mSecondPass = true;
+            return;
+        }
+        mSecondPass = false;
+        FinishAnalysis();
+        return;
+    }
+    // The slice that reaches a pass's end answers false and cleans the tracks; a further call
+    // would clean them again.
     if (mAnalyzer->ProcessSlice()) {
         Invalidate();
         return;
     }
-    if (mSecondPass) {
-        if (mAnalyzer->ProcessSlice()) {
-            Invalidate();
-            return;
-        }
-        mSecondPass = false;
-    } else if (mAnalyzer->StartSecondPass(kFramesPerSlice)) {
-        mSecondPass = true;
-        return;
-    }
-    FinishAnalysis();
+    mPassEnded = true;
+    Invalidate();
 }
 
 void CUIResynth::FinishAnalysis()

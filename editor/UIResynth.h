@@ -106,6 +106,9 @@ public:
     const Axes& GetAxes() const { return mAxes; }
     bool IsAnalysisRunning() const { return mAnalysisRunning; }
     bool IsSecondPass() const { return mSecondPass; }
+    // A pass has ended (its last slice cleaned its tracks): the next tick starts the second
+    // pass or imports the result.
+    bool IsPassEnded() const { return mPassEnded; }
     bool IsCacheValid() const { return mCacheValid; }
     // The analysis frame each voice plays, -1 for none.
     int32_t GetVoicePosition(int32_t voice) const;
@@ -254,6 +257,7 @@ private:
     int32_t mViewMode = kViewModeDefault;
     bool mAnalysisRunning = false;
     bool mSecondPass = false;
+    bool mPassEnded = false;
     bool mResetRequested = true;
     Axes mAxes;
     int32_t mVoices[kVoiceSlots] = {};

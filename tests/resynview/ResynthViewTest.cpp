@@ -25,9 +25,11 @@ protected:
     float HostValue(int index) { return mEffect->getParameter(mEffect, index); }
 
     // Chooses "Analyze sample..." from the view menu and ticks the editor until the analysis
-    // has ended; answers the ticks. secondPass tells whether a second pass ran.
+    // has ended; answers the ticks. secondPass tells whether a second pass ran; passEnds counts
+    // the ticks that ended a pass.
     int AnalyzeThroughTheMenu(const std::string& sound, bool& secondPass,
-                              int* ticksWithNewFrames = nullptr, bool* drewLive = nullptr)
+                              int* ticksWithNewFrames = nullptr, bool* drewLive = nullptr,
+                              int* passEnds = nullptr)
     {
         ScriptedFileDialogs dialogs;
         dialogs.QueueChoice(sound);
@@ -41,6 +43,10 @@ protected:
             Idle();
             ++ticks;
             secondPass = secondPass || mView->IsSecondPass();
+            if (passEnds != nullptr && mView->IsPassEnded()) {
+                ++*passEnds;
+                EXPECT_FALSE(DataSet().HasData()) << "imported in the tick that ended a pass";
+            }
             const int now = mView->GetAnalyzer().GetFrameCount();
             if (ticksWithNewFrames != nullptr && now > frames)
                 ++*ticksWithNewFrames;
@@ -109,7 +115,9 @@ TEST_F(ResynthView, AnalyzeSampleRunsOnIdleTicksAndTheImportedSoundPlays)
 TEST_F(ResynthView, SoundTypesTakeOneOrTwoPasses)
 {
     // Sound types 5 ("Harmonic II") and 6 ("Wavetable") run a second pass before the import,
-    // the others import after one; each ends with the part holding the analysed sound.
+    // the others import after one; each ends with the part holding the analysed sound. The tick
+    // that ends a pass does only that: the second pass starts, or the import follows, a tick
+    // later, so each pass's end is seen once, with the part not yet replaced.
     const std::string tone = mFolder.Root() + "/short.wav";
     ASSERT_TRUE(WriteWav(tone, HarmonicTone(330.0, 0.25)));
     const struct
@@ -123,8 +131,10 @@ TEST_F(ResynthView, SoundTypesTakeOneOrTwoPasses)
         ASSERT_EQ(mView->GetAnalyzer().GetSoundType(), c.soundType);
         DataSet().Clear();
         bool secondPass = false;
-        AnalyzeThroughTheMenu(tone, secondPass);
+        int passEnds = 0;
+        AnalyzeThroughTheMenu(tone, secondPass, nullptr, nullptr, &passEnds);
         EXPECT_EQ(secondPass, c.twoPasses) << "sound type " << c.soundType;
+        EXPECT_EQ(passEnds, c.twoPasses ? 2 : 1) << "sound type " << c.soundType;
         EXPECT_TRUE(DataSet().HasData()) << "sound type " << c.soundType;
         EXPECT_STREQ(DataSet().GetName(), "User\\short.wav.ord") << "sound type " << c.soundType;
     }
