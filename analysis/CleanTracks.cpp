@@ -4,7 +4,9 @@
 #include "odsp/SimplifyTracksConfig.h"
 #include "odsp/SpectralPeak.h"
 
+#include <algorithm>
 #include <unordered_map>
+#include <vector>
 
 namespace ODSP {
 
@@ -110,10 +112,35 @@ TIndex CleanTracks::FindTrack(TIndex id) const
 void CleanTracks::GatherTracks()
 {
     // Each identifier is appended once, so its position never changes while gathering: a table
-    // finds it at once where FindTrack's search of unordered identifiers scans the list.
-    std::unordered_map<TIndex, TIndex> positions;
+    // finds it at once where FindTrack's search of unordered identifiers scans the list. The
+    // tracker's identifiers count up from 0 and are looked up by index (a hash lookup per
+    // tracked peak cost a tenth of a long sound's cleaning); others go to a hash table.
+    constexpr TIndex kDirectIds = 1 << 20;
+    std::vector<TIndex>& direct = mPositions;
+    direct.clear();
+    mPositionsValid = false;
+    std::unordered_map<TIndex, TIndex> others;
+    const auto find = [&](TIndex id) -> TIndex {
+        if (id >= 0 && id < kDirectIds) {
+            const auto at = static_cast<std::size_t>(id);
+            return at < direct.size() ? direct[at] : -1;
+        }
+        const auto found = others.find(id);
+        return found != others.end() ? found->second : -1;
+    };
+    const auto remember = [&](TIndex id, TIndex position) {
+        if (id >= 0 && id < kDirectIds) {
+            const auto at = static_cast<std::size_t>(id);
+            if (at >= direct.size())
+                direct.resize(std::max(at + 1, 2 * direct.size()), -1);
+            if (direct[at] == -1)
+                direct[at] = position;
+        } else {
+            others.emplace(id, position);
+        }
+    };
     for (TIndex t = 0; t < mTrajectories.Size(); ++t)
-        positions.emplace(mTrajectories[t].id, t);
+        remember(mTrajectories[t].id, t);
     for (std::size_t j = 0; j < mFrames.size(); ++j) {
         SpectralPeakArray* peaks = mFrames[j];
         if (!peaks)
@@ -126,9 +153,9 @@ void CleanTracks::GatherTracks()
                 continue;
             const float f = peaks->GetFreqBuffer()[i];
             const float m = peaks->GetMagBuffer()[i];
-            const auto found = positions.find(id);
-            if (found != positions.end()) {
-                STrajectory& track = mTrajectories[found->second];
+            const TIndex position = find(id);
+            if (position >= 0) {
+                STrajectory& track = mTrajectories[position];
                 ++track.length;
                 track.lastFreq = f;
                 track.lastMag = m;
@@ -140,7 +167,7 @@ void CleanTracks::GatherTracks()
                 track.firstFreq = track.lastFreq = f;
                 track.firstMag = track.lastMag = m;
                 track.link = -1;
-                positions.emplace(id, mTrajectories.Size());
+                remember(id, mTrajectories.Size());
                 mTrajectories.Append(track);
             }
         }
