@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,15 +13,23 @@ namespace {
 
 bool RunFile(const std::filesystem::path& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    // Read in one call into a buffer of exactly the input's size, so that a read past its end is
+    // caught by the sanitizer. (Reading through stream iterators byte by byte, with the buffer
+    // growing as it goes, cost more than most targets' own work on a bank-sized input.)
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (in == nullptr) {
         std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
         return false;
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
-                                  std::istreambuf_iterator<char>());
-    // A copy of exactly the input's size, so that a read past its end is caught by the sanitizer.
-    std::vector<uint8_t> input(bytes.begin(), bytes.end());
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    std::vector<uint8_t> input(error ? 0 : static_cast<size_t>(size));
+    const bool read = !error && std::fread(input.data(), 1, input.size(), in) == input.size();
+    std::fclose(in);
+    if (!read) {
+        std::fprintf(stderr, "replay: cannot read %s\n", path.c_str());
+        return false;
+    }
     LLVMFuzzerTestOneInput(input.empty() ? nullptr : input.data(), input.size());
     return true;
 }
