@@ -132,8 +132,11 @@ public:
     // carry the part in its bits above 10 (type + part x 1024).
     bool SetMixParameter(uint32_t type, int part, float value);
     void SetGlobalParameter(uint32_t index, float value);
-    // Converts the 16 stored mix values of part 0 again.
+    // Converts the 16 stored mix values of part 0 again. The voice count's write resets the
+    // engine (every voice, effect line and generator) whenever there are values to convert:
+    // MixValuesResetEngine answers whether a call would.
     void ReapplyMixValues();
+    bool MixValuesResetEngine() const;
     float GetPartNormalized(const float* values, int part, int index) const;
     // The range a host value 0..1 spans in stored units: the scale, or for the sample key and
     // fine tune (stored unscaled as a key number and cents + 50) their stored range, 127 and

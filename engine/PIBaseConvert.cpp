@@ -653,6 +653,11 @@ float CPIBase::GetMixNormalized(uint32_t type, int part) const
     return mix[t] / mMix[t].scale;
 }
 
+bool CPIBase::MixValuesResetEngine() const
+{
+    return mEngine != nullptr && BankMixValues() != nullptr;
+}
+
 void CPIBase::ReapplyMixValues()
 {
     const float* mix = BankMixValues();

@@ -425,7 +425,9 @@ void CVSTSynth::VoiceCountCheck(int part)
     const int current =
         CPIBase::TruncSaturate(mParameters.GetMixNormalized(kMixVoices, part) * 128.0f);
     if (v != current) {
-        mEngine.Reset(-1);
+        // The voice count's write resets the engine itself before it allocates the voices.
+        if (!mParameters.MixValuesResetEngine())
+            mEngine.Reset(-1);
         mParameters.SetMixParameter(kMixVoices, part, static_cast<float>(v) / 128.0f);
         if (mMidi != nullptr)
             mMidi->AllNotesOff();
@@ -466,16 +468,21 @@ void CVSTSynth::setProgram(VstInt32 program)
     Unmute();
 }
 
-void CVSTSynth::setPartProgram(int part, int program)
+void CVSTSynth::setPartProgram(int part, int program, bool withBankMix)
 {
     // Program numbers come from chunks, MIDI and stored mix values: only 0..127 select one.
-    if (part != 0 || program < 0 || program >= kNumPrograms)
+    if (part != 0 || program < 0 || program >= kNumPrograms) {
+        if (withBankMix)
+            mParameters.ReapplyMixValues();
         return;
+    }
     Mute();
     // A block still running after the bounded waits: the program change is given up whole.
     if (!mEngine.BeginDataSetChange(part)) {
         mEngine.EndDataSetChange(part);
         Unmute();
+        if (withBankMix)
+            mParameters.ReapplyMixValues();
         return;
     }
     curProgram = program;
@@ -484,11 +491,19 @@ void CVSTSynth::setPartProgram(int part, int program)
     mPrograms.SetPartProgram(part, program);
     if (mMidi != nullptr)
         mMidi->ResetPart(part);
-    mEngine.Reset(part);
+    // The bank's mix values reset the engine after the program's values: every voice, line and
+    // generator comes out as this reset leaves it, and nothing in between reads what it clears
+    // (the program's values only write voice state, and a changed voice count resets all voices
+    // first), so a reset here as well would only be done twice.
+    const bool mixResets = withBankMix && mParameters.MixValuesResetEngine();
+    if (!mixResets)
+        mEngine.Reset(part);
     applyProgram(part);
     if (part == mPrograms.GetCurrentPart() && mEditorHost != nullptr)
         mEditorHost->refresh();
     mParameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
+    if (withBankMix)
+        mParameters.ReapplyMixValues();
 
     mEngine.EndDataSetChange(part);
     Unmute();
@@ -592,9 +607,8 @@ bool CVSTSynth::ApplyChunk(const void* data, size_t size, bool isPreset)
     } else {
         if (!mPrograms.SetBankChunk(data, size))
             return false;
-        setPartProgram(part, curProgram);
+        setPartProgram(part, curProgram, true);
         mProgramChanged[0] = 1;
-        mParameters.ReapplyMixValues();
     }
     updateDisplay();
     return true;

@@ -131,7 +131,10 @@ public:
     void selectPart(int n);
 
     // ---- Internal operations ----
-    void setPartProgram(int part, int program);
+    // Applies the program to the part: the engine is reset, then the program's values applied.
+    // withBankMix: the bank's mix values are applied after the program in the same change (a
+    // bank was restored); their voice count resets the engine after the program's values.
+    void setPartProgram(int part, int program, bool withBankMix = false);
     // Applies the next program change received over MIDI, if any (user-interface thread: the
     // host's idle call and the editor's idle tick).
     void ServeProgramMessage();

@@ -277,6 +277,38 @@ TEST_F(ProgramRoads, HostReloadOrderSoundsAsTheSavedSession)
     }
 }
 
+TEST_F(ProgramRoads, BankChunkOverASoundingChordSoundsAsAfterAProgramChange)
+{
+    // A bank chunk restored while a loud chord still sounds through the program's effects (every
+    // voice busy, echo, hall, chorus and drive tails ringing, after another program rang) renders
+    // exactly what it renders when the host selects the program first, as hosts reloading a
+    // session do: the restore itself leaves nothing of the voices, lines and generators before it.
+    for (int program : {8, 10, 11, 12, 13, 14, 15, 44}) {
+        SCOPED_TRACE(program);
+        const Stored st = Store(program);
+        auto sounding = [program](TestSynth& s) {
+            s.SetProgram(program == 44 ? 12 : 44);
+            s.SendNotes(0x90, {36, 48, 55, 60, 67, 72, 79, 84}, 127);
+            for (int b = 0; b < 12; ++b)
+                s.RenderBlock(kBlock);
+            s.SetProgram(program);
+            s.SendNotes(0x90, {40, 52, 59, 64, 71, 76, 83, 88}, 127);
+            for (int b = 0; b < 12; ++b)
+                s.RenderBlock(kBlock);
+        };
+        const std::vector<float> withProgramChange = Render([&](TestSynth& s) {
+            sounding(s);
+            s.SetProgram(program);
+            SetChunk(s, st.bank, false);
+        });
+        const std::vector<float> bankAlone = Render([&](TestSynth& s) {
+            sounding(s);
+            SetChunk(s, st.bank, false);
+        });
+        EXPECT_EQ(FirstDifference(bankAlone, withProgramChange), -1);
+    }
+}
+
 TEST_F(ProgramRoads, MidiFileProgramChangeSoundsWithNoEditorOpen)
 {
     // Our host plays a MIDI file that changes to program 44 and then plays a note, with no editor
