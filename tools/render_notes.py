@@ -1,13 +1,18 @@
 #!/usr/bin/env python3
 """Renders single instrument notes from the Fluid R3 General MIDI SoundFont into short mono
-16-bit WAV files, for the analyser's tests (and for whoever wants to change the set).
+16-bit WAV files: the notes of the analyser's tests, and the recordings the build analyses into
+the factory bank's "Recorded" spectra (for whoever wants to change either set).
 
 Needs fluidsynth and Debian's fluid-soundfont-gm (MIT licence, text in
 /usr/share/doc/fluid-soundfont-gm/copyright): apt-get install fluidsynth fluid-soundfont-gm
 
-Usage: tools/render_notes.py OUTPUT_FOLDER [SOUNDFONT]
-Each note of NOTES below becomes OUTPUT_FOLDER/<name>.wav: the note held for `held` seconds,
-both channels mixed to one, the excerpt from `start` for `length` seconds at 44.1 kHz.
+Usage: tools/render_notes.py [--recordings] OUTPUT_FOLDER [SOUNDFONT]
+Each note of NOTES below (of RECORDINGS with --recordings) becomes OUTPUT_FOLDER/<name>.wav: the
+note held for `held` seconds, both channels mixed to one, the excerpt from `start` for `length`
+seconds at 44.1 kHz. The analyser's notes live in tests/analysis/notes, the recordings in
+data/recordings:
+    tools/render_notes.py tests/analysis/notes
+    tools/render_notes.py --recordings data/recordings
 """
 import os
 import struct
@@ -21,6 +26,21 @@ NOTES = [
     ("choir60", 52, 60, 100, 1.6, 0.2, 0.8),
     ("clarinet58", 71, 58, 100, 1.6, 0.0, 1.0),
     ("vibes60", 11, 60, 100, 1.6, 0.0, 0.6),
+]
+
+# The factory bank's recorded instruments, one of each family: 2 s from the key down, the key
+# still held at the end for the sustained instruments (the synthesizer holds a spectrum's last
+# frame while a note is held on), the natural decay for the struck and plucked ones. The keys lie
+# in each instrument's own range; the data build names each file's sound type.
+RECORDINGS = [
+    ("Piano", 0, 60, 100, 2.0, 0.0, 2.0),
+    ("NylonGuitar", 24, 55, 100, 2.0, 0.0, 2.0),
+    ("Violin", 40, 67, 100, 2.0, 0.0, 2.0),
+    ("Flute", 73, 72, 100, 2.0, 0.0, 2.0),
+    ("Trumpet", 56, 65, 100, 2.0, 0.0, 2.0),
+    ("Choir", 52, 60, 100, 2.0, 0.0, 2.0),
+    ("Marimba", 12, 72, 100, 2.0, 0.0, 2.0),
+    ("FingerBass", 33, 40, 100, 2.0, 0.0, 2.0),
 ]
 
 RATE = 44100
@@ -71,12 +91,17 @@ def render(soundfont, folder, name, program, key, velocity, held, start, length)
 
 
 def main():
-    if len(sys.argv) < 2:
+    args = sys.argv[1:]
+    notes = NOTES
+    if args and args[0] == "--recordings":
+        notes = RECORDINGS
+        args = args[1:]
+    if not args or len(args) > 2 or args[0].startswith("-"):
         sys.exit(__doc__)
-    folder = sys.argv[1]
-    soundfont = sys.argv[2] if len(sys.argv) > 2 else "/usr/share/sounds/sf2/FluidR3_GM.sf2"
+    folder = args[0]
+    soundfont = args[1] if len(args) > 1 else "/usr/share/sounds/sf2/FluidR3_GM.sf2"
     os.makedirs(folder, exist_ok=True)
-    for note in NOTES:
+    for note in notes:
         render(soundfont, folder, *note)
 
 
