@@ -35,7 +35,7 @@ struct Recording
 
 // The data build's list (data/CMakeLists.txt).
 const Recording kRecordings[] = {
-    {"Piano", 60, 5},   {"NylonGuitar", 55, 5}, {"Violin", 67, 5},  {"Flute", 72, 5},
+    {"Piano", 60, 5},   {"NylonGuitar", 55, 5}, {"Violin", 67, 5},  {"Flute", 67, 5},
     {"Trumpet", 65, 5}, {"Choir", 60, 5},       {"Marimba", 72, 4}, {"FingerBass", 40, 5},
 };
 
