@@ -1,12 +1,18 @@
 // The starter sounds shared by the data tools: sixteen families of sounds, each on one of the
-// starter spectra with its own envelope and filter, and eight variations that each bring in one
-// part of the engine. The factory bank and the starter presets are both built from these, so a
-// preset and the bank program of the same name sound the same.
+// starter spectra or on a recorded instrument's analysed spectrum with its own envelope and
+// filter, and eight variations that each bring in one part of the engine. The factory bank and
+// the starter presets are both built from these, so a preset and the bank program of the same
+// name sound the same.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
 #include <string>
 
+#include "engine/Resynator.h"
 #include "plugin/VSTProgram.h"
 
 namespace starter {
@@ -21,8 +27,10 @@ struct Family
 {
     const char* name;
     const char* source; // stored spectrum name below the Data folder
-    float sampleKey;    // 52: root key + 60 of the spectrum's reference
-    float fineTune;     // 53: fine tune + 50
+    // 52: root key + 60 of the spectrum's reference; 0 takes both from the spectrum file, as
+    // analysed from its recording (the tools read it from the data they build)
+    float sampleKey;
+    float fineTune; // 53: fine tune + 50
     Envelope amp;
     float bright;    // 1: brightness
     float cutoff;    // 2: frequency-domain filter cutoff
@@ -34,24 +42,27 @@ struct Family
     float position;  // 57: where in the spectrum a note starts, 0..128 of its length
 };
 
+// One row a family: the table reads as columns, so it keeps its own layout.
+// clang-format off
 inline constexpr Family kFamilies[16] = {
     {"Init", "Other\\_init.ord", 18, 98, {20, 0, 127, 20}, 64, 0, 0, 0, 48, 128, 97, 0},
     {"Bright Lead", "Other\\Bright.ord", 39, 50, {4, 40, 110, 24}, 96, 0, 20, 0, 48, 128, 96, 0},
-    {"Bright Pluck", "Other\\Bright.ord", 39, 50, {1, 46, 0, 40}, 90, 0, 0, 0, 48, 96, 104, 0},
+    {"Nylon Guitar", "Recorded\\NylonGuitar.ord", 0, 0, {1, 0, 127, 30}, 64, 0, 0, 0, 48, 128, 100, 0},
     {"Warm Pad", "Pads\\WarmPad.ord", 48, 50, {70, 60, 110, 80}, 56, 0, 0, 10, 48, 128, 92, 0},
-    {"Warm Strings", "Pads\\WarmPad.ord", 48, 50, {45, 50, 120, 56}, 72, 0, 10, 0, 48, 128, 96, 0},
+    {"Violin", "Recorded\\Violin.ord", 0, 0, {8, 0, 127, 40}, 64, 0, 0, 0, 48, 128, 97, 0},
     {"Glass Bell", "Bells\\GlassBell.ord", 63, 50, {1, 90, 0, 90}, 80, 0, 0, 0, 48, 128, 103, 0},
-    {"Glass Mallet", "Bells\\GlassBell.ord", 63, 50, {1, 50, 0, 46}, 70, 0, 0, 0, 48, 64, 111, 0},
+    {"Marimba", "Recorded\\Marimba.ord", 0, 0, {1, 0, 127, 30}, 64, 0, 0, 0, 48, 128, 106, 0},
     {"Deep Bass", "Bass\\DeepBass.ord", 24, 50, {2, 50, 100, 16}, 60, 0, 30, 0, 36, 64, 114, 0},
-    {"Pluck Bass", "Bass\\DeepBass.ord", 24, 50, {1, 44, 20, 20}, 76, 0, 40, 0, 36, 48, 119, 0},
+    {"Finger Bass", "Recorded\\FingerBass.ord", 0, 0, {1, 0, 127, 16}, 64, 0, 0, 0, 48, 128, 100, 0},
     {"Wind", "Noise\\Wind.ord", 60, 50, {70, 40, 120, 90}, 64, 0, 0, 90, 48, 128, 85, 0},
-    {"Breath", "Noise\\Wind.ord", 60, 50, {30, 40, 100, 50}, 64, 0, 0, 60, 48, 64, 92, 0},
-    {"Soft Lead", "Other\\_init.ord", 18, 98, {12, 50, 100, 36}, 40, 0, 0, 0, 60, 32, 98, 0},
-    {"Organ", "Other\\Bright.ord", 39, 50, {2, 0, 127, 10}, 64, 0, 0, 0, 48, 16, 99, 0},
-    {"Bell Pad", "Bells\\GlassBell.ord", 63, 50, {80, 70, 90, 90}, 60, 0, 0, 6, 48, 128, 100, 0},
+    {"Flute", "Recorded\\Flute.ord", 0, 0, {6, 0, 127, 30}, 64, 0, 0, 0, 48, 128, 95, 0},
+    {"Trumpet", "Recorded\\Trumpet.ord", 0, 0, {4, 0, 127, 24}, 64, 0, 0, 0, 48, 128, 96, 0},
+    {"Piano", "Recorded\\Piano.ord", 0, 0, {1, 0, 127, 30}, 64, 0, 0, 0, 48, 128, 100, 0},
+    {"Choir", "Recorded\\Choir.ord", 0, 0, {30, 0, 127, 60}, 64, 0, 0, 0, 48, 128, 103, 0},
     {"Noise Hit", "Noise\\Wind.ord", 60, 50, {1, 50, 0, 40}, 64, 0, 0, 110, 48, 32, 88, 64},
     {"Dark Pad", "Pads\\WarmPad.ord", 48, 50, {60, 60, 100, 100}, 24, 0, 0, 20, 36, 128, 86, 0},
 };
+// clang-format on
 
 inline constexpr const char* kVariations[8] = {"",     "Wide",  "Chorus", "Echo",
                                                "Hall", "Drive", "Slow",   "Motion"};
@@ -155,17 +166,50 @@ inline std::string SoundName(int family, int variation)
     return name;
 }
 
+// The tuning a program stores for a spectrum file of the data folder: the root key + 60 and the
+// fine tune + 50 that the plug-in's data set takes when it reads the file. False when the file
+// does not read as a spectrum.
+inline bool SpectrumTuning(const std::string& dataFolder, const char* source, float& sampleKey,
+                           float& fineTune)
+{
+    std::string path = dataFolder + "/Data/" + source;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    std::uint8_t header[CResynator::kHeaderSize] = {};
+    const bool accepted = std::fread(header, 1, sizeof header, file) == sizeof header &&
+                          CResynator::AcceptHeader(std::span<const std::uint8_t>(header));
+    auto spectrum = std::make_unique<CResynator>();
+    CSpectrumFileReader in(file);
+    const bool read = accepted && spectrum->ReadCurrent(in, source) && spectrum->HasData();
+    std::fclose(file);
+    if (!read)
+        return false;
+    sampleKey = static_cast<float>(spectrum->GetRootKey() + 60);
+    fineTune = static_cast<float>(spectrum->GetFineTune() + 50);
+    return true;
+}
+
 // Makes the bank's current program the sound: the given defaults, then the family and the
-// variation, its name and its source spectrum.
-inline void SetSound(CVSTProgram& bank, const float* defaults, int family, int variation)
+// variation, its name and its source spectrum. A family on a recorded spectrum takes the tuning
+// of its file below dataFolder; false when that file does not read.
+inline bool SetSound(CVSTProgram& bank, const float* defaults, int family, int variation,
+                     const std::string& dataFolder)
 {
     float* v = bank.GetParams(0);
     for (int i = 0; i < CVSTProgram::kParams; ++i)
         v[i] = defaults[i];
-    ApplyFamily(v, kFamilies[family]);
+    Family f = kFamilies[family];
+    if (f.sampleKey == 0 && !SpectrumTuning(dataFolder, f.source, f.sampleKey, f.fineTune))
+        return false;
+    ApplyFamily(v, f);
     ApplyVariation(v, variation);
     bank.SetProgramName(bank.GetCurrentProgram(), SoundName(family, variation).c_str());
-    bank.SetSourceName(0, kFamilies[family].source);
+    bank.SetSourceName(0, f.source);
+    return true;
 }
 
 } // namespace starter

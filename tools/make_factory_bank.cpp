@@ -2,9 +2,11 @@
 // bank's own defaults and written with its bank writer, so the bytes depend only on this file.
 //
 // Usage: tool_make_factory_bank OUTPUT_FOLDER   (writes OUTPUT_FOLDER/FactoryBank.fxb)
+// The recorded instruments' spectra must be in OUTPUT_FOLDER/Data/Recorded already: their
+// programs take the tuning the analysis stored in them.
 //
 // The bank is a tour of the instrument: sixteen families of sounds, each on one of the starter
-// spectra with its own envelope and filter, and eight variations of every family that each
+// spectra or a recorded instrument's spectrum with its own envelope and filter, and eight variations of every family that each
 // bring in one part of the engine (unison, modulation effect, delay, reverb, distortion, slow
 // envelopes, LFO movement). Program 1 stays "Init sound".
 #include "plugin/VSTProgram.h"
@@ -39,7 +41,11 @@ int main(int argc, char** argv)
                     v[i] = defaults[i];
                 continue;
             }
-            starter::SetSound(*bank, defaults, f, k);
+            if (!starter::SetSound(*bank, defaults, f, k, argv[1])) {
+                std::fprintf(stderr, "tool_make_factory_bank: cannot read %s/Data/%s\n", argv[1],
+                             starter::kFamilies[f].source);
+                return 1;
+            }
         }
     }
     bank->SetCurrentProgram(0);

@@ -1,10 +1,14 @@
 // Our factory bank as it sounds: with the generated data installed, a host stepping through the
 // 128 programs hears every one of them without clipping, the pitched families play their keys
-// in tune, and every program carries the tuning of the spectrum it names.
+// in tune, the recorded instruments play their own notes at their pitch and at the bank's level,
+// and every program carries the tuning of the spectrum it names.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <complex>
 #include <memory>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,8 +115,8 @@ TEST_F(FactoryBankSound, PitchedFamiliesPlayTheirKeysInTune)
 {
     // One held A3 (or A4) on the plain program of each pitched family: the strongest spectral
     // line of the sustained part is the note's fundamental (the bass and dark-pad families sound
-    // an octave lower, "Soft Lead" an octave higher, as they are set). Init sound is the built-in
-    // default program on the starter tone.
+    // an octave lower, as they are set). Init sound is the built-in default program on the
+    // starter tone.
     struct Case
     {
         int program;
@@ -124,7 +128,6 @@ TEST_F(FactoryBankSound, PitchedFamiliesPlayTheirKeysInTune)
     const Case cases[] = {
         {0, "Init sound", 57, HzOfKey(57), 0.3}, {8, "Bright Lead", 57, HzOfKey(57), 0.3},
         {24, "Warm Pad", 57, HzOfKey(57), 0.6},  {56, "Deep Bass", 57, HzOfKey(45), 0.2},
-        {88, "Soft Lead", 57, HzOfKey(69), 0.3}, {96, "Organ", 57, HzOfKey(57), 0.3},
         {120, "Dark Pad", 57, HzOfKey(45), 0.6},
     };
     for (const Case& c : cases) {
@@ -134,6 +137,75 @@ TEST_F(FactoryBankSound, PitchedFamiliesPlayTheirKeysInTune)
         ASSERT_GT(RmsDecibels(slice), -60.0) << c.name;
         // 1 %: about a sixth of a semitone, far below a wrong key or a wrong sample tuning.
         EXPECT_NEAR(DominantFrequency(slice, kRate) / c.expectedHz, 1.0, 0.01) << c.name;
+    }
+}
+
+namespace {
+// The magnitude of a Hann-windowed DFT of the samples at one frequency.
+double MagnitudeAt(std::span<const float> samples, double hz, double rate)
+{
+    const double n = static_cast<double>(samples.size());
+    const std::complex<double> step = std::polar(1.0, -2.0 * M_PI * hz / rate);
+    std::complex<double> turn = 1.0, sum = 0.0;
+    for (size_t i = 0; i < samples.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2.0 * M_PI * static_cast<double>(i) / n);
+        sum += w * static_cast<double>(samples[i]) * turn;
+        turn *= step;
+    }
+    return std::abs(sum);
+}
+
+// The strongest frequency between low and high Hz, on a grid of 0.1 %.
+double StrongestBetween(std::span<const float> samples, double low, double high, double rate)
+{
+    double best = low, bestMagnitude = -1.0;
+    for (double hz = low; hz <= high; hz *= 1.001) {
+        const double m = MagnitudeAt(samples, hz, rate);
+        if (m > bestMagnitude) {
+            bestMagnitude = m;
+            best = hz;
+        }
+    }
+    return best;
+}
+} // namespace
+
+TEST_F(FactoryBankSound, RecordedInstrumentsPlayTheirNotesInTuneAtTheBanksLevel)
+{
+    // The plain program of each family on a recorded instrument, played on the note it was
+    // recorded on: the strongest line from a fourth below the octave under the note to a fifth
+    // above it is the note's fundamental within 1 % (an analysis an octave off, or a program not
+    // tuned from its spectrum, lands elsewhere), and the note's level (RMS of the held note and
+    // its release) is within 3 dB of the median of the other families' plain programs on C4.
+    struct Case
+    {
+        int program;
+        const char* name;
+        int key;
+        double from; // seconds into the note: the struck and plucked ones fade, the bowed, blown
+                     // and sung ones settle after their attack
+    };
+    const Case recorded[] = {
+        {16, "Nylon Guitar", 55, 0.05}, {32, "Violin", 67, 0.4}, {48, "Marimba", 72, 0.05},
+        {64, "Finger Bass", 40, 0.05},  {80, "Flute", 67, 0.4},  {88, "Trumpet", 65, 0.4},
+        {96, "Piano", 60, 0.05},        {104, "Choir", 60, 0.5},
+    };
+    std::vector<double> others;
+    for (int program : {0, 8, 24, 40, 56, 72, 112, 120}) {
+        Play(program, {60}, 100, 1.2);
+        others.push_back(std::max(RmsDecibels(mLeft), RmsDecibels(mRight)));
+    }
+    std::sort(others.begin(), others.end());
+    const double median = 0.5 * (others[3] + others[4]);
+    for (const Case& c : recorded) {
+        Play(c.program, {c.key}, 100, 1.2);
+        ASSERT_EQ(mHost.ProgramName(), c.name);
+        const double hz = HzOfKey(c.key);
+        const auto slice = SliceSeconds(mLeft, kRate, c.from, 0.5);
+        const double found = StrongestBetween(slice, hz / 2.0 * 0.75, hz * 1.5, kRate);
+        const double level = std::max(RmsDecibels(mLeft), RmsDecibels(mRight));
+        EXPECT_NEAR(found / hz, 1.0, 0.01) << c.name;
+        EXPECT_NEAR(level, median, 3.0) << c.name;
     }
 }
 

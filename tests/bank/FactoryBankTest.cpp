@@ -1,5 +1,6 @@
 // Our factory bank as the build makes it: 128 distinct descriptive names with "Init sound" first,
-// every program on one of the starter spectra with its stored values inside their ranges, and a
+// every program on one of the starter spectra or the recorded instruments' spectra with its
+// stored values inside their ranges, and a
 // host that finds it in the data folder sees its names and the bank name "FactoryBank".
 #include <gtest/gtest.h>
 
@@ -33,18 +34,22 @@ std::vector<uint8_t> ReadBytes(const std::string& path)
 }
 } // namespace
 
-TEST(FactoryBank, HoldsDescriptiveProgramsOnTheStarterSpectra)
+TEST(FactoryBank, HoldsDescriptiveProgramsOnTheBuiltSpectra)
 {
-    // The file is a version-3 bank file; its programs have distinct names, use the spectra the
-    // build makes, and keep every stored value within its parameter's range.
+    // The file is a version-3 bank file; its programs have distinct names, use every spectrum the
+    // build makes (from code and from the recordings), and keep every stored value within its
+    // parameter's range.
     const std::vector<uint8_t> file = ReadBytes(kFactoryBank);
     ASSERT_EQ(file.size(), CVSTProgram::kBankFileSize);
     auto bank = std::make_unique<CVSTProgram>();
     ASSERT_TRUE(bank->SetBankChunk(file.data() + 160, file.size() - 160));
     std::set<std::string> names;
-    const std::set<std::string> spectra = {"Other\\_init.ord",   "Other\\Bright.ord",
-                                           "Pads\\WarmPad.ord",  "Bells\\GlassBell.ord",
-                                           "Bass\\DeepBass.ord", "Noise\\Wind.ord"};
+    const std::set<std::string> spectra = {
+        "Other\\_init.ord",      "Other\\Bright.ord",         "Pads\\WarmPad.ord",
+        "Bells\\GlassBell.ord",  "Bass\\DeepBass.ord",        "Noise\\Wind.ord",
+        "Recorded\\Piano.ord",   "Recorded\\NylonGuitar.ord", "Recorded\\Violin.ord",
+        "Recorded\\Flute.ord",   "Recorded\\Trumpet.ord",     "Recorded\\Choir.ord",
+        "Recorded\\Marimba.ord", "Recorded\\FingerBass.ord"};
     std::set<std::string> used;
     for (int p = 0; p < 128; ++p) {
         char name[32];

@@ -111,9 +111,9 @@ protected:
 };
 
 const std::vector<std::string> kAllPresets = {
-    "Bell Pad Chorus",   "Bright Lead", "Dark Pad Hall", "Deep Bass",      "Glass Bell",
-    "Noise Hit Drive",   "Organ",       "Pluck Bass",    "Soft Lead Echo", "Warm Pad",
-    "Warm Strings Wide", "Wind"};
+    "Bright Lead", "Choir Hall",   "Dark Pad Hall", "Deep Bass",       "Finger Bass",
+    "Flute",       "Glass Bell",   "Marimba",       "Noise Hit Drive", "Nylon Guitar",
+    "Piano",       "Trumpet Echo", "Violin Wide",   "Warm Pad",        "Wind"};
 
 } // namespace
 
@@ -130,14 +130,14 @@ TEST_F(EditorBrowsers, CategoryButtonsFilterThePresetList)
     };
     const Case cases[] = {
         {"no filter", {}, kAllPresets},
-        {"Bass", {{0, 1}}, {"Deep Bass", "Pluck Bass"}},
-        {"Favourites", {{0, 17}}, {"Bell Pad Chorus", "Dark Pad Hall"}},
+        {"Bass", {{0, 1}}, {"Deep Bass", "Finger Bass"}},
+        {"Favourites", {{0, 17}}, {"Choir Hall", "Dark Pad Hall"}},
         {"Bass or Favourites",
          {{0, 1}, {0, 17}},
-         {"Bell Pad Chorus", "Dark Pad Hall", "Deep Bass", "Pluck Bass"}},
-        {"Ambient and Metallic", {{0, 0}, {2, 13}}, {"Bell Pad Chorus"}},
+         {"Choir Hall", "Dark Pad Hall", "Deep Bass", "Finger Bass"}},
+        {"Ambient and Dark", {{0, 0}, {2, 1}}, {"Dark Pad Hall"}},
         {"Bass pressed twice", {{0, 1}, {0, 1}}, kAllPresets},
-        {"Style House", {{4, 5}}, {"Deep Bass", "Pluck Bass"}},
+        {"Style Jazz", {{4, 12}}, {"Finger Bass", "Marimba", "Piano", "Trumpet Echo"}},
     };
     Instance a;
     ASSERT_TRUE(a.OpenEditor());
@@ -172,7 +172,7 @@ TEST_F(EditorBrowsers, TheListStaysRightWhileAnotherInstanceRescansThePool)
     EXPECT_EQ(a.ProgramName(), "Dark Pad Hall");
 
     // Up moves the selection through the rows rebuilt after a second rescan, in which a new
-    // first row moved every preset down by one: row 1 is now "Bell Pad Chorus".
+    // first row moved every preset down by one: row 1 is now "Bright Lead".
     a.Head()->OnMouseMove(0, GUIPoint{kPresetListX, kPresetListY + 8});
     SpineTestHost::Dispatch(b.effect, effSetProgramName, 0, 0, const_cast<char*>("Aaron"));
     b.synth->setCommandValue(kCommandStoreSound, 0.0f);
@@ -180,7 +180,7 @@ TEST_F(EditorBrowsers, TheListStaysRightWhileAnotherInstanceRescansThePool)
     a.Idle();
     a.Head()->Redraw();
     EXPECT_EQ(a.PresetRows().front(), "Aaron");
-    EXPECT_EQ(a.ProgramName(), "Bell Pad Chorus");
+    EXPECT_EQ(a.ProgramName(), "Bright Lead");
 }
 
 TEST_F(EditorBrowsers, ModulationWheelMovesTheMidiWheelAndThePartValue)

@@ -214,7 +214,7 @@ TEST(BrowsersUnderX, ChoosingAPresetAppliesItAndTheHostReadsItsName)
     // program; the host reads the program's new name.
     TESSARAN_REQUIRE_XVFB();
     HostedEditor editor;
-    const std::pair<int, const char*> rows[] = {{0, "Bell Pad Chorus"}, {3, "Deep Bass"}};
+    const std::pair<int, const char*> rows[] = {{0, "Bright Lead"}, {3, "Deep Bass"}};
     for (const auto& [row, name] : rows) {
         const HostRunResult run = editor.Run(Click(kPresetsX, RowY(kPresetsY, row)), {"--info"});
         ASSERT_EQ(run.exitCode, 0) << run.err;
