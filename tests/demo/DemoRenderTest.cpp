@@ -16,7 +16,7 @@
 
 namespace {
 // The factory program the demo plays; scripts/demo-render.args selects it by its index.
-const char* const kDemoProgramName = "Glass Bell Hall";
+const char* const kDemoProgramName = "Piano Hall";
 
 struct Note
 {

@@ -31,7 +31,8 @@ TEST(DemoScript, RenderStepSucceedsRunAfterRun)
         EXPECT_NE(result.out.find("== What the plug-in declares =="), std::string::npos)
             << result.out;
         EXPECT_NE(result.out.find("\nParameter 0"), std::string::npos) << result.out;
-        EXPECT_NE(result.out.find("\nProgram 44: "), std::string::npos) << result.out;
+        EXPECT_NE(result.out.find("\nProgram 100: \"Piano Hall\""), std::string::npos)
+            << result.out;
         StereoAudio audio;
         std::string error;
         ASSERT_TRUE(ReadWavFile(out + "/demo.wav", audio, error)) << error;
