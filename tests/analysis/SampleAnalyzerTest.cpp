@@ -33,13 +33,13 @@ namespace fs = std::filesystem;
 using namespace ODSP;
 
 namespace {
-constexpr double kPi = 3.14159265358979323846;
-constexpr int kRate = 44100;
-constexpr int kSlice = 10;
+constexpr double kAnalyzerPi = 3.14159265358979323846;
+constexpr int kAnalyzerRate = 44100;
+constexpr int kAnalyzerSlice = 10;
 
 // Writes a 16-bit WAV of `channels` interleaved channels; frames = samples / channels.
-void WriteWav(const std::string& path, const std::vector<float>& samples, int channels = 1,
-              int rate = kRate)
+void WritePcm16Wav(const std::string& path, const std::vector<float>& samples, int channels = 1,
+                   int rate = kAnalyzerRate)
 {
     SF_INFO info{};
     info.samplerate = rate;
@@ -58,7 +58,7 @@ void WriteWav(const std::string& path, const std::vector<float>& samples, int ch
 void WriteFloatWav(const std::string& path, const std::vector<float>& samples, int channels = 1)
 {
     SF_INFO info{};
-    info.samplerate = kRate;
+    info.samplerate = kAnalyzerRate;
     info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
     SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
@@ -70,11 +70,12 @@ void WriteFloatWav(const std::string& path, const std::vector<float>& samples, i
 
 std::vector<float> HarmonicTone(double f0, double seconds)
 {
-    std::vector<float> out(static_cast<size_t>(seconds * kRate));
+    std::vector<float> out(static_cast<size_t>(seconds * kAnalyzerRate));
     for (size_t i = 0; i < out.size(); ++i) {
         double v = 0;
         for (int k = 1; k <= 8; ++k)
-            v += 0.35 / k * std::sin(2 * kPi * k * f0 * static_cast<double>(i) / kRate);
+            v += 0.35 / k *
+                 std::sin(2 * kAnalyzerPi * k * f0 * static_cast<double>(i) / kAnalyzerRate);
         out[i] = static_cast<float>(v);
     }
     return out;
@@ -82,9 +83,10 @@ std::vector<float> HarmonicTone(double f0, double seconds)
 
 std::vector<float> Sine(double hz, double seconds)
 {
-    std::vector<float> out(static_cast<size_t>(seconds * kRate));
+    std::vector<float> out(static_cast<size_t>(seconds * kAnalyzerRate));
     for (size_t i = 0; i < out.size(); ++i)
-        out[i] = static_cast<float>(0.5 * std::sin(2 * kPi * hz * static_cast<double>(i) / kRate));
+        out[i] = static_cast<float>(
+            0.5 * std::sin(2 * kAnalyzerPi * hz * static_cast<double>(i) / kAnalyzerRate));
     return out;
 }
 
@@ -189,7 +191,7 @@ protected:
     {
         const std::string path = Sound("tone220.wav");
         if (!fs::exists(path))
-            WriteWav(path, HarmonicTone(220.0, 0.5));
+            WritePcm16Wav(path, HarmonicTone(220.0, 0.5));
         return path;
     }
     std::string UserOrd(const std::string& file) const
@@ -208,7 +210,7 @@ protected:
     bool StartOn(const std::string& path)
     {
         mDialogs.QueueChoice(path);
-        return mAnalyzer->Start(kSlice);
+        return mAnalyzer->Start(kAnalyzerSlice);
     }
 
     // The whole analysis of a sound type, second pass included; true when it finished.
@@ -218,7 +220,7 @@ protected:
         if (!StartOn(path))
             return false;
         RunPass(*mAnalyzer);
-        if (mAnalyzer->StartSecondPass(kSlice))
+        if (mAnalyzer->StartSecondPass(kAnalyzerSlice))
             RunPass(*mAnalyzer);
         return mAnalyzer->IsFinished();
     }
@@ -248,11 +250,11 @@ TEST_F(SampleAnalyzer, FirstSliceOneHopThenTenUntilTheEnd)
     EXPECT_EQ(mAnalyzer->GetSliceCounter(), 1);
     int expected = 1;
     while (mAnalyzer->ProcessSlice()) {
-        expected += kSlice;
+        expected += kAnalyzerSlice;
         ASSERT_EQ(mAnalyzer->GetSliceCounter(), expected);
     }
-    EXPECT_GT(mAnalyzer->GetSliceCounter(), expected - kSlice);
-    EXPECT_LE(mAnalyzer->GetSliceCounter(), expected + kSlice);
+    EXPECT_GT(mAnalyzer->GetSliceCounter(), expected - kAnalyzerSlice);
+    EXPECT_LE(mAnalyzer->GetSliceCounter(), expected + kAnalyzerSlice);
     EXPECT_TRUE(mAnalyzer->IsFinished());
     EXPECT_TRUE(mAnalyzer->IsRunning());
 
@@ -293,7 +295,7 @@ TEST_F(SampleAnalyzer, EachSoundTypeProducesItsImport)
         EXPECT_NEAR(firstF0, 220.0f, 2.0f);
         const int firstFrames = mAnalyzer->GetFrameCount();
 
-        ASSERT_EQ(mAnalyzer->StartSecondPass(kSlice), c.secondPass);
+        ASSERT_EQ(mAnalyzer->StartSecondPass(kAnalyzerSlice), c.secondPass);
         if (c.secondPass) {
             EXPECT_FALSE(mAnalyzer->IsFinished());
             EXPECT_EQ(mAnalyzer->GetFrameCount(), 0) << "the second pass starts from no frames";
@@ -349,7 +351,7 @@ TEST_F(SampleAnalyzer, NoiseTypeKeepsShortTracks)
         v += 0.05f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
     }
     const std::string path = Sound("noisy.wav");
-    WriteWav(path, sound);
+    WritePcm16Wav(path, sound);
 
     auto shortest = [](const std::map<int, int>& lengths) {
         int m = 1 << 30;
@@ -404,7 +406,7 @@ TEST_F(SampleAnalyzer, LongFileNameReachesFileAndProgram)
 {
     const std::string file = "a_very_long_sample_name_recorded_in_2024_take_03.wav";
     const std::string path = Sound(file);
-    WriteWav(path, Sine(330.0, 0.2));
+    WritePcm16Wav(path, Sine(330.0, 0.2));
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, path));
     mAnalyzer->ImportResult(*mPi, 0);
     const std::string name = "User\\" + file.substr(file.size() - 31) + ".ord";
@@ -427,7 +429,7 @@ TEST_F(SampleAnalyzer, CancelKeepsTheEarlierFrames)
     ASSERT_GT(peaks, 0);
 
     mDialogs.QueueCancel();
-    EXPECT_FALSE(mAnalyzer->Start(kSlice));
+    EXPECT_FALSE(mAnalyzer->Start(kAnalyzerSlice));
     EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
     EXPECT_EQ(mAnalyzer->GetFramePeakCount(frames / 2), peaks);
     EXPECT_FALSE(mAnalyzer->IsRunning());
@@ -444,7 +446,7 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
 {
     // A sine first, imported: the part, program and file that must survive.
     const std::string sine = Sound("sine.wav");
-    WriteWav(sine, Sine(440.0, 0.3));
+    WritePcm16Wav(sine, Sine(440.0, 0.3));
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, sine));
     mAnalyzer->ImportResult(*mPi, 0);
     ASSERT_TRUE(Part().HasData());
@@ -455,7 +457,7 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
     const auto files = FilesBelow(mFolder.DataFolder());
 
     const std::string empty = Sound("empty.wav");
-    WriteWav(empty, {});
+    WritePcm16Wav(empty, {});
     const std::string text = Sound("notes.wav");
     std::ofstream(text) << "This is a text file, not a sound.\n";
     const std::string missing = Sound("missing.wav");
@@ -463,7 +465,7 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
     // Sounds with no readable non-zero sample: silence, not a number throughout, values far
     // beyond any full scale.
     const std::string silence = Sound("silence.wav");
-    WriteWav(silence, std::vector<float>(8820, 0.0f));
+    WritePcm16Wav(silence, std::vector<float>(8820, 0.0f));
     const std::string floatSilence = Sound("float-silence.wav");
     WriteFloatWav(floatSilence, std::vector<float>(8820, 0.0f));
     const std::string nan = Sound("nan.wav");
@@ -507,11 +509,11 @@ TEST_F(SampleAnalyzer, SoundPastTheMemoryBudgetIsRefusedFromItsHeader)
     const int partFrames = Part().GetFrameCount();
     const auto files = FilesBelow(mFolder.DataFolder());
 
-    const double longest = CAnalysisBudget::LongestSeconds(kRate, 256);
+    const double longest = CAnalysisBudget::LongestSeconds(kAnalyzerRate, 256);
     ASSERT_GT(longest, 600.0);
-    const auto fitting = static_cast<std::int64_t>(longest * kRate);
+    const auto fitting = static_cast<std::int64_t>(longest * kAnalyzerRate);
     const std::string over = Sound("over.wav");
-    WriteLongWav(over, fitting + kRate, kRate, Sine(440.0, 0.1));
+    WriteLongWav(over, fitting + kAnalyzerRate, kAnalyzerRate, Sine(440.0, 0.1));
     RecordingMessageSink sink;
     for (int type : {1, 2, 3, 5, 6}) {
         SCOPED_TRACE(type);
@@ -527,7 +529,8 @@ TEST_F(SampleAnalyzer, SoundPastTheMemoryBudgetIsRefusedFromItsHeader)
         EXPECT_FALSE(mAnalyzer->IsRunning());
         EXPECT_FALSE(mAnalyzer->ProcessSlice());
         EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
-        EXPECT_EQ(mAnalyzer->GetSegment().GetAudio().GetSize(), static_cast<TSize>(kRate / 2));
+        EXPECT_EQ(mAnalyzer->GetSegment().GetAudio().GetSize(),
+                  static_cast<TSize>(kAnalyzerRate / 2));
         EXPECT_STREQ(mAnalyzer->GetAnalysisName(), "User\\tone220.wav.ord");
         mAnalyzer->ImportResult(*mPi, 0);
         EXPECT_EQ(Part().GetFrameCount(), partFrames);
@@ -536,10 +539,10 @@ TEST_F(SampleAnalyzer, SoundPastTheMemoryBudgetIsRefusedFromItsHeader)
     fs::remove(over);
 
     for (const auto& [name, length] : {std::pair<std::string, std::int64_t>{"fits.wav", fitting},
-                                       {"ten-minutes.wav", std::int64_t{600} * kRate}}) {
+                                       {"ten-minutes.wav", std::int64_t{600} * kAnalyzerRate}}) {
         SCOPED_TRACE(name);
         const std::string path = Sound(name);
-        WriteLongWav(path, length, kRate, Sine(440.0, 0.1));
+        WriteLongWav(path, length, kAnalyzerRate, Sine(440.0, 0.1));
         sink.messages.clear();
         mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
         EXPECT_TRUE(StartOn(path));
@@ -555,12 +558,13 @@ namespace {
 // A tone of sixty harmonics at 150 Hz for `toneSeconds`, then silence to `seconds`.
 std::vector<float> RichTone(double toneSeconds, double seconds)
 {
-    std::vector<float> out(static_cast<size_t>(seconds * kRate));
-    const auto toneEnd = static_cast<size_t>(toneSeconds * kRate);
+    std::vector<float> out(static_cast<size_t>(seconds * kAnalyzerRate));
+    const auto toneEnd = static_cast<size_t>(toneSeconds * kAnalyzerRate);
     for (size_t i = 0; i < toneEnd && i < out.size(); ++i) {
         double v = 0;
         for (int k = 1; k <= 60; ++k)
-            v += 0.3 / k * std::sin(2 * kPi * k * 150.0 * static_cast<double>(i) / kRate);
+            v += 0.3 / k *
+                 std::sin(2 * kAnalyzerPi * k * 150.0 * static_cast<double>(i) / kAnalyzerRate);
         out[i] = static_cast<float>(v);
     }
     return out;
@@ -575,7 +579,7 @@ std::vector<float> RichTone(double toneSeconds, double seconds)
 TEST_F(SampleAnalyzer, StoredFramesAreCountedAndATenMinuteComplexSoundFits)
 {
     const std::string path = Sound("rich.wav");
-    WriteWav(path, RichTone(1.5, 2.0));
+    WritePcm16Wav(path, RichTone(1.5, 2.0));
     for (int type : {CSMSAnalyzer::kHarmonicII, CSMSAnalyzer::kComplex}) {
         SCOPED_TRACE(type);
         ASSERT_TRUE(AnalyseAll(type, path));
@@ -595,7 +599,7 @@ TEST_F(SampleAnalyzer, StoredFramesAreCountedAndATenMinuteComplexSoundFits)
         EXPECT_LE(mAnalyzer->GetFrameBytes(), sum * 2);
         if (type == CSMSAnalyzer::kComplex) {
             const std::uint64_t perFrame = mAnalyzer->GetFrameBytes() / frames;
-            const std::uint64_t tenMinutes = std::uint64_t{600} * kRate;
+            const std::uint64_t tenMinutes = std::uint64_t{600} * kAnalyzerRate;
             const std::uint64_t total =
                 CAnalysisBudget::kFixedBytes + 4 * tenMinutes + (tenMinutes / 256 + 2) * perFrame;
             EXPECT_TRUE(CAnalysisBudget::Fits(total)) << perFrame << " bytes a frame";
@@ -608,7 +612,7 @@ TEST_F(SampleAnalyzer, StoredFramesAreCountedAndATenMinuteComplexSoundFits)
 TEST_F(SampleAnalyzer, TenMinuteHarmonicSoundPastTheBudgetStopsAtOnce)
 {
     const std::string path = Sound("ten-minutes.wav");
-    WriteLongWav(path, std::int64_t{600} * kRate, kRate, RichTone(2.0, 2.0));
+    WriteLongWav(path, std::int64_t{600} * kAnalyzerRate, kAnalyzerRate, RichTone(2.0, 2.0));
     RecordingMessageSink sink;
     mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
     ASSERT_TRUE(StartOn(path));
@@ -621,7 +625,7 @@ TEST_F(SampleAnalyzer, TenMinuteHarmonicSoundPastTheBudgetStopsAtOnce)
         << sink.messages[0].text;
     EXPECT_FALSE(mAnalyzer->IsFinished());
     EXPECT_EQ(mAnalyzer->GetFrameCount(), 0);
-    EXPECT_FALSE(mAnalyzer->StartSecondPass(kSlice));
+    EXPECT_FALSE(mAnalyzer->StartSecondPass(kAnalyzerSlice));
     EXPECT_EQ(sink.messages.size(), 1u);
 }
 
@@ -638,9 +642,9 @@ TEST_F(SampleAnalyzer, AnalysisPastTheBudgetStopsAndKeepsThePart)
     const std::string source = SourceName();
     const auto files = FilesBelow(mFolder.DataFolder());
 
-    const std::int64_t samples = kRate / 2;
+    const std::int64_t samples = kAnalyzerRate / 2;
     const std::string other = Sound("other.wav");
-    WriteWav(other, HarmonicTone(330.0, 0.5));
+    WritePcm16Wav(other, HarmonicTone(330.0, 0.5));
     RecordingMessageSink sink;
     mAnalyzer->SetMemoryBudget(CAnalysisBudget::LeastBytes(samples, 256) + 1024);
     ASSERT_FALSE(AnalyseAll(CSMSAnalyzer::kHarmonicII, other));
@@ -723,7 +727,7 @@ TEST_F(SampleAnalyzer, ImportBeforeTheEndChangesNothing)
     // Type 5 between its passes: the second pass clears the finished flag.
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, Tone()));
     mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
-    ASSERT_TRUE(mAnalyzer->StartSecondPass(kSlice));
+    ASSERT_TRUE(mAnalyzer->StartSecondPass(kAnalyzerSlice));
     mAnalyzer->ProcessSlice();
     mAnalyzer->ImportResult(*mPi, 0);
     EXPECT_FALSE(Part().HasData());
@@ -738,7 +742,7 @@ TEST_F(SampleAnalyzer, ImportBeforeTheEndChangesNothing)
     // The own partial tracker's type with its dialog cancelled does not start.
     mAnalyzer->SetSoundType(CSMSAnalyzer::kPartialTracks);
     mDialogs.QueueCancel();
-    EXPECT_FALSE(mAnalyzer->Start(kSlice));
+    EXPECT_FALSE(mAnalyzer->Start(kAnalyzerSlice));
     EXPECT_FALSE(mAnalyzer->ProcessSlice());
     EXPECT_EQ(mAnalyzer->GetProgress(), 0.0f);
 }
@@ -791,13 +795,13 @@ TEST_F(SampleAnalyzerInHost, AnalysedToneIsWrittenReadBackAndPlayed)
 {
     ScriptedFileDialogs dialogs;
     const std::string tone = mFolder.Root() + "/tone220.wav";
-    WriteWav(tone, HarmonicTone(220.0, 1.0));
+    WritePcm16Wav(tone, HarmonicTone(220.0, 1.0));
 
     CSMSAnalyzer analyzer; // the default sound type 5, window type 5
     dialogs.QueueChoice(tone);
-    ASSERT_TRUE(analyzer.Start(kSlice));
+    ASSERT_TRUE(analyzer.Start(kAnalyzerSlice));
     RunPass(analyzer);
-    ASSERT_TRUE(analyzer.StartSecondPass(kSlice));
+    ASSERT_TRUE(analyzer.StartSecondPass(kAnalyzerSlice));
     RunPass(analyzer);
     analyzer.ImportResult(Synth().GetParameterInterface(), 0);
 
@@ -822,10 +826,10 @@ TEST_F(SampleAnalyzerInHost, AnalysedToneIsWrittenReadBackAndPlayed)
     const int key = 69 + rootKey;
     mHost.SendMidiNow(0x90, static_cast<uint8_t>(key), 100);
     std::vector<float> left, right;
-    mHost.Render(kRate, {512}, left, right);
-    const auto slice = SliceSeconds(left, kRate, 0.3, 0.5);
+    mHost.Render(kAnalyzerRate, {512}, left, right);
+    const auto slice = SliceSeconds(left, kAnalyzerRate, 0.3, 0.5);
     EXPECT_GT(RmsDecibels(slice), -60.0);
-    EXPECT_NEAR(DominantFrequency(slice, kRate), 220.0, 2.2);
+    EXPECT_NEAR(DominantFrequency(slice, kAnalyzerRate), 220.0, 2.2);
 }
 
 // The tool drives the analyser without the editor: the sound file in, the part's file out in
@@ -835,7 +839,7 @@ TEST(SampleAnalyzerTool, WritesThePartsFile)
     ScratchFolder scratch;
     const auto env = scratch.IsolatedEnvironment();
     const std::string tone = scratch.File("tone220.wav");
-    WriteWav(tone, HarmonicTone(220.0, 0.4));
+    WritePcm16Wav(tone, HarmonicTone(220.0, 0.4));
     const std::string tool = std::string(TESSARAN_BUILD_DIR) + "/tool_analyse_sample";
     const std::string copy = scratch.File("copy.ord");
     const HostRunResult run = RunProgram({tool, "--type", "1", tone, copy}, env);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BankEntry.h"
 #include "BankFixtures.h"
 #include "host/VstHost.h"
 #include "platform/vst/VstEntry.h"
@@ -19,20 +20,9 @@
 #include "support/TempDataFolder.h"
 
 using namespace bankfix;
+using namespace banktest;
 
 namespace {
-AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
-
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BankEntry.h"
 #include "engine/Resynator.h"
 #include "engine/SpectrumFile.h"
 #include "host/VstHost.h"
@@ -23,12 +24,9 @@
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 
-namespace {
-AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
+using namespace banktest;
 
+namespace {
 // Every sample costs many times more under the sanitizers: the sweep plays shorter notes there.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kHeldSeconds = 0.5;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BankEntry.h"
 #include "host/VstHost.h"
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTProgram.h"
@@ -18,20 +19,10 @@
 #include "support/HostRun.h"
 #include "support/TempDataFolder.h"
 
+using namespace banktest;
+
 namespace {
 const std::string kFactoryBank = std::string(TESSARAN_DATA_BUILD_DIR) + "/FactoryBank.fxb";
-
-AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
-
-std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
 } // namespace
 
 TEST(FactoryBank, HoldsDescriptiveProgramsOnTheBuiltSpectra)

@@ -15,8 +15,8 @@
 #include "support/TestSynth.h"
 
 namespace {
-constexpr double kHeldSeconds = 0.25;
-constexpr double kTailSeconds = 0.25;
+constexpr double kLevelHeldSeconds = 0.25;
+constexpr double kLevelTailSeconds = 0.25;
 // Every sample costs many times more under the sanitizers: there every fourth program is measured
 // (the same notes, so the levels are the plain build's).
 #if defined(__SANITIZE_ADDRESS__)
@@ -29,7 +29,7 @@ constexpr int kProgramStep = 1;
 // the measure.
 constexpr int kNotes[] = {48, 64, 72};
 constexpr float kRates[] = {22050.0f, 96000.0f, 192000.0f};
-constexpr int kBlock = 128;
+constexpr int kLevelBlock = 128;
 constexpr int kProgramsPerRange = 16;
 // Closest to the bound: the Bright Lead family at 22.05 kHz (-0.97 dB: its partials above
 // 11,025 Hz, which that rate cannot play) and Dark Pad Hall at 22.05 kHz (+1.00 dB). The hall's
@@ -41,21 +41,22 @@ constexpr double kToleranceDb = 1.0;
 // The sum of squares of one note, held and released (both channels), and the frames rendered.
 double NoteEnergy(TestSynth& synth, float rate, int key, int& frames)
 {
-    const int heldBlocks = static_cast<int>(std::lround(kHeldSeconds * rate / kBlock));
-    const int blocks = heldBlocks + static_cast<int>(std::lround(kTailSeconds * rate / kBlock));
+    const int heldBlocks = static_cast<int>(std::lround(kLevelHeldSeconds * rate / kLevelBlock));
+    const int blocks =
+        heldBlocks + static_cast<int>(std::lround(kLevelTailSeconds * rate / kLevelBlock));
     synth.SendNotes(0x90, {key}, 110);
     double sum = 0.0;
     for (int b = 0; b < blocks; ++b) {
         if (b == heldBlocks)
             synth.SendNotes(0x80, {key}, 0);
-        synth.RenderBlock(kBlock);
-        for (int f = 0; f < kBlock; ++f) {
+        synth.RenderBlock(kLevelBlock);
+        for (int f = 0; f < kLevelBlock; ++f) {
             const double l = synth.Left()[static_cast<size_t>(f)];
             const double r = synth.Right()[static_cast<size_t>(f)];
             sum += l * l + r * r;
         }
     }
-    frames = blocks * kBlock;
+    frames = blocks * kLevelBlock;
     return sum;
 }
 
@@ -66,7 +67,7 @@ double NoteEnergy(TestSynth& synth, float rate, int key, int& frames)
 double Level(int program, float rate, std::string& name)
 {
     TestSynth synth;
-    EXPECT_TRUE(synth.Open(rate, kBlock));
+    EXPECT_TRUE(synth.Open(rate, kLevelBlock));
     synth.SetProgram(program);
     char text[kVstMaxProgNameLen + 1] = {};
     synth.Dispatch(effGetProgramName, 0, 0, text);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BankEntry.h"
 #include "common/sys/GlobalData.h"
 #include "engine/ParamNames.h"
 #include "host/MidiFile.h"
@@ -26,13 +27,10 @@
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
-namespace {
-AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
+using namespace banktest;
 
-constexpr int kBlock = 128;
+namespace {
+constexpr int kRoadBlock = 128;
 // Every sample costs many times more under the sanitizers: there the chord is shorter.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int kBlocks = 40;
@@ -141,7 +139,7 @@ const Road kRoads[] = {
     // No editor is open: the host's idle call after the block applies the message.
     {"MIDI program change", [](TestSynth& s, int p, const Stored&) { s.SendNotes(0xC0, {p}, 0); },
      [](TestSynth& s) {
-         s.RenderBlock(kBlock);
+         s.RenderBlock(kRoadBlock);
          for (int i = 0; i < 3; ++i)
              s.Dispatch(effIdle);
      }},
@@ -160,7 +158,7 @@ protected:
     {
         Stored st;
         TestSynth synth;
-        EXPECT_TRUE(synth.Open(44100.0f, kBlock));
+        EXPECT_TRUE(synth.Open(44100.0f, kRoadBlock));
         synth.SetProgram(program);
         st.program = Chunk(synth, true);
         st.bank = Chunk(synth, false);
@@ -180,17 +178,17 @@ protected:
     static std::vector<float> Render(const std::function<void(TestSynth&)>& before)
     {
         TestSynth synth;
-        EXPECT_TRUE(synth.Open(44100.0f, kBlock));
+        EXPECT_TRUE(synth.Open(44100.0f, kRoadBlock));
         before(synth);
         synth.SendNotes(0x90, {60, 64, 67}, 110);
         std::vector<float> out;
-        out.reserve(static_cast<size_t>(kBlocks * kBlock * 2));
+        out.reserve(static_cast<size_t>(kBlocks * kRoadBlock * 2));
         for (int b = 0; b < kBlocks; ++b) {
             if (b == kReleaseBlock)
                 synth.SendNotes(0x80, {60, 64, 67}, 0);
-            synth.RenderBlock(kBlock);
-            out.insert(out.end(), synth.Left().begin(), synth.Left().begin() + kBlock);
-            out.insert(out.end(), synth.Right().begin(), synth.Right().begin() + kBlock);
+            synth.RenderBlock(kRoadBlock);
+            out.insert(out.end(), synth.Left().begin(), synth.Left().begin() + kRoadBlock);
+            out.insert(out.end(), synth.Right().begin(), synth.Right().begin() + kRoadBlock);
         }
         return out;
     }
@@ -223,7 +221,7 @@ TEST_P(ProgramRoadsOfOneProgram, EveryRoadAndRepeatSoundsAsOneProgramChange)
     const Stored st = Store(program);
     const std::vector<float> reference = Render([program](TestSynth& s) { s.SetProgram(program); });
     const std::vector<float> referenceAfterBlock = Render([program](TestSynth& s) {
-        s.RenderBlock(kBlock);
+        s.RenderBlock(kRoadBlock);
         s.SetProgram(program);
     });
     double energy = 0.0;
@@ -290,11 +288,11 @@ TEST_F(ProgramRoads, BankChunkOverASoundingChordSoundsAsAfterAProgramChange)
             s.SetProgram(program == 44 ? 12 : 44);
             s.SendNotes(0x90, {36, 48, 55, 60, 67, 72, 79, 84}, 127);
             for (int b = 0; b < 12; ++b)
-                s.RenderBlock(kBlock);
+                s.RenderBlock(kRoadBlock);
             s.SetProgram(program);
             s.SendNotes(0x90, {40, 52, 59, 64, 71, 76, 83, 88}, 127);
             for (int b = 0; b < 12; ++b)
-                s.RenderBlock(kBlock);
+                s.RenderBlock(kRoadBlock);
         };
         const std::vector<float> withProgramChange = Render([&](TestSynth& s) {
             sounding(s);

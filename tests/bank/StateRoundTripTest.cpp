@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "BankEntry.h"
 #include "engine/ParamNames.h"
 #include "host/VstHost.h"
 #include "platform/vst/VstEntry.h"
@@ -17,12 +18,9 @@
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 
-namespace {
-AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
+using namespace banktest;
 
+namespace {
 struct Stereo
 {
     std::vector<float> left, right;

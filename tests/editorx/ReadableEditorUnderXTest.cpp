@@ -33,19 +33,20 @@ namespace {
 constexpr int32_t kInvertedScheme = 100; // every byte shown as 255 minus itself
 
 // Where the layout puts the page tabs, the effects' EDIT buttons and the main menu.
-std::string Click(int x, int y)
+std::string ClickScript(int x, int y)
 {
     return "move " + std::to_string(x) + " " + std::to_string(y) + "\nclick 1\nidle 2\n";
 }
-const std::string kSourceTab = Click(256, 22);
-const std::string kOutputTab = Click(420, 22);
-const std::string kEditDrive = Click(136, 103);
-const std::string kEditDelay = Click(308, 103);
-const std::string kEditModFx = Click(480, 103);
-const std::string kEditReverb = Click(652, 103);
+const std::string kSourcePageTab = ClickScript(256, 22);
+const std::string kOutputTab = ClickScript(420, 22);
+const std::string kEditDrive = ClickScript(136, 103);
+const std::string kEditDelay = ClickScript(308, 103);
+const std::string kEditModFx = ClickScript(480, 103);
+const std::string kEditReverb = ClickScript(652, 103);
 // The main menu opens on "Load bank..."; three steps down (separators are skipped) is
 // "Waverecorder".
-const std::string kRecorder = Click(887, 22) + "key Down\nkey Down\nkey Down\nkey Return\nidle 2\n";
+const std::string kRecorder =
+    ClickScript(887, 22) + "key Down\nkey Down\nkey Down\nkey Return\nidle 2\n";
 
 // One view of the editor: the script that shows it, the page, the open dialog (0 none) and the
 // part of the window its committed picture holds (none for the dialogs whose fields are only
@@ -66,7 +67,7 @@ void PrintTo(const View& view, std::ostream* out)
 }
 
 const View kViews[] = {
-    {"source", kSourceTab, 0, 0, {0, 0, 704, 560}},
+    {"source", kSourcePageTab, 0, 0, {0, 0, 704, 560}},
     {"voice", "idle 2\n", 1, 0, {0, 0, 704, 560}},
     {"output", kOutputTab, 2, 0, {0, 0, 704, 560}},
     {"delay-dialog", kOutputTab + kEditDelay, 2, 7, {160, 160, 604, 290}},
@@ -334,7 +335,7 @@ TEST(ReadableAnalysis, RunningAnalysisShowsHeaderProgressAndTimeLabelsApart)
     }
 
     // The view's menu opens on "Zoom out"; six steps down is "Analyze sample...".
-    const std::string script = kSourceTab + "move 306 198\nclick 3\nidle 2\n" +
+    const std::string script = kSourcePageTab + "move 306 198\nclick 3\nidle 2\n" +
                                "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n" +
                                "key Return\n" + waitForAnalysis + "idle 12\n";
     Picture page;

@@ -21,6 +21,9 @@
 #include "support/TempDataFolder.h"
 
 namespace hostile {
+// The sample rate the tests play at where the rate is not what they vary.
+constexpr double kRate = 44100.0;
+
 inline AEffect* Entry(audioMasterCallback audioMaster)
 {
     return VstPluginEntry(audioMaster, createEffectInstance);

@@ -8,8 +8,6 @@
 using namespace hostile;
 
 namespace {
-constexpr double kRate = 44100.0;
-
 class HostileMidi : public DataFixture
 { };
 } // namespace

@@ -10,7 +10,6 @@
 using namespace hostile;
 
 namespace {
-constexpr double kRate = 44100.0;
 #if defined(__SANITIZE_ADDRESS__)
 constexpr double kHeld = 0.4;
 #else

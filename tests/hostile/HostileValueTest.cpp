@@ -13,7 +13,6 @@
 using namespace hostile;
 
 namespace {
-constexpr double kRate = 44100.0;
 constexpr VstInt32 kBlock = 512;
 constexpr int kProgram = 0;
 
