@@ -13,6 +13,7 @@
 #include "engine/TLShapes.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace {
 // Slots glided per part after the first 31 (effects and R-Sync).
@@ -299,12 +300,17 @@ float MeterToDisplay(float m)
     return display;
 }
 
-// The process-wide lookup tables are filled by every engine constructor; the rate-dependent
-// curves are the engine's own, at 44.1 kHz until the host gives its rate.
+// The process-wide lookup tables are the same for every engine: the first engine of the process
+// fills them, on the thread that builds it, and no engine writes them again (an engine built
+// later on another thread sees them filled, through the once-flag). The rate-dependent curves
+// are the engine's own, at 44.1 kHz until the host gives its rate.
 void CEngine::FillLookupTables()
 {
-    TLLFOWaves.Init();
-    ::TLParameter.Init(); // the process-wide curves, at 44.1 kHz, for code outside an engine
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        TLLFOWaves.Init();
+        ::TLParameter.Init(); // the process-wide curves, at 44.1 kHz, for code outside an engine
+        buildShaperTables();
+    });
     TLParameter.Init();
-    buildShaperTables();
 }

@@ -1,7 +1,7 @@
 // Lookup tables of the five voice-LFO wave shapes over one cycle of 2^24 phase units.
 //
-// One process-wide object, TLLFOWaves, filled by every engine construction (the values never
-// change, so a refill while another engine reads writes the same numbers).
+// One process-wide object, TLLFOWaves, filled once, by the first engine construction of the
+// process; read-only after that.
 #pragma once
 
 #include "engine/TLBase.h"

@@ -9,6 +9,23 @@ void CTLParameter::Init(double sampleRate)
 {
     if (!(sampleRate > 0.0))
         sampleRate = mSampleRate;
+    // Every engine builds its curves at 44.1 kHz at least once, and most hosts run at that rate:
+    // the tables of that rate are computed once per process (on first use, thread-safe, never
+    // written again) and copied.
+    if (sampleRate == kDefaultRate) {
+        static const CTLParameter atDefaultRate = [] {
+            CTLParameter curves;
+            curves.Build(kDefaultRate);
+            return curves;
+        }();
+        *this = atDefaultRate;
+        return;
+    }
+    Build(sampleRate);
+}
+
+void CTLParameter::Build(double sampleRate)
+{
     mSampleRate = sampleRate;
     const double rateRatio = 44100.0 / sampleRate;
     // The block duration as the settings hold it: a 32-bit float of milliseconds.

@@ -1,8 +1,9 @@
 // Lookup tables of the parameter curves that depend on the sample rate: pitch to phase step,
 // modulation rate, level and envelope rate; and the log-frequency to Hz conversion.
 //
-// One process-wide object, TLParameter. Every engine construction fills it, and a change of
-// sample rate refills it (Init, user-interface thread). The audio thread only evaluates it.
+// One process-wide object, TLParameter, at 44.1 kHz, filled by the first engine construction of
+// the process; every engine also holds curves of its own, refilled at a change of its sample rate
+// (Init, user-interface thread). The audio thread only evaluates them.
 #pragma once
 
 #include "engine/TLBase.h"
@@ -60,7 +61,11 @@ public:
     TLSegment EnvelopeRateTable[kEnvelopeRateSegments] = {};
 
 private:
-    double mSampleRate = 44100.0;
+    static constexpr double kDefaultRate = 44100.0;
+    // Computes the four tables for a sample rate.
+    void Build(double sampleRate);
+
+    double mSampleRate = kDefaultRate;
 };
 
 extern CTLParameter TLParameter;

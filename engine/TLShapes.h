@@ -1,8 +1,8 @@
 // Lookup tables of the four distortion transfer curves over the driven sample range
 // -2048..2048 (full scale at +-2048).
 //
-// One process-wide object, TLShapes, filled by buildShaperTables at every engine construction
-// (the values never change, so a refill while another engine reads writes the same numbers).
+// One process-wide object, TLShapes, filled by buildShaperTables once, at the first engine
+// construction of the process; read-only after that.
 #pragma once
 
 #include "engine/TLBase.h"
