@@ -25,7 +25,10 @@ CDelay::CDelay() : mState{}
 {
     // The damping passes its input through until its first design.
     mState.DampingGain = 1.0f;
-    std::memset(mLines, 0, sizeof(mLines));
+    // Only the ring in use is zeroed: every index into a line goes through the mask, so the
+    // storage beyond it is never read until a change of rate brings it into the ring, which
+    // clears the whole new ring (Prepare). The rest of the storage stays untouched.
+    ClearLines();
 }
 
 void CDelay::Prepare(double sampleRate, int /*blockSize*/)
@@ -40,8 +43,8 @@ void CDelay::Prepare(double sampleRate, int /*blockSize*/)
         ring *= 2;
     if (ring - 1 != mMask) {
         // Samples a larger ring would bring back from an earlier rate are stale.
-        std::memset(mLines, 0, sizeof(mLines));
         mMask = ring - 1;
+        ClearLines();
     }
 }
 

@@ -31,8 +31,9 @@ public:
     CDelay();
 
     // The sample rate the damping filter and the ring are made for (the block length is not
-    // used); clears the lines when the ring's size changes. Called while the host has
-    // processing stopped (construction, a change of sample rate).
+    // used); clears the ring's part of the lines when its size changes (storage beyond the ring
+    // is never read). Called while the host has processing stopped (construction, a change of
+    // sample rate).
     void Prepare(double sampleRate, int blockSize);
     // Zeroes the damping memories; the lines are ClearLines'.
     void Reset();

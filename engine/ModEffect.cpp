@@ -58,7 +58,10 @@ inline int32_t LfoPhaseIncrement(float x)
 
 CModEffect::CModEffect() : mState{}
 {
-    std::memset(mLines, 0, sizeof(mLines));
+    // Only the ring in use is zeroed: every index into a line goes through the mask, so the
+    // storage beyond it is never read until a change of rate brings it into the ring, which
+    // clears the whole new ring (Prepare).
+    ClearLines();
 }
 
 void CModEffect::Prepare(double sampleRate, int blockSize)
@@ -76,8 +79,8 @@ void CModEffect::Prepare(double sampleRate, int blockSize)
             ring *= 2;
         if (ring - 1 != mMask) {
             // Samples a larger ring would bring back from an earlier rate are stale.
-            std::memset(mLines, 0, sizeof(mLines));
             mMask = ring - 1;
+            ClearLines();
         }
     }
     if (blockSize > 0)

@@ -34,7 +34,8 @@ public:
 
     CModEffect();
 
-    // The sample rate (sizes the ring; clears the lines when its size changes) and the engine
+    // The sample rate (sizes the ring; clears the ring's part of the lines when its size changes,
+    // storage beyond the ring is never read) and the engine
     // block's length, over which every ramp reaches its target. Called while the host has
     // processing stopped (construction, a change of sample rate).
     void Prepare(double sampleRate, int blockSize);

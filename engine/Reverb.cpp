@@ -92,7 +92,10 @@ CReverb::CReverb() : mState{}
     mState.NewWeight = 1.0f;
     std::memcpy(mMatrix, kReverbMatrix, sizeof(mMatrix));
     std::memset(mDamping, 0, sizeof(mDamping));
-    ClearAll();
+    // Only the rings in use are zeroed: every index into a line goes through its ring's mask, so
+    // the storage beyond is never read until a change of rate brings it into a ring, which
+    // clears the whole new rings (Prepare).
+    ClearLines();
 }
 
 void CReverb::Prepare(double sampleRate, int /*blockSize*/)
@@ -104,9 +107,9 @@ void CReverb::Prepare(double sampleRate, int /*blockSize*/)
     const int32_t diffusionMask = RingFor(kDiffusionLength, mSampleRate) - 1;
     if (lineMask != mLineMask || diffusionMask != mDiffusionMask) {
         // Samples a larger ring would bring back from an earlier rate are stale.
-        ClearAll();
         mLineMask = lineMask;
         mDiffusionMask = diffusionMask;
+        ClearLines();
     }
     mLineCap = LargestPrimeBelow(lineMask + 1);
     mDiffusionCap = LargestPrimeBelow(diffusionMask + 1);
@@ -129,13 +132,6 @@ void CReverb::ClearLines()
         std::memset(l, 0, line);
     for (float* d : mDiffusion)
         std::memset(d, 0, diffusion);
-}
-
-void CReverb::ClearAll()
-{
-    std::memset(mPredelay, 0, sizeof(mPredelay));
-    std::memset(mLines, 0, sizeof(mLines));
-    std::memset(mDiffusion, 0, sizeof(mDiffusion));
 }
 
 void CReverb::Design(const EngineWord* globals)

@@ -47,7 +47,8 @@ public:
     CReverb();
 
     // The sample rate the lengths and gains are designed for (the block length is not used):
-    // sizes the rings in use and clears the lines when their size changes. Called while the
+    // sizes the rings in use and clears their part of the lines when their size changes
+    // (storage beyond the rings is never read). Called while the
     // host has processing stopped (construction, a change of sample rate).
     void Prepare(double sampleRate, int blockSize);
     // Zeroes the damping memories; the lines are ClearLines'.
@@ -74,8 +75,6 @@ public:
     int DiffusionRing() const { return mDiffusionMask + 1; }
 
 private:
-    void ClearAll();
-
     ReverbState mState;
     double mSampleRate = 44100.0;
     int32_t mLineMask = kLineLength - 1;
