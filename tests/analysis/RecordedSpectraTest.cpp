@@ -152,8 +152,7 @@ protected:
 } // namespace
 
 // Every recorded spectrum reads back under its stored name with a good length of frames and
-// the pitch of the note it was played on as its own tuning (root key and fine tune), and the
-// recordings' licence lies beside them.
+// the pitch of the note it was played on as its own tuning (root key and fine tune).
 TEST_F(RecordedSpectra, EverySpectrumReadsBackWithItsNotesPitch)
 {
     for (const Recording& rec : kRecordings) {
@@ -165,8 +164,33 @@ TEST_F(RecordedSpectra, EverySpectrumReadsBackWithItsNotesPitch)
         const int cents = 100 * r->GetRootKey() + r->GetFineTune();
         EXPECT_NEAR(cents, 100 * (rec.key - 69), 25);
     }
-    const auto licence = Bytes(fs::path(mFolder.DataFolder()) / "Data/Recorded/COPYING");
-    EXPECT_NE(std::string(licence.begin(), licence.end()).find("MIT license"), std::string::npos);
+}
+
+// The editor's analysis browser lists every file under Data/, so the recorded folder holds only
+// spectra that load: each file in it is one of the build's recordings and reads back under its
+// stored name. The recordings' licence and README ship with the data, outside Data/.
+TEST_F(RecordedSpectra, DataHoldsOnlySpectraAndTheLicenceShipsOutsideIt)
+{
+    const fs::path recorded = fs::path(mFolder.DataFolder()) / "Data" / "Recorded";
+    size_t files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(recorded)) {
+        const std::string file = entry.path().filename().string();
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(entry.is_regular_file());
+        ++files;
+        const auto rec =
+            std::find_if(std::begin(kRecordings), std::end(kRecordings),
+                         [&](const Recording& r) { return file == r.name + std::string(".ord"); });
+        ASSERT_NE(rec, std::end(kRecordings)) << "not a recorded spectrum";
+        EXPECT_NE(Read(*rec), nullptr);
+    }
+    EXPECT_EQ(files, std::size(kRecordings));
+
+    const fs::path licences = fs::path(TESSARAN_DATA_BUILD_DIR) / "Licences";
+    const auto copying = Bytes(licences / "Recordings-COPYING");
+    EXPECT_NE(std::string(copying.begin(), copying.end()).find("MIT license"), std::string::npos);
+    const auto readme = Bytes(licences / "Recordings-README");
+    EXPECT_NE(std::string(readme.begin(), readme.end()).find("COPYING"), std::string::npos);
 }
 
 // A harmonic analysis keeps harmonic k in slot k: every slot that sounds within 40 dB of the
