@@ -19,10 +19,12 @@ void CDistortion::Prepare(double sampleRate, int blockSize)
 
 void CDistortion::Reset()
 {
-    for (auto& channel : mState.ToneMemory)
-        for (float& m : channel)
-            m = 0.0f;
-    mState.DcEstimate[0] = mState.DcEstimate[1] = 0.0f;
+    // Everything but the tone design returns to its state after construction: the first block
+    // then ramps the coefficients, drive and make-up gain up from zero as a new stage's does.
+    const DistortionState before = mState;
+    mState = DistortionState{};
+    for (int j = 0; j < 4; ++j)
+        mState.ToneDesign[j] = before.ToneDesign[j];
 }
 
 void CDistortion::DesignTone(double cutoff)

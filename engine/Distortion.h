@@ -31,7 +31,8 @@ public:
     // The sample rate the tone filters are designed for and the engine block's length, over
     // which every ramp reaches its target.
     void Prepare(double sampleRate, int blockSize);
-    // Zeroes the filter memories and DC estimates; designs, coefficients and ramps stay.
+    // Zeroes the filter memories, DC estimates, coefficients, drive, make-up gain and their
+    // ramps, as after construction; the tone design stays.
     void Reset();
     // Designs the tone filters for a cutoff in Hz.
     void DesignTone(double cutoff);

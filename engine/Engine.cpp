@@ -124,6 +124,11 @@ void CEngine::InitVoice(int v)
     std::memset(static_cast<void*>(&bank), 0, sizeof(bank));
     NoiseReadPos[v] = 0;
     std::memset(NoiseOut[v], 0, sizeof(NoiseOut[v]));
+    // The blur memories: a note's first block glides from them by a factor of exactly 1, which
+    // still leaves the last bit of each level to what the voice played before.
+    std::memset(LevelMemory[v], 0, sizeof(LevelMemory[v]));
+    std::memset(PitchMemory[v], 0, sizeof(PitchMemory[v]));
+    std::memset(NoiseMemory[v], 0, sizeof(NoiseMemory[v]));
     // The voice's partial LFOs start their draws anew, so a reset voice plays as a fresh one.
     PartialLfos[v].Seed(static_cast<unsigned>(v) + 1u);
 
@@ -151,6 +156,11 @@ void CEngine::Reset(int part)
     // or program changes came before.
     Random.Seed(kResetSeed);
     NoiseGenerator[p] = kNoiseSeed;
+    // The meter's schedule and its reading start again: together they decide when the part falls
+    // silent after its last voice.
+    Data.ResetBlocks = 0;
+    PartMeter[p].store(0.0f, std::memory_order_relaxed);
+    Data.ValueRow[p][kParamPeak].f = 0.0f;
 
     const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v) {

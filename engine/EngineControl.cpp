@@ -66,6 +66,7 @@ inline int32_t PhaseIncrement(float x)
 void CEngine::ControlUpdate()
 {
     Data.BlockCounter = static_cast<int32_t>(static_cast<uint32_t>(Data.BlockCounter) + 1u);
+    Data.ResetBlocks = static_cast<int32_t>(static_cast<uint32_t>(Data.ResetBlocks) + 1u);
     SmoothParameters();
     UpdateLFOs();
     UpdateVoices();
@@ -75,7 +76,7 @@ void CEngine::ControlUpdate()
     UpdateEffects();
     // Later blocks glide: 5 % of the distance per block at 44.1 kHz, as fast in time at others.
     Data.SmoothingCoefficient() = TLParameter.PerBlock(0.05f);
-    if (static_cast<uint32_t>(Data.BlockCounter) % 100u == 0)
+    if (static_cast<uint32_t>(Data.ResetBlocks) % 100u == 0)
         UpdateMeters();
     PublishView();
 }

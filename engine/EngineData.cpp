@@ -23,6 +23,7 @@ CEngineData::~CEngineData() = default;
 void CEngineData::Reset()
 {
     BlockCounter = 0;
+    ResetBlocks = 0;
     for (int i = 0; i < 16; ++i) {
         GlobalTargets[i] = 0.0f;
         GlobalValues[i].i = 0;

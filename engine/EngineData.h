@@ -200,8 +200,13 @@ public:
     // GlobalValues[1]: 1.0 after a reset and every voice start, 0.05 after every control update.
     float& SmoothingCoefficient() { return GlobalValues[kGlobalSmoothing].f; }
 
-    int32_t VoiceCount;                // voices 0 .. VoiceCount - 1 are in use
-    int32_t BlockCounter;              // engine blocks since the last reset (wraps)
+    int32_t VoiceCount;   // voices 0 .. VoiceCount - 1 are in use
+    int32_t BlockCounter; // engine blocks since construction (wraps): MIDI timing
+    // Control blocks run since the engine's last reset (wraps). It schedules the voices'
+    // residual-noise hops (by its parity) and the level meter, which decides when a part whose
+    // voices have ended falls silent: after a reset neither depends on the blocks before it
+    // (BlockCounter keeps running there: queued MIDI events are due by it).
+    int32_t ResetBlocks;
     int32_t VoicePart[kEngineVoices];  // -1 = none
     int32_t VoiceState[kEngineVoices]; // kVoiceFree = free; below = sounding
     int32_t PartSlot[kEngineParts];    // p when the part has voices, -1 otherwise

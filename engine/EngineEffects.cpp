@@ -67,7 +67,8 @@ void CEngine::ClearEffects()
 
 void CEngine::ResetEffects()
 {
-    // The lines of every stage, then each stage's memories; settings, ramps and positions stay.
+    // The lines of every stage, then each stage's running state (memories, LFO phases, ramps);
+    // the designs made from the settings stay.
     ClearEffects();
     Distortion[0].Reset();
     Delay[0].Reset();

@@ -233,6 +233,6 @@ void CEngine::SynthesizeResidual(int v)
     // 4. In its own-parity block the voice plays the first half of the new hop, otherwise (a note
     // started on the other parity) the second half, so the schedule stays aligned.
     const bool ownParity =
-        (static_cast<uint32_t>(Data.BlockCounter) & 1u) == (static_cast<uint32_t>(v) & 1u);
+        (static_cast<uint32_t>(Data.ResetBlocks) & 1u) == (static_cast<uint32_t>(v) & 1u);
     NoiseReadPos[v] = ownParity ? 0 : 128;
 }

@@ -59,9 +59,6 @@ void CEngine::RecoverNonFinite(float* out)
             continue;
         Data.VoiceState[v] = kVoiceFree;
         InitVoice(v);
-        std::memset(LevelMemory[v], 0, sizeof(LevelMemory[v]));
-        std::memset(PitchMemory[v], 0, sizeof(PitchMemory[v]));
-        std::memset(NoiseMemory[v], 0, sizeof(NoiseMemory[v]));
         if (DisplayVoice == v)
             DisplayVoice = -1;
     }

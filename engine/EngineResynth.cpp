@@ -320,7 +320,7 @@ void CEngine::RenderResynthVoice(int v, int p)
         return;
     }
     const bool ownParity =
-        (static_cast<uint32_t>(Data.BlockCounter) & 1u) == (static_cast<uint32_t>(v) & 1u);
+        (static_cast<uint32_t>(Data.ResetBlocks) & 1u) == (static_cast<uint32_t>(v) & 1u);
     if (!ownParity && voice.NewNote == 0)
         return; // the voice plays the second half of its last hop
 

@@ -616,6 +616,9 @@ void CMIDI::ResetPart(int part)
     // The LFO phases of the next notes are drawn anew from the first seed: a program plays the
     // same after any number of program changes.
     mRandom.Seed(CRandom::kDefaultSeed);
+    // The allocation starts again at the first voice, as in a new instance: a voice's partial
+    // LFOs and its noise schedule follow its index.
+    mLastVoice = -1;
     CEngineData& d = mEngine->Data;
     for (int v = 0; v < kEngineVoices; ++v) {
         if (part != -1 && d.VoicePart[v] != part)

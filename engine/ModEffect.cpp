@@ -103,9 +103,9 @@ float CModEffect::SweepAtRate(float sweep) const
 
 void CModEffect::Reset()
 {
-    mState.PhaserOutput = 0.0f;
-    for (float& s : mState.PhaserState)
-        s = 0.0f;
+    // The whole record, LFO phases and ramps too, as after construction: the sound after a reset
+    // never depends on how long the stage ran before it.
+    mState = ModEffectState{};
 }
 
 void CModEffect::ClearLines()

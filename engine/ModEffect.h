@@ -39,7 +39,8 @@ public:
     // block's length, over which every ramp reaches its target. Called while the host has
     // processing stopped (construction, a change of sample rate).
     void Prepare(double sampleRate, int blockSize);
-    // Zeroes the phaser's memories; the lines are ClearLines'.
+    // Returns the working record (LFO phases, taps, feedback, ramps, the phaser's memories) to
+    // its state after construction; the lines are ClearLines'.
     void Reset();
     // Zeroes the part of the lines that the current rate uses.
     void ClearLines();

@@ -307,6 +307,62 @@ TEST_F(ProgramRoads, BankChunkOverASoundingChordSoundsAsAfterAProgramChange)
     }
 }
 
+TEST_F(ProgramRoads, ProgramOverASoundingChordSoundsAsInAFreshInstance)
+{
+    // A program applied while a loud chord of another program still sounds through its effects
+    // (every voice busy, tails ringing, keys held) renders exactly what the same road renders in
+    // a fresh instance: nothing of the voices, lines, generators or clocks before it survives.
+    struct Case
+    {
+        const char* road;
+        std::function<void(TestSynth&, int, const Stored&)> apply;
+    };
+    const Case roads[] = {
+        {"bank chunk",
+         [](TestSynth& s, int p, const Stored& st) {
+             s.SetProgram(p);
+             SetChunk(s, st.bank, false);
+         }},
+        {"program chunk",
+         [](TestSynth& s, int, const Stored& st) { SetChunk(s, st.program, true); }},
+        {"program change", [](TestSynth& s, int p, const Stored&) { s.SetProgram(p); }},
+        {"preset",
+         [](TestSynth& s, int, const Stored& st) {
+             CPresetBrowser& browser = s.Synth().GetPresetBrowser();
+             browser.rebuildPresetList(std::string());
+             EXPECT_TRUE(SelectPreset(browser, st.presetName)) << st.presetName;
+         }},
+    };
+    std::string failures;
+    for (int program : {8, 10, 12, 13, 14, 15, 44, 61}) {
+        const Stored st = Store(program);
+        // 13 blocks of another program, then 12 of this one: an odd count of engine blocks, keys
+        // still held, and the voice allocation left past the first voices of either voice count.
+        auto sounding = [program](TestSynth& s) {
+            s.SetProgram(program == 44 ? 12 : 44);
+            s.SendNotes(0x90, {36, 48, 55, 60, 67, 72, 79, 84}, 127);
+            for (int b = 0; b < 13; ++b)
+                s.RenderBlock(kRoadBlock);
+            s.SetProgram(program);
+            s.SendNotes(0x90, {40, 52, 59, 64, 71}, 127);
+            for (int b = 0; b < 12; ++b)
+                s.RenderBlock(kRoadBlock);
+        };
+        for (const Case& c : roads) {
+            const std::vector<float> fresh = Render([&](TestSynth& s) { c.apply(s, program, st); });
+            const std::vector<float> over = Render([&](TestSynth& s) {
+                sounding(s);
+                c.apply(s, program, st);
+            });
+            const long at = FirstDifference(over, fresh);
+            if (at >= 0)
+                failures += "  program " + std::to_string(program) + ", " + c.road +
+                            ": differs from sample " + std::to_string(at) + "\n";
+        }
+    }
+    EXPECT_TRUE(failures.empty()) << "renders that differ from a fresh instance:\n" << failures;
+}
+
 TEST_F(ProgramRoads, MidiFileProgramChangeSoundsWithNoEditorOpen)
 {
     // Our host plays a MIDI file that changes to program 44 and then plays a note, with no editor

@@ -128,7 +128,8 @@ TEST(EngineFrame, InitVoiceGivesUniformPhasesAndSilentPartials)
 
 TEST(EngineFrame, ResetFreesTheVoicesBelowTheCountAndKeepsTheEffectSettings)
 {
-    // Reset(-1) and Reset(0) do the same with one part; effect memories go, settings stay.
+    // Reset(-1) and Reset(0) do the same with one part; the effects' running state (memories,
+    // LFO phases, ramped drive) starts again as after construction, their designs stay.
     for (int part : {-1, 0}) {
         auto engine = MakeEngine();
         engine->Data.VoiceCount = 4;
@@ -144,6 +145,9 @@ TEST(EngineFrame, ResetFreesTheVoicesBelowTheCountAndKeepsTheEffectSettings)
         distortion.ToneMemory[1][2] = 0.5f;
         distortion.DcEstimate[0] = 0.5f;
         distortion.Drive = 2.0f;
+        distortion.ToneDesign[2] = 0.25f;
+        mod.ModLfoPhase[1] = 12345;
+        mod.TapDelay[2][0] = 7.0f;
         s.SustainPedal = 1;
         engine->Delay[0].Line(1)[100] = 1.0f;
         engine->ModEffect[0].Line(2)[9] = 1.0f;
@@ -159,7 +163,10 @@ TEST(EngineFrame, ResetFreesTheVoicesBelowTheCountAndKeepsTheEffectSettings)
         EXPECT_EQ(delay.DampingState[1], 0.0f);
         EXPECT_EQ(distortion.ToneMemory[1][2], 0.0f);
         EXPECT_EQ(distortion.DcEstimate[0], 0.0f);
-        EXPECT_EQ(distortion.Drive, 2.0f);
+        EXPECT_EQ(distortion.Drive, 0.0f);
+        EXPECT_EQ(distortion.ToneDesign[2], 0.25f);
+        EXPECT_EQ(mod.ModLfoPhase[1], 0);
+        EXPECT_EQ(mod.TapDelay[2][0], 0.0f);
         EXPECT_EQ(s.SustainPedal, 1);
         EXPECT_EQ(engine->Delay[0].Line(1)[100], 0.0f);
         EXPECT_EQ(engine->ModEffect[0].Line(2)[9], 0.0f);
