@@ -1,7 +1,8 @@
 // Chunked series and the three linked orders of the own partial tracker's tracks.
 #include "engine/PartialList.h"
 
-#include <cstdlib>
+#include "platform/LargeBlock.h"
+
 #include <new>
 
 CPartialList::~CPartialList()
@@ -14,7 +15,7 @@ CPartialList::~CPartialList()
 void CPartialList::FreeSlabs()
 {
     for (float* slab : mSlabs)
-        std::free(slab);
+        platform::FreeLargeBlock(slab, kSlabBytes);
     mSlabs.clear();
     mSlabChunksLeft = 0;
 }
@@ -22,22 +23,23 @@ void CPartialList::FreeSlabs()
 float* CPartialList::TakeChunk()
 {
     if (mSlabChunksLeft == 0) {
-        // Zeroed by the allocator: a slab this large comes straight from fresh pages.
-        auto* slab =
-            static_cast<float*>(std::calloc(std::size_t{kSlabChunks} * kChunkSize, sizeof(float)));
+        // Zeroed fresh pages, filled a huge page at a time where the system allows: the
+        // tracks write every frame of every chunk, and one fault per 4 KiB was most of the
+        // analysis's time on a virtual machine.
+        auto* slab = static_cast<float*>(platform::AllocateLargeBlock(kSlabBytes));
         if (slab == nullptr)
             return nullptr;
         try {
             mSlabs.push_back(slab);
         } catch (const std::bad_alloc&) {
-            std::free(slab);
+            platform::FreeLargeBlock(slab, kSlabBytes);
             return nullptr;
         }
         mSlabChunksLeft = kSlabChunks;
-        mBytes += std::uint64_t{kSlabChunks} * kChunkSize * sizeof(float);
+        mBytes += kSlabBytes;
     }
-    float* chunk =
-        mSlabs.back() + static_cast<std::size_t>(kSlabChunks - mSlabChunksLeft) * kChunkSize;
+    float* chunk = mSlabs.back() +
+                   static_cast<std::size_t>(kSlabChunks - mSlabChunksLeft) * kChunkSize * kSeries;
     --mSlabChunksLeft;
     return chunk;
 }
@@ -51,9 +53,8 @@ void CPartialList::Reset()
         t = next;
     }
     mNextFreq = mPrevFreq = mNextAmp = mPrevAmp = mNextNew = mPrevNew = nullptr;
-    for (auto& series : mChunks)
-        for (float*& chunk : series)
-            chunk = nullptr;
+    for (float*& chunk : mChunks)
+        chunk = nullptr;
     FreeSlabs();
     mHead = this;
     mFrame = 0;
@@ -78,10 +79,10 @@ float CPartialList::Read(int series, int frame) const
 {
     if (series < 0 || series > 2 || frame < 0 || frame >= kMaxFrames)
         return series == kPan ? 0.5f : 0.0f;
-    const float* chunk = mChunks[series][frame / kChunkSize];
+    const float* chunk = mChunks[frame / kChunkSize];
     if (chunk == nullptr)
         return series == kPan ? 0.5f : 0.0f;
-    return chunk[frame % kChunkSize];
+    return chunk[(frame % kChunkSize) * kSeries + series];
 }
 
 void CPartialList::Write(int series, int frame, float value)
@@ -89,19 +90,25 @@ void CPartialList::Write(int series, int frame, float value)
     CPartialList* head = mHead != nullptr ? mHead : this;
     if (series < 0 || series > 2 || frame < 0 || frame >= kMaxFrames || head->mOutOfMemory)
         return;
-    float*& chunk = mChunks[series][frame / kChunkSize];
+    float* point = PointAt(head, frame);
+    if (point != nullptr)
+        point[series] = value;
+}
+
+float* CPartialList::PointAt(CPartialList* head, int frame)
+{
+    float*& chunk = mChunks[frame / kChunkSize];
     if (chunk == nullptr) {
         chunk = head->TakeChunk();
         if (chunk == nullptr) {
             head->mOutOfMemory = true;
-            return;
+            return nullptr;
         }
-        // Pan chunks read 0.5 where nothing was written.
-        if (series == kPan)
-            for (int i = 0; i < kChunkSize; ++i)
-                chunk[i] = 0.5f;
+        // Pans read 0.5 where nothing was written.
+        for (int i = 0; i < kChunkSize; ++i)
+            chunk[i * kSeries + kPan] = 0.5f;
     }
-    chunk[frame % kChunkSize] = value;
+    return chunk + (frame % kChunkSize) * kSeries;
 }
 
 void CPartialList::AddPoint(float freq, float amp, float pan, bool isMatched)
@@ -110,9 +117,13 @@ void CPartialList::AddPoint(float freq, float amp, float pan, bool isMatched)
     if (head->mOutOfMemory)
         return;
     const int frame = head->mFrame;
-    Write(kFreq, frame, freq);
-    Write(kAmp, frame, amp);
-    Write(kPan, frame, pan);
+    if (frame >= 0 && frame < kMaxFrames) {
+        if (float* point = PointAt(head, frame)) {
+            point[kFreq] = freq;
+            point[kAmp] = amp;
+            point[kPan] = pan;
+        }
+    }
     lastFreq = freq;
     lastAmp = amp;
     lastPan = pan;

@@ -1,7 +1,8 @@
 // One partial track of the own FFT partial tracker: three float series over at most 131,072
-// frames kept in chunks taken on first write (cut from slabs the head allocates 64 chunks at a
-// time), and the links of three orders (by the frequency at creation ascending, by the amplitude
-// at creation descending, by creation).
+// frames, interleaved frame by frame (a point's three values share a cache line) in chunks taken
+// on first write (cut from 2 MiB slabs the head allocates, 170 chunks each), and the links of three
+// orders (by the frequency at creation ascending, by the amplitude at creation descending, by
+// creation).
 //
 // The head record of a list starts all three orders, carries the per-frame RMS and the list's
 // state: the current frame and the out-of-memory flag. Once a chunk or a track cannot be
@@ -18,6 +19,11 @@ public:
     static constexpr int kChunkSize = 1024;
     static constexpr int kChunks = 128;
     static constexpr int kMaxFrames = kChunkSize * kChunks; // frames 0 .. 131,071
+    static constexpr int kSeries = 3; // values per frame, interleaved in a chunk
+    // A slab is one large block of memory cut into as many chunks as fit.
+    static constexpr std::uint64_t kSlabBytes = std::uint64_t{2} << 20;
+    static constexpr int kSlabChunks =
+        static_cast<int>(kSlabBytes / (std::uint64_t{kChunkSize} * kSeries * sizeof(float)));
     enum Series
     {
         kFreq = 0, // Hz; the head's RMS lives here
@@ -73,10 +79,14 @@ private:
     // Head only: a zeroed chunk from the current slab (a new slab when it is used up); null
     // when out of memory. The slabs are freed together by Reset.
     float* TakeChunk();
+    // The frame's point (kSeries values) within this track's chunk, the chunk taken from the
+    // head's slab first when missing; null when out of memory. The frame must be in range.
+    float* PointAt(CPartialList* head, int frame);
     void FreeSlabs();
 
     CPartialList* mHead = nullptr; // the head owning this track (itself for the head)
-    float* mChunks[3][kChunks] = {};
+    // Chunk c holds frames c * kChunkSize .. + kChunkSize - 1, kSeries values per frame.
+    float* mChunks[kChunks] = {};
     CPartialList* mNextFreq = nullptr;
     CPartialList* mPrevFreq = nullptr;
     CPartialList* mNextAmp = nullptr;
@@ -88,7 +98,6 @@ private:
     bool mOutOfMemory = false;
     // Head only: the slabs the series chunks are cut from, so that a chunk costs no allocation
     // of its own, and what the slabs and tracks take.
-    static constexpr int kSlabChunks = 64;
     std::vector<float*> mSlabs;
     int mSlabChunksLeft = 0;
     std::uint64_t mBytes = 0;

@@ -233,11 +233,11 @@ TEST(PartialList, OrdersSeriesAndDeletion)
 
 // The head counts what its tracks and the slabs of their series chunks take as they are made
 // and freed: the first chunk (the head's RMS) takes a slab, a track its record, and later chunks
-// nothing until the slab's 64 chunks are used up; a deleted track gives its record back and a
+// nothing until the slab's chunks are used up; a deleted track gives its record back and a
 // reset empties the count. Chunks cut from a slab read as nothing written (pans 0.5).
 TEST(PartialList, BytesFollowTracksAndSlabs)
 {
-    constexpr std::uint64_t slab = 64 * CPartialList::kChunkSize * sizeof(float);
+    constexpr std::uint64_t slab = CPartialList::kSlabBytes;
     constexpr std::uint64_t track = sizeof(CPartialList);
     CPartialList head;
     head.Reset();
@@ -251,16 +251,20 @@ TEST(PartialList, BytesFollowTracksAndSlabs)
     EXPECT_EQ(head.Bytes(), slab + track);
     EXPECT_FLOAT_EQ(a->Read(CPartialList::kPan, 1), 0.5f);
     EXPECT_FLOAT_EQ(a->Read(CPartialList::kAmp, CPartialList::kChunkSize + 1), 0.0f);
-    // 1 + 3 + 1 chunks so far; twenty tracks more take 60 and open a second slab.
+    // Three chunks so far (the head's, the track's first and its second); tracks that fill the
+    // slab take one chunk each, and one more opens a second slab.
+    const int fill = CPartialList::kSlabChunks - 3;
     std::vector<CPartialList*> more;
-    for (int i = 0; i < 20; ++i)
+    for (int i = 0; i < fill; ++i)
         more.push_back(head.NewTrack(600.0f + i, 0.1f, 0.0f));
-    EXPECT_EQ(head.Bytes(), 2 * slab + 21 * track);
-    EXPECT_FLOAT_EQ(more.back()->Read(CPartialList::kFreq, 0), 619.0f);
+    EXPECT_EQ(head.Bytes(), slab + (fill + 1) * track);
+    more.push_back(head.NewTrack(599.0f, 0.1f, 0.0f));
+    EXPECT_EQ(head.Bytes(), 2 * slab + (fill + 2) * track);
+    EXPECT_FLOAT_EQ(more.back()->Read(CPartialList::kFreq, 0), 599.0f);
     EXPECT_FLOAT_EQ(more.back()->Read(CPartialList::kPan, 0), 0.0f);
     EXPECT_FLOAT_EQ(more.back()->Read(CPartialList::kAmp, 1), 0.0f);
     head.Delete(a);
-    EXPECT_EQ(head.Bytes(), 2 * slab + 20 * track);
+    EXPECT_EQ(head.Bytes(), 2 * slab + (fill + 1) * track);
     EXPECT_FLOAT_EQ(head.Rms(0), 0.5f);
     head.Reset();
     EXPECT_EQ(head.Bytes(), 0u);
