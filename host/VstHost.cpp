@@ -54,7 +54,10 @@ CVstHost::CVstHost()
     LiveHosts().insert(this);
     mMidiEvents.resize(kMaxEventsPerBlock);
     mEventsBlock.resize(sizeof(VstEvents) + sizeof(VstEvent*) * kMaxEventsPerBlock);
-    mCalls.reserve(kCallLogCapacity);
+    // The log starts with a sixteenth of its capacity (the whole of it is 16 MB, which hosts that
+    // log a few hundred calls, such as the tests' hundreds of short-lived ones, never use) and
+    // grows outside the plug-in's process calls.
+    mCalls.reserve(kCallLogCapacity / 16);
 }
 
 CVstHost::~CVstHost()
@@ -83,9 +86,18 @@ VstIntPtr CVstHost::HostCallback(AEffect* effect, VstInt32 opcode, VstInt32 inde
     return host->Answer(effect, opcode, index, value, ptr, opt);
 }
 
+void CVstHost::GrowCallLog()
+{
+    const size_t capacity = mCalls.capacity();
+    if (capacity < kCallLogCapacity)
+        mCalls.reserve(std::min(kCallLogCapacity, std::max<size_t>(capacity * 2, 1024)));
+}
+
 VstIntPtr CVstHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
                            void* ptr, float opt)
 {
+    if (mCalls.size() == mCalls.capacity() && !mInProcess)
+        GrowCallLog();
     if (mCalls.size() < mCalls.capacity()) {
         HostCallRecord record;
         record.opcode = opcode;
@@ -511,6 +523,10 @@ void CVstHost::Process(float* const* outputs, VstInt32 frames)
     events->numEvents = count;
     events->reserved = 0;
 
+    // Room in the log for the calls of this block: a block that makes more than kCallLogHeadroom
+    // calls while the log is still growing drops the rest.
+    if (mCalls.capacity() - mCalls.size() < kCallLogHeadroom)
+        GrowCallLog();
     mInProcess = true;
     if (count > 0 || mAlwaysSendEvents) {
         Dispatch(effProcessEvents, 0, 0, events);

@@ -50,7 +50,10 @@ public:
     using TimeScript = std::function<bool(const HostBlockInfo& block, VstTimeInfo& time)>;
 
     static constexpr int kMaxEventsPerBlock = 4096;
+    // The call log keeps at most this many records; later calls are counted as dropped.
     static constexpr size_t kCallLogCapacity = 1u << 18;
+    // Free records the log holds before each process call while it is below its capacity.
+    static constexpr size_t kCallLogHeadroom = 1u << 12;
 
     CVstHost();
     ~CVstHost(); // closes the plug-in and unloads the library
@@ -173,6 +176,9 @@ private:
     VstIntPtr Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                      float opt);
     void PrepareTime(VstInt32 frames);
+    // Doubles the call log's storage, up to kCallLogCapacity records (never inside a process
+    // call, where the plug-in may count the allocations it sees).
+    void GrowCallLog();
     void EnsureScratch(VstInt32 frames);
     std::string TextQuery(VstInt32 opcode, VstInt32 index);
     bool CallEntry(EntryProc entry, std::string& error);
