@@ -18,6 +18,36 @@ constexpr uint32_t kNoiseSeed = 37913u;
 // before it), so that every program keeps the sound it has had when chosen that way.
 constexpr uint32_t kResetSeed = 2299305985u;
 
+// The phases a reset draws. The generator restarts from kResetSeed at every reset and draws
+// 4,096 phases for each voice it resets, voice after voice, so the n-th voice of a reset always
+// gets the same phases: they are drawn once a process, with the generator's state after each
+// voice, and a reset copies them instead of drawing them again.
+struct ResetPhaseTable
+{
+    float Phase[kEngineVoices][kEngineUnison][kEnginePartials];
+    uint32_t StateAfter[kEngineVoices + 1];
+};
+
+const ResetPhaseTable& ResetPhases()
+{
+    static ResetPhaseTable table;
+    static const bool built = [] {
+        CRandom random(kResetSeed);
+        table.StateAfter[0] = random.State();
+        for (int n = 0; n < kEngineVoices; ++n) {
+            // Drawn partial by partial, copy by copy, as InitVoice draws them.
+            for (int k = 0; k < kEnginePartials; ++k)
+                for (int c = 0; c < kEngineUnison; ++c)
+                    table.Phase[n][c][k] =
+                        static_cast<float>(random.Next()) / static_cast<float>(kRandomMax);
+            table.StateAfter[n + 1] = random.State();
+        }
+        return true;
+    }();
+    (void)built;
+    return table;
+}
+
 void SetLanes(KernelLane& lane, float value)
 {
     for (float& x : lane.v)
@@ -89,6 +119,8 @@ CEngine::CEngine()
         ShownVoiceFrame[v].store(-1, std::memory_order_relaxed);
     }
 
+    // The reset phases are drawn here, on the thread that builds the first engine of a process.
+    ResetPhases();
     // Each partial-LFO bank draws from its own generator.
     for (int v = 0; v < kEngineVoices; ++v)
         PartialLfos[v].Seed(static_cast<unsigned>(v) + 1u);
@@ -115,6 +147,16 @@ void CEngine::InitVoice(int v)
 {
     if (v < 0 || v >= kEngineVoices)
         return;
+    ClearVoice(v);
+    // Drawn partial by partial, copy by copy.
+    VoiceOscillators& bank = Data.OscillatorBank[v];
+    for (int k = 0; k < kEnginePartials; ++k)
+        for (int c = 0; c < kEngineUnison; ++c)
+            bank.Phase[c][k] = static_cast<float>(Random.Next()) / static_cast<float>(kRandomMax);
+}
+
+void CEngine::ClearVoice(int v)
+{
     VoiceRecord& voice = Data.Voices[v];
     std::memset(static_cast<void*>(&voice), 0, sizeof(voice));
     for (float& level : voice.PartialLevel)
@@ -131,11 +173,6 @@ void CEngine::InitVoice(int v)
     std::memset(NoiseMemory[v], 0, sizeof(NoiseMemory[v]));
     // The voice's partial LFOs start their draws anew, so a reset voice plays as a fresh one.
     PartialLfos[v].Seed(static_cast<unsigned>(v) + 1u);
-
-    // Drawn partial by partial, copy by copy.
-    for (int k = 0; k < kEnginePartials; ++k)
-        for (int c = 0; c < kEngineUnison; ++c)
-            bank.Phase[c][k] = static_cast<float>(Random.Next()) / static_cast<float>(kRandomMax);
 }
 
 void CEngine::Reset(int part)
@@ -154,7 +191,6 @@ void CEngine::Reset(int part)
     // The generators start again from their first seeds: the phases drawn below and the noise
     // and control-rate draws that follow depend on the program alone, never on how many resets
     // or program changes came before.
-    Random.Seed(kResetSeed);
     NoiseGenerator[p] = kNoiseSeed;
     // The meter's schedule and its reading start again: together they decide when the part falls
     // silent after its last voice.
@@ -162,13 +198,21 @@ void CEngine::Reset(int part)
     PartMeter[p].store(0.0f, std::memory_order_relaxed);
     Data.ValueRow[p][kParamPeak].f = 0.0f;
 
+    // Each voice reset as InitVoice does from a generator seeded with kResetSeed, its phases
+    // copied from the table; the generator left where those draws leave it.
+    const ResetPhaseTable& phases = ResetPhases();
+    int drawn = 0;
     const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v) {
         if (part == -1 || Data.VoicePart[v] == part) {
             Data.VoiceState[v] = kVoiceFree;
-            InitVoice(v);
+            ClearVoice(v);
+            std::memcpy(Data.OscillatorBank[v].Phase, phases.Phase[drawn],
+                        sizeof(Data.OscillatorBank[v].Phase));
+            ++drawn;
         }
     }
+    Random.Seed(phases.StateAfter[drawn]);
 
     // The last list named the voices just reset: none of it plays any more.
     BeginOscillatorList();

@@ -232,6 +232,9 @@ public:
 
 private:
     void UpdatePartActivity();
+    // InitVoice without the phase draws: the voice's record, oscillators (phases 0), noise and
+    // blur memories cleared, its partial LFOs' generator restarted.
+    void ClearVoice(int v);
     // Phases and gains of list entries first .. end - 1 back into their voices' oscillators.
     void StoreOscillatorState(int first, int end);
     void FillLookupTables();
