@@ -1,16 +1,12 @@
-// The view manager: the object list, redraws, pages, dialogs, the about box, idle and tool tips.
+// The view manager: the object list, redraws, pages and the idle tick.
 #include "gui/GUIHead.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 
 #include "common/sys/GlobalData.h"
 #include "engine/PIBase.h"
-#include "gui/AboutBoxView.h"
 #include "gui/BaseWnd.h"
 #include "gui/EditorHost.h"
-#include "gui/GUIObjectFactory.h"
 #include "gui/PoleZeroView.h"
 #include "gui/UnifiedDC.h"
 
@@ -33,7 +29,9 @@ bool IsEditFieldTag(const GUIObject* object)
            (object->HasTag("EDIT") || object->HasTag("EDTB") || object->HasTag("EDTS"));
 }
 
-GUIHead::GUIHead(CUnifiedDC* renderer, CEditorHost* host) : mRenderer(renderer), mHost(host)
+GUIHead::GUIHead(CUnifiedDC* renderer, CEditorHost* host)
+    : mRenderer(renderer), mHost(host), mValues(*this), mInput(*this), mDialogs(*this),
+      mLayoutEditor(*this), mLayoutFile(*this), mToolTip(*this)
 {
     // Every new view manager starts with the MIDI-controller badges off.
     GlobalData().SetShowMidiController(false);
@@ -42,7 +40,7 @@ GUIHead::GUIHead(CUnifiedDC* renderer, CEditorHost* host) : mRenderer(renderer),
 GUIHead::~GUIHead()
 {
     DeleteObjects();
-    mDialogController.reset();
+    mDialogs.DeleteController();
 }
 
 // ---- The object list ----
@@ -84,12 +82,12 @@ void GUIHead::SortObjects()
 
 void GUIHead::ForgetObject(const GUIObject* object)
 {
-    for (GUIObject** held :
-         {&mCapturedObject, &mContextObject, &mHoverObject, &mTipObject, &mClipboardObject})
+    for (GUIObject** held : {&mCapturedObject, &mContextObject, &mHoverObject})
         if (*held == object)
             *held = nullptr;
-    if (mDialogController && mDialogController->owner == object)
-        mDialogController->owner = nullptr;
+    mToolTip.ForgetObject(object);
+    mLayoutEditor.ForgetObject(object);
+    mDialogs.ForgetObject(object);
 }
 
 GUIObject* GUIHead::FindObjectByTag(const char tag[4]) const
@@ -102,7 +100,8 @@ GUIObject* GUIHead::FindObjectByTag(const char tag[4]) const
 
 bool GUIHead::InOpenDialog(const GUIObject& object) const
 {
-    return mDialogId != 0 && object.dialogId == mDialogId;
+    const int32_t dialogId = mDialogs.GetDialogId();
+    return dialogId != 0 && object.dialogId == dialogId;
 }
 
 GUIObject* GUIHead::ObjectAt(GUIPoint point) const
@@ -138,8 +137,8 @@ void GUIHead::PaintWindowRect(const GUIRect& r)
 
 void GUIHead::Redraw()
 {
-    if (mObjects.empty() && !mLayoutProblem.empty() && mRenderer != nullptr)
-        DrawLayoutProblem();
+    if (mObjects.empty() && !GetLayoutProblem().empty())
+        mLayoutFile.DrawLayoutProblem();
     // The page's objects in layer order, then the open dialog's: nothing of the page, whatever
     // its layer, paints over an open dialog.
     for (const bool dialog : {false, true})
@@ -212,7 +211,8 @@ bool GUIHead::SelectPage(const CIParameter& descriptor)
 {
     if (descriptor.index != kPageSwitchIndex)
         return false;
-    if (mDialogId >= 1 && mDialogId <= kLastDialogClosedByPages)
+    const int32_t dialogId = mDialogs.GetDialogId();
+    if (dialogId >= 1 && dialogId <= kLastDialogClosedByPages)
         CloseDialog();
     const int32_t part = mPage / kTabsPerPart;
     const int32_t tab = mPage % kTabsPerPart;
@@ -229,120 +229,14 @@ bool GUIHead::SelectPage(const CIParameter& descriptor)
     return false;
 }
 
-// ---- Dialogs ----
-
-void GUIHead::OpenDialog(GUIPoint position, int32_t dialogId, int32_t variant)
-{
-    PutDialogBack();
-    if (mDialogId != 0) {
-        mDialogController.reset();
-        mDialogId = 0;
-        Redraw();
-    }
-    GUIObject* frame = nullptr;
-    for (const auto& object : mObjects)
-        if (object->HasTag("DLOG") && object->dialogId == dialogId) {
-            frame = object.get();
-            break;
-        }
-    if (frame == nullptr) {
-        Redraw();
-        return;
-    }
-    mDialogController = CreateDialogController(dialogId);
-    mDialogId = dialogId;
-    if (mDialogController) {
-        mDialogController->owner = mContextObject;
-        mDialogController->Open();
-        const GUIPoint placed = frame->ClampToWindow(GUIPoint{position.x + 4, position.y + 4});
-        mDialogShift = GUIPoint{placed.x - frame->x, placed.y - frame->y};
-        mShiftedDialog = dialogId;
-        MoveDialogObjects(dialogId, mDialogShift);
-        if (dialogId == kModulationDialog)
-            frame->SetVariant(variant, placed);
-        if (mRenderer != nullptr)
-            mRenderer->SetDialogBackdrop(frame->GetBackdrop(), placed.x, placed.y);
-    } else {
-        frame->SetVariant(variant, GUIPoint{frame->x, frame->y});
-        if (mRenderer != nullptr)
-            mRenderer->SetDialogBackdrop(frame->GetBackdrop(), frame->x, frame->y);
-    }
-    Redraw();
-}
-
-void GUIHead::CloseDialog()
-{
-    if (mDialogId == 0)
-        return;
-    PutDialogBack();
-    mDialogController.reset();
-    mDialogId = 0;
-    Redraw();
-}
-
-void GUIHead::PutDialogBack()
-{
-    // The dialog's objects go back to where the layout places them; the next open places them
-    // from there again, and a saved layout holds them where they were read.
-    if (mShiftedDialog != 0)
-        MoveDialogObjects(mShiftedDialog, GUIPoint{-mDialogShift.x, -mDialogShift.y});
-    mShiftedDialog = 0;
-    mDialogShift = GUIPoint{0, 0};
-}
-
-void GUIHead::MoveDialogObjects(int32_t dialogId, GUIPoint delta)
-{
-    for (const auto& object : mObjects)
-        if (object->dialogId == dialogId) {
-            object->x += delta.x;
-            object->y += delta.y;
-        }
-}
-
-GUIObject* GUIHead::FindAboutBox() const
-{
-    return FindObjectByTag("ABOX");
-}
-
-void GUIHead::ToggleAboutBox()
-{
-    GUIObject* box = FindAboutBox();
-    if (box == nullptr)
-        return;
-    auto* view = dynamic_cast<CAboutBoxView*>(box);
-    // The controller of a dialog the box covers is deleted, not only let go of: nothing else
-    // owns it.
-    PutDialogBack();
-    mDialogController.reset();
-    if (mDialogId == kAboutBoxDialog) {
-        mDialogId = 0;
-        Redraw();
-        if (view != nullptr)
-            view->ForgetBackground();
-        return;
-    }
-    if (view != nullptr)
-        view->CaptureBackground();
-    mDialogId = kAboutBoxDialog;
-    RedrawRect(box->GetRect());
-}
-
-void GUIHead::CloseAboutBoxOnClick()
-{
-    if (mDialogId != kAboutBoxDialog)
-        return;
-    mDialogId = 0;
-    Redraw();
-}
-
 // ---- Idle and tool tips ----
 
 void GUIHead::OnIdle()
 {
-    if (mMenu.IsOpen())
+    if (mInput.IsMenuOpen())
         return;
-    if (mTipShown != 0)
-        UpdateToolTip();
+    if (mToolTip.IsShown())
+        mToolTip.Update();
     if (TakeRedrawRequest()) {
         Redraw();
         return;
@@ -353,54 +247,7 @@ void GUIHead::OnIdle()
     for (const auto& object : mObjects)
         if (object->IsVisible())
             object->Tick(mPage);
-    UpdateToolTip();
-}
-
-void GUIHead::UpdateToolTip()
-{
-    if (mTipShown != 0) {
-        if (mHoverObject != mTipObject) {
-            mTipShown = 0;
-            RequestRedraw();
-        }
-        return;
-    }
-    const int32_t moved =
-        std::abs(mMousePoint.x - mPreviousPoint.x) + std::abs(mMousePoint.y - mPreviousPoint.y);
-    if (mHoverObject != nullptr && mHoverObject != mTipObject && moved == 0) {
-        ShowToolTip();
-        mTipObject = mHoverObject;
-    }
-    mPreviousPoint = mMousePoint;
-}
-
-void GUIHead::ShowToolTip()
-{
-    if (mHoverObject == nullptr || mRenderer == nullptr)
-        return;
-    const char* text = mHoverObject->GetHint(mMousePoint);
-    if (text == nullptr || std::strlen(text) < 2)
-        return;
-    mTipShown = 1;
-    CGLFont& font = mRenderer->GetFont();
-    // Measured in the font it is drawn in.
-    font.SelectFont(0);
-    const int32_t w = font.GetTextWidth(text) / 4;
-    const int32_t mx = mMousePoint.x;
-    const int32_t my = mMousePoint.y;
-    mTipRect = GUIRect{mx + 12, my + 20, mx + w + 20, my + 36};
-    const int32_t windowWidth = mRenderer->GetWindow() != nullptr
-                                    ? mRenderer->GetWindow()->GetWidth()
-                                    : mRenderer->GetWidth();
-    if (windowWidth < mTipRect.right)
-        mTipRect = GUIRect{windowWidth - w - 8, my + 20, windowWidth, my + 36};
-    mRenderer->SetColor(kTipColour);
-    mRenderer->FillRect(mTipRect, 1.0f);
-    mRenderer->SetColor(0);
-    mRenderer->FrameRect(mTipRect);
-    mRenderer->DrawText(mTipRect.left + 4, mTipRect.top + 4, text, -1, CUnifiedDC::kTextTransparent,
-                        2);
-    PaintWindow();
+    mToolTip.Update();
 }
 
 void GUIHead::DeactivateAll()
@@ -429,29 +276,4 @@ void GUIHead::ShowPoleZeroEditor()
 CPIBase* GUIHead::GetParameterInterface() const
 {
     return mHost != nullptr ? mHost->GetParameterInterface() : nullptr;
-}
-
-float GUIHead::QueryEngine(uint32_t type, int32_t index)
-{
-    return mHost != nullptr ? mHost->getValue(type, index) : 0.0f;
-}
-
-void GUIHead::SetParameter(uint32_t type, int32_t index, float value)
-{
-    if (mHost == nullptr)
-        return;
-    mHost->setValue(type, index, value);
-    if (CPIBase* parameters = GetParameterInterface())
-        parameters->CheckFilterView(type, index, value);
-}
-
-int32_t GUIHead::GetMidiController(const CIParameter& descriptor)
-{
-    return mHost != nullptr ? mHost->findController(descriptor.group, descriptor.index) : -1;
-}
-
-void GUIHead::AssignMidiController(const CIParameter& descriptor, int32_t controller)
-{
-    if (mHost != nullptr)
-        mHost->assignController(descriptor.group, descriptor.index, controller);
 }

@@ -1,4 +1,5 @@
-// The object base: defaults, visibility, redraws, moving, labels and the MIDI-controller badge.
+// The object base: defaults, visibility, redraws, moving, labels, the MIDI-controller badge and
+// the object's record in the layout file.
 #include "gui/GUIObject.h"
 
 #include <algorithm>
@@ -11,7 +12,9 @@
 #include "engine/PIBase.h"
 #include "gui/BaseWnd.h"
 #include "gui/GUIHead.h"
+#include "gui/GUIResource.h"
 #include "gui/UnifiedDC.h"
+#include "tables/ParameterTable.h"
 
 namespace {
 
@@ -334,4 +337,93 @@ void GUIObject::SetParameter(uint32_t type, int32_t index, float value)
 {
     if (owner != nullptr)
         owner->SetParameter(type, index, value);
+}
+
+// ---- One object's record ----
+
+void GUIObject::Read(OSFile& file)
+{
+    GUILayoutRecord record;
+    ReadLayoutRecordWords(file, record, mReadWords);
+    Init();
+    x = record.x;
+    y = record.y;
+    width = record.width;
+    height = record.height;
+    pageMask = record.pageMask;
+    dialogId = record.dialogId;
+    layer = record.layer;
+    for (int32_t i = 0; i < GUILayoutRecord::kExtraCount; ++i)
+        extras[i] = record.extras[i];
+    // An id that names no user slot can never show a picture; it reads as none.
+    for (int32_t i = 0; i < kImageCount; ++i) {
+        const int32_t id = record.imageIds[i];
+        imageIds[i] = id >= GUIResource::kFirstSlot && id <= GUIResource::kLastSlot ? id : 0;
+    }
+    SetBinding(record.group, record.index, record.subIndex);
+    mReadFromFile = true;
+    NoteLoaded();
+}
+
+GUILayoutRecord GUIObject::MakeRecord() const
+{
+    GUILayoutRecord record;
+    GetBinding(record.group, record.index, record.subIndex);
+    record.x = x;
+    record.y = y;
+    record.width = width;
+    record.height = height;
+    record.pageMask = pageMask;
+    record.dialogId = dialogId;
+    record.layer = layer;
+    for (int32_t i = 0; i < GUILayoutRecord::kExtraCount; ++i)
+        record.extras[i] = extras[i];
+    for (int32_t i = 0; i < kImageCount; ++i)
+        record.imageIds[i] = imageIds[i];
+    return record;
+}
+
+void GUIObject::NoteLoaded()
+{
+    if (mReadFromFile)
+        MakeRecord().ToWords(mLoadedWords);
+}
+
+bool GUIObject::SetBinding(int32_t group, int32_t index, int32_t subIndex)
+{
+    recordGroup = group;
+    recordIndex = index;
+    recordSubIndex = subIndex;
+    const CIParameter* entry = FindParameter(group, index, subIndex);
+    if (entry != nullptr)
+        descriptor = *entry;
+    return entry != nullptr;
+}
+
+void GUIObject::GetBinding(int32_t& group, int32_t& index, int32_t& subIndex) const
+{
+    // A descriptor taken from the table is known by its keys; any other (the default, when the
+    // table has no entry for the keys the object was bound with) by the keys it was bound with.
+    const CIParameter* entry =
+        FindParameter(descriptor.group, descriptor.index, descriptor.subIndex);
+    const bool fromTable =
+        entry != nullptr && entry->name == descriptor.name && entry->kind == descriptor.kind;
+    group = fromTable ? descriptor.group : recordGroup;
+    index = fromTable ? descriptor.index : recordIndex;
+    subIndex = fromTable ? descriptor.subIndex : recordSubIndex;
+}
+
+bool GUIObject::Write(OSFile& file) const
+{
+    static_assert(kRecordWords == GUILayoutRecord::kWordCount);
+    uint16_t words[kRecordWords];
+    MakeRecord().ToWords(words);
+    // What the object holds as it was loaded goes back as the file had it: reading normalises
+    // (a background's size and layer, ids of no slot, positions above 65000, reserved words)
+    // and nothing of that is the user's change.
+    if (mReadFromFile)
+        for (int32_t i = 0; i < kRecordWords; ++i)
+            if (words[i] == mLoadedWords[i])
+                words[i] = mReadWords[i];
+    return WriteLayoutWords(file, words);
 }

@@ -155,7 +155,7 @@ public:
     // Copies every field of the base (tag, renderer and owner included) from the source.
     void CopyBase(const GUIObject& source) { *this = source; }
 
-    // One object record of the layout file after its tag (GUIHeadLayout.cpp). Read: Init, the
+    // One object record of the layout file after its tag (GUIObject.cpp). Read: Init, the
     // position, size, page mask, dialog id, layer, extras and image ids of the record (ids that
     // name no user slot read as 0), then the parameter table's descriptor of the record's keys
     // (the defaults when the table has none). Write: the 46 words, with the record's binding

@@ -7,6 +7,8 @@
 
 #include "common/gfx/GLBitmap.h"
 #include "gui/GLBitmapCache.h"
+#include "gui/GUIObject.h"
+#include "gui/GUIObjectFactory.h"
 
 namespace {
 
@@ -290,4 +292,29 @@ bool WriteLayoutWords(OSFile& file, const uint16_t words[GUILayoutRecord::kWordC
         bytes[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
     }
     return file.Write(bytes, sizeof bytes, 1) == sizeof bytes;
+}
+
+// ---- Object records ----
+
+std::unique_ptr<GUIObject> GUIResource::ReadObject()
+{
+    char tag[4] = {0, 0, 0, 0};
+    if (mFile.Read(tag, sizeof tag, 1) == 0)
+        return nullptr;
+    std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
+    if (!object)
+        return nullptr;
+    object->Read(mFile);
+    object->Setup();
+    if (object->HasTag("BKGD"))
+        object->layer = 0;
+    object->NoteLoaded();
+    return object;
+}
+
+void GUIResource::WriteObject(const GUIObject& object)
+{
+    WriteBytes(object.GetTag(), 4);
+    if (!object.Write(mFile))
+        mWriteFailed = true;
 }

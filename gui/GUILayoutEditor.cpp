@@ -1,10 +1,11 @@
 // The view manager's layout editing: the layout menu, creating, pasting and deleting objects,
 // and selecting and moving them in design mode.
-#include "gui/GUIHead.h"
+#include "gui/GUILayoutEditor.h"
 
 #include <algorithm>
 
 #include "gui/GLBitmapCache.h"
+#include "gui/GUIHead.h"
 #include "gui/GUIObjectFactory.h"
 
 namespace {
@@ -26,105 +27,111 @@ bool HoldsImage(const GUIObject& object, int32_t id)
 
 } // namespace
 
-void GUIHead::OnLayoutMenu(int32_t value)
+GUILayoutEditor::GUILayoutEditor(GUIHead& head) : mHead(head) { }
+
+void GUILayoutEditor::OnLayoutMenu(int32_t value)
 {
     // Objects are placed on even pixels.
-    mContextPoint.x &= ~1;
-    mContextPoint.y &= ~1;
+    GUIPoint point = mHead.GetContextPoint();
+    point.x &= ~1;
+    point.y &= ~1;
+    mHead.SetContextPoint(point);
     switch (value) {
-    case kItemDesignMode: mDesignMode = mDesignMode != 0 ? 0 : 1; break;
-    case kItemProperties: OpenDialog(mContextPoint, kPropertiesDialog, 0); break;
-    case kItemDelete: DeleteContextObject(); break;
+    case kItemDesignMode: mHead.SetDesignMode(!mHead.IsDesignMode()); break;
+    case GUIHead::kItemProperties: mHead.OpenDialog(point, GUIHead::kPropertiesDialog, 0); break;
+    case GUIHead::kItemDelete: DeleteContextObject(); break;
     case kItemPaste: PasteObject(); break;
     case kItemSaveAndLeave:
-        SaveLayoutIfChanged();
+        mHead.SaveLayoutIfChanged();
         // Design mode belongs to layout-edit mode: left on, the controls would stay frozen.
-        mLayoutEditMode = 0;
-        mDesignMode = 0;
+        mHead.SetLayoutEditMode(false);
+        mHead.SetDesignMode(false);
         break;
     default: CreateObjectOfType(value); break;
     }
-    Redraw();
+    mHead.Redraw();
 }
 
-GUIObject* GUIHead::CreateObjectOfType(int32_t typeId)
+GUIObject* GUILayoutEditor::CreateObjectOfType(int32_t typeId)
 {
     std::unique_ptr<GUIObject> object = CreateGUIObjectOfType(typeId);
     if (!object)
         return nullptr;
-    object->renderer = mRenderer;
-    object->owner = this;
-    object->x = mContextPoint.x;
-    object->y = mContextPoint.y;
+    object->renderer = mHead.GetRenderer();
+    object->owner = &mHead;
+    object->x = mHead.GetContextPoint().x;
+    object->y = mHead.GetContextPoint().y;
     object->Setup();
-    if (mDialogId != 0) {
-        object->dialogId = mDialogId;
+    if (mHead.GetDialogId() != 0) {
+        object->dialogId = mHead.GetDialogId();
         object->layer = kDialogObjectLayer;
     }
-    GUIObject* added = AddObject(std::move(object));
-    mLayoutChanged = 1;
-    Redraw();
+    GUIObject* added = mHead.AddObject(std::move(object));
+    mHead.MarkLayoutChanged();
+    mHead.Redraw();
     return added;
 }
 
-GUIObject* GUIHead::PasteObject()
+GUIObject* GUILayoutEditor::PasteObject()
 {
     if (mClipboardFull == 0 || mClipboardObject == nullptr)
         return nullptr;
     std::unique_ptr<GUIObject> object = CreateGUIObject(mClipboardObject->GetTag());
     if (!object)
         return nullptr;
-    object->renderer = mRenderer;
-    object->owner = this;
+    object->renderer = mHead.GetRenderer();
+    object->owner = &mHead;
     CopyGUIObject(*object, *mClipboardObject);
-    object->x = mContextPoint.x;
-    object->y = mContextPoint.y;
+    object->x = mHead.GetContextPoint().x;
+    object->y = mHead.GetContextPoint().y;
     // A page outside the mask's bits could never show the copy.
-    object->pageMask = mPage >= 0 && mPage < kPageMaskBits ? 1u << mPage : 0u;
+    const int32_t page = mHead.GetPage();
+    object->pageMask = page >= 0 && page < kPageMaskBits ? 1u << page : 0u;
     object->dialogId = 0;
     // The copy is a new object: the source's selection and pending redraw stay with the source.
     object->active = 0;
     object->Setup();
-    GUIObject* added = AddObject(std::move(object));
-    mLayoutChanged = 1;
-    Redraw();
+    GUIObject* added = mHead.AddObject(std::move(object));
+    mHead.MarkLayoutChanged();
+    mHead.Redraw();
     return added;
 }
 
-void GUIHead::DeleteContextObject()
+void GUILayoutEditor::DeleteContextObject()
 {
-    GUIObject* target = mContextObject;
+    GUIObject* target = mHead.GetContextObject();
     if (target != nullptr) {
         // A properties dialog left open would write into the deleted object on OK.
-        if (mDialogController != nullptr && mDialogController->owner == target)
-            CloseDialog();
-        std::unique_ptr<GUIObject> taken = RemoveObject(target);
+        const UIBaseDialog* controller = mHead.GetDialogController();
+        if (controller != nullptr && controller->owner == target)
+            mHead.CloseDialog();
+        std::unique_ptr<GUIObject> taken = mHead.RemoveObject(target);
         if (taken) {
-            mLayoutChanged = 1;
+            mHead.MarkLayoutChanged();
             CGLBitmapCache cache;
             for (int32_t id : taken->imageIds) {
                 const bool stillHeld = std::any_of(
-                    mObjects.begin(), mObjects.end(),
+                    mHead.GetObjects().begin(), mHead.GetObjects().end(),
                     [id](const std::unique_ptr<GUIObject>& o) { return HoldsImage(*o, id); });
                 if (!stillHeld)
                     cache.FreeUserBitmap(id);
             }
         }
-        mContextObject = nullptr;
+        mHead.SetContextObject(nullptr);
     }
-    Redraw();
+    mHead.Redraw();
 }
 
-void GUIHead::StartDragSelection(GUIPoint point)
+void GUILayoutEditor::StartDragSelection(GUIPoint point)
 {
-    for (const auto& object : mObjects)
+    for (const auto& object : mHead.GetObjects())
         if (object->IsActive())
             object->SetDragOffset(point);
 }
 
-void GUIHead::DragSelection(GUIPoint point)
+void GUILayoutEditor::DragSelection(GUIPoint point)
 {
-    for (const auto& object : mObjects) {
+    for (const auto& object : mHead.GetObjects()) {
         if (!object->IsActive())
             continue;
         const GUIPoint before{object->x, object->y};
@@ -134,26 +141,55 @@ void GUIHead::DragSelection(GUIPoint point)
         object->x = std::max(object->x, 0);
         object->y = std::max(object->y, 0);
         if (object->x != before.x || object->y != before.y)
-            mLayoutChanged = 1;
+            mHead.MarkLayoutChanged();
     }
-    Redraw();
+    mHead.Redraw();
 }
 
-void GUIHead::SelectInRubberBand()
+void GUILayoutEditor::SelectInRubberBand()
 {
     // Both end points belong to the band.
     const GUIRect band{std::min(mRubberBand.start.x, mRubberBand.end.x),
                        std::min(mRubberBand.start.y, mRubberBand.end.y),
                        std::max(mRubberBand.start.x, mRubberBand.end.x) + 1,
                        std::max(mRubberBand.start.y, mRubberBand.end.y) + 1};
-    DeactivateAll();
-    for (const auto& object : mObjects) {
+    mHead.DeactivateAll();
+    const int32_t page = mHead.GetPage();
+    for (const auto& object : mHead.GetObjects()) {
         const bool onPage =
-            mPage >= 0 && mPage < kPageMaskBits && (object->pageMask >> mPage & 1u) != 0;
+            page >= 0 && page < kPageMaskBits && (object->pageMask >> page & 1u) != 0;
         GUIRect common;
-        if (onPage && object->dialogId == mDialogId && object->layer > 0 &&
+        if (onPage && object->dialogId == mHead.GetDialogId() && object->layer > 0 &&
             !object->HasTag("DLOG") && IntersectGUIRect(object->GetRect(), band, common))
             object->Activate();
     }
-    Redraw();
+    mHead.Redraw();
+}
+
+void GUILayoutEditor::StartRubberBand(GUIPoint point)
+{
+    mRubberBand.active = 1;
+    mRubberBand.start = point;
+    mRubberBand.end = point;
+}
+
+bool GUILayoutEditor::FinishRubberBand(GUIPoint point)
+{
+    if (mRubberBand.active == 0)
+        return false;
+    mRubberBand.end = point;
+    SelectInRubberBand();
+    return true;
+}
+
+void GUILayoutEditor::CopyObject(GUIObject* object)
+{
+    mClipboardFull = 1;
+    mClipboardObject = object;
+}
+
+void GUILayoutEditor::ForgetObject(const GUIObject* object)
+{
+    if (mClipboardObject == object)
+        mClipboardObject = nullptr;
 }

@@ -1,19 +1,16 @@
 // The view manager's input routing: mouse, keys and context menus to the pop-up menu and the
 // objects, and what a menu choice does.
-#include "gui/GUIHead.h"
+#include "gui/GUIInputRouter.h"
 
 #include "engine/PIBase.h"
 #include "gui/EditorHost.h"
+#include "gui/GUIHead.h"
 #include "gui/UnifiedDC.h"
 
 namespace {
 
 constexpr uint32_t kLeftButton = GUIObject::kMouseLeft;
 constexpr uint32_t kShift = GUIObject::kMouseShift;
-
-constexpr int32_t kKeyReturn = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyF5 = 116;
 
 // Menus the view manager handles itself.
 constexpr int32_t kLayoutMenu = 1;
@@ -39,17 +36,11 @@ bool IsBackgroundOrFrame(GUIObject* object)
 
 } // namespace
 
-void GUIHead::HideToolTip()
-{
-    if (mTipShown == 0)
-        return;
-    mTipShown = 0;
-    RequestRedraw();
-}
+GUIInputRouter::GUIInputRouter(GUIHead& head) : mHead(head) { }
 
-void GUIHead::OpenMenu(GUIPoint position, int32_t menuId, const GUIObject* control)
+void GUIInputRouter::OpenMenu(GUIPoint position, int32_t menuId, const GUIObject* control)
 {
-    CPIBase* parameters = GetParameterInterface();
+    CPIBase* parameters = mHead.GetParameterInterface();
     if (parameters == nullptr)
         return;
     if (!mMenu.IsOpen())
@@ -57,15 +48,15 @@ void GUIHead::OpenMenu(GUIPoint position, int32_t menuId, const GUIObject* contr
     // The control's current choice shows: checked, and highlighted when the menu opens.
     int32_t current = CUIMenu::kNoValue;
     if (control != nullptr && control->descriptor.menuId == menuId &&
-        !GetMenuValue(control->descriptor, current))
+        !mHead.GetMenuValue(control->descriptor, current))
         current = CUIMenu::kNoValue;
     mMenu.SetCurrentValue(current);
-    mMenu.Open(mRenderer, position.x, position.y, menuId, GUIRect{}, 1);
+    mMenu.Open(mHead.GetRenderer(), position.x, position.y, menuId, GUIRect{}, 1);
 }
 
-bool GUIHead::Contains(const GUIObject* object) const
+bool GUIInputRouter::Contains(const GUIObject* object) const
 {
-    for (const auto& held : mObjects)
+    for (const auto& held : mHead.GetObjects())
         if (held.get() == object)
             return true;
     return false;
@@ -73,112 +64,108 @@ bool GUIHead::Contains(const GUIObject* object) const
 
 // ---- Mouse --------------------------------------------------------------------------------
 
-void GUIHead::OnMouseDown(uint32_t flags, GUIPoint point)
+void GUIInputRouter::OnMouseDown(uint32_t flags, GUIPoint point)
 {
-    HideToolTip();
+    mHead.GetToolTip().Hide();
     mButtonDown = 1;
     if (mMenu.IsOpen()) {
         mMenu.OnMouseDown(int32_t(flags), point.x, point.y);
         return;
     }
-    GUIObject* object = ObjectAt(point);
+    GUIObject* object = mHead.ObjectAt(point);
     if (object == nullptr)
         return;
-    if (IsDesignMode()) {
+    if (mHead.IsDesignMode()) {
         const bool shift = (flags & kShift) != 0;
         if (!shift)
-            DeactivateAll();
+            mHead.DeactivateAll();
         if (!object->HasTag("BKGD")) {
             object->Activate();
             object->DrawSelectionFrame();
-            StartDragSelection(point);
+            mHead.GetLayoutEditor().StartDragSelection(point);
         } else if (!shift) {
-            mRubberBand.active = 1;
-            mRubberBand.start = point;
-            mRubberBand.end = point;
+            mHead.GetLayoutEditor().StartRubberBand(point);
         } else {
             return;
         }
     } else {
         const int32_t menuId = object->GetLeftClickMenu(point);
-        mOpenMenuId = menuId;
+        mHead.SetOpenMenuId(menuId);
         if (menuId <= 0) {
-            DeactivateAll();
+            mHead.DeactivateAll();
             object->Activate();
             object->OnMouseDown(flags, point);
         } else {
             OpenMenu(object->GetLeftClickMenuAnchor(), menuId, object);
-            mContextObject = object;
+            mHead.SetContextObject(object);
         }
     }
     // A control may have removed itself from the list (layout editing); capture only members.
     if (Contains(object))
-        mCapturedObject = object;
+        mHead.SetCapturedObject(object);
 }
 
-void GUIHead::OnMouseUp(uint32_t flags, GUIPoint point)
+void GUIInputRouter::OnMouseUp(uint32_t flags, GUIPoint point)
 {
-    HideToolTip();
+    mHead.GetToolTip().Hide();
     mButtonDown = 0;
     if (mMenu.IsOpen()) {
         OnMenuResult(mMenu.OnMouseUp(int32_t(flags), point.x, point.y));
-    } else if (!IsDesignMode()) {
+    } else if (!mHead.IsDesignMode()) {
         if (mDropPending != 0) {
-            if (GUIObject* target = ObjectAt(point))
+            if (GUIObject* target = mHead.ObjectAt(point))
                 target->OnDrop(mDropData, point);
-        } else if (GUIObject* captured = mCapturedObject) {
+        } else if (GUIObject* captured = mHead.GetCapturedObject()) {
             captured->OnMouseUp(flags, point);
             // A text field keeps the keys until another press.
-            if (mCapturedObject == captured && !IsEditFieldTag(captured))
-                mCapturedObject = nullptr;
+            if (mHead.GetCapturedObject() == captured && !IsEditFieldTag(captured))
+                mHead.SetCapturedObject(nullptr);
         }
-    } else if (mRubberBand.active != 0) {
-        mRubberBand.end = point;
-        SelectInRubberBand();
-        Redraw();
+    } else if (mHead.GetLayoutEditor().FinishRubberBand(point)) {
+        mHead.Redraw();
     }
     mDropPending = 0;
     mDropData = nullptr;
-    mRubberBand.active = 0;
+    mHead.GetLayoutEditor().CancelRubberBand();
 }
 
-void GUIHead::OnDoubleClick(uint32_t flags, GUIPoint point)
+void GUIInputRouter::OnDoubleClick(uint32_t flags, GUIPoint point)
 {
-    HideToolTip();
+    mHead.GetToolTip().Hide();
     mButtonDown = 1;
     if (mMenu.IsOpen())
         return;
-    GUIObject* object = ObjectAt(point);
+    GUIObject* object = mHead.ObjectAt(point);
     if (object == nullptr)
         return;
     if (IsEditFieldTag(object)) {
-        DeactivateAll();
+        mHead.DeactivateAll();
         object->Activate();
     }
     object->OnDoubleClick(flags, point);
     if (Contains(object))
-        mCapturedObject = object;
+        mHead.SetCapturedObject(object);
 }
 
-void GUIHead::OnMouseMove(uint32_t flags, GUIPoint point)
+void GUIInputRouter::OnMouseMove(uint32_t flags, GUIPoint point)
 {
-    HideToolTip();
-    mMousePoint = point;
-    mHoverObject = nullptr;
+    mHead.GetToolTip().Hide();
+    mHead.SetMousePoint(point);
+    mHead.SetHoverObject(nullptr);
     if (mMenu.IsOpen()) {
         mMenu.OnMouseMove(int32_t(flags), point.x, point.y);
         return;
     }
-    GUIObject* object = ObjectAt(point);
-    if (IsDesignMode()) {
+    GUIObject* object = mHead.ObjectAt(point);
+    if (mHead.IsDesignMode()) {
         if ((flags & kLeftButton) != 0)
-            DragSelection(point);
+            mHead.GetLayoutEditor().DragSelection(point);
         return;
     }
-    if (mCapturedObject != nullptr) {
+    if (GUIObject* captured = mHead.GetCapturedObject()) {
         // The captured control follows the drag wherever the mouse goes.
         if ((flags & kLeftButton) != 0)
-            mCapturedObject->OnDrag(flags, point);
+            captured->OnDrag(flags, point);
         else if (object != nullptr)
             object->OnHover(point);
         return;
@@ -187,102 +174,97 @@ void GUIHead::OnMouseMove(uint32_t flags, GUIPoint point)
         return;
     // Focus follows the mouse among the controls above the backgrounds.
     if (!object->IsActive() && uint32_t(object->layer) > 1 && !object->HasTag("DLOG")) {
-        DeactivateAll();
+        mHead.DeactivateAll();
         if (!IsEditFieldTag(object)) {
             object->Activate();
-            RequestRedraw();
+            mHead.RequestRedraw();
         }
     }
     object->OnHover(point);
-    mHoverObject = object;
+    mHead.SetHoverObject(object);
 }
 
-void GUIHead::OnMouseLeave()
+void GUIInputRouter::OnMouseLeave()
 {
-    HideToolTip();
-    mHoverObject = nullptr;
-    mTipObject = nullptr;
-    if (mMenu.IsOpen() || IsDesignMode() || mButtonDown != 0 || WantsKeyboard())
+    mHead.GetToolTip().Hide();
+    mHead.SetHoverObject(nullptr);
+    mHead.GetToolTip().Forget();
+    if (mMenu.IsOpen() || mHead.IsDesignMode() || mButtonDown != 0 || WantsKeyboard())
         return;
     bool anyActive = false;
-    for (const auto& object : mObjects)
+    for (const auto& object : mHead.GetObjects())
         anyActive = anyActive || object->IsActive();
     if (!anyActive)
         return;
-    DeactivateAll();
-    RequestRedraw();
+    mHead.DeactivateAll();
+    mHead.RequestRedraw();
 }
 
-bool GUIHead::WantsKeyboard() const
+bool GUIInputRouter::WantsKeyboard() const
 {
     if (mMenu.IsOpen())
         return true;
-    return mCapturedObject != nullptr && IsEditFieldTag(mCapturedObject) &&
-           mCapturedObject->IsActive();
+    GUIObject* captured = mHead.GetCapturedObject();
+    return captured != nullptr && IsEditFieldTag(captured) && captured->IsActive();
 }
 
 // ---- Keys ---------------------------------------------------------------------------------
 
-bool GUIHead::OnKeyDown(int32_t key, int32_t character, int32_t keyData)
+bool GUIInputRouter::OnKeyDown(int32_t key, int32_t character, int32_t keyData)
 {
-    HideToolTip();
+    mHead.GetToolTip().Hide();
     if (mMenu.IsOpen()) {
         const int32_t chosen = mMenu.OnKey(key, character, keyData);
         OnMenuResult(chosen);
         return chosen >= 0;
     }
-    GUIObject* captured = mCapturedObject;
+    GUIObject* captured = mHead.GetCapturedObject();
     if (captured == nullptr) {
         // A key the control under the pointer does not take still closes an open dialog, so
         // Escape works wherever the pointer rests.
-        if (mHoverObject != nullptr && mHoverObject->OnKeyDown(key, character, keyData))
+        GUIObject* hover = mHead.GetHoverObject();
+        if (hover != nullptr && hover->OnKeyDown(key, character, keyData))
             return true;
-        return CloseDialogOnKey(key);
+        return mHead.GetDialogs().CloseDialogOnKey(key);
     }
     if (captured->OnKeyDown(key, character, keyData)) {
         // A text field that finished editing lets the focus go.
         if (Contains(captured) && IsEditFieldTag(captured) && !captured->IsActive())
-            DeactivateAll();
+            mHead.DeactivateAll();
         return true;
     }
-    return CloseDialogOnKey(key);
+    return mHead.GetDialogs().CloseDialogOnKey(key);
 }
 
-bool GUIHead::OnKeyUp(int32_t key, int32_t character, int32_t keyData, GUIPoint point)
+bool GUIInputRouter::OnKeyUp(int32_t key, int32_t character, int32_t keyData, GUIPoint point)
 {
-    HideToolTip();
+    mHead.GetToolTip().Hide();
     if (mMenu.IsOpen()) {
         const int32_t chosen = mMenu.OnKey(key, character, keyData);
         OnMenuResult(chosen);
         return chosen >= 0;
     }
-    GUIObject* captured = mCapturedObject;
-    if (captured == nullptr)
-        return mHoverObject != nullptr && mHoverObject->OnKeyUp(key, character, keyData, point);
+    GUIObject* captured = mHead.GetCapturedObject();
+    if (captured == nullptr) {
+        GUIObject* hover = mHead.GetHoverObject();
+        return hover != nullptr && hover->OnKeyUp(key, character, keyData, point);
+    }
     if (captured->OnKeyUp(key, character, keyData, point)) {
         if (Contains(captured) && IsEditFieldTag(captured) && !captured->IsActive())
-            DeactivateAll();
+            mHead.DeactivateAll();
         return true;
     }
-    return CloseDialogOnKey(key);
-}
-
-bool GUIHead::CloseDialogOnKey(int32_t key)
-{
-    if (mDialogId == 0 || (key != kKeyReturn && key != kKeyEscape && key != kKeyF5))
-        return false;
-    CloseDialog();
-    return true;
+    return mHead.GetDialogs().CloseDialogOnKey(key);
 }
 
 // ---- Context menus ------------------------------------------------------------------------
 
-void GUIHead::OnContextMenu(GUIPoint point)
+void GUIInputRouter::OnContextMenu(GUIPoint point)
 {
-    HideToolTip();
-    mContextPoint = point;
-    GUIObject* object = ObjectAt(point);
-    mContextObject = object;
+    mHead.GetToolTip().Hide();
+    mHead.SetContextPoint(point);
+    GUIObject* object = mHead.ObjectAt(point);
+    mHead.SetContextObject(object);
     if (object == nullptr) {
         OpenMenu(point, kLayoutMenu);
         return;
@@ -290,19 +272,19 @@ void GUIHead::OnContextMenu(GUIPoint point)
     if (IsBackgroundOrFrame(object)) {
         if (point.x < kSchemeCornerWidth && point.y < kSchemeCornerHeight) {
             OpenMenu(point, kColourSchemeMenu);
-        } else if (IsLayoutEditMode()) {
+        } else if (mHead.IsLayoutEditMode()) {
             OpenMenu(point, kLayoutMenu);
         } else {
             const int32_t menuId = object->GetContextMenu(point);
-            mOpenMenuId = menuId;
+            mHead.SetOpenMenuId(menuId);
             if (menuId > 0)
                 OpenMenu(object->GetContextMenuAnchor(), menuId);
         }
         return;
     }
     int32_t menuId = object->GetContextMenu(point);
-    mOpenMenuId = menuId;
-    if (IsLayoutEditMode()) {
+    mHead.SetOpenMenuId(menuId);
+    if (mHead.IsLayoutEditMode()) {
         OpenMenu(point, kObjectLayoutMenu);
         return;
     }
@@ -310,79 +292,85 @@ void GUIHead::OnContextMenu(GUIPoint point)
         OpenMenu(object->GetContextMenuAnchor(), menuId, object);
         return;
     }
-    menuId = object->GetParameterMenu(GetParameterInterface(), point);
-    mOpenMenuId = menuId;
+    menuId = object->GetParameterMenu(mHead.GetParameterInterface(), point);
+    mHead.SetOpenMenuId(menuId);
     if (menuId > 0)
         OpenMenu(point, menuId);
 }
 
 // ---- Menu choices -------------------------------------------------------------------------
 
-void GUIHead::OnMenuResult(int32_t entry)
+void GUIInputRouter::OnMenuResult(int32_t entry)
 {
     if (entry <= 0)
         return;
     const int32_t value = mMenu.GetItemValue(entry);
-    mOpenMenuId = mMenu.GetMenuId();
-    switch (mOpenMenuId) {
-    case kLayoutMenu: OnLayoutMenu(value); return;
+    const int32_t menuId = mMenu.GetMenuId();
+    mHead.SetOpenMenuId(menuId);
+    switch (menuId) {
+    case kLayoutMenu: mHead.GetLayoutEditor().OnLayoutMenu(value); return;
     case kObjectLayoutMenu:
     case kParameterMenu: OnParameterMenu(value); return;
     case kColourSchemeMenu:
         OnColorSchemeMenu(value);
-        Redraw();
+        mHead.Redraw();
         return;
     default: break;
     }
-    if (mHost != nullptr && mHost->onFileMenu(mOpenMenuId, value))
+    CEditorHost* host = mHead.GetEditorHost();
+    if (host != nullptr && host->onFileMenu(menuId, value))
         return;
-    if (mContextObject != nullptr && mContextObject->OnMenuCommand(mOpenMenuId, value))
-        mContextObject = nullptr;
+    GUIObject* context = mHead.GetContextObject();
+    if (context != nullptr && context->OnMenuCommand(menuId, value))
+        mHead.SetContextObject(nullptr);
 }
 
-void GUIHead::OnParameterMenu(int32_t value)
+void GUIInputRouter::OnParameterMenu(int32_t value)
 {
     switch (value) {
-    case kItemProperties: OpenDialog(mContextPoint, kPropertiesDialog, 0); return;
-    case kItemDelete: DeleteContextObject(); return;
+    case GUIHead::kItemProperties:
+        mHead.OpenDialog(mHead.GetContextPoint(), GUIHead::kPropertiesDialog, 0);
+        return;
+    case GUIHead::kItemDelete: mHead.GetLayoutEditor().DeleteContextObject(); return;
     case kItemModulation: OpenModulationDialog(); return;
     default: break;
     }
-    if (mContextObject == nullptr)
+    GUIObject* context = mHead.GetContextObject();
+    if (context == nullptr)
         return;
+    CEditorHost* host = mHead.GetEditorHost();
     switch (value) {
     case kItemLearn:
-        if (mHost != nullptr)
-            mHost->learnController(mContextObject->GetGroup(), mContextObject->GetIndex());
+        if (host != nullptr)
+            host->learnController(context->GetGroup(), context->GetIndex());
         return;
     case kItemForget:
-        if (mHost != nullptr)
-            mHost->forgetController(mContextObject->GetGroup(), mContextObject->GetIndex());
+        if (host != nullptr)
+            host->forgetController(context->GetGroup(), context->GetIndex());
         return;
-    case kItemCopy:
-        mClipboardFull = 1;
-        mClipboardObject = mContextObject;
-        return;
+    case kItemCopy: mHead.GetLayoutEditor().CopyObject(context); return;
     default: return;
     }
 }
 
-void GUIHead::OpenModulationDialog()
+void GUIInputRouter::OpenModulationDialog()
 {
-    if (mContextObject != nullptr && mContextObject->HasModulationDialog())
-        OpenDialog(mContextPoint, kModulationDialog, 0);
+    GUIObject* context = mHead.GetContextObject();
+    if (context != nullptr && context->HasModulationDialog())
+        mHead.OpenDialog(mHead.GetContextPoint(), GUIHead::kModulationDialog, 0);
 }
 
-void GUIHead::OnColorSchemeMenu(int32_t value)
+void GUIInputRouter::OnColorSchemeMenu(int32_t value)
 {
-    if (mRenderer == nullptr)
+    CUnifiedDC* renderer = mHead.GetRenderer();
+    if (renderer == nullptr)
         return;
     // Items 0..16 of the two submenus: the normal schemes, then the inverted ones; items 0 to
     // 3 and 10 to 13 are listed in another order than the schemes are numbered.
     static constexpr int32_t kSchemeOfItem[17] = {0, 2,   3,   1,   4,   5,   6,   7,  8,
                                                   9, 100, 102, 103, 101, 104, 105, 106};
     if (value >= 0 && value <= 16)
-        mRenderer->SetColorScheme(kSchemeOfItem[value]);
+        renderer->SetColorScheme(kSchemeOfItem[value]);
     else if (value >= 20 && value <= 29)
-        mRenderer->SetColorSetting2(value - 20);
+        renderer->SetColorSetting2(value - 20);
 }

@@ -1,6 +1,6 @@
-// The view manager's value bridge: every value, value text and change between the controls and
-// the synthesizer, the open dialog's controller and the page switches.
-#include "gui/GUIHead.h"
+// The value bridge: every value, value text and change between the controls and the
+// synthesizer, the open dialog's controller and the page switches.
+#include "gui/GUIValueBridge.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,6 +11,7 @@
 #include "engine/PIBase.h"
 #include "engine/UIMenuResource.h"
 #include "gui/EditorHost.h"
+#include "gui/GUIHead.h"
 
 namespace {
 
@@ -74,9 +75,16 @@ void Copy(char* text, size_t size, const char* source)
 
 } // namespace
 
+GUIValueBridge::GUIValueBridge(GUIHead& head) : mHead(head) { }
+
+CEditorHost* GUIValueBridge::Host() const
+{
+    return mHead.GetEditorHost();
+}
+
 // ---- Reading ------------------------------------------------------------------------------
 
-bool GUIHead::GetParameterData(const CIParameter& d, void* out)
+bool GUIValueBridge::GetParameterData(const CIParameter& d, void* out)
 {
     if (d.kind == kParamKindSynth) {
         if (d.group == kParamGroupNone) {
@@ -85,26 +93,29 @@ bool GUIHead::GetParameterData(const CIParameter& d, void* out)
         }
         uint32_t type = 0;
         int32_t index = 0;
-        if (mHost == nullptr || !Destination(d, false, type, index))
+        if (Host() == nullptr || !Destination(d, false, type, index))
             return false;
-        const float v = mHost->getValue(type, index);
+        const float v = Host()->getValue(type, index);
         *static_cast<float*>(out) = d.displayType == kDisplaySwitch ? (v > 0.0f ? 1.0f : 0.0f) : v;
         return true;
     }
-    if (d.kind == kParamKindLayout && d.group == kParamGroupDialog && mDialogController != nullptr)
-        return mDialogController->GetValue(d, out);
-    if (d.kind == kParamKindLayout && d.group == kParamGroupPage && d.index == kPageSwitchIndex) {
+    if (d.kind == kParamKindLayout && d.group == kParamGroupDialog &&
+        mHead.GetDialogController() != nullptr)
+        return mHead.GetDialogController()->GetValue(d, out);
+    if (d.kind == kParamKindLayout && d.group == kParamGroupPage &&
+        d.index == GUIHead::kPageSwitchIndex) {
         // A page switch is on while it shows its page: a part switch (sub-index below 10) while
         // its part is shown, a tab (10 and above) while its tab is.
         const int32_t s = d.subIndex;
-        const bool shown = s < 10 ? s == mPage / kTabsPerPart : s - 10 == mPage % kTabsPerPart;
+        const bool shown = s < 10 ? s == mHead.GetPage() / GUIHead::kTabsPerPart
+                                  : s - 10 == mHead.GetPage() % GUIHead::kTabsPerPart;
         *static_cast<float*>(out) = shown ? 1.0f : 0.0f;
         return true;
     }
     return false;
 }
 
-bool GUIHead::GetParameterValue(const CIParameter& d, float& out)
+bool GUIValueBridge::GetParameterValue(const CIParameter& d, float& out)
 {
     // The controller may write an int or a text for its field: a buffer large enough for any.
     alignas(8) char buffer[kFieldBufferSize] = {};
@@ -114,12 +125,12 @@ bool GUIHead::GetParameterValue(const CIParameter& d, float& out)
     return ok;
 }
 
-bool GUIHead::GetFloatValue(const CIParameter& d, float& out)
+bool GUIValueBridge::GetFloatValue(const CIParameter& d, float& out)
 {
     return GetParameterValue(d, out);
 }
 
-bool GUIHead::GetBoolValue(const CIParameter& d, uint8_t& out)
+bool GUIValueBridge::GetBoolValue(const CIParameter& d, uint8_t& out)
 {
     float v = 0.0f;
     const bool ok = GetParameterValue(d, v);
@@ -127,14 +138,14 @@ bool GUIHead::GetBoolValue(const CIParameter& d, uint8_t& out)
     return ok;
 }
 
-const char* GUIHead::GetEngineText(uint32_t type, int32_t index)
+const char* GUIValueBridge::GetEngineText(uint32_t type, int32_t index)
 {
-    if (mHost != nullptr)
-        mHost->getValueText(type, index, mTextBuffer);
+    if (Host() != nullptr)
+        Host()->getValueText(type, index, mTextBuffer);
     return mTextBuffer;
 }
 
-void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size)
+void GUIValueBridge::FormatParameterValue(const CIParameter& d, char* text, size_t size)
 {
     if (text == nullptr || size == 0)
         return;
@@ -149,11 +160,11 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
         uint32_t type = 0;
         int32_t index = 0;
         Destination(d, false, type, index);
-        if (mHost != nullptr) {
+        if (Host() != nullptr) {
             // The host writes up to its text size; a shorter buffer gets a cut copy.
             char hostText[kTextBufferSize];
             Copy(hostText, sizeof hostText, text);
-            mHost->getValueText(type, index, hostText);
+            Host()->getValueText(type, index, hostText);
             hostText[sizeof hostText - 1] = 0;
             Copy(text, size, hostText);
         }
@@ -184,8 +195,8 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
     case kDisplayKnob: std::snprintf(text, size, "%5.2f", double(v)); break;
     case kDisplaySelection:
         if (d.menuId > 0) {
-            mOpenMenuId = d.menuId;
-            CPIBase* parameters = GetParameterInterface();
+            mHead.SetOpenMenuId(d.menuId);
+            CPIBase* parameters = mHead.GetParameterInterface();
             Copy(text, size,
                  parameters != nullptr
                      ? parameters->GetMenuResource().GetLabel(d.menuId, Steps(v, d.maximum))
@@ -214,18 +225,19 @@ void GUIHead::FormatParameterValue(const CIParameter& d, char* text, size_t size
 
 // ---- Writing ------------------------------------------------------------------------------
 
-bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t size, DataKind kind)
+bool GUIValueBridge::SetParameterData(const CIParameter& d, const void* data, int32_t size,
+                                      DataKind kind)
 {
     if (d.kind == kParamKindLayout) {
-        if (d.group == kParamGroupDialog && mDialogController != nullptr) {
-            const bool taken = mDialogController->SetValue(d, data, size);
+        if (d.group == kParamGroupDialog && mHead.GetDialogController() != nullptr) {
+            const bool taken = mHead.GetDialogController()->SetValue(d, data, size);
             if (d.index == kDialogButtonIndex &&
                 (d.subIndex == kDialogOkSubIndex || d.subIndex == kDialogCancelSubIndex))
-                CloseDialog();
+                mHead.CloseDialog();
             return taken;
         }
         if (d.group == kParamGroupPage) {
-            SelectPage(d);
+            mHead.SelectPage(d);
             return false;
         }
         return false;
@@ -278,16 +290,16 @@ bool GUIHead::SetParameterData(const CIParameter& d, const void* data, int32_t s
     int32_t index = 0;
     if (!Destination(d, true, type, index))
         return false;
-    if (mHost != nullptr)
-        mHost->setValue(type, index, value);
+    if (Host() != nullptr)
+        Host()->setValue(type, index, value);
     if (d.group == kParamGroupPart) {
-        if (CPIBase* parameters = GetParameterInterface())
+        if (CPIBase* parameters = mHead.GetParameterInterface())
             parameters->CheckFilterView(kTypePart, index, value);
     }
     return true;
 }
 
-bool GUIHead::SetParameterValue(const CIParameter& d, const void* data, int32_t size)
+bool GUIValueBridge::SetParameterValue(const CIParameter& d, const void* data, int32_t size)
 {
     // Four bytes are a float and one byte a switch; any other size is a text.
     const DataKind kind = size == 1                        ? DataKind::Byte
@@ -296,24 +308,24 @@ bool GUIHead::SetParameterValue(const CIParameter& d, const void* data, int32_t 
     return SetParameterData(d, data, size, kind);
 }
 
-bool GUIHead::SetFloatValue(const CIParameter& d, float value)
+bool GUIValueBridge::SetFloatValue(const CIParameter& d, float value)
 {
     return SetParameterData(d, &value, sizeof value, DataKind::Float);
 }
 
-bool GUIHead::SetIntValue(const CIParameter& d, uint8_t on)
+bool GUIValueBridge::SetIntValue(const CIParameter& d, uint8_t on)
 {
     return SetParameterData(d, &on, 1, DataKind::Byte);
 }
 
-bool GUIHead::SetTextValue(const CIParameter& d, const char* text)
+bool GUIValueBridge::SetTextValue(const CIParameter& d, const char* text)
 {
     if (text == nullptr)
         return false;
     return SetParameterData(d, text, int32_t(std::strlen(text)), DataKind::Text);
 }
 
-bool GUIHead::SetParameterText(const CIParameter& d, const char* text)
+bool GUIValueBridge::SetParameterText(const CIParameter& d, const char* text)
 {
     if (text == nullptr)
         return false;
@@ -323,9 +335,9 @@ bool GUIHead::SetParameterText(const CIParameter& d, const char* text)
         if (d.group == kParamGroupSystem || d.group == kParamGroupRecorder) {
             // The system parameter (the program name) and the recorder (its file name) take
             // the text itself.
-            if (mHost != nullptr)
-                mHost->setValueText(d.group == kParamGroupSystem ? kTypeSystem : kTypeRecorder,
-                                    d.index, text);
+            if (Host() != nullptr)
+                Host()->setValueText(d.group == kParamGroupSystem ? kTypeSystem : kTypeRecorder,
+                                     d.index, text);
         } else {
             SetTextValue(d, text);
         }
@@ -344,23 +356,23 @@ bool GUIHead::SetParameterText(const CIParameter& d, const char* text)
 
 // ---- Services -----------------------------------------------------------------------------
 
-bool GUIHead::BeginEdit(const CIParameter& d)
+bool GUIValueBridge::BeginEdit(const CIParameter& d)
 {
-    return d.group == kParamGroupPart && mHost != nullptr && mHost->beginEdit(d.index);
+    return d.group == kParamGroupPart && Host() != nullptr && Host()->beginEdit(d.index);
 }
 
-bool GUIHead::EndEdit(const CIParameter& d)
+bool GUIValueBridge::EndEdit(const CIParameter& d)
 {
-    return d.group == kParamGroupPart && mHost != nullptr && mHost->endEdit(d.index);
+    return d.group == kParamGroupPart && Host() != nullptr && Host()->endEdit(d.index);
 }
 
-void GUIHead::SetModWheelPosition(int32_t position)
+void GUIValueBridge::SetModWheelPosition(int32_t position)
 {
-    if (mHost != nullptr)
-        mHost->setModWheel(position);
+    if (Host() != nullptr)
+        Host()->setModWheel(position);
 }
 
-bool GUIHead::GetMenuValue(const CIParameter& d, int32_t& value)
+bool GUIValueBridge::GetMenuValue(const CIParameter& d, int32_t& value)
 {
     float v = 0.0f;
     if (d.menuId <= 0 || !GetFloatValue(d, v))
@@ -369,19 +381,46 @@ bool GUIHead::GetMenuValue(const CIParameter& d, int32_t& value)
     return true;
 }
 
-int32_t GUIHead::StepItemValue(const CIParameter& d, int32_t value, int32_t key)
+int32_t GUIValueBridge::StepItemValue(const CIParameter& d, int32_t value, int32_t key)
 {
     if (d.menuId <= 0)
         return value;
-    mOpenMenuId = d.menuId;
-    CPIBase* parameters = GetParameterInterface();
+    mHead.SetOpenMenuId(d.menuId);
+    CPIBase* parameters = mHead.GetParameterInterface();
     return parameters != nullptr ? parameters->GetMenuResource().StepValue(d.menuId, value, key)
                                  : value;
 }
 
-CBrowser* GUIHead::GetBrowserSource(const GUIObject* browser)
+CBrowser* GUIValueBridge::GetBrowserSource(const GUIObject* browser)
 {
-    if (mHost == nullptr || browser == nullptr)
+    if (Host() == nullptr || browser == nullptr)
         return nullptr;
-    return mHost->getBrowser(browser->descriptor);
+    return Host()->getBrowser(browser->descriptor);
+}
+
+// ---- Writes and queries without a descriptor ----------------------------------------------
+
+float GUIValueBridge::QueryEngine(uint32_t type, int32_t index)
+{
+    return Host() != nullptr ? Host()->getValue(type, index) : 0.0f;
+}
+
+void GUIValueBridge::SetParameter(uint32_t type, int32_t index, float value)
+{
+    if (Host() == nullptr)
+        return;
+    Host()->setValue(type, index, value);
+    if (CPIBase* parameters = mHead.GetParameterInterface())
+        parameters->CheckFilterView(type, index, value);
+}
+
+int32_t GUIValueBridge::GetMidiController(const CIParameter& d)
+{
+    return Host() != nullptr ? Host()->findController(d.group, d.index) : -1;
+}
+
+void GUIValueBridge::AssignMidiController(const CIParameter& d, int32_t controller)
+{
+    if (Host() != nullptr)
+        Host()->assignController(d.group, d.index, controller);
 }
