@@ -1,5 +1,5 @@
-// The resynthesis view: state, copying, the draw order, mouse zones, menus, the analysis driven
-// from the idle tick and the image import.
+// The resynthesis view: state, copying, the draw order, mouse zones, zooming and panning, and
+// menus.
 #include "editor/UIResynth.h"
 
 #include <algorithm>
@@ -17,11 +17,6 @@
 namespace {
 
 constexpr int32_t kHeaderRows = 20;
-constexpr int32_t kTimeStripTop = 283;
-constexpr int32_t kTimeStripBottom = 299;
-constexpr int32_t kFrequencyZoneLeft = 636;
-// The widest time span the zoom shows, in units of the data set's duration.
-constexpr double kLargestSpanFactor = 1.8;
 
 // Sample key zones of the header (view-relative, edges included).
 struct Zone
@@ -39,24 +34,9 @@ constexpr Zone kSoundTypeZone{160, 7, 219, 14};
 constexpr Zone kWindowSizeZone{280, 7, 339, 14};
 constexpr Zone kMorphSourceZone{504, 5, 563, 16};
 
-// Seconds of the whole data set; 0 without frames or with a broken frame duration.
-double Duration(const CResynator& r)
-{
-    const double d = static_cast<double>(r.GetFrameCount()) * r.GetFrameDuration();
-    return std::isfinite(d) && d > 0.0 ? d : 0.0;
-}
-
-// Nothing in the view may ever reach a value that is not finite: a broken axis keeps its last
-// good value.
-void SetFinite(double& target, double value)
-{
-    if (std::isfinite(value))
-        target = value;
-}
-
 } // namespace
 
-CUIResynth::CUIResynth() : GUIObject("RSYN"), mAnalyzer(std::make_unique<CSMSAnalyzer>())
+CUIResynth::CUIResynth() : GUIObject("RSYN"), mDisplay(*this), mAnalysis(*this), mPoleZero(*this)
 {
     Init();
 }
@@ -64,7 +44,7 @@ CUIResynth::CUIResynth() : GUIObject("RSYN"), mAnalyzer(std::make_unique<CSMSAna
 CUIResynth::~CUIResynth() = default;
 
 CUIResynth::CUIResynth(const CUIResynth& other)
-    : GUIObject(other), mAnalyzer(std::make_unique<CSMSAnalyzer>())
+    : GUIObject(other), mDisplay(*this), mAnalysis(*this), mPoleZero(*this)
 {
     *this = other;
 }
@@ -74,49 +54,29 @@ CUIResynth& CUIResynth::operator=(const CUIResynth& other)
     if (this == &other)
         return *this;
     GUIObject::operator=(other);
-    // A fresh analyser with the other's settings: an analysis in progress belongs to the view
-    // that started it.
-    mAnalyzer = std::make_unique<CSMSAnalyzer>();
-    mAnalyzer->SetSoundType(other.mAnalyzer->GetSoundType());
-    mAnalyzer->SetWindowSize(other.mAnalyzer->GetWindowSizeType());
-    mCache = std::make_unique<CUnifiedDC>();
-    mCache->CreateOffscreen(kDisplayWidth, kDisplayHeight, 24);
-    mCacheValid = false;
+    mAnalysis.CopySettings(other.mAnalysis);
+    mDisplay.CreateCache();
     mPalette = other.mPalette;
     mViewMode = other.mViewMode;
-    mAnalysisRunning = false;
-    mSecondPass = false;
-    mPassEnded = false;
     mResetRequested = other.mResetRequested;
     mAxes = other.mAxes;
     std::copy(std::begin(other.mVoices), std::end(other.mVoices), std::begin(mVoices));
     mMenuId = 0;
     mMenuPoint = other.mMenuPoint;
-    mDisplay = other.mDisplay;
     mDrags = Drags{};
     mMouseDown = false;
-    mEditedFilter = other.mEditedFilter;
-    mSelectedPole = -1;
-    mSelectedZero = -1;
-    mCachedOrder = other.mCachedOrder;
-    mLoadedPairs = 0;
-    mClipboard = other.mClipboard;
-    mGestures[0] = mGestures[1] = -1;
+    mPoleZero.CopySettings(other.mPoleZero);
     return *this;
 }
 
 void CUIResynth::Init()
 {
     GUIObject::Init();
-    if (!mCache) {
-        mCache = std::make_unique<CUnifiedDC>();
-        mCache->CreateOffscreen(kDisplayWidth, kDisplayHeight, 24);
-    }
-    mCacheValid = false;
+    if (!mDisplay.HasCache())
+        mDisplay.CreateCache();
+    mDisplay.DropCache();
     mViewMode = kViewModeDefault;
-    mAnalysisRunning = false;
-    mSecondPass = false;
-    mPassEnded = false;
+    mAnalysis.Stop();
     mResetRequested = true;
     mAxes = Axes{4.0 / kDisplayWidth, 0.0, kTopFrequency / kDisplayHeight, 0.0};
     std::fill(std::begin(mVoices), std::end(mVoices), -1);
@@ -124,20 +84,11 @@ void CUIResynth::Init()
     mMenuPoint = GUIPoint{};
     mDrags = Drags{};
     mMouseDown = false;
-    mEditedFilter = 0;
-    mSelectedPole = -1;
-    mSelectedZero = -1;
-    mCachedOrder = 4;
-    mLoadedPairs = 0;
-    mClipboard = FilterClipboard{};
-    mGestures[0] = mGestures[1] = -1;
+    mPoleZero.Reset();
     Setup();
 }
 
-void CUIResynth::Setup()
-{
-    mDisplay = DisplayRect();
-}
+void CUIResynth::Setup() { }
 
 GUIRect CUIResynth::DisplayRect() const
 {
@@ -179,28 +130,6 @@ CResynator* CUIResynth::PresentDataSet() const
     return r != nullptr && r->HasData() ? r : nullptr;
 }
 
-void CUIResynth::ResetAxes()
-{
-    mCacheValid = false;
-    mAxes.startTime = 0.0;
-    mAxes.startFrequency = 0.0;
-    const CResynator* r = DataSet();
-    if (r == nullptr)
-        return;
-    // The whole data set fills the width, 0 Hz to half the sample rate the height.
-    SetFinite(mAxes.secondsPerPixel, Duration(*r) / kDisplayWidth);
-    SetFinite(mAxes.hzPerPixel, static_cast<double>(r->GetSampleRate()) / (2.0 * kDisplayHeight));
-}
-
-void CUIResynth::FitTime()
-{
-    mCacheValid = false;
-    mAxes.startTime = 0.0;
-    const CResynator* r = DataSet();
-    if (r != nullptr)
-        SetFinite(mAxes.secondsPerPixel, Duration(*r) / kDisplayWidth);
-}
-
 bool CUIResynth::UpdateVoicePositions()
 {
     CPIBase* parameters = Parameters();
@@ -226,49 +155,49 @@ GUIRect CUIResynth::Draw()
         return GUIRect{};
     const GUIRect r = GetRect();
     if (CResynator* dataSet = DataSet(); dataSet != nullptr && dataSet->TakeChanged())
-        ResetAxes();
+        mDisplay.ResetAxes();
     if (mResetRequested) {
-        ResetAxes();
+        mDisplay.ResetAxes();
         mResetRequested = false;
     }
     UpdateVoicePositions();
     renderer->RestoreBackground(r, pageMask, nullptr, dialogId != 0);
-    if (mAnalysisRunning) {
-        DrawProgress();
-        DrawAxisLabels();
-        DrawFrequencyAxis();
+    if (mAnalysis.IsRunning()) {
+        mDisplay.DrawProgress();
+        mDisplay.DrawAxisLabels();
+        mDisplay.DrawFrequencyAxis();
         return r;
     }
     switch (mViewMode) {
-    case kViewModeTimeWarp: DrawSineSpectrum(); break;
+    case kViewModeTimeWarp: mDisplay.DrawSineSpectrum(); break;
     case kViewModeSine:
-        DrawSineSpectrum();
-        DrawFrequencyAxis();
+        mDisplay.DrawSineSpectrum();
+        mDisplay.DrawFrequencyAxis();
         break;
     case kViewModeResidual:
-        DrawResidualSpectrum();
-        DrawFrequencyAxis();
+        mDisplay.DrawResidualSpectrum();
+        mDisplay.DrawFrequencyAxis();
         break;
     case kViewModePan:
-        DrawPanSpectrum();
-        DrawFrequencyAxis();
+        mDisplay.DrawPanSpectrum();
+        mDisplay.DrawFrequencyAxis();
         break;
     case 5:
     case 6: break;
     case kViewModeBands:
-        DrawFilterView();
-        DrawFrequencyAxis();
+        mDisplay.DrawFilterView();
+        mDisplay.DrawFrequencyAxis();
         break;
     case kViewModePoleZero:
         // The pole-zero filter editor draws its own scales and panel, and nothing more.
-        DrawPoleZeroEditor();
+        mPoleZero.Draw();
         return r;
-    default: DrawWaterfall(); break;
+    default: mDisplay.DrawWaterfall(); break;
     }
-    DrawVoiceMarkers();
-    DrawAxisLabels();
-    DrawAnalyzerOptions();
-    DrawSampleKey();
+    mDisplay.DrawVoiceMarkers();
+    mDisplay.DrawAxisLabels();
+    mDisplay.DrawAnalyzerOptions();
+    mDisplay.DrawSampleKey();
     return r;
 }
 
@@ -283,8 +212,8 @@ void CUIResynth::OnMouseDown(uint32_t flags, GUIPoint point)
 
 void CUIResynth::OnMouseUp(uint32_t /*flags*/, GUIPoint /*point*/)
 {
-    mDrags = Drags{};
-    EndGestures();
+    ClearDrags();
+    mPoleZero.EndGestures();
     mMouseDown = false;
     Invalidate();
 }
@@ -300,20 +229,20 @@ void CUIResynth::DispatchMouse(bool pressed, GUIPoint point, uint32_t flags)
     const int32_t px = point.x - x;
     const int32_t py = point.y - y;
     if (pressed) {
-        mDrags = Drags{};
-        EndGestures();
+        ClearDrags();
+        mPoleZero.EndGestures();
     }
-    FrequencyDragStep(pressed, point);
+    mDisplay.FrequencyDragStep(pressed, point);
     if (mViewMode == kViewModePoleZero) {
-        PoleZeroMouse(pressed, px, py);
+        mPoleZero.OnMouse(pressed, px, py);
         return;
     }
     if (pressed && py < kHeaderRows) {
         if (kFitZone.Contains(px, py)) {
-            mCacheValid = false;
+            mDisplay.DropCache();
             const CResynator* r = PresentDataSet();
-            mAxes.secondsPerPixel = r != nullptr && Duration(*r) > 0.0
-                                        ? Duration(*r) / kDisplayWidth
+            mAxes.secondsPerPixel = r != nullptr && CUIResynthDisplay::Duration(*r) > 0.0
+                                        ? CUIResynthDisplay::Duration(*r) / kDisplayWidth
                                         : 1.0 / kDisplayWidth;
         }
         CPIBase* parameters = Parameters();
@@ -334,67 +263,8 @@ void CUIResynth::DispatchMouse(bool pressed, GUIPoint point, uint32_t flags)
             mDrags.timePreviousY = py;
         }
     }
-    TimeDragStep(px, py);
+    mDisplay.TimeDragStep(px, py);
     SampleKeyStep(py, (flags & kMouseShift) != 0);
-}
-
-void CUIResynth::FrequencyDragStep(bool pressed, GUIPoint point)
-{
-    const int32_t bottom = y + kDisplayBottom;
-    if (pressed && point.x > x + kFrequencyZoneLeft && point.y > y + kDisplayTop &&
-        point.y < bottom) {
-        mDrags.frequency = true;
-        mDrags.frequencyStartHeight = bottom - point.y;
-        mDrags.frequencyPreviousX = point.x;
-        mDrags.frequencyPreviousY = point.y;
-    }
-    if (!mDrags.frequency)
-        return;
-    Axes& a = mAxes;
-    const int32_t fromLeft = point.x - x;
-    if (fromLeft < 2 || fromLeft > 6) {
-        // The frequency under the drag's start height stays there; moving left zooms out.
-        const double held = a.startFrequency + mDrags.frequencyStartHeight * a.hzPerPixel;
-        const double factor = std::exp((mDrags.frequencyPreviousX - point.x) / 100.0);
-        const double perPixel =
-            std::max(kSmallestSpan / kDisplayHeight,
-                     std::min(kTopFrequency / kDisplayHeight, a.hzPerPixel * factor));
-        SetFinite(a.hzPerPixel, perPixel);
-        SetFinite(a.startFrequency,
-                  std::max(0.0, held - mDrags.frequencyStartHeight * a.hzPerPixel));
-    }
-    const double panned = a.startFrequency + (point.y - mDrags.frequencyPreviousY) * a.hzPerPixel;
-    SetFinite(a.startFrequency,
-              std::max(0.0, std::min(kTopFrequency - kDisplayHeight * a.hzPerPixel, panned)));
-    mDrags.frequencyPreviousX = point.x;
-    mDrags.frequencyPreviousY = point.y;
-    mCacheValid = false;
-}
-
-void CUIResynth::TimeDragStep(int32_t px, int32_t py)
-{
-    const CResynator* r = PresentDataSet();
-    if (!mDrags.time || r == nullptr)
-        return;
-    Axes& a = mAxes;
-    const double largest = kLargestSpanFactor * Duration(*r);
-    if (py < kTimeStripTop || py > kTimeStripBottom) {
-        // Zoom about the time under the drag's start; moving down zooms out.
-        const double offset = mDrags.timeStartX - kDisplayLeft;
-        const double held = a.startTime + offset * a.secondsPerPixel;
-        const double factor = std::exp((py - mDrags.timePreviousY) / 100.0);
-        const double perPixel =
-            std::max(kSmallestSpan / kDisplayWidth,
-                     std::min(largest / kDisplayWidth, a.secondsPerPixel * factor));
-        SetFinite(a.secondsPerPixel, perPixel);
-        SetFinite(a.startTime, std::max(0.0, held - offset * a.secondsPerPixel));
-    }
-    const double panned = a.startTime + (mDrags.timePreviousX - px) * a.secondsPerPixel;
-    SetFinite(a.startTime,
-              std::max(0.0, std::min(largest - kDisplayWidth * a.secondsPerPixel, panned)));
-    mDrags.timePreviousX = px;
-    mDrags.timePreviousY = py;
-    mCacheValid = false;
 }
 
 void CUIResynth::SampleKeyStep(int32_t py, bool shift)
@@ -411,7 +281,7 @@ void CUIResynth::SampleKeyStep(int32_t py, bool shift)
     }
     // The editor host's road: parameter 52 or 53 is written between render blocks, and the
     // host hears the drag as one gesture.
-    OpenGesture(CPIBase::SampleTuneIndex(mDrags.keyWhich));
+    mPoleZero.OpenGesture(CPIBase::SampleTuneIndex(mDrags.keyWhich));
     SetParameter(kParamTypeSampleTune, mDrags.keyWhich, value / 128.0f);
 }
 
@@ -420,7 +290,7 @@ void CUIResynth::SampleKeyStep(int32_t py, bool shift)
 int32_t CUIResynth::GetLeftClickMenu(GUIPoint point)
 {
     mMenuPoint = point;
-    mDrags = Drags{};
+    ClearDrags();
     const int32_t px = point.x - x;
     const int32_t py = point.y - y;
     if (mViewMode != kViewModePoleZero) {
@@ -449,7 +319,7 @@ GUIPoint CUIResynth::GetLeftClickMenuAnchor()
 int32_t CUIResynth::GetContextMenu(GUIPoint point)
 {
     mMenuPoint = point;
-    mDrags = Drags{};
+    ClearDrags();
     switch (mViewMode) {
     case kViewModeSine:
     case kViewModeResidual:
@@ -483,9 +353,9 @@ bool CUIResynth::OnMenuCommand(int32_t /*menuId*/, int32_t value)
     case kMenuFilter:
         if (value == kViewModeDefault) {
             mViewMode = kViewModeDefault;
-            mCacheValid = false;
+            mDisplay.DropCache();
         } else if (value >= 100 && value <= 102) {
-            OnFilterMenu(value);
+            mPoleZero.OnFilterMenu(value);
         } else {
             return false;
         }
@@ -495,32 +365,32 @@ bool CUIResynth::OnMenuCommand(int32_t /*menuId*/, int32_t value)
         case 5: {
             // The file dialog is not waited for: the analysis starts when its file is chosen.
             const CDlgFile::AnswerLater later(owner, [this] {
-                mCacheValid = false;
-                AnalyzeSample();
+                mDisplay.DropCache();
+                mAnalysis.AnalyzeSample();
                 Invalidate();
             });
-            mCacheValid = false;
-            AnalyzeSample();
+            mDisplay.DropCache();
+            mAnalysis.AnalyzeSample();
             break;
         }
         case 8: {
             const CDlgFile::AnswerLater later(owner, [this] {
-                mCacheValid = false;
-                AnalyzeImage();
+                mDisplay.DropCache();
+                mAnalysis.AnalyzeImage();
                 Invalidate();
             });
-            mCacheValid = false;
-            AnalyzeImage();
+            mDisplay.DropCache();
+            mAnalysis.AnalyzeImage();
             break;
         }
-        case 9: ResetAxes(); break;
+        case 9: mDisplay.ResetAxes(); break;
         case kViewModeSine:
         case kViewModeResidual:
         case kViewModeBands:
         case kViewModeDefault:
         case kViewModePoleZero:
             mViewMode = value;
-            mCacheValid = false;
+            mDisplay.DropCache();
             break;
         default:
             // Value 4 and the rest: nothing, not even a redraw.
@@ -529,79 +399,33 @@ bool CUIResynth::OnMenuCommand(int32_t /*menuId*/, int32_t value)
         break;
     case kMenuViewMode:
         mViewMode = value;
-        mCacheValid = false;
+        mDisplay.DropCache();
         break;
-    case kMenuWindowSize: mAnalyzer->SetWindowSize(value); break;
-    case kMenuSoundType: mAnalyzer->SetSoundType(value); break;
+    case kMenuWindowSize: mAnalysis.GetAnalyzer().SetWindowSize(value); break;
+    case kMenuSoundType: mAnalysis.GetAnalyzer().SetSoundType(value); break;
     default: return false;
     }
     Invalidate();
     return false;
 }
 
-// ---- Analysis and image import ----
-
-void CUIResynth::AnalyzeSample()
-{
-    if (!mAnalyzer->Start(kFramesPerSlice))
-        return;
-    mAnalysisRunning = true;
-    mSecondPass = false;
-    mPassEnded = false;
-    if (owner != nullptr)
-        owner->Redraw();
-}
-
-void CUIResynth::AnalyzeImage()
-{
-    if (CPIBase* parameters = Parameters())
-        parameters->ImportImage();
-    FitTime();
-    if (owner != nullptr)
-        owner->Redraw();
-}
+// ---- Idle ----
 
 void CUIResynth::OnIdle(int32_t /*page*/)
 {
-    if (!mAnalysisRunning) {
-        mSecondPass = false;
-        CPIBase* parameters = Parameters();
-        const bool moved = UpdateVoicePositions();
-        if (moved || (parameters != nullptr && parameters->GetFilterViewData().Valid))
-            Invalidate();
+    if (mAnalysis.IsRunning()) {
+        mAnalysis.Step();
         return;
     }
-    // The tick after a pass's end starts the second pass or imports the result: the tick with
-    // the last slice and the cleaning carries nothing more.
-    if (mPassEnded) {
-        mPassEnded = false;
-        if (!mSecondPass && mAnalyzer->StartSecondPass(kFramesPerSlice)) {
-            mSecondPass = true;
-            return;
-        }
-        mSecondPass = false;
-        FinishAnalysis();
-        return;
-    }
-    // The slice that reaches a pass's end answers false and cleans the tracks; a further call
-    // would clean them again.
-    if (mAnalyzer->ProcessSlice()) {
+    mAnalysis.Rest();
+    CPIBase* parameters = Parameters();
+    const bool moved = UpdateVoicePositions();
+    if (moved || (parameters != nullptr && parameters->GetFilterViewData().Valid))
         Invalidate();
-        return;
-    }
-    mPassEnded = true;
-    Invalidate();
 }
 
-void CUIResynth::FinishAnalysis()
+void CUIResynth::ClearDrags()
 {
-    if (mAnalyzer->IsFinished()) {
-        if (CPIBase* parameters = Parameters())
-            mAnalyzer->ImportResult(*parameters, CurrentPart());
-        FitTime();
-    }
-    mAnalysisRunning = false;
-    // The display shows the imported data set instead of the last frames of the analysis.
-    mCacheValid = false;
-    Invalidate();
+    mDrags = Drags{};
+    mPoleZero.ClearDrag();
 }

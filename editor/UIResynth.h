@@ -1,6 +1,7 @@
 // The resynthesis view of the editor: the current part's data set in several displays, the
 // sample analyser it runs slice by slice from the idle tick, the image import, the sample key
-// and the pole-zero filter editor's mode.
+// and the pole-zero filter editor's mode. The displays, the analysis run and the pole-zero
+// editor are collaborators the view owns; the view keeps the axes, the mouse zones and menus.
 //
 // User-interface thread only. The view reads the current part's data set and voice positions
 // through the view manager's parameter interface; it paints at fixed offsets from its corner:
@@ -10,10 +11,11 @@
 // its analyser and its cache surface.
 #pragma once
 
-#include <complex>
 #include <cstdint>
-#include <memory>
 
+#include "editor/UIPoleZeroEditor.h"
+#include "editor/UIResynthAnalysis.h"
+#include "editor/UIResynthDisplay.h"
 #include "gui/GLColorPalette.h"
 #include "gui/GUIObject.h"
 #include "gui/PoleZeroView.h"
@@ -21,7 +23,6 @@
 class CPIBase;
 class CResynator;
 class CSMSAnalyzer;
-class CUnifiedDC;
 
 class CUIResynth : public GUIObject, public CPoleZeroView
 {
@@ -50,6 +51,9 @@ public:
     static constexpr int32_t kDisplayBottom = 278;
     static constexpr int32_t kDisplayWidth = kDisplayRight - kDisplayLeft;  // 634
     static constexpr int32_t kDisplayHeight = kDisplayBottom - kDisplayTop; // 258
+    // The time strip below the display, where a drag pans and zooms the time.
+    static constexpr int32_t kTimeStripTop = 283;
+    static constexpr int32_t kTimeStripBottom = 299;
 
     static constexpr int32_t kVoiceSlots = 64;
     static constexpr int32_t kFramesPerSlice = 10;
@@ -101,47 +105,36 @@ public:
     void SetViewMode(int32_t mode)
     {
         mViewMode = mode;
-        mCacheValid = false;
+        mDisplay.DropCache();
     }
     const Axes& GetAxes() const { return mAxes; }
-    bool IsAnalysisRunning() const { return mAnalysisRunning; }
-    bool IsSecondPass() const { return mSecondPass; }
-    // A pass has ended (its last slice cleaned its tracks): the next tick starts the second
-    // pass or imports the result.
-    bool IsPassEnded() const { return mPassEnded; }
-    bool IsCacheValid() const { return mCacheValid; }
+    bool IsAnalysisRunning() const { return mAnalysis.IsRunning(); }
+    bool IsSecondPass() const { return mAnalysis.IsSecondPass(); }
+    bool IsPassEnded() const { return mAnalysis.IsPassEnded(); }
+    bool IsCacheValid() const { return mDisplay.IsCacheValid(); }
     // The analysis frame each voice plays, -1 for none.
     int32_t GetVoicePosition(int32_t voice) const;
-    CSMSAnalyzer& GetAnalyzer() { return *mAnalyzer; }
+    CSMSAnalyzer& GetAnalyzer() { return mAnalysis.GetAnalyzer(); }
     // A value 0..1 (clamped) to its colour through the palette.
     uint32_t MapColor(float value) const;
 
-    // ---- The pole-zero filter editor (mode 11) ----
-    // Filters A (0) and B (1) of up to eight pole-zero pairs in part parameters 154..217, the
-    // order in 218 (pairs = value x 128); frequencies are normalised to 20 kHz.
-    static constexpr int32_t kFilterPairs = 8;
-    struct PolePoint
-    {
-        float frequency = 0.0f;
-        float radius = 0.0f;
-    };
-    // The plot's mappings: frequency to x (30 Hz at the display's left edge, 20 kHz at its
-    // right), a pole's or zero's radius to its height fraction 0..0.9999 above the bottom.
-    static double FrequencyToX(double frequency);
-    static double PoleHeight(double radius);
-    static double ZeroHeight(double radius);
-    // Pole or zero k of a filter as the editor shows it: a pair stored as (0, 0) stands at its
-    // default place (pole (k + 0.05) / 8, zero (k + 0.5) / 8, radius 0.75).
-    PolePoint GetPole(int32_t filter, int32_t k);
-    PolePoint GetZero(int32_t filter, int32_t k);
-    int32_t GetEditedFilter() const { return mEditedFilter; }
-    int32_t GetSelectedPole() const { return mSelectedPole; }
-    int32_t GetSelectedZero() const { return mSelectedZero; }
-    // Loads a filter's first pairs (as many as the order the editor last read) and answers its
-    // peak level; -1000 for order 0. FilterResponseAt answers the loaded curve's level (dB / 100)
-    // at a normalised frequency.
-    double PrepareFilterCurve(int32_t filter);
-    double FilterResponseAt(double frequency) const;
+    // ---- The pole-zero filter editor (mode 11, CUIPoleZeroEditor) ----
+    static constexpr int32_t kFilterPairs = CUIPoleZeroEditor::kFilterPairs;
+    using PolePoint = CUIPoleZeroEditor::PolePoint;
+    static double FrequencyToX(double f) { return CUIPoleZeroEditor::FrequencyToX(f); }
+    static double PoleHeight(double radius) { return CUIPoleZeroEditor::PoleHeight(radius); }
+    static double ZeroHeight(double radius) { return CUIPoleZeroEditor::ZeroHeight(radius); }
+    PolePoint GetPole(int32_t filter, int32_t k) { return mPoleZero.GetPole(filter, k); }
+    PolePoint GetZero(int32_t filter, int32_t k) { return mPoleZero.GetZero(filter, k); }
+    int32_t GetEditedFilter() const { return mPoleZero.GetEditedFilter(); }
+    int32_t GetSelectedPole() const { return mPoleZero.GetSelectedPole(); }
+    int32_t GetSelectedZero() const { return mPoleZero.GetSelectedZero(); }
+    double PrepareFilterCurve(int32_t filter) { return mPoleZero.PrepareFilterCurve(filter); }
+    double FilterResponseAt(double f) const { return mPoleZero.FilterResponseAt(f); }
+
+    // ---- The collaborators ----
+    CUIResynthDisplay& GetDisplay() { return mDisplay; }
+    CUIPoleZeroEditor& GetPoleZeroEditor() { return mPoleZero; }
 
 private:
     // Drag state, all cleared at every press and release.
@@ -158,19 +151,11 @@ private:
         int32_t keyWhich = 0; // 1 semitone, 2 fine tune, 0 none
         int32_t keyStartY = 0;
         float keyStartValue = 0.0f;
-        bool marker = false; // the filter editor's drags
-        bool order = false;
-        bool amount = false;
-        int32_t filterStartY = 0;
-        float filterStartValue = 0.0f;
     };
-    struct FilterClipboard
-    {
-        PolePoint zeros[kFilterPairs];
-        PolePoint poles[kFilterPairs];
-        float order = 0.0f;
-        bool valid = false;
-    };
+    // The collaborators read the view's state and the services below.
+    friend class CUIResynthDisplay;
+    friend class CUIResynthAnalysis;
+    friend class CUIPoleZeroEditor;
 
     CPIBase* Parameters() const;
     int32_t CurrentPart() const;
@@ -178,102 +163,26 @@ private:
     // The data set when it holds frames.
     CResynator* PresentDataSet() const;
 
-    void ResetAxes();
-    void FitTime();
     bool UpdateVoicePositions();
-    void AnalyzeSample();
-    void AnalyzeImage();
-    void FinishAnalysis();
+    // The view's drags and the pole-zero editor's end.
+    void ClearDrags();
 
     void DispatchMouse(bool pressed, GUIPoint point, uint32_t flags);
-    void FrequencyDragStep(bool pressed, GUIPoint point);
-    void TimeDragStep(int32_t x, int32_t y);
     void SampleKeyStep(int32_t y, bool shift);
 
-    // ---- The pole-zero filter editor (UIResynthPoleZero.cpp) ----
-    float ReadPart(int32_t index);
-    // A value the host sees (index below 200) is written inside a gesture that stays open until
-    // the release; the hidden ones reach the program only.
-    void WritePart(int32_t index, float value, bool oneShot);
-    // Opens the host's gesture of a parameter the current drag changes (at most two at once).
-    void OpenGesture(int32_t index);
-    void EndGestures();
-    void SetPole(int32_t filter, int32_t k, PolePoint point, bool oneShot);
-    void SetZero(int32_t filter, int32_t k, PolePoint point, bool oneShot);
-    void LoadPairs(const PolePoint* zeros, const PolePoint* poles, int32_t count);
-    double PrepareEngineCurve();
-    int32_t ReadOrder();
-    void DrawPoleZeroEditor();
-    void DrawFrequencyGrid();
-    void DrawDecibelScale();
-    void DrawResponseCurve();
-    void DrawPoleZeroPanel();
-    void DrawCurve(double peak, uint32_t colour);
-    void DrawMarkers(int32_t filter, uint32_t poleColour, uint32_t zeroColour);
-    void PoleZeroMouse(bool pressed, int32_t px, int32_t py);
-    void OnFilterMenu(int32_t value);
-
-    // ---- Painters (UIResynthDisplays.cpp) ----
-    // The frame every data-set painter shares: the cache restored, or the frame range and step
-    // found. False when the painter has nothing more to do.
-    struct Steps
-    {
-        int32_t first = 0; // first frame
-        int32_t last = 0;  // frames below this one are drawn
-        int32_t framesPerStep = 1;
-        double pixelsPerStep = 2.0;
-        double firstX = 0.0; // where the first frame starts, from the display's left edge (<= 0)
-    };
-    bool BeginDisplay(CResynator*& dataSet, Steps& steps, bool waterfall);
-    // Where a step starts, in window pixels.
-    float StepX(const Steps& steps, int32_t step) const;
-    void EndDisplay();
-    void DrawWaterfall();
-    void DrawSineSpectrum();
-    void DrawResidualSpectrum();
-    void DrawPanSpectrum();
-    void DrawFilterView();
-    void DrawProgress();
-    void DrawVoiceMarkers();
-    void DrawAxisLabels();
-    void DrawFrequencyAxis();
-    // The header; the second line names the data set, or says secondLine when given.
-    void DrawAnalyzerOptions(const char* secondLine = nullptr);
-    void DrawSampleKey();
-    void CaptureDisplay();
-    void RestoreDisplay();
-    void Line(float x0, float y0, float x1, float y1, uint32_t colour);
-    void Text(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t flags = 4);
     // The display rectangle in window pixels.
     GUIRect DisplayRect() const;
-    // Clips to the display within the current clip; the previous clip is given back. Lines
-    // take both edges of a clip, so a clip for lines ends one pixel inside.
-    GUIRect ClipToDisplay(bool lines = false);
 
-    std::unique_ptr<CSMSAnalyzer> mAnalyzer;
-    std::unique_ptr<CUnifiedDC> mCache;
     OGL::CGLColorPalette mPalette;
-    bool mCacheValid = false;
     int32_t mViewMode = kViewModeDefault;
-    bool mAnalysisRunning = false;
-    bool mSecondPass = false;
-    bool mPassEnded = false;
     bool mResetRequested = true;
     Axes mAxes;
     int32_t mVoices[kVoiceSlots] = {};
     int32_t mMenuId = 0;
     GUIPoint mMenuPoint;
-    GUIRect mDisplay;
     Drags mDrags;
     bool mMouseDown = false;
-    // The filter editor.
-    int32_t mEditedFilter = 0;
-    int32_t mSelectedPole = -1;
-    int32_t mSelectedZero = -1;
-    int32_t mCachedOrder = 4;
-    std::complex<double> mZeros[kFilterPairs];
-    std::complex<double> mPoles[kFilterPairs];
-    int32_t mLoadedPairs = 0;
-    FilterClipboard mClipboard;
-    int32_t mGestures[2] = {-1, -1};
+    CUIResynthDisplay mDisplay;
+    CUIResynthAnalysis mAnalysis;
+    CUIPoleZeroEditor mPoleZero;
 };

@@ -1,6 +1,6 @@
 // The resynthesis view's painters: waterfall, sine, residual and pan spectra, band envelopes,
 // the live analysis, voice markers, both axes, the header boxes and the display cache.
-#include "editor/UIResynth.h"
+#include "editor/UIResynthDisplay.h"
 
 #include <algorithm>
 #include <cfenv>
@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "analysis/SMSAnalyzer.h"
+#include "editor/UIResynth.h"
 #include "engine/PIBase.h"
 #include "engine/Resynator.h"
 #include "gui/UnifiedDC.h"
@@ -94,32 +95,152 @@ bool FramesPerStep(double span, int32_t& framesPerStep)
     return true;
 }
 
+// Nothing in the view may ever reach a value that is not finite: a broken axis keeps its last
+// good value.
+void SetFinite(double& target, double value)
+{
+    if (std::isfinite(value))
+        target = value;
+}
+
+// The frequency zoom's zone starts right of the display; the widest time span the zoom shows is
+// this many times the data set's duration.
+constexpr int32_t kFrequencyZoneLeft = 636;
+constexpr double kLargestSpanFactor = 1.8;
+
 } // namespace
 
-float CUIResynth::StepX(const Steps& steps, int32_t step) const
+CUIResynthDisplay::CUIResynthDisplay(CUIResynth& view) : mView(view) { }
+
+CUIResynthDisplay::~CUIResynthDisplay() = default;
+
+double CUIResynthDisplay::Duration(const CResynator& r)
 {
-    return static_cast<float>(
-        Limit(x + kDisplayLeft + steps.firstX + static_cast<double>(step) * steps.pixelsPerStep));
+    const double d = static_cast<double>(r.GetFrameCount()) * r.GetFrameDuration();
+    return std::isfinite(d) && d > 0.0 ? d : 0.0;
 }
 
-void CUIResynth::Line(float x0, float y0, float x1, float y1, uint32_t colour)
+// ---- The axes ----
+
+void CUIResynthDisplay::ResetAxes()
 {
-    renderer->SetColor(colour);
-    renderer->MoveTo(x0, y0);
-    renderer->LineTo(x1, y1);
+    DropCache();
+    mView.mAxes.startTime = 0.0;
+    mView.mAxes.startFrequency = 0.0;
+    const CResynator* r = mView.DataSet();
+    if (r == nullptr)
+        return;
+    // The whole data set fills the width, 0 Hz to half the sample rate the height.
+    SetFinite(mView.mAxes.secondsPerPixel, Duration(*r) / CUIResynth::kDisplayWidth);
+    SetFinite(mView.mAxes.hzPerPixel,
+              static_cast<double>(r->GetSampleRate()) / (2.0 * CUIResynth::kDisplayHeight));
 }
 
-void CUIResynth::Text(int32_t tx, int32_t ty, const char* text, uint32_t colour, int32_t flags)
+void CUIResynthDisplay::FitTime()
 {
-    renderer->GetFont().SelectFont(0);
-    renderer->SetColor(colour);
-    renderer->DrawText(x + tx, y + ty, text, -1, flags, kDisplaySpacing);
+    DropCache();
+    mView.mAxes.startTime = 0.0;
+    const CResynator* r = mView.DataSet();
+    if (r != nullptr)
+        SetFinite(mView.mAxes.secondsPerPixel, Duration(*r) / CUIResynth::kDisplayWidth);
 }
 
-GUIRect CUIResynth::ClipToDisplay(bool lines)
+void CUIResynthDisplay::FrequencyDragStep(bool pressed, GUIPoint point)
 {
-    const GUIRect previous = renderer->GetClipRect();
-    GUIRect display = DisplayRect();
+    const int32_t bottom = mView.y + CUIResynth::kDisplayBottom;
+    if (pressed && point.x > mView.x + kFrequencyZoneLeft &&
+        point.y > mView.y + CUIResynth::kDisplayTop && point.y < bottom) {
+        mView.mDrags.frequency = true;
+        mView.mDrags.frequencyStartHeight = bottom - point.y;
+        mView.mDrags.frequencyPreviousX = point.x;
+        mView.mDrags.frequencyPreviousY = point.y;
+    }
+    if (!mView.mDrags.frequency)
+        return;
+    CUIResynth::Axes& a = mView.mAxes;
+    const int32_t fromLeft = point.x - mView.x;
+    if (fromLeft < 2 || fromLeft > 6) {
+        // The frequency under the drag's start height stays there; moving left zooms out.
+        const double held = a.startFrequency + mView.mDrags.frequencyStartHeight * a.hzPerPixel;
+        const double factor = std::exp((mView.mDrags.frequencyPreviousX - point.x) / 100.0);
+        const double perPixel =
+            std::max(CUIResynth::kSmallestSpan / CUIResynth::kDisplayHeight,
+                     std::min(CUIResynth::kTopFrequency / CUIResynth::kDisplayHeight,
+                              a.hzPerPixel * factor));
+        SetFinite(a.hzPerPixel, perPixel);
+        SetFinite(a.startFrequency,
+                  std::max(0.0, held - mView.mDrags.frequencyStartHeight * a.hzPerPixel));
+    }
+    const double panned =
+        a.startFrequency + (point.y - mView.mDrags.frequencyPreviousY) * a.hzPerPixel;
+    SetFinite(a.startFrequency,
+              std::max(0.0, std::min(CUIResynth::kTopFrequency -
+                                         CUIResynth::kDisplayHeight * a.hzPerPixel,
+                                     panned)));
+    mView.mDrags.frequencyPreviousX = point.x;
+    mView.mDrags.frequencyPreviousY = point.y;
+    DropCache();
+}
+
+void CUIResynthDisplay::TimeDragStep(int32_t px, int32_t py)
+{
+    const CResynator* r = mView.PresentDataSet();
+    if (!mView.mDrags.time || r == nullptr)
+        return;
+    CUIResynth::Axes& a = mView.mAxes;
+    const double largest = kLargestSpanFactor * Duration(*r);
+    if (py < CUIResynth::kTimeStripTop || py > CUIResynth::kTimeStripBottom) {
+        // Zoom about the time under the drag's start; moving down zooms out.
+        const double offset = mView.mDrags.timeStartX - CUIResynth::kDisplayLeft;
+        const double held = a.startTime + offset * a.secondsPerPixel;
+        const double factor = std::exp((py - mView.mDrags.timePreviousY) / 100.0);
+        const double perPixel =
+            std::max(CUIResynth::kSmallestSpan / CUIResynth::kDisplayWidth,
+                     std::min(largest / CUIResynth::kDisplayWidth, a.secondsPerPixel * factor));
+        SetFinite(a.secondsPerPixel, perPixel);
+        SetFinite(a.startTime, std::max(0.0, held - offset * a.secondsPerPixel));
+    }
+    const double panned = a.startTime + (mView.mDrags.timePreviousX - px) * a.secondsPerPixel;
+    SetFinite(
+        a.startTime,
+        std::max(0.0, std::min(largest - CUIResynth::kDisplayWidth * a.secondsPerPixel, panned)));
+    mView.mDrags.timePreviousX = px;
+    mView.mDrags.timePreviousY = py;
+    DropCache();
+}
+
+void CUIResynthDisplay::CreateCache()
+{
+    mCache = std::make_unique<CUnifiedDC>();
+    mCache->CreateOffscreen(CUIResynth::kDisplayWidth, CUIResynth::kDisplayHeight, 24);
+    mCacheValid = false;
+}
+
+float CUIResynthDisplay::StepX(const Steps& steps, int32_t step) const
+{
+    return static_cast<float>(Limit(mView.x + CUIResynth::kDisplayLeft + steps.firstX +
+                                    static_cast<double>(step) * steps.pixelsPerStep));
+}
+
+void CUIResynthDisplay::Line(float x0, float y0, float x1, float y1, uint32_t colour)
+{
+    mView.renderer->SetColor(colour);
+    mView.renderer->MoveTo(x0, y0);
+    mView.renderer->LineTo(x1, y1);
+}
+
+void CUIResynthDisplay::Text(int32_t tx, int32_t ty, const char* text, uint32_t colour,
+                             int32_t flags)
+{
+    mView.renderer->GetFont().SelectFont(0);
+    mView.renderer->SetColor(colour);
+    mView.renderer->DrawText(mView.x + tx, mView.y + ty, text, -1, flags, kDisplaySpacing);
+}
+
+GUIRect CUIResynthDisplay::ClipToDisplay(bool lines)
+{
+    const GUIRect previous = mView.renderer->GetClipRect();
+    GUIRect display = mView.DisplayRect();
     // Lines take both edges of the clip, fills only the left and top ones.
     if (lines) {
         display.right -= 1;
@@ -128,46 +249,48 @@ GUIRect CUIResynth::ClipToDisplay(bool lines)
     GUIRect clip;
     if (!IntersectGUIRect(previous, display, clip))
         clip = GUIRect{};
-    renderer->SetClipRect(clip);
+    mView.renderer->SetClipRect(clip);
     return previous;
 }
 
 // ---- The display cache ----
 
-void CUIResynth::CaptureDisplay()
+void CUIResynthDisplay::CaptureDisplay()
 {
     // Only a display painted whole is kept: a redraw of part of the window paints through a
     // smaller clip.
-    const GUIRect display = DisplayRect();
-    const GUIRect clip = renderer->GetClipRect();
+    const GUIRect display = mView.DisplayRect();
+    const GUIRect clip = mView.renderer->GetClipRect();
     if (!mCache || clip.left > display.left || clip.top > display.top ||
         clip.right < display.right || clip.bottom < display.bottom)
         return;
-    mCache->DrawBitmap(CUnifiedDC::kBlitCopy, GUIRect{0, 0, kDisplayWidth, kDisplayHeight},
-                       renderer->GetSurface(), display.left, display.top);
+    mCache->DrawBitmap(CUnifiedDC::kBlitCopy,
+                       GUIRect{0, 0, CUIResynth::kDisplayWidth, CUIResynth::kDisplayHeight},
+                       mView.renderer->GetSurface(), display.left, display.top);
     mCacheValid = true;
 }
 
-void CUIResynth::RestoreDisplay()
+void CUIResynthDisplay::RestoreDisplay()
 {
     if (mCache)
-        renderer->DrawBitmap(CUnifiedDC::kBlitCopy, DisplayRect(), mCache->GetSurface(), 0, 0);
+        mView.renderer->DrawBitmap(CUnifiedDC::kBlitCopy, mView.DisplayRect(), mCache->GetSurface(),
+                                   0, 0);
 }
 
-bool CUIResynth::BeginDisplay(CResynator*& dataSet, Steps& steps, bool waterfall)
+bool CUIResynthDisplay::BeginDisplay(CResynator*& dataSet, Steps& steps, bool waterfall)
 {
     if (mCacheValid) {
         RestoreDisplay();
         return false;
     }
-    dataSet = PresentDataSet();
+    dataSet = mView.PresentDataSet();
     if (dataSet == nullptr)
         return false;
-    const Axes& a = mAxes;
+    const CUIResynth::Axes& a = mView.mAxes;
     const double duration = dataSet->GetFrameDuration();
     if (!(duration > 0.0) || !(a.secondsPerPixel > 0.0))
         return false;
-    const double end = a.startTime + kDisplayWidth * a.secondsPerPixel;
+    const double end = a.startTime + CUIResynth::kDisplayWidth * a.secondsPerPixel;
     steps.first = dataSet->FrameAtTime(a.startTime);
     // A view that starts and ends within one frame draws no step.
     if (!waterfall && dataSet->FrameAtTime(end) <= steps.first)
@@ -186,14 +309,14 @@ bool CUIResynth::BeginDisplay(CResynator*& dataSet, Steps& steps, bool waterfall
     return true;
 }
 
-void CUIResynth::EndDisplay()
+void CUIResynthDisplay::EndDisplay()
 {
     CaptureDisplay();
 }
 
 // ---- Data-set displays ----
 
-void CUIResynth::DrawSineSpectrum()
+void CUIResynthDisplay::DrawSineSpectrum()
 {
     CResynator* r = nullptr;
     Steps s;
@@ -202,8 +325,8 @@ void CUIResynth::DrawSineSpectrum()
     const GUIRect previous = ClipToDisplay(true);
     {
         TruncatingRounding rounding;
-        const Axes& a = mAxes;
-        const float bottom = static_cast<float>(y + kDisplayBottom);
+        const CUIResynth::Axes& a = mView.mAxes;
+        const float bottom = static_cast<float>(mView.y + CUIResynth::kDisplayBottom);
         const int32_t partials = r->GetPartialCount();
         const int32_t lastFrame = r->GetFrameCount() - 1;
         for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
@@ -221,15 +344,15 @@ void CUIResynth::DrawSineSpectrum()
                     level <= 1.0)
                     Line(px, bottom - static_cast<float>(h1), px + pw,
                          bottom - static_cast<float>(h2),
-                         MapColor(static_cast<float>(level * level)));
+                         mView.MapColor(static_cast<float>(level * level)));
             }
         }
     }
-    renderer->SetClipRect(previous);
+    mView.renderer->SetClipRect(previous);
     EndDisplay();
 }
 
-void CUIResynth::DrawPanSpectrum()
+void CUIResynthDisplay::DrawPanSpectrum()
 {
     CResynator* r = nullptr;
     Steps s;
@@ -238,8 +361,8 @@ void CUIResynth::DrawPanSpectrum()
     const GUIRect previous = ClipToDisplay(true);
     {
         TruncatingRounding rounding;
-        const Axes& a = mAxes;
-        const float bottom = static_cast<float>(y + kDisplayBottom);
+        const CUIResynth::Axes& a = mView.mAxes;
+        const float bottom = static_cast<float>(mView.y + CUIResynth::kDisplayBottom);
         const int32_t partials = r->GetPartialCount();
         const int32_t lastFrame = r->GetFrameCount() - 1;
         for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
@@ -264,11 +387,11 @@ void CUIResynth::DrawPanSpectrum()
             }
         }
     }
-    renderer->SetClipRect(previous);
+    mView.renderer->SetClipRect(previous);
     EndDisplay();
 }
 
-void CUIResynth::DrawResidualSpectrum()
+void CUIResynthDisplay::DrawResidualSpectrum()
 {
     CResynator* r = nullptr;
     Steps s;
@@ -277,10 +400,10 @@ void CUIResynth::DrawResidualSpectrum()
     const GUIRect previous = ClipToDisplay();
     {
         TruncatingRounding rounding;
-        const Axes& a = mAxes;
+        const CUIResynth::Axes& a = mView.mAxes;
         const int32_t size = r->GetFFTSize();
         const double binWidth = size > 0 ? static_cast<double>(r->GetSampleRate()) / size : 0.0;
-        const int32_t bottom = y + kDisplayBottom;
+        const int32_t bottom = mView.y + CUIResynth::kDisplayBottom;
         for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
             // Neighbouring steps share their edge pixel column, so no gap opens between them.
             const int32_t left = Pixel(StepX(s, step));
@@ -291,17 +414,17 @@ void CUIResynth::DrawResidualSpectrum()
                 const double level = r->GetResidualLevel(k, frame) + 1.0;
                 if (!(h1 >= 0.0 && h1 <= 257.0 && level >= 0.0 && level <= 1.0))
                     continue;
-                renderer->SetColor(MapColor(static_cast<float>(level * level)));
-                renderer->FillRect(GUIRect{left, bottom - Pixel(h2), right, bottom - Pixel(h1)},
-                                   1.0f);
+                mView.renderer->SetColor(mView.MapColor(static_cast<float>(level * level)));
+                mView.renderer->FillRect(
+                    GUIRect{left, bottom - Pixel(h2), right, bottom - Pixel(h1)}, 1.0f);
             }
         }
     }
-    renderer->SetClipRect(previous);
+    mView.renderer->SetClipRect(previous);
     EndDisplay();
 }
 
-void CUIResynth::DrawFilterView()
+void CUIResynthDisplay::DrawFilterView()
 {
     CResynator* r = nullptr;
     Steps s;
@@ -310,8 +433,8 @@ void CUIResynth::DrawFilterView()
     const GUIRect previous = ClipToDisplay();
     {
         TruncatingRounding rounding;
-        const Axes& a = mAxes;
-        const int32_t bottom = y + kDisplayBottom;
+        const CUIResynth::Axes& a = mView.mAxes;
+        const int32_t bottom = mView.y + CUIResynth::kDisplayBottom;
         for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
             const int32_t left = Pixel(StepX(s, step));
             const int32_t right = Pixel(StepX(s, step + 1));
@@ -323,19 +446,19 @@ void CUIResynth::DrawFilterView()
                 const double h = (hz - a.startFrequency) / a.hzPerPixel;
                 const double level = r->GetBandEnvelope(frame, static_cast<float>(logFreq)) + 1.0;
                 if (level >= 0.0 && level <= 1.0) {
-                    renderer->SetColor(MapColor(static_cast<float>(level * level)));
-                    renderer->FillRect(
+                    mView.renderer->SetColor(mView.MapColor(static_cast<float>(level * level)));
+                    mView.renderer->FillRect(
                         GUIRect{left, bottom - Pixel(h), right, bottom - Pixel(below)}, 1.0f);
                 }
                 below = h;
             }
         }
     }
-    renderer->SetClipRect(previous);
+    mView.renderer->SetClipRect(previous);
     EndDisplay();
 }
 
-void CUIResynth::DrawWaterfall()
+void CUIResynthDisplay::DrawWaterfall()
 {
     CResynator* r = nullptr;
     Steps s;
@@ -345,18 +468,18 @@ void CUIResynth::DrawWaterfall()
     const int32_t rows = r->GetPartialCount() - 2;
     if (rows >= 1) {
         TruncatingRounding rounding;
-        float horizon[kDisplayWidth];
+        float horizon[CUIResynth::kDisplayWidth];
         std::fill(std::begin(horizon), std::end(horizon), 1000.0f);
         const double d = kWaterfallDepth / rows;
-        const float left = static_cast<float>(x + kDisplayLeft);
-        const float top = static_cast<float>(y + kDisplayTop);
+        const float left = static_cast<float>(mView.x + CUIResynth::kDisplayLeft);
+        const float top = static_cast<float>(mView.y + CUIResynth::kDisplayTop);
         const float back = static_cast<float>((rows - 1) * d);
-        Line(static_cast<float>(x + 3), top + back + 90.0f, static_cast<float>(x + 3),
+        Line(static_cast<float>(mView.x + 3), top + back + 90.0f, static_cast<float>(mView.x + 3),
              top + back + 10.0f, kOutline);
-        renderer->LineTo(static_cast<float>(x + 2 + (rows - 1) / 2),
-                         top + static_cast<float>(d) + 10.0f);
-        renderer->LineTo(static_cast<float>(x + kDisplayRight),
-                         top + static_cast<float>(d) + 10.0f);
+        mView.renderer->LineTo(static_cast<float>(mView.x + 2 + (rows - 1) / 2),
+                               top + static_cast<float>(d) + 10.0f);
+        mView.renderer->LineTo(static_cast<float>(mView.x + CUIResynth::kDisplayRight),
+                               top + static_cast<float>(d) + 10.0f);
         const int32_t lastFrame = r->GetFrameCount() - 1;
         int32_t drawn = 0;
         for (int32_t i = rows - 1; i >= 1; --i) {
@@ -369,22 +492,22 @@ void CUIResynth::DrawWaterfall()
             // ends, which holds the last frame's level: the rows then reach the right edge.
             for (int32_t step = 0;; ++step, frame += s.framesPerStep) {
                 const double exact = shift + step * s.pixelsPerStep;
-                if (!(exact < kDisplayWidth + s.pixelsPerStep) || frame > s.last)
+                if (!(exact < CUIResynth::kDisplayWidth + s.pixelsPerStep) || frame > s.last)
                     break;
                 const int32_t column = Pixel(exact);
                 const double m = r->GetPartialLevel(i, std::min(frame, lastFrame)) + 1.0;
                 const double p = i * d - 80.0 * m + 90.0;
-                const int32_t c = std::clamp(column, 0, kDisplayWidth - 1);
+                const int32_t c = std::clamp(column, 0, CUIResynth::kDisplayWidth - 1);
                 if (m >= 0.0 && m <= 1.0 && p >= 0.0 && p < 258.0) {
                     if (p < horizon[c]) {
-                        renderer->SetColor(MapColor(
+                        mView.renderer->SetColor(mView.MapColor(
                             static_cast<float>(std::clamp(0.98 * m * m + 0.02, 0.0, 1.0))));
                         const float px = left + static_cast<float>(column);
                         const float py = top + static_cast<float>(p);
                         if (penDown)
-                            renderer->LineTo(px, py);
+                            mView.renderer->LineTo(px, py);
                         else
-                            renderer->MoveTo(px, py);
+                            mView.renderer->MoveTo(px, py);
                         penDown = true;
                     } else {
                         penDown = false;
@@ -412,10 +535,10 @@ void CUIResynth::DrawWaterfall()
 
 // ---- The live analysis ----
 
-void CUIResynth::DrawProgress()
+void CUIResynthDisplay::DrawProgress()
 {
     char text[64];
-    CSMSAnalyzer& analyzer = *mAnalyzer;
+    CSMSAnalyzer& analyzer = mView.GetAnalyzer();
     std::snprintf(text, sizeof text, "Analyzing sample... %3.0f%% completed",
                   static_cast<double>(analyzer.GetProgress()));
     // The header stays while the analysis runs; its second line tells how far it has come.
@@ -425,22 +548,22 @@ void CUIResynth::DrawProgress()
         return;
     }
     // The last frames found, 4 pixels apart, on fixed axes that the axis painters then show.
-    mAxes.secondsPerPixel = kProgressSecondsPerPixel;
-    mAxes.hzPerPixel = kProgressTopFrequency / kDisplayHeight;
-    mAxes.startFrequency = 0.0;
+    mView.mAxes.secondsPerPixel = kProgressSecondsPerPixel;
+    mView.mAxes.hzPerPixel = kProgressTopFrequency / CUIResynth::kDisplayHeight;
+    mView.mAxes.startFrequency = 0.0;
     const int32_t frames = analyzer.GetFrameCount();
     const int32_t first = frames < kProgressFrames + 1 ? 1 : frames - kProgressFrames;
-    mAxes.startTime = (first - 1) * kProgressFrameSeconds;
-    const float bottom = static_cast<float>(y + kDisplayBottom);
+    mView.mAxes.startTime = (first - 1) * kProgressFrameSeconds;
+    const float bottom = static_cast<float>(mView.y + CUIResynth::kDisplayBottom);
     // The frames stay under the header: their highest peaks would run through its second line,
     // the one that tells the progress.
-    const GUIRect previous = renderer->GetClipRect();
-    const GUIRect belowHeader{x, y + kHeaderLineY + CGLFont::GetFontHeight(0) + 2, x + width,
-                              y + height};
+    const GUIRect previous = mView.renderer->GetClipRect();
+    const GUIRect belowHeader{mView.x, mView.y + kHeaderLineY + CGLFont::GetFontHeight(0) + 2,
+                              mView.x + mView.width, mView.y + mView.height};
     GUIRect clip;
     if (!IntersectGUIRect(previous, belowHeader, clip))
         clip = GUIRect{};
-    renderer->SetClipRect(clip);
+    mView.renderer->SetClipRect(clip);
     for (int32_t k = 1; k <= kProgressFrames; ++k) {
         const int32_t i = first + k - 1;
         if (i > frames)
@@ -453,114 +576,117 @@ void CUIResynth::DrawProgress()
         // Only the peaks both frames have are joined.
         const int32_t peaks =
             std::min(analyzer.GetFramePeakCount(i - 1), analyzer.GetFramePeakCount(i));
-        const float px = static_cast<float>(x + kDisplayLeft + 4 * k);
+        const float px = static_cast<float>(mView.x + CUIResynth::kDisplayLeft + 4 * k);
         for (int32_t j = 0; j < peaks; ++j) {
-            const double h0 = freqsBefore[j] / mAxes.hzPerPixel;
-            const double h1 = freqs[j] / mAxes.hzPerPixel;
+            const double h0 = freqsBefore[j] / mView.mAxes.hzPerPixel;
+            const double h1 = freqs[j] / mView.mAxes.hzPerPixel;
             if (!(h0 >= 0.0 && h0 < 257.0 && h1 >= 0.0 && h1 < 257.0))
                 continue;
             const double a = (magsBefore[j] + 100.0) / 100.0;
             if (a >= 0.0 && a <= 1.0)
                 Line(px - 4.0f, bottom - static_cast<float>(h0), px,
-                     bottom - static_cast<float>(h1), MapColor(static_cast<float>(a * a)));
+                     bottom - static_cast<float>(h1), mView.MapColor(static_cast<float>(a * a)));
         }
     }
-    renderer->SetClipRect(previous);
+    mView.renderer->SetClipRect(previous);
 }
 
 // ---- Voice markers, axes and the header ----
 
-void CUIResynth::DrawVoiceMarkers()
+void CUIResynthDisplay::DrawVoiceMarkers()
 {
-    const CResynator* r = PresentDataSet();
-    if (r == nullptr || r->GetPartialCount() <= 0 || !(mAxes.secondsPerPixel > 0.0))
+    const CResynator* r = mView.PresentDataSet();
+    if (r == nullptr || r->GetPartialCount() <= 0 || !(mView.mAxes.secondsPerPixel > 0.0))
         return;
     const GUIRect previous = ClipToDisplay();
     const int32_t c = r->GetPartialCount();
     const double d = kWaterfallDepth / c;
-    const float top = static_cast<float>(y + kDisplayTop);
-    for (int32_t v = 0; v < kVoiceSlots; ++v) {
-        if (mVoices[v] < 0)
+    const float top = static_cast<float>(mView.y + CUIResynth::kDisplayTop);
+    for (int32_t v = 0; v < CUIResynth::kVoiceSlots; ++v) {
+        if (mView.mVoices[v] < 0)
             continue;
-        const double e =
-            (mVoices[v] * static_cast<double>(r->GetFrameDuration()) - mAxes.startTime) /
-            mAxes.secondsPerPixel;
-        if (!(e >= 0.0 && e <= kDisplayWidth))
+        const double e = (mView.mVoices[v] * static_cast<double>(r->GetFrameDuration()) -
+                          mView.mAxes.startTime) /
+                         mView.mAxes.secondsPerPixel;
+        if (!(e >= 0.0 && e <= CUIResynth::kDisplayWidth))
             continue;
         const float ex = static_cast<float>(e);
-        if (mViewMode == kViewModeDefault) {
+        if (mView.mViewMode == CUIResynth::kViewModeDefault) {
             // Along the waterfall's depth.
-            Line(static_cast<float>(x + 3) + ex, top + static_cast<float>((c - 1) * d + 90.0),
-                 static_cast<float>(x + 3) + ex, top + static_cast<float>((c - 1) * d + 10.0),
+            Line(static_cast<float>(mView.x + 3) + ex, top + static_cast<float>((c - 1) * d + 90.0),
+                 static_cast<float>(mView.x + 3) + ex, top + static_cast<float>((c - 1) * d + 10.0),
                  kDisplayWhite);
-            renderer->LineTo(static_cast<float>(x + 2 + (c - 1) / 2) + ex,
-                             top + static_cast<float>(d + 10.0));
+            mView.renderer->LineTo(static_cast<float>(mView.x + 2 + (c - 1) / 2) + ex,
+                                   top + static_cast<float>(d + 10.0));
         } else {
-            Line(static_cast<float>(x + kDisplayLeft) + ex, top,
-                 static_cast<float>(x + kDisplayLeft) + ex, static_cast<float>(y + kDisplayBottom),
-                 kDisplayWhite);
+            Line(static_cast<float>(mView.x + CUIResynth::kDisplayLeft) + ex, top,
+                 static_cast<float>(mView.x + CUIResynth::kDisplayLeft) + ex,
+                 static_cast<float>(mView.y + CUIResynth::kDisplayBottom), kDisplayWhite);
         }
     }
-    renderer->SetClipRect(previous);
+    mView.renderer->SetClipRect(previous);
 }
 
-void CUIResynth::DrawAxisLabels()
+void CUIResynthDisplay::DrawAxisLabels()
 {
-    if (PresentDataSet() == nullptr)
+    if (mView.PresentDataSet() == nullptr)
         return;
-    const Axes& a = mAxes;
+    const CUIResynth::Axes& a = mView.mAxes;
     double unit = 0.0;
-    if (!(a.secondsPerPixel > 0.0) || !AxisUnit(kDisplayWidth * a.secondsPerPixel / 10.0, unit))
+    if (!(a.secondsPerPixel > 0.0) ||
+        !AxisUnit(CUIResynth::kDisplayWidth * a.secondsPerPixel / 10.0, unit))
         return;
     const char* format = unit < 0.1 ? "%1.3f" : unit < 1.0 ? "%1.1f" : "%1.0f";
     const double firstIndex = std::floor(a.startTime / unit);
-    renderer->GetFont().SelectFont(0);
+    mView.renderer->GetFont().SelectFont(0);
     char text[64];
     int32_t nextFree = INT32_MIN; // the first column after the last label drawn and its gap
     for (int32_t k = 0; k < kMostLabels; ++k) {
         const double t = (firstIndex + k) * unit;
         const double column = (t - a.startTime) / a.secondsPerPixel;
-        if (!(column < kDisplayWidth))
+        if (!(column < CUIResynth::kDisplayWidth))
             break;
         if (column < 0.0)
             continue;
         const int32_t c = static_cast<int32_t>(column);
-        const float tx = static_cast<float>(x + kDisplayLeft + c);
-        Line(tx, static_cast<float>(y + 283), tx, static_cast<float>(y + 289), kDisplayWhite);
+        const float tx = static_cast<float>(mView.x + CUIResynth::kDisplayLeft + c);
+        Line(tx, static_cast<float>(mView.y + 283), tx, static_cast<float>(mView.y + 289),
+             kDisplayWhite);
         std::snprintf(text, sizeof text, format, t);
         const int32_t n = static_cast<int32_t>(std::strlen(text));
         // A label that would run into the one before it is left out (the tick mark stays).
-        const int32_t width = renderer->GetFont().GetTextWidth(text) / 4; // quarter pixels
+        const int32_t width = mView.renderer->GetFont().GetTextWidth(text) / 4; // quarter pixels
         const int32_t left = c < 2 * n ? c : c - width / 2;
-        if (left < nextFree || !(c < 2 * n || c < kDisplayWidth - 2 * n))
+        if (left < nextFree || !(c < 2 * n || c < CUIResynth::kDisplayWidth - 2 * n))
             continue;
         nextFree = left + width + kLabelGap;
         if (c < 2 * n)
-            Text(kDisplayLeft + c, 290, text, kDisplayWhite, kTextFlags);
+            Text(CUIResynth::kDisplayLeft + c, 290, text, kDisplayWhite, kTextFlags);
         else
-            Text(kDisplayLeft + c, 290, text, kDisplayWhite, kDisplayCentredText);
+            Text(CUIResynth::kDisplayLeft + c, 290, text, kDisplayWhite, kDisplayCentredText);
     }
 }
 
-void CUIResynth::DrawFrequencyAxis()
+void CUIResynthDisplay::DrawFrequencyAxis()
 {
-    const Axes& a = mAxes;
+    const CUIResynth::Axes& a = mView.mAxes;
     double unit = 0.0;
-    if (!(a.hzPerPixel > 0.0) || !AxisUnit(kDisplayHeight * a.hzPerPixel / 3.0, unit))
+    if (!(a.hzPerPixel > 0.0) || !AxisUnit(CUIResynth::kDisplayHeight * a.hzPerPixel / 3.0, unit))
         return;
     const double firstIndex = std::floor(a.startFrequency / unit);
-    renderer->SetColor(kDisplayWhite);
+    mView.renderer->SetColor(kDisplayWhite);
     char text[64];
     for (int32_t k = 0; k < kMostLabels; ++k) {
         const double f = (firstIndex + k) * unit;
         const double height = (f - a.startFrequency) / a.hzPerPixel;
-        if (!(height < kDisplayHeight))
+        if (!(height < CUIResynth::kDisplayHeight))
             break;
         if (height < 0.0)
             continue;
         const int32_t h = static_cast<int32_t>(height);
-        const float ty = static_cast<float>(y + kDisplayBottom - h);
-        Line(static_cast<float>(x + 642), ty, static_cast<float>(x + 646), ty, kDisplayWhite);
+        const float ty = static_cast<float>(mView.y + CUIResynth::kDisplayBottom - h);
+        Line(static_cast<float>(mView.x + 642), ty, static_cast<float>(mView.x + 646), ty,
+             kDisplayWhite);
         if (unit < 0.1)
             std::snprintf(text, sizeof text, "%1.3f", f);
         else if (unit < 1.0)
@@ -573,26 +699,29 @@ void CUIResynth::DrawFrequencyAxis()
         int32_t flags = -1;
         if (h < 2 * n)
             flags = kTextFlags;
-        else if (h < kDisplayHeight - 2 * n)
+        else if (h < CUIResynth::kDisplayHeight - 2 * n)
             flags = kDisplayCentredText;
         if (flags >= 0) {
-            renderer->SetColor(kDisplayWhite);
-            renderer->DrawTextVertical(x + 648, y + kDisplayBottom - h, text, flags,
-                                       kDisplaySpacing, 0);
+            mView.renderer->SetColor(kDisplayWhite);
+            mView.renderer->DrawTextVertical(mView.x + 648,
+                                             mView.y + CUIResynth::kDisplayBottom - h, text, flags,
+                                             kDisplaySpacing, 0);
         }
     }
 }
 
-void CUIResynth::DrawAnalyzerOptions(const char* secondLine)
+void CUIResynthDisplay::DrawAnalyzerOptions(const char* secondLine)
 {
-    CPIBase* parameters = Parameters();
+    CPIBase* parameters = mView.Parameters();
     Text(10, 7, "Analyzer Options", kDisplayWhite);
     Text(100, 7, "Sound type:", kDisplayCaption);
     Text(220, 7, "Window size:", kDisplayCaption);
     if (parameters != nullptr) {
         CUIMenuResource& menus = parameters->GetMenuResource();
-        Text(160, 7, menus.GetLabel(kMenuSoundType, mAnalyzer->GetSoundType()), kDisplayValue);
-        Text(280, 7, menus.GetLabel(kMenuWindowSize, mAnalyzer->GetWindowSizeType()),
+        Text(160, 7, menus.GetLabel(CUIResynth::kMenuSoundType, mView.GetAnalyzer().GetSoundType()),
+             kDisplayValue);
+        Text(280, 7,
+             menus.GetLabel(CUIResynth::kMenuWindowSize, mView.GetAnalyzer().GetWindowSizeType()),
              kDisplayValue);
     } else {
         Text(160, 7, "error", kDisplayValue);
@@ -600,13 +729,13 @@ void CUIResynth::DrawAnalyzerOptions(const char* secondLine)
     }
     if (secondLine != nullptr)
         Text(10, kHeaderLineY, secondLine, kDisplayWhite);
-    else if (const CResynator* r = DataSet())
+    else if (const CResynator* r = mView.DataSet())
         Text(10, kHeaderLineY, r->GetName(), kDisplayWhite);
 }
 
-void CUIResynth::DrawSampleKey()
+void CUIResynthDisplay::DrawSampleKey()
 {
-    CPIBase* parameters = Parameters();
+    CPIBase* parameters = mView.Parameters();
     Text(420, 7, "Sample key", kDisplayWhite);
     Text(480, 7, "Semitone:", kDisplayCaption);
     Text(565, 7, "Fine:", kDisplayCaption);

@@ -1,13 +1,14 @@
 // The resynthesis view's pole-zero filter editor: filters A and B of the current part, their
 // responses and the engine's over a log frequency axis, markers to drag, the order, the morph
 // source and amount, and Init, Copy and Paste.
-#include "editor/UIResynth.h"
+#include "editor/UIPoleZeroEditor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
 
+#include "editor/UIResynth.h"
 #include "engine/PIBase.h"
 #include "engine/ParamNames.h"
 #include "gui/EditorHost.h"
@@ -49,52 +50,76 @@ double HeightToY(double fraction)
 
 } // namespace
 
-double CUIResynth::FrequencyToX(double frequency)
+CUIPoleZeroEditor::CUIPoleZeroEditor(CUIResynth& view) : mView(view) { }
+
+void CUIPoleZeroEditor::Reset()
 {
-    return kDisplayLeft + kDisplayWidth * std::log(kSpan * frequency) / std::log(kSpan);
+    mDrag = Drag{};
+    mEditedFilter = 0;
+    mSelectedPole = -1;
+    mSelectedZero = -1;
+    mCachedOrder = 4;
+    mLoadedPairs = 0;
+    mClipboard = Clipboard{};
+    mGestures[0] = mGestures[1] = -1;
 }
 
-double CUIResynth::PoleHeight(double radius)
+void CUIPoleZeroEditor::CopySettings(const CUIPoleZeroEditor& other)
+{
+    // The edited filter, the order last read and the clipboard; no drag, selection or gesture.
+    Reset();
+    mEditedFilter = other.mEditedFilter;
+    mCachedOrder = other.mCachedOrder;
+    mClipboard = other.mClipboard;
+}
+
+double CUIPoleZeroEditor::FrequencyToX(double frequency)
+{
+    return CUIResynth::kDisplayLeft +
+           CUIResynth::kDisplayWidth * std::log(kSpan * frequency) / std::log(kSpan);
+}
+
+double CUIPoleZeroEditor::PoleHeight(double radius)
 {
     return std::clamp(-std::log(1.0 - radius) / 8.0, 0.0, kTop);
 }
 
-double CUIResynth::ZeroHeight(double radius)
+double CUIPoleZeroEditor::ZeroHeight(double radius)
 {
     return std::clamp(1.0 + std::log(1.0 - radius) / 8.0, 0.0, kTop);
 }
 
 // ---- Values ----
 
-float CUIResynth::ReadPart(int32_t index)
+float CUIPoleZeroEditor::ReadPart(int32_t index)
 {
-    return QueryEngine(kParamTypePart, index);
+    return mView.QueryEngine(kParamTypePart, index);
 }
 
-void CUIResynth::WritePart(int32_t index, float value, bool oneShot)
+void CUIPoleZeroEditor::WritePart(int32_t index, float value, bool oneShot)
 {
     // Every write takes the editor host's road for part values, which stores the value at once
     // and hands its conversion to the audio thread while a block may run. A value the host does
     // not see needs no gesture.
-    CEditorHost* host = owner != nullptr ? owner->GetEditorHost() : nullptr;
+    CEditorHost* host = mView.owner != nullptr ? mView.owner->GetEditorHost() : nullptr;
     if (host == nullptr || index >= kParamHostCount) {
-        SetParameter(kParamTypePart, index, value);
+        mView.SetParameter(kParamTypePart, index, value);
         return;
     }
     if (oneShot) {
         host->beginEdit(index);
-        SetParameter(kParamTypePart, index, value);
+        mView.SetParameter(kParamTypePart, index, value);
         host->endEdit(index);
         return;
     }
     OpenGesture(index);
-    SetParameter(kParamTypePart, index, value);
+    mView.SetParameter(kParamTypePart, index, value);
 }
 
-void CUIResynth::OpenGesture(int32_t index)
+void CUIPoleZeroEditor::OpenGesture(int32_t index)
 {
     // A drag: the gesture opens with the first change and closes at the release.
-    CEditorHost* host = owner != nullptr ? owner->GetEditorHost() : nullptr;
+    CEditorHost* host = mView.owner != nullptr ? mView.owner->GetEditorHost() : nullptr;
     if (host == nullptr)
         return;
     for (int32_t g : mGestures)
@@ -108,9 +133,9 @@ void CUIResynth::OpenGesture(int32_t index)
         }
 }
 
-void CUIResynth::EndGestures()
+void CUIPoleZeroEditor::EndGestures()
 {
-    CEditorHost* host = owner != nullptr ? owner->GetEditorHost() : nullptr;
+    CEditorHost* host = mView.owner != nullptr ? mView.owner->GetEditorHost() : nullptr;
     for (int32_t& g : mGestures) {
         if (g >= 0 && host != nullptr)
             host->endEdit(g);
@@ -118,7 +143,7 @@ void CUIResynth::EndGestures()
     }
 }
 
-CUIResynth::PolePoint CUIResynth::GetPole(int32_t filter, int32_t k)
+CUIPoleZeroEditor::PolePoint CUIPoleZeroEditor::GetPole(int32_t filter, int32_t k)
 {
     PolePoint p{ReadPart(PoleIndex(filter, k)), ReadPart(PoleIndex(filter, k) + 1)};
     if (p.frequency == 0.0f && p.radius == 0.0f)
@@ -126,7 +151,7 @@ CUIResynth::PolePoint CUIResynth::GetPole(int32_t filter, int32_t k)
     return p;
 }
 
-CUIResynth::PolePoint CUIResynth::GetZero(int32_t filter, int32_t k)
+CUIPoleZeroEditor::PolePoint CUIPoleZeroEditor::GetZero(int32_t filter, int32_t k)
 {
     PolePoint p{ReadPart(ZeroIndex(filter, k)), ReadPart(ZeroIndex(filter, k) + 1)};
     if (p.frequency == 0.0f && p.radius == 0.0f)
@@ -134,19 +159,19 @@ CUIResynth::PolePoint CUIResynth::GetZero(int32_t filter, int32_t k)
     return p;
 }
 
-void CUIResynth::SetPole(int32_t filter, int32_t k, PolePoint point, bool oneShot)
+void CUIPoleZeroEditor::SetPole(int32_t filter, int32_t k, PolePoint point, bool oneShot)
 {
     WritePart(PoleIndex(filter, k), point.frequency, oneShot);
     WritePart(PoleIndex(filter, k) + 1, point.radius, oneShot);
 }
 
-void CUIResynth::SetZero(int32_t filter, int32_t k, PolePoint point, bool oneShot)
+void CUIPoleZeroEditor::SetZero(int32_t filter, int32_t k, PolePoint point, bool oneShot)
 {
     WritePart(ZeroIndex(filter, k), point.frequency, oneShot);
     WritePart(ZeroIndex(filter, k) + 1, point.radius, oneShot);
 }
 
-int32_t CUIResynth::ReadOrder()
+int32_t CUIPoleZeroEditor::ReadOrder()
 {
     const float v = ReadPart(kParamPZCount) * 128.0f;
     mCachedOrder = std::isfinite(v) ? std::clamp(static_cast<int32_t>(v), 0, kFilterPairs) : 0;
@@ -155,7 +180,7 @@ int32_t CUIResynth::ReadOrder()
 
 // ---- Curves ----
 
-void CUIResynth::LoadPairs(const PolePoint* zeros, const PolePoint* poles, int32_t count)
+void CUIPoleZeroEditor::LoadPairs(const PolePoint* zeros, const PolePoint* poles, int32_t count)
 {
     mLoadedPairs = std::clamp(count, 0, kFilterPairs);
     for (int32_t k = 0; k < mLoadedPairs; ++k) {
@@ -166,7 +191,7 @@ void CUIResynth::LoadPairs(const PolePoint* zeros, const PolePoint* poles, int32
     }
 }
 
-double CUIResynth::FilterResponseAt(double frequency) const
+double CUIPoleZeroEditor::FilterResponseAt(double frequency) const
 {
     const std::complex<double> turn = std::polar(1.0, -std::numbers::pi * frequency);
     std::complex<double> n = 1.0;
@@ -180,7 +205,7 @@ double CUIResynth::FilterResponseAt(double frequency) const
     return std::isfinite(level) ? level : (level > 0.0 ? 1000.0 : -1000.0);
 }
 
-double CUIResynth::PrepareFilterCurve(int32_t filter)
+double CUIPoleZeroEditor::PrepareFilterCurve(int32_t filter)
 {
     PolePoint zeros[kFilterPairs];
     PolePoint poles[kFilterPairs];
@@ -199,9 +224,9 @@ double CUIResynth::PrepareFilterCurve(int32_t filter)
     return peak;
 }
 
-double CUIResynth::PrepareEngineCurve()
+double CUIPoleZeroEditor::PrepareEngineCurve()
 {
-    CPIBase* parameters = Parameters();
+    CPIBase* parameters = mView.Parameters();
     if (parameters == nullptr)
         return -1000.0;
     const CPIBase::FilterView view = parameters->GetFilterViewData();
@@ -225,7 +250,7 @@ double CUIResynth::PrepareEngineCurve()
 
 // ---- Painting ----
 
-void CUIResynth::DrawPoleZeroEditor()
+void CUIPoleZeroEditor::Draw()
 {
     DrawFrequencyGrid();
     DrawDecibelScale();
@@ -233,7 +258,7 @@ void CUIResynth::DrawPoleZeroEditor()
     DrawPoleZeroPanel();
 }
 
-void CUIResynth::DrawFrequencyGrid()
+void CUIPoleZeroEditor::DrawFrequencyGrid()
 {
     static const struct
     {
@@ -242,50 +267,55 @@ void CUIResynth::DrawFrequencyGrid()
     } kLines[] = {{100, "100 Hz"}, {200, "200 Hz"}, {500, "500 Hz"},  {1000, "1 kHz"},
                   {2000, "2 kHz"}, {5000, "5 kHz"}, {10000, "10 kHz"}};
     for (const auto& line : kLines) {
-        const float lx = static_cast<float>(x + FrequencyToX(line.hz / 20000.0));
-        Line(lx, static_cast<float>(y + 283), lx, static_cast<float>(y + 289), kPoleZeroWhite);
-        Text(static_cast<int32_t>(lx) - x, 290, line.label, kPoleZeroWhite, kPoleZeroCentredText);
-        Line(lx, static_cast<float>(y + kDisplayBottom), lx, static_cast<float>(y + kDisplayTop),
-             kGrid);
+        const float lx = static_cast<float>(mView.x + FrequencyToX(line.hz / 20000.0));
+        mView.GetDisplay().Line(lx, static_cast<float>(mView.y + 283), lx,
+                                static_cast<float>(mView.y + 289), kPoleZeroWhite);
+        mView.GetDisplay().Text(static_cast<int32_t>(lx) - mView.x, 290, line.label, kPoleZeroWhite,
+                                kPoleZeroCentredText);
+        mView.GetDisplay().Line(lx, static_cast<float>(mView.y + CUIResynth::kDisplayBottom), lx,
+                                static_cast<float>(mView.y + CUIResynth::kDisplayTop), kGrid);
     }
 }
 
-void CUIResynth::DrawDecibelScale()
+void CUIPoleZeroEditor::DrawDecibelScale()
 {
     static const char* const kLabels[] = {"-80", "-60", "-40", "-20", "0 dB", "+20"};
     for (int32_t i = 0; i < 6; ++i) {
-        const int32_t d = static_cast<int32_t>(0.2 * i * kDisplayHeight);
-        const float ly = static_cast<float>(y + kDisplayBottom - d);
-        Line(static_cast<float>(x + 642), ly, static_cast<float>(x + 646), ly, kPoleZeroWhite);
-        renderer->SetColor(kPoleZeroWhite);
-        renderer->DrawTextVertical(x + 648, y + kDisplayBottom - d, kLabels[i],
-                                   kPoleZeroCentredText, 2, 0);
-        Line(static_cast<float>(x + kDisplayLeft), ly, static_cast<float>(x + kDisplayRight), ly,
-             kGrid);
+        const int32_t d = static_cast<int32_t>(0.2 * i * CUIResynth::kDisplayHeight);
+        const float ly = static_cast<float>(mView.y + CUIResynth::kDisplayBottom - d);
+        mView.GetDisplay().Line(static_cast<float>(mView.x + 642), ly,
+                                static_cast<float>(mView.x + 646), ly, kPoleZeroWhite);
+        mView.renderer->SetColor(kPoleZeroWhite);
+        mView.renderer->DrawTextVertical(mView.x + 648, mView.y + CUIResynth::kDisplayBottom - d,
+                                         kLabels[i], kPoleZeroCentredText, 2, 0);
+        mView.GetDisplay().Line(static_cast<float>(mView.x + CUIResynth::kDisplayLeft), ly,
+                                static_cast<float>(mView.x + CUIResynth::kDisplayRight), ly, kGrid);
     }
 }
 
-void CUIResynth::DrawCurve(double peak, uint32_t colour)
+void CUIPoleZeroEditor::DrawCurve(double peak, uint32_t colour)
 {
     // A curve whose peak is -1000 (order 0) lies far outside the plot.
     if (!(peak > -1000.0))
         return;
-    renderer->SetColor(colour);
+    mView.renderer->SetColor(colour);
     for (int32_t i = 0; i < 250; ++i) {
         const double c = 0.004 * i;
         const double f = std::exp(c * std::log(kSpan)) / kSpan;
         const double level = FilterResponseAt(f);
-        const double py =
-            std::clamp(kDisplayBottom - (level - peak + 0.8) * kDisplayHeight, -10000.0, 10000.0);
-        const float px = static_cast<float>(x + kDisplayLeft + kDisplayWidth * c);
+        const double py = std::clamp(CUIResynth::kDisplayBottom -
+                                         (level - peak + 0.8) * CUIResynth::kDisplayHeight,
+                                     -10000.0, 10000.0);
+        const float px =
+            static_cast<float>(mView.x + CUIResynth::kDisplayLeft + CUIResynth::kDisplayWidth * c);
         if (i == 0)
-            renderer->MoveTo(px, static_cast<float>(y + py));
+            mView.renderer->MoveTo(px, static_cast<float>(mView.y + py));
         else
-            renderer->LineTo(px, static_cast<float>(y + py));
+            mView.renderer->LineTo(px, static_cast<float>(mView.y + py));
     }
 }
 
-void CUIResynth::DrawMarkers(int32_t filter, uint32_t poleColour, uint32_t zeroColour)
+void CUIPoleZeroEditor::DrawMarkers(int32_t filter, uint32_t poleColour, uint32_t zeroColour)
 {
     for (int32_t k = 0; k < mCachedOrder; ++k) {
         const PolePoint pole = GetPole(filter, k);
@@ -300,20 +330,20 @@ void CUIResynth::DrawMarkers(int32_t filter, uint32_t poleColour, uint32_t zeroC
         for (const auto& m : marks) {
             if (!std::isfinite(m.mx) || !std::isfinite(m.my))
                 continue;
-            const int32_t mx = x + static_cast<int32_t>(std::clamp(m.mx, -10000.0, 10000.0));
-            const int32_t my = y + static_cast<int32_t>(m.my);
-            renderer->SetColor(m.colour);
-            renderer->FillRect(GUIRect{mx - 2, my - 2, mx + 2, my + 2}, 0.7f);
+            const int32_t mx = mView.x + static_cast<int32_t>(std::clamp(m.mx, -10000.0, 10000.0));
+            const int32_t my = mView.y + static_cast<int32_t>(m.my);
+            mView.renderer->SetColor(m.colour);
+            mView.renderer->FillRect(GUIRect{mx - 2, my - 2, mx + 2, my + 2}, 0.7f);
         }
     }
 }
 
-void CUIResynth::DrawResponseCurve()
+void CUIPoleZeroEditor::DrawResponseCurve()
 {
     const float type = ReadPart(kParamFilterType) * 128.0f;
     if (!(std::isfinite(type) && static_cast<int32_t>(type) == kPoleZeroType))
         return;
-    const GUIRect previous = ClipToDisplay();
+    const GUIRect previous = mView.GetDisplay().ClipToDisplay();
     ReadOrder();
     const int32_t other = 1 - mEditedFilter;
     DrawCurve(PrepareFilterCurve(other), kOtherCurve);
@@ -323,24 +353,24 @@ void CUIResynth::DrawResponseCurve()
     DrawMarkers(other, 0x7F6432, 0x32647F);
     DrawCurve(PrepareFilterCurve(mEditedFilter), kEditedCurve);
     DrawMarkers(mEditedFilter, 0xFFC864, 0x64C8FF);
-    renderer->SetClipRect(previous);
+    mView.renderer->SetClipRect(previous);
 }
 
-void CUIResynth::DrawPoleZeroPanel()
+void CUIPoleZeroEditor::DrawPoleZeroPanel()
 {
     const bool a = mEditedFilter == 0;
-    renderer->SetColor(a ? kEditedCurve : 0xAAAAAA);
-    renderer->FillRect(GUIRect{x + 4, y + 5, x + 44, y + 17}, 1.0f);
-    Text(8, 7, "Filter A", 0x000000, kLeftText);
-    renderer->SetColor(a ? 0xAAAAAA : kEditedCurve);
-    renderer->FillRect(GUIRect{x + 46, y + 5, x + 86, y + 17}, 1.0f);
-    Text(50, 7, "Filter B", 0x000000, kLeftText);
+    mView.renderer->SetColor(a ? kEditedCurve : 0xAAAAAA);
+    mView.renderer->FillRect(GUIRect{mView.x + 4, mView.y + 5, mView.x + 44, mView.y + 17}, 1.0f);
+    mView.GetDisplay().Text(8, 7, "Filter A", 0x000000, kLeftText);
+    mView.renderer->SetColor(a ? 0xAAAAAA : kEditedCurve);
+    mView.renderer->FillRect(GUIRect{mView.x + 46, mView.y + 5, mView.x + 86, mView.y + 17}, 1.0f);
+    mView.GetDisplay().Text(50, 7, "Filter B", 0x000000, kLeftText);
 
     char text[96];
-    Text(98, 7, "Order:", kPoleZeroCaption, kLeftText);
-    std::snprintf(text, sizeof text, mDrags.order ? "%d pair (drag up/down to change)" : "%d pair",
+    mView.GetDisplay().Text(98, 7, "Order:", kPoleZeroCaption, kLeftText);
+    std::snprintf(text, sizeof text, mDrag.order ? "%d pair (drag up/down to change)" : "%d pair",
                   ReadOrder());
-    Text(133, 7, text, kPoleZeroValue, kLeftText);
+    mView.GetDisplay().Text(133, 7, text, kPoleZeroValue, kLeftText);
 
     PolePoint shown;
     const char* kind = nullptr;
@@ -356,45 +386,49 @@ void CUIResynth::DrawPoleZeroPanel()
     }
     if (kind != nullptr) {
         std::snprintf(text, sizeof text, "%s %d", kind, index + 1);
-        Text(248, 7, text, kPoleZeroCaption, kLeftText);
+        mView.GetDisplay().Text(248, 7, text, kPoleZeroCaption, kLeftText);
         std::snprintf(text, sizeof text, "f: %7.1f Hz   r: %7.4f",
                       static_cast<double>(shown.frequency) * 20000.0,
                       static_cast<double>(shown.radius));
-        Text(288, 7, text, kPoleZeroCaption, kLeftText);
+        mView.GetDisplay().Text(288, 7, text, kPoleZeroCaption, kLeftText);
     }
 
-    Text(448, 7, "Morph A-B:", kPoleZeroCaption, kLeftText);
-    if (CPIBase* parameters = Parameters()) {
+    mView.GetDisplay().Text(448, 7, "Morph A-B:", kPoleZeroCaption, kLeftText);
+    if (CPIBase* parameters = mView.Parameters()) {
         const float source = ReadPart(kParamSourceMorph) * 128.0f;
         const int32_t value =
             std::isfinite(source) ? static_cast<int32_t>(std::clamp(source, -1.0f, 1000.0f)) : 0;
-        Text(503, 7, parameters->GetMenuResource().GetLabel(kMenuMorphSource, value),
-             kPoleZeroValue, kLeftText);
+        mView.GetDisplay().Text(
+            503, 7, parameters->GetMenuResource().GetLabel(CUIResynth::kMenuMorphSource, value),
+            kPoleZeroValue, kLeftText);
     }
-    Text(563, 7, "Amount:", kPoleZeroCaption, kLeftText);
+    mView.GetDisplay().Text(563, 7, "Amount:", kPoleZeroCaption, kLeftText);
     std::snprintf(text, sizeof text, "%5.3f",
                   static_cast<double>(ReadPart(kParamAmountMorph)) * 2.0 - 1.0);
-    Text(603, 7, text, kPoleZeroValue, kLeftText);
+    mView.GetDisplay().Text(603, 7, text, kPoleZeroValue, kLeftText);
 }
 
 // ---- Mouse and menu ----
 
-void CUIResynth::PoleZeroMouse(bool pressed, int32_t px, int32_t py)
+void CUIPoleZeroEditor::OnMouse(bool pressed, int32_t px, int32_t py)
 {
     if (pressed) {
-        mDrags.marker = false;
+        mDrag.marker = false;
         mSelectedPole = -1;
         mSelectedZero = -1;
-        if (px >= kDisplayLeft && px <= kDisplayRight && py >= kDisplayTop &&
-            py <= kDisplayBottom) {
+        if (px >= CUIResynth::kDisplayLeft && px <= CUIResynth::kDisplayRight &&
+            py >= CUIResynth::kDisplayTop && py <= CUIResynth::kDisplayBottom) {
             // The nearest marker of the edited filter in the plot's fractions; poles first, a
             // zero only when strictly nearer.
-            const double u = (px - kDisplayLeft) / static_cast<double>(kDisplayWidth);
-            const double v = (kDisplayBottom - py) / static_cast<double>(kDisplayHeight);
+            const double u =
+                (px - CUIResynth::kDisplayLeft) / static_cast<double>(CUIResynth::kDisplayWidth);
+            const double v =
+                (CUIResynth::kDisplayBottom - py) / static_cast<double>(CUIResynth::kDisplayHeight);
             double best = 1.0;
             for (int32_t k = 0; k < mCachedOrder; ++k) {
                 const PolePoint p = GetPole(mEditedFilter, k);
-                const double du = u - (FrequencyToX(p.frequency) - kDisplayLeft) / kDisplayWidth;
+                const double du = u - (FrequencyToX(p.frequency) - CUIResynth::kDisplayLeft) /
+                                          CUIResynth::kDisplayWidth;
                 const double dv = v - PoleHeight(p.radius);
                 if (du * du + dv * dv < best) {
                     best = du * du + dv * dv;
@@ -403,7 +437,8 @@ void CUIResynth::PoleZeroMouse(bool pressed, int32_t px, int32_t py)
             }
             for (int32_t k = 0; k < mCachedOrder; ++k) {
                 const PolePoint z = GetZero(mEditedFilter, k);
-                const double du = u - (FrequencyToX(z.frequency) - kDisplayLeft) / kDisplayWidth;
+                const double du = u - (FrequencyToX(z.frequency) - CUIResynth::kDisplayLeft) /
+                                          CUIResynth::kDisplayWidth;
                 const double dv = v - ZeroHeight(z.radius);
                 if (du * du + dv * dv < best) {
                     best = du * du + dv * dv;
@@ -411,28 +446,30 @@ void CUIResynth::PoleZeroMouse(bool pressed, int32_t px, int32_t py)
                     mSelectedPole = -1;
                 }
             }
-            mDrags.marker = true;
+            mDrag.marker = true;
         } else if (py >= 5 && py <= 16) {
             if (px >= 4 && px <= 43) {
                 mEditedFilter = 0;
             } else if (px >= 46 && px <= 85) {
                 mEditedFilter = 1;
             } else if (px >= 133 && px <= 173) {
-                mDrags.order = true;
-                mDrags.filterStartY = py;
-                mDrags.filterStartValue = ReadPart(kParamPZCount) * 128.0f;
+                mDrag.order = true;
+                mDrag.startY = py;
+                mDrag.startValue = ReadPart(kParamPZCount) * 128.0f;
             } else if (px >= 604 && px <= 663) {
-                mDrags.amount = true;
-                mDrags.filterStartY = py;
-                mDrags.filterStartValue = ReadPart(kParamAmountMorph);
+                mDrag.amount = true;
+                mDrag.startY = py;
+                mDrag.startValue = ReadPart(kParamAmountMorph);
             }
         }
     }
-    if (mDrags.marker) {
-        const double u =
-            std::clamp((px - kDisplayLeft) / static_cast<double>(kDisplayWidth), 0.0, 1.0);
-        const double v =
-            std::clamp((kDisplayBottom - py) / static_cast<double>(kDisplayHeight), 0.0, 1.0);
+    if (mDrag.marker) {
+        const double u = std::clamp((px - CUIResynth::kDisplayLeft) /
+                                        static_cast<double>(CUIResynth::kDisplayWidth),
+                                    0.0, 1.0);
+        const double v = std::clamp((CUIResynth::kDisplayBottom - py) /
+                                        static_cast<double>(CUIResynth::kDisplayHeight),
+                                    0.0, 1.0);
         const float f = static_cast<float>(std::exp(u * std::log(kSpan)) / kSpan);
         if (mSelectedPole >= 0)
             SetPole(mEditedFilter, mSelectedPole,
@@ -441,23 +478,22 @@ void CUIResynth::PoleZeroMouse(bool pressed, int32_t px, int32_t py)
             SetZero(mEditedFilter, mSelectedZero,
                     PolePoint{f, static_cast<float>(1.0 - std::exp(8.0 * (v - 1.0)))}, false);
     }
-    if (mDrags.order) {
+    if (mDrag.order) {
         // Five pixels per pair.
-        const float order = std::clamp(mDrags.filterStartValue +
-                                           static_cast<float>(mDrags.filterStartY - py) * 0.2f,
-                                       0.0f, static_cast<float>(kFilterPairs));
+        const float order =
+            std::clamp(mDrag.startValue + static_cast<float>(mDrag.startY - py) * 0.2f, 0.0f,
+                       static_cast<float>(kFilterPairs));
         // Whole pairs, as the header shows them: the engine rounds what it is given.
         WritePart(kParamPZCount, std::floor(order + 1e-3f) / 128.0f, false);
     }
-    if (mDrags.amount) {
-        const float amount = std::clamp(mDrags.filterStartValue +
-                                            static_cast<float>(mDrags.filterStartY - py) * 0.01f,
-                                        0.0f, 1.0f);
+    if (mDrag.amount) {
+        const float amount = std::clamp(
+            mDrag.startValue + static_cast<float>(mDrag.startY - py) * 0.01f, 0.0f, 1.0f);
         WritePart(kParamAmountMorph, amount, false);
     }
 }
 
-void CUIResynth::OnFilterMenu(int32_t value)
+void CUIPoleZeroEditor::OnFilterMenu(int32_t value)
 {
     switch (value) {
     case 100: // "Init filter": pair 0 then stands at its default place
