@@ -386,7 +386,7 @@ void CEngine::Render(float* out)
     // 2. Oscillators, four list entries at a time over the block's list; consecutive groups of
     // one part are handed to the kernel together, on the widest path the processor has. The
     // kernel advances the lanes; their phases and gains then go back to the voices.
-    const EKernelPath path = BestKernelPath();
+    const EKernelPath path = KernelPath;
     const int listed = OscillatorCount.load(std::memory_order_relaxed) & ~3;
     for (int i = 0; i < listed;) {
         const int q = Data.OscillatorPart[i];

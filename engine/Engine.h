@@ -184,8 +184,11 @@ public:
     KernelBlock Kernel;
     alignas(16) float PartAccumulator[kEngineParts][kEngineBlockSize][8]; // 4 left, 4 right lanes
     OscillatorLanes ListLanes; // the oscillator list's state, contiguous, for the fast kernels
-    CResynator DataSets[4];    // data set k belongs to part k; only 0 is played
-    CFFT Fft;                  // built and destroyed with the engine, not used by it
+    // The vector path of the partial passes and the oscillator kernel: the widest this processor
+    // has. Tests set a narrower one to compare the paths.
+    EKernelPath KernelPath = BestKernelPath();
+    CResynator DataSets[4]; // data set k belongs to part k; only 0 is played
+    CFFT Fft;               // built and destroyed with the engine, not used by it
 
     // Noise synthesis tables.
     // ForwardPlan is real to half-complex, TransformBuffer into TransformInput; BackwardPlan is

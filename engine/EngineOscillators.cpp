@@ -6,6 +6,7 @@
 
 #include "engine/FloatVector.h"
 #include "engine/ParamNames.h"
+#include "engine/PartialPass.h"
 #include "engine/TLParameter.h"
 
 #include <cmath>
@@ -84,8 +85,7 @@ void CEngine::BuildOscillatorList()
             ratio[c] = std::exp2(16.0f * e);
         }
 
-        // 5. Partials 1 .. t - 2: first the arithmetic of every partial into plain rows, then the
-        // listing, which touches the partials' records.
+        // 5. Partials 1 .. t - 2.
         int t = V[kParamPartials].i;
         if (t <= 0)
             t = 3;
@@ -98,6 +98,37 @@ void CEngine::BuildOscillatorList()
         const float voiceGain = voice.VoiceGain;
         const float voicePitch = voice.Pitch;
         const float partialGain = voice.PartialGain;
+        int fill = mListFill;
+        OscillatorLanes& lanes = ListLanes;
+        int32_t* slots = Data.OscillatorSlots;
+        int32_t* voiceOf = Data.OscillatorVoice;
+        int32_t* partOf = Data.OscillatorPart;
+        if (copies == 1 && !lock && fill + last <= kOscillatorListLimit) {
+            // The common case, one copy per partial without Lock and room in the list for every
+            // partial: one vector pass over the partials straight into the lanes.
+            PartialListing in{voice.PartialPitch,     voice.PartialLevel,
+                              voice.PartialPan,       bank.Phase[0],
+                              bank.LeftGain[0],       bank.RightGain[0],
+                              TLParameter.PitchTable, CTLParameter::kPitchSegments,
+                              TLParameter.LevelTable, CTLParameter::kLevelSegments};
+            in.Last = last;
+            in.Voice = v;
+            in.Part = p;
+            in.VoicePitch = voicePitch;
+            in.LevelOffset = levelOffset;
+            in.PartialGain = partialGain;
+            in.VoiceGain = voiceGain;
+            in.Ratio = ratio[0];
+            in.Detune = detune[0];
+            in.Jump = jump;
+            mListFill = ListVoicePartials(KernelPath, in, {&lanes, slots, voiceOf, partOf, fill});
+            PadOscillatorGroup();
+            voice.NewNote = 0;
+            continue;
+        }
+
+        // Every other case, partial by partial: first the arithmetic of every partial into
+        // plain rows, then the listing, which touches the partials' records.
         alignas(16) float absolute[kEnginePartials];
         alignas(16) float frequency[kEnginePartials];
         alignas(16) float leftTarget[kEnginePartials];
@@ -120,111 +151,6 @@ void CEngine::BuildOscillatorList()
             fvec::Store(leftTarget + k, (fvec::Set<V>(1.0f) - pan) * A);
             fvec::Store(rightTarget + k, pan * A);
         });
-
-        int fill = mListFill;
-        OscillatorLanes& lanes = ListLanes;
-        int32_t* slots = Data.OscillatorSlots;
-        int32_t* voiceOf = Data.OscillatorVoice;
-        int32_t* partOf = Data.OscillatorPart;
-        if (copies == 1 && !lock && fill + last <= kOscillatorListLimit) {
-            // The common case, one copy per partial without Lock and room in the list for every
-            // partial: the steps below for copy 0, with no loop over copies and no bound test,
-            // the voice's phases and gains read side by side and the lanes written in order.
-            const float ratio0 = ratio[0];
-            const float detune0 = detune[0];
-            float* phase = bank.Phase[0];
-            float* leftGain = bank.LeftGain[0];
-            float* rightGain = bank.RightGain[0];
-            // First every partial's gains, ramps and whether it is listed, four at a time...
-            alignas(16) float f[kEnginePartials], gl[kEnginePartials], gr[kEnginePartials];
-            alignas(16) float il[kEnginePartials], ir[kEnginePartials], listed[kEnginePartials];
-            fvec::ForEach(1, last + 1, [&]<typename V>(int k) {
-                const V top = fvec::Set<V>(kTopPitch);
-                const V C = fvec::Load<V>(absolute + k);
-                const V fk = fvec::Load<V>(frequency + k) * fvec::Set<V>(ratio0);
-                // Nothing at or above the Nyquist frequency of the current rate either: the
-                // recursion would run at an angle past pi (8 kHz gave NaN, 12 kHz far too loud).
-                const auto sounds =
-                    fvec::And(fvec::Not(C > top),
-                              fvec::And(C + fvec::Set<V>(detune0) < top, fk < fvec::Set<V>(1.0f)));
-                const V inverse = fvec::Set<V>(kInverseBlock);
-                V left = fvec::Load<V>(leftGain + k);
-                V right = fvec::Load<V>(rightGain + k);
-                // A quiet partial halves its gains every block until it drops out of the list.
-                const auto quiet = fvec::And(fvec::Index<V>(k) > fvec::Set<V>(1.0f),
-                                             fvec::Load<V>(gain + k) < fvec::Set<V>(kQuietGain));
-                const V half = fvec::Set<V>(0.5f);
-                const V floor = fvec::Set<V>(1e-7f);
-                const V quietLeft = (left * half + floor - left) * inverse;
-                const V quietRight = (right * half + floor - right) * inverse;
-                const auto heard = left * fvec::Set<V>(voiceGain) > fvec::Set<V>(kQuietGain);
-                const V targetLeft = fvec::Load<V>(leftTarget + k);
-                const V targetRight = fvec::Load<V>(rightTarget + k);
-                V rampLeft, rampRight;
-                if (jump) {
-                    const auto jumps = fvec::And(sounds, fvec::Not(quiet));
-                    left = fvec::Select(jumps, targetLeft, left);
-                    right = fvec::Select(jumps, targetRight, right);
-                    fvec::Store(leftGain + k, left);
-                    fvec::Store(rightGain + k, right);
-                    rampLeft = rampRight = fvec::Set<V>(0.0f);
-                } else {
-                    rampLeft = (targetLeft - left) * inverse;
-                    rampRight = (targetRight - right) * inverse;
-                }
-                fvec::Store(f + k, fk);
-                fvec::Store(gl + k, left);
-                fvec::Store(gr + k, right);
-                fvec::Store(il + k, fvec::Select(quiet, quietLeft, rampLeft));
-                fvec::Store(ir + k, fvec::Select(quiet, quietRight, rampRight));
-                const auto listing = fvec::And(sounds, fvec::Or(fvec::Not(quiet), heard));
-                fvec::Store(listed + k,
-                            fvec::Select(listing, fvec::Set<V>(1.0f), fvec::Set<V>(0.0f)));
-            });
-            // A partial left out of the list keeps its phase running as if it had sounded (the
-            // kernel advances only the listed ones): the phases of a voice's partials then
-            // depend on the time since the note began, not on how many blocks each one spent
-            // below the quiet level, which would change with the block's length and so with the
-            // rate. Two partials close in pitch beat, and their level follows that phase.
-            for (int k = 1; k <= last; ++k)
-                if (listed[k] == 0.0f)
-                    phase[k] = Fraction(phase[k] + f[k] * kHalfBlock);
-            // ... then the listed ones into the lanes, in order. The partials up to the first
-            // one left out (usually all of them) are copied row by row...
-            int dense = 1;
-            while (dense <= last && listed[dense] != 0.0f)
-                ++dense;
-            const int base = fill - 1; // partial k < dense goes to entry base + k
-            for (int k = 1; k < dense; ++k) {
-                slots[base + k] = k;
-                voiceOf[base + k] = v;
-                partOf[base + k] = p;
-            }
-            fvec::ForEach(1, dense, [&]<typename V>(int k) {
-                fvec::Store(lanes.Frequency + (base + k), fvec::Load<V>(f + k));
-                fvec::Store(lanes.Phase + (base + k), fvec::Load<V>(phase + k));
-                fvec::Store(lanes.LeftGain + (base + k), fvec::Load<V>(gl + k));
-                fvec::Store(lanes.LeftIncrement + (base + k), fvec::Load<V>(il + k));
-                fvec::Store(lanes.RightGain + (base + k), fvec::Load<V>(gr + k));
-                fvec::Store(lanes.RightIncrement + (base + k), fvec::Load<V>(ir + k));
-            });
-            fill += dense - 1;
-            // ... and from there on every partial is written at the next free entry, which only
-            // a listed one keeps (the list has room for all).
-            for (int k = dense; k <= last; ++k) {
-                slots[fill] = k;
-                voiceOf[fill] = v;
-                partOf[fill] = p;
-                lanes.Frequency[fill] = f[k];
-                lanes.Phase[fill] = phase[k];
-                lanes.LeftGain[fill] = gl[k];
-                lanes.LeftIncrement[fill] = il[k];
-                lanes.RightGain[fill] = gr[k];
-                lanes.RightIncrement[fill] = ir[k];
-                fill += listed[k] != 0.0f ? 1 : 0;
-            }
-            last = 0; // done: the general loop below lists nothing more
-        }
         const auto list = [&](int k, int c, float f, float il, float ir) {
             if (fill >= kOscillatorListLimit)
                 return false;

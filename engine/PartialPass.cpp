@@ -1,0 +1,296 @@
+// The partial passes on the portable, AVX2 and AVX-512 paths, chosen at run time as the
+// oscillator kernel chooses its own.
+//
+// No fused multiply-adds here: every path rounds each step as the plain float code does.
+#include "engine/PartialPass.h"
+
+#include <cstdint>
+#include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TESSARAN_PARTIALS_X86 1
+#endif
+
+namespace {
+// ---------------------------------------------------------------------------------------------
+// The portable path: four-lane vectors of the compiler's own.
+
+namespace partials_portable {
+struct Ops
+{
+    typedef float V __attribute__((vector_size(16)));
+    typedef int32_t M __attribute__((vector_size(16)));
+    typedef int32_t I __attribute__((vector_size(16)));
+    static constexpr int W = 4;
+
+    static V Set1(float x) { return V{x, x, x, x}; }
+    static I SetInt1(int32_t x) { return I{x, x, x, x}; }
+    static V LoadN(const float* p, int n)
+    {
+        V v = Set1(0.0f);
+        std::memcpy(&v, p, sizeof(float) * static_cast<unsigned>(n));
+        return v;
+    }
+    static void StoreN(float* p, V v, int n)
+    {
+        std::memcpy(p, &v, sizeof(float) * static_cast<unsigned>(n));
+    }
+    static void Store(float* p, V v) { std::memcpy(p, &v, sizeof(v)); }
+    static void StoreIntsN(int32_t* p, I v, int n)
+    {
+        std::memcpy(p, &v, sizeof(int32_t) * static_cast<unsigned>(n));
+    }
+    static V Add(V a, V b) { return a + b; }
+    static V Sub(V a, V b) { return a - b; }
+    static V Mul(V a, V b) { return a * b; }
+    static M Gt(V a, V b) { return a > b; }
+    static M Lt(V a, V b) { return a < b; }
+    static M Ge(V a, V b) { return a >= b; }
+    static M And(M a, M b) { return a & b; }
+    static M Or(M a, M b) { return a | b; }
+    static M Not(M a) { return ~a; }
+    static V Select(M m, V t, V f)
+    {
+        return reinterpret_cast<V>((reinterpret_cast<M>(t) & m) | (reinterpret_cast<M>(f) & ~m));
+    }
+    // Towards zero; values of 2^23 and more (and NaN) are their own whole part.
+    static V Trunc(V x)
+    {
+        const M small = (x < Set1(8388608.0f)) & (x > Set1(-8388608.0f));
+        const V safe = Select(small, x, Set1(0.0f));
+        const V whole = __builtin_convertvector(__builtin_convertvector(safe, M), V);
+        return Select(small, whole, x);
+    }
+    static M FirstN(int n) { return I{0, 1, 2, 3} < SetInt1(n); }
+    static I Iota(int k) { return I{k, k + 1, k + 2, k + 3}; }
+    static M GreaterInt(I a, int b) { return a > SetInt1(b); }
+    static V Curve(const TLSegment* table, int n, V X) { return CTLBase::Evaluate(table, n, X); }
+    static V Compress(M m, V v)
+    {
+        V r = Set1(0.0f);
+        int j = 0;
+        for (int l = 0; l < W; ++l)
+            if (m[l] != 0)
+                r[j++] = v[l];
+        return r;
+    }
+    static I CompressInt(M m, I v)
+    {
+        I r = SetInt1(0);
+        int j = 0;
+        for (int l = 0; l < W; ++l)
+            if (m[l] != 0)
+                r[j++] = v[l];
+        return r;
+    }
+    static int Count(M m) { return -(m[0] + m[1] + m[2] + m[3]); }
+};
+#include "engine/PartialPassPath.h"
+} // namespace partials_portable
+
+#if defined(TESSARAN_PARTIALS_X86)
+// ---------------------------------------------------------------------------------------------
+// The AVX2 path: eight lanes.
+
+// For each mask of eight lanes, the lanes it holds in order, one byte each, as the permutation
+// that moves them to the front.
+struct CompressTable
+{
+    uint64_t Order[256];
+    constexpr CompressTable() : Order{}
+    {
+        for (int m = 0; m < 256; ++m) {
+            uint64_t order = 0;
+            int j = 0;
+            for (int l = 0; l < 8; ++l)
+                if ((m >> l) & 1)
+                    order |= static_cast<uint64_t>(l) << (8 * j++);
+            Order[m] = order;
+        }
+    }
+};
+constexpr CompressTable kCompress;
+
+// clang ignores the GCC target pragma; its attribute region gives every function here,
+// members and helpers included, the same instruction set.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace partials_avx2 {
+struct Ops
+{
+    typedef __m256 V;
+    typedef __m256 M;
+    typedef __m256i I;
+    static constexpr int W = 8;
+
+    static V Set1(float x) { return _mm256_set1_ps(x); }
+    static I SetInt1(int32_t x) { return _mm256_set1_epi32(x); }
+    static __m256i Mask(int n)
+    {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static V LoadN(const float* p, int n)
+    {
+        return n >= W ? _mm256_loadu_ps(p) : _mm256_maskload_ps(p, Mask(n));
+    }
+    static void StoreN(float* p, V v, int n)
+    {
+        if (n >= W)
+            _mm256_storeu_ps(p, v);
+        else
+            _mm256_maskstore_ps(p, Mask(n), v);
+    }
+    static void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
+    static void StoreIntsN(int32_t* p, I v, int n)
+    {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), Mask(n), v);
+    }
+    static V Add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+    static M Gt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
+    static M Lt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
+    static M Ge(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    static M And(M a, M b) { return _mm256_and_ps(a, b); }
+    static M Or(M a, M b) { return _mm256_or_ps(a, b); }
+    static M Not(M a) { return _mm256_xor_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(-1))); }
+    static V Select(M m, V t, V f) { return _mm256_blendv_ps(f, t, m); }
+    static V Trunc(V x) { return _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
+    static M FirstN(int n) { return _mm256_castsi256_ps(Mask(n)); }
+    static I Iota(int k)
+    {
+        return _mm256_add_epi32(_mm256_set1_epi32(k), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static M GreaterInt(I a, int b)
+    {
+        return _mm256_castsi256_ps(_mm256_cmpgt_epi32(a, _mm256_set1_epi32(b)));
+    }
+    // The table's segment at each position, chosen as CTLBase::Evaluate chooses it.
+    static V Curve(const TLSegment* table, int n, V X)
+    {
+        const V zero = _mm256_setzero_ps();
+        const M beyond = _mm256_cmp_ps(X, Set1(static_cast<float>(n)), _CMP_GE_OQ);
+        V inside = _mm256_blendv_ps(zero, X, Gt(X, zero));
+        inside = _mm256_blendv_ps(inside, zero, beyond);
+        __m256i i = _mm256_cvttps_epi32(inside);
+        i = _mm256_blendv_epi8(i, _mm256_set1_epi32(n - 1), _mm256_castps_si256(beyond));
+        const V slope = _mm256_i32gather_ps(&table->slope, i, 8);
+        const V intercept = _mm256_i32gather_ps(&table->intercept, i, 8);
+        return Add(Mul(X, slope), intercept);
+    }
+    static __m256i Order(M m)
+    {
+        const uint64_t order = kCompress.Order[_mm256_movemask_ps(m)];
+        return _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(order)));
+    }
+    static V Compress(M m, V v) { return _mm256_permutevar8x32_ps(v, Order(m)); }
+    static I CompressInt(M m, I v) { return _mm256_permutevar8x32_epi32(v, Order(m)); }
+    static int Count(M m)
+    {
+        return __builtin_popcount(static_cast<unsigned>(_mm256_movemask_ps(m)));
+    }
+};
+#include "engine/PartialPassPath.h"
+} // namespace partials_avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+// ---------------------------------------------------------------------------------------------
+// The AVX-512 path: sixteen lanes, mask registers.
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx512f")
+#endif
+namespace partials_avx512 {
+struct Ops
+{
+    typedef __m512 V;
+    typedef __mmask16 M;
+    typedef __m512i I;
+    static constexpr int W = 16;
+
+    static V Set1(float x) { return _mm512_set1_ps(x); }
+    static I SetInt1(int32_t x) { return _mm512_set1_epi32(x); }
+    static M FirstN(int n) { return static_cast<__mmask16>(n >= W ? 0xFFFFu : (1u << n) - 1u); }
+    static V LoadN(const float* p, int n) { return _mm512_maskz_loadu_ps(FirstN(n), p); }
+    static void StoreN(float* p, V v, int n) { _mm512_mask_storeu_ps(p, FirstN(n), v); }
+    static void Store(float* p, V v) { _mm512_storeu_ps(p, v); }
+    static void StoreIntsN(int32_t* p, I v, int n) { _mm512_mask_storeu_epi32(p, FirstN(n), v); }
+    static V Add(V a, V b) { return _mm512_add_ps(a, b); }
+    static V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
+    static V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
+    static M Gt(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
+    static M Lt(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
+    static M Ge(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
+    static M And(M a, M b) { return static_cast<M>(a & b); }
+    static M Or(M a, M b) { return static_cast<M>(a | b); }
+    static M Not(M a) { return static_cast<M>(~a); }
+    static V Select(M m, V t, V f) { return _mm512_mask_blend_ps(m, f, t); }
+    // The masked form, whole mask: the unmasked one starts from an undefined vector, which GCC
+    // 12 warns about.
+    static V Trunc(V x)
+    {
+        return _mm512_mask_roundscale_ps(x, 0xFFFF, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+    }
+    static I Iota(int k)
+    {
+        return _mm512_add_epi32(_mm512_set1_epi32(k), _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8,
+                                                                        9, 10, 11, 12, 13, 14, 15));
+    }
+    static M GreaterInt(I a, int b) { return _mm512_cmpgt_epi32_mask(a, _mm512_set1_epi32(b)); }
+    // The table's segment at each position, chosen as CTLBase::Evaluate chooses it.
+    static V Curve(const TLSegment* table, int n, V X)
+    {
+        const V zero = _mm512_setzero_ps();
+        const M beyond = _mm512_cmp_ps_mask(X, Set1(static_cast<float>(n)), _CMP_GE_OQ);
+        const M inside = static_cast<M>(_mm512_cmp_ps_mask(X, zero, _CMP_GT_OQ) & ~beyond);
+        // The masked forms, whole masks: the unmasked ones start from an undefined vector.
+        __m512i i = _mm512_maskz_cvttps_epi32(inside, X);
+        i = _mm512_mask_mov_epi32(i, beyond, _mm512_set1_epi32(n - 1));
+        const V slope = _mm512_mask_i32gather_ps(zero, 0xFFFF, i, &table->slope, 8);
+        const V intercept = _mm512_mask_i32gather_ps(zero, 0xFFFF, i, &table->intercept, 8);
+        return Add(Mul(X, slope), intercept);
+    }
+    static V Compress(M m, V v) { return _mm512_maskz_compress_ps(m, v); }
+    static I CompressInt(M m, I v) { return _mm512_maskz_compress_epi32(m, v); }
+    static int Count(M m) { return __builtin_popcount(static_cast<unsigned>(m)); }
+};
+#include "engine/PartialPassPath.h"
+} // namespace partials_avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+} // namespace
+
+int ListVoicePartials(EKernelPath path, const PartialListing& in, const ListTarget& out)
+{
+    if (in.Last < 1)
+        return out.Fill;
+    switch (path) {
+#if defined(TESSARAN_PARTIALS_X86)
+    case EKernelPath::Vector16:
+        if (KernelPathAvailable(EKernelPath::Vector16))
+            return partials_avx512::ListPartials(in, out);
+        [[fallthrough]];
+    case EKernelPath::Vector8:
+        if (KernelPathAvailable(EKernelPath::Vector8))
+            return partials_avx2::ListPartials(in, out);
+        [[fallthrough]];
+#endif
+    default: return partials_portable::ListPartials(in, out);
+    }
+}
