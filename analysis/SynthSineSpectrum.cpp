@@ -136,16 +136,57 @@ void SynthSineSpectrum::RenderPeaks(const SpectralPeakArray& peaks, TSize n)
     const bool hasPhase = peaks.HasPhaseBuffer();
     const auto& table = LobeTable();
 
+    // The peaks whose lobes reach the folded range, with their amplitudes (in the caller's
+    // rounding mode, as the accumulation) and the cosines and sines of their phases. The sines
+    // and cosines are made under round-to-nearest, where the maths library computes them in any
+    // mode: the same values, without its switching the mode to nearest and back for every peak
+    // (the analysis runs truncating, and a switch costs more than the sine itself).
+    const auto peakCount = static_cast<std::size_t>(count);
+    if (mPeakAmp.size() < peakCount) {
+        mPeakAmp.resize(peakCount);
+        mPeakCos.resize(peakCount);
+        mPeakSin.resize(peakCount);
+        mPeakBin.resize(peakCount);
+    }
+    std::size_t used = 0;
+    // Harmonic tracking leaves the slots it found nothing for at one level: its amplitude is
+    // made once.
+    TData lastMag = 0;
+    double lastAmplitude = 0.0;
+    bool haveLast = false;
     for (TIndex i = 0; i < count; ++i) {
-        const double amplitude =
-            log ? std::pow(10.0, mags[i] / 20.0) : static_cast<double>(mags[i]);
-        const double phi = hasPhase ? peaks.GetPhaseBuffer()[i] : 0.0;
-        const double c = std::cos(phi), s = std::sin(phi);
         const double b = static_cast<double>(freqs[i]) * static_cast<double>(binsPerHertz);
         // A lobe wholly outside the folded range adds nothing; checking first keeps the bin
         // number within an int.
         if (!(b > -double(n + lobeBins)) || !(b < double(2 * n + lobeBins)))
             continue;
+        double amplitude = static_cast<double>(mags[i]);
+        if (log) {
+            if (!haveLast || !(mags[i] == lastMag)) {
+                lastMag = mags[i];
+                lastAmplitude = std::pow(10.0, mags[i] / 20.0);
+                haveLast = true;
+            }
+            amplitude = lastAmplitude;
+        }
+        mPeakAmp[used] = amplitude;
+        mPeakCos[used] = hasPhase ? static_cast<double>(peaks.GetPhaseBuffer()[i]) : 0.0;
+        mPeakBin[used] = b;
+        ++used;
+    }
+    {
+        ScopedRoundingMode nearest(RoundingMode::Nearest);
+        for (std::size_t p = 0; p < used; ++p) {
+            const double phi = mPeakCos[p];
+            mPeakCos[p] = std::cos(phi);
+            mPeakSin[p] = std::sin(phi);
+        }
+    }
+
+    for (std::size_t p = 0; p < used; ++p) {
+        const double amplitude = mPeakAmp[p];
+        const double c = mPeakCos[p], s = mPeakSin[p];
+        const double b = mPeakBin[p];
         const double f = b - std::floor(b);
         const long k0 = static_cast<long>(std::trunc(b)) - below;
         const int e = static_cast<int>(std::trunc(step * (1 - f) + 0.5));

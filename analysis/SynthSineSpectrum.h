@@ -14,6 +14,8 @@
 #include "odsp/Spectrum.h"
 #include "odsp/SynthSineSpectrumConfig.h"
 
+#include <vector>
+
 namespace ODSP {
 
 class SynthSineSpectrum : public Processing
@@ -50,6 +52,11 @@ private:
     InPort<SpectralPeakArray> mInput{"Input", this};
     OutPort<Spectrum> mOutput{"Output", this};
     Array<Complex> mAccumulation;
+    // Per rendered peak: amplitude, cosine and sine of the phase, bin position.
+    std::vector<double> mPeakAmp;
+    std::vector<double> mPeakCos;
+    std::vector<double> mPeakSin;
+    std::vector<double> mPeakBin;
     WindowGenerator mWindow;
 };
 
