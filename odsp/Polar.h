@@ -1,9 +1,11 @@
 // Polar value: magnitude then angle in radians; sum and difference; text form "{mag ang}".
 #pragma once
 
+#include "odsp/BoundedAtan2.h"
 #include "odsp/Complex.h"
 
 #include <cmath>
+#include <type_traits>
 
 namespace ODSP {
 
@@ -35,7 +37,11 @@ private:
         const T mb = std::fabs(b.mMag);
         const T x = ma * std::cos(a.mAng) + sign * (mb * std::cos(b.mAng));
         const T y = ma * std::sin(a.mAng) + sign * (mb * std::sin(b.mAng));
-        return PolarTmpl(std::sqrt(y * y + x * x), std::atan2(y, x));
+        // A float angle within BoundedAtan2's error: the analysis's residual makes one per bin.
+        if constexpr (std::is_same_v<T, float>)
+            return PolarTmpl(std::sqrt(y * y + x * x), BoundedAtan2(y, x));
+        else
+            return PolarTmpl(std::sqrt(y * y + x * x), std::atan2(y, x));
     }
 
     T mMag = 0;

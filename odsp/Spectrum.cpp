@@ -60,7 +60,7 @@ void ComplexToPolar(const Array<Complex>& in, Array<Polar>& out)
     const TSize n = Common(in, out);
     for (TSize i = 0; i < n; ++i) {
         const TData re = in[i].Real(), im = in[i].Imag();
-        out[i] = Polar(std::sqrt(re * re + im * im), std::atan2(im, re));
+        out[i] = Polar(std::sqrt(re * re + im * im), BoundedAtan2(im, re));
     }
 }
 
@@ -395,8 +395,7 @@ TData Spectrum::GetPhase(TData freq)
     if (HasComplexArray()) {
         if (k < 0 || k >= GetComplexArray().Size())
             return 0;
-        const Complex c = GetComplexArray()[k];
-        return std::atan2(c.Imag(), c.Real());
+        return PhaseOf(GetComplexArray()[k]);
     }
     return 0;
 }

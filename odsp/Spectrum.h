@@ -3,6 +3,7 @@
 #pragma once
 
 #include "odsp/Array.h"
+#include "odsp/BoundedAtan2.h"
 #include "odsp/BPF.h"
 #include "odsp/Enumerations.h"
 #include "odsp/Flags.h"
@@ -55,7 +56,8 @@ public:
     void ToDB();
     void ToLinear();
     // What ToDB makes of one linear magnitude (0 becomes -200 dB), and the magnitude and phase
-    // the magnitude-and-phase representation takes from one complex value.
+    // the magnitude-and-phase representation takes from one complex value (the phase within
+    // BoundedAtan2's error: the analysis makes one for every bin of every frame).
     static TData DecibelOf(TData magnitude)
     {
         return magnitude == 0 ? -200.0f : 20.0f * std::log10(magnitude);
@@ -65,7 +67,7 @@ public:
         const TData re = c.Real(), im = c.Imag();
         return std::sqrt(re * re + im * im);
     }
-    static TData PhaseOf(const Complex& c) { return std::atan2(c.Imag(), c.Real()); }
+    static TData PhaseOf(const Complex& c) { return BoundedAtan2(c.Imag(), c.Real()); }
 
     // Bin lookups by frequency; the bin is rounded in the current rounding mode. 0 without a
     // representation or outside the bins.

@@ -1,9 +1,12 @@
 // Complex, polar and point values: polar arithmetic and text forms.
+#include "odsp/BoundedAtan2.h"
 #include "odsp/Point.h"
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <sstream>
 
@@ -34,6 +37,44 @@ TEST(Polar, SumAndDifference)
         EXPECT_NEAR(r.Mag(), c.mag, 1e-6f);
         EXPECT_NEAR(r.Ang(), c.ang, 1e-6f);
     }
+}
+
+TEST(BoundedAtan2, StaysWithinItsErrorInEveryQuadrantAndRoundingMode)
+{
+    // Angles of points on circles of very different radii, with one side small against the
+    // other as spectra have them, in the default and the analysis's truncating mode.
+    const int saved = std::fegetround();
+    for (const int mode : {FE_TONEAREST, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (int i = 0; i < 200000; ++i) {
+            const double turn = 6.283185307179586 * (i + 0.5) / 200000.0;
+            const double radius = std::pow(10.0, (i % 13) - 6);
+            const float y = static_cast<float>(radius * std::sin(turn));
+            const float x = static_cast<float>(radius * std::cos(turn));
+            const double exact = std::atan2(static_cast<double>(y), static_cast<double>(x));
+            const double error = std::fabs(ODSP::BoundedAtan2(y, x) - exact);
+            ASSERT_LE(error, 3e-7 * std::min(std::fabs(exact), 1.0)) << y << ", " << x;
+        }
+    }
+    std::fesetround(saved);
+}
+
+TEST(BoundedAtan2, EdgesFollowTheLibrary)
+{
+    // Signed zeros, axes and infinities give std::atan2's angles; not a number stays one.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float points[][2] = {{0.0f, 0.0f}, {-0.0f, 0.0f}, {0.0f, -0.0f}, {-0.0f, -0.0f},
+                               {1.0f, 0.0f}, {-1.0f, 0.0f}, {0.0f, -1.0f}, {-0.0f, -1.0f},
+                               {inf, inf},   {-inf, inf},   {inf, -inf},   {-inf, -inf},
+                               {1.0f, inf},  {1.0f, -inf},  {inf, 1.0f},   {1e-40f, 1.0f}};
+    for (const auto& p : points) {
+        const float got = ODSP::BoundedAtan2(p[0], p[1]);
+        const float want = std::atan2(p[0], p[1]);
+        EXPECT_NEAR(got, want, 3e-7f * std::max(std::fabs(want), 1.0f)) << p[0] << ", " << p[1];
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << p[0] << ", " << p[1];
+    }
+    EXPECT_TRUE(std::isnan(ODSP::BoundedAtan2(std::nanf(""), 1.0f)));
+    EXPECT_TRUE(std::isnan(ODSP::BoundedAtan2(1.0f, std::nanf(""))));
 }
 
 TEST(Values, TextFormsWritten)
