@@ -68,6 +68,8 @@ struct DecibelLevels
 
     float Db(TIndex i) const { return db[i]; }
     unsigned Compare(TIndex a, TIndex b) const { return Relation(db[a], db[b]); }
+    // Every bin is compared one by one.
+    static TIndex Monotone(TIndex, unsigned, TIndex) { return 0; }
     bool AboveFloor(TIndex k, TIndex j) const { return db[k] > floor[j]; }
 };
 
@@ -116,6 +118,24 @@ struct PowerLevels
                 return kBelow;
         }
         return Relation(Db(a), Db(b));
+    }
+    // How many bins from k on (up to last) lie on a slope that Compare settles from the squared
+    // magnitudes alone and that goes on the way it came into k (gh: how the bin below k compares
+    // with k, kBelow on a rising slope, kAbove on a falling one): on such a bin nothing happens
+    // but the walk. Most of a spectrum's bins lie on the flanks of its lobes.
+    TIndex Monotone(TIndex k, unsigned gh, TIndex last) const
+    {
+        TIndex i = k;
+        if (gh == kBelow) {
+            while (i <= last && Ordered(power[i]) && Ordered(power[i + 1]) &&
+                   power[i + 1] > power[i] * kApart)
+                ++i;
+        } else if (gh == kAbove) {
+            while (i <= last && Ordered(power[i]) && Ordered(power[i + 1]) &&
+                   power[i] > power[i + 1] * kApart)
+                ++i;
+        }
+        return i - k;
     }
     bool AboveFloor(TIndex k, TIndex j)
     {
@@ -324,9 +344,15 @@ void SpectralPeakDetect::Detect(TSize n, float range, Levels& levels, PhaseAt ph
     TIndex j = 0;
     unsigned nextGh = n >= 3 ? levels.Compare(0, 1) : 0u;
     for (; j <= n - 3; ++j) {
-        const TIndex k = j + 1;
         if (nPeaks >= maxPeaks)
             break;
+        // A run of bins on one slope only counts towards the open peak's width.
+        const TIndex run = levels.Monotone(j + 1, nextGh, n - 2);
+        j += run;
+        count += static_cast<int>(run);
+        if (j > n - 3)
+            break;
+        const TIndex k = j + 1;
         const unsigned gh = nextGh;
         const unsigned mh = levels.Compare(k + 1, k);
         nextGh = Reversed(mh);
