@@ -21,11 +21,13 @@ std::uint64_t FrameCount(std::int64_t samples, int hop)
     return s / h + 2;
 }
 
+// An array on the heap, or a view into the frame arena (its pieces are 64-byte aligned).
 template <class T> std::uint64_t ArrayBytes(const ODSP::Array<T>& array)
 {
-    if (!array.OwnsBuffer() || array.GetCapacity() <= 0)
+    if (array.GetCapacity() <= 0)
         return 0;
-    return static_cast<std::uint64_t>(array.GetCapacity()) * sizeof(T) + kAllocationBytes;
+    const auto bytes = static_cast<std::uint64_t>(array.GetCapacity()) * sizeof(T);
+    return array.OwnsBuffer() ? bytes + kAllocationBytes : (bytes + 63) / 64 * 64;
 }
 
 // The record's data block and its slot table.

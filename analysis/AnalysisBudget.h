@@ -35,7 +35,8 @@ public:
     static bool Fits(std::uint64_t bytes) { return bytes <= kBytes; }
     // The longest sound, in seconds at `sampleRate`, whose least analysis fits the budget.
     static double LongestSeconds(double sampleRate, int hop);
-    // What a stored frame takes on the heap: its records, their arrays and its list node.
+    // What a stored frame takes: its records, their arrays (on the heap or in the analysis's
+    // frame arena) and its list node.
     static std::uint64_t FrameBytes(const ODSP::Frame& frame);
 
     // The message that refuses a sound from its header: its name, the least its analysis

@@ -108,6 +108,8 @@ bool SMSAnalysis::Do(Segment& segment)
                 return false;
             }
             mFrameBytes += bytes;
+            if (mFrameArena != nullptr && !mKeepsBranchSpectra)
+                MoveIntoArena(frames[last]);
         }
         segment.SetCurrentFrameIndex(k + 1);
     }
@@ -189,6 +191,35 @@ void SMSAnalysis::MakeLean(Frame& f)
     residual.RemovePhaseBPF();
     residual.AddMagBuffer();
     residual.UpdateLayout();
+}
+
+namespace {
+template <class T> void ViewIn(CFrameArena& arena, Array<T>& array)
+{
+    const TSize size = array.Size();
+    if (!array.OwnsBuffer() || size <= 0)
+        return;
+    auto* piece = static_cast<T*>(arena.Take(static_cast<std::size_t>(size) * sizeof(T)));
+    if (piece == nullptr)
+        return;
+    std::copy(array.GetPtr(), array.GetPtr() + size, piece);
+    array.SetView(piece, size);
+}
+} // namespace
+
+void SMSAnalysis::MoveIntoArena(Frame& f)
+{
+    if (f.HasSpectralPeakArray()) {
+        SpectralPeakArray& peaks = f.GetSpectralPeakArray();
+        if (peaks.HasMagBuffer())
+            ViewIn(*mFrameArena, peaks.GetMagBuffer());
+        if (peaks.HasFreqBuffer())
+            ViewIn(*mFrameArena, peaks.GetFreqBuffer());
+        if (peaks.HasIndexArray())
+            ViewIn<TIndex>(*mFrameArena, peaks.GetIndexArray());
+    }
+    if (f.HasResidualSpec() && f.GetResidualSpec().HasMagBuffer())
+        ViewIn(*mFrameArena, f.GetResidualSpec().GetMagBuffer());
 }
 
 void SMSAnalysis::CopyLean(const SpectralPeakArray& from, SpectralPeakArray& to)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "analysis/FrameArena.h"
 #include "analysis/SMSAnalysisCore.h"
 #include "odsp/Frame.h"
 #include "odsp/OutPort.h"
@@ -55,6 +56,10 @@ public:
     // The residual bins a lean frame keeps: the ones the import reads.
     static constexpr TSize kLeanResidualBins = 256;
     void SetFrameBudget(std::uint64_t bytes) { mFrameBudget = bytes; }
+    // Where the lean frames Do(segment) appends keep their peaks' and residual's arrays (views
+    // into it instead of a heap buffer each); null (the default) keeps them on the heap. The
+    // caller recycles it only after the frames that view it are gone.
+    void SetFrameArena(CFrameArena* arena) { mFrameArena = arena; }
     std::uint64_t GetFrameBytes() const { return mFrameBytes; }
     bool IsOverBudget() const { return mOverBudget; }
 
@@ -72,6 +77,9 @@ private:
     // magnitudes only; the copies into them.
     bool PassesBudget(std::uint64_t bytes, TSize frames, const Audio& audio, TSize hop) const;
     static void MakeLean(Frame& frame);
+    // A stored lean frame's arrays into the arena, as views; an array the arena cannot hold
+    // stays on the heap.
+    void MoveIntoArena(Frame& frame);
     static void CopyLean(const SpectralPeakArray& from, SpectralPeakArray& to);
     static void CopyLean(const Spectrum& from, Spectrum& to);
 
@@ -84,6 +92,7 @@ private:
     TSize mBlockCount = 0;
     bool mKeepsBranchSpectra = true;
     std::uint64_t mFrameBudget = 0;
+    CFrameArena* mFrameArena = nullptr;
     std::uint64_t mFrameBytes = 0;
     bool mOverBudget = false;
 };

@@ -110,6 +110,7 @@ bool CSMSAnalyzer::Start(int framesPerSlice)
         // Nothing after the analysis reads the branch spectra or the audio chunks: frames
         // without them keep a long sound's analysis within memory.
         mAnalysis->SetKeepsBranchSpectra(false);
+        mAnalysis->SetFrameArena(&mFrameArena);
         mAnalysis->Configure(mConfig);
     }
     mRunning = false;
@@ -233,6 +234,9 @@ void CSMSAnalyzer::ClearSegment(ODSP::Segment& segment)
     segment.SetFramesArray(ODSP::List<ODSP::Frame>());
     segment.SetChildren(ODSP::List<ODSP::Segment>());
     segment.SetCurrentFrameIndex(0);
+    // No frame views the arena any more: the next pass writes into the memory this one used.
+    if (&segment == &mSegment)
+        mFrameArena.Recycle();
 }
 
 bool CSMSAnalyzer::ProcessSlice()

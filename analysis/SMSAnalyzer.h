@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/FrameArena.h"
 #include "odsp/SMSAnalysisConfig.h"
 #include "odsp/Segment.h"
 #include "common/sys/DlgFile.h"
@@ -190,6 +191,8 @@ private:
     int mZeroPadding = 2;
     ODSP::SMSAnalysisConfig mConfig;
     std::unique_ptr<ODSP::SMSAnalysis> mAnalysis;
+    // The stored frames' arrays (declared before the segment, whose frames view it).
+    CFrameArena mFrameArena;
     ODSP::Segment mSegment;
     CDlgFile mDlgFile;
     char mAnalysisName[kAnalysisNameSize] = {};

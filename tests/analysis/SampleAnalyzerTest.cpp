@@ -2,6 +2,7 @@
 // two-pass sound types, imported into part 0, written and played; the analysis names, and the
 // files it refuses without touching the part.
 #include "analysis/AnalysisBudget.h"
+#include "analysis/FrameArena.h"
 #include "analysis/SMSAnalyzer.h"
 #include "ctrl/CtrlFixtures.h"
 #include "engine/Engine.h"
@@ -605,6 +606,40 @@ TEST_F(SampleAnalyzer, StoredFramesAreCountedAndATenMinuteComplexSoundFits)
             EXPECT_TRUE(CAnalysisBudget::Fits(total)) << perFrame << " bytes a frame";
         }
     }
+}
+
+// The stored frames' arena hands out aligned pieces that never overlap, one larger than a block
+// included, and after a recycle the same memory again, from the blocks it already holds.
+TEST(FrameArena, PiecesAreAlignedApartAndReusedAfterARecycle)
+{
+    CFrameArena arena;
+    EXPECT_EQ(arena.Take(0), nullptr);
+    const std::size_t sizes[] = {
+        1, 100, 4096, 2048 * 3, CFrameArena::kBlockBytes - 64, CFrameArena::kBlockBytes + 1, 7};
+    std::vector<std::pair<unsigned char*, std::size_t>> pieces;
+    for (const std::size_t size : sizes) {
+        auto* piece = static_cast<unsigned char*>(arena.Take(size));
+        ASSERT_NE(piece, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(piece) % 64, 0u) << size;
+        std::memset(piece, static_cast<int>(pieces.size()) + 1, size);
+        pieces.emplace_back(piece, size);
+    }
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        const auto [piece, size] = pieces[i];
+        EXPECT_EQ(piece[0], i + 1);
+        EXPECT_EQ(piece[size - 1], i + 1);
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_TRUE(piece >= pieces[j].first + pieces[j].second ||
+                        pieces[j].first >= piece + size)
+                << i << " overlaps " << j;
+    }
+    const std::uint64_t held = arena.Bytes();
+    EXPECT_GE(held, 2 * CFrameArena::kBlockBytes);
+    arena.Recycle();
+    EXPECT_EQ(arena.Take(100), pieces[0].first);
+    EXPECT_EQ(arena.Bytes(), held);
+    arena.Release();
+    EXPECT_EQ(arena.Bytes(), 0u);
 }
 
 // A ten-minute sound at 44.1 kHz whose harmonic frames would pass the budget stops within its
