@@ -2,6 +2,7 @@
 // takes it), read into the preset pool's entry and as the factory bank, each accepted chunk
 // applied to the plug-in and played for one block.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
@@ -40,9 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         auto* d = new InputDialogs;
         d->path = fuzz::DataFolder() + "input.fxb";
         platform::SetFileDialogProvider(d);
+        // The factory bank is the same input: a link to it saves writing every input twice. It
+        // is made after the plug-in's own start, which reads the factory bank before any input.
+        std::error_code error;
+        std::filesystem::create_symlink("input.fxb", fuzz::DataFolder() + "FactoryBank.fxb", error);
+        if (error)
+            fuzz::Fail("cannot link the factory bank to the input");
         return d;
     }();
-    static const std::string factory = fuzz::DataFolder() + "FactoryBank.fxb";
     fuzz::WriteFile(dialogs->path, data, size);
     CVSTSynth& synth = plugin.Synth();
     if (synth.loadBankFile())
@@ -60,10 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The factory bank is read without a header check. A file too short to hold a bank of any
     // version is refused after the read, and the refusal applies the default program, which costs
     // more than the read: only files that can hold a bank go this way.
-    if (size >= CVSTProgram::kBankFileHeaderSize + CVSTProgram::kOldBankChunkSize) {
-        fuzz::WriteFile(factory, data, size);
-        if (synth.loadFactoryBank())
-            Play(plugin);
-    }
+    if (size >= CVSTProgram::kBankFileHeaderSize + CVSTProgram::kOldBankChunkSize &&
+        synth.loadFactoryBank())
+        Play(plugin);
     return 0;
 }
