@@ -1,8 +1,10 @@
 // The 207 parameter descriptors, built once per process, and their lookup.
 #include "tables/ParameterTable.h"
 
+#include <algorithm>
 #include <iterator>
 #include <mutex>
+#include <tuple>
 
 #include "engine/ParamNames.h"
 
@@ -279,6 +281,17 @@ CIParameter MakeParameter(const ParameterRow& row)
 
 std::once_flag parameterTableOnce;
 
+// The table's positions in key order (group, index, sub-index; equal keys in table order), and
+// whether they cover the whole table. Every control of a layout looks its descriptor up when it
+// is read and again when it is written: a binary search instead of a walk over every record.
+int16_t keyOrder[kParameterTableCapacity];
+std::atomic<bool> keyOrderReady{false};
+
+auto RecordKey(const CIParameter& record)
+{
+    return std::make_tuple(record.group, record.index, record.subIndex);
+}
+
 void FillParameterTable()
 {
     ParameterTableBuilt.store(true, std::memory_order_release);
@@ -287,6 +300,13 @@ void FillParameterTable()
         ParameterTable[count] = MakeParameter(row);
         ParameterTableCount.store(count + 1, std::memory_order_release);
     }
+    const int32_t count = ParameterTableCount.load(std::memory_order_relaxed);
+    for (int32_t i = 0; i < count; ++i)
+        keyOrder[i] = static_cast<int16_t>(i);
+    std::stable_sort(keyOrder, keyOrder + count, [](int16_t a, int16_t b) {
+        return RecordKey(ParameterTable[a]) < RecordKey(ParameterTable[b]);
+    });
+    keyOrderReady.store(true, std::memory_order_release);
 }
 
 } // namespace
@@ -299,6 +319,19 @@ void BuildParameterTable()
 
 const CIParameter* FindParameter(int32_t group, int32_t index, int32_t subIndex)
 {
+    const auto wanted = std::make_tuple(group, index, subIndex);
+    if (keyOrderReady.load(std::memory_order_acquire)) {
+        const int32_t count = ParameterTableCount.load(std::memory_order_relaxed);
+        const int16_t* begin = keyOrder;
+        const int16_t* end = begin + count;
+        const int16_t* found = std::lower_bound(begin, end, wanted, [](int16_t a, const auto& key) {
+            return RecordKey(ParameterTable[a]) < key;
+        });
+        if (found == end || RecordKey(ParameterTable[*found]) != wanted)
+            return nullptr;
+        return &ParameterTable[*found];
+    }
+    // While the table is being built: the records so far, in order.
     const int32_t count = ParameterTableCount.load(std::memory_order_acquire);
     for (int32_t i = 0; i < count; ++i) {
         const CIParameter& record = ParameterTable[i];
