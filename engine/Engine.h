@@ -44,6 +44,8 @@ struct FilterDisplayData
 // Output selections of a part: only the master pair exists.
 inline constexpr int kOutputMaster = 0;
 
+class CSpectralFilter;
+
 class CEngine
 {
 public:
@@ -248,6 +250,15 @@ private:
     void SetNoiseBins(double rate);
     // The partials and the noise spectrum of one sounding voice (inside RenderResynthVoices).
     void RenderResynthVoice(int v, int p);
+    // Partials 1 .. n - 1 of voice v from the frame position `at` (rows: the data set has frames
+    // to read), with the block's brightness, blur and filter: in one vector pass, for the band
+    // filters (band 0 low-pass, 1 high-pass, 4 antiresonance, -1 none), or partial by partial.
+    void ShapePartials(int v, int n, const CResynator::PlaybackPosition& at, bool rows, float tilt,
+                       float offset, float blurLevel, float blurPitch, int band,
+                       const CSpectralFilter& filter);
+    void ShapePartialsOneByOne(int v, int n, const CResynator::PlaybackPosition& at, bool rows,
+                               float tilt, float offset, float blurLevel, float blurPitch,
+                               CSpectralFilter& filter);
 
     int mListFill = 0;
     std::atomic<uint32_t> mBlockSequence{0}; // odd while a block runs

@@ -8,6 +8,7 @@
 
 #include "engine/FloatVector.h"
 #include "engine/ParamNames.h"
+#include "engine/PartialPass.h"
 #include "engine/SpectralFilter.h"
 #include "engine/TLParameter.h"
 #include "platform/Rounding.h"
@@ -74,7 +75,6 @@ void CEngine::RenderResynthVoice(int v, int p)
     int n = V[kParamPartials].i;
     if (n <= 0 || n >= kEnginePartials)
         n = kEnginePartials - 1;
-    PartialLfos[v].Process(n, V[kParamPartialDepth].f);
 
     // 3. Play position.
     const int32_t frames = d.GetFrameCount();
@@ -250,68 +250,19 @@ void CEngine::RenderResynthVoice(int v, int p)
         filter.SetInverse(rows ? &d : nullptr, at.frameA, at.frameB, at.w0, at.w1, shift);
     }
 
-    // 8. Partials 1 .. n - 1.
-    float blendPitch[kEnginePartials];
-    float blendLevel[kEnginePartials];
-    float blendPan[kEnginePartials];
-    if (rows) {
-        d.BlendFrame(at, blendPitch, blendLevel, blendPan, n);
+    // 8. Partials 1 .. n - 1. The band filters (and no filter) run in one vector pass over the
+    // partials; the other types partial by partial.
+    const bool banded = type == CSpectralFilter::kLowPass || type == CSpectralFilter::kHighPass ||
+                        type == CSpectralFilter::kAntiResonance || type < 0 ||
+                        type > CSpectralFilter::kPoleZero;
+    if (banded) {
+        ShapePartials(v, n, at, rows, tilt, offset, blurLevel, blurPitch,
+                      type == CSpectralFilter::kHighPass ? 1 : (type < 0 || type > 8 ? -1 : type),
+                      filter);
     } else {
-        const float* basePitch = d.GetBasePitches();
-        const float* stretch = d.GetStretchOffsets();
-        for (int k = 1; k < n; ++k) {
-            blendPitch[k] = basePitch[k] + stretch[k];
-            blendLevel[k] = -1.0f;
-            blendPan[k] = 0.0f;
-        }
+        PartialLfos[v].Process(n, V[kParamPartialDepth].f);
+        ShapePartialsOneByOne(v, n, at, rows, tilt, offset, blurLevel, blurPitch, filter);
     }
-    // The inverse filter draws the levels from the envelopes: the data set's own levels are
-    // replaced where it has them.
-    if (type == CSpectralFilter::kInverse && rows && d.HasData() &&
-        d.GetLevelRow(at.frameA) != nullptr) {
-        const int limit = d.GetPartialCount() < n ? d.GetPartialCount() : n;
-        for (int k = 1; k < limit; ++k)
-            blendLevel[k] = -0.12f;
-    }
-
-    // Pan, pitch, brightness, then the filter over the whole row, then blur: each pass runs four
-    // partials at a time with the same arithmetic, partial by partial, as one loop would.
-    const float* lfo = PartialLfos[v].value;
-    float* levelMemory = LevelMemory[v];
-    float* pitchMemory = PitchMemory[v];
-    float* partialPitch = voice.PartialPitch;
-    float* partialPan = voice.PartialPan;
-    alignas(16) float level[kEnginePartials];
-    alignas(16) float absolute[kEnginePartials];
-    const bool sparse = n < 16;
-    const float voicePitch = voice.Pitch;
-    fvec::ForEach(1, n, [&]<typename V>(int k) {
-        const V pitch = fvec::Load<V>(blendPitch + k);
-        // High partials (above 1.6 octaves over the reference, by last block's pitch) and all
-        // partials of a sparse voice take their pan from the partial LFOs.
-        const V lfoPan = fvec::Load<V>(lfo + k);
-        V pan = fvec::Load<V>(blendPan + k);
-        pan = sparse
-                  ? lfoPan
-                  : fvec::Select(fvec::Load<V>(partialPitch + k) > fvec::Set<V>(0.1f), lfoPan, pan);
-        fvec::Store(partialPan + k, pan * fvec::Set<V>(0.5f));
-        fvec::Store(partialPitch + k, pitch);
-        fvec::Store(level + k, fvec::Set<V>(tilt) * pitch + fvec::Set<V>(offset) +
-                                   fvec::Load<V>(blendLevel + k));
-        fvec::Store(absolute + k, fvec::Set<V>(voicePitch) + pitch);
-    });
-    filter.Partials(level, absolute, 1, n);
-    fvec::ForEach(1, n, [&]<typename V>(int k) {
-        const V memory = fvec::Load<V>(levelMemory + k);
-        const V blurred = memory + (fvec::Load<V>(level + k) - memory) * fvec::Set<V>(blurLevel);
-        fvec::Store(levelMemory + k, blurred);
-        fvec::Store(voice.PartialLevel + k, blurred);
-        const V pitchBefore = fvec::Load<V>(pitchMemory + k);
-        const V pitch =
-            pitchBefore + (fvec::Load<V>(partialPitch + k) - pitchBefore) * fvec::Set<V>(blurPitch);
-        fvec::Store(pitchMemory + k, pitch);
-        fvec::Store(partialPitch + k, pitch);
-    });
 
     // 9. Noise spectrum and hop.
     if (voice.NoiseGain < 0.01f) {
@@ -373,4 +324,137 @@ void CEngine::RenderResynthVoice(int v, int p)
         fvec::Store(voice.NoiseSpectrum + j, blurred);
     }
     SynthesizeResidual(v);
+}
+
+void CEngine::ShapePartialsOneByOne(int v, int n, const CResynator::PlaybackPosition& at, bool rows,
+                                    float tilt, float offset, float blurLevel, float blurPitch,
+                                    CSpectralFilter& filter)
+{
+    VoiceRecord& voice = Data.Voices[v];
+    const CResynator& d = DataSets[Data.VoicePart[v]];
+    const int32_t type = filter.Type();
+    float blendPitch[kEnginePartials];
+    float blendLevel[kEnginePartials];
+    float blendPan[kEnginePartials];
+    if (rows) {
+        d.BlendFrame(at, blendPitch, blendLevel, blendPan, n);
+    } else {
+        const float* basePitch = d.GetBasePitches();
+        const float* stretch = d.GetStretchOffsets();
+        for (int k = 1; k < n; ++k) {
+            blendPitch[k] = basePitch[k] + stretch[k];
+            blendLevel[k] = -1.0f;
+            blendPan[k] = 0.0f;
+        }
+    }
+    // The inverse filter draws the levels from the envelopes: the data set's own levels are
+    // replaced where it has them.
+    if (type == CSpectralFilter::kInverse && rows && d.HasData() &&
+        d.GetLevelRow(at.frameA) != nullptr) {
+        const int limit = d.GetPartialCount() < n ? d.GetPartialCount() : n;
+        for (int k = 1; k < limit; ++k)
+            blendLevel[k] = -0.12f;
+    }
+
+    // Pan, pitch, brightness, then the filter over the whole row, then blur: each pass runs four
+    // partials at a time with the same arithmetic, partial by partial, as one loop would.
+    const float* lfo = PartialLfos[v].value;
+    float* levelMemory = LevelMemory[v];
+    float* pitchMemory = PitchMemory[v];
+    float* partialPitch = voice.PartialPitch;
+    float* partialPan = voice.PartialPan;
+    alignas(16) float level[kEnginePartials];
+    alignas(16) float absolute[kEnginePartials];
+    const bool sparse = n < 16;
+    const float voicePitch = voice.Pitch;
+    fvec::ForEach(1, n, [&]<typename V>(int k) {
+        const V pitch = fvec::Load<V>(blendPitch + k);
+        // High partials (above 1.6 octaves over the reference, by last block's pitch) and all
+        // partials of a sparse voice take their pan from the partial LFOs.
+        const V lfoPan = fvec::Load<V>(lfo + k);
+        V pan = fvec::Load<V>(blendPan + k);
+        pan = sparse
+                  ? lfoPan
+                  : fvec::Select(fvec::Load<V>(partialPitch + k) > fvec::Set<V>(0.1f), lfoPan, pan);
+        fvec::Store(partialPan + k, pan * fvec::Set<V>(0.5f));
+        fvec::Store(partialPitch + k, pitch);
+        fvec::Store(level + k, fvec::Set<V>(tilt) * pitch + fvec::Set<V>(offset) +
+                                   fvec::Load<V>(blendLevel + k));
+        fvec::Store(absolute + k, fvec::Set<V>(voicePitch) + pitch);
+    });
+    filter.Partials(level, absolute, 1, n);
+    fvec::ForEach(1, n, [&]<typename V>(int k) {
+        const V memory = fvec::Load<V>(levelMemory + k);
+        const V blurred = memory + (fvec::Load<V>(level + k) - memory) * fvec::Set<V>(blurLevel);
+        fvec::Store(levelMemory + k, blurred);
+        fvec::Store(voice.PartialLevel + k, blurred);
+        const V pitchBefore = fvec::Load<V>(pitchMemory + k);
+        const V pitch =
+            pitchBefore + (fvec::Load<V>(partialPitch + k) - pitchBefore) * fvec::Set<V>(blurPitch);
+        fvec::Store(pitchMemory + k, pitch);
+        fvec::Store(partialPitch + k, pitch);
+    });
+}
+
+void CEngine::ShapePartials(int v, int n, const CResynator::PlaybackPosition& at, bool rows,
+                            float tilt, float offset, float blurLevel, float blurPitch, int band,
+                            const CSpectralFilter& filter)
+{
+    VoiceRecord& voice = Data.Voices[v];
+    const int p = Data.VoicePart[v];
+    const CResynator& d = DataSets[p];
+    CMultiLFO& lfo = PartialLfos[v];
+    float depth = Data.ValueRow[p][kParamPartialDepth].f;
+    // The partial LFO bank's own limits; slot 0 is advanced here, the rest in the pass.
+    lfo.Process(1, depth);
+    if (depth > 1.0f)
+        depth = 1.0f;
+    else if (!(depth >= -1.0f))
+        depth = -1.0f;
+
+    PartialShaping in;
+    in.LfoPhase = lfo.phase;
+    in.LfoRate = lfo.rate;
+    in.LfoValue = lfo.value;
+    in.LfoDepth = depth;
+    in.Stretch = d.GetStretchOffsets();
+    in.BasePitch = d.GetBasePitches();
+    in.AboveLevel = -1.0f;
+    if (rows) {
+        const int count = n < CResynator::kPlayedSlots ? n : CResynator::kPlayedSlots;
+        if (d.HasData() && d.GetLevelRow(at.frameA) != nullptr &&
+            d.GetLevelRow(at.frameB) != nullptr) {
+            in.Rows = true;
+            in.Held = std::max(1, std::min(count, static_cast<int>(d.GetPartialCount())));
+            in.PitchA = d.GetPitchRow(at.frameA);
+            in.PitchB = d.GetPitchRow(at.frameB);
+            in.LevelA = d.GetLevelRow(at.frameA);
+            in.LevelB = d.GetLevelRow(at.frameB);
+            in.PanA = d.GetPanRow(at.frameA);
+            in.PanB = d.GetPanRow(at.frameB);
+            in.W0 = at.w0;
+            in.W1 = at.w1;
+            in.Fundamental = d.GetFundamentalOffset();
+        } else {
+            in.AboveLevel = CResynator::kNoDataLevel;
+        }
+    }
+    in.PartialPitch = voice.PartialPitch;
+    in.PartialLevel = voice.PartialLevel;
+    in.PartialPan = voice.PartialPan;
+    in.LevelMemory = LevelMemory[v];
+    in.PitchMemory = PitchMemory[v];
+    in.Count = n;
+    in.Sparse = n < 16;
+    in.VoicePitch = voice.Pitch;
+    in.Tilt = tilt;
+    in.Offset = offset;
+    in.BlurLevel = blurLevel;
+    in.BlurPitch = blurPitch;
+    in.Filter = band;
+    in.Cutoff = filter.Cutoff();
+    in.Width = filter.Width();
+    in.Resonance = filter.Resonance();
+    in.Slope = filter.Slope();
+    ShapeVoicePartials(KernelPath, in);
 }

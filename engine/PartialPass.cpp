@@ -1,7 +1,8 @@
 // The partial passes on the portable, AVX2 and AVX-512 paths, chosen at run time as the
 // oscillator kernel chooses its own.
 //
-// No fused multiply-adds here: every path rounds each step as the plain float code does.
+// No fused multiply-adds here: every path rounds each step as the plain float code does, in the
+// rounding mode the caller has set (the resynthesis stage runs with truncation).
 #include "engine/PartialPass.h"
 
 #include <cstdint>
@@ -44,9 +45,12 @@ struct Ops
     static V Add(V a, V b) { return a + b; }
     static V Sub(V a, V b) { return a - b; }
     static V Mul(V a, V b) { return a * b; }
+    static V Div(V a, V b) { return a / b; }
+    static V Abs(V a) { return reinterpret_cast<V>(reinterpret_cast<I>(a) & SetInt1(0x7FFFFFFF)); }
     static M Gt(V a, V b) { return a > b; }
     static M Lt(V a, V b) { return a < b; }
     static M Ge(V a, V b) { return a >= b; }
+    static M Le(V a, V b) { return a <= b; }
     static M And(M a, M b) { return a & b; }
     static M Or(M a, M b) { return a | b; }
     static M Not(M a) { return ~a; }
@@ -153,9 +157,15 @@ struct Ops
     static V Add(V a, V b) { return _mm256_add_ps(a, b); }
     static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
     static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
+    static V Div(V a, V b) { return _mm256_div_ps(a, b); }
+    static V Abs(V a)
+    {
+        return _mm256_and_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
+    }
     static M Gt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
     static M Lt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     static M Ge(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
+    static M Le(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     static M And(M a, M b) { return _mm256_and_ps(a, b); }
     static M Or(M a, M b) { return _mm256_or_ps(a, b); }
     static M Not(M a) { return _mm256_xor_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(-1))); }
@@ -230,9 +240,16 @@ struct Ops
     static V Add(V a, V b) { return _mm512_add_ps(a, b); }
     static V Sub(V a, V b) { return _mm512_sub_ps(a, b); }
     static V Mul(V a, V b) { return _mm512_mul_ps(a, b); }
+    static V Div(V a, V b) { return _mm512_div_ps(a, b); }
+    static V Abs(V a)
+    {
+        return _mm512_castsi512_ps(
+            _mm512_and_epi32(_mm512_castps_si512(a), _mm512_set1_epi32(0x7FFFFFFF)));
+    }
     static M Gt(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GT_OQ); }
     static M Lt(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LT_OQ); }
     static M Ge(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_GE_OQ); }
+    static M Le(V a, V b) { return _mm512_cmp_ps_mask(a, b, _CMP_LE_OQ); }
     static M And(M a, M b) { return static_cast<M>(a & b); }
     static M Or(M a, M b) { return static_cast<M>(a | b); }
     static M Not(M a) { return static_cast<M>(~a); }
@@ -275,6 +292,23 @@ struct Ops
 #endif
 #endif
 } // namespace
+
+void ShapeVoicePartials(EKernelPath path, const PartialShaping& in)
+{
+    switch (path) {
+#if defined(TESSARAN_PARTIALS_X86)
+    case EKernelPath::Vector16:
+        if (KernelPathAvailable(EKernelPath::Vector16))
+            return partials_avx512::ShapePartials(in);
+        [[fallthrough]];
+    case EKernelPath::Vector8:
+        if (KernelPathAvailable(EKernelPath::Vector8))
+            return partials_avx2::ShapePartials(in);
+        [[fallthrough]];
+#endif
+    default: return partials_portable::ShapePartials(in);
+    }
+}
 
 int ListVoicePartials(EKernelPath path, const PartialListing& in, const ListTarget& out)
 {

@@ -1,5 +1,6 @@
-// The per-voice pass over a voice's partials that lists them for the oscillator kernel, on the
-// kernel's vector paths (portable four lanes, AVX2, AVX-512), chosen at run time.
+// The per-voice passes over a voice's partials: the one that shapes them (frame rows, partial
+// LFOs, brightness, band filter, blur) and the one that lists them for the oscillator kernel, on
+// the kernel's vector paths (portable four lanes, AVX2, AVX-512), chosen at run time.
 //
 // Audio thread; nothing here allocates. Every path does the same IEEE operations per partial as
 // the plain float code (no fused multiply-adds, no reassociation), so all paths give the same bits
@@ -10,6 +11,60 @@
 #include "engine/TLBase.h"
 
 #include <cstdint>
+
+// One voice's partials 1 .. Count - 1 of a block, as the resynthesis stage shapes them.
+struct PartialShaping
+{
+    // The voice's partial LFO bank, advanced here for partials 1 .. Count - 1; Depth in -1..1.
+    float* LfoPhase = nullptr;
+    const float* LfoRate = nullptr;
+    float* LfoValue = nullptr;
+    float LfoDepth = 0.0f;
+
+    // Partials below Held read the frame rows A and B with weights W0, W1 (pitch = stretch +
+    // fundamental + the rows' blend). Those from Held on sit at stretch + fundamental + base
+    // pitch, level AboveLevel, pan 0; without rows (Rows false, Held 1) at base pitch + stretch.
+    bool Rows = false;
+    int Held = 1;
+    const float* PitchA = nullptr;
+    const float* PitchB = nullptr;
+    const float* LevelA = nullptr;
+    const float* LevelB = nullptr;
+    const float* PanA = nullptr;
+    const float* PanB = nullptr;
+    float W0 = 1.0f;
+    float W1 = 0.0f;
+    const float* Stretch = nullptr;
+    const float* BasePitch = nullptr;
+    float Fundamental = 0.0f;
+    float AboveLevel = -1.0f;
+
+    // The voice's rows: last block's pitches in, this block's pitches, levels and pans out, the
+    // blur memories read and written.
+    float* PartialPitch = nullptr;
+    float* PartialLevel = nullptr;
+    float* PartialPan = nullptr;
+    float* LevelMemory = nullptr;
+    float* PitchMemory = nullptr;
+    int Count = 0;
+    bool Sparse = false; // every partial's pan follows the partial LFOs
+    float VoicePitch = 0.0f;
+    float Tilt = 0.0f;   // brightness, level units per log-frequency unit
+    float Offset = 0.0f; // brightness pivot and the common cut
+    float BlurLevel = 1.0f;
+    float BlurPitch = 1.0f;
+
+    // The band filter: 0 low-pass, 1 high-pass, 4 antiresonance, -1 none.
+    int Filter = -1;
+    float Cutoff = 0.0f;
+    float Width = 0.0f;
+    float Resonance = 0.0f;
+    float Slope = 0.0f;
+};
+
+// Shapes partials 1 .. Count - 1 of a voice; the caller runs the filter types this pass does not
+// take (combs, ripple, inverse, analog, pole-zero) partial by partial instead.
+void ShapeVoicePartials(EKernelPath path, const PartialShaping& in);
 
 // One voice's partials 1 .. Last, copy 0 only, as the list builder's common case takes them (one
 // copy per partial, no Lock, and room in the list for every partial).

@@ -3,10 +3,141 @@
 // guard: every inclusion makes the path of its own namespace.
 //
 // Ops provides: V (floats), M (lane mask), I (32-bit integers), W (lanes), Set1, SetInt1,
-// LoadN/StoreN (the first n lanes; the rest read as 0 and are left alone), Add, Sub, Mul, Gt, Lt,
-// Ge, And, Or, Not, Select(m, ifTrue, ifFalse), Trunc (towards zero), FirstN, Iota (k, k + 1, ...
+// LoadN/StoreN (the first n lanes; the rest read as 0 and are left alone), Add, Sub, Mul, Div,
+// Abs, Gt, Lt, Ge, Le, And, Or, Not, Select(m, ifTrue, ifFalse), Trunc (towards zero), FirstN, Iota (k, k + 1, ...
 // as integers), GreaterInt, Curve (a piecewise-linear table at grid positions), Compress (the
 // lanes of a mask moved to the front, in order), CompressInt, StoreIntsN, Count (lanes set).
+
+// The band filters' level change, lane by lane as CSpectralFilter computes it: (1 - x / D) as the
+// ramp across the width, the test of D made once.
+inline Ops::V BandRamp(Ops::V x, Ops::V width, bool positive)
+{
+    return positive ? Ops::Div(x, width) : Ops::Set1(0.0f);
+}
+
+inline Ops::V BandFilter(const PartialShaping& in, Ops::V L, Ops::V M)
+{
+    using V = Ops::V;
+    const float N = in.Cutoff;
+    const float D = in.Width;
+    const bool positive = D > 0.0f;
+    const V b = Ops::Set1(in.Resonance);
+    const V one = Ops::Set1(1.0f);
+    const V width = Ops::Set1(D);
+    const V above = Ops::Set1(N + D);
+    V r;
+    if (in.Filter == 1) { // high-pass
+        r = Ops::Select(Ops::Ge(M, Ops::Set1(N)),
+                        Ops::Sub(L, Ops::Mul(Ops::Sub(one, BandRamp(Ops::Abs(Ops::Sub(above, M)),
+                                                                    width, positive)),
+                                             b)),
+                        Ops::Sub(L, Ops::Mul(Ops::Sub(Ops::Set1(N), M), Ops::Set1(in.Slope))));
+        r = Ops::Select(Ops::Gt(M, above), Ops::Sub(L, b), r);
+    } else { // low-pass, antiresonance
+        const V below = Ops::Set1(N - D);
+        const V ramp = in.Filter == 4 ? BandRamp(Ops::Sub(M, above), width, positive)
+                                      : BandRamp(Ops::Sub(above, M), width, positive);
+        const V inside = Ops::Sub(L, Ops::Mul(Ops::Sub(one, ramp), b));
+        r = Ops::Select(
+            Ops::Le(M, above), inside,
+            Ops::Sub(L, Ops::Add(Ops::Mul(Ops::Sub(M, above), Ops::Set1(in.Slope)), b)));
+        r = Ops::Select(
+            Ops::Lt(M, Ops::Set1(N)),
+            Ops::Sub(L, Ops::Mul(Ops::Sub(one, BandRamp(Ops::Sub(M, below), width, positive)), b)),
+            r);
+        r = Ops::Select(Ops::Lt(M, below), Ops::Sub(L, b), r);
+    }
+    return Ops::Add(r, Ops::Mul(Ops::Set1(0.24f), b));
+}
+
+// The resynthesis stage's partials of one voice, W at a time.
+inline void ShapePartials(const PartialShaping& in)
+{
+    using V = Ops::V;
+    using M = Ops::M;
+    constexpr int W = Ops::W;
+    const V one = Ops::Set1(1.0f);
+    const V half = Ops::Set1(0.5f);
+    const V four = Ops::Set1(4.0f);
+    const V depth = Ops::Set1(in.LfoDepth);
+    const V w0 = Ops::Set1(in.W0);
+    const V w1 = Ops::Set1(in.W1);
+    const V fundamental = Ops::Set1(in.Fundamental);
+    const V aboveLevel = Ops::Set1(in.AboveLevel);
+    const V voicePitch = Ops::Set1(in.VoicePitch);
+    const V tilt = Ops::Set1(in.Tilt);
+    const V offset = Ops::Set1(in.Offset);
+    const V blurLevel = Ops::Set1(in.BlurLevel);
+    const V blurPitch = Ops::Set1(in.BlurPitch);
+    const V lfoPitch = Ops::Set1(0.1f);
+    const bool filtered = in.Filter == 0 || in.Filter == 1 || in.Filter == 4;
+
+    for (int k = 1; k < in.Count; k += W) {
+        const int n = in.Count - k < W ? in.Count - k : W;
+
+        // The partial LFOs: a triangle from -1 at phase 0 to +1 at phase 0.5, times the depth.
+        V phase = Ops::Add(Ops::LoadN(in.LfoPhase + k, n), Ops::LoadN(in.LfoRate + k, n));
+        phase = Ops::Select(Ops::Gt(phase, one), Ops::Sub(phase, one), phase);
+        Ops::StoreN(in.LfoPhase + k, phase, n);
+        const V lfo = Ops::Mul(
+            Ops::Sub(Ops::Mul(Ops::Select(Ops::Gt(phase, half), Ops::Sub(one, phase), phase), four),
+                     one),
+            depth);
+        Ops::StoreN(in.LfoValue + k, lfo, n);
+
+        // The frame rows' blend, or the slots above the rows.
+        const V stretch = Ops::LoadN(in.Stretch + k, n);
+        const V base = Ops::LoadN(in.BasePitch + k, n);
+        V pitch, level, pan;
+        if (in.Rows) {
+            const V from = Ops::Add(stretch, fundamental);
+            const int r = in.Held - k < 0 ? 0 : (in.Held - k < n ? in.Held - k : n);
+            pitch = Ops::Add(from, base);
+            level = aboveLevel;
+            pan = Ops::Set1(0.0f);
+            if (r > 0) {
+                const M rows = Ops::FirstN(r);
+                pitch =
+                    Ops::Select(rows,
+                                Ops::Add(Ops::Add(from, Ops::Mul(w0, Ops::LoadN(in.PitchA + k, r))),
+                                         Ops::Mul(w1, Ops::LoadN(in.PitchB + k, r))),
+                                pitch);
+                level = Ops::Select(rows,
+                                    Ops::Add(Ops::Mul(w0, Ops::LoadN(in.LevelA + k, r)),
+                                             Ops::Mul(w1, Ops::LoadN(in.LevelB + k, r))),
+                                    level);
+                pan = Ops::Select(rows,
+                                  Ops::Add(Ops::Mul(w0, Ops::LoadN(in.PanA + k, r)),
+                                           Ops::Mul(w1, Ops::LoadN(in.PanB + k, r))),
+                                  pan);
+            }
+        } else {
+            pitch = Ops::Add(base, stretch);
+            level = aboveLevel;
+            pan = Ops::Set1(0.0f);
+        }
+
+        // High partials (above 1.6 octaves over the reference, by last block's pitch) and all
+        // partials of a sparse voice take their pan from the partial LFOs.
+        pan = in.Sparse
+                  ? lfo
+                  : Ops::Select(Ops::Gt(Ops::LoadN(in.PartialPitch + k, n), lfoPitch), lfo, pan);
+        Ops::StoreN(in.PartialPan + k, Ops::Mul(pan, half), n);
+        level = Ops::Add(Ops::Add(Ops::Mul(tilt, pitch), offset), level);
+        if (filtered)
+            level = BandFilter(in, level, Ops::Add(voicePitch, pitch));
+
+        // Blur; the first block of a note takes the new values at once (factors 1).
+        const V levelBefore = Ops::LoadN(in.LevelMemory + k, n);
+        const V blurred = Ops::Add(levelBefore, Ops::Mul(Ops::Sub(level, levelBefore), blurLevel));
+        Ops::StoreN(in.LevelMemory + k, blurred, n);
+        Ops::StoreN(in.PartialLevel + k, blurred, n);
+        const V pitchBefore = Ops::LoadN(in.PitchMemory + k, n);
+        const V glided = Ops::Add(pitchBefore, Ops::Mul(Ops::Sub(pitch, pitchBefore), blurPitch));
+        Ops::StoreN(in.PitchMemory + k, glided, n);
+        Ops::StoreN(in.PartialPitch + k, glided, n);
+    }
+}
 
 // The list builder's common case over one voice, W partials at a time.
 inline int ListPartials(const PartialListing& in, const ListTarget& out)

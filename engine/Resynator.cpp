@@ -27,8 +27,6 @@ constexpr double kReferenceBaseHz = 0.3364;
 const double kReferenceOffset = std::log2(0.9998326778628118) / 16.0;
 
 constexpr float kSilence = -1.0f;
-// Level given to every slot of a data set without data during playback.
-constexpr float kNoDataLevel = -0.9f;
 // Bands of the spectral envelopes start at lf 0.375 and are two semitones wide.
 constexpr double kBandStart = 0.375;
 constexpr double kBandsPerLf = 96.0;

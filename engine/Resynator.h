@@ -68,8 +68,10 @@ class CResynator
 public:
     static constexpr int kMaxPartials = 512; // slots per frame, slot 0 included and unused
     static constexpr int kPlayedSlots = 511; // slots 1..510 are rendered
-    static constexpr int kBands = 60;        // bands of the spectral envelopes
-    static constexpr int kNameSize = 128;    // name buffer, at most 127 characters
+    // Level given to every slot of a data set without data during playback.
+    static constexpr float kNoDataLevel = -0.9f;
+    static constexpr int kBands = 60;     // bands of the spectral envelopes
+    static constexpr int kNameSize = 128; // name buffer, at most 127 characters
     static constexpr int kDefaultFFTSize = 512;
     // Limits a file's counts must keep before anything is allocated.
     static constexpr int kMaxFFTSize = 16384;

@@ -72,6 +72,8 @@ public:
     int32_t Type() const { return mType; }
     float Cutoff() const { return mCutoff; }
     float Width() const { return mWidth; }
+    float Resonance() const { return mResonance; }
+    float Slope() const { return mSlope; }
     float Norm() const { return mNorm; }
     bool HasPoleZero() const { return mPairs > 0 && mNorm > kNoNorm; }
 

@@ -133,3 +133,55 @@ TEST(PartialPass, EveryVectorPathMatchesThePortablePath)
         }
     }
 }
+
+// A pole-zero filter without pairs changes nothing, as no filter does, but its partials take the
+// partial-by-partial path: the vector pass of every path gives the same partial rows, blur
+// memories, partial LFOs and list as that path, over notes, blur and a moving play position.
+TEST(PartialPass, VectorPassEqualsThePartialByPartialPath)
+{
+    for (EKernelPath path : {EKernelPath::Vector4, EKernelPath::Vector8, EKernelPath::Vector16}) {
+        if (!KernelPathAvailable(path))
+            continue;
+        SCOPED_TRACE(PathLabel(path));
+        auto plainEngine = MakeOscEngine();
+        auto passEngine = MakeOscEngine();
+        CEngine& a = *plainEngine;
+        CEngine& b = *passEngine;
+        for (CEngine* e : {&a, &b}) {
+            e->KernelPath = path;
+            SetSlotInt(*e, 149, e == &a ? 8 : 100);
+            SetSlotInt(*e, 218, 0); // no pole-zero pairs
+            SetSlotInt(*e, 45, 300);
+            SetSlot(*e, 1, 0.3f);   // brightness
+            SetSlot(*e, 63, 0.5f);  // blur of pitches
+            SetSlot(*e, 64, 0.3f);  // blur of levels
+            SetSlot(*e, 116, 0.7f); // partial LFO depth
+            MakeHarmonicDataSet(e->DataSets[0], 110.0f, 8, 0.01f, SpreadAmplitude, SpreadPan);
+            for (int v = 0; v < 4; ++v)
+                StartNote(*e, v, 40 + 9 * v);
+        }
+        float outA[2 * kBlock], outB[2 * kBlock];
+        for (int block = 0; block < 12; ++block) {
+            SCOPED_TRACE("block " + std::to_string(block));
+            a.ControlUpdate();
+            b.ControlUpdate();
+            for (int v = 0; v < 4; ++v) {
+                SCOPED_TRACE("voice " + std::to_string(v));
+                const VoiceRecord& x = a.Data.Voices[v];
+                const VoiceRecord& y = b.Data.Voices[v];
+                EXPECT_TRUE(SameBits(x.PartialLevel, y.PartialLevel, sizeof(x.PartialLevel)));
+                EXPECT_TRUE(SameBits(x.PartialPitch, y.PartialPitch, sizeof(x.PartialPitch)));
+                EXPECT_TRUE(SameBits(x.PartialPan, y.PartialPan, sizeof(x.PartialPan)));
+                EXPECT_TRUE(SameBits(a.LevelMemory[v], b.LevelMemory[v], sizeof(a.LevelMemory[v])));
+                EXPECT_TRUE(SameBits(a.PitchMemory[v], b.PitchMemory[v], sizeof(a.PitchMemory[v])));
+                EXPECT_TRUE(SameBits(&a.PartialLfos[v].value, &b.PartialLfos[v].value,
+                                     sizeof(a.PartialLfos[v].value)));
+                EXPECT_TRUE(SameBits(&a.PartialLfos[v].phase, &b.PartialLfos[v].phase,
+                                     sizeof(a.PartialLfos[v].phase)));
+            }
+            a.Render(outA);
+            b.Render(outB);
+            EXPECT_TRUE(SameBits(outA, outB, sizeof(outA)));
+        }
+    }
+}
