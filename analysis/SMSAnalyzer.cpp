@@ -506,6 +506,16 @@ float CSMSAnalyzer::LogRatio(double a, double b) const
     return static_cast<float>(std::clamp(0.5 * std::log(b / a), -1.0, 1.0));
 }
 
+namespace {
+// lround for the non-negative bin positions of the tracker: the nearest whole bin, halves up,
+// without a call into the maths library for every track of every block.
+int NearestBin(double x)
+{
+    const auto whole = static_cast<long>(x);
+    return static_cast<int>(x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole);
+}
+} // namespace
+
 void CSMSAnalyzer::PickPeaks()
 {
     const int n = mHqWindow;
@@ -515,6 +525,7 @@ void CSMSAnalyzer::PickPeaks()
     const double* mag = mHqMag.data();
     mTracks.SetRms(frame, static_cast<float>(mBlockRms));
     std::fill(mPeakFlag.begin(), mPeakFlag.end(), 0);
+    mPeakBins.clear();
     for (int i = 2; i <= half - 2; ++i) {
         const double m = mag[i];
         const double l = mag[i - 1];
@@ -527,7 +538,19 @@ void CSMSAnalyzer::PickPeaks()
         mPeakFreq[b] = static_cast<float>((i + delta) * rate / n);
         mPeakMag[b] = static_cast<float>(m);
         mPeakPan[b] = LogRatio(mHqMagLeft[b], mHqSecond[b]);
+        mPeakBins.push_back(i);
     }
+    // The first peak at or above each bin: a track looks at the few peaks within its reach
+    // instead of every bin there.
+    {
+        std::size_t p = 0;
+        for (int i = 0; i < half; ++i) {
+            while (p < mPeakBins.size() && mPeakBins[p] < i)
+                ++p;
+            mFirstPeakFrom[static_cast<size_t>(i)] = static_cast<int>(p);
+        }
+    }
+    const int peaks = static_cast<int>(mPeakBins.size());
 
     // Continuations: flag 1 is a free peak, 2 a taken one.
     for (CPartialList* t = mTracks.NextNew(); t != nullptr; t = t->NextNew()) {
@@ -535,10 +558,18 @@ void CSMSAnalyzer::PickPeaks()
         const double a = t->lastAmp;
         if (!(f > 0.0 && a > 1e-7))
             continue;
-        const int centre = static_cast<int>(std::lround(n * f / rate));
+        const int centre = NearestBin(n * f / rate);
+        const int from = std::max(centre - 10, 0);
+        const int to = std::min(centre + 10, half - 1);
+        if (from > to)
+            continue;
         int best = -1;
         double bestCost = 0.0;
-        for (int i = std::max(centre - 10, 0); i <= std::min(centre + 10, half - 1); ++i) {
+        // The free peaks within ten bins, lowest first: the lowest of equal costs wins.
+        for (int p = mFirstPeakFrom[static_cast<size_t>(from)]; p < peaks; ++p) {
+            const int i = mPeakBins[static_cast<size_t>(p)];
+            if (i > to)
+                break;
             const size_t b = static_cast<size_t>(i);
             if (mPeakFlag[b] != 1)
                 continue;
@@ -556,7 +587,7 @@ void CSMSAnalyzer::PickPeaks()
             mPeakFlag[b] = 2;
         }
     }
-    for (int i = 0; i < half; ++i) {
+    for (const int i : mPeakBins) {
         const size_t b = static_cast<size_t>(i);
         if (mPeakFlag[b] == 1) {
             mTracks.NewTrack(mPeakFreq[b], mPeakMag[b], mPeakPan[b]);
@@ -567,8 +598,8 @@ void CSMSAnalyzer::PickPeaks()
     for (CPartialList* t = mTracks.NextNew(); t != nullptr; t = t->NextNew()) {
         if (t->lastFrame != frame - 1)
             continue;
-        const int bin =
-            std::clamp(static_cast<int>(std::lround(n * t->lastFreq / rate)), 0, half - 1);
+        const double at = n * t->lastFreq / rate;
+        const int bin = at > 0.0 ? std::min(NearestBin(at), half - 1) : 0;
         const size_t b = static_cast<size_t>(bin);
         t->AddPoint(t->lastFreq, static_cast<float>(mag[b]), LogRatio(mHqMagLeft[b], mHqSecond[b]),
                     false);

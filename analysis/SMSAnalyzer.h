@@ -224,6 +224,10 @@ private:
     std::vector<float> mPeakFreq = std::vector<float>(kMaxWindow / 2);
     std::vector<float> mPeakMag = std::vector<float>(kMaxWindow / 2);
     std::vector<float> mPeakPan = std::vector<float>(kMaxWindow / 2);
+    // The block's peak bins in ascending order, and per bin the position in it of the first
+    // peak at or above the bin.
+    std::vector<int> mPeakBins = std::vector<int>();
+    std::vector<int> mFirstPeakFrom = std::vector<int>(kMaxWindow / 2);
     CPartialList mTracks;
     const bool mHqPrune = false;
     const float mHqSmoothing = 3.0f;
