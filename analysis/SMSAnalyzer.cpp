@@ -377,6 +377,8 @@ bool CSMSAnalyzer::StartHQ(int framesPerSlice)
 void CSMSAnalyzer::SetHQFile(bool stereo, int sampleRate, double filePeak)
 {
     mHqStereo = stereo;
+    // A mono sound's pans are all 0 where a point was written: its tracks keep none.
+    mTracks.SetKeepsPans(stereo);
     mHqRate = sampleRate > 0 ? sampleRate : 44100;
     mHqFilePeak = filePeak;
 }

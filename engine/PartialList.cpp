@@ -35,11 +35,11 @@ float* CPartialList::TakeChunk()
             platform::FreeLargeBlock(slab, kSlabBytes);
             return nullptr;
         }
-        mSlabChunksLeft = kSlabChunks;
+        mSlabChunksLeft = SlabChunks();
         mBytes += kSlabBytes;
     }
-    float* chunk = mSlabs.back() +
-                   static_cast<std::size_t>(kSlabChunks - mSlabChunksLeft) * kChunkSize * kSeries;
+    float* chunk = mSlabs.back() + static_cast<std::size_t>(SlabChunks() - mSlabChunksLeft) *
+                                       kChunkSize * static_cast<std::size_t>(mStride);
     --mSlabChunksLeft;
     return chunk;
 }
@@ -62,6 +62,12 @@ void CPartialList::Reset()
     mBytes = 0;
 }
 
+void CPartialList::SetKeepsPans(bool keep)
+{
+    if (mNextNew == nullptr && mSlabs.empty())
+        mStride = keep ? kSeries : 2;
+}
+
 int CPartialList::TrackCount() const
 {
     int n = 0;
@@ -82,13 +88,20 @@ float CPartialList::Read(int series, int frame) const
     const float* chunk = mChunks[frame / kChunkSize];
     if (chunk == nullptr)
         return series == kPan ? 0.5f : 0.0f;
-    return chunk[(frame % kChunkSize) * kSeries + series];
+    const CPartialList* head = mHead != nullptr ? mHead : this;
+    const float* point = chunk + (frame % kChunkSize) * head->mStride;
+    if (series == kPan && head->mStride != kSeries)
+        return point[kFreq] != 0.0f ? 0.0f : 0.5f;
+    return point[series];
 }
 
 void CPartialList::Write(int series, int frame, float value)
 {
     CPartialList* head = mHead != nullptr ? mHead : this;
     if (series < 0 || series > 2 || frame < 0 || frame >= kMaxFrames || head->mOutOfMemory)
+        return;
+    // Without pans a pan is not kept.
+    if (series == kPan && head->mStride != kSeries)
         return;
     float* point = PointAt(head, frame);
     if (point != nullptr)
@@ -104,11 +117,13 @@ float* CPartialList::PointAt(CPartialList* head, int frame)
             head->mOutOfMemory = true;
             return nullptr;
         }
-        // Pans read 0.5 where nothing was written.
-        for (int i = 0; i < kChunkSize; ++i)
-            chunk[i * kSeries + kPan] = 0.5f;
+        // Pans read 0.5 where nothing was written (without pans, from the frequency 0 there:
+        // the fresh chunk needs no writing).
+        if (head->mStride == kSeries)
+            for (int i = 0; i < kChunkSize; ++i)
+                chunk[i * kSeries + kPan] = 0.5f;
     }
-    return chunk + (frame % kChunkSize) * kSeries;
+    return chunk + (frame % kChunkSize) * head->mStride;
 }
 
 void CPartialList::AddPoint(float freq, float amp, float pan, bool isMatched)
@@ -121,7 +136,8 @@ void CPartialList::AddPoint(float freq, float amp, float pan, bool isMatched)
         if (float* point = PointAt(head, frame)) {
             point[kFreq] = freq;
             point[kAmp] = amp;
-            point[kPan] = pan;
+            if (head->mStride == kSeries)
+                point[kPan] = pan;
         }
     }
     lastFreq = freq;

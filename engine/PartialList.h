@@ -24,6 +24,9 @@ public:
     static constexpr std::uint64_t kSlabBytes = std::uint64_t{2} << 20;
     static constexpr int kSlabChunks =
         static_cast<int>(kSlabBytes / (std::uint64_t{kChunkSize} * kSeries * sizeof(float)));
+    // Without pans (a mono sound) a chunk holds two values a frame.
+    static constexpr int kSlabChunksWithoutPans =
+        static_cast<int>(kSlabBytes / (std::uint64_t{kChunkSize} * 2 * sizeof(float)));
     enum Series
     {
         kFreq = 0, // Hz; the head's RMS lives here
@@ -37,8 +40,15 @@ public:
     CPartialList& operator=(const CPartialList&) = delete;
 
     // --- Head only ---
-    // Frees every track and the head's own series; frame 0, flag clear.
+    // Frees every track and the head's own series; frame 0, flag clear. The list keeps pans
+    // or not as it did.
     void Reset();
+    // Whether the tracks keep a pan series (the default) or, for a mono sound, none: every pan
+    // then reads 0 where a point was written (its frequency is not 0) and 0.5 elsewhere, as a
+    // mono analysis's pans would, in two thirds of the memory. Takes effect only on an empty
+    // list (before the first series is written or after a reset).
+    void SetKeepsPans(bool keep);
+    bool KeepsPans() const { return mStride == kSeries; }
     // A new track (inserted into the three orders) holding one matched point at the current
     // frame; null when out of memory.
     CPartialList* NewTrack(float freq, float amp, float pan);
@@ -79,10 +89,12 @@ private:
     // Head only: a zeroed chunk from the current slab (a new slab when it is used up); null
     // when out of memory. The slabs are freed together by Reset.
     float* TakeChunk();
-    // The frame's point (kSeries values) within this track's chunk, the chunk taken from the
-    // head's slab first when missing; null when out of memory. The frame must be in range.
+    // The frame's point (the head's stride of values) within this track's chunk, the chunk
+    // taken from the head's slab first when missing; null when out of memory. The frame must be
+    // in range.
     float* PointAt(CPartialList* head, int frame);
     void FreeSlabs();
+    int SlabChunks() const { return mStride == kSeries ? kSlabChunks : kSlabChunksWithoutPans; }
 
     CPartialList* mHead = nullptr; // the head owning this track (itself for the head)
     // Chunk c holds frames c * kChunkSize .. + kChunkSize - 1, kSeries values per frame.
@@ -101,4 +113,6 @@ private:
     std::vector<float*> mSlabs;
     int mSlabChunksLeft = 0;
     std::uint64_t mBytes = 0;
+    // Head only: values a frame in a chunk, kSeries with pans, 2 without.
+    int mStride = kSeries;
 };

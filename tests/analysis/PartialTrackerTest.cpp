@@ -270,6 +270,51 @@ TEST(PartialList, BytesFollowTracksAndSlabs)
     EXPECT_EQ(head.Bytes(), 0u);
 }
 
+// A list without pans (a mono sound's) reads pan 0 where a point was written and 0.5 elsewhere,
+// ignores pans written to it, and fits half as many chunks again in a slab; a list that already
+// holds series keeps the form it has.
+TEST(PartialList, WithoutPansReadsZeroWhereWrittenAndTakesLess)
+{
+    CPartialList head;
+    head.Reset();
+    head.SetKeepsPans(false);
+    EXPECT_FALSE(head.KeepsPans());
+    head.SetCurrentFrame(5);
+    CPartialList* a = head.NewTrack(440.0f, 0.25f, 0.7f);
+    head.SetCurrentFrame(6);
+    a->AddPoint(441.0f, 0.5f, -0.3f, false);
+    a->Write(CPartialList::kPan, 6, 0.9f);
+    a->Write(CPartialList::kFreq, 8, 443.0f);
+    struct Case
+    {
+        int frame;
+        float freq, amp, pan;
+    } cases[] = {{5, 440.0f, 0.25f, 0.0f}, {6, 441.0f, 0.5f, 0.0f}, {7, 0.0f, 0.0f, 0.5f},
+                 {8, 443.0f, 0.0f, 0.0f},  {4, 0.0f, 0.0f, 0.5f},   {2000, 0.0f, 0.0f, 0.5f}};
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(a->Read(CPartialList::kFreq, c.frame), c.freq) << c.frame;
+        EXPECT_FLOAT_EQ(a->Read(CPartialList::kAmp, c.frame), c.amp) << c.frame;
+        EXPECT_FLOAT_EQ(a->Read(CPartialList::kPan, c.frame), c.pan) << c.frame;
+    }
+    head.SetKeepsPans(true);
+    EXPECT_FALSE(head.KeepsPans());
+
+    // One chunk is the track's; tracks that fill the slab take one each, one more a new slab.
+    const std::uint64_t slab = CPartialList::kSlabBytes;
+    const std::uint64_t track = sizeof(CPartialList);
+    for (int i = 1; i < CPartialList::kSlabChunksWithoutPans; ++i)
+        head.NewTrack(600.0f + i, 0.1f, 0.0f);
+    EXPECT_EQ(head.Bytes(), slab + CPartialList::kSlabChunksWithoutPans * track);
+    head.NewTrack(599.0f, 0.1f, 0.0f);
+    EXPECT_EQ(head.Bytes(), 2 * slab + (CPartialList::kSlabChunksWithoutPans + 1) * track);
+    EXPECT_GT(CPartialList::kSlabChunksWithoutPans, CPartialList::kSlabChunks * 3 / 2 - 1);
+
+    head.Reset();
+    EXPECT_FALSE(head.KeepsPans());
+    head.SetKeepsPans(true);
+    EXPECT_TRUE(head.KeepsPans());
+}
+
 // The import on a hand-made list: short tracks go, gaps under 40 frames are filled, longer ones
 // stay empty, and the data set starts at the first frame from 1 on whose RMS exceeds 1e-4; the
 // title keeps its last plain component only.
