@@ -189,8 +189,22 @@ struct Ops
         inside = _mm256_blendv_ps(inside, zero, beyond);
         __m256i i = _mm256_cvttps_epi32(inside);
         i = _mm256_blendv_epi8(i, _mm256_set1_epi32(n - 1), _mm256_castps_si256(beyond));
-        const V slope = _mm256_i32gather_ps(&table->slope, i, 8);
-        const V intercept = _mm256_i32gather_ps(&table->intercept, i, 8);
+        // A segment's slope and intercept are fetched together as one 64-bit element: two
+        // gathers of four pairs, then split into slopes and intercepts.
+        const double* pairs = reinterpret_cast<const double*>(table);
+        // The masked forms, whole masks: the unmasked ones start from an undefined vector.
+        const __m256d none = _mm256_setzero_pd();
+        const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+        const __m256 low = _mm256_castpd_ps(
+            _mm256_mask_i32gather_pd(none, pairs, _mm256_castsi256_si128(i), all, 8));
+        const __m256 high = _mm256_castpd_ps(
+            _mm256_mask_i32gather_pd(none, pairs, _mm256_extracti128_si256(i, 1), all, 8));
+        // low: s0 c0 s1 c1 | s2 c2 s3 c3, high: s4 c4 s5 c5 | s6 c6 s7 c7
+        const __m256 evens = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m256 odds = _mm256_shuffle_ps(low, high, _MM_SHUFFLE(3, 1, 3, 1));
+        // evens: s0 s1 s4 s5 | s2 s3 s6 s7: the 64-bit quarters back in order
+        const V slope = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(evens), 0xD8));
+        const V intercept = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(odds), 0xD8));
         return Add(Mul(X, slope), intercept);
     }
     static __m256i Order(M m)
@@ -275,8 +289,18 @@ struct Ops
         // The masked forms, whole masks: the unmasked ones start from an undefined vector.
         __m512i i = _mm512_maskz_cvttps_epi32(inside, X);
         i = _mm512_mask_mov_epi32(i, beyond, _mm512_set1_epi32(n - 1));
-        const V slope = _mm512_mask_i32gather_ps(zero, 0xFFFF, i, &table->slope, 8);
-        const V intercept = _mm512_mask_i32gather_ps(zero, 0xFFFF, i, &table->intercept, 8);
+        // A segment's slope and intercept are fetched together as one 64-bit element: two
+        // gathers of eight pairs, then split into slopes and intercepts.
+        const __m512d none = _mm512_setzero_pd();
+        const __m512 low = _mm512_castpd_ps(_mm512_mask_i32gather_pd(
+            none, 0xFF, _mm512_maskz_extracti64x4_epi64(0xF, i, 0), table, 8));
+        const __m512 high = _mm512_castpd_ps(_mm512_mask_i32gather_pd(
+            none, 0xFF, _mm512_maskz_extracti64x4_epi64(0xF, i, 1), table, 8));
+        const __m512i even =
+            _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const V slope = _mm512_permutex2var_ps(low, even, high);
+        const V intercept =
+            _mm512_permutex2var_ps(low, _mm512_add_epi32(even, _mm512_set1_epi32(1)), high);
         return Add(Mul(X, slope), intercept);
     }
     static V Compress(M m, V v) { return _mm512_maskz_compress_ps(m, v); }

@@ -228,6 +228,19 @@ inline int ListPartials(const PartialListing& in, const ListTarget& out)
         // The listed ones into the lanes, in order. The lanes run a whole vector past the list,
         // so the compressed vectors are stored whole; the columns take only the listed count.
         const int count = Ops::Count(listed);
+        if (count == n) { // all listed, the usual case: nothing to move
+            Ops::Store(lanes.Frequency + fill, f);
+            Ops::Store(lanes.Phase + fill, phase);
+            Ops::Store(lanes.LeftGain + fill, left);
+            Ops::Store(lanes.LeftIncrement + fill, incrementLeft);
+            Ops::Store(lanes.RightGain + fill, right);
+            Ops::Store(lanes.RightIncrement + fill, incrementRight);
+            Ops::StoreIntsN(out.Slots + fill, Ops::Iota(k), count);
+            Ops::StoreIntsN(out.Voices + fill, voiceColumn, count);
+            Ops::StoreIntsN(out.Parts + fill, partColumn, count);
+            fill += count;
+            continue;
+        }
         Ops::Store(lanes.Frequency + fill, Ops::Compress(listed, f));
         Ops::Store(lanes.Phase + fill, Ops::Compress(listed, phase));
         Ops::Store(lanes.LeftGain + fill, Ops::Compress(listed, left));
