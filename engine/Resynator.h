@@ -9,59 +9,16 @@
 #include <span>
 #include <vector>
 
-// Log-frequency unit: log2(f * 131072 / 44100) / 16, so one octave is 1/16 and one semitone
-// 1/192. Frequencies at or below 0 Hz give exactly -10.
-double HzToLogFreq(double hz);
-// The frequency in Hz whose log-frequency is a + HzToLogFreq(b).
-double ShiftedFrequency(double a, double b);
-
-// Pitch of A4 (440 Hz) and one semitone in the log-frequency unit, as the engine stores them.
-constexpr double kLogFreqA4 = 0.64705709;
-constexpr double kLogFreqSemitone = 0.00520833;
-// 44100 / 131072: the frequency whose log-frequency is 0.
-constexpr double kLogFreqBaseHz = 0.336456298828125;
-
-// Level unit: decibels / 100; an amplitude at or below 0 is -1 (silence, -100 dB).
-float AmplitudeToLevel(double amplitude);
+#include "engine/LogFrequency.h"
+#include "engine/ResynatorBitmap.h"
+#include "engine/ResynatorFile.h"
+#include "engine/ResynatorPen.h"
+#include "engine/ResynatorPlayback.h"
+#include "engine/ResynatorTransform.h"
+#include "engine/ResynatorUndo.h"
+#include "engine/SpectrumFileReader.h"
 
 class OSFile;
-
-// The pen's settings, passed with every stroke call: time radius (s), frequency radius (Hz),
-// amount (-1..1) and two values that are kept and not used.
-struct PenToolSettings
-{
-    float timeRadius = 0.08f;
-    float frequencyRadius = 500.0f;
-    float amount = 0.2f;
-    float reserved[2] = {};
-};
-
-// The pen's five switches; flag 1 not 0 selects the brushes' add mode (else set mode). The
-// others are kept and not used.
-struct PenToolFlags
-{
-    std::uint8_t flag[5] = {};
-};
-
-// Sequential little-endian reader over an open file. A read that finds fewer bytes than asked
-// fills the rest with zeros, so a cut file reads as zeros from the cut on.
-class CSpectrumFileReader
-{
-public:
-    // Reads from the file's current position; Remaining() starts at the bytes left to its end.
-    explicit CSpectrumFileReader(std::FILE* file);
-
-    std::uint64_t Remaining() const { return mRemaining; }
-    void ReadBytes(std::span<std::uint8_t> out);
-    void Skip(std::uint64_t count);
-    std::uint8_t U8();
-    std::int32_t I32();
-    float F32();
-
-private:
-    std::FILE* mFile;
-    std::uint64_t mRemaining;
-};
 
 class CResynator
 {
@@ -111,17 +68,18 @@ public:
     void SetFrameLevel(float amplitude, std::int32_t frame);
     void SetResidualValue(float magnitude, int bin, std::int32_t frame);
     void ClearResidual();
-    void Normalize();
-    void NormalizeResidual();
-    void RebuildBandEnvelopes();
     void SetRootKey(int semitones);
     void SetFineTune(int cents);
     void UpdateReference();
-    void ApplyStretch(float amount);
-    void ComputeWeights();
-    void UpdatePartialBases();
-    void MakeHarmonic(CResynator* target);
-    void MakeWavetable(CResynator* target);
+    // Whole-set transformations (CResynatorTransform).
+    void Normalize() { mTransform.Normalize(); }
+    void NormalizeResidual() { mTransform.NormalizeResidual(); }
+    void RebuildBandEnvelopes() { mTransform.RebuildBandEnvelopes(); }
+    void ApplyStretch(float amount) { mTransform.ApplyStretch(amount); }
+    void ComputeWeights() { mTransform.ComputeWeights(); }
+    void UpdatePartialBases() { mTransform.UpdatePartialBases(); }
+    void MakeHarmonic(CResynator* target) { mTransform.MakeHarmonic(target); }
+    void MakeWavetable(CResynator* target) { mTransform.MakeWavetable(target); }
     // Marks the data set as holding frames (the imports call it when they are done).
     void SetHasData(bool on) { mHasData = on ? 1 : 0; }
     // Tells the view to redraw the data set (read and cleared by TakeChanged).
@@ -149,24 +107,28 @@ public:
     float GetFrameLevel(std::int32_t frame) const;
     float GetResidualValue(int bin, std::int32_t frame) const;
     float GetResidualLevel(int bin, std::int32_t frame) const;
-    float GetResidualBand(float scale, int bin, float w0, std::int32_t frameA, float w1) const;
-    float GetBandEnvelope(std::int32_t frame, float logFreq) const;
-    float GetGlobalEnvelope(float logFreq) const;
     bool TakeChanged();
 
-    // Where a voice at `seconds` reads: rows A and B blended with weights w0 and w1.
-    struct PlaybackPosition
+    // What voices read (CResynatorPlayback): no allocation, audio-thread safe.
+    using PlaybackPosition = CResynatorPlayback::PlaybackPosition;
+    float GetResidualBand(float scale, int bin, float w0, std::int32_t frameA, float w1) const
     {
-        std::int32_t frameA = 0;
-        std::int32_t frameB = 0;
-        float w0 = 1.0f;
-        float w1 = 0.0f;
-    };
-    PlaybackPosition GetPlaybackPosition(double seconds) const;
-    // Blends slots 1..count-1 (count at most 511) at a playback position into pitch (relative to
-    // the reference), level and pan; slot 0 is left alone. No allocation: audio-thread safe.
+        return mPlayback.GetResidualBand(scale, bin, w0, frameA, w1);
+    }
+    float GetBandEnvelope(std::int32_t frame, float logFreq) const
+    {
+        return mPlayback.GetBandEnvelope(frame, logFreq);
+    }
+    float GetGlobalEnvelope(float logFreq) const { return mPlayback.GetGlobalEnvelope(logFreq); }
+    PlaybackPosition GetPlaybackPosition(double seconds) const
+    {
+        return mPlayback.GetPlaybackPosition(seconds);
+    }
     void BlendFrame(const PlaybackPosition& at, float* pitch, float* level, float* pan,
-                    int count) const;
+                    int count) const
+    {
+        mPlayback.BlendFrame(at, pitch, level, pan, count);
+    }
 
     bool HasData() const { return mHasData != 0; }
     bool IsHarmonic() const { return mHarmonic != 0; }
@@ -190,30 +152,31 @@ public:
     const float* GetWeights() const { return mWeight; }
     const float* GetGlobalEnvelopeTable() const { return mGlobalEnvelope; }
 
-    // --- The .ord file body ---
-
-    // Appends the 160-byte header of the current version.
-    static void WriteHeader(std::vector<std::uint8_t>& out);
-    // Appends the current-version body (everything after the header).
-    void WriteBody(std::vector<std::uint8_t>& out) const;
-    // True when the header names a resynthesis file ("RESY" and "N" at bytes 8..12).
-    static bool AcceptHeader(std::span<const std::uint8_t> header);
-    static int HeaderVersion(std::span<const std::uint8_t> header);
-    // Body readers, the reader standing just after the header. Each checks the counts against
-    // the fixed limits and the bytes left in the file before changing anything: a body that fails
-    // is refused (false) and the data set stays as it was.
-    bool ReadCurrent(CSpectrumFileReader& in, const char* name);
-    bool ReadV200(CSpectrumFileReader& in, const char* name);
+    // --- The .ord file body (CResynatorFile) ---
+    static void WriteHeader(std::vector<std::uint8_t>& out) { CResynatorFile::WriteHeader(out); }
+    void WriteBody(std::vector<std::uint8_t>& out) const { mFile.WriteBody(out); }
+    static bool AcceptHeader(std::span<const std::uint8_t> header)
+    {
+        return CResynatorFile::AcceptHeader(header);
+    }
+    static int HeaderVersion(std::span<const std::uint8_t> header)
+    {
+        return CResynatorFile::HeaderVersion(header);
+    }
+    bool ReadCurrent(CSpectrumFileReader& in, const char* name)
+    {
+        return mFile.ReadCurrent(in, name);
+    }
+    bool ReadV200(CSpectrumFileReader& in, const char* name) { return mFile.ReadV200(in, name); }
     bool ReadV100(CSpectrumFileReader& in, const char* name, std::int32_t quads,
-                  std::int32_t partials);
+                  std::int32_t partials)
+    {
+        return mFile.ReadV100(in, name, quads, partials);
+    }
 
-    // --- Pen tools of the resynthesis view (user-interface thread) ---
-    // A stroke is BeginStroke, any number of ContinueStroke and one EndStroke, at times in seconds
-    // and frequencies in Hz. Each move applies the tool to the stretch between the previous and
-    // the new position, widened by the settings' radii; cells change in place while voices may
-    // read them. Layers: 2 partial levels (pitches for the time ramp), 3 residual, 4 pan. Tools:
-    // 1 brush in a band, 2 brush over the whole range, 3 time ramp, 4 cross ramp. Other codes
-    // edit nothing. The first pen-down after a load writes an undo snapshot.
+    // --- Pen tools of the resynthesis view (CResynatorPen, user-interface thread) ---
+    // Layers: 2 partial levels (pitches for the time ramp), 3 residual, 4 pan. Tools: 1 brush in
+    // a band, 2 brush over the whole range, 3 time ramp, 4 cross ramp. Other codes edit nothing.
     static constexpr int kLayerPartials = 2;
     static constexpr int kLayerResidual = 3;
     static constexpr int kLayerPan = 4;
@@ -222,79 +185,52 @@ public:
     static constexpr int kToolTimeRamp = 3;
     static constexpr int kToolCrossRamp = 4;
     void BeginStroke(int layer, int tool, float time, float frequency,
-                     const PenToolSettings& settings, const PenToolFlags& flags);
-    void ContinueStroke(int layer, int tool, float time, float frequency,
-                        const PenToolSettings& settings, const PenToolFlags& flags);
-    void EndStroke(int layer, int tool, float time, float frequency,
-                   const PenToolSettings& settings, const PenToolFlags& flags);
-    // One tool pass over the current segment at a stroke phase (0 first move, 1 later moves,
-    // 2 pen-up). wholeRange: 0 for tool 1, 1 for tool 2.
-    void ApplyBrush(int layer, int phase, int wholeRange);
-    void ApplyTimeRamp(int layer, int phase);
-    void ApplyCrossRamp(int layer, int phase);
-
-    // --- Bitmap import (user-interface thread) ---
-    // The bitmap open dialog, then ImportBitmap of the chosen file under its title. True when a
-    // bitmap was imported; a cancelled dialog or an unreadable file leaves the data set as it was.
-    bool OpenBitmap();
-    // Rebuilds the data set from a .bmp read as a spectrogram (columns are frames, rows 0 Hz at
-    // the bottom to half the sample rate at the top, brightness is level) on a 40 Hz harmonic grid
-    // of 511 slots; the name becomes "User\<title>.ord". False, and nothing changed, when the file
-    // is not a readable bitmap.
-    bool ImportBitmap(const char* title, OSFile& file);
-
-    // Undo snapshots "Undo\<name><nn>" of this data set: indices, writing and file removal. A
-    // name that would leave the data folder writes and removes nothing.
-    void ResetUndo();
-    void SaveUndo();
-    void DeleteUndoFiles();
-    std::int32_t GetUndoOldest() const { return mUndoOldest; }
-    std::int32_t GetUndoNext() const { return mUndoNext; }
-
-    // The pen's working state, kept between strokes.
-    struct PenStroke
+                     const PenToolSettings& settings, const PenToolFlags& flags)
     {
-        std::int32_t phase = 2; // 0 after pen-down, 1 after the first move, 2 after pen-up
-        float startFrequency = 0.0f, previousFrequency = 0.0f, currentFrequency = 0.0f;
-        float startTime = 0.0f, previousTime = 0.0f, currentTime = 0.0f;
-        float settings[5] = {};
-        float flags[5] = {};
-        std::uint8_t direction = 1; // 1 when the current time is later than the previous one
-        float segmentStartTime = 0.0f, segmentEndTime = 0.0f;
-        float segmentStartFrequency = 0.0f, segmentEndFrequency = 0.0f;
-        std::int32_t beforePhase = 0, afterPhase = 0;
-        std::int32_t firstFrame = 0, lastFrame = -1;
-        std::int32_t firstInterior = 0, lastInterior = -1;
-        float centreFrequency = 0.0f, runningTime = 0.0f;
-        float frequencyStep = 0.0f, timeStep = 0.0f;
-    };
-    const PenStroke& GetStroke() const { return mStroke; }
+        mPen.BeginStroke(layer, tool, time, frequency, settings, flags);
+    }
+    void ContinueStroke(int layer, int tool, float time, float frequency,
+                        const PenToolSettings& settings, const PenToolFlags& flags)
+    {
+        mPen.ContinueStroke(layer, tool, time, frequency, settings, flags);
+    }
+    void EndStroke(int layer, int tool, float time, float frequency,
+                   const PenToolSettings& settings, const PenToolFlags& flags)
+    {
+        mPen.EndStroke(layer, tool, time, frequency, settings, flags);
+    }
+    void ApplyBrush(int layer, int phase, int wholeRange)
+    {
+        mPen.ApplyBrush(layer, phase, wholeRange);
+    }
+    void ApplyTimeRamp(int layer, int phase) { mPen.ApplyTimeRamp(layer, phase); }
+    void ApplyCrossRamp(int layer, int phase) { mPen.ApplyCrossRamp(layer, phase); }
+    using PenStroke = CResynatorPen::PenStroke;
+    const PenStroke& GetStroke() const { return mPen.GetStroke(); }
+
+    // --- Bitmap import (CResynatorBitmap, user-interface thread) ---
+    bool OpenBitmap() { return mBitmap.OpenBitmap(); }
+    bool ImportBitmap(const char* title, OSFile& file) { return mBitmap.ImportBitmap(title, file); }
+
+    // --- Undo snapshots "Undo\<name><nn>" (CResynatorUndo) ---
+    void ResetUndo() { mUndo.ResetUndo(); }
+    void SaveUndo() { mUndo.SaveUndo(); }
+    void DeleteUndoFiles() { mUndo.DeleteUndoFiles(); }
+    std::int32_t GetUndoOldest() const { return mUndo.GetUndoOldest(); }
+    std::int32_t GetUndoNext() const { return mUndo.GetUndoNext(); }
 
 private:
-    struct BodyCounts;
-    void StoreStrokeInput(float time, float frequency, const PenToolSettings& settings,
-                          const PenToolFlags& flags);
-    void RunTool(int layer, int tool, int phase);
-    bool PrepareSegment();
-    bool TakesPart(std::int32_t frame, int phase) const;
-    bool InBand(double frequency, double centre) const;
-    double BrushWeight(std::int32_t frame, double frequency, double centre, double running,
-                       bool pan) const;
-    void BrushLevel(int phase, int wholeRange);
-    void BrushResidual(int phase, int wholeRange);
-    void BrushPan(int phase, int wholeRange);
-    void TimeRampPitch(int phase);
-    void TimeRampResidual(int phase);
-    void TimeRampPan(int phase);
-    void CrossRampLevel(int phase);
-    void CrossRampResidual(int phase);
-    void CrossRampPan(int phase);
-    void RampPartialCellsAlongStroke(int phase, float* layer, bool clampToPan);
-    bool ReadBody(CSpectrumFileReader& in, const char* name, const BodyCounts& counts);
+    // The collaborators work on the data set's fields directly.
+    friend class CResynatorFile;
+    friend class CResynatorPen;
+    friend class CResynatorBitmap;
+    friend class CResynatorPlayback;
+    friend class CResynatorTransform;
+    friend class CResynatorUndo;
+
     void InitSlotDefaults();
     void FreeLayers();
     void AllocateLayers(std::int32_t frames, std::int32_t partials);
-    void ReadSlotTables(CSpectrumFileReader& in);
     bool InFrame(std::int32_t frame) const { return frame >= 0 && frame < mFrameCount; }
     bool InSlot(int slot) const { return slot >= 0 && slot < mPartialCount; }
     std::size_t Cell(std::int32_t frame, int slot) const
@@ -303,7 +239,6 @@ private:
                static_cast<std::size_t>(slot);
     }
     int ResidualRowLength() const { return mFftSize / 2; }
-    void Transform(CResynator* target, bool wavetable);
 
     // Scalars.
     std::uint8_t mHasData = 0;
@@ -343,9 +278,10 @@ private:
     float mCachedFundamental = -1.0f; // invalid until Allocate, Clear or a frequency read
     float mCachedFundamentalLf = 0.0f;
 
-    PenStroke mStroke;
-
-    // Undo ring indices, 0..99.
-    std::int32_t mUndoOldest = 0;
-    std::int32_t mUndoNext = 0;
+    CResynatorFile mFile{*this};
+    CResynatorPen mPen{*this};
+    CResynatorBitmap mBitmap{*this};
+    CResynatorPlayback mPlayback{*this};
+    CResynatorTransform mTransform{*this};
+    CResynatorUndo mUndo{*this};
 };

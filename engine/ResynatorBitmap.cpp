@@ -1,4 +1,6 @@
 // Bitmap import: any .bmp read as a spectrogram into a data set.
+#include "engine/ResynatorBitmap.h"
+
 #include "engine/Resynator.h"
 
 #include "common/gfx/GLBitmap.h"
@@ -21,7 +23,9 @@ constexpr double kResidualFloorDb = -120.0;
 
 } // namespace
 
-bool CResynator::OpenBitmap()
+CResynatorBitmap::CResynatorBitmap(CResynator& set) : mSet(set) { }
+
+bool CResynatorBitmap::OpenBitmap()
 {
     std::string title, path;
     if (!SharedDlgFile().OpenBitmap(title, path))
@@ -34,7 +38,7 @@ bool CResynator::OpenBitmap()
     return imported;
 }
 
-bool CResynator::ImportBitmap(const char* title, OSFile& file)
+bool CResynatorBitmap::ImportBitmap(const char* title, OSFile& file)
 {
     CGLBitmap bitmap;
     if (!bitmap.ReadBMP(file))
@@ -45,18 +49,18 @@ bool CResynator::ImportBitmap(const char* title, OSFile& file)
         return false;
 
     // Frame duration and sample rate stay those of the data set.
-    const std::string keepName(mName);
-    Allocate(width, kSlots, kGridHz, mFrameDuration, keepName.c_str());
-    mHarmonic = 0;
+    const std::string keepName(mSet.mName);
+    mSet.Allocate(width, kSlots, kGridHz, mSet.mFrameDuration, keepName.c_str());
+    mSet.mHarmonic = 0;
     for (int h = 1; h < kSlots; ++h)
-        InitPartial(h);
+        mSet.InitPartial(h);
 
-    const double rate = mSampleRate > 0.0f ? mSampleRate : 44000.0;
-    const int bins = std::min(kBitmapResidualBins, ResidualRowLength());
+    const double rate = mSet.mSampleRate > 0.0f ? mSet.mSampleRate : 44000.0;
+    const int bins = std::min(kBitmapResidualBins, mSet.ResidualRowLength());
     double sum[kSlots] = {};
     std::int32_t points[kSlots] = {};
     for (std::int32_t j = 0; j < width; ++j) {
-        mFrameLevel[j] = 0.0f;
+        mSet.mFrameLevel[j] = 0.0f;
         double accumulator[kBitmapResidualBins];
         std::fill_n(accumulator, kBitmapResidualBins, kResidualFloorDb);
         // A picture one column wide reads that column (j / (width - 1) would be 0 / 0).
@@ -67,27 +71,27 @@ bool CResynator::ImportBitmap(const char* title, OSFile& file)
             const float v = static_cast<float>(1.0 - 2.0 * f / rate);
             const double b = bitmap.GetBrightness(u, v);
             const double db = (1.0 - b) * -100.0; // white 0 dB, black -100 dB
-            SetPartialPoint(static_cast<float>(f), static_cast<float>(db), 0.0f, h, j);
+            mSet.SetPartialPoint(static_cast<float>(f), static_cast<float>(db), 0.0f, h, j);
             sum[h] += f;
             ++points[h];
             const int bin = static_cast<int>(std::fmod(std::trunc(f * 512.0 / rate), 256.0));
             accumulator[bin] = std::max(accumulator[bin], db);
         }
-        float* row = &mResidual[static_cast<std::size_t>(j) * ResidualRowLength()];
+        float* row = &mSet.mResidual[static_cast<std::size_t>(j) * mSet.ResidualRowLength()];
         for (int k = 0; k < bins; ++k)
             row[k] = static_cast<float>(std::pow(10.0, accumulator[k] / 20.0));
     }
     for (int h = 1; h < kSlots; ++h) {
-        ClosePartial(h);
+        mSet.ClosePartial(h);
         if (points[h] > 0)
-            SetPartialBase(h, static_cast<float>(sum[h] / points[h]), 0.0f);
+            mSet.SetPartialBase(h, static_cast<float>(sum[h] / points[h]), 0.0f);
     }
 
-    char name[kNameSize];
+    char name[CResynator::kNameSize];
     std::snprintf(name, sizeof name, "User\\%s.ord", title ? title : "");
-    SetName(name);
-    Normalize();
-    mHasData = 1;
-    mChanged = 1;
+    mSet.SetName(name);
+    mSet.Normalize();
+    mSet.mHasData = 1;
+    mSet.mChanged = 1;
     return true;
 }

@@ -1,4 +1,6 @@
 // The pen tools of the resynthesis view: strokes, segment geometry, brushes and ramps.
+#include "engine/ResynatorPen.h"
+
 #include "engine/Resynator.h"
 
 #include <algorithm>
@@ -57,7 +59,7 @@ void Ramp(std::vector<double>& values, double amount)
 
 // The frames of one tool pass, with the stroke's centre frequency and running time at each.
 template <class Visit>
-void WalkFrames(const CResynator::PenStroke& s, std::int32_t frames, Visit&& visit)
+void WalkFrames(const CResynatorPen::PenStroke& s, std::int32_t frames, Visit&& visit)
 {
     double centre = s.centreFrequency;
     double running = s.runningTime;
@@ -70,11 +72,13 @@ void WalkFrames(const CResynator::PenStroke& s, std::int32_t frames, Visit&& vis
 
 } // namespace
 
+CResynatorPen::CResynatorPen(CResynator& set) : mSet(set) { }
+
 // ---------------------------------------------------------------------------------------------
 // Strokes
 
-void CResynator::StoreStrokeInput(float time, float frequency, const PenToolSettings& settings,
-                                  const PenToolFlags& flags)
+void CResynatorPen::StoreStrokeInput(float time, float frequency, const PenToolSettings& settings,
+                                     const PenToolFlags& flags)
 {
     mStroke.currentTime = time;
     mStroke.currentFrequency = frequency;
@@ -87,12 +91,12 @@ void CResynator::StoreStrokeInput(float time, float frequency, const PenToolSett
         mStroke.flags[i] = flags.flag[i] != 0 ? 1.0f : 0.0f;
 }
 
-void CResynator::BeginStroke(int /*layer*/, int /*tool*/, float time, float frequency,
-                             const PenToolSettings& settings, const PenToolFlags& flags)
+void CResynatorPen::BeginStroke(int /*layer*/, int /*tool*/, float time, float frequency,
+                                const PenToolSettings& settings, const PenToolFlags& flags)
 {
     // Only the first stroke after a reset of the ring finds next == oldest.
-    if (mUndoNext == mUndoOldest)
-        SaveUndo();
+    if (mSet.GetUndoNext() == mSet.GetUndoOldest())
+        mSet.SaveUndo();
     StoreStrokeInput(time, frequency, settings, flags);
     mStroke.previousTime = mStroke.startTime = time;
     mStroke.previousFrequency = mStroke.startFrequency = frequency;
@@ -100,8 +104,8 @@ void CResynator::BeginStroke(int /*layer*/, int /*tool*/, float time, float freq
     mStroke.phase = 0;
 }
 
-void CResynator::ContinueStroke(int layer, int tool, float time, float frequency,
-                                const PenToolSettings& settings, const PenToolFlags& flags)
+void CResynatorPen::ContinueStroke(int layer, int tool, float time, float frequency,
+                                   const PenToolSettings& settings, const PenToolFlags& flags)
 {
     if (time == mStroke.previousTime && frequency == mStroke.previousFrequency)
         return;
@@ -113,8 +117,8 @@ void CResynator::ContinueStroke(int layer, int tool, float time, float frequency
     mStroke.previousFrequency = mStroke.currentFrequency;
 }
 
-void CResynator::EndStroke(int layer, int tool, float time, float frequency,
-                           const PenToolSettings& settings, const PenToolFlags& flags)
+void CResynatorPen::EndStroke(int layer, int tool, float time, float frequency,
+                              const PenToolSettings& settings, const PenToolFlags& flags)
 {
     // The pen-up keeps the last move's direction and runs even at an unchanged position: it draws
     // the tapered end of the stroke.
@@ -125,54 +129,54 @@ void CResynator::EndStroke(int layer, int tool, float time, float frequency,
     mStroke.previousFrequency = mStroke.currentFrequency;
 }
 
-void CResynator::RunTool(int layer, int tool, int phase)
+void CResynatorPen::RunTool(int layer, int tool, int phase)
 {
     switch (tool) {
-    case kToolBandBrush: ApplyBrush(layer, phase, 0); break;
-    case kToolWideBrush: ApplyBrush(layer, phase, 1); break;
-    case kToolTimeRamp: ApplyTimeRamp(layer, phase); break;
-    case kToolCrossRamp: ApplyCrossRamp(layer, phase); break;
+    case CResynator::kToolBandBrush: ApplyBrush(layer, phase, 0); break;
+    case CResynator::kToolWideBrush: ApplyBrush(layer, phase, 1); break;
+    case CResynator::kToolTimeRamp: ApplyTimeRamp(layer, phase); break;
+    case CResynator::kToolCrossRamp: ApplyCrossRamp(layer, phase); break;
     default: break;
     }
 }
 
-void CResynator::ApplyBrush(int layer, int phase, int wholeRange)
+void CResynatorPen::ApplyBrush(int layer, int phase, int wholeRange)
 {
-    if (layer < kLayerPartials || layer > kLayerPan || !PrepareSegment())
+    if (layer < CResynator::kLayerPartials || layer > CResynator::kLayerPan || !PrepareSegment())
         return;
-    if (layer == kLayerPartials)
+    if (layer == CResynator::kLayerPartials)
         BrushLevel(phase, wholeRange);
-    else if (layer == kLayerResidual)
+    else if (layer == CResynator::kLayerResidual)
         BrushResidual(phase, wholeRange);
     else
         BrushPan(phase, wholeRange);
-    mChanged = 1;
+    mSet.mChanged = 1;
 }
 
-void CResynator::ApplyTimeRamp(int layer, int phase)
+void CResynatorPen::ApplyTimeRamp(int layer, int phase)
 {
-    if (layer < kLayerPartials || layer > kLayerPan || !PrepareSegment())
+    if (layer < CResynator::kLayerPartials || layer > CResynator::kLayerPan || !PrepareSegment())
         return;
-    if (layer == kLayerPartials)
+    if (layer == CResynator::kLayerPartials)
         TimeRampPitch(phase);
-    else if (layer == kLayerResidual)
+    else if (layer == CResynator::kLayerResidual)
         TimeRampResidual(phase);
     else
         TimeRampPan(phase);
-    mChanged = 1;
+    mSet.mChanged = 1;
 }
 
-void CResynator::ApplyCrossRamp(int layer, int phase)
+void CResynatorPen::ApplyCrossRamp(int layer, int phase)
 {
-    if (layer < kLayerPartials || layer > kLayerPan || !PrepareSegment())
+    if (layer < CResynator::kLayerPartials || layer > CResynator::kLayerPan || !PrepareSegment())
         return;
-    if (layer == kLayerPartials)
+    if (layer == CResynator::kLayerPartials)
         CrossRampLevel(phase);
-    else if (layer == kLayerResidual)
+    else if (layer == CResynator::kLayerResidual)
         CrossRampResidual(phase);
     else
         CrossRampPan(phase);
-    mChanged = 1;
+    mSet.mChanged = 1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,11 +185,11 @@ void CResynator::ApplyCrossRamp(int layer, int phase)
 // From the previous pen position to the current one: the segment in ascending time, its line
 // extended by the time radius at both ends, the frames it touches with and without the radius,
 // and the per-frame steps of the walk. False when there is nothing to edit.
-bool CResynator::PrepareSegment()
+bool CResynatorPen::PrepareSegment()
 {
-    if (!mLevel || !mPitch || !mPan || !mResidual || mFrameCount < 1)
+    if (!mSet.mLevel || !mSet.mPitch || !mSet.mPan || !mSet.mResidual || mSet.mFrameCount < 1)
         return false;
-    const double d = mFrameDuration;
+    const double d = mSet.mFrameDuration;
     if (!(d > 0.0) || !std::isfinite(d))
         return false;
     PenStroke& s = mStroke;
@@ -214,7 +218,7 @@ bool CResynator::PrepareSegment()
         s.segmentStartFrequency = static_cast<float>(s.segmentStartFrequency - k * rt);
         s.segmentEndFrequency = static_cast<float>(s.segmentEndFrequency + k * rt);
     }
-    const std::int32_t last = mFrameCount - 1;
+    const std::int32_t last = mSet.mFrameCount - 1;
     s.firstFrame = TruncTo((start - rt) / d, 0, last);
     s.lastFrame = TruncTo((end + rt) / d, 0, last);
     s.firstInterior = TruncTo(start / d, 0, last);
@@ -240,7 +244,7 @@ bool CResynator::PrepareSegment()
 
 // Frames before the segment's interior are drawn only by the pass whose phase is the before
 // phase, frames after it only by the after phase: the stroke's two tapered ends.
-bool CResynator::TakesPart(std::int32_t frame, int phase) const
+bool CResynatorPen::TakesPart(std::int32_t frame, int phase) const
 {
     const PenStroke& s = mStroke;
     return (frame >= s.firstInterior || phase == s.beforePhase) &&
@@ -249,7 +253,7 @@ bool CResynator::TakesPart(std::int32_t frame, int phase) const
 
 // The band follows the stroke; a steep stroke widens it to two frequency steps so that the
 // frames of the walk leave no gaps between them.
-bool CResynator::InBand(double frequency, double centre) const
+bool CResynatorPen::InBand(double frequency, double centre) const
 {
     const double w = std::max<double>(mStroke.settings[1], 2.0 * mStroke.frequencyStep);
     return centre - w < frequency && frequency < centre + w;
@@ -258,8 +262,8 @@ bool CResynator::InBand(double frequency, double centre) const
 // Cosine weight across the frequency radius (for pan the bare cosine, so it may push the other
 // way at the band's edges) times the cosine taper across the time radius at the stroke's ends.
 // A radius of 0 shapes nothing (weight 1) instead of dividing by zero.
-double CResynator::BrushWeight(std::int32_t frame, double frequency, double centre, double running,
-                               bool pan) const
+double CResynatorPen::BrushWeight(std::int32_t frame, double frequency, double centre,
+                                  double running, bool pan) const
 {
     const PenStroke& s = mStroke;
     const double rf = s.settings[1];
@@ -301,35 +305,35 @@ double BrushPanValue(double v, double w, double amount, bool add)
 
 } // namespace
 
-void CResynator::BrushLevel(int phase, int wholeRange)
+void CResynatorPen::BrushLevel(int phase, int wholeRange)
 {
     const double amount = mStroke.settings[2];
     const bool add = mStroke.flags[1] != 0.0f;
-    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double running) {
+    WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double running) {
         if (!TakesPart(i, phase))
             return;
-        for (int k = 1; k < mPartialCount; ++k) {
-            const double g = GetPartialFrequency(k, i);
+        for (int k = 1; k < mSet.mPartialCount; ++k) {
+            const double g = mSet.GetPartialFrequency(k, i);
             if (!wholeRange && !InBand(g, centre))
                 continue;
             const double w = BrushWeight(i, g, centre, running, false);
-            float& cell = mLevel[Cell(i, k)];
+            float& cell = mSet.mLevel[mSet.Cell(i, k)];
             cell = static_cast<float>(BrushLevelValue(cell, w, amount, add));
         }
     });
 }
 
-void CResynator::BrushResidual(int phase, int wholeRange)
+void CResynatorPen::BrushResidual(int phase, int wholeRange)
 {
     const double amount = mStroke.settings[2];
     const bool add = mStroke.flags[1] != 0.0f;
-    const int bins = ResidualRowLength();
-    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double running) {
+    const int bins = mSet.ResidualRowLength();
+    WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double running) {
         if (!TakesPart(i, phase))
             return;
-        float* row = &mResidual[static_cast<std::size_t>(i) * bins];
+        float* row = &mSet.mResidual[static_cast<std::size_t>(i) * bins];
         for (int b = 0; b < bins; ++b) {
-            const double g = double(b) * mSampleRate / mFftSize;
+            const double g = double(b) * mSet.mSampleRate / mSet.mFftSize;
             if (!wholeRange && !InBand(g, centre))
                 continue;
             const double w = BrushWeight(i, g, centre, running, false);
@@ -338,19 +342,19 @@ void CResynator::BrushResidual(int phase, int wholeRange)
     });
 }
 
-void CResynator::BrushPan(int phase, int wholeRange)
+void CResynatorPen::BrushPan(int phase, int wholeRange)
 {
     const double amount = mStroke.settings[2];
     const bool add = mStroke.flags[1] != 0.0f;
-    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double running) {
+    WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double running) {
         if (!TakesPart(i, phase))
             return;
-        for (int k = 1; k < mPartialCount; ++k) {
-            const double g = GetPartialFrequency(k, i);
+        for (int k = 1; k < mSet.mPartialCount; ++k) {
+            const double g = mSet.GetPartialFrequency(k, i);
             if (!wholeRange && !InBand(g, centre))
                 continue;
             const double w = BrushWeight(i, g, centre, running, true);
-            float& cell = mPan[Cell(i, k)];
+            float& cell = mSet.mPan[mSet.Cell(i, k)];
             cell = static_cast<float>(BrushPanValue(cell, w, amount, add));
         }
     });
@@ -360,18 +364,18 @@ void CResynator::BrushPan(int phase, int wholeRange)
 // Ramps. A run collects the cells that pass the frame condition and the band test, then the
 // ramp rewrites them in the same order.
 
-void CResynator::TimeRampPitch(int phase)
+void CResynatorPen::TimeRampPitch(int phase)
 {
     const double amount = mStroke.settings[2];
     std::vector<std::int32_t> frames;
     std::vector<double> values;
-    for (int k = 1; k < mPartialCount; ++k) {
+    for (int k = 1; k < mSet.mPartialCount; ++k) {
         frames.clear();
         values.clear();
-        WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
+        WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double) {
             if (!TakesPart(i, phase))
                 return;
-            const double g = GetPartialFrequency(k, i);
+            const double g = mSet.GetPartialFrequency(k, i);
             if (!InBand(g, centre))
                 return;
             frames.push_back(i);
@@ -380,82 +384,83 @@ void CResynator::TimeRampPitch(int phase)
         Ramp(values, amount);
         // A result at or below 0 Hz repeats the previous frame's pitch.
         for (std::size_t j = 0; j < frames.size(); ++j)
-            SetPartialFrequency(static_cast<float>(values[j]), k, frames[j]);
+            mSet.SetPartialFrequency(static_cast<float>(values[j]), k, frames[j]);
     }
 }
 
-void CResynator::TimeRampResidual(int phase)
+void CResynatorPen::TimeRampResidual(int phase)
 {
     const double amount = mStroke.settings[2];
-    const int bins = ResidualRowLength();
+    const int bins = mSet.ResidualRowLength();
     std::vector<std::int32_t> frames;
     std::vector<double> values;
     for (int b = 0; b < bins; ++b) {
-        const double g = double(b) * mSampleRate / mFftSize;
+        const double g = double(b) * mSet.mSampleRate / mSet.mFftSize;
         frames.clear();
         values.clear();
-        WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
+        WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double) {
             if (!TakesPart(i, phase) || !InBand(g, centre))
                 return;
             frames.push_back(i);
-            values.push_back(LevelOfMagnitude(mResidual[static_cast<std::size_t>(i) * bins + b]));
+            values.push_back(
+                LevelOfMagnitude(mSet.mResidual[static_cast<std::size_t>(i) * bins + b]));
         });
         Ramp(values, amount);
         for (std::size_t j = 0; j < frames.size(); ++j)
-            mResidual[static_cast<std::size_t>(frames[j]) * bins + b] =
+            mSet.mResidual[static_cast<std::size_t>(frames[j]) * bins + b] =
                 MagnitudeOfLevel(ClampToRange(values[j], -1.0, 0.0));
     }
 }
 
-void CResynator::TimeRampPan(int phase)
+void CResynatorPen::TimeRampPan(int phase)
 {
-    RampPartialCellsAlongStroke(phase, mPan.get(), true);
+    RampPartialCellsAlongStroke(phase, mSet.mPan.get(), true);
 }
 
 // Not clamped: the level getters limit what playback and the view read.
-void CResynator::CrossRampLevel(int phase)
+void CResynatorPen::CrossRampLevel(int phase)
 {
-    RampPartialCellsAlongStroke(phase, mLevel.get(), false);
+    RampPartialCellsAlongStroke(phase, mSet.mLevel.get(), false);
 }
 
 // Per partial, the cells of one layer that the stroke passes, ramped in frame order; pan values
 // stay inside -1..1.
-void CResynator::RampPartialCellsAlongStroke(int phase, float* layer, bool clampToPan)
+void CResynatorPen::RampPartialCellsAlongStroke(int phase, float* layer, bool clampToPan)
 {
     const double amount = mStroke.settings[2];
     std::vector<std::int32_t> frames;
     std::vector<double> values;
-    for (int k = 1; k < mPartialCount; ++k) {
+    for (int k = 1; k < mSet.mPartialCount; ++k) {
         frames.clear();
         values.clear();
-        WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
-            if (!TakesPart(i, phase) || !InBand(GetPartialFrequency(k, i), centre))
+        WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double) {
+            if (!TakesPart(i, phase) || !InBand(mSet.GetPartialFrequency(k, i), centre))
                 return;
             frames.push_back(i);
-            values.push_back(layer[Cell(i, k)]);
+            values.push_back(layer[mSet.Cell(i, k)]);
         });
         Ramp(values, amount);
         for (std::size_t j = 0; j < frames.size(); ++j) {
             const double v = clampToPan ? ClampToRange(values[j], -1.0, 1.0) : values[j];
-            layer[Cell(frames[j], k)] = static_cast<float>(v);
+            layer[mSet.Cell(frames[j], k)] = static_cast<float>(v);
         }
     }
 }
 
-void CResynator::CrossRampResidual(int phase)
+void CResynatorPen::CrossRampResidual(int phase)
 {
     const double amount = mStroke.settings[2];
-    const int bins = ResidualRowLength();
+    const int bins = mSet.ResidualRowLength();
     std::vector<int> cells;
     std::vector<double> values;
-    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
+    WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double) {
         if (!TakesPart(i, phase))
             return;
-        float* row = &mResidual[static_cast<std::size_t>(i) * bins];
+        float* row = &mSet.mResidual[static_cast<std::size_t>(i) * bins];
         cells.clear();
         values.clear();
         for (int b = 0; b < bins; ++b) {
-            if (!InBand(double(b) * mSampleRate / mFftSize, centre))
+            if (!InBand(double(b) * mSet.mSampleRate / mSet.mFftSize, centre))
                 continue;
             cells.push_back(b);
             values.push_back(LevelOfMagnitude(row[b]));
@@ -466,24 +471,25 @@ void CResynator::CrossRampResidual(int phase)
     });
 }
 
-void CResynator::CrossRampPan(int phase)
+void CResynatorPen::CrossRampPan(int phase)
 {
     const double amount = mStroke.settings[2];
     std::vector<int> cells;
     std::vector<double> values;
-    WalkFrames(mStroke, mFrameCount, [&](std::int32_t i, double centre, double) {
+    WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double) {
         if (!TakesPart(i, phase))
             return;
         cells.clear();
         values.clear();
-        for (int k = 1; k < mPartialCount; ++k) {
-            if (!InBand(GetPartialFrequency(k, i), centre))
+        for (int k = 1; k < mSet.mPartialCount; ++k) {
+            if (!InBand(mSet.GetPartialFrequency(k, i), centre))
                 continue;
             cells.push_back(k);
-            values.push_back(mPan[Cell(i, k)]);
+            values.push_back(mSet.mPan[mSet.Cell(i, k)]);
         }
         Ramp(values, amount);
         for (std::size_t j = 0; j < cells.size(); ++j)
-            mPan[Cell(i, cells[j])] = static_cast<float>(ClampToRange(values[j], -1.0, 1.0));
+            mSet.mPan[mSet.Cell(i, cells[j])] =
+                static_cast<float>(ClampToRange(values[j], -1.0, 1.0));
     });
 }

@@ -1,0 +1,77 @@
+// Undo snapshots of a data set: "Undo\<name><nn>" files in a ring of a hundred.
+#include "engine/ResynatorUndo.h"
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Resynator.h"
+#include "platform/Directory.h"
+#include "platform/Paths.h"
+
+CResynatorUndo::CResynatorUndo(CResynator& set) : mSet(set) { }
+
+void CResynatorUndo::ResetUndo()
+{
+    mUndoOldest = 0;
+    mUndoNext = 0;
+}
+
+namespace {
+
+// The snapshot "Undo\<name><nn>" below the data folder; nullopt when the data set's name could
+// leave its folder (absolute, a drive letter, a ".." component) or there is no data folder.
+std::optional<std::string> UndoFilePath(const char* name, int index)
+{
+    if (name[0] != '\0' && !platform::ConfineStoredName(name))
+        return std::nullopt;
+    const std::string folder = platform::DataFolderFromEnvironment();
+    char text[CResynator::kNameSize + 16];
+    std::snprintf(text, sizeof text, "Undo\\%s%02d", name, index);
+    return platform::PathInFolder(folder, text);
+}
+
+} // namespace
+
+// Writes the body of the current version (no header) to "Undo\<name><next>" and advances the
+// ring. Data set names are relative paths such as "User\Pad.ord", so the folders below "Undo"
+// are made as needed. A file that cannot be created is skipped; the ring advances all the same.
+void CResynatorUndo::SaveUndo()
+{
+    if (const auto path = UndoFilePath(mSet.mName, mUndoNext)) {
+        platform::EnsureFolder(platform::FolderPart(*path));
+        if (std::FILE* file = std::fopen(path->c_str(), "wb")) {
+            std::vector<std::uint8_t> body;
+            mSet.WriteBody(body);
+            std::fwrite(body.data(), 1, body.size(), file);
+            std::fclose(file);
+        }
+    }
+    mUndoNext = (mUndoNext + 1) % 100;
+    if (mUndoNext == 0 || mUndoOldest > 0)
+        mUndoOldest = (mUndoNext + 1) % 100;
+}
+
+// Removes "Undo\<name><nn>" for nn = 00..99 below the data folder; missing files are ignored and
+// a name that would leave the folder removes nothing.
+void CResynatorUndo::DeleteUndoFiles()
+{
+    // Every read of a file and every clear lands here: one listing of the snapshots' folder finds
+    // the few that exist instead of a hundred removals of files that mostly do not. The names to
+    // go are the first snapshot's with any two digits in place of "00".
+    const auto first = UndoFilePath(mSet.mName, 0);
+    if (!first)
+        return;
+    const std::string folder = platform::FolderPart(*first);
+    const std::string stem =
+        platform::FileNamePart(*first).substr(0, platform::FileNamePart(*first).size() - 2);
+    std::vector<platform::DirectoryEntry> entries;
+    if (!platform::ListFolder(folder, entries))
+        return;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (const platform::DirectoryEntry& e : entries)
+        if (e.name.size() == stem.size() + 2 && e.name.compare(0, stem.size(), stem) == 0 &&
+            digit(e.name[stem.size()]) && digit(e.name[stem.size() + 1]))
+            std::remove((folder + e.name).c_str());
+}
