@@ -282,9 +282,30 @@ void CEngine::RenderResynthVoice(int v, int p)
     bool replace = false;
     filter.NoiseBins(BinPitch, change, kNoiseBins, replace);
     alignas(16) float residual[kNoiseBins];
-    for (int j = 0; j < kNoiseBins; ++j)
-        residual[j] =
-            !rows ? 0.0f : (replace ? 0.1f : d.GetResidualBand(scale, j, at.w0, at.frameA, at.w1));
+    if (rows && !replace && d.HasData() && d.GetResidualRow(at.frameA) != nullptr) {
+        // Eight bins at a time where the path has it; the groups it leaves, bin by bin.
+        static_assert(kNoiseBins % 8 == 0 && kNoiseBins / 8 <= 32);
+        const int32_t last = d.GetFrameCount() - 1;
+        ResidualBands bands;
+        bands.RowA = d.GetResidualRow(at.frameA);
+        bands.RowB = d.GetResidualRow(at.frameA < last ? at.frameA + 1 : last);
+        bands.Half = d.GetFFTSize() / 2;
+        bands.Scale = scale;
+        bands.W0 = at.w0;
+        bands.W1 = at.w1;
+        bands.Count = kNoiseBins;
+        bands.Out = residual;
+        const uint32_t left = bands.Half > 1 ? ReadResidualBands(KernelPath, bands) : ~0u;
+        for (int g = 0; g < kNoiseBins / 8; ++g)
+            if ((left >> g) & 1u)
+                for (int j = 8 * g; j < 8 * g + 8; ++j)
+                    residual[j] = d.GetResidualBand(scale, j, at.w0, at.frameA, at.w1);
+    } else {
+        for (int j = 0; j < kNoiseBins; ++j)
+            residual[j] =
+                !rows ? 0.0f
+                      : (replace ? 0.1f : d.GetResidualBand(scale, j, at.w0, at.frameA, at.w1));
+    }
     if (NoiseBinScale != 1.0f) {
         // The spectrum above is on the bins of 44.1 kHz; at another rate each bin of ours
         // takes the energy of the part of them it covers, so the noise keeps its frequencies

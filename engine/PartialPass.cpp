@@ -308,6 +308,68 @@ struct Ops
     static int Count(M m) { return __builtin_popcount(static_cast<unsigned>(m)); }
 };
 #include "engine/PartialPassPath.h"
+
+// Truncated towards zero after clamping to 0 .. top (NaN to 0), eight lanes.
+inline __m256i TruncClamp(__m512d v, __m512d top)
+{
+    const __mmask8 above = _mm512_cmp_pd_mask(v, _mm512_setzero_pd(), _CMP_GE_OQ);
+    __m512d c = _mm512_maskz_mov_pd(above, v);
+    c = _mm512_mask_mov_pd(c, _mm512_cmp_pd_mask(c, top, _CMP_GE_OQ), top);
+    return _mm512_maskz_cvttpd_epi32(0xFF, c);
+}
+
+// Whole masks of the masked form: the unmasked one starts from an undefined vector.
+inline __m512d ToDouble(__m256i i)
+{
+    return _mm512_maskz_cvtepi32_pd(0xFF, i);
+}
+
+inline uint32_t ReadBands(const ResidualBands& in)
+{
+    const __m512d scale = _mm512_set1_pd(static_cast<double>(in.Scale));
+    const __m512d top = _mm512_set1_pd(static_cast<double>(in.Half));
+    const __m256i last = _mm256_set1_epi32(in.Half - 1);
+    const __m256i step = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256 none = _mm256_setzero_ps();
+    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 w0 = _mm256_set1_ps(in.W0);
+    const __m256 w1 = _mm256_set1_ps(in.W1);
+    uint32_t left = 0;
+    for (int j = 0; j < in.Count; j += 8) {
+        const __m512d bin = ToDouble(_mm256_add_epi32(_mm256_set1_epi32(j), step));
+        const __m512d x = _mm512_mul_pd(bin, scale);
+        const __m256i lo = TruncClamp(x, top);
+        const __m256i hi =
+            TruncClamp(_mm512_mul_pd(_mm512_add_pd(bin, _mm512_set1_pd(0.9)), scale), top);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(hi, lo))) != 0) {
+            left |= 1u << (j / 8);
+            continue;
+        }
+        // At the top the last row bin; below half a bin the nearest; else between two.
+        const __m256i end = _mm256_cmpgt_epi32(_mm256_add_epi32(lo, _mm256_set1_epi32(1)), last);
+        const __m256i first = _mm256_blendv_epi8(lo, last, end);
+        const __m256i second =
+            _mm256_blendv_epi8(_mm256_add_epi32(lo, _mm256_set1_epi32(1)), last, end);
+        const __m256 a0 = _mm256_mask_i32gather_ps(none, in.RowA, first, all, 4);
+        const __m256 a1 = _mm256_mask_i32gather_ps(none, in.RowA, second, all, 4);
+        const __m256 b0 = _mm256_mask_i32gather_ps(none, in.RowB, first, all, 4);
+        const __m256 b1 = _mm256_mask_i32gather_ps(none, in.RowB, second, all, 4);
+        const __m256 f = _mm512_maskz_cvtpd_ps(0xFF, _mm512_sub_pd(x, ToDouble(lo)));
+        const __mmask8 small = _mm512_cmp_pd_mask(x, _mm512_set1_pd(0.5), _CMP_LT_OQ);
+        const __m256i bit = _mm256_sllv_epi32(_mm256_set1_epi32(1), step);
+        const __m256 below = _mm256_castsi256_ps(
+            _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_set1_epi32(small), bit), bit));
+        const __m256 keep = _mm256_or_ps(_mm256_castsi256_ps(end), below);
+        const __m256 rest = _mm256_sub_ps(one, f);
+        const __m256 va = _mm256_blendv_ps(
+            _mm256_add_ps(_mm256_mul_ps(a0, rest), _mm256_mul_ps(a1, f)), a0, keep);
+        const __m256 vb = _mm256_blendv_ps(
+            _mm256_add_ps(_mm256_mul_ps(b0, rest), _mm256_mul_ps(b1, f)), b0, keep);
+        _mm256_storeu_ps(in.Out + j, _mm256_add_ps(_mm256_mul_ps(va, w0), _mm256_mul_ps(vb, w1)));
+    }
+    return left;
+}
 } // namespace partials_avx512
 #if defined(__clang__)
 #pragma clang attribute pop
@@ -351,4 +413,15 @@ int ListVoicePartials(EKernelPath path, const PartialListing& in, const ListTarg
 #endif
     default: return partials_portable::ListPartials(in, out);
     }
+}
+
+uint32_t ReadResidualBands(EKernelPath path, const ResidualBands& in)
+{
+    const uint32_t every = in.Count >= 256 ? ~0u : (1u << (in.Count / 8)) - 1u;
+#if defined(TESSARAN_PARTIALS_X86)
+    if (path == EKernelPath::Vector16 && KernelPathAvailable(EKernelPath::Vector16))
+        return partials_avx512::ReadBands(in) & every;
+#endif
+    (void)path;
+    return every;
 }

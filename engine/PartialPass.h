@@ -113,3 +113,24 @@ struct ListTarget
 // left out keeps its phase running. Returns the list's new fill. `path` as for the kernel: a
 // path this processor lacks falls back to the next narrower one; Plain takes the portable path.
 int ListVoicePartials(EKernelPath path, const PartialListing& in, const ListTarget& out);
+
+// The residual magnitudes of a voice's noise bins 0 .. Count - 1 (a multiple of 8) read from two
+// frame rows of Half bins each with weights W0, W1, the bin positions scaled by Scale: where one
+// bin of ours covers less than one of the rows it interpolates between the two nearest (the last
+// row bin at the top), as CResynator::GetResidualBand does.
+struct ResidualBands
+{
+    const float* RowA = nullptr;
+    const float* RowB = nullptr;
+    int Half = 0;
+    float Scale = 1.0f;
+    float W0 = 1.0f;
+    float W1 = 0.0f;
+    int Count = 0;
+    float* Out = nullptr;
+};
+
+// Reads the bands, eight bins at a time, on a path that has the vector form; answers the groups
+// of eight bins (bit g for bins 8g .. 8g + 7) it left to the caller: those that take the largest
+// of several row bins, or all of them on a path without the vector form.
+uint32_t ReadResidualBands(EKernelPath path, const ResidualBands& in);

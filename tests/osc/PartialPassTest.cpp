@@ -49,8 +49,8 @@ struct PassCase
 
 // Voices low and high (their top partials beyond the highest pitch played), a note that jumps
 // to its gains and one that ramps, partials below the quiet level and a level drop that sends
-// many of them out of the list: after every block the list, the voices' oscillators and partial
-// rows match the portable path exactly.
+// many of them out of the list, a residual read at many scales: after every block the list, the
+// voices' oscillators, partial rows and noise spectra match the portable path exactly.
 TEST(PartialPass, EveryVectorPathMatchesThePortablePath)
 {
     constexpr PassCase kCases[] = {{512, 0}, {200, 1}, {19, 4}, {5, 100}};
@@ -76,6 +76,13 @@ TEST(PartialPass, EveryVectorPathMatchesThePortablePath)
                 SetSlot(*e, 116, 0.5f); // partial LFO depth
                 SetSlot(*e, 7, 0.3f);   // some noise too
                 MakeHarmonicDataSet(e->DataSets[0], 110.0f, 8, 0.02f, SpreadAmplitude, SpreadPan);
+                // A residual that differs from bin to bin and frame to frame, read at scales
+                // above and below one (R Key 1: the noise follows each voice's key).
+                for (int f = 0; f < 8; ++f)
+                    for (int bin = 0; bin < 256; ++bin)
+                        e->DataSets[0].SetResidualValue(
+                            0.001f * static_cast<float>((bin * 37 + f * 11) % 97 + 1), bin, f);
+                SetSlot(*e, 153, 1.0f);
                 for (int v = 0; v < 6; ++v)
                     StartNote(*e, v, keys[v]);
                 e->Data.VoiceCount = 7;
