@@ -217,15 +217,37 @@ void SpectrumCombiner2::RunKernel(Spectrum& in1, Spectrum& in2, Spectrum& out)
 void SpectrumCombiner2::CombineIn(Rep rep, Spectrum& in1, Spectrum& in2, Spectrum& out)
 {
     const unsigned bit = FlagOf(static_cast<int>(rep));
+    // A second input held as complex values only is combined from them as they stand: turned
+    // into magnitudes and phases first (a square root and an angle a bin, and their arrays
+    // allocated), it would only be turned back into the same values, within rounding. The
+    // analysis subtracts its synthesised sines this way at every frame.
+    const bool complex2 = rep == Rep::MagPhase && &in2 != &in1 && &out != &in2 &&
+                          !in2.GetType().IsSet(bit) && in2.HasComplexArray();
     const bool added1 = AddRepresentation(in1, bit, true);
-    const bool added2 = &in2 != &in1 && AddRepresentation(in2, bit, true);
+    const bool added2 = &in2 != &in1 && !complex2 && AddRepresentation(in2, bit, true);
     const bool addedOut = &out != &in1 && &out != &in2 && AddRepresentation(out, bit, false);
 
     // Spectra with fewer bins than the chosen count are combined over the bins they hold.
-    const TSize n = std::min({mBinCount, RepSize(in1, bit), RepSize(in2, bit), RepSize(out, bit)});
+    const TSize n = std::min({mBinCount, RepSize(in1, bit),
+                              complex2 ? RepSize(in2, SpecTypeFlags::eComplex) : RepSize(in2, bit),
+                              RepSize(out, bit)});
     const TData sign = mAdds ? 1.0f : -1.0f;
     switch (rep) {
     case Rep::MagPhase: {
+        if (complex2) {
+            const DataArray &m1 = in1.GetMagBuffer(), &p1 = in1.GetPhaseBuffer();
+            const Array<Complex>& c2 = in2.GetComplexArray();
+            DataArray &mo = out.GetMagBuffer(), &po = out.GetPhaseBuffer();
+            for (TIndex i = 0; i < n; ++i) {
+                // As a polar sum or difference: the first magnitude counts as its absolute value.
+                const TData m = std::fabs(m1[i]);
+                const TData x = m * std::cos(p1[i]) + sign * c2[i].Real();
+                const TData y = m * std::sin(p1[i]) + sign * c2[i].Imag();
+                mo[i] = std::sqrt(y * y + x * x);
+                po[i] = BoundedAtan2(y, x);
+            }
+            break;
+        }
         const DataArray &m1 = in1.GetMagBuffer(), &p1 = in1.GetPhaseBuffer();
         const DataArray &m2 = in2.GetMagBuffer(), &p2 = in2.GetPhaseBuffer();
         DataArray &mo = out.GetMagBuffer(), &po = out.GetPhaseBuffer();

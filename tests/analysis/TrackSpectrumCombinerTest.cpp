@@ -160,7 +160,8 @@ TEST(SpectrumCombiner, GeneralKernels)
     const Case cases[] = {
         {"m", "m", "mc", false}, {"c", "c", "cp", false}, {"p", "p", "mp", false},
         {"m", "m", "mc", true},  {"c", "c", "cp", true},  {"p", "p", "mp", true},
-        {"m", "p", "c", false},  {"mp", "c", "p", true},
+        {"m", "p", "c", false},  {"mp", "c", "p", true},  {"m", "c", "mc", true},
+        {"m", "cp", "m", false},
     };
     // Input values as complex numbers; inputs are filled through their own representation.
     const std::vector<Complex> a = {{1, 2}, {-3, 0.5f}, {0, 0}},
