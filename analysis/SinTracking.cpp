@@ -116,19 +116,16 @@ SinTracking::Match SinTracking::FindClosestPeak(const SpectralPeakArray& in, TDa
 // The same answer as FindClosestPeak when the peaks lie in ascending frequency order, found from
 // the two peaks around the frequency: a distance is |f - freq| * (100 / freq) rounded once, so it
 // never falls as peaks lie farther away, and among equal distances the lowest position wins.
-SinTracking::Match SinTracking::FindClosestSorted(const DataArray& freqs, TSize count,
-                                                  TData freq) const
+SinTracking::Match SinTracking::FindClosestSorted(const DataArray& freqs, TSize count, TData freq,
+                                                  TIndex& cursor) const
 {
     const TData scale = 100 / freq;
-    TIndex low = 0;
-    TIndex high = count;
-    while (low < high) {
-        const TIndex mid = low + (high - low) / 2;
-        if (freqs[mid] < freq)
-            low = mid + 1;
-        else
-            high = mid;
-    }
+    // The first peak not below freq lies at or after the cursor for a freq not below the last
+    // one; otherwise the search starts again from the lowest peak.
+    TIndex low = cursor > 0 && cursor <= count && freqs[cursor - 1] < freq ? cursor : 0;
+    while (low < count && freqs[low] < freq)
+        ++low;
+    cursor = low;
     Match best{-1, -1};
     auto consider = [&](TIndex j) {
         const TData d = std::fabs(freqs[j] - freq) * scale;
@@ -175,9 +172,11 @@ void SinTracking::TrackHarmonic(const SpectralPeakArray& in, SpectralPeakArray& 
         for (TIndex j = 1; j < peaks && sorted; ++j)
             sorted = freqs[j - 1] <= freqs[j];
     }
+    TIndex cursor = 0;
     for (TIndex k = 0; k < count; ++k) {
-        const Match m = sorted && peaks > 0 ? FindClosestSorted(in.GetFreqBuffer(), peaks, freq[k])
-                                            : FindClosestPeak(in, freq[k]);
+        const Match m = sorted && peaks > 0
+                            ? FindClosestSorted(in.GetFreqBuffer(), peaks, freq[k], cursor)
+                            : FindClosestPeak(in, freq[k]);
         if (m.peak < 0 || !(m.distance < 0.5f * f0))
             continue;
         const TData at = PeakFreq(in, m.peak);

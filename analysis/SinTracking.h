@@ -56,7 +56,9 @@ private:
 
     Match FindClosestPeak(const SpectralPeakArray& in, TData freq) const;
     // FindClosestPeak's answer for peaks in ascending frequency order, from the two around it.
-    Match FindClosestSorted(const DataArray& freqs, TSize count, TData freq) const;
+    // The search for the first peak not below freq starts at cursor and leaves it there, so a
+    // walk over ascending frequencies passes over the peaks once.
+    Match FindClosestSorted(const DataArray& freqs, TSize count, TData freq, TIndex& cursor) const;
     void TrackHarmonic(const SpectralPeakArray& in, SpectralPeakArray& out, TData f0);
     void TrackInharmonic(const SpectralPeakArray& in, SpectralPeakArray& out);
     void ContinueTrack(const SpectralPeakArray& in, SpectralPeakArray& out, TIndex i, TSize n);
