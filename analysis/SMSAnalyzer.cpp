@@ -575,8 +575,15 @@ void CSMSAnalyzer::PickPeaks()
             const size_t b = static_cast<size_t>(i);
             if (mPeakFlag[b] != 1)
                 continue;
-            const double pm = mPeakMag[b];
             const double d = mPeakFreq[b] - f;
+            // The amplitude factor is at least 1, so the cost is at least d * d / 100: a peak
+            // whose distance alone reaches the best cost so far (or the 1.4 a continuation must
+            // stay below) cannot win, and its three divisions are spared. The margin keeps the
+            // comparison on the safe side of the rounding.
+            const double reach = best < 0 ? 1.4 : std::min(bestCost, 1.4);
+            if (d * d > reach * 100.0000001)
+                continue;
+            const double pm = mPeakMag[b];
             const double cost = std::max(a / pm, pm / a) * d * d / 100.0;
             if (best < 0 || cost < bestCost) {
                 best = i;
