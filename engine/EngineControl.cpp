@@ -38,13 +38,6 @@ enum ELfoSync
     kSyncMidiRestart = 4
 };
 
-int VoiceBound(int32_t count)
-{
-    if (count < 0)
-        return 0;
-    return count > kEngineVoices ? kEngineVoices : count;
-}
-
 // x glides to t with coefficient c.
 inline void Glide(float& x, float t, float c)
 {
@@ -114,7 +107,7 @@ void CEngine::SmoothParameters()
 
 void CEngine::UpdateLFOs()
 {
-    const int voices = VoiceBound(Data.VoiceCount);
+    const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v) {
         const int p = Data.VoicePart[v];
         if (!ValidPart(p) || PartActive[p] != 1 ||
@@ -160,7 +153,7 @@ void CEngine::UpdateLFOs()
 void CEngine::UpdateVoices()
 {
     const float c = Data.SmoothingCoefficient();
-    const int voices = VoiceBound(Data.VoiceCount);
+    const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v) {
         const int p = Data.VoicePart[v];
         if (!ValidPart(p))
@@ -203,7 +196,7 @@ void CEngine::UpdateVoices()
 
 void CEngine::UpdateEnvelopes()
 {
-    const int voices = VoiceBound(Data.VoiceCount);
+    const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v) {
         const int p = Data.VoicePart[v];
         if (!ValidPart(p) || Data.VoiceState[v] >= kVoiceFree)
