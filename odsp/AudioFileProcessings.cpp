@@ -38,6 +38,32 @@ std::string ChannelPortName(TIndex channel)
     return "Channel #" + std::to_string(channel);
 }
 
+// Start of a reader or a writer: the stream configuring made, or one made now from the file
+// when configuring failed to, opened in the reader's or the writer's direction.
+void StartReading(std::unique_ptr<AudioCodecs::Stream>& stream, const AudioFile& file)
+{
+    if (!stream)
+        stream = ReaderStream(file);
+    if (stream)
+        stream->OpenForReading();
+}
+
+void StartWriting(std::unique_ptr<AudioCodecs::Stream>& stream, const AudioFile& file)
+{
+    if (!stream)
+        stream.reset(file.GetStream());
+    if (stream)
+        stream->OpenForWriting();
+}
+
+// Stop of a reader or a writer: the file closed and the stream gone until the next start.
+void StopStream(std::unique_ptr<AudioCodecs::Stream>& stream)
+{
+    if (stream)
+        stream->Close();
+    stream.reset();
+}
+
 } // namespace
 
 // Mono reader.
@@ -66,10 +92,7 @@ bool MonoAudioFileReader::ConcreteConfigure(const ProcessingConfig& config)
 
 bool MonoAudioFileReader::ConcreteStart()
 {
-    if (!mStream)
-        mStream = ReaderStream(mConfig.GetSourceFile());
-    if (mStream)
-        mStream->OpenForReading();
+    StartReading(mStream, mConfig.GetSourceFile());
     mTime = 0;
     mEndOfFile = false;
     return true;
@@ -77,9 +100,7 @@ bool MonoAudioFileReader::ConcreteStart()
 
 bool MonoAudioFileReader::ConcreteStop()
 {
-    if (mStream)
-        mStream->Close();
-    mStream.reset();
+    StopStream(mStream);
     return true;
 }
 
@@ -137,18 +158,13 @@ bool MonoAudioFileWriter::ConcreteConfigure(const ProcessingConfig& config)
 
 bool MonoAudioFileWriter::ConcreteStart()
 {
-    if (!mStream)
-        mStream.reset(mConfig.GetTargetFile().GetStream());
-    if (mStream)
-        mStream->OpenForWriting();
+    StartWriting(mStream, mConfig.GetTargetFile());
     return true;
 }
 
 bool MonoAudioFileWriter::ConcreteStop()
 {
-    if (mStream)
-        mStream->Close();
-    mStream.reset();
+    StopStream(mStream);
     return true;
 }
 
@@ -224,10 +240,7 @@ bool MultiChannelAudioFileReader::ConcreteConfigure(const ProcessingConfig& conf
 
 bool MultiChannelAudioFileReader::ConcreteStart()
 {
-    if (!mStream)
-        mStream = ReaderStream(mConfig.GetSourceFile());
-    if (mStream)
-        mStream->OpenForReading();
+    StartReading(mStream, mConfig.GetSourceFile());
     mTime = 0;
     mEndOfFile = false;
     return true;
@@ -235,9 +248,7 @@ bool MultiChannelAudioFileReader::ConcreteStart()
 
 bool MultiChannelAudioFileReader::ConcreteStop()
 {
-    if (mStream)
-        mStream->Close();
-    mStream.reset();
+    StopStream(mStream);
     return true;
 }
 
@@ -338,18 +349,13 @@ bool MultiChannelAudioFileWriter::ConcreteConfigure(const ProcessingConfig& conf
 
 bool MultiChannelAudioFileWriter::ConcreteStart()
 {
-    if (!mStream)
-        mStream.reset(mConfig.GetTargetFile().GetStream());
-    if (mStream)
-        mStream->OpenForWriting();
+    StartWriting(mStream, mConfig.GetTargetFile());
     return true;
 }
 
 bool MultiChannelAudioFileWriter::ConcreteStop()
 {
-    if (mStream)
-        mStream->Close();
-    mStream.reset();
+    StopStream(mStream);
     return true;
 }
 
