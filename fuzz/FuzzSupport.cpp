@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
+#include "platform/Dialogs.h"
 #include "platform/vst/AudioEffect.h"
 #include "platform/vst/VstEntry.h"
 #include "common/sys/GlobalData.h"
@@ -48,6 +49,18 @@ std::string TemporaryRoot()
         Fail("cannot make the temporary folder");
     return pattern;
 }
+
+// Answers every file dialog with one file.
+class InputDialogs final : public platform::IFileDialogProvider
+{
+public:
+    std::string path;
+    bool Show(const platform::FileDialogRequest& /*request*/, std::string& chosenPath) override
+    {
+        chosenPath = path;
+        return true;
+    }
+};
 
 VstIntPtr HostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
                        VstIntPtr /*value*/, void* ptr, float /*opt*/)
@@ -101,6 +114,17 @@ void WriteFile(const std::string& path, const uint8_t* data, size_t size)
     if (size > 0 && std::fwrite(data, 1, size, file) != size)
         Fail("cannot write an input file");
     std::fclose(file);
+}
+
+void ChooseInDialogs(const std::string& path)
+{
+    // Installed once and kept for the process, as the dialog layer holds on to it.
+    static InputDialogs* dialogs = [] {
+        auto* d = new InputDialogs;
+        platform::SetFileDialogProvider(d);
+        return d;
+    }();
+    dialogs->path = path;
 }
 
 std::FILE* OpenMemory(const uint8_t* data, size_t size)

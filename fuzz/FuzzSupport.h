@@ -31,6 +31,10 @@ const std::string& ConfigHome();
 // is a broken fuzzing setup, not a finding.
 void WriteFile(const std::string& path, const uint8_t* data, size_t size);
 
+// Makes every file dialog of the process answer with this file (absolute), as a user who always
+// chooses the input would.
+void ChooseInDialogs(const std::string& path);
+
 // A read-only C stream over a copy of the bytes (an empty stream for no bytes). Close with
 // std::fclose.
 std::FILE* OpenMemory(const uint8_t* data, size_t size);

@@ -6,24 +6,11 @@
 #include <string>
 
 #include "fuzz/FuzzSupport.h"
-#include "platform/Dialogs.h"
 #include "plugin/PresetPool.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 
 namespace {
-
-// Answers every open dialog with the input file.
-class InputDialogs final : public platform::IFileDialogProvider
-{
-public:
-    std::string path;
-    bool Show(const platform::FileDialogRequest& /*request*/, std::string& chosenPath) override
-    {
-        chosenPath = path;
-        return true;
-    }
-};
 
 void Play(fuzz::Plugin& plugin)
 {
@@ -37,26 +24,25 @@ void Play(fuzz::Plugin& plugin)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     fuzz::Plugin& plugin = fuzz::Plugin::Instance();
-    static InputDialogs* dialogs = [] {
-        auto* d = new InputDialogs;
-        d->path = fuzz::DataFolder() + "input.fxb";
-        platform::SetFileDialogProvider(d);
+    static const std::string input = [] {
+        const std::string path = fuzz::DataFolder() + "input.fxb";
+        fuzz::ChooseInDialogs(path);
         // The factory bank is the same input: a link to it saves writing every input twice. It
         // is made after the plug-in's own start, which reads the factory bank before any input.
         std::error_code error;
         std::filesystem::create_symlink("input.fxb", fuzz::DataFolder() + "FactoryBank.fxb", error);
         if (error)
             fuzz::Fail("cannot link the factory bank to the input");
-        return d;
+        return path;
     }();
-    fuzz::WriteFile(dialogs->path, data, size);
+    fuzz::WriteFile(input, data, size);
     CVSTSynth& synth = plugin.Synth();
     if (synth.loadBankFile())
         Play(plugin);
     if (synth.loadPresetFile())
         Play(plugin);
     CPreset preset;
-    if (preset.readPresetFile(dialogs->path)) {
+    if (preset.readPresetFile(input)) {
         for (int k = 0; k < kCategoryTypes; ++k)
             preset.GetMask(k);
         plugin.Dispatch(effSetChunk, 0, static_cast<VstIntPtr>(kPresetChunkSize),

@@ -7,33 +7,15 @@
 
 #include "analysis/SMSAnalyzer.h"
 #include "fuzz/FuzzSupport.h"
-#include "platform/Dialogs.h"
-
-namespace {
-
-// Answers every open dialog with the input file.
-class InputDialogs final : public platform::IFileDialogProvider
-{
-public:
-    std::string path;
-    bool Show(const platform::FileDialogRequest& /*request*/, std::string& chosenPath) override
-    {
-        chosenPath = path;
-        return true;
-    }
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static InputDialogs* dialogs = [] {
-        auto* d = new InputDialogs;
-        d->path = fuzz::DataFolder() + "input.wav";
-        platform::SetFileDialogProvider(d);
-        return d;
+    static const std::string input = [] {
+        const std::string path = fuzz::DataFolder() + "input.wav";
+        fuzz::ChooseInDialogs(path);
+        return path;
     }();
-    fuzz::WriteFile(dialogs->path, data, size);
+    fuzz::WriteFile(input, data, size);
     // One analyser for the process, as the editor keeps one: its analysis network is built once.
     static CSMSAnalyzer* shared = [] {
         auto* a = new CSMSAnalyzer;
