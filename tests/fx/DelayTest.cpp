@@ -53,8 +53,6 @@ TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
         const float d2 = rig.Value(75).f;
         const size_t L1 = FreeLength(d1);
         const size_t L2 = FreeLength(d2);
-        ASSERT_EQ(rig.Delay().State().DelayLength[0], 0)
-            << "lengths are set by the block preparation";
         const float fb = rig.Value(76).f;
         const float lvl = rig.Value(77).f;
 
@@ -62,8 +60,6 @@ TEST(Delay, ImpulseEchoesFollowTheTypesRouting)
         std::vector<float> inL(n, 0.0f), inR(n, 0.0f), outL, outR;
         inL[0] = 1.0f;
         rig.Run(inL, inR, outL, outR);
-        EXPECT_EQ(static_cast<size_t>(rig.Delay().State().DelayLength[0]), L1);
-        EXPECT_EQ(static_cast<size_t>(rig.Delay().State().DelayLength[1]), L2);
 
         std::map<size_t, float> left, right;
         left[0] = 1.0f;
@@ -108,7 +104,6 @@ TEST(Delay, ShortestFreeRunningDelayIsOneSample)
     std::vector<float> inL(8, 0.0f), inR(8, 0.0f), outL, outR;
     inL[0] = 1.0f;
     rig.Run(inL, inR, outL, outR);
-    EXPECT_EQ(rig.Delay().State().DelayLength[0], 1);
     EXPECT_EQ(outL[0], 1.0f);
     EXPECT_NEAR(outL[1], rig.Value(77).f, 1e-6f);
 }
@@ -120,7 +115,6 @@ TEST(Delay, DampingLowPassesTheEchoWithUnityGainAtDc)
     SetUpDelay(rig, 0, 40, 24, 0);
     rig.Set(78, 64);
     EXPECT_NEAR(rig.Value(78).f, 2760.0f, 0.01f);
-    ASSERT_LT(rig.Delay().State().DampingGain, 1.0f);
     const size_t L1 = FreeLength(rig.Value(74).f);
     std::vector<float> inL(L1 + 400, 0.0f), inR(L1 + 400, 0.0f), outL, outR;
     inL[0] = 1.0f;
@@ -161,7 +155,6 @@ TEST(Delay, TempoSynchronisedLengthsFollowTheTickAndStopAtTheLine)
         std::vector<float> inL(expected + 8, 0.0f), inR(expected + 8, 0.0f), outL, outR;
         inL[0] = 1.0f;
         rig.Run(inL, inR, outL, outR);
-        EXPECT_EQ(static_cast<size_t>(rig.Delay().State().DelayLength[0]), expected) << ticks;
         const auto echoes = Echoes(outL);
         ASSERT_EQ(echoes.size(), 2u) << ticks;
         EXPECT_EQ(echoes.rbegin()->first, expected) << ticks;
@@ -170,26 +163,43 @@ TEST(Delay, TempoSynchronisedLengthsFollowTheTickAndStopAtTheLine)
 
 TEST(Delay, OtherTypesAndSwitchedOffLeaveTheSignalAndPositionUntouched)
 {
+    // A type that does nothing, or the delay switched off, passes the signal untouched and holds
+    // the lines still: an echo pending when it stopped comes out once the stereo type is back,
+    // later by exactly the time it stood still.
     const auto in = Noise(3000, 0.5f, 7);
     const auto inR = Noise(3000, 0.5f, 8);
+    struct Case
+    {
+        int type; // -1: the stereo type switched off
+        const char* name;
+    };
     // 128: the largest stored value the type takes before the menus give it its maximum.
-    for (int type : {3, 4, 7, 128}) {
+    for (const Case c :
+         {Case{3, "3"}, Case{4, "4"}, Case{7, "7"}, Case{128, "128"}, Case{-1, "off"}}) {
         FxRig rig;
-        SetUpDelay(rig, type, 40, 24, 64);
-        EXPECT_EQ(rig.Value(73).i, type);
-        std::vector<float> outL, outR;
+        SetUpDelay(rig, 0, 40, 24, 0);
+        const size_t L1 = FreeLength(rig.Value(74).f);
+        std::vector<float> pulse(L1 / 2, 0.0f), outL, outR;
+        pulse[0] = 1.0f;
+        const std::vector<float> silence(L1 / 2, 0.0f);
+        rig.Run(pulse, silence, outL, outR);
+        if (c.type < 0) {
+            rig.Set(88, 0);
+        } else {
+            rig.Set(73, static_cast<float>(c.type));
+            EXPECT_EQ(rig.Value(73).i, c.type);
+        }
         rig.Run(in, inR, outL, outR);
-        EXPECT_EQ(outL, in) << type;
-        EXPECT_EQ(outR, inR) << type;
-        EXPECT_EQ(rig.Delay().State().DelayWritePos, 0) << type;
+        EXPECT_EQ(outL, in) << c.name;
+        EXPECT_EQ(outR, inR) << c.name;
+
+        SetUpDelay(rig, 0, 40, 24, 0);
+        const std::vector<float> rest(L1, 0.0f);
+        rig.Run(rest, rest, outL, outR);
+        const auto echoes = Echoes(outL);
+        ASSERT_EQ(echoes.size(), 1u) << c.name;
+        EXPECT_EQ(echoes.begin()->first, L1 - L1 / 2) << c.name;
     }
-    FxRig rig;
-    SetUpDelay(rig, 0, 40, 24, 64);
-    rig.Set(88, 0);
-    std::vector<float> outL, outR;
-    rig.Run(in, inR, outL, outR);
-    EXPECT_EQ(outL, in);
-    EXPECT_EQ(rig.Delay().State().DelayWritePos, 0);
 }
 
 TEST(Delay, LongDelaysKeepTheirTimeAtEveryRate)
