@@ -17,11 +17,11 @@
 #include "engine/MIDILearnMap.h"
 #include "gui/GUIHead.h"
 #include "gui/GUIObjectFactory.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/BuiltData.h"
 #include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 #include "support/TempDataFolder.h"
 #include "tables/ParameterTable.h"
 
@@ -39,14 +39,9 @@ protected:
             std::string error;
             ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
         }
-        mHost.MakeCurrent();
-        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(mEffect, nullptr);
-        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
-        SpineTestHost::Dispatch(mEffect, effOpen);
-        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        ASSERT_TRUE(mRig.Open(44100.0f, 512));
+        mEffect = mRig.Effect();
+        mSynth = &mRig.Synth();
         ASSERT_EQ(SpineTestHost::Dispatch(mEffect, effEditOpen), 1);
         mHead = mSynth->GetEditorHost()->GetViewManager();
         ASSERT_NE(mHead, nullptr);
@@ -55,7 +50,7 @@ protected:
     {
         if (mEffect != nullptr) {
             SpineTestHost::Dispatch(mEffect, effEditClose);
-            SpineTestHost::Dispatch(mEffect, effClose);
+            mRig.Close();
         }
         GlobalData().SetShowMidiController(false);
     }
@@ -95,7 +90,7 @@ protected:
 
     TempDataFolder mFolder;
     bool mWithData = false; // the build's spectra and factory bank in the data folder
-    SpineTestHost mHost;
+    TestSynth mRig;
     AEffect* mEffect = nullptr;
     CVSTSynth* mSynth = nullptr;
     GUIHead* mHead = nullptr;
@@ -117,24 +112,24 @@ TEST_F(EditorControls, KnobDragIsAutomatedInsideTheGesture)
     mEffect->setParameter(mEffect, 12, 0.0f);
     GUIKnob& knob = Add<GUIKnob>("KNOB", kParamGroupPart, 12, 100, 100);
     ASSERT_EQ(knob.x, 100);
-    mHost.editCalls.clear();
+    mRig.host.editCalls.clear();
     // Through the view manager's routing: the press captures the knob, the moves with the
     // button held drag it (also outside its rectangle), the release ends the gesture.
     mHead->OnMouseDown(kLeftPress, GUIPoint{110, 110});
     mHead->OnMouseMove(kLeftPress, GUIPoint{110, 80});
     mHead->OnMouseMove(kLeftPress, GUIPoint{110, 46});
     mHead->OnMouseUp(0, GUIPoint{110, 46});
-    ASSERT_EQ(mHost.editCalls.size(), 4u);
-    EXPECT_EQ(mHost.editCalls[0].opcode, audioMasterBeginEdit);
-    EXPECT_EQ(mHost.editCalls[0].index, 12);
-    EXPECT_EQ(mHost.editCalls[1].opcode, audioMasterAutomate);
-    EXPECT_EQ(mHost.editCalls[1].index, 12);
-    EXPECT_FLOAT_EQ(mHost.editCalls[1].value, 30.0f / 128.0f);
-    EXPECT_EQ(mHost.editCalls[2].opcode, audioMasterAutomate);
-    EXPECT_EQ(mHost.editCalls[2].index, 12);
-    EXPECT_FLOAT_EQ(mHost.editCalls[2].value, 0.5f);
-    EXPECT_EQ(mHost.editCalls[3].opcode, audioMasterEndEdit);
-    EXPECT_EQ(mHost.editCalls[3].index, 12);
+    ASSERT_EQ(mRig.host.editCalls.size(), 4u);
+    EXPECT_EQ(mRig.host.editCalls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(mRig.host.editCalls[0].index, 12);
+    EXPECT_EQ(mRig.host.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(mRig.host.editCalls[1].index, 12);
+    EXPECT_FLOAT_EQ(mRig.host.editCalls[1].value, 30.0f / 128.0f);
+    EXPECT_EQ(mRig.host.editCalls[2].opcode, audioMasterAutomate);
+    EXPECT_EQ(mRig.host.editCalls[2].index, 12);
+    EXPECT_FLOAT_EQ(mRig.host.editCalls[2].value, 0.5f);
+    EXPECT_EQ(mRig.host.editCalls[3].opcode, audioMasterEndEdit);
+    EXPECT_EQ(mRig.host.editCalls[3].index, 12);
     EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 12), 0.5f);
 }
 
@@ -149,10 +144,10 @@ TEST_F(EditorControls, TempoFieldSetsTheTempoUntilTheHostGivesOne)
     tempo.OnMouseUp(0, GUIPoint{405, -1000});
     EXPECT_NEAR(editor.getValue(13, 0), 300.0f, 1.0f);
 
-    mHost.giveTime = true;
-    mHost.time.tempo = 97.5;
-    mHost.time.sampleRate = 44100.0;
-    mHost.time.flags |= kVstTempoValid;
+    mRig.host.giveTime = true;
+    mRig.host.time.tempo = 97.5;
+    mRig.host.time.sampleRate = 44100.0;
+    mRig.host.time.flags |= kVstTempoValid;
     Render();
     EXPECT_FLOAT_EQ(editor.getValue(13, 0), 97.5f);
     mHead->OnIdle();
@@ -204,7 +199,7 @@ TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
     EXPECT_GT(mEffect->getParameter(mEffect, 12), 0.9f);
 
     SpineTestHost::Dispatch(mEffect, effEditClose);
-    SpineTestHost::Dispatch(mEffect, effClose);
+    mRig.Close();
     mEffect = nullptr;
     COSystem system;
     FILE* file = std::fopen(system.MakePath("OBMIDI.obm"), "rb");

@@ -12,13 +12,13 @@
 #include "engine/MIDI.h"
 #include "engine/ParamNames.h"
 #include "gui/GUIHead.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/PresetPool.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/BuiltData.h"
 #include "support/SpineTestHost.h"
 #include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
 
 namespace {
 
@@ -34,26 +34,21 @@ constexpr int kModWheelY = 601;
 // One plug-in instance built, switched on and with its editor open, as a host does.
 struct Instance
 {
+    TestSynth rig;
     AEffect* effect = nullptr;
     CVSTSynth* synth = nullptr;
 
     Instance()
     {
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        if (effect == nullptr)
+        if (!rig.Open(44100.0f, 512))
             return;
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+        effect = rig.Effect();
+        synth = &rig.Synth();
     }
     ~Instance()
     {
-        if (effect != nullptr) {
+        if (effect != nullptr)
             SpineTestHost::Dispatch(effect, effEditClose);
-            SpineTestHost::Dispatch(effect, effClose);
-        }
     }
     Instance(const Instance&) = delete;
     Instance& operator=(const Instance&) = delete;
@@ -103,11 +98,9 @@ protected:
         ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
         // The pool is process-wide and was scanned by an earlier instance in another folder.
         PresetPool().Rescan();
-        mHost.MakeCurrent();
     }
 
     TempDataFolder mFolder;
-    SpineTestHost mHost;
 };
 
 const std::vector<std::string> kAllPresets = {

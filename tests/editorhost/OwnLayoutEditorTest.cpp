@@ -11,12 +11,12 @@
 #include "gui/GUIHead.h"
 #include "gui/GUIResource.h"
 #include "gui/WindowBackend.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/BuiltData.h"
 #include "support/SpineTestHost.h"
 #include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
 
 namespace {
 
@@ -35,15 +35,10 @@ TEST(OwnLayoutEditor, HostOpensTheEditorOnTheInstalledLayout)
     const std::vector<char> before = ReadFileBytes(layout);
     ASSERT_FALSE(before.empty());
 
-    SpineTestHost host;
-    host.MakeCurrent();
-    AEffect* effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-    ASSERT_NE(effect, nullptr);
-    SpineTestHost::Dispatch(effect, effOpen);
-    SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-    SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
-    SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
-    auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
+    TestSynth rig;
+    ASSERT_TRUE(rig.Open(44100.0f, 512));
+    AEffect* effect = rig.Effect();
+    CVSTSynth* synth = &rig.Synth();
     ASSERT_EQ(SpineTestHost::Dispatch(effect, effEditOpen), 1);
     for (int i = 0; i < 3; ++i)
         SpineTestHost::Dispatch(effect, effEditIdle);
@@ -64,7 +59,7 @@ TEST(OwnLayoutEditor, HostOpensTheEditorOnTheInstalledLayout)
         EXPECT_LT(pixel[2], 140) << x << "," << y; // red
     }
     SpineTestHost::Dispatch(effect, effEditClose);
-    SpineTestHost::Dispatch(effect, effClose);
+    rig.Close();
     EXPECT_TRUE(ReadFileBytes(layout) == before);
 }
 

@@ -15,11 +15,11 @@
 #include "gui/BaseWnd.h"
 #include "gui/GUIHead.h"
 #include "gui/WindowBackend.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
 #include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
 #include "tables/ParameterTable.h"
 
 namespace {
@@ -27,24 +27,16 @@ namespace {
 // One plug-in instance built and switched on as a host does.
 struct EditorInstance
 {
+    TestSynth rig;
     AEffect* effect = nullptr;
     CVSTSynth* synth = nullptr;
 
     EditorInstance()
     {
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        if (effect == nullptr)
+        if (!rig.Open(44100.0f, 512))
             return;
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(effect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
-    }
-    ~EditorInstance()
-    {
-        if (effect != nullptr)
-            SpineTestHost::Dispatch(effect, effClose);
+        effect = rig.Effect();
+        synth = &rig.Synth();
     }
     EditorInstance(const EditorInstance&) = delete;
     EditorInstance& operator=(const EditorInstance&) = delete;
@@ -86,14 +78,12 @@ class EditorHost : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mHost.MakeCurrent();
         mPlugin = std::make_unique<EditorInstance>();
         ASSERT_NE(mPlugin->synth, nullptr);
         ASSERT_NE(mPlugin->synth->GetEditorHost(), nullptr);
     }
     void TearDown() override { mPlugin.reset(); }
 
-    SpineTestHost mHost;
     std::unique_ptr<EditorInstance> mPlugin;
 };
 
@@ -301,7 +291,7 @@ TEST_F(EditorHost, UnlistedTypesReadZeroWriteNothingAndLeaveTheText)
     for (int i = 0; i < 200; ++i)
         EXPECT_EQ(editor.getValue(kParamTypePart, i), parts[size_t(i)]) << i;
     EXPECT_NE(mPlugin->ProgramName(), "renamed");
-    EXPECT_EQ(mHost.editCalls.size(), 0u);
+    EXPECT_EQ(mPlugin->rig.host.editCalls.size(), 0u);
     // Out-of-range part parameters read 0 and leave the text.
     char text[CVSTEditor::kTextSize] = "untouched";
     editor.getValueText(kParamTypePart, 264, text);
@@ -398,20 +388,20 @@ TEST_F(EditorHost, PartParameterWriteIsAutomatedInsideTheGesture)
     // A type-0 write reaches the host as an automate call, bracketed by begin and end edit;
     // other types never reach the host.
     CVSTEditor& editor = mPlugin->Editor();
-    mHost.editCalls.clear();
+    mPlugin->rig.host.editCalls.clear();
     EXPECT_TRUE(editor.beginEdit(5));
     editor.setValue(kParamTypePart, 5, 0.25f);
     EXPECT_TRUE(editor.endEdit(5));
     editor.setValue(kParamTypeGlobal, 1, 0.5f);
     editor.setValue(kParamTypeMix, kMixLevel, 0.5f);
-    ASSERT_EQ(mHost.editCalls.size(), 3u);
-    EXPECT_EQ(mHost.editCalls[0].opcode, audioMasterBeginEdit);
-    EXPECT_EQ(mHost.editCalls[0].index, 5);
-    EXPECT_EQ(mHost.editCalls[1].opcode, audioMasterAutomate);
-    EXPECT_EQ(mHost.editCalls[1].index, 5);
-    EXPECT_FLOAT_EQ(mHost.editCalls[1].value, 0.25f);
-    EXPECT_EQ(mHost.editCalls[2].opcode, audioMasterEndEdit);
-    EXPECT_EQ(mHost.editCalls[2].index, 5);
+    ASSERT_EQ(mPlugin->rig.host.editCalls.size(), 3u);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[0].index, 5);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[1].index, 5);
+    EXPECT_FLOAT_EQ(mPlugin->rig.host.editCalls[1].value, 0.25f);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[2].opcode, audioMasterEndEdit);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[2].index, 5);
     EXPECT_NEAR(editor.getValue(kParamTypePart, 5), 0.25f, 0.01f);
 }
 
@@ -481,7 +471,7 @@ TEST_F(EditorHost, EveryEndEditFollowsItsBeginEdit)
     // The view may end a gesture it never began (a drag after a double click) or begin one
     // twice: the host sees one begin, then the end, and nothing else.
     CVSTEditor& editor = mPlugin->Editor();
-    mHost.editCalls.clear();
+    mPlugin->rig.host.editCalls.clear();
     EXPECT_FALSE(editor.endEdit(7));
     EXPECT_TRUE(editor.beginEdit(7));
     EXPECT_TRUE(editor.beginEdit(7));
@@ -490,9 +480,9 @@ TEST_F(EditorHost, EveryEndEditFollowsItsBeginEdit)
     EXPECT_TRUE(editor.endEdit(7));
     EXPECT_FALSE(editor.endEdit(7));
     EXPECT_FALSE(editor.IsEditing(7));
-    EXPECT_EQ(GestureFault(mHost.editCalls), "");
-    ASSERT_EQ(mHost.editCalls.size(), 3u);
-    EXPECT_EQ(mHost.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(GestureFault(mPlugin->rig.host.editCalls), "");
+    ASSERT_EQ(mPlugin->rig.host.editCalls.size(), 3u);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[1].opcode, audioMasterAutomate);
 }
 
 TEST_F(EditorHost, WritesOutsideAGestureAreGesturesOfTheirOwn)
@@ -500,18 +490,18 @@ TEST_F(EditorHost, WritesOutsideAGestureAreGesturesOfTheirOwn)
     // A click or a key writes a part parameter without a drag: the host hears begin, automate,
     // end. A part parameter the host does not see (200 and up) is never named to it.
     CVSTEditor& editor = mPlugin->Editor();
-    mHost.editCalls.clear();
+    mPlugin->rig.host.editCalls.clear();
     editor.setValue(kParamTypePart, 12, 0.5f);
-    ASSERT_EQ(mHost.editCalls.size(), 3u);
-    EXPECT_EQ(mHost.editCalls[0].opcode, audioMasterBeginEdit);
-    EXPECT_EQ(mHost.editCalls[1].opcode, audioMasterAutomate);
-    EXPECT_FLOAT_EQ(mHost.editCalls[1].value, 0.5f);
-    EXPECT_EQ(mHost.editCalls[2].opcode, audioMasterEndEdit);
-    for (const auto& call : mHost.editCalls)
+    ASSERT_EQ(mPlugin->rig.host.editCalls.size(), 3u);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_FLOAT_EQ(mPlugin->rig.host.editCalls[1].value, 0.5f);
+    EXPECT_EQ(mPlugin->rig.host.editCalls[2].opcode, audioMasterEndEdit);
+    for (const auto& call : mPlugin->rig.host.editCalls)
         EXPECT_EQ(call.index, 12);
-    mHost.editCalls.clear();
+    mPlugin->rig.host.editCalls.clear();
     editor.setValue(kParamTypePart, 230, 0.5f);
-    EXPECT_TRUE(mHost.editCalls.empty());
+    EXPECT_TRUE(mPlugin->rig.host.editCalls.empty());
 }
 
 TEST_F(EditorHost, SampleTuneReadsAndTakesHostValuesOverItsRange)
@@ -542,11 +532,11 @@ TEST_F(EditorHost, SampleTuneReadsAndTakesHostValuesOverItsRange)
             synth.setParameter(index, synth.getParameter(index));
             ASSERT_EQ(stored[index], static_cast<float>(v)) << index;
         }
-    mHost.editCalls.clear();
+    mPlugin->rig.host.editCalls.clear();
     mPlugin->Editor().setValue(kParamTypeSampleTune, 1, 62.0f / 120.0f);
-    EXPECT_EQ(GestureFault(mHost.editCalls), "");
+    EXPECT_EQ(GestureFault(mPlugin->rig.host.editCalls), "");
     bool told = false;
-    for (const auto& call : mHost.editCalls)
+    for (const auto& call : mPlugin->rig.host.editCalls)
         if (call.opcode == audioMasterAutomate && call.index == kParamSampleKey) {
             told = true;
             EXPECT_FLOAT_EQ(call.value, synth.getParameter(kParamSampleKey));

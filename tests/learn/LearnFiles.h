@@ -18,9 +18,9 @@
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
 #include "engine/MIDILearnMap.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 
 namespace learntest {
 // The native path of a stored name in the data folder ("Tuning\part1.tun").
@@ -103,15 +103,10 @@ class Plugin
 public:
     Plugin()
     {
-        mHost.MakeCurrent();
-        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        if (mEffect == nullptr)
+        if (!mRig.Open(44100.0f, 512))
             return;
-        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
-        SpineTestHost::Dispatch(mEffect, effOpen);
-        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        mEffect = mRig.Effect();
+        mSynth = &mRig.Synth();
         CEngineData& d = mSynth->GetEngine().Data;
         d.MixValues[0][4].i = 0;
         d.MixValues[0][5].i = 0;
@@ -124,8 +119,7 @@ public:
     bool IsOpen() const { return mEffect != nullptr; }
     void Close()
     {
-        if (mEffect != nullptr)
-            SpineTestHost::Dispatch(mEffect, effClose);
+        mRig.Close();
         mEffect = nullptr;
         mSynth = nullptr;
     }
@@ -159,7 +153,7 @@ public:
     }
 
 private:
-    SpineTestHost mHost;
+    TestSynth mRig;
     AEffect* mEffect = nullptr;
     CVSTSynth* mSynth = nullptr;
 };

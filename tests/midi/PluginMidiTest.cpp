@@ -8,10 +8,10 @@
 
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 
 namespace {
 struct Event
@@ -25,14 +25,9 @@ class PluginMidi : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mHost.MakeCurrent();
-        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(mEffect, nullptr);
-        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
-        SpineTestHost::Dispatch(mEffect, effOpen);
-        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        ASSERT_TRUE(mRig.Open(44100.0f, 512));
+        mEffect = mRig.Effect();
+        mSynth = &mRig.Synth();
         // Part 0 on channel 1 over the whole keyboard with 16 polyphonic voices.
         CEngineData& d = mSynth->GetEngine().Data;
         d.VoiceCount = 16;
@@ -46,7 +41,7 @@ protected:
     void TearDown() override
     {
         if (mEffect != nullptr)
-            SpineTestHost::Dispatch(mEffect, effClose);
+            mRig.Close();
     }
 
     // Hands the events to the plug-in's event call, as a host does before a render call.
@@ -86,7 +81,7 @@ protected:
         return n;
     }
 
-    SpineTestHost mHost;
+    TestSynth mRig;
     AEffect* mEffect = nullptr;
     CVSTSynth* mSynth = nullptr;
 };
@@ -245,11 +240,11 @@ TEST_F(PluginMidi, StartIsIgnoredAfterHostTime)
         TearDown();
         SetUp();
         if (hostTime) {
-            mHost.giveTime = true;
-            mHost.time.tempo = 120.0;
-            mHost.time.sampleRate = 44100.0;
+            mRig.host.giveTime = true;
+            mRig.host.time.tempo = 120.0;
+            mRig.host.time.sampleRate = 44100.0;
             Render(128);
-            mHost.giveTime = false;
+            mRig.host.giveTime = false;
         }
         SendEvents({{0xF8, 0, 0, 0}, {0xF8, 0, 0, 64}, {0xF8, 0, 0, 200}});
         Render(256);

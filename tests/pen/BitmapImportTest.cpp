@@ -7,11 +7,11 @@
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
 #include "engine/Resynator.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -212,18 +212,14 @@ class ImageImport : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mHost.MakeCurrent();
-        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(mEffect, nullptr);
-        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
-        SpineTestHost::Dispatch(mEffect, effOpen);
-        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        ASSERT_TRUE(mRig.Open(44100.0f));
+        mEffect = mRig.Effect();
+        mSynth = &mRig.Synth();
     }
     void TearDown() override
     {
         if (mEffect != nullptr)
-            SpineTestHost::Dispatch(mEffect, effClose);
+            mRig.Close();
     }
     // Parameter k of the current program as the host's program chunk carries it.
     float ChunkParam(int k)
@@ -244,7 +240,7 @@ protected:
     }
 
     TempDataFolder mFolder;
-    SpineTestHost mHost;
+    TestSynth mRig;
     AEffect* mEffect = nullptr;
     CVSTSynth* mSynth = nullptr;
 };

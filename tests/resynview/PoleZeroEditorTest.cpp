@@ -71,7 +71,7 @@ protected:
     }
     bool HostEdited(int index)
     {
-        for (const auto& call : mHost.editCalls)
+        for (const auto& call : mRig.host.editCalls)
             if (call.index == index)
                 return true;
         return false;
@@ -120,7 +120,7 @@ TEST_F(PoleZeroEditor, PoleAndZeroSitWhereTheirValuesSayAndDragToTheTop)
     EXPECT_EQ(mView->GetSelectedPole(), -1);
     mView->OnMouseUp(0, At(px + 1, zeroY));
 
-    mHost.editCalls.clear();
+    mRig.host.editCalls.clear();
     mView->OnMouseDown(kLeftPress, At(px + 1, poleY));
     EXPECT_EQ(mView->GetSelectedPole(), 0);
     mView->OnDrag(kLeftPress, At(px + 1, -100));
@@ -129,22 +129,22 @@ TEST_F(PoleZeroEditor, PoleAndZeroSitWhereTheirValuesSayAndDragToTheTop)
     EXPECT_LT(Value(155), 1.0f);
     // One gesture per value: begin-edit first, end-edit last, automation between.
     int begins = 0, ends = 0;
-    for (const auto& call : mHost.editCalls) {
+    for (const auto& call : mRig.host.editCalls) {
         begins += call.opcode == audioMasterBeginEdit ? 1 : 0;
         ends += call.opcode == audioMasterEndEdit ? 1 : 0;
     }
     EXPECT_EQ(begins, 2);
     EXPECT_EQ(ends, 2);
-    ASSERT_FALSE(mHost.editCalls.empty());
-    EXPECT_EQ(mHost.editCalls.front().opcode, audioMasterBeginEdit);
-    EXPECT_EQ(mHost.editCalls.back().opcode, audioMasterEndEdit);
+    ASSERT_FALSE(mRig.host.editCalls.empty());
+    EXPECT_EQ(mRig.host.editCalls.front().opcode, audioMasterBeginEdit);
+    EXPECT_EQ(mRig.host.editCalls.back().opcode, audioMasterEndEdit);
 }
 
 TEST_F(PoleZeroEditor, OrderDragStopsAtEightAndZeroWithoutTheHost)
 {
     // Five pixels per pair, held to 0..8; the order is not the host's, so no gesture reaches it.
     ShowOnePair();
-    mHost.editCalls.clear();
+    mRig.host.editCalls.clear();
     const struct
     {
         int32_t dy;

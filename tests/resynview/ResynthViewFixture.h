@@ -21,11 +21,11 @@
 #include "gui/GUIHead.h"
 #include "gui/GUIObjectFactory.h"
 #include "gui/UnifiedDC.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/PictureSnapshot.h"
 #include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 #include "support/TempDataFolder.h"
 
 namespace resynview {
@@ -106,15 +106,9 @@ class ResynthViewRig : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mHost.MakeCurrent();
-        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(mEffect, nullptr);
-        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
-        SpineTestHost::Dispatch(mEffect, effOpen);
-        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr,
-                                static_cast<float>(kRate));
-        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        ASSERT_TRUE(mRig.Open(static_cast<float>(kRate), 512));
+        mEffect = mRig.Effect();
+        mSynth = &mRig.Synth();
         ASSERT_EQ(SpineTestHost::Dispatch(mEffect, effEditOpen), 1);
         mHead = mSynth->GetEditorHost()->GetViewManager();
         ASSERT_NE(mHead, nullptr);
@@ -124,7 +118,7 @@ protected:
     {
         if (mEffect != nullptr) {
             SpineTestHost::Dispatch(mEffect, effEditClose);
-            SpineTestHost::Dispatch(mEffect, effClose);
+            mRig.Close();
         }
     }
 
@@ -188,7 +182,7 @@ protected:
     }
 
     TempDataFolder mFolder;
-    SpineTestHost mHost;
+    TestSynth mRig;
     AEffect* mEffect = nullptr;
     CVSTSynth* mSynth = nullptr;
     GUIHead* mHead = nullptr;

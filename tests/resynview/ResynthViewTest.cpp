@@ -252,14 +252,14 @@ TEST_F(ResynthView, MorphSourceMenuIsOneHostGesture)
     // gesture.
     mView->ShowPoleZeroEditor();
     ASSERT_EQ(mView->GetLeftClickMenu(At(520, 10)), CUIResynth::kMenuMorphSource);
-    mHost.editCalls.clear();
+    mRig.host.editCalls.clear();
     mView->OnMenuCommand(0, 4);
     EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, 37), 4.0f / 128.0f);
-    ASSERT_EQ(mHost.editCalls.size(), 3u);
-    EXPECT_EQ(mHost.editCalls[0].opcode, audioMasterBeginEdit);
-    EXPECT_EQ(mHost.editCalls[1].opcode, audioMasterAutomate);
-    EXPECT_EQ(mHost.editCalls[1].index, 37);
-    EXPECT_EQ(mHost.editCalls[2].opcode, audioMasterEndEdit);
+    ASSERT_EQ(mRig.host.editCalls.size(), 3u);
+    EXPECT_EQ(mRig.host.editCalls[0].opcode, audioMasterBeginEdit);
+    EXPECT_EQ(mRig.host.editCalls[1].opcode, audioMasterAutomate);
+    EXPECT_EQ(mRig.host.editCalls[1].index, 37);
+    EXPECT_EQ(mRig.host.editCalls[2].opcode, audioMasterEndEdit);
 }
 
 TEST_F(ResynthView, TimeDragKeepsItsLimits)

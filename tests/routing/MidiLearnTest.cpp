@@ -14,11 +14,11 @@
 #include "engine/ParamNames.h"
 #include "gui/GUIHead.h"
 #include "gui/GUIObject.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/BuiltData.h"
 #include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 #include "support/TempDataFolder.h"
 
 namespace {
@@ -36,14 +36,9 @@ protected:
         // The factory bank and its spectra, so the first program sounds.
         std::string error;
         ASSERT_TRUE(InstallBuiltData(mTemp.DataFolder(), error)) << error;
-        mHost.MakeCurrent();
-        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(mEffect, nullptr);
-        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
-        SpineTestHost::Dispatch(mEffect, effOpen);
-        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        ASSERT_TRUE(mRig.Open(44100.0f, 512));
+        mEffect = mRig.Effect();
+        mSynth = &mRig.Synth();
         ASSERT_EQ(SpineTestHost::Dispatch(mEffect, effEditOpen), 1);
     }
     void TearDown() override
@@ -51,7 +46,7 @@ protected:
         CMIDILearnMap::Instance().RestoreBuiltIn();
         if (mEffect != nullptr) {
             SpineTestHost::Dispatch(mEffect, effEditClose);
-            SpineTestHost::Dispatch(mEffect, effClose);
+            mRig.Close();
         }
     }
 
@@ -89,7 +84,7 @@ protected:
     }
 
     TempDataFolder mTemp; // first: the plug-in reads and writes the settings and the learn map
-    SpineTestHost mHost;
+    TestSynth mRig;
     AEffect* mEffect = nullptr;
     CVSTSynth* mSynth = nullptr;
 };

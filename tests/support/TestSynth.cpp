@@ -4,11 +4,12 @@
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 
-bool TestSynth::Open(float sampleRate, int blockSize)
+bool TestSynth::Open(float sampleRate, int blockSize, audioMasterCallback callback)
 {
     Close();
     host.MakeCurrent();
-    mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
+    mEffect = VstPluginEntry(callback != nullptr ? callback : &SpineTestHost::Callback,
+                             createEffectInstance);
     if (mEffect == nullptr)
         return false;
     mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));

@@ -24,8 +24,10 @@ public:
     TestSynth& operator=(const TestSynth&) = delete;
 
     // Builds the instance, opens it, sets the sample rate (and the block size when one is given)
-    // and switches it on. False when the entry gave no instance.
-    bool Open(float sampleRate = 44100.0f, int blockSize = 0);
+    // and switches it on. False when the entry gave no instance. A test that plays a host of its
+    // own passes its callback; the instance then answers to that instead of `host`.
+    bool Open(float sampleRate = 44100.0f, int blockSize = 0,
+              audioMasterCallback callback = nullptr);
     // Closes the instance; the object and its record are gone afterwards.
     void Close();
     bool IsOpen() const { return mEffect != nullptr; }
