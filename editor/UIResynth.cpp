@@ -275,12 +275,8 @@ void CUIResynth::SampleKeyStep(int32_t py, bool shift)
     const float step = shift ? 0.06125f : 1.0f;
     const float value = std::clamp(
         mDrags.keyStartValue + static_cast<float>(mDrags.keyStartY - py) * step, 0.0f, 128.0f);
-    if (owner == nullptr || owner->GetEditorHost() == nullptr) {
-        parameters->SetSampleTune(mDrags.keyWhich, value / 128.0f);
-        return;
-    }
-    // The editor host's road: parameter 52 or 53 is written between render blocks, and the
-    // host hears the drag as one gesture.
+    // The editor host's road (the parameter interface comes from it): parameter 52 or 53 is
+    // written between render blocks, and the host hears the drag as one gesture.
     mPoleZero.OpenGesture(CPIBase::SampleTuneIndex(mDrags.keyWhich));
     SetParameter(kParamTypeSampleTune, mDrags.keyWhich, value / 128.0f);
 }

@@ -132,6 +132,18 @@ public:
     // carry the part in its bits above 10 (type + part x 1024).
     bool SetMixParameter(uint32_t type, int part, float value);
     void SetGlobalParameter(uint32_t index, float value);
+    // The two halves of SetMixParameter and SetGlobalParameter, for writers that convert later
+    // on another thread. The stores write the bank (and ask for a redraw where the view shows
+    // the value) and hand back the scaled value the conversion takes; false, nothing stored,
+    // for a type, index or part outside the table. The conversions write the engine only
+    // (ConvertMixValue answers whether the change needs all notes off); the voice count's
+    // reallocates the voices and must not run while a block may.
+    bool StoreMixValue(uint32_t type, int part, float value, float& scaled);
+    bool ConvertMixValue(uint32_t type, int part, float scaled);
+    bool StoreGlobalValue(uint32_t index, float value, float& scaled);
+    void ConvertGlobalValue(uint32_t index, float scaled);
+    // Whether a change of the mix value type needs all notes off (as ConvertMixValue answers).
+    static bool MixValueResetsVoices(uint32_t type);
     // Converts the 16 stored mix values of part 0 again. The voice count's write resets the
     // engine (every voice, effect line and generator) whenever there are values to convert:
     // MixValuesResetEngine answers whether a call would.

@@ -583,6 +583,14 @@ float CPIBase::PartNormalizedFromHost(int index, float hostValue) const
 
 bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
 {
+    float v = 0.0f;
+    if (!StoreMixValue(type, part, x, v))
+        return false;
+    return ConvertMixValue(type & 1023u, part, v);
+}
+
+bool CPIBase::StoreMixValue(uint32_t type, int part, float x, float& scaled)
+{
     // The type may carry the part above its low 10 bits; only part 0 and types 0..15 exist.
     const uint32_t t = type & 1023u;
     if (part != 0 || (type >> 10) != 0 || t >= static_cast<uint32_t>(kMixParams))
@@ -594,10 +602,40 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
         x = 0.0f;
     const float v = mMix[t].scale * x;
     mix[t] = v;
+    scaled = v;
+    if (mEngine == nullptr)
+        return true;
+    switch (t) {
+    case kMixKeyLow:
+    case kMixKeyHigh: RequestRedraw(); break;
+    case kMixSolo:
+        // One part may be solo: the bank holds the switch as a whole number.
+        mix[kMixSolo] = static_cast<float>(TruncSaturate(static_cast<double>(v + 0.1f)));
+        RequestRedraw();
+        break;
+    default: break;
+    }
+    return true;
+}
+
+bool CPIBase::MixValueResetsVoices(uint32_t type)
+{
+    switch (type & 1023u) {
+    case kMixChannel:
+    case kMixOutput:
+    case kMixKeyLow:
+    case kMixKeyHigh:
+    case kMixVoices: return true;
+    default: return false;
+    }
+}
+
+bool CPIBase::ConvertMixValue(uint32_t t, int part, float v)
+{
+    if (part != 0 || t >= static_cast<uint32_t>(kMixParams) || mEngine == nullptr)
+        return false;
     const int32_t d = TruncSaturate(static_cast<double>(v + 0.1f));
     const float n = Normalized(v);
-    if (mEngine == nullptr)
-        return false;
     CEngineData& data = mEngine->Data;
     float* targets = data.MixTargets[part];
     EngineWord* values = data.MixValues[part];
@@ -617,7 +655,6 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
             values[kMixKeyLow].i = 0;
             values[kMixKeyHigh].i = 0;
         }
-        RequestRedraw();
         return true;
     case kMixMute: values[kMixMute].i = d; return false;
     case kMixVoices: {
@@ -631,11 +668,8 @@ bool CPIBase::SetMixParameter(uint32_t type, int part, float x)
     case kMixSolo:
         // One part may be solo: clear the solo of part 0 first.
         data.MixValues[0][kMixSolo].i = 0;
-        mix[kMixSolo] = 0.0f;
         values[kMixSolo].i = d;
-        mix[kMixSolo] = static_cast<float>(d);
         values[kMixSoloActive].i = d;
-        RequestRedraw();
         return false;
     default:
         // 7, 8, 12, 13, 15: the bank keeps the value.
@@ -671,19 +705,32 @@ void CPIBase::ReapplyMixValues()
 
 void CPIBase::SetGlobalParameter(uint32_t index, float x)
 {
+    float v = 0.0f;
+    if (StoreGlobalValue(index, x, v))
+        ConvertGlobalValue(index, v);
+}
+
+bool CPIBase::StoreGlobalValue(uint32_t index, float x, float& scaled)
+{
     if (index >= static_cast<uint32_t>(kGlobalParams))
-        return;
+        return false;
     float* global = BankGlobalValues();
     if (global == nullptr)
-        return;
+        return false;
     if (std::isnan(x))
         x = 0.0f;
     const float v = mGlobal[index].scale * x;
-    const int32_t a = TruncSaturate(static_cast<double>(v + 0.1f));
-    global[index] = static_cast<float>(a);
-    const float n = Normalized(v);
-    if (mEngine == nullptr)
+    global[index] = static_cast<float>(TruncSaturate(static_cast<double>(v + 0.1f)));
+    scaled = v;
+    return true;
+}
+
+void CPIBase::ConvertGlobalValue(uint32_t index, float v)
+{
+    if (index >= static_cast<uint32_t>(kGlobalParams) || mEngine == nullptr)
         return;
+    const int32_t a = TruncSaturate(static_cast<double>(v + 0.1f));
+    const float n = Normalized(v);
     CEngineData& data = mEngine->Data;
 
     switch (index) {

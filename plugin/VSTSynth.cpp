@@ -288,7 +288,7 @@ void CVSTSynth::setParameter(VstInt32 index, float value)
     if (index < 0 || index >= kPartParamCountStored)
         return;
     // A parameter stored unscaled takes its host value over its whole stored range.
-    WritePartValue(index, mParameters.PartNormalizedFromHost(index, value));
+    WriteValue(ValueKind::Part, index, mParameters.PartNormalizedFromHost(index, value));
     mHostReport.Known(index, getParameter(index));
     if (mSettingProgram == 0 && mInProgramBracket == 0 && mEditorHost != nullptr)
         mEditorHost->parameterChanged(-1, 0, 0);
@@ -350,7 +350,7 @@ void CVSTSynth::setPartValue(int part, int skip, int index, float value)
 {
     if (skip != 0 || part != 0 || index < 0 || index >= kPartParamCountStored)
         return;
-    WritePartValue(index, value);
+    WriteValue(ValueKind::Part, index, value);
     // A MIDI controller's change is not the editor's: the host is not told of it here.
     mHostReport.Known(index, getParameter(index));
     if (mEditorHost != nullptr)
@@ -375,20 +375,58 @@ bool CVSTSynth::BlockMayBeRunning() const
     return mMuted.load(std::memory_order_seq_cst) == 0;
 }
 
-void CVSTSynth::WritePartValue(int index, float value)
+bool CVSTSynth::WriteValue(ValueKind kind, int index, float value)
 {
-    const int part = mPrograms.GetCurrentPart();
-    float* block = mPrograms.GetParams(part);
-    if (!BlockMayBeRunning()) {
-        mParameters.SetPartParameter(block, value, part, index, false);
+    const bool convertNow = !BlockMayBeRunning();
+    switch (kind) {
+    case ValueKind::Part: {
+        if (index < 0 || index >= kStoredPartParams)
+            return false;
+        const int part = mPrograms.GetCurrentPart();
+        float* block = mPrograms.GetParams(part);
+        if (convertNow) {
+            mParameters.SetPartParameter(block, value, part, index, false);
+            mPendingValue[index].store(block[index], std::memory_order_relaxed);
+            return true;
+        }
+        if (!mParameters.StorePartValue(block, value, part, index))
+            return false;
         mPendingValue[index].store(block[index], std::memory_order_relaxed);
-        return;
+        mPendingChanged[index].store(1, std::memory_order_release);
+        break;
     }
-    if (!mParameters.StorePartValue(block, value, part, index))
-        return;
-    mPendingValue[index].store(block[index], std::memory_order_relaxed);
-    mPendingChanged[index].store(1, std::memory_order_release);
+    case ValueKind::Mix: {
+        const uint32_t type = static_cast<uint32_t>(index) & 1023u;
+        const int part = index >> 10;
+        float scaled = 0.0f;
+        if (index < 0 || !mParameters.StoreMixValue(type, part, value, scaled))
+            return false;
+        if (convertNow) {
+            // A write converted here supersedes one still waiting for the audio thread.
+            mPendingMixChanged[type].store(0, std::memory_order_relaxed);
+            mParameters.ConvertMixValue(type, part, scaled);
+            return true;
+        }
+        mPendingMix[type].store(scaled, std::memory_order_relaxed);
+        mPendingMixChanged[type].store(1, std::memory_order_release);
+        break;
+    }
+    case ValueKind::Global: {
+        float scaled = 0.0f;
+        if (index < 0 || !mParameters.StoreGlobalValue(static_cast<uint32_t>(index), value, scaled))
+            return false;
+        if (convertNow) {
+            mPendingGlobalChanged[index].store(0, std::memory_order_relaxed);
+            mParameters.ConvertGlobalValue(static_cast<uint32_t>(index), scaled);
+            return true;
+        }
+        mPendingGlobal[index].store(scaled, std::memory_order_relaxed);
+        mPendingGlobalChanged[index].store(1, std::memory_order_release);
+        break;
+    }
+    }
     mAnyPending.store(1, std::memory_order_release);
+    return true;
 }
 
 void CVSTSynth::TakePendingValues()
@@ -406,6 +444,23 @@ void CVSTSynth::TakePendingValues()
         mConvertValues[k] = mPendingValue[k].load(std::memory_order_relaxed);
         mParameters.ConvertPartValue(mConvertValues, part, k, false);
     }
+    // Mix and global conversions take the scaled value they were handed, never the bank.
+    for (int t = 0; t < CPIBase::kMixParams; ++t)
+        if (mPendingMixChanged[t].exchange(0, std::memory_order_acq_rel) != 0)
+            mParameters.ConvertMixValue(static_cast<uint32_t>(t), 0,
+                                        mPendingMix[t].load(std::memory_order_relaxed));
+    for (int g = 0; g < CPIBase::kGlobalParams; ++g)
+        if (mPendingGlobalChanged[g].exchange(0, std::memory_order_acq_rel) != 0)
+            mParameters.ConvertGlobalValue(static_cast<uint32_t>(g),
+                                           mPendingGlobal[g].load(std::memory_order_relaxed));
+}
+
+void CVSTSynth::ReapplyMixValues()
+{
+    // The bank's mix values replace the writes that still wait for the audio thread.
+    for (std::atomic<uint8_t>& changed : mPendingMixChanged)
+        changed.store(0, std::memory_order_relaxed);
+    mParameters.ReapplyMixValues();
 }
 
 void CVSTSynth::RefreshPendingValues()
@@ -473,7 +528,7 @@ void CVSTSynth::setPartProgram(int part, int program, bool withBankMix)
     // Program numbers come from chunks, MIDI and stored mix values: only 0..127 select one.
     if (part != 0 || program < 0 || program >= kNumPrograms) {
         if (withBankMix)
-            mParameters.ReapplyMixValues();
+            ReapplyMixValues();
         return;
     }
     Mute();
@@ -482,7 +537,7 @@ void CVSTSynth::setPartProgram(int part, int program, bool withBankMix)
         mEngine.EndDataSetChange(part);
         Unmute();
         if (withBankMix)
-            mParameters.ReapplyMixValues();
+            ReapplyMixValues();
         return;
     }
     curProgram = program;
@@ -503,7 +558,7 @@ void CVSTSynth::setPartProgram(int part, int program, bool withBankMix)
         mEditorHost->refresh();
     mParameters.SetMixParameter(kMixProgram, part, static_cast<float>(program));
     if (withBankMix)
-        mParameters.ReapplyMixValues();
+        ReapplyMixValues();
 
     mEngine.EndDataSetChange(part);
     Unmute();
@@ -629,7 +684,7 @@ bool CVSTSynth::loadFactoryBank()
     // applied.
     const int part = 0;
     setPartProgram(part, CPIBase::TruncSaturate(mParameters.GetMixNormalized(kMixProgram, part)));
-    mParameters.ReapplyMixValues();
+    ReapplyMixValues();
     setProgram(CPIBase::TruncSaturate(
         mParameters.GetMixNormalized(kMixProgram, mPrograms.GetCurrentPart())));
     return false;

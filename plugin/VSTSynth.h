@@ -205,16 +205,27 @@ private:
     // Decodes a chunk of `size` bytes and applies it as setChunk does; false (nothing changed)
     // when the bank refuses it. Internal callers pass the size they really hold.
     bool ApplyChunk(const void* data, size_t size, bool isPreset);
-    // A host or editor write of part parameter `index`: the program value is stored at once; the
-    // engine conversion runs at once when no block can be running (on the audio thread, before
-    // the first render, or while muted) and otherwise waits as a pending value that the audio
-    // thread converts at the start of its next engine block.
-    void WritePartValue(int index, float value);
+    // What a pending value is: a part parameter, a mix value (type + part x 1024) or a global
+    // value.
+    enum class ValueKind
+    {
+        Part,
+        Mix,
+        Global
+    };
+    // The one road of every value the host, the editor or a controller writes: the value is
+    // stored at once; the engine conversion runs at once when no block can be running (on the
+    // audio thread, before the first render, or while muted) and otherwise waits as a pending
+    // value that the audio thread converts at the start of its next engine block. False when
+    // the index is outside the kind's table (nothing stored).
+    bool WriteValue(ValueKind kind, int index, float value);
     bool BlockMayBeRunning() const;
     void MarkAudioThread();
     // Audio thread, at the start of every engine block: converts the values written since.
     void TakePendingValues();
     void RefreshPendingValues();
+    // Converts the bank's mix values again, dropping the mix writes still pending.
+    void ReapplyMixValues();
 
     // ---- Members, in construction order ----
     CEngine mEngine;
@@ -241,6 +252,11 @@ private:
     // since the audio thread last converted them. The latest write wins and none is dropped.
     std::atomic<float> mPendingValue[kStoredPartParams];
     std::atomic<uint8_t> mPendingChanged[kStoredPartParams];
+    // Pending mix and global values of part 0, scaled as the conversions take them.
+    std::atomic<float> mPendingMix[CPIBase::kMixParams];
+    std::atomic<uint8_t> mPendingMixChanged[CPIBase::kMixParams];
+    std::atomic<float> mPendingGlobal[CPIBase::kGlobalParams];
+    std::atomic<uint8_t> mPendingGlobalChanged[CPIBase::kGlobalParams];
     std::atomic<uint8_t> mAnyPending{0};
     float mConvertValues[kStoredPartParams]; // audio thread: the block pending values convert in
     uint8_t mProgramChanged[1] = {0};

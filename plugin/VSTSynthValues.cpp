@@ -47,8 +47,9 @@ void CVSTSynth::setMixValue(VstInt32 index, float value)
     const bool wasMuted = IsMuted();
     if (voiceCount)
         Mute();
-    const bool resetVoices = mParameters.SetMixParameter(type, MixPart(index), value);
-    if (resetVoices && mMidi != nullptr)
+    // Stored at once; converted at once while muted (the voice count), else by the next block.
+    if (WriteValue(ValueKind::Mix, index, value) && CPIBase::MixValueResetsVoices(type) &&
+        mMidi != nullptr)
         mMidi->AllNotesOff();
     if (voiceCount && !wasMuted)
         Unmute();
@@ -66,7 +67,7 @@ void CVSTSynth::getGlobalText(VstInt32 index, char* text)
 
 void CVSTSynth::setGlobalValue(VstInt32 index, float value)
 {
-    mParameters.SetGlobalParameter(static_cast<uint32_t>(index), value);
+    WriteValue(ValueKind::Global, index, value);
 }
 
 int CVSTSynth::getPartState(int part)
