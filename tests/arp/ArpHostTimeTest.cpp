@@ -11,8 +11,8 @@
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
 #include "host/VstHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
+#include "support/TestSynth.h"
 
 namespace {
 constexpr double kRate = 44100.0;
@@ -20,11 +20,6 @@ constexpr double kSamplesPerQuarter = kRate * 60.0 / 120.0;   // 22,050 at 120 B
 constexpr double kSamplesPerTick = kSamplesPerQuarter / 96.0; // 229.6875
 constexpr double kSixteenth = 24.0 * kSamplesPerTick;         // 5,512.5
 constexpr int kVoices = 8;
-
-AEffect* SynthEntry(audioMasterCallback callback)
-{
-    return VstPluginEntry(callback, createEffectInstance);
-}
 
 // A note start seen in the engine: the host frame of the block it happened in, and its key.
 struct Onset
@@ -40,14 +35,11 @@ protected:
     {
         std::string error;
         mHost.SetVendorString("Steinberg");
-        ASSERT_TRUE(mHost.LoadEntry(SynthEntry, error)) << error;
-        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mHost.Effect()));
-        ASSERT_NE(mSynth, nullptr);
-        ASSERT_NE(mSynth->GetArpeggiator(), nullptr);
         mHost.SetSampleRate(kRate);
         mHost.SetBlockSize(128);
-        mHost.Open();
-        mHost.Resume();
+        ASSERT_TRUE(TestSynth::OpenIn(mHost, error)) << error;
+        mSynth = &TestSynth::SynthOf(mHost.Effect());
+        ASSERT_NE(mSynth->GetArpeggiator(), nullptr);
         // Part 0 on channel 1 over the whole keyboard with a few polyphonic voices.
         CEngineData& d = mSynth->GetEngine().Data;
         d.VoiceCount = kVoices;

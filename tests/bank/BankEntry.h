@@ -1,5 +1,4 @@
-// What the bank tests share beside the chunk fixtures: the plug-in's entry for our host's
-// in-process instances, and a file read whole.
+// What the bank tests share beside the chunk fixtures: a file read whole.
 #pragma once
 
 #include <cstdint>
@@ -8,15 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/vst/VstEntry.h"
-#include "plugin/VSTSynth.h"
-
 namespace banktest {
-inline AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
-
 inline std::vector<uint8_t> ReadBytes(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -14,10 +14,10 @@
 #include "BankEntry.h"
 #include "BankFixtures.h"
 #include "host/VstHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
 
 using namespace bankfix;
 using namespace banktest;
@@ -57,14 +57,9 @@ protected:
     void OpenHost(CVstHost& h)
     {
         std::string error;
-        ASSERT_TRUE(h.LoadEntry(Entry, error)) << error;
-        h.Open();
-        h.Resume();
+        ASSERT_TRUE(TestSynth::OpenIn(h, error)) << error;
     }
-    CVSTSynth& Synth(CVstHost& h)
-    {
-        return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(h.Effect()));
-    }
+    CVSTSynth& Synth(CVstHost& h) { return TestSynth::SynthOf(h.Effect()); }
     CVSTSynth& Synth() { return Synth(mHost); }
     std::vector<uint8_t> Bank() { return mHost.GetChunk(false); }
     std::vector<uint8_t> Program() { return mHost.GetChunk(true); }

@@ -13,18 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "BankEntry.h"
 #include "engine/Resynator.h"
 #include "engine/SpectrumFile.h"
 #include "host/VstHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
-
-using namespace banktest;
+#include "support/TestSynth.h"
 
 namespace {
 // Every sample costs many times more under the sanitizers: the sweep plays shorter notes there.
@@ -55,9 +52,7 @@ protected:
     {
         std::string error;
         ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
-        ASSERT_TRUE(mHost.LoadEntry(Entry, error)) << error;
-        mHost.Open();
-        mHost.Resume();
+        ASSERT_TRUE(TestSynth::OpenIn(mHost, error)) << error;
     }
     void TearDown() override
     {
@@ -211,8 +206,7 @@ TEST_F(FactoryBankSound, ProgramsCarryTheTuningOfTheirSpectrum)
 {
     // Parameters 52 and 53 of each program are the root key + 60 and fine tune + 50 of the
     // spectrum the program names, so reloading a program never re-tunes its data set.
-    auto& bank =
-        static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mHost.Effect()))->GetProgramBank();
+    auto& bank = TestSynth::SynthOf(mHost.Effect()).GetProgramBank();
     ASSERT_STREQ(bank.GetBankName(), "FactoryBank");
     for (int p = 0; p < CVSTProgram::kPrograms; ++p) {
         char source[CVSTProgram::kSourceField] = {};

@@ -13,11 +13,11 @@
 
 #include "BankEntry.h"
 #include "host/VstHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 #include "support/HostRun.h"
 #include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
 
 using namespace banktest;
 
@@ -106,9 +106,8 @@ TEST(FactoryBank, HostSeesItsNamesAndBankName)
     std::filesystem::copy_file(kFactoryBank, data.DataFolder() + "FactoryBank.fxb");
     CVstHost host;
     std::string error;
-    ASSERT_TRUE(host.LoadEntry(Entry, error)) << error;
-    host.Open();
-    auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()));
+    ASSERT_TRUE(TestSynth::OpenIn(host, error, false)) << error;
+    CVSTSynth* synth = &TestSynth::SynthOf(host.Effect());
     EXPECT_STREQ(synth->GetProgramBank().GetBankName(), "FactoryBank");
     std::set<std::string> names;
     for (int p = 0; p < 128; ++p) {

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "BankEntry.h"
 #include "common/sys/GlobalData.h"
 #include "engine/ParamNames.h"
 #include "host/MidiFile.h"
@@ -21,13 +20,10 @@
 #include "platform/Paths.h"
 #include "plugin/PresetBrowser.h"
 #include "plugin/PresetPool.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
-
-using namespace banktest;
 
 namespace {
 constexpr int kRoadBlock = 128;
@@ -387,11 +383,9 @@ TEST_F(ProgramRoads, MidiFileProgramChangeSoundsWithNoEditorOpen)
     auto play = [&](int mode) {
         CVstHost host;
         std::string e;
-        EXPECT_TRUE(host.LoadEntry(Entry, e)) << e;
         host.SetSampleRate(kRate);
         host.SetBlockSize(kHostBlock);
-        host.Open();
-        host.Resume();
+        EXPECT_TRUE(TestSynth::OpenIn(host, e)) << e;
         for (const MidiFileEvent& m : midi.Events())
             if (mode == 0 || m.status != 0xC0)
                 host.ScheduleMidi(static_cast<int64_t>(std::llround(m.seconds * kRate)), m.status,

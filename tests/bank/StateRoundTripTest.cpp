@@ -9,16 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "BankEntry.h"
 #include "engine/ParamNames.h"
 #include "host/VstHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
-
-using namespace banktest;
+#include "support/TestSynth.h"
 
 namespace {
 struct Stereo
@@ -47,9 +44,7 @@ protected:
     void Open(CVstHost& host)
     {
         std::string error;
-        ASSERT_TRUE(host.LoadEntry(Entry, error)) << error;
-        host.Open();
-        host.Resume();
+        ASSERT_TRUE(TestSynth::OpenIn(host, error)) << error;
     }
 
     // What a host does when it opens a project: a new instance, the stored bank chunk, then the
@@ -185,7 +180,7 @@ TEST_F(StateRoundTrip, EveryFactoryProgramGivesHostValuesFrom0To1)
     // and fine tune (stored as a key number and cents + 50) where they were.
     CVstHost host;
     Open(host);
-    auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()));
+    CVSTSynth* synth = &TestSynth::SynthOf(host.Effect());
     ASSERT_NE(synth, nullptr);
     for (int program = 0; program < host.NumPrograms(); ++program) {
         host.SetProgram(program);

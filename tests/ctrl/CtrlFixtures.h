@@ -17,17 +17,12 @@
 #include "engine/Resynator.h"
 #include "engine/SpectrumFile.h"
 #include "host/VstHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 #include "support/SteadySpectrum.h"
 #include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
 
 namespace ctrltest {
-inline AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
-
 // The reference frequency of a root key (semitones from A4) and fine tune (cents).
 inline float ReferenceHz(int rootKey, int cents)
 {
@@ -107,15 +102,10 @@ protected:
     void Open()
     {
         std::string error;
-        ASSERT_TRUE(mHost.LoadEntry(Entry, error)) << error;
-        mHost.Open();
-        mHost.Resume();
+        ASSERT_TRUE(TestSynth::OpenIn(mHost, error)) << error;
     }
 
-    CVSTSynth& Synth()
-    {
-        return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mHost.Effect()));
-    }
+    CVSTSynth& Synth() { return TestSynth::SynthOf(mHost.Effect()); }
     CResynator& DataSet() { return Synth().GetEngine().DataSets[0]; }
 
     // Hands the current program chunk back to the plug-in with its source name and parameters

@@ -17,7 +17,6 @@
 #include "engine/ParamNames.h"
 #include "gui/GUIHead.h"
 #include "host/VstHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
@@ -25,13 +24,9 @@
 #include "support/BuiltData.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
 
 namespace {
-AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
-
 bool FileExists(const std::string& path)
 {
     struct stat info
@@ -81,13 +76,10 @@ public:
         host.SetSampleRate(44100.0);
         host.SetBlockSize(512);
         std::string error;
-        loaded = host.LoadEntry(Entry, error);
+        loaded = TestSynth::OpenIn(host, error);
         EXPECT_TRUE(loaded) << error;
-        if (!loaded)
-            return;
-        host.Open();
-        host.Resume();
-        synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()));
+        if (loaded)
+            synth = &TestSynth::SynthOf(host.Effect());
     }
     ~Plugin()
     {

@@ -8,12 +8,11 @@
 #include <string>
 
 #include "gui/BaseWnd.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/HostRun.h"
 #include "support/PictureSnapshot.h"
-#include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -21,21 +20,17 @@ namespace {
 // The picture the headless window shows after the editor opened and idled, in-process.
 Picture HeadlessEditorPicture()
 {
-    SpineTestHost host;
-    host.MakeCurrent();
-    AEffect* effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-    if (effect == nullptr)
+    TestSynth rig;
+    if (!rig.Build())
         return {};
-    SpineTestHost::Dispatch(effect, effOpen);
+    rig.Start();
     Picture picture;
-    if (SpineTestHost::Dispatch(effect, effEditOpen) == 1) {
+    if (rig.Dispatch(effEditOpen) == 1) {
         for (int i = 0; i < 4; ++i)
-            SpineTestHost::Dispatch(effect, effEditIdle);
-        auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-        picture = CaptureWindow(synth->GetEditorHost()->GetWindow());
-        SpineTestHost::Dispatch(effect, effEditClose);
+            rig.Dispatch(effEditIdle);
+        picture = CaptureWindow(rig.Synth().GetEditorHost()->GetWindow());
+        rig.Dispatch(effEditClose);
     }
-    SpineTestHost::Dispatch(effect, effClose);
     return picture;
 }
 

@@ -18,11 +18,10 @@
 #include "gui/BaseWnd.h"
 #include "gui/VirtualKeys.h"
 #include "gui/WindowBackend.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/PictureSnapshot.h"
-#include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 #include "support/XvfbServer.h"
 
 // Last: Xlib defines macros (None, Status, Bool) that other headers use as names.
@@ -123,38 +122,23 @@ struct HostWindow
 // One plug-in instance, switched on as a host does, its editor opened in the host's window.
 struct Plugin
 {
-    SpineTestHost host;
+    TestSynth rig;
     AEffect* effect = nullptr;
 
     Plugin()
     {
-        host.MakeCurrent();
-        effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        if (effect == nullptr)
-            return;
-        SpineTestHost::Dispatch(effect, effOpen);
-        SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+        if (rig.Open())
+            effect = rig.Effect();
     }
-    ~Plugin()
-    {
-        if (effect != nullptr)
-            SpineTestHost::Dispatch(effect, effClose);
-    }
-    Plugin(const Plugin&) = delete;
-    Plugin& operator=(const Plugin&) = delete;
 
     bool Open(HostWindow& parent)
     {
-        return SpineTestHost::Dispatch(effect, effEditOpen, 0,
-                                       reinterpret_cast<VstIntPtr>(parent.display),
-                                       reinterpret_cast<void*>(parent.window)) == 1;
+        return rig.Dispatch(effEditOpen, 0, reinterpret_cast<VstIntPtr>(parent.display),
+                            reinterpret_cast<void*>(parent.window)) == 1;
     }
-    void Idle() { SpineTestHost::Dispatch(effect, effEditIdle); }
-    void Close() { SpineTestHost::Dispatch(effect, effEditClose); }
-    CVSTEditor& Editor()
-    {
-        return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect))->GetEditorHost();
-    }
+    void Idle() { rig.Dispatch(effEditIdle); }
+    void Close() { rig.Dispatch(effEditClose); }
+    CVSTEditor& Editor() { return *rig.Synth().GetEditorHost(); }
 };
 
 class EditorOnX11 : public ::testing::Test

@@ -14,20 +14,15 @@
 #include <vector>
 
 #include "host/VstHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
 
 namespace hostile {
 // The sample rate the tests play at where the rate is not what they vary.
 constexpr double kRate = 44100.0;
-
-inline AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
 
 inline double HzOfKey(int key)
 {
@@ -83,15 +78,8 @@ public:
             host.Close();
     }
     // Loads and opens the plug-in and switches it on; false with a message on failure.
-    bool Start(std::string& error)
-    {
-        if (!host.LoadEntry(Entry, error))
-            return false;
-        host.Open();
-        host.Resume();
-        return true;
-    }
-    CVSTSynth& Synth() { return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect())); }
+    bool Start(std::string& error) { return TestSynth::OpenIn(host, error); }
+    CVSTSynth& Synth() { return TestSynth::SynthOf(host.Effect()); }
     // Renders seconds of audio at the host's rate in blocks of `block` frames.
     void Render(double seconds, double rate, std::vector<float>& left, std::vector<float>& right,
                 VstInt32 block = 512)

@@ -6,6 +6,7 @@
 
 #include "host/VstHost.h"
 #include "support/TempDataFolder.h"
+#include "support/TestSynth.h"
 
 namespace {
 class PluginLibrary : public ::testing::Test
@@ -14,9 +15,7 @@ protected:
     void SetUp() override
     {
         std::string error;
-        ASSERT_TRUE(mHost.Load(TESSARAN_PLUGIN_PATH, error)) << error;
-        mHost.Open();
-        mHost.Resume();
+        ASSERT_TRUE(TestSynth::OpenLibraryIn(mHost, error)) << error;
     }
 
     TempDataFolder mFolder; // the plug-in's data and settings stay in a scratch folder

@@ -15,10 +15,10 @@
 
 #include "host/VstHost.h"
 #include "platform/Paths.h"
-#include "platform/vst/VstEntry.h"
 #include "common/base/Browser.h"
 #include "plugin/PresetPool.h"
 #include "plugin/VSTSynth.h"
+#include "support/TestSynth.h"
 
 namespace browsertest {
 
@@ -26,27 +26,18 @@ inline constexpr size_t kChunkParamsAt = 4 + 32;                   // first stor
 inline constexpr size_t kChunkSourceAt = kChunkParamsAt + 264 * 4; // source name 0 (96 bytes)
 inline constexpr size_t kChunkAttributesAt = kChunkSourceAt + 96;  // attribute words
 
-inline AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
-
 // Loads, opens and resumes a plug-in object built in this process.
 inline std::unique_ptr<CVstHost> OpenInstance()
 {
     auto host = std::make_unique<CVstHost>();
     std::string error;
-    EXPECT_TRUE(host->LoadEntry(Entry, error)) << error;
-    if (host->IsLoaded()) {
-        host->Open();
-        host->Resume();
-    }
+    EXPECT_TRUE(TestSynth::OpenIn(*host, error)) << error;
     return host;
 }
 
 inline CVSTSynth& SynthOf(CVstHost& host)
 {
-    return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(host.Effect()));
+    return TestSynth::SynthOf(host.Effect());
 }
 
 inline void PutLE32(std::vector<uint8_t>& b, size_t at, uint32_t v)

@@ -7,9 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
-#include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
 
 namespace {
 // Stands for a stage that reads part 0's data set: it reads only when it sees the part free, and
@@ -67,13 +66,10 @@ TEST(HandOver, NoBlockReadsADataSetOnceTheChangeHasBegun)
 
 TEST(HandOver, NoRenderRunsTheEngineOnceMuteHasReturned)
 {
-    SpineTestHost host;
-    host.MakeCurrent();
-    AEffect* effect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-    ASSERT_NE(effect, nullptr);
-    auto* synth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
-    SpineTestHost::Dispatch(effect, effOpen);
-    SpineTestHost::Dispatch(effect, effMainsChanged, 0, 1);
+    TestSynth rig;
+    ASSERT_TRUE(rig.Open());
+    AEffect* effect = rig.Effect();
+    CVSTSynth* synth = &rig.Synth();
     Reader reader; // no engine: reads whenever the engine runs
     synth->GetEngine().SetTestSource(&Reader::Fill, &reader);
 
@@ -95,5 +91,4 @@ TEST(HandOver, NoRenderRunsTheEngineOnceMuteHasReturned)
     }
     stop.store(true);
     audio.join();
-    SpineTestHost::Dispatch(effect, effClose);
 }

@@ -8,18 +8,11 @@
 
 #include "support/alloc/AllocationCounter.h"
 #include "host/VstHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
-
-namespace {
-AEffect* Entry(audioMasterCallback audioMaster)
-{
-    return VstPluginEntry(audioMaster, createEffectInstance);
-}
-} // namespace
+#include "support/TestSynth.h"
 
 TEST(NoAllocation, NoiseProgramRendersWithoutAllocating)
 {
@@ -27,9 +20,7 @@ TEST(NoAllocation, NoiseProgramRendersWithoutAllocating)
     std::string error;
     ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
     CVstHost host;
-    ASSERT_TRUE(host.LoadEntry(Entry, error)) << error;
-    host.Open();
-    host.Resume();
+    ASSERT_TRUE(TestSynth::OpenIn(host, error)) << error;
     for (int program : {72, 112}) // "Wind", "Noise Hit": mostly residual noise
     {
         host.SetProgram(program);

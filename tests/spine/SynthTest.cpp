@@ -8,9 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "support/SpineTestHost.h"
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
+#include "support/TestSynth.h"
 
 namespace {
 // Deterministic signal fed into part 0 of the engine: depends only on how many engine frames
@@ -37,19 +36,15 @@ protected:
     void Build(const std::string& vendor = "Steinberg")
     {
         mHost.vendor = vendor;
-        mHost.MakeCurrent();
-        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(mEffect, nullptr);
-        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
-        ASSERT_NE(mSynth, nullptr);
+        ASSERT_TRUE(mRig.Build());
+        mEffect = mRig.Effect();
+        mSynth = &mRig.Synth();
     }
     // Open and switch on, as a host does before processing.
     void Start()
     {
-        SpineTestHost::Dispatch(mEffect, effOpen);
-        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 512);
-        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        mRig.Start(44100.0f, 512);
+        mRig.Resume();
     }
     // Routes the deterministic source through part 0 at full level, centre pan.
     void AttachSource(RampSource& source)
@@ -67,13 +62,12 @@ protected:
     }
     void TearDown() override
     {
-        if (mEffect != nullptr) {
-            SpineTestHost::Dispatch(mEffect, effClose);
-            mEffect = nullptr;
-        }
+        mRig.Close();
+        mEffect = nullptr;
     }
 
-    SpineTestHost mHost;
+    TestSynth mRig;
+    SpineTestHost& mHost = mRig.host;
     AEffect* mEffect = nullptr;
     CVSTSynth* mSynth = nullptr;
 };
@@ -95,10 +89,10 @@ void RenderSequence(AEffect* effect, const std::vector<int>& blocks, std::vector
 
 TEST(SynthEntry, AHostAnsweringVersionZeroGetsNoEffect)
 {
-    SpineTestHost host;
-    host.version = 0;
-    host.MakeCurrent();
-    EXPECT_EQ(VstPluginEntry(&SpineTestHost::Callback, createEffectInstance), nullptr);
+    TestSynth synth;
+    synth.host.version = 0;
+    EXPECT_FALSE(synth.Build());
+    EXPECT_EQ(synth.Effect(), nullptr);
 }
 
 TEST_F(SynthFixture, DeclaresItsPropertiesToTheHost)

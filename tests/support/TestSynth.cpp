@@ -1,24 +1,68 @@
 // The tests' in-process plug-in rig.
 #include "support/TestSynth.h"
 
+#include "host/VstHost.h"
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
 
-bool TestSynth::Open(float sampleRate, int blockSize, audioMasterCallback callback)
+AEffect* TestSynth::Entry(audioMasterCallback callback)
+{
+    return VstPluginEntry(callback, createEffectInstance);
+}
+
+namespace {
+bool OpenLoaded(CVstHost& host, bool loaded, bool switchOn)
+{
+    if (!loaded)
+        return false;
+    host.Open();
+    if (switchOn)
+        host.Resume();
+    return true;
+}
+} // namespace
+
+bool TestSynth::OpenIn(CVstHost& host, std::string& error, bool switchOn)
+{
+    return OpenLoaded(host, host.LoadEntry(&TestSynth::Entry, error), switchOn);
+}
+
+bool TestSynth::OpenLibraryIn(CVstHost& host, std::string& error, bool switchOn)
+{
+    return OpenLoaded(host, host.Load(TESSARAN_PLUGIN_PATH, error), switchOn);
+}
+
+CVSTSynth& TestSynth::SynthOf(AEffect* effect)
+{
+    return *static_cast<CVSTSynth*>(AudioEffect::FromAEffect(effect));
+}
+
+bool TestSynth::Build(audioMasterCallback callback)
 {
     Close();
     host.MakeCurrent();
-    mEffect = VstPluginEntry(callback != nullptr ? callback : &SpineTestHost::Callback,
-                             createEffectInstance);
+    mEffect = Entry(callback != nullptr ? callback : &SpineTestHost::Callback);
     if (mEffect == nullptr)
         return false;
-    mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
+    mSynth = &SynthOf(mEffect);
+    return true;
+}
+
+void TestSynth::Start(float sampleRate, int blockSize) const
+{
     Dispatch(effOpen);
     Dispatch(effSetSampleRate, 0, 0, nullptr, sampleRate);
     if (blockSize > 0)
         Dispatch(effSetBlockSize, 0, blockSize);
+}
+
+bool TestSynth::Open(float sampleRate, int blockSize, audioMasterCallback callback)
+{
+    if (!Build(callback))
+        return false;
+    Start(sampleRate, blockSize);
     Resume();
-    return mSynth != nullptr;
+    return true;
 }
 
 void TestSynth::Close()

@@ -1,9 +1,11 @@
 // The tests' one plug-in rig: an instance built in-process through its entry, answered by a scripted
-// host, opened at a sample rate and switched on; shorthands for the host calls the tests make.
+// host, opened at a sample rate and switched on; shorthands for the host calls the tests make. It is
+// also where the tests that drive the plug-in through our host library get their instance (OpenIn),
+// so every instance a test makes comes from one entry.
 //
-// Configure `host` (vendor, time information) before Open, which makes it the current host. The
-// instance is closed by Close or the destructor. RenderBlock renders into buffers that grow only when
-// a longer block is asked for, so repeated blocks of one size allocate nothing.
+// Configure `host` (vendor, time information) before Build or Open, which make it the current host.
+// The instance is closed by Close or the destructor. RenderBlock renders into buffers that grow only
+// when a longer block is asked for, so repeated blocks of one size allocate nothing.
 #pragma once
 
 #include <initializer_list>
@@ -12,8 +14,11 @@
 #include "platform/vst/AudioEffectX.h"
 #include "support/SpineTestHost.h"
 
+#include <string>
+
 class CVSTSynth;
 class CEngine;
+class CVstHost;
 
 class TestSynth
 {
@@ -23,9 +28,26 @@ public:
     TestSynth(const TestSynth&) = delete;
     TestSynth& operator=(const TestSynth&) = delete;
 
-    // Builds the instance, opens it, sets the sample rate (and the block size when one is given)
-    // and switches it on. False when the entry gave no instance. A test that plays a host of its
-    // own passes its callback; the instance then answers to that instead of `host`.
+    // The plug-in's entry with the product's factory, for a host that calls entries itself.
+    static AEffect* Entry(audioMasterCallback callback);
+    // Loads an instance into our host library through that entry and opens it (the host sets its
+    // sample rate and block size); switches it on unless `switchOn` is false. False with a message
+    // in error when the host could not load it.
+    static bool OpenIn(CVstHost& host, std::string& error, bool switchOn = true);
+    // The same with the built plug-in library loaded from its file, as a host application meets
+    // it (its exports, not this program's copy of the code).
+    static bool OpenLibraryIn(CVstHost& host, std::string& error, bool switchOn = true);
+    // The plug-in object behind an instance's effect record.
+    static CVSTSynth& SynthOf(AEffect* effect);
+
+    // Builds the instance through the entry only, as a host does before it opens it (closing any
+    // instance held before). False when the entry gave no instance. A test that plays a host of
+    // its own passes its callback; the instance then answers to that instead of `host`.
+    bool Build(audioMasterCallback callback = nullptr);
+    // Opens the built instance and sets the sample rate (and the block size when one is given),
+    // leaving it switched off.
+    void Start(float sampleRate = 44100.0f, int blockSize = 0) const;
+    // Build, Start and Resume: the instance as a host has it before its first process call.
     bool Open(float sampleRate = 44100.0f, int blockSize = 0,
               audioMasterCallback callback = nullptr);
     // Closes the instance; the object and its record are gone afterwards.

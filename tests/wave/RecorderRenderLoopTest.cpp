@@ -8,12 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/vst/VstEntry.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "common/sys/WaveIO.h"
-#include "support/SpineTestHost.h"
 #include "support/HostRun.h"
+#include "support/TestSynth.h"
 
 namespace {
 
@@ -49,24 +48,15 @@ class RecorderRenderLoop : public ::testing::Test
 protected:
     void SetUp() override
     {
-        mHost.MakeCurrent();
-        mEffect = VstPluginEntry(&SpineTestHost::Callback, createEffectInstance);
-        ASSERT_NE(mEffect, nullptr);
-        mSynth = static_cast<CVSTSynth*>(AudioEffect::FromAEffect(mEffect));
-        ASSERT_NE(mSynth, nullptr);
+        ASSERT_TRUE(mRig.Build());
+        mEffect = mRig.Effect();
+        mSynth = &mRig.Synth();
         ASSERT_NE(mSynth->GetEditorHost(), nullptr) << "a host callback gives an editor host";
-    }
-    void TearDown() override
-    {
-        if (mEffect)
-            SpineTestHost::Dispatch(mEffect, effClose);
     }
     void SwitchOn()
     {
-        SpineTestHost::Dispatch(mEffect, effOpen);
-        SpineTestHost::Dispatch(mEffect, effSetSampleRate, 0, 0, nullptr, 44100.0f);
-        SpineTestHost::Dispatch(mEffect, effSetBlockSize, 0, 4096);
-        SpineTestHost::Dispatch(mEffect, effMainsChanged, 0, 1);
+        mRig.Start(44100.0f, 4096);
+        mRig.Resume();
         CEngine& engine = mSynth->GetEngine();
         engine.SetTestSource(&LoudSource::Fill, &mSource);
         engine.Data.MixTargets[0][2] = 1.0f;
@@ -112,8 +102,8 @@ protected:
     }
 
     ScratchFolder mDir;
-    SpineTestHost mHost;
     LoudSource mSource;
+    TestSynth mRig; // closed before the source it renders goes
     AEffect* mEffect = nullptr;
     CVSTSynth* mSynth = nullptr;
 };
