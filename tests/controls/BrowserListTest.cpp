@@ -117,16 +117,6 @@ TreeModel::Node Folder(const std::string& name, int files)
     return folder;
 }
 
-class ModelHost : public RecordingHost
-{
-public:
-    CBrowser* model = nullptr;
-    CBrowser* getBrowser(const CIParameter& parameter) override
-    {
-        return parameter.group == kParamGroupBrowser ? model : nullptr;
-    }
-};
-
 class BrowserList : public ::testing::Test
 {
 protected:
@@ -137,7 +127,7 @@ protected:
         RegisterEditorObjectClasses();
         mSurface.CreateOffscreen(960, 650, 24);
         mHead = std::make_unique<GUIHead>(&mSurface, &mHost);
-        mHost.model = &mModel;
+        mHost.browser = &mModel;
     }
 
     // A list of `rows` visible rows, with a scroll bar picture (16 wide) when asked.
@@ -181,7 +171,7 @@ protected:
     }
 
     CUnifiedDC mSurface;
-    ModelHost mHost;
+    RecordingEditorHost mHost;
     TreeModel mModel;
     std::unique_ptr<GUIHead> mHead;
 };
@@ -399,7 +389,7 @@ TEST_F(BrowserList, ARenamedTextKeepsAtMost63Characters)
 
 TEST_F(BrowserList, WithoutAModelNothingIsDrawnOrHandled)
 {
-    mHost.model = nullptr;
+    mHost.browser = nullptr;
     GUIBrowser& list = AddList(4);
     EXPECT_TRUE(list.Draw().IsEmpty());
     Press(list, 0);

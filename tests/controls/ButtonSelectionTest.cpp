@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kOffColour = 0x202020;
 constexpr uint32_t kOnColour = 0x20E020;
 
-std::vector<float> SentValues(const RecordingHost& host)
+std::vector<float> SentValues(const RecordingEditorHost& host)
 {
     std::vector<float> out;
     for (const HostCall& c : host.Calls("set"))
@@ -168,7 +168,7 @@ TEST_F(ControlTest, EditSelectionRenamesWhileTyping)
     for (const char c : std::string("Bass"))
         EXPECT_TRUE(name.OnKeyDown(c, c, 0));
     std::vector<std::string> sent;
-    for (const HostCall& c : mHost.Calls("text")) {
+    for (const HostCall& c : mHost.Calls("setText")) {
         EXPECT_EQ(c.type, 9u);
         EXPECT_EQ(c.index, 5);
         sent.push_back(c.text);
@@ -178,7 +178,7 @@ TEST_F(ControlTest, EditSelectionRenamesWhileTyping)
     for (int i = 0; i < 30; ++i)
         name.OnKeyDown('x', 'x', 0);
     EXPECT_EQ(std::string(name.entry.Text()).size(), 27u);
-    EXPECT_EQ(mHost.Calls("text").back().text.size(), 27u);
+    EXPECT_EQ(mHost.Calls("setText").back().text.size(), 27u);
 
     mHost.texts[{9, 5}] = "004 Stored";
     EXPECT_TRUE(name.OnKeyDown(27, 27, 0));
@@ -198,8 +198,8 @@ TEST_F(ControlTest, EditSelectionReturnSendsAndFinishes)
     name.OnKeyDown('Z', 'Z', 0);
     EXPECT_TRUE(name.OnKeyDown(13, 13, 0));
     EXPECT_EQ(name.active, 0);
-    ASSERT_EQ(mHost.Calls("text").size(), 2u);
-    EXPECT_EQ(mHost.Calls("text")[1].text, "Z");
+    ASSERT_EQ(mHost.Calls("setText").size(), 2u);
+    EXPECT_EQ(mHost.Calls("setText")[1].text, "Z");
 }
 
 TEST_F(ControlTest, TriggerFieldActsAsAPageButton)

@@ -15,11 +15,11 @@
 #include "common/gfx/GLBitmap.h"
 #include "common/sys/GlobalData.h"
 #include "editor/ControlClasses.h"
-#include "gui/EditorHost.h"
 #include "gui/GLBitmapCache.h"
 #include "gui/GUIHead.h"
 #include "gui/GUIObjectFactory.h"
 #include "gui/UnifiedDC.h"
+#include "support/RecordingEditorHost.h"
 
 namespace controltest {
 
@@ -29,102 +29,7 @@ constexpr uint32_t kShift = GUIObject::kMouseLeft | GUIObject::kMouseShift;
 constexpr uint32_t kCtrl = GUIObject::kMouseLeft | GUIObject::kMouseCtrl;
 
 // One call the host received.
-struct HostCall
-{
-    std::string what; // "set", "text", "begin", "end", "assign"
-    uint32_t type = 0;
-    int32_t index = 0;
-    float value = 0.0f;
-    std::string text;
-
-    bool operator==(const HostCall&) const = default;
-};
-
-inline std::ostream& operator<<(std::ostream& out, const HostCall& c)
-{
-    return out << c.what << "(" << c.type << ", " << c.index << ", " << c.value << ", \"" << c.text
-               << "\")";
-}
-
-// The editor host as a test sees it: values by (type, index), texts made from them unless a test
-// sets one, and every write recorded in order.
-class RecordingHost : public CEditorHost
-{
-public:
-    std::map<std::pair<uint32_t, int32_t>, float> values;
-    std::map<std::pair<uint32_t, int32_t>, std::string> texts;
-    std::map<std::pair<int, int>, int> controllers;
-    std::vector<HostCall> calls;
-    int textReads = 0;
-
-    float getValue(uint32_t type, int32_t index) override
-    {
-        const auto it = values.find({type, index});
-        return it != values.end() ? it->second : 0.0f;
-    }
-    void getValueText(uint32_t type, int32_t index, char* text) override
-    {
-        ++textReads;
-        const auto it = texts.find({type, index});
-        if (it != texts.end())
-            std::snprintf(text, 64, "%s", it->second.c_str());
-        else
-            std::snprintf(text, 64, "%.4f", static_cast<double>(getValue(type, index)));
-    }
-    void setValue(uint32_t type, int32_t index, float value) override
-    {
-        calls.push_back({"set", type, index, value, {}});
-        values[{type, index}] = value;
-    }
-    void setValueText(uint32_t type, int32_t index, const char* text) override
-    {
-        calls.push_back({"text", type, index, 0.0f, text});
-        texts[{type, index}] = text;
-    }
-    bool beginEdit(int32_t index) override
-    {
-        calls.push_back({"begin", 0, index, 0.0f, {}});
-        return true;
-    }
-    bool endEdit(int32_t index) override
-    {
-        calls.push_back({"end", 0, index, 0.0f, {}});
-        return true;
-    }
-    void learnController(int, int) override { }
-    void forgetController(int, int) override { }
-    int findController(int group, int index) override
-    {
-        const auto it = controllers.find({group, index});
-        return it != controllers.end() ? it->second : -1;
-    }
-    bool assignController(int group, int index, int controller) override
-    {
-        calls.push_back(
-            {"assign", static_cast<uint32_t>(group), index, static_cast<float>(controller), {}});
-        if (controller < 0)
-            controllers.erase({group, index});
-        else
-            controllers[{group, index}] = controller;
-        return true;
-    }
-    void setModWheel(int) override { }
-    bool onFileMenu(int32_t, int32_t) override { return false; }
-    CBrowser* getBrowser(const CIParameter&) override { return nullptr; }
-    CPIBase* GetParameterInterface() override { return nullptr; }
-    void paint() override { }
-    void refresh() override { }
-
-    // The writes of one kind, in order.
-    std::vector<HostCall> Calls(const std::string& what) const
-    {
-        std::vector<HostCall> out;
-        for (const HostCall& c : calls)
-            if (c.what == what)
-                out.push_back(c);
-        return out;
-    }
-};
+using HostCall = RecordingEditorHost::Call;
 
 // A descriptor of a synthesizer value.
 inline CIParameter Descriptor(int32_t group, int32_t index, int32_t displayType = 13,
@@ -223,7 +128,7 @@ protected:
     float& Value(uint32_t type, int32_t index) { return mHost.values[{type, index}]; }
 
     CUnifiedDC mSurface;
-    RecordingHost mHost;
+    RecordingEditorHost mHost;
     std::unique_ptr<GUIHead> mHead;
 };
 

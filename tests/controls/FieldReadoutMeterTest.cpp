@@ -12,10 +12,10 @@ namespace {
 constexpr uint32_t kUnlitColour = 0x303030;
 constexpr uint32_t kLitColour = 0x10F040;
 
-std::vector<std::string> SentTexts(const RecordingHost& host)
+std::vector<std::string> SentTexts(const RecordingEditorHost& host)
 {
     std::vector<std::string> out;
-    for (const HostCall& c : host.Calls("text"))
+    for (const HostCall& c : host.Calls("setText"))
         out.push_back(c.text);
     return out;
 }

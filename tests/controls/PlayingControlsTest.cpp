@@ -23,14 +23,6 @@ constexpr uint32_t kSystem = 9;
 constexpr uint32_t kNotes = 50;
 constexpr uint32_t kKeyState = 24;
 
-// A recording host that also records the modulation wheel's position.
-class WheelHost : public RecordingHost
-{
-public:
-    std::vector<int> wheel;
-    void setModWheel(int value) override { wheel.push_back(value); }
-};
-
 class PlayingControls : public ::testing::Test
 {
 protected:
@@ -82,7 +74,7 @@ protected:
     }
 
     CUnifiedDC mSurface;
-    WheelHost mHost;
+    RecordingEditorHost mHost;
     std::unique_ptr<GUIHead> mHead;
 };
 
@@ -268,7 +260,7 @@ TEST_F(PlayingControls, PitchWheelSpringsBackToTheCentreInsideTheGesture)
                                             {"set", 0, 31, 0.5f, {}},
                                             {"end", 0, 31, 0.0f, {}}};
     EXPECT_EQ(mHost.calls, expected);
-    EXPECT_TRUE(mHost.wheel.empty());
+    EXPECT_TRUE(mHost.Calls("wheel").empty());
 }
 
 TEST_F(PlayingControls, ModulationWheelStaysAndMovesTheMidiWheel)
@@ -281,7 +273,10 @@ TEST_F(PlayingControls, ModulationWheelStaysAndMovesTheMidiWheel)
     wheel.OnDrag(kPress, GUIPoint{25, 300});
     wheel.OnMouseUp(0, GUIPoint{25, 300});
     EXPECT_EQ(Value(0, 30), 1.0f);
-    EXPECT_EQ(mHost.wheel, (std::vector<int>{64, 127}));
+    std::vector<int> positions;
+    for (const HostCall& c : mHost.Calls("wheel"))
+        positions.push_back(c.index);
+    EXPECT_EQ(positions, (std::vector<int>{64, 127}));
 }
 
 TEST_F(PlayingControls, WheelShowsTheFrameOfItsPositionAndRedrawsWhenItMoves)

@@ -1,67 +1,23 @@
-// Small stand-ins for the view manager's tests: an editor host that records what reaches it, an
-// object that paints its rectangle in one colour and logs its calls, and an editor window of
-// 960 x 650 on the headless back end with its renderer.
+// Small stand-ins for the view manager's tests: an object that paints its rectangle in one colour
+// and logs its calls, and an editor window of 960 x 650 on the headless back end with its renderer
+// and the recording editor host.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gui/BaseWnd.h"
-#include "gui/EditorHost.h"
 #include "gui/GUIHead.h"
 #include "gui/GUIObject.h"
 #include "gui/UnifiedDC.h"
 #include "gui/WindowBackend.h"
+#include "support/RecordingEditorHost.h"
 
 namespace guitest {
-
-// An editor host without a synthesizer: values and controller mappings live in maps.
-class FakeHost : public CEditorHost
-{
-public:
-    float getValue(uint32_t type, int32_t index) override { return values[{type, index}]; }
-    void getValueText(uint32_t, int32_t, char* text) override { std::strcpy(text, "text"); }
-    void setValue(uint32_t type, int32_t index, float value) override
-    {
-        values[{type, index}] = value;
-        ++writes;
-    }
-    void setValueText(uint32_t, int32_t, const char*) override { }
-    bool beginEdit(int32_t) override { return true; }
-    bool endEdit(int32_t) override { return true; }
-    void learnController(int, int) override { }
-    void forgetController(int, int) override { }
-    int findController(int group, int index) override
-    {
-        const auto it = controllers.find({group, index});
-        return it == controllers.end() ? -1 : it->second;
-    }
-    bool assignController(int group, int index, int controller) override
-    {
-        if (controller < 0)
-            controllers.erase({group, index});
-        else
-            controllers[{group, index}] = controller;
-        return true;
-    }
-    void setModWheel(int) override { }
-    bool onFileMenu(int32_t, int32_t) override { return false; }
-    CBrowser* getBrowser(const CIParameter&) override { return nullptr; }
-    CPIBase* GetParameterInterface() override { return parameters; }
-    void paint() override { }
-    void refresh() override { }
-
-    std::map<std::pair<uint32_t, int32_t>, float> values;
-    std::map<std::pair<int, int>, int> controllers;
-    CPIBase* parameters = nullptr;
-    int writes = 0;
-};
 
 // An object that fills its rectangle with its colour and logs draws and idle calls by name.
 class PaintObject : public GUIObject
@@ -138,7 +94,7 @@ protected:
         return uint32_t(bgr[2]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]) << 16;
     }
 
-    FakeHost mHost;
+    RecordingEditorHost mHost;
     CBaseWnd mWindow;
     CUnifiedDC mRenderer;
     std::unique_ptr<GUIHead> mHead;

@@ -430,7 +430,7 @@ TEST_F(RoutingTest, MenuOpensWithTheCurrentChoiceCheckedAndHighlighted)
     selection->descriptor.index = 12;
     selection->descriptor.menuId = 315;
     selection->descriptor.maximum = 128.0f;
-    CUIMenuResource& table = mHost.parameters.GetMenuResource();
+    CUIMenuResource& table = mParameters.GetMenuResource();
     struct Case
     {
         int32_t value;

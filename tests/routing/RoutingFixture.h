@@ -12,12 +12,12 @@
 #include "common/gfx/GLBitmap.h"
 #include "engine/PIBase.h"
 #include "gui/BaseWnd.h"
-#include "gui/EditorHost.h"
 #include "gui/GUIHead.h"
 #include "gui/GUIObject.h"
 #include "gui/UIMenu.h"
 #include "gui/UnifiedDC.h"
 #include "gui/WindowBackend.h"
+#include "support/RecordingEditorHost.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,102 +25,6 @@
 namespace routing {
 
 using Bgr = std::array<int, 3>;
-
-// An editor host that answers values from a table and records every call.
-class RecordingHost : public CEditorHost
-{
-public:
-    RecordingHost()
-    {
-        parameters.GetMenuResource().BuildMenus();
-        parameters.PrepareTables();
-    }
-
-    struct Call
-    {
-        std::string what;
-        uint32_t type = 0;
-        int32_t index = 0;
-        float value = 0.0f;
-        std::string text;
-    };
-
-    float getValue(uint32_t type, int32_t index) override
-    {
-        calls.push_back({"get", type, index, 0.0f, {}});
-        return value;
-    }
-    void getValueText(uint32_t type, int32_t index, char* text) override
-    {
-        calls.push_back({"text", type, index, 0.0f, {}});
-        std::snprintf(text, 64, "host %u/%d", unsigned(type), int(index));
-    }
-    void setValue(uint32_t type, int32_t index, float v) override
-    {
-        calls.push_back({"set", type, index, v, {}});
-    }
-    void setValueText(uint32_t type, int32_t index, const char* text) override
-    {
-        calls.push_back({"setText", type, index, 0.0f, text});
-    }
-    bool beginEdit(int32_t index) override
-    {
-        calls.push_back({"begin", 0, index, 0.0f, {}});
-        return true;
-    }
-    bool endEdit(int32_t index) override
-    {
-        calls.push_back({"end", 0, index, 0.0f, {}});
-        return true;
-    }
-    void learnController(int group, int index) override
-    {
-        calls.push_back({"learn", uint32_t(group), index, 0.0f, {}});
-    }
-    void forgetController(int group, int index) override
-    {
-        calls.push_back({"forget", uint32_t(group), index, 0.0f, {}});
-    }
-    int findController(int group, int index) override
-    {
-        calls.push_back({"find", uint32_t(group), index, 0.0f, {}});
-        return 42;
-    }
-    bool assignController(int group, int index, int controller) override
-    {
-        calls.push_back({"assign", uint32_t(group), index, float(controller), {}});
-        return true;
-    }
-    void setModWheel(int v) override { calls.push_back({"wheel", 0, v, 0.0f, {}}); }
-    bool onFileMenu(int32_t menu, int32_t v) override
-    {
-        calls.push_back({"fileMenu", uint32_t(menu), v, 0.0f, {}});
-        return takeFileMenu;
-    }
-    CBrowser* getBrowser(const CIParameter& parameter) override
-    {
-        calls.push_back({"browser", uint32_t(parameter.group), parameter.index, 0.0f, {}});
-        return nullptr;
-    }
-    CPIBase* GetParameterInterface() override { return &parameters; }
-    void paint() override { }
-    void refresh() override { }
-
-    // The calls of one kind, in order.
-    std::vector<Call> Calls(const std::string& what) const
-    {
-        std::vector<Call> found;
-        for (const Call& c : calls)
-            if (c.what == what)
-                found.push_back(c);
-        return found;
-    }
-
-    CPIBase parameters;
-    std::vector<Call> calls;
-    float value = 0.0f;        // what getValue answers
-    bool takeFileMenu = false; // what onFileMenu answers
-};
 
 // An object that records the routing's calls, fills its rectangle when drawn and answers the
 // menus and keys it is told to.
@@ -225,6 +129,15 @@ protected:
         mDc.SetColorSetting2(0);
         mDc.CreateWindowSurfaces(&mWindow, 24);
         ASSERT_NE(mDc.GetSurface(), nullptr);
+        // The host records reads too, keeps answering what a test set however the editor writes,
+        // and says which value a text was asked for.
+        mParameters.GetMenuResource().BuildMenus();
+        mParameters.PrepareTables();
+        mHost.parameters = &mParameters;
+        mHost.controller = 42;
+        mHost.textOfValue = RecordingEditorHost::TextOfValue::Address;
+        mHost.recordReads = true;
+        mHost.storeWrites = false;
         mHead = std::make_unique<GUIHead>(&mDc, &mHost);
     }
     void TearDown() override
@@ -291,7 +204,8 @@ protected:
     TempDataFolder mTemp; // first: the renderer reads the process-wide settings
     CBaseWnd mWindow;
     CUnifiedDC mDc;
-    RecordingHost mHost;
+    CPIBase mParameters; // the program's menus and tables, as the host hands them out
+    RecordingEditorHost mHost;
     std::unique_ptr<GUIHead> mHead;
 };
 

@@ -353,14 +353,14 @@ TEST_F(ValueBridgeTest, PoleZeroFilterTypeSwitchesTheResynthesisView)
     ASSERT_EQ(kParamFilterType, 149);
     PoleZeroProbe* view =
         static_cast<PoleZeroProbe*>(mHead->AddObject(std::make_unique<PoleZeroProbe>()));
-    mHost.parameters.SetGUIHead(mHead.get());
+    mParameters.SetGUIHead(mHead.get());
     EXPECT_TRUE(mHead->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType), 0.0625f));
     EXPECT_EQ(view->shown, 1);
     mHead->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType), 0.5f);
     mHead->SetFloatValue(Descriptor(0, kParamGroupMix, kParamFilterType), 0.0625f);
     mHead->SetFloatValue(Descriptor(0, kParamGroupPart, kParamFilterType - 1), 0.0625f);
     EXPECT_EQ(view->shown, 1);
-    mHost.parameters.SetGUIHead(nullptr);
+    mParameters.SetGUIHead(nullptr);
 }
 
 // The services: the automation gesture only for part parameters, MIDI controllers by group and
@@ -408,7 +408,7 @@ TEST_F(ValueBridgeTest, ServicesReachTheEditorHost)
     EXPECT_EQ(mHead->GetBrowserSource(browser), nullptr);
     ASSERT_EQ(mHost.Calls("browser").size(), 1u);
     EXPECT_EQ(mHost.Calls("browser")[0].index, 1);
-    EXPECT_EQ(mHead->GetParameterInterface(), &mHost.parameters);
+    EXPECT_EQ(mHead->GetParameterInterface(), &mParameters);
 }
 
 // Without an editor host every read fails, every write does nothing and the services answer
