@@ -1,6 +1,7 @@
 // Cost of one control-rate update (smoothing, LFOs, controllers, envelopes) per engine block,
 // with 1 to 64 sounding voices, and how many times faster than real time that is at 44.1 kHz.
 #include "engine/Engine.h"
+#include "engine/ParamNames.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,10 +30,10 @@ void StartVoices(CEngine& e, int count)
         e.Data.ValueRow[0][120 + 7 * k].f = 0.5f;
         e.Data.ValueRow[0][145 + k].i = kEnvDecay;
     }
-    e.Data.ValueRow[0][105].i = 0; // sine
-    e.Data.ValueRow[0][107].f = 0.6f;
-    e.Data.ValueRow[0][109].i = 6; // random
-    e.Data.ValueRow[0][111].f = 0.7f;
+    e.Data.ValueRow[0][kParamLFO1Wave].i = 0; // sine
+    e.Data.ValueRow[0][kParamLFO1Rate].f = 0.6f;
+    e.Data.ValueRow[0][kParamLFO2Wave].i = 6; // random
+    e.Data.ValueRow[0][kParamLFO2Rate].f = 0.7f;
 }
 
 void BM_ControlUpdate(benchmark::State& state)

@@ -7,6 +7,7 @@
 #include "ctrl/CtrlFixtures.h"
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
+#include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "common/sys/GlobalData.h"
 #include "engine/SpectrumFile.h"
@@ -851,7 +852,7 @@ TEST_F(SampleAnalyzerInHost, AnalysedToneIsWrittenReadBackAndPlayed)
     // Away to another source and back: the part is read from the file alone.
     const std::vector<uint8_t> chunk = mHost.GetChunk(true);
     EXPECT_EQ(ctrltest::ChunkSource(chunk), "User\\tone220.wav.ord");
-    EXPECT_EQ(ctrltest::ChunkParam(chunk, 52), static_cast<float>(rootKey + 60));
+    EXPECT_EQ(ctrltest::ChunkParam(chunk, kParamSampleKey), static_cast<float>(rootKey + 60));
     ApplyProgram("User\\Missing.ord", 0.0f, 0.0f);
     EXPECT_FALSE(DataSet().HasData());
     mHost.SetChunk(chunk, true);

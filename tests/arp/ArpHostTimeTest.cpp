@@ -10,6 +10,7 @@
 
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
+#include "engine/ParamNames.h"
 #include "host/VstHost.h"
 #include "plugin/VSTSynth.h"
 #include "support/TestSynth.h"
@@ -43,10 +44,10 @@ protected:
         // Part 0 on channel 1 over the whole keyboard with a few polyphonic voices.
         CEngineData& d = mSynth->GetEngine().Data;
         d.VoiceCount = kVoices;
-        d.MixValues[0][4].i = 0;
-        d.MixValues[0][5].i = 0;
-        d.MixValues[0][6].i = 0;
-        d.MixValues[0][10].i = kVoices;
+        d.MixValues[0][kMixChannel].i = 0;
+        d.MixValues[0][kMixKeyLow].i = 0;
+        d.MixValues[0][kMixKeyHigh].i = 0;
+        d.MixValues[0][kMixVoices].i = kVoices;
         for (int v = 0; v < kVoices; ++v)
             d.VoicePart[v] = 0;
     }
@@ -92,10 +93,10 @@ protected:
 // start no voices of their own. After the host stops, the steps keep the tempo on the free clock.
 TEST_F(ArpInHost, OnsetsFollowTheSongPositionThenRunFreely)
 {
-    SetStored(99, 1);  // on
-    SetStored(100, 1); // one octave
-    SetStored(101, 4); // 1/16
-    SetStored(102, 0); // up
+    SetStored(kParamArpeggio, 1); // on
+    SetStored(kParamArpRange, 1); // one octave
+    SetStored(kParamArpClock, 4); // 1/16
+    SetStored(kParamArpMode, 0);  // up
 
     const double startQuarter = 17.3;
     const int64_t stopFrame = 6 * 44100;
@@ -153,10 +154,10 @@ TEST_F(ArpInHost, OnsetsFollowTheSongPositionThenRunFreely)
 // The host's tempo sets the arpeggiator's: at 90 BPM a 1/8 step lasts 48 ticks of 306.25 samples.
 TEST_F(ArpInHost, HostTempoSetsTheStepLength)
 {
-    SetStored(99, 1);
-    SetStored(100, 2);
-    SetStored(101, 7); // 1/8
-    SetStored(102, 2); // alt
+    SetStored(kParamArpeggio, 1);
+    SetStored(kParamArpRange, 2);
+    SetStored(kParamArpClock, 7); // 1/8
+    SetStored(kParamArpMode, 2);  // alt
     mHost.SetTempo(90.0);
     mHost.SetPlaying(true);
     for (int key : {60, 64, 67})
@@ -177,7 +178,7 @@ TEST_F(ArpInHost, HostTempoSetsTheStepLength)
 // list; letting go of the keys ends its notes.
 TEST_F(ArpInHost, HostNotesPlayDirectlyOnlyWhileOff)
 {
-    SetStored(99, 0);
+    SetStored(kParamArpeggio, 0);
     mHost.ScheduleMidi(0, 0x90, 62, 100);
     RenderAndWatch(44100);
     ASSERT_EQ(mOnsets.size(), 1u);
@@ -186,8 +187,8 @@ TEST_F(ArpInHost, HostNotesPlayDirectlyOnlyWhileOff)
     RenderAndWatch(mHost.Position() + 4096);
 
     mOnsets.clear();
-    SetStored(99, 1);
-    SetStored(101, 10); // 1/4
+    SetStored(kParamArpeggio, 1);
+    SetStored(kParamArpClock, 10); // 1/4
     mHost.ScheduleMidi(mHost.Position(), 0x90, 65, 100);
     RenderAndWatch(mHost.Position() + 2 * 44100);
     ASSERT_GE(mOnsets.size(), 3u);

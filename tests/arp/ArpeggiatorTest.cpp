@@ -12,6 +12,7 @@
 #include "engine/Arpeggiator.h"
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
+#include "engine/ParamNames.h"
 
 namespace {
 constexpr int kArpVoices = 8;
@@ -45,10 +46,10 @@ protected:
         mEngine->Reset(-1);
         CEngineData& d = mEngine->Data;
         d.VoiceCount = kArpVoices;
-        d.MixValues[0][4].i = 0; // channel 1
-        d.MixValues[0][5].i = 0; // whole keyboard
-        d.MixValues[0][6].i = 0;
-        d.MixValues[0][10].i = kArpVoices;
+        d.MixValues[0][kMixChannel].i = 0; // channel 1
+        d.MixValues[0][kMixKeyLow].i = 0;  // whole keyboard
+        d.MixValues[0][kMixKeyHigh].i = 0;
+        d.MixValues[0][kMixVoices].i = kArpVoices;
         for (int v = 0; v < kArpVoices; ++v)
             d.VoicePart[v] = 0;
         for (int k = 0; k < 4; ++k) {

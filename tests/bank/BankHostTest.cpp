@@ -13,6 +13,7 @@
 
 #include "BankEntry.h"
 #include "BankFixtures.h"
+#include "engine/ParamNames.h"
 #include "host/VstHost.h"
 #include "plugin/VSTSynth.h"
 #include "support/ScriptedDialogs.h"
@@ -365,9 +366,9 @@ TEST_F(BankHost, OlderFilesLoadWithTheOldLayout)
     for (int r : {0, 77, 127}) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(&bank[4 + r * kRecord3])),
                   "Bank " + std::to_string(r));
-        EXPECT_EQ(ChunkParam(bank, 3, r, 2),
-                  ChunkParam(oldBank, 2, r, 2 + 40)); // header is 160 = 40 floats
-        EXPECT_EQ(ChunkParam(bank, 3, r, 218), 1.0f);
+        EXPECT_EQ(ChunkParam(bank, 3, r, kParamCutoff),
+                  ChunkParam(oldBank, 2, r, kParamCutoff + 40)); // header is 160 = 40 floats
+        EXPECT_EQ(ChunkParam(bank, 3, r, kParamPZCount), 1.0f);
     }
     EXPECT_STREQ(Synth().GetProgramBank().GetBankName(), "old");
     mHost.SetProgram(4);
@@ -375,9 +376,9 @@ TEST_F(BankHost, OlderFilesLoadWithTheOldLayout)
     ASSERT_TRUE(Synth().loadPresetFile());
     const std::vector<uint8_t> program = Program();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(&program[4])), "Old one");
-    EXPECT_EQ(ChunkParam(program, 3, 0, 153), 128.0f);
-    EXPECT_EQ(ChunkParam(program, 3, 0, 2),
-              ChunkParam(oldProgram, 1, 0, 2 + 15)); // header is 60 = 15 floats
+    EXPECT_EQ(ChunkParam(program, 3, 0, kParamRKey), 128.0f);
+    EXPECT_EQ(ChunkParam(program, 3, 0, kParamCutoff),
+              ChunkParam(oldProgram, 1, 0, kParamCutoff + 15)); // header is 60 = 15 floats
 }
 
 TEST_F(BankHost, FactoryBankIsLoadedAtOpen)
@@ -419,13 +420,13 @@ TEST_F(BankHost, StateSavedAsBankChunkRestoresIntoANewInstance)
     // the new instance gives the same chunk back and the same program names.
     mHost.SetChunk(BankChunk(3, 5.0f), false);
     mHost.SetProgram(7);
-    mHost.SetParameter(12, 0.25f);
+    mHost.SetParameter(kParamVolume, 0.25f);
     const std::vector<uint8_t> saved = Bank();
     CVstHost other;
     OpenHost(other);
     other.SetChunk(saved, false);
     EXPECT_EQ(other.GetChunk(false), saved);
     other.SetProgram(7);
-    EXPECT_FLOAT_EQ(other.GetParameter(12), 0.25f);
+    EXPECT_FLOAT_EQ(other.GetParameter(kParamVolume), 0.25f);
     other.Close();
 }

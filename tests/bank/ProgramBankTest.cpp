@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BankFixtures.h"
+#include "engine/ParamNames.h"
 #include "engine/UIMenuResource.h"
 #include "plugin/VSTProgram.h"
 
@@ -93,7 +94,7 @@ TEST(ProgramBank, ChunksHaveTheirSizesAndVersionThree)
     auto bank = NewBank();
     bank->SetCurrentProgram(7);
     bank->SetProgramName(7, "Seventh");
-    bank->GetParams(0)[263] = 12.5f;
+    bank->GetParams(0)[kParamCount - 1] = 12.5f;
     bank->SetAttribute(4, 0xABCDEF);
     const std::vector<uint8_t> program = ProgramChunkOf(*bank);
     ASSERT_EQ(program.size(), 1220u);
@@ -188,15 +189,16 @@ TEST(ProgramBank, OldBankChunkIsReadAsNineHundredSixtyByteRecords)
     for (int p : {0, 1, 63, 127}) {
         EXPECT_EQ(Name(*bank, p), "Bank " + std::to_string(p));
         const float* v = bank->GetProgramParams(p);
-        EXPECT_EQ(v[2], ChunkParam(in, 2, p, 2));
-        EXPECT_EQ(v[153], ChunkParam(in, 2, p, 153));
+        EXPECT_EQ(v[kParamCutoff], ChunkParam(in, 2, p, kParamCutoff));
+        EXPECT_EQ(v[kParamRKey], ChunkParam(in, 2, p, kParamRKey));
         EXPECT_EQ(v[218], 1.0f);
         EXPECT_EQ(bank->GetProgramAttribute(p, 0), static_cast<uint32_t>(p));
     }
     const std::vector<uint8_t> v3 = BankChunk(3, 9.0f);
     ASSERT_TRUE(bank->SetBankChunk(v3.data(), v3.size()));
-    EXPECT_EQ(bank->GetProgramParams(127)[263], ChunkParam(v3, 3, 127, 263));
-    EXPECT_EQ(bank->GetProgramParams(127)[154], ChunkParam(v3, 3, 127, 154));
+    EXPECT_EQ(bank->GetProgramParams(127)[kParamCount - 1],
+              ChunkParam(v3, 3, 127, kParamCount - 1));
+    EXPECT_EQ(bank->GetProgramParams(127)[kParamPoleA], ChunkParam(v3, 3, 127, kParamPoleA));
 }
 
 TEST(ProgramBank, ShortChunksAreRefusedAndChangeNothing)
@@ -371,7 +373,7 @@ TEST(ProgramBank, RandomSoundWithoutPresetsTakesTheScratchRecord)
     const std::vector<uint8_t> chunk = ProgramChunk(3, "Pick", 2.0f, "Noise\\Wind.ord");
     ASSERT_TRUE(bank->ImportProgram(chunk.data(), chunk.size()));
     bank->MergeProgram(nullptr);
-    EXPECT_EQ(v[2], ChunkParam(chunk, 3, 0, 2));
+    EXPECT_EQ(v[kParamCutoff], ChunkParam(chunk, 3, 0, kParamCutoff));
     bank->GetSourceName(0, source);
     EXPECT_STREQ(source, "Noise\\Wind.ord");
 }

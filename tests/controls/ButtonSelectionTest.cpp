@@ -5,6 +5,7 @@
 #include "editor/GUIEditSelection.h"
 #include "editor/GUISelection.h"
 #include "editor/GUITextField.h"
+#include "engine/ParamNames.h"
 
 using namespace controltest;
 
@@ -83,10 +84,10 @@ TEST_F(ControlTest, ButtonShowsPictureOneWhenOnUnlessInverted)
     };
     for (const Case& c : cases) {
         GUIButton& button = Add<GUIButton>(
-            "BTTN", Descriptor(kParamGroupMix, 9, 1, 1.0f, c.flags, ""), 50, 50, 30, 16);
+            "BTTN", Descriptor(kParamGroupMix, kMixMute, 1, 1.0f, c.flags, ""), 50, 50, 30, 16);
         button.imageIds[0] = off;
         button.imageIds[1] = on;
-        Value(1, 9) = c.value;
+        Value(1, kMixMute) = c.value;
         button.pressed = c.pressed ? 1 : 0;
         Clear();
         button.Draw();
@@ -99,7 +100,7 @@ TEST_F(ControlTest, ButtonWithAValueMenuOpensItBelow)
 {
     // A button whose parameter names a value menu answers that menu for a left click, anchored
     // at its lower left corner; without one the press reaches the button.
-    CIParameter d = Descriptor(kParamGroupSystem, 123, 1, 1.0f);
+    CIParameter d = Descriptor(kParamGroupSystem, kCommandMainMenu, 1, 1.0f);
     d.menuId = 280;
     GUIButton& button = Add<GUIButton>("BTTN", d, 40, 60, 30, 16);
     EXPECT_EQ(button.GetLeftClickMenu(GUIPoint{45, 65}), 280);
@@ -112,7 +113,7 @@ TEST_F(ControlTest, SelectionSetsTheChosenItem)
 {
     // A menu choice writes the item's value over the maximum; the left-click menu is the value
     // menu under the field, the right-click menu the second menu at the click.
-    CIParameter d = Descriptor(kParamGroupPart, 20, 12, 4.0f);
+    CIParameter d = Descriptor(kParamGroupPart, kParamVelocity, 12, 4.0f);
     d.menuId = 300;
     d.secondMenuId = 301;
     GUISelection& selection = Add<GUISelection>("SLCT", d, 100, 300, 80, 16);
@@ -124,7 +125,7 @@ TEST_F(ControlTest, SelectionSetsTheChosenItem)
     EXPECT_EQ(selection.GetContextMenuAnchor(), (GUIPoint{150, 310}));
     // Without a value menu a press snaps the value to a whole item.
     mHost.calls.clear();
-    Value(0, 20) = 0.6f;
+    Value(0, kParamVelocity) = 0.6f;
     selection.OnMouseDown(kPress, GUIPoint{120, 305});
     EXPECT_EQ(SentValues(mHost), std::vector<float>{0.5f});
 }
@@ -133,17 +134,17 @@ TEST_F(ControlTest, SelectionTextIsReadAgainOnlyWhenNeeded)
 {
     // A selection on a part parameter makes its text once per value; one on another group reads
     // it at every draw.
-    GUISelection& part =
-        Add<GUISelection>("SLCT", Descriptor(kParamGroupPart, 20, 12, 4.0f), 100, 300, 80, 16);
+    GUISelection& part = Add<GUISelection>(
+        "SLCT", Descriptor(kParamGroupPart, kParamVelocity, 12, 4.0f), 100, 300, 80, 16);
     mHost.textReads = 0;
     part.Draw();
     part.Draw();
     EXPECT_EQ(mHost.textReads, 1);
-    Value(0, 20) = 0.5f;
+    Value(0, kParamVelocity) = 0.5f;
     part.Draw();
     EXPECT_EQ(mHost.textReads, 2);
-    GUISelection& mix =
-        Add<GUISelection>("SLCT", Descriptor(kParamGroupMix, 4, 12, 4.0f), 100, 340, 80, 16);
+    GUISelection& mix = Add<GUISelection>("SLCT", Descriptor(kParamGroupMix, kMixChannel, 12, 4.0f),
+                                          100, 340, 80, 16);
     mHost.textReads = 0;
     mix.Draw();
     mix.Draw();
@@ -156,7 +157,7 @@ TEST_F(ControlTest, EditSelectionRenamesWhileTyping)
     // first character replaces it and every character sends the whole name; Shift alone keeps
     // the selection; a 28th character is refused; Escape restores the name and finishes; the
     // value menu opens only from the rightmost 10 pixels.
-    CIParameter d = Descriptor(kParamGroupSystem, 5, 12, 128.0f, 0, "");
+    CIParameter d = Descriptor(kParamGroupSystem, kCommandProgram, 12, 128.0f, 0, "");
     d.menuId = 10040;
     GUIEditSelection& name = Add<GUIEditSelection>("EDTS", d, 100, 20, 160, 16);
     mHost.texts[{9, 5}] = "004 Glass Pad";
@@ -193,7 +194,7 @@ TEST_F(ControlTest, EditSelectionReturnSendsAndFinishes)
 {
     // Return sends the text once more and deactivates the field.
     GUIEditSelection& name = Add<GUIEditSelection>(
-        "EDTS", Descriptor(kParamGroupSystem, 5, 12, 128.0f, 0, ""), 10, 20, 160, 16);
+        "EDTS", Descriptor(kParamGroupSystem, kCommandProgram, 12, 128.0f, 0, ""), 10, 20, 160, 16);
     name.Activate();
     name.OnKeyDown('Z', 'Z', 0);
     EXPECT_TRUE(name.OnKeyDown(13, 13, 0));

@@ -15,6 +15,7 @@
 #include "editor/GUIKnob.h"
 #include "editor/GUISpinBPM.h"
 #include "engine/MIDILearnMap.h"
+#include "engine/ParamNames.h"
 #include "gui/GUIHead.h"
 #include "gui/GUIObjectFactory.h"
 #include "plugin/VSTEditor.h"
@@ -158,7 +159,8 @@ TEST_F(EditorControls, TypingIntoTheProgramNameRenamesTheProgram)
 {
     // The program name field, activated, takes the typed name and the host reads it as the
     // program's name at once; Return finishes.
-    GUIEditSelection& name = Add<GUIEditSelection>("EDTS", kParamGroupSystem, 5, 100, 20, 160, 16);
+    GUIEditSelection& name =
+        Add<GUIEditSelection>("EDTS", kParamGroupSystem, kCommandProgram, 100, 20, 160, 16);
     name.Activate();
     for (const char c : std::string("Warm Glass"))
         name.OnKeyDown(c, c, 0);
@@ -218,7 +220,8 @@ TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
 TEST_F(EditorControls, NextPresetButtonActsOnEveryPress)
 {
     // The "next preset" command button (flag 0x40) steps the program on each of three presses.
-    GUIButton& next = Add<GUIButton>("BTTN", kParamGroupSystem, 121, 300, 20, 40, 16);
+    GUIButton& next =
+        Add<GUIButton>("BTTN", kParamGroupSystem, kCommandNextPreset, 300, 20, 40, 16);
     ASSERT_NE(next.descriptor.flags & kParamFlagOneShot, 0);
     const auto program = [&]() {
         return static_cast<int>(SpineTestHost::Dispatch(mEffect, effGetProgram));
@@ -235,7 +238,8 @@ TEST_F(EditorControlsWithData, MeterFollowsTheRenderedLevel)
 {
     // A meter on the level command (system value 32) lights rows while a note sounds and goes
     // dark once the output is silent again.
-    GUILMeter& meter = Add<GUILMeter>("LMTR", kParamGroupSystem, 32, 600, 100, 8, 60);
+    GUILMeter& meter =
+        Add<GUILMeter>("LMTR", kParamGroupSystem, kCommandLevelMeter, 600, 100, 8, 60);
     const auto litRows = [&]() { return meter.height - meter.UnlitRows(); };
     EXPECT_EQ(litRows(), 0);
     VstMidiEvent event{};

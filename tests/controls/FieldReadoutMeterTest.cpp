@@ -4,6 +4,7 @@
 #include "editor/GUIEditField.h"
 #include "editor/GUIInfo.h"
 #include "editor/GUILMeter.h"
+#include "engine/ParamNames.h"
 
 using namespace controltest;
 
@@ -67,7 +68,8 @@ TEST_F(ControlTest, ReadoutOfCommand36IsRightAligned)
     // any other readout starts 2 pixels from its left edge.
     mHost.texts[{9, 36}] = "37/12%";
     mHost.texts[{9, 35}] = "37/12%";
-    Add<GUIInfo>("INFO", Descriptor(kParamGroupSystem, 36, 15, 1.0f, 0, ""), 300, 300, 120, 16);
+    Add<GUIInfo>("INFO", Descriptor(kParamGroupSystem, kCommandEngineText, 15, 1.0f, 0, ""), 300,
+                 300, 120, 16);
     Add<GUIInfo>("INFO", Descriptor(kParamGroupSystem, 35, 15, 1.0f, 0, ""), 300, 340, 120, 16);
     Clear();
     mHead->OnIdle();
@@ -89,8 +91,8 @@ TEST_F(ControlTest, MeterLightsRowsFromTheBottom)
     // Level 1 lights the whole meter, 0 none, 0.5 on 41 rows leaves 21 unlit (0.5 rounds up).
     const int32_t unlit = MakeUserPicture(421, 10, 41, kUnlitColour);
     const int32_t lit = MakeUserPicture(422, 10, 41, kLitColour);
-    GUILMeter& meter =
-        Add<GUILMeter>("LMTR", Descriptor(kParamGroupSystem, 32, 0, 1.0f), 500, 100, 10, 41);
+    GUILMeter& meter = Add<GUILMeter>(
+        "LMTR", Descriptor(kParamGroupSystem, kCommandLevelMeter, 0, 1.0f), 500, 100, 10, 41);
     meter.imageIds[0] = unlit;
     meter.imageIds[1] = lit;
     struct Case
@@ -121,8 +123,8 @@ TEST_F(ControlTest, MeterRedrawsAtIdleOnlyWhenARowChanges)
 {
     // A level change smaller than a row does not redraw the meter; a change of a row does.
     const int32_t unlit = MakeUserPicture(423, 10, 41, kUnlitColour);
-    GUILMeter& meter =
-        Add<GUILMeter>("LMTR", Descriptor(kParamGroupSystem, 32, 0, 1.0f), 500, 100, 10, 41);
+    GUILMeter& meter = Add<GUILMeter>(
+        "LMTR", Descriptor(kParamGroupSystem, kCommandLevelMeter, 0, 1.0f), 500, 100, 10, 41);
     meter.imageIds[0] = unlit;
     Value(9, 32) = 0.5f;
     // The first tick serves the view's pending full redraw; the second takes the meter's rows.

@@ -5,6 +5,7 @@
 
 #include "ControlFixture.h"
 #include "editor/GUIKnob.h"
+#include "engine/ParamNames.h"
 
 using namespace controltest;
 
@@ -37,8 +38,9 @@ TEST_F(Knob, DragOf64PixelsUpSendsOneHalfInsideTheGesture)
     // From 0, 64 pixels up send 0.5 to part parameter 12 between begin-edit and end-edit.
     GUIKnob& knob = AddKnob();
     Drag(knob, kPress, 300, {236});
-    const std::vector<HostCall> expected = {
-        {"begin", 0, 12, 0.0f, {}}, {"set", 0, 12, 0.5f, {}}, {"end", 0, 12, 0.0f, {}}};
+    const std::vector<HostCall> expected = {{"begin", 0, kParamVolume, 0.0f, {}},
+                                            {"set", 0, kParamVolume, 0.5f, {}},
+                                            {"end", 0, kParamVolume, 0.0f, {}}};
     EXPECT_EQ(mHost.calls, expected);
 }
 
@@ -55,7 +57,7 @@ TEST_F(Knob, BeyondTheTopStaysAtOneAndATurnBackLowersAtOnce)
 {
     // Dragging far above the travel sends 1.0; the first pixel back down lowers the value.
     GUIKnob& knob = AddKnob();
-    Value(0, 12) = 0.75f;
+    Value(0, kParamVolume) = 0.75f;
     Drag(knob, kPress, 400, {300, 100, 101});
     const std::vector<HostCall> sets = mHost.Calls("set");
     ASSERT_EQ(sets.size(), 3u);
@@ -69,11 +71,11 @@ TEST_F(Knob, KeysStepTheValueAndPageUpNearTheTopKeepsIt)
     // Page Up at step 120 of 128 would pass the top by 4 steps: the value stays; Up adds one
     // step; a letter is not taken.
     GUIKnob& knob = AddKnob();
-    Value(0, 12) = 120.0f / 128.0f;
+    Value(0, kParamVolume) = 120.0f / 128.0f;
     EXPECT_TRUE(knob.OnKeyDown(33, 0, 0));
-    EXPECT_EQ(Value(0, 12), 120.0f / 128.0f);
+    EXPECT_EQ(Value(0, kParamVolume), 120.0f / 128.0f);
     EXPECT_TRUE(knob.OnKeyDown(38, 0, 0));
-    EXPECT_EQ(Value(0, 12), 121.0f / 128.0f);
+    EXPECT_EQ(Value(0, kParamVolume), 121.0f / 128.0f);
     const size_t before = mHost.calls.size();
     EXPECT_FALSE(knob.OnKeyDown('A', 'a', 0));
     EXPECT_EQ(mHost.calls.size(), before);
@@ -84,12 +86,12 @@ TEST_F(Knob, CtrlClickSetsTheDefaultInsideOneGesture)
     // A Ctrl press writes the default (0.5) between begin-edit and end-edit; a Ctrl drag keeps
     // sending the default.
     GUIKnob& knob = AddKnob();
-    Value(0, 12) = 0.9f;
+    Value(0, kParamVolume) = 0.9f;
     Drag(knob, kCtrl, 300, {250});
-    const std::vector<HostCall> expected = {{"begin", 0, 12, 0.0f, {}},
-                                            {"set", 0, 12, 0.5f, {}},
-                                            {"set", 0, 12, 0.5f, {}},
-                                            {"end", 0, 12, 0.0f, {}}};
+    const std::vector<HostCall> expected = {{"begin", 0, kParamVolume, 0.0f, {}},
+                                            {"set", 0, kParamVolume, 0.5f, {}},
+                                            {"set", 0, kParamVolume, 0.5f, {}},
+                                            {"end", 0, kParamVolume, 0.0f, {}}};
     EXPECT_EQ(mHost.calls, expected);
 }
 
@@ -98,14 +100,14 @@ TEST_F(Knob, OnlyPartParametersOpenTheAutomationGesture)
     // A knob on a mix value writes it without begin-edit and end-edit.
     GUIKnob& knob = AddKnob(kParamGroupMix, 3);
     Drag(knob, kPress, 300, {236});
-    const std::vector<HostCall> expected = {{"set", 1, 3, 0.5f, {}}};
+    const std::vector<HostCall> expected = {{"set", 1, kMixPan, 0.5f, {}}};
     EXPECT_EQ(mHost.calls, expected);
 }
 
 TEST_F(Knob, RangeBelowOneStepSendsNoNaN)
 {
     // A descriptor with maximum 0: End sends 1, Home 0, nothing is NaN.
-    CIParameter d = Descriptor(kParamGroupMix, 3, 13, 0.0f);
+    CIParameter d = Descriptor(kParamGroupMix, kMixPan, 13, 0.0f);
     GUIKnob& knob = Add<GUIKnob>("KNOB", d, 10, 10);
     EXPECT_TRUE(knob.OnKeyDown(35, 0, 0));
     EXPECT_TRUE(knob.OnKeyDown(36, 0, 0));
@@ -178,7 +180,7 @@ TEST_F(Knob, ShowsTheFrameOfItsValueFromTheStrip)
     };
     for (const Case& c :
          {Case{0.0f, 0}, Case{0.5f, 64}, Case{0.999f, 127}, Case{1.0f, 127}, Case{1.5f, 0}}) {
-        Value(0, 12) = c.value;
+        Value(0, kParamVolume) = c.value;
         Clear();
         knob.Draw();
         int32_t mismatches = 0;
@@ -239,7 +241,7 @@ TEST_F(Knob, PressAnimatesForEightTicksOnlyWithTheSetting)
     for (const bool on : {true, false}) {
         GlobalData().SetKnobAnimation(on);
         GUIKnob& knob = AddKnob();
-        Value(0, 12) = 0.0f;
+        Value(0, kParamVolume) = 0.0f;
         const GUIRect area{96, 96, 136, 136};
         const auto snapshot = [&]() {
             std::vector<uint32_t> pixels;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ControlFixture.h"
+#include "engine/ParamNames.h"
 #include "gui/BaseWnd.h"
 #include "support/TempDataFolder.h"
 #include "editor/EditorObjectClasses.h"
@@ -100,7 +101,7 @@ TEST_F(PlayingControls, CategoryButtonPressesFlipTheirBitsOfTheMask)
         {0.0f, 15 + 13 * 17 + 12, true, 131072.0f}, // button 17 ("Favourites")
     };
     GUICatButtons& buttons =
-        Add<GUICatButtons>("CATB", Descriptor(kParamGroupSystem, 168, 12), 100, 100);
+        Add<GUICatButtons>("CATB", Descriptor(kParamGroupSystem, kCommandCategory2, 12), 100, 100);
     EXPECT_EQ(buttons.width, 120);
     EXPECT_EQ(buttons.height, 249);
     for (const Case& c : cases) {
@@ -123,7 +124,7 @@ TEST_F(PlayingControls, SetButtonsShowTheModeColourAndClearOnesTheDarkField)
     // In browse mode (system value 172 above 0) a set button is filled in the browse colour, in
     // edit mode in the edit colour; clear buttons are dark.
     GUICatButtons& buttons =
-        Add<GUICatButtons>("CATB", Descriptor(kParamGroupSystem, 166, 12), 100, 100);
+        Add<GUICatButtons>("CATB", Descriptor(kParamGroupSystem, kCommandCategory0, 12), 100, 100);
     Value(kSystem, 166) = 2.0f;
     Value(kSystem, 172) = 1.0f;
     buttons.Draw();
@@ -183,7 +184,7 @@ TEST_F(PlayingControls, AQuickSecondPressCountsAsAPress)
     // the category button flips back, the part button steps on.
     CUIKeyboard& keys = Add<CUIKeyboard>("KEYB", Descriptor(kParamGroupNone, 0), 10, 500);
     GUICatButtons& buttons =
-        Add<GUICatButtons>("CATB", Descriptor(kParamGroupSystem, 166, 12), 600, 100);
+        Add<GUICatButtons>("CATB", Descriptor(kParamGroupSystem, kCommandCategory0, 12), 600, 100);
     CUIPartButton& part = Add<CUIPartButton>("PBTN", Descriptor(kParamGroupSystem, 40), 10, 10);
     for (int i = 0; i < 2; ++i) {
         const GUIPoint key{10 + 77 * 4, 550};
@@ -250,15 +251,16 @@ TEST_F(PlayingControls, PitchWheelSpringsBackToTheCentreInsideTheGesture)
 {
     // Dragging the pitch wheel (part value 31) up writes its value; the release writes 0.5
     // before the gesture ends, so the host records the return.
-    CUIMWheel& wheel = Add<CUIMWheel>("MWHL", Descriptor(kParamGroupPart, 31), 20, 500);
-    Value(0, 31) = 0.5f;
+    CUIMWheel& wheel =
+        Add<CUIMWheel>("MWHL", Descriptor(kParamGroupPart, kParamPitchbend), 20, 500);
+    Value(0, kParamPitchbend) = 0.5f;
     wheel.OnMouseDown(kPress, GUIPoint{25, 540});
     wheel.OnDrag(kPress, GUIPoint{25, 508});
     wheel.OnMouseUp(0, GUIPoint{25, 508});
-    const std::vector<HostCall> expected = {{"begin", 0, 31, 0.0f, {}},
-                                            {"set", 0, 31, 0.75f, {}},
-                                            {"set", 0, 31, 0.5f, {}},
-                                            {"end", 0, 31, 0.0f, {}}};
+    const std::vector<HostCall> expected = {{"begin", 0, kParamPitchbend, 0.0f, {}},
+                                            {"set", 0, kParamPitchbend, 0.75f, {}},
+                                            {"set", 0, kParamPitchbend, 0.5f, {}},
+                                            {"end", 0, kParamPitchbend, 0.0f, {}}};
     EXPECT_EQ(mHost.calls, expected);
     EXPECT_TRUE(mHost.Calls("wheel").empty());
 }
@@ -267,12 +269,12 @@ TEST_F(PlayingControls, ModulationWheelStaysAndMovesTheMidiWheel)
 {
     // The modulation wheel (part value 30) keeps where it was released and hands each new
     // position 0..127 to the MIDI handler.
-    CUIMWheel& wheel = Add<CUIMWheel>("MWHL", Descriptor(kParamGroupPart, 30), 20, 500);
+    CUIMWheel& wheel = Add<CUIMWheel>("MWHL", Descriptor(kParamGroupPart, kParamModWheel), 20, 500);
     wheel.OnMouseDown(kPress, GUIPoint{25, 540});
     wheel.OnDrag(kPress, GUIPoint{25, 476});
     wheel.OnDrag(kPress, GUIPoint{25, 300});
     wheel.OnMouseUp(0, GUIPoint{25, 300});
-    EXPECT_EQ(Value(0, 30), 1.0f);
+    EXPECT_EQ(Value(0, kParamModWheel), 1.0f);
     std::vector<int> positions;
     for (const HostCall& c : mHost.Calls("wheel"))
         positions.push_back(c.index);
@@ -290,15 +292,15 @@ TEST_F(PlayingControls, WheelShowsTheFrameOfItsPositionAndRedrawsWhenItMoves)
             uint8_t* p = strip->PixelAddress(x, y);
             p[0] = p[1] = p[2] = static_cast<uint8_t>(x / 12 * 4);
         }
-    CUIMWheel& wheel = Add<CUIMWheel>("MWHL", Descriptor(kParamGroupPart, 30), 20, 500);
+    CUIMWheel& wheel = Add<CUIMWheel>("MWHL", Descriptor(kParamGroupPart, kParamModWheel), 20, 500);
     wheel.imageIds[0] = 310;
     wheel.width = 40; // forced back at the draw
-    Value(0, 30) = 100.0f / 128.0f;
+    Value(0, kParamModWheel) = 100.0f / 128.0f;
     wheel.Draw();
     EXPECT_EQ(wheel.width, 12);
     EXPECT_EQ(wheel.lastDrawn, 100);
     EXPECT_EQ(Pixel(25, 520) & 0xFF, 50u * 4u);
-    Value(0, 30) = 1.0f;
+    Value(0, kParamModWheel) = 1.0f;
     wheel.OnIdle(0);
     EXPECT_EQ(wheel.lastDrawn, 127);
     EXPECT_EQ(Pixel(25, 520) & 0xFF, 63u * 4u);

@@ -7,6 +7,7 @@
 #include "editor/GUISpinBPM.h"
 #include "editor/GUISpinField.h"
 #include "editor/UISlider.h"
+#include "engine/ParamNames.h"
 
 using namespace controltest;
 
@@ -22,7 +23,7 @@ protected:
     CUISlider& AddSlider()
     {
         CUISlider& slider =
-            Add<CUISlider>("SLDR", Descriptor(kParamGroupMix, 2), 200, 100, 20, 150);
+            Add<CUISlider>("SLDR", Descriptor(kParamGroupMix, kMixLevel), 200, 100, 20, 150);
         slider.imageIds[0] = MakeUserPicture(401, 20, 150, kTrackColour);
         slider.imageIds[1] = MakeUserPicture(402, 18, 22, kHandleColour);
         return slider;
@@ -42,7 +43,7 @@ TEST_F(Slider, PressOnTheHandleGrabsItWithoutAJump)
 {
     // A press 3 rows below the handle's row changes nothing; each row dragged up adds 1/128.
     CUISlider& slider = AddSlider();
-    Value(1, 2) = 0.5f;
+    Value(1, kMixLevel) = 0.5f;
     slider.OnMouseDown(kPress, GUIPoint{205, 178});
     EXPECT_TRUE(Sent().empty());
     slider.OnDrag(kPress, GUIPoint{205, 168});
@@ -56,7 +57,7 @@ TEST_F(Slider, PressBesideTheHandlePagesTowardsIt)
     // Far above the handle a press adds one page step (12/128 at step 0.1) and so does every
     // drag event there; far below subtracts; Ctrl presses and drags change nothing.
     CUISlider& slider = AddSlider();
-    Value(1, 2) = 0.5f;
+    Value(1, kMixLevel) = 0.5f;
     slider.OnMouseDown(kPress, GUIPoint{205, 120});
     slider.OnDrag(kPress, GUIPoint{205, 121});
     slider.OnMouseUp(0, GUIPoint{205, 121});
@@ -71,7 +72,7 @@ TEST_F(Slider, HandleSitsAtItsRowOverTheTrack)
 {
     // At 0.5 the handle covers rows 165..186 from x + 2; the track shows above and below.
     CUISlider& slider = AddSlider();
-    Value(1, 2) = 0.5f;
+    Value(1, kMixLevel) = 0.5f;
     Clear();
     slider.Draw();
     EXPECT_EQ(Pixel(205, 165), kHandleColour);
@@ -80,7 +81,7 @@ TEST_F(Slider, HandleSitsAtItsRowOverTheTrack)
     EXPECT_EQ(Pixel(205, 187), kTrackColour);
     EXPECT_EQ(Pixel(201, 170), kTrackColour);
     // At the top the handle's top row is y + 1.
-    Value(1, 2) = 1.0f;
+    Value(1, kMixLevel) = 1.0f;
     slider.Draw();
     EXPECT_EQ(Pixel(205, 101), kHandleColour);
 }
@@ -89,9 +90,9 @@ TEST_F(ControlTest, SpinFieldDragsFromThePressAndShiftIsFine)
 {
     // A 20-unit spin field at 0.5: 10 rows up with Shift raise it by 0.625 units; the drag is
     // measured from the press; the value stays within the range; Ctrl writes the default.
-    GUISpinField& spin =
-        Add<GUISpinField>("SPIN", Descriptor(kParamGroupGlobal, 7, 5, 20.0f), 300, 300, 40, 16);
-    Value(2, 7) = 0.5f;
+    GUISpinField& spin = Add<GUISpinField>(
+        "SPIN", Descriptor(kParamGroupGlobal, kGlobalReverbTime, 5, 20.0f), 300, 300, 40, 16);
+    Value(2, kGlobalReverbTime) = 0.5f;
     spin.OnMouseDown(kShift, GUIPoint{310, 300});
     spin.OnDrag(kShift, GUIPoint{310, 290});
     spin.OnDrag(kPress, GUIPoint{310, 296});
@@ -183,9 +184,10 @@ TEST_F(ControlTest, SliderAndSpinFieldOpenTheGestureTheirReleaseCloses)
 {
     // On a part parameter the press of a slider or a spin field opens the host's automation
     // gesture that the release closes, so every write lies between begin-edit and end-edit.
-    CUISlider& slider = Add<CUISlider>("SLDR", Descriptor(kParamGroupPart, 30), 200, 100, 20, 150);
-    GUISpinField& spin =
-        Add<GUISpinField>("SPIN", Descriptor(kParamGroupPart, 31, 5, 20.0f), 300, 300, 40, 16);
+    CUISlider& slider =
+        Add<CUISlider>("SLDR", Descriptor(kParamGroupPart, kParamModWheel), 200, 100, 20, 150);
+    GUISpinField& spin = Add<GUISpinField>(
+        "SPIN", Descriptor(kParamGroupPart, kParamPitchbend, 5, 20.0f), 300, 300, 40, 16);
     slider.OnMouseDown(kPress, GUIPoint{205, 120});
     slider.OnDrag(kPress, GUIPoint{205, 121});
     slider.OnMouseUp(0, GUIPoint{205, 121});

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "engine/SpectrumFile.h"
 #include "host/VstHost.h"
@@ -115,8 +116,8 @@ protected:
         std::vector<uint8_t> chunk = mHost.GetChunk(true);
         ASSERT_GE(chunk.size(), kChunkSource + kChunkSourceField);
         SetChunkSource(chunk, source);
-        SetChunkParam(chunk, 52, key);
-        SetChunkParam(chunk, 53, fine);
+        SetChunkParam(chunk, kParamSampleKey, key);
+        SetChunkParam(chunk, kParamSampleFine, fine);
         mHost.SetChunk(chunk, true);
     }
 

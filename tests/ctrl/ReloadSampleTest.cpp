@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/PIBase.h"
+#include "engine/ParamNames.h"
 #include "support/AudioMeasure.h"
 #include "support/HostRun.h"
 
@@ -44,8 +45,8 @@ TEST_F(ReloadSample, ProgramWithoutTuningTakesTheDataSetsTuning)
     EXPECT_NEAR(fine, 17, 1);
 
     const std::vector<uint8_t> chunk = mHost.GetChunk(true);
-    EXPECT_EQ(ChunkParam(chunk, 52), 63.0f);
-    EXPECT_EQ(ChunkParam(chunk, 53), static_cast<float>(fine + 50));
+    EXPECT_EQ(ChunkParam(chunk, kParamSampleKey), 63.0f);
+    EXPECT_EQ(ChunkParam(chunk, kParamSampleFine), static_cast<float>(fine + 50));
     EXPECT_EQ(ChunkSource(chunk), "User\\Key3.ord");
 }
 
@@ -66,8 +67,8 @@ TEST_F(ReloadSample, SameNameKeepsTheDataSetAndReappliesTuning)
     // The file changes on disk; the host changes the tuning and selects the same program again.
     WriteSpectrum("User\\Key3.ord", ReferenceHz(7, 0), 30);
     // Host values are 0..1: the key number over 127, the cents + 50 over 100.
-    mHost.SetParameter(52, 65.0f / 127.0f);
-    mHost.SetParameter(53, 40.0f / 100.0f);
+    mHost.SetParameter(kParamSampleKey, 65.0f / 127.0f);
+    mHost.SetParameter(kParamSampleFine, 40.0f / 100.0f);
     mHost.SetProgram(mHost.GetProgram());
     EXPECT_EQ(DataSet().GetFrameCount(), 20) << "the file was read again";
     EXPECT_EQ(DataSet().GetRootKey(), 5);
@@ -109,8 +110,8 @@ TEST_F(ReloadSample, MissingOrOutsideNamesClearTheDataSet)
         EXPECT_EQ(FilesBelow(mFolder.Root()), before) << name;
         // The cleared data set has no tuning to give: the program stays without.
         const std::vector<uint8_t> chunk = mHost.GetChunk(true);
-        EXPECT_EQ(ChunkParam(chunk, 52), 0.0f) << name;
-        EXPECT_EQ(ChunkParam(chunk, 53), 0.0f) << name;
+        EXPECT_EQ(ChunkParam(chunk, kParamSampleKey), 0.0f) << name;
+        EXPECT_EQ(ChunkParam(chunk, kParamSampleFine), 0.0f) << name;
     }
     EXPECT_EQ(ReadBytes(outside), outsideBytes);
 }

@@ -133,8 +133,9 @@ TEST_F(ResynthControls, OpenSpectrumLoadsTheChosenFileByItsDataName)
     EXPECT_EQ(DataSet().GetFrameCount(), 25);
     const std::vector<uint8_t> chunk = mHost.GetChunk(true);
     EXPECT_EQ(ChunkSource(chunk), "User\\Pad.ord");
-    EXPECT_EQ(ChunkParam(chunk, 52), 63.0f);
-    EXPECT_EQ(ChunkParam(chunk, 53), static_cast<float>(DataSet().GetFineTune() + 50));
+    EXPECT_EQ(ChunkParam(chunk, kParamSampleKey), 63.0f);
+    EXPECT_EQ(ChunkParam(chunk, kParamSampleFine),
+              static_cast<float>(DataSet().GetFineTune() + 50));
     EXPECT_NEAR(DataSet().GetFineTune(), 21, 1);
 
     // The stored name finds the file again.
@@ -286,7 +287,7 @@ TEST_F(ResynthControls, FilterViewFollowsTheDisplayVoice)
     LoadKey3();
     EXPECT_FALSE(PI().GetFilterViewData().Valid);
 
-    mHost.SetParameter(149, 8.0f / 128.0f); // the pole-zero filter
+    mHost.SetParameter(kParamFilterType, 8.0f / 128.0f); // the pole-zero filter
     mHost.SendMidiNow(0x90, 64, 100);
     Render(4096);
     CEngine& engine = Synth().GetEngine();

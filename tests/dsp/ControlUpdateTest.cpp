@@ -3,6 +3,7 @@
 // ceiling on a full engine render.
 #include "DspVoiceStart.h"
 
+#include "engine/ParamNames.h"
 #include "engine/TLLFOWaves.h"
 #include "engine/TLParameter.h"
 
@@ -193,11 +194,11 @@ TEST(Smoothing, JumpsAfterStartThenGlidesFivePercent)
         Target(e, k).f = 0.8f;
     Target(e, 45).f = 0.8f; // not smoothed
     Target(e, 73).f = 0.8f;
-    e.Data.GlobalTargets[2] = 0.6f;
-    e.Data.GlobalTargets[3] = 0.2f;
-    e.Data.MixTargets[0][0] = 0.4f;
-    e.Data.MixTargets[0][2] = 0.7f;
-    e.Data.MixTargets[0][3] = 0.9f;
+    e.Data.GlobalTargets[kGlobalMaster] = 0.6f;
+    e.Data.GlobalTargets[kGlobalPan] = 0.2f;
+    e.Data.MixTargets[0][kMixReverb] = 0.4f;
+    e.Data.MixTargets[0][kMixLevel] = 0.7f;
+    e.Data.MixTargets[0][kMixPan] = 0.9f;
     Slot(e, 43).f = 0.64705709f;
     Slot(e, 44).f = 0.001f;
     StartVoice(e, 0, 60, 100);
@@ -207,25 +208,25 @@ TEST(Smoothing, JumpsAfterStartThenGlidesFivePercent)
         EXPECT_EQ(Slot(e, k).f, 0.8f) << "slot " << k;
     EXPECT_EQ(Slot(e, 45).f, 0.0f);
     EXPECT_EQ(Slot(e, 73).f, 0.0f);
-    EXPECT_EQ(e.Data.GlobalValues[2].f, 0.6f);
-    EXPECT_EQ(e.Data.GlobalValues[3].f, 0.2f);
-    EXPECT_EQ(e.Data.GlobalValues[4].f, 0.78f);
-    EXPECT_EQ(e.Data.MixValues[0][0].f, 0.4f);
-    EXPECT_EQ(e.Data.MixValues[0][2].f, 0.7f);
-    EXPECT_EQ(e.Data.MixValues[0][3].f, 0.9f);
+    EXPECT_EQ(e.Data.GlobalValues[kGlobalMaster].f, 0.6f);
+    EXPECT_EQ(e.Data.GlobalValues[kGlobalPan].f, 0.2f);
+    EXPECT_EQ(e.Data.GlobalValues[kGlobalReverb].f, 0.78f);
+    EXPECT_EQ(e.Data.MixValues[0][kMixReverb].f, 0.4f);
+    EXPECT_EQ(e.Data.MixValues[0][kMixLevel].f, 0.7f);
+    EXPECT_EQ(e.Data.MixValues[0][kMixPan].f, 0.9f);
     EXPECT_EQ(Slot(e, 42).f, 0.001f + 0.64705709f);
     EXPECT_EQ(e.Data.SmoothingCoefficient(), 0.05f);
 
     for (int k : smoothed)
         Target(e, k).f = 0.0f;
-    e.Data.MixTargets[0][2] = 0.0f;
+    e.Data.MixTargets[0][kMixLevel] = 0.0f;
     float expected = 0.8f;
     for (int b = 0; b < 20; ++b) {
         e.ControlUpdate();
         expected = expected + (0.0f - expected) * 0.05f;
         for (int k : smoothed)
             ASSERT_FLOAT_EQ(Slot(e, k).f, expected) << "slot " << k << " block " << b;
-        ASSERT_FLOAT_EQ(e.Data.MixValues[0][2].f, 0.7f * std::pow(0.95f, b + 1.0f));
+        ASSERT_FLOAT_EQ(e.Data.MixValues[0][kMixLevel].f, 0.7f * std::pow(0.95f, b + 1.0f));
     }
     // A new start jumps again.
     StartVoice(e, 1, 64, 100);
@@ -510,13 +511,13 @@ TEST(Meter, DecaysEveryHundredBlocks)
 {
     auto engine = MakeEngine();
     CEngine& e = *engine;
-    e.Data.ValueRow[0][152].f = 0.25f;
+    e.Data.ValueRow[0][kParamPeak].f = 0.25f;
     for (int b = 0; b < 99; ++b)
         e.ControlUpdate();
     EXPECT_EQ(e.PartMeter[0], 0.0f);
     e.ControlUpdate();
     EXPECT_FLOAT_EQ(e.PartMeter[0], 0.5f);
-    EXPECT_EQ(e.Data.ValueRow[0][152].f, 0.0f);
+    EXPECT_EQ(e.Data.ValueRow[0][kParamPeak].f, 0.0f);
     for (int b = 0; b < 100; ++b)
         e.ControlUpdate();
     EXPECT_FLOAT_EQ(e.PartMeter[0], 0.5f * 0.3f + 1e-7f);

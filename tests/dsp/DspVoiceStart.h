@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/Engine.h"
+#include "engine/ParamNames.h"
 
 #include <memory>
 
@@ -41,10 +42,10 @@ inline std::unique_ptr<CEngine> MakeEngine()
     engine->Reset(-1);
     CEngine& e = *engine;
     e.Data.VoiceCount = 4;
-    e.Data.MixTargets[0][2] = 1.0f;
-    e.Data.MixTargets[0][3] = 0.5f;
-    e.Data.MixValues[0][2].f = 1.0f;
-    e.Data.MixValues[0][3].f = 0.5f;
+    e.Data.MixTargets[0][kMixLevel] = 1.0f;
+    e.Data.MixTargets[0][kMixPan] = 0.5f;
+    e.Data.MixValues[0][kMixLevel].f = 1.0f;
+    e.Data.MixValues[0][kMixPan].f = 0.5f;
     e.Equaliser[0].Design(CBiQuad::kLowShelf, 0.0f, 200.0f, 44100.0f, 1.0f);
     e.Equaliser[2].Design(CBiQuad::kHighShelf, 0.0f, 5000.0f, 44100.0f, 1.0f);
     e.Equaliser[1].CopyCoefficients(e.Equaliser[0]);

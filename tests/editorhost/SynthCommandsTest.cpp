@@ -133,18 +133,18 @@ TEST_F(SynthCommands, TextsOfTheTableAndUnknownNumbers)
     // Each command's text as a control shows it; numbers without a text or outside the table
     // read "command unknown" and the value 0.
     Plugin& p = *mPlugin;
-    EXPECT_EQ(p.Text(99), "44100 Hz");
-    EXPECT_EQ(p.Text(5), "001 Init sound");
-    EXPECT_EQ(p.Text(6), "Default");
-    EXPECT_EQ(p.Text(100), "Reverb");
-    EXPECT_EQ(p.Text(101), "Preset");
-    EXPECT_EQ(p.Text(108), "UI Design");
+    EXPECT_EQ(p.Text(kCommandSampleRate), "44100 Hz");
+    EXPECT_EQ(p.Text(kCommandProgram), "001 Init sound");
+    EXPECT_EQ(p.Text(kCommandBankFile), "Default");
+    EXPECT_EQ(p.Text(kCommandReverbPreset), "Reverb");
+    EXPECT_EQ(p.Text(kCommandPresetLabel), "Preset");
+    EXPECT_EQ(p.Text(kCommandDesignLabel), "UI Design");
 
     p.synth->GetEngine().OscillatorCount.store(37);
-    EXPECT_EQ(p.Text(36), std::string("37/") + p.synth->GetPerfMeter().LoadText());
+    EXPECT_EQ(p.Text(kCommandEngineText), std::string("37/") + p.synth->GetPerfMeter().LoadText());
 
     p.synth->GetProgramBank().SetSourceName(0, "Data\\Flute C4.ord");
-    EXPECT_EQ(p.Text(129), "Data\\Flute C4.ord");
+    EXPECT_EQ(p.Text(kCommandOpenSpectrum), "Data\\Flute C4.ord");
 
     for (int command :
          {-1,  0,   1,   2,   3,   4,   7,   10,  32,  34,  35,  80,  102, 103, 104,   105,
@@ -166,16 +166,16 @@ TEST_F(SynthCommands, SampleRateCommandSelectsFromSixRates)
     Plugin& p = *mPlugin;
     const float rates[] = {96000.0f, 88200.0f, 48000.0f, 44100.0f, 32000.0f, 22050.0f};
     for (int n = 5; n >= 0; --n) {
-        p.Set(99, static_cast<float>(n) / 128.0f);
+        p.Set(kCommandSampleRate, static_cast<float>(n) / 128.0f);
         EXPECT_EQ(p.synth->getSampleRate(), rates[n]) << n;
     }
-    EXPECT_EQ(p.Text(99), "96000 Hz");
-    p.Set(99, 6.0f / 128.0f);
-    p.Set(99, -1.0f / 128.0f);
+    EXPECT_EQ(p.Text(kCommandSampleRate), "96000 Hz");
+    p.Set(kCommandSampleRate, 6.0f / 128.0f);
+    p.Set(kCommandSampleRate, -1.0f / 128.0f);
     EXPECT_EQ(p.synth->getSampleRate(), 96000.0f);
     p.synth->setSampleRate(8000.0f);
-    EXPECT_EQ(p.Text(99), " 8000 Hz");
-    p.Set(99, 3.0f / 128.0f);
+    EXPECT_EQ(p.Text(kCommandSampleRate), " 8000 Hz");
+    p.Set(kCommandSampleRate, 3.0f / 128.0f);
     EXPECT_EQ(p.synth->getSampleRate(), 44100.0f);
 }
 
@@ -198,25 +198,25 @@ TEST_F(SynthCommands, ProgramSelectorTruncatesAndRefusesProgram128)
         p.host.Dispatch(effSetProgram, 0, 64);
         p.synth->hasMidiProgramsChanged(0);
         const int displays = p.Displays();
-        p.Set(5, c.value);
+        p.Set(kCommandProgram, c.value);
         EXPECT_EQ(p.host.GetProgram(), c.program) << c.value * 128.0f;
-        EXPECT_EQ(p.Value(5), static_cast<float>(c.program) / 128.0f);
+        EXPECT_EQ(p.Value(kCommandProgram), static_cast<float>(c.program) / 128.0f);
         EXPECT_TRUE(p.synth->hasMidiProgramsChanged(0));
         EXPECT_GT(p.Displays(), displays);
     }
 
-    p.Set(5, 7.0f / 128.0f);
+    p.Set(kCommandProgram, 7.0f / 128.0f);
     const float storedProgram = p.Editor().getValue(kParamTypeMix, kMixProgram);
     p.synth->hasMidiProgramsChanged(0);
     const int displays = p.Displays();
     for (float refused : {1.0f, 1.5f, 200.0f, -3.0f, 1e30f}) {
-        p.Set(5, refused);
+        p.Set(kCommandProgram, refused);
         EXPECT_EQ(p.host.GetProgram(), 7) << refused;
         EXPECT_EQ(p.Editor().getValue(kParamTypeMix, kMixProgram), storedProgram) << refused;
     }
     EXPECT_FALSE(p.synth->hasMidiProgramsChanged(0));
     EXPECT_EQ(p.Displays(), displays);
-    EXPECT_EQ(p.Text(5), "008 Init sound");
+    EXPECT_EQ(p.Text(kCommandProgram), "008 Init sound");
 }
 
 TEST_F(SynthCommands, ProgramMenuFollowsRenamesWhileTheEditorIsOpen)
@@ -226,11 +226,11 @@ TEST_F(SynthCommands, ProgramMenuFollowsRenamesWhileTheEditorIsOpen)
     const char* before = p.synth->GetProgramBank().GetMenuLabel(17);
     const std::string old = before != nullptr ? before : "";
     p.host.SetProgram(17);
-    p.Editor().setValueText(kParamTypeSystem, 5, "Glass");
-    p.Value(5);
+    p.Editor().setValueText(kParamTypeSystem, kCommandProgram, "Glass");
+    p.Value(kCommandProgram);
     EXPECT_EQ(std::string(p.synth->GetProgramBank().GetMenuLabel(17)), old);
     ASSERT_TRUE(p.OpenEditor());
-    p.Value(5);
+    p.Value(kCommandProgram);
     EXPECT_STREQ(p.synth->GetProgramBank().GetMenuLabel(17), "018 Glass");
 }
 
@@ -240,10 +240,10 @@ TEST_F(SynthCommands, NextAndPreviousStopAtTheEndsOfTheBank)
     // program 127 and at program 0 they do nothing.
     Plugin& p = *mPlugin;
     p.host.SetProgram(5);
-    p.Set(121, 1.0f);
+    p.Set(kCommandNextPreset, 1.0f);
     EXPECT_EQ(p.host.GetProgram(), 6);
-    p.Set(122, 1.0f);
-    p.Set(122, 1.0f);
+    p.Set(kCommandPreviousPreset, 1.0f);
+    p.Set(kCommandPreviousPreset, 1.0f);
     EXPECT_EQ(p.host.GetProgram(), 4);
     EXPECT_TRUE(p.synth->hasMidiProgramsChanged(0));
 
@@ -263,22 +263,22 @@ TEST_F(SynthCommands, CategorySelectorsTakeTheRawMaskAndModesReadBack)
     // 166..170 write the whole mask (5.0 is mask 5, not 5 x 128) and read it back; 172 and
     // 173 switch browse and edit mode and each reads 1 in its own mode.
     Plugin& p = *mPlugin;
-    EXPECT_EQ(p.Value(172), 1.0f);
-    EXPECT_EQ(p.Value(173), 0.0f);
+    EXPECT_EQ(p.Value(kCommandBrowseSounds), 1.0f);
+    EXPECT_EQ(p.Value(kCommandSetCategories), 0.0f);
     for (int k = 0; k < 5; ++k) {
-        p.Set(166 + k, static_cast<float>(5 + k));
-        EXPECT_EQ(p.Value(166 + k), static_cast<float>(5 + k)) << k;
+        p.Set(kCommandCategory0 + k, static_cast<float>(5 + k));
+        EXPECT_EQ(p.Value(kCommandCategory0 + k), static_cast<float>(5 + k)) << k;
         EXPECT_EQ(p.synth->GetPresetBrowser().GetCategoryFilter(k), static_cast<uint32_t>(5 + k));
     }
-    p.Set(173, 1.0f);
-    EXPECT_EQ(p.Value(172), 0.0f);
-    EXPECT_EQ(p.Value(173), 1.0f);
-    p.Set(166, 131072.0f);
+    p.Set(kCommandSetCategories, 1.0f);
+    EXPECT_EQ(p.Value(kCommandBrowseSounds), 0.0f);
+    EXPECT_EQ(p.Value(kCommandSetCategories), 1.0f);
+    p.Set(kCommandCategory0, 131072.0f);
     EXPECT_EQ(p.synth->GetProgramBank().GetAttribute(0), 0x20000u);
-    EXPECT_EQ(p.Value(166), 131072.0f);
-    p.Set(172, 0.0f);
-    EXPECT_EQ(p.Value(172), 1.0f);
-    EXPECT_EQ(p.Value(166), 0.0f) << "switching browse mode on clears the filters";
+    EXPECT_EQ(p.Value(kCommandCategory0), 131072.0f);
+    p.Set(kCommandBrowseSounds, 0.0f);
+    EXPECT_EQ(p.Value(kCommandBrowseSounds), 1.0f);
+    EXPECT_EQ(p.Value(kCommandCategory0), 0.0f) << "switching browse mode on clears the filters";
 }
 
 TEST_F(SynthCommands, LevelMeterAndMidiBadgesAndAllNotesOff)
@@ -299,17 +299,17 @@ TEST_F(SynthCommands, LevelMeterAndMidiBadgesAndAllNotesOff)
                                 {4.0f, 1.0f}};
     for (const MeterCase& c : meters) {
         p.synth->GetEngine().PartMeter[0].store(c.level);
-        EXPECT_NEAR(p.Value(32), c.shown, 1e-5f) << c.level;
+        EXPECT_NEAR(p.Value(kCommandLevelMeter), c.shown, 1e-5f) << c.level;
     }
 
-    p.Set(119, 0.5f);
-    EXPECT_EQ(p.Value(119), 1.0f);
+    p.Set(kCommandShowMidiController, 0.5f);
+    EXPECT_EQ(p.Value(kCommandShowMidiController), 1.0f);
     EXPECT_TRUE(GlobalData().GetShowMidiController());
-    p.Set(119, 0.0f);
-    EXPECT_EQ(p.Value(119), 0.0f);
-    p.Set(119, 1.0f);
+    p.Set(kCommandShowMidiController, 0.0f);
+    EXPECT_EQ(p.Value(kCommandShowMidiController), 0.0f);
+    p.Set(kCommandShowMidiController, 1.0f);
     ASSERT_TRUE(p.OpenEditor());
-    EXPECT_EQ(p.Value(119), 0.0f);
+    EXPECT_EQ(p.Value(kCommandShowMidiController), 0.0f);
 
     std::vector<float> left, right;
     p.host.SendMidiNow(0x90, 60, 100);
@@ -317,7 +317,7 @@ TEST_F(SynthCommands, LevelMeterAndMidiBadgesAndAllNotesOff)
     p.Render(512, left, right);
     ASSERT_EQ(p.Editor().getValue(kParamTypeKeyHeld, 60), 127.0f);
     ASSERT_EQ(p.Editor().getValue(kParamTypeKeyHeld, 67), 127.0f);
-    p.Set(181, 0.0f);
+    p.Set(kCommandAllNotesOff, 0.0f);
     p.Render(512, left, right);
     EXPECT_EQ(p.Editor().getValue(kParamTypeKeyHeld, 60), 0.0f);
     EXPECT_EQ(p.Editor().getValue(kParamTypeKeyHeld, 67), 0.0f);
@@ -328,15 +328,15 @@ TEST_F(SynthCommands, PartStateShowsTheCurrentPartAndMidiActivity)
     // 10 reads 1 while part 0 is current and 3 once a MIDI event arrived on its channel; the
     // activity fades after it has been shown.
     Plugin& p = *mPlugin;
-    p.Set(10, 1.0f);
-    EXPECT_EQ(p.Value(10), 1.0f);
+    p.Set(kCommandPart, 1.0f);
+    EXPECT_EQ(p.Value(kCommandPart), 1.0f);
     std::vector<float> left, right;
     p.host.SendMidiNow(0x90, 60, 100);
     p.Render(512, left, right);
-    EXPECT_EQ(p.Value(10), 3.0f);
+    EXPECT_EQ(p.Value(kCommandPart), 3.0f);
     float later = 3.0f;
     for (int i = 0; i < 100 && later != 1.0f; ++i)
-        later = p.Value(10);
+        later = p.Value(kCommandPart);
     EXPECT_EQ(later, 1.0f);
 }
 
@@ -391,8 +391,8 @@ TEST_F(SynthCommands, EffectEditorsOpenThenCloseAndLeaveTheEffectOn)
         EXPECT_EQ(p.host.GetParameter(e.section), 1.0f) << e.command;
     }
     // One effect's editor opened over another's replaces it.
-    p.Set(111, 1.0f);
-    p.Set(180, 1.0f);
+    p.Set(kCommandDistortionEditor, 1.0f);
+    p.Set(kCommandReverbEditor, 1.0f);
     EXPECT_EQ(head->GetDialogId(), 11);
 }
 
@@ -433,7 +433,7 @@ TEST_F(SynthCommands, FileMenuItems)
     EXPECT_NE(p.host.GetParameter(kParamLevel), 0.0f);
 
     // "Save sound" writes the current program as a user preset under its name.
-    p.Editor().setValueText(kParamTypeSystem, 5, "Menu Sound");
+    p.Editor().setValueText(kParamTypeSystem, kCommandProgram, "Menu Sound");
     EXPECT_TRUE(editor.onFileMenu(280, 9));
     std::string presets = GlobalData().GetPresetPath();
     if (presets.back() != '/')
@@ -464,7 +464,8 @@ TEST_F(SynthCommands, SavedBankLoadsIntoANewInstanceWithIdenticalChunks)
     // A bank that differs from the built one in names and values.
     for (int program : {0, 3, 77, 127}) {
         p.host.SetProgram(program);
-        p.Editor().setValueText(kParamTypeSystem, 5, ("Sound " + std::to_string(program)).c_str());
+        p.Editor().setValueText(kParamTypeSystem, kCommandProgram,
+                                ("Sound " + std::to_string(program)).c_str());
         p.host.SetParameter(program % 100, 0.25f + program / 512.0f);
     }
     p.host.SetProgram(3);
@@ -477,8 +478,8 @@ TEST_F(SynthCommands, SavedBankLoadsIntoANewInstanceWithIdenticalChunks)
     int nested = 0;
     dialogs.whileOpen = [&](const platform::FileDialogRequest&) {
         if (nested++ == 0) {
-            p.Set(105, 0.0f);
-            p.Set(102, 0.0f);
+            p.Set(kCommandLoadBank, 0.0f);
+            p.Set(kCommandSavePreset, 0.0f);
         }
     };
     dialogs.QueueChoice(path);
@@ -534,28 +535,28 @@ TEST_F(SynthCommands, PresetFilesRoundTripAndForeignFilesAreIgnored)
         out << std::string(CVSTProgram::kProgramFileSize, 'Z');
     }
 
-    p.Editor().setValueText(kParamTypeSystem, 5, "Preset Sound");
-    p.host.SetParameter(12, 0.75f);
+    p.Editor().setValueText(kParamTypeSystem, kCommandProgram, "Preset Sound");
+    p.host.SetParameter(kParamVolume, 0.75f);
     const std::vector<uint8_t> program = p.host.GetChunk(true);
     dialogs.QueueChoice(path);
-    p.Set(102, 0.0f);
+    p.Set(kCommandSavePreset, 0.0f);
     ASSERT_EQ(FileSize(path), static_cast<long>(CVSTProgram::kProgramFileSize));
 
     p.host.SetProgram(40);
     const std::vector<uint8_t> before = p.host.GetChunk(true);
     dialogs.QueueChoice(foreign);
-    p.Set(104, 0.0f);
+    p.Set(kCommandLoadPreset, 0.0f);
     EXPECT_EQ(p.host.GetChunk(true), before);
 
     dialogs.QueueChoice(path);
-    p.Set(104, 0.0f);
+    p.Set(kCommandLoadPreset, 0.0f);
     EXPECT_EQ(p.host.GetProgram(), 40);
     EXPECT_EQ(p.host.GetChunk(true), program);
     EXPECT_EQ(p.host.ProgramName(), "Preset Sound");
 
     // 103 saves the bank like the menu's "Save bank...".
     dialogs.QueueChoice(folder + "Bank103.fxb");
-    p.Set(103, 0.0f);
+    p.Set(kCommandSaveBank, 0.0f);
     EXPECT_EQ(FileSize(folder + "Bank103.fxb"), static_cast<long>(CVSTProgram::kBankFileSize));
 }
 
@@ -597,15 +598,15 @@ TEST_F(SynthCommandsSounding, CompareBufferCopiesOneProgramsSoundIntoAnother)
     Plugin& p = *mPlugin;
     constexpr size_t kAttributes = CVSTProgram::kHeaderSize + CVSTProgram::kRecordSize - 32;
 
-    p.Set(5, 5.0f / 128.0f);
+    p.Set(kCommandProgram, 5.0f / 128.0f);
     ASSERT_EQ(p.host.GetProgram(), 5);
     const std::vector<uint8_t> five = p.host.GetChunk(true);
     double level5 = 0.0, pitch5 = 0.0;
     PlayNote(level5, pitch5);
     ASSERT_GT(level5, -60.0) << "program 5 of the factory bank sounds";
 
-    p.Set(125, 1.0f);
-    p.Set(5, 9.0f / 128.0f);
+    p.Set(kCommandStoreCompare, 1.0f);
+    p.Set(kCommandProgram, 9.0f / 128.0f);
     ASSERT_EQ(p.host.GetProgram(), 9);
     const std::vector<uint8_t> nine = p.host.GetChunk(true);
     ASSERT_NE(std::vector<uint8_t>(nine.begin(), nine.begin() + kAttributes),
@@ -614,7 +615,7 @@ TEST_F(SynthCommandsSounding, CompareBufferCopiesOneProgramsSoundIntoAnother)
     double level9 = 0.0, pitch9 = 0.0;
     PlayNote(level9, pitch9);
 
-    p.Set(126, 1.0f);
+    p.Set(kCommandRestoreCompare, 1.0f);
     EXPECT_EQ(p.host.GetProgram(), 9);
     const std::vector<uint8_t> restored = p.host.GetChunk(true);
     ASSERT_EQ(restored.size(), five.size());
@@ -628,9 +629,9 @@ TEST_F(SynthCommandsSounding, CompareBufferCopiesOneProgramsSoundIntoAnother)
     EXPECT_NEAR(level, level5, 1.0);
     EXPECT_NEAR(pitch, pitch5, pitch5 * 0.01);
 
-    p.Set(127, 1.0f);
+    p.Set(kCommandInitSound, 1.0f);
     EXPECT_EQ(p.host.ProgramName(), "Init sound");
-    EXPECT_EQ(p.Text(5), "010 Init sound");
+    EXPECT_EQ(p.Text(kCommandProgram), "010 Init sound");
 }
 // The editing calls the host logged, and whether each automate call lies inside a begin and end
 // edit of its parameter (empty) or what broke that order.

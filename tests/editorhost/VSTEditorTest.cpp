@@ -264,12 +264,13 @@ TEST_F(EditorHost, ProgramNameTextRenamesTheProgramTheHostSees)
     // Only (9, 5) takes a text: the current program's name, as the host reads it.
     CVSTEditor& editor = mPlugin->Editor();
     const std::string before = mPlugin->ProgramName();
-    editor.setValueText(kParamTypeSystem, 6, "y");
+    editor.setValueText(kParamTypeSystem, kCommandBankFile, "y");
     editor.setValueText(kParamTypePart, 5, "y");
     EXPECT_EQ(mPlugin->ProgramName(), before);
-    editor.setValueText(kParamTypeSystem, 5, "x");
+    editor.setValueText(kParamTypeSystem, kCommandProgram, "x");
     EXPECT_EQ(mPlugin->ProgramName(), "x");
-    editor.setValueText(kParamTypeSystem, 5, "a name much longer than thirty-two characters");
+    editor.setValueText(kParamTypeSystem, kCommandProgram,
+                        "a name much longer than thirty-two characters");
     EXPECT_EQ(mPlugin->ProgramName().size(), 24u) << "the host reads at most 24 characters";
 }
 

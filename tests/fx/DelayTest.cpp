@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FxRig.h"
+#include "engine/ParamNames.h"
 
 namespace {
 // The non-zero samples of a signal, by position.
@@ -22,13 +23,13 @@ std::map<size_t, float> Echoes(const std::vector<float>& x)
 // A delay with no damping, the given type, Delay 1 and Delay 2 and feedback as stored values.
 void SetUpDelay(FxRig& rig, int type, float delay1, float delay2, float feedback)
 {
-    rig.Set(88, 1);
-    rig.Set(73, static_cast<float>(type));
-    rig.Set(74, delay1);
-    rig.Set(75, delay2);
-    rig.Set(76, feedback);
-    rig.Set(77, 128); // level 1
-    rig.Set(78, 128); // cutoff above 22 kHz: no damping
+    rig.Set(kParamDelayOn, 1);
+    rig.Set(kParamDelayType, static_cast<float>(type));
+    rig.Set(kParamDelay1, delay1);
+    rig.Set(kParamDelay2, delay2);
+    rig.Set(kParamDelayFeedback, feedback);
+    rig.Set(kParamDelayLevel, 128);  // level 1
+    rig.Set(kParamDelayCutoff, 128); // cutoff above 22 kHz: no damping
 }
 
 size_t FreeLength(float d)
@@ -113,7 +114,7 @@ TEST(Delay, DampingLowPassesTheEchoWithUnityGainAtDc)
     // A cutoff of 2,760 Hz spreads the echo over a decaying tail whose sum is the undamped echo.
     FxRig rig;
     SetUpDelay(rig, 0, 40, 24, 0);
-    rig.Set(78, 64);
+    rig.Set(kParamDelayCutoff, 64);
     EXPECT_NEAR(rig.Value(78).f, 2760.0f, 0.01f);
     const size_t L1 = FreeLength(rig.Value(74).f);
     std::vector<float> inL(L1 + 400, 0.0f), inR(L1 + 400, 0.0f), outL, outR;
@@ -145,7 +146,7 @@ TEST(Delay, TempoSynchronisedLengthsFollowTheTickAndStopAtTheLine)
          {Case{229.6875f, 40}, Case{229.6875f, 100}, Case{459.375f, 128}, Case{459.375f, 90}}) {
         FxRig rig;
         SetUpDelay(rig, 0, c.storedDelay, c.storedDelay, 0);
-        rig.Set(79, 1);
+        rig.Set(kParamDelayMIDI, 1);
         rig.engine->SamplesPerTick = c.samplesPerTick;
         const double ticks = rig.Value(74).f;
         ASSERT_GT(ticks, 0.0);
@@ -184,9 +185,9 @@ TEST(Delay, OtherTypesAndSwitchedOffLeaveTheSignalAndPositionUntouched)
         const std::vector<float> silence(L1 / 2, 0.0f);
         rig.Run(pulse, silence, outL, outR);
         if (c.type < 0) {
-            rig.Set(88, 0);
+            rig.Set(kParamDelayOn, 0);
         } else {
-            rig.Set(73, static_cast<float>(c.type));
+            rig.Set(kParamDelayType, static_cast<float>(c.type));
             EXPECT_EQ(rig.Value(73).i, c.type);
         }
         rig.Run(in, inR, outL, outR);

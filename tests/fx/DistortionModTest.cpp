@@ -8,16 +8,17 @@
 #include <vector>
 
 #include "FxRig.h"
+#include "engine/ParamNames.h"
 
 namespace {
 void SetUpDistortion(FxRig& rig, int type, float drive)
 {
-    rig.Set(87, 1);
-    rig.Set(80, static_cast<float>(type));
-    rig.Set(82, 100); // tone cutoff
-    rig.Set(83, 64);  // tone balance
-    rig.Set(84, 128); // level 0 dB
-    rig.Set(85, drive);
+    rig.Set(kParamDistOn, 1);
+    rig.Set(kParamDistType, static_cast<float>(type));
+    rig.Set(kParamDistCutoff, 100); // tone cutoff
+    rig.Set(kParamDistTone, 64);    // tone balance
+    rig.Set(kParamDistLevel, 128);  // level 0 dB
+    rig.Set(kParamDistDrive, drive);
 }
 
 std::vector<float> Square(size_t n, float amplitude, size_t period)
@@ -94,7 +95,7 @@ TEST(Distortion, ToneFilterKeepsItsResponseAtEveryRate)
     const auto level = [](int rate, float tone, double hz) {
         FxRig rig(rate);
         SetUpDistortion(rig, 1, 20);
-        rig.Set(83, tone);
+        rig.Set(kParamDistTone, tone);
         rig.Settle(rate / 10); // the ramps and the DC estimate
         const size_t n = static_cast<size_t>(rate) / 5;
         std::vector<float> in(n), out, unusedR;
@@ -127,13 +128,13 @@ struct ModCase
 
 void SetUpMod(FxRig& rig, int type, float delay, float depth, float feedback)
 {
-    rig.Set(89, 1);
-    rig.Set(65, static_cast<float>(type));
-    rig.Set(67, 64); // rate
-    rig.Set(69, delay);
-    rig.Set(70, depth);
-    rig.Set(71, feedback);
-    rig.Set(72, 128); // level
+    rig.Set(kParamMFxOn, 1);
+    rig.Set(kParamMFxType, static_cast<float>(type));
+    rig.Set(kParamMFxRate, 64); // rate
+    rig.Set(kParamMFxDelay, delay);
+    rig.Set(kParamMFxDepth, depth);
+    rig.Set(kParamMFxFeedback, feedback);
+    rig.Set(kParamMFxLevel, 128); // level
 }
 } // namespace
 
@@ -290,7 +291,7 @@ TEST(ModEffect, SwitchedOffOrUnknownTypeLeavesTheSignal)
         FxRig rig;
         SetUpMod(rig, type, 64, 64, 100);
         if (type == 1)
-            rig.Set(89, 0);
+            rig.Set(kParamMFxOn, 0);
         std::vector<float> outL, outR;
         rig.Run(in, in, outL, outR);
         EXPECT_EQ(outL, in) << type;

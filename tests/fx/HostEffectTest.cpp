@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ParamNames.h"
 #include "params/ParamsFixture.h"
 
 namespace {
@@ -31,10 +32,10 @@ protected:
     std::vector<float> RenderImpulse(size_t frames)
     {
         CEngine& engine = mSynth->GetEngine();
-        engine.Data.MixTargets[0][2] = 1.0f;
-        engine.Data.MixTargets[0][3] = 0.5f;
-        engine.Data.MixValues[0][2].f = 1.0f;
-        engine.Data.MixValues[0][3].f = 0.5f;
+        engine.Data.MixTargets[0][kMixLevel] = 1.0f;
+        engine.Data.MixTargets[0][kMixPan] = 0.5f;
+        engine.Data.MixValues[0][kMixLevel].f = 1.0f;
+        engine.Data.MixValues[0][kMixPan].f = 0.5f;
         engine.SetTestSource(&Impulse::Fill, &mImpulse);
         std::vector<float> left, l(256), r(256);
         float* outputs[2] = {l.data(), r.data()};
@@ -62,19 +63,19 @@ std::vector<size_t> Peaks(const std::vector<float>& x, float threshold)
 
 TEST_F(HostEffects, DelaySetThroughTheHostEchoesAtItsLength)
 {
-    for (int k : {87, 89, 90})
-        SetStored(k, 0); // distortion, modulation and reverb off
-    SetStored(8, 64);    // flat equaliser
-    SetStored(10, 64);
-    SetStored(88, 1);
-    SetStored(73, 0); // stereo
-    SetStored(79, 0); // free-running
-    SetStored(74, 40);
-    SetStored(75, 40);
-    SetStored(76, 0);
-    SetStored(77, 128);
-    SetStored(78, 128);
-    const size_t length = static_cast<size_t>(Data().ValueRow[0][74].f * 32768.0f + 1.0f);
+    for (int k : {kParamDistOn, kParamMFxOn, kParamReverbOn})
+        SetStored(k, 0);        // distortion, modulation and reverb off
+    SetStored(kParamEQLow, 64); // flat equaliser
+    SetStored(kParamEQHigh, 64);
+    SetStored(kParamDelayOn, 1);
+    SetStored(kParamDelayType, 0); // stereo
+    SetStored(kParamDelayMIDI, 0); // free-running
+    SetStored(kParamDelay1, 40);
+    SetStored(kParamDelay2, 40);
+    SetStored(kParamDelayFeedback, 0);
+    SetStored(kParamDelayLevel, 128);
+    SetStored(kParamDelayCutoff, 128);
+    const size_t length = static_cast<size_t>(Data().ValueRow[0][kParamDelay1].f * 32768.0f + 1.0f);
     const auto left = RenderImpulse(length + 4096);
     const auto peaks = Peaks(left, 0.05f);
     ASSERT_EQ(peaks.size(), 2u);
@@ -83,10 +84,10 @@ TEST_F(HostEffects, DelaySetThroughTheHostEchoesAtItsLength)
 
 TEST_F(HostEffects, SwitchedOffDelayLeavesOneImpulse)
 {
-    for (int k : {87, 88, 89, 90})
+    for (int k : {kParamDistOn, kParamDelayOn, kParamMFxOn, kParamReverbOn})
         SetStored(k, 0);
-    SetStored(8, 64);
-    SetStored(10, 64);
+    SetStored(kParamEQLow, 64);
+    SetStored(kParamEQHigh, 64);
     const auto left = RenderImpulse(20000);
     EXPECT_EQ(Peaks(left, 0.05f).size(), 1u);
 }

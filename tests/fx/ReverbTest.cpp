@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FxRig.h"
+#include "engine/ParamNames.h"
 
 namespace {
 struct ReverbSettings
@@ -19,14 +20,14 @@ struct ReverbSettings
 void SetReverb(FxRig& rig, const ReverbSettings& s)
 {
     EngineWord* g = rig.engine->Data.GlobalValues;
-    g[12].i = 1;
-    g[4].f = 0.78f;
-    g[6].i = s.predelay;
-    g[7].f = s.time;
-    g[8].f = s.size;
-    g[9].f = s.structure;
-    g[10].f = s.fusion;
-    g[11].f = s.damping;
+    g[kGlobalReverbOn].i = 1;
+    g[kGlobalReverb].f = 0.78f;
+    g[kGlobalReverbPredelay].i = s.predelay;
+    g[kGlobalReverbTime].f = s.time;
+    g[kGlobalReverbSize].f = s.size;
+    g[kGlobalReverbStructure].f = s.structure;
+    g[kGlobalReverbFusion].f = s.fusion;
+    g[kGlobalReverbDamping].f = s.damping;
     rig.params->UpdateReverb();
 }
 
@@ -137,11 +138,11 @@ TEST(Reverb, ZeroTimeKeepsTheGainsAndConversionReachesTheDesign)
     EXPECT_EQ(rig.engine->Reverb.State().LineGain[1], before);
 
     // The part parameters 92..97 write the shared settings and redesign the reverb.
-    rig.Set(94, 128); // 100 m
-    rig.Set(92, 0);   // shortest predelay
+    rig.Set(kParamReverbSize, 128);   // 100 m
+    rig.Set(kParamReverbPredelay, 0); // shortest predelay
     EXPECT_EQ(rig.engine->Reverb.State().LineLength[0], 12973);
     EXPECT_EQ(rig.engine->Reverb.State().PredelayLength, 1);
-    rig.Set(96, 0); // fusion 0
+    rig.Set(kParamReverbFusion, 0); // fusion 0
     EXPECT_EQ(rig.engine->Reverb.State().DiffusionLengthLeft[0], 2);
     EXPECT_EQ(rig.engine->Reverb.State().DiffusionLengthRight[5], 2);
 }
@@ -273,7 +274,7 @@ TEST(Reverb, SwitchedOffReadsAndWritesNothing)
 {
     FxRig rig;
     SetReverb(rig, {1.0f, 30.0f, 1.0f, 1.0f, 0.0f});
-    rig.engine->Data.GlobalValues[12].i = 0;
+    rig.engine->Data.GlobalValues[kGlobalReverbOn].i = 0;
     std::vector<float> in(1000, 0.5f), outL, outR;
     RunReverb(rig, in, outL, outR);
     EXPECT_TRUE(std::all_of(outL.begin(), outL.end(), [](float s) { return s == 0.0f; }));
@@ -305,15 +306,15 @@ TEST(PartActivity, DelayAndReverbTailsKeepSoundingAfterTheSource)
     e.Equaliser[2].Design(CBiQuad::kHighShelf, 0.0f, 5000.0f, 44100.0f, 1.0f);
     e.Equaliser[1].CopyCoefficients(e.Equaliser[0]);
     e.Equaliser[3].CopyCoefficients(e.Equaliser[2]);
-    e.Data.MixValues[0][2].f = 1.0f;
-    e.Data.MixValues[0][3].f = 0.5f;
-    rig.Set(88, 1);
-    rig.Set(73, 0);
-    rig.Set(74, 48);
-    rig.Set(75, 48);
-    rig.Set(76, 0);
-    rig.Set(77, 128);
-    rig.Set(78, 128);
+    e.Data.MixValues[0][kMixLevel].f = 1.0f;
+    e.Data.MixValues[0][kMixPan].f = 0.5f;
+    rig.Set(kParamDelayOn, 1);
+    rig.Set(kParamDelayType, 0);
+    rig.Set(kParamDelay1, 48);
+    rig.Set(kParamDelay2, 48);
+    rig.Set(kParamDelayFeedback, 0);
+    rig.Set(kParamDelayLevel, 128);
+    rig.Set(kParamDelayCutoff, 128);
     const size_t length = static_cast<size_t>(rig.Value(74).f * 32768.0f + 1.0f);
 
     OneImpulse source;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "HostileFixture.h"
+#include "engine/ParamNames.h"
 
 using namespace hostile;
 
@@ -73,16 +74,16 @@ TEST_F(HostileProgram, ValuesWrittenInsideTheBracketStay)
     ASSERT_TRUE(plain.Start(error)) << error;
     ASSERT_TRUE(bracketed.Start(error)) << error;
     plain.host.SetProgram(8);
-    const float volume = plain.host.GetParameter(12);
+    const float volume = plain.host.GetParameter(kParamVolume);
     ASSERT_GT(volume, 0.3f);
     const double loud =
         RmsDecibels(SliceSeconds(Play(plain, {60}, kHeld), kRate, 0.1, kHeld - 0.1));
 
     bracketed.host.Dispatch(effBeginSetProgram);
     bracketed.host.SetProgram(8);
-    bracketed.host.SetParameter(12, volume * 0.5f);
+    bracketed.host.SetParameter(kParamVolume, volume * 0.5f);
     bracketed.host.Dispatch(effEndSetProgram);
-    EXPECT_EQ(bracketed.host.GetParameter(12), volume * 0.5f);
+    EXPECT_EQ(bracketed.host.GetParameter(kParamVolume), volume * 0.5f);
     Quiet(bracketed);
     const double quiet =
         RmsDecibels(SliceSeconds(Play(bracketed, {60}, kHeld), kRate, 0.1, kHeld - 0.1));

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "HostileFixture.h"
+#include "engine/ParamNames.h"
 
 using namespace hostile;
 
@@ -29,9 +30,9 @@ void Prepare(Instance& one, bool effects)
         return;
     for (int k : {87, 88, 89, 90})
         one.host.SetParameter(k, 1.0f / 128.0f);
-    one.host.SetParameter(82, 1.0f); // distortion cutoff
-    one.host.SetParameter(84, 0.5f); // distortion level
-    one.host.SetParameter(85, 0.3f); // drive
+    one.host.SetParameter(kParamDistCutoff, 1.0f); // distortion cutoff
+    one.host.SetParameter(kParamDistLevel, 0.5f);  // distortion level
+    one.host.SetParameter(kParamDistDrive, 0.3f);  // drive
 }
 
 Played HeldA4(Instance& one, double rate)

@@ -18,6 +18,7 @@
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
 #include "engine/MIDILearnMap.h"
+#include "engine/ParamNames.h"
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
 #include "support/TestSynth.h"
@@ -108,9 +109,9 @@ public:
         mEffect = mRig.Effect();
         mSynth = &mRig.Synth();
         CEngineData& d = mSynth->GetEngine().Data;
-        d.MixValues[0][4].i = 0;
-        d.MixValues[0][5].i = 0;
-        d.MixValues[0][6].i = 0;
+        d.MixValues[0][kMixChannel].i = 0;
+        d.MixValues[0][kMixKeyLow].i = 0;
+        d.MixValues[0][kMixKeyHigh].i = 0;
     }
     ~Plugin() { Close(); }
     Plugin(const Plugin&) = delete;

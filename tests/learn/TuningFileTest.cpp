@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "LearnFiles.h"
+#include "engine/ParamNames.h"
 
 using namespace learntest;
 
@@ -235,7 +236,7 @@ TEST_F(TuningFiles, VoiceTakesThePitchOfTheTable)
     ASSERT_TRUE(plugin.IsOpen());
     CEngineData& d = plugin.Engine().Data;
     d.VoiceCount = 4;
-    d.MixValues[0][10].i = 4;
+    d.MixValues[0][kMixVoices].i = 4;
     for (int v = 0; v < 4; ++v)
         d.VoicePart[v] = 0;
     for (int key : {69, 70}) {

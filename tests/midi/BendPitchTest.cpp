@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
+#include "engine/ParamNames.h"
 #include "osc/OscTestSupport.h"
 #include "support/AudioMeasure.h"
 
@@ -32,7 +33,7 @@ TEST(PitchBend, MovesRenderedPitchByBendRange)
         SCOPED_TRACE(range);
         std::unique_ptr<CEngine> engine = osctest::MakeOscEngine();
         CEngine& e = *engine;
-        e.Data.MixValues[0][10].i = e.Data.VoiceCount;
+        e.Data.MixValues[0][kMixVoices].i = e.Data.VoiceCount;
         osctest::MakeHarmonicDataSet(e.DataSets[0], 440.0f, 4, 0.1f,
                                      [](int k) { return k == 1 ? 0.5f : 0.0f; });
         osctest::SetSlot(e, kBendRangeSlot, range * kSemitoneUnits);

@@ -6,6 +6,7 @@
 
 #include "engine/Engine.h"
 #include "engine/Keyboard.h"
+#include "engine/ParamNames.h"
 
 namespace {
 class Keyboard : public ::testing::Test
@@ -90,9 +91,9 @@ TEST_F(Keyboard, Searches)
 // answer nothing and write nothing.
 TEST_F(Keyboard, ChannelRangeAndBounds)
 {
-    mEngine->Data.MixValues[0][4].i = 3;
-    mEngine->Data.MixValues[0][5].i = 60;
-    mEngine->Data.MixValues[0][6].i = 72;
+    mEngine->Data.MixValues[0][kMixChannel].i = 3;
+    mEngine->Data.MixValues[0][kMixKeyLow].i = 60;
+    mEngine->Data.MixValues[0][kMixKeyHigh].i = 72;
     mKeyboard->NoteOn(0, 65, 100);
     mKeyboard->NoteOn(3, 60, 100);
     mKeyboard->NoteOn(3, 73, 100);

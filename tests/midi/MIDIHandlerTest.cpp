@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/MIDI.h"
+#include "engine/ParamNames.h"
 
 namespace {
 int32_t Msg(int status, int data1, int data2 = 0)
@@ -38,7 +39,7 @@ protected:
     void SetVoices(int n)
     {
         D().VoiceCount = n;
-        D().MixValues[0][10].i = n;
+        D().MixValues[0][kMixVoices].i = n;
     }
     // Queues a host event for the current block.
     void Send(int32_t message, int32_t delta = 0)
@@ -249,15 +250,15 @@ TEST_F(MIDIHandler, ChannelModeControllers)
 TEST_F(MIDIHandler, WheelBreathAndExpression)
 {
     Play({Msg(0x90, 60, 100), Msg(0xB0, 1, 127), Msg(0xB0, 2, 64), Msg(0xB0, 11, 0)});
-    EXPECT_FLOAT_EQ(D().TargetRow[0][30].f, 1.0f + 1e-7f);
+    EXPECT_FLOAT_EQ(D().TargetRow[0][kParamModWheel].f, 1.0f + 1e-7f);
     EXPECT_FLOAT_EQ(Voice(0).BreathTarget, 64.0f / 127.0f + 1e-7f);
     EXPECT_FLOAT_EQ(Voice(0).ExpressionTarget, 1e-7f);
     EXPECT_EQ(mIdi->GetModWheel(), 127);
     // The editor's wheel takes effect at the next voice start.
     mIdi->SetModWheel(0, 0);
-    D().TargetRow[0][30].f = 0.5f;
+    D().TargetRow[0][kParamModWheel].f = 0.5f;
     Play({Msg(0x90, 62, 100)});
-    EXPECT_FLOAT_EQ(D().TargetRow[0][30].f, 1e-7f);
+    EXPECT_FLOAT_EQ(D().TargetRow[0][kParamModWheel].f, 1e-7f);
 }
 
 // Key range low 60, high 72 accepts 61..72; low >= high accepts every key. Other channels and
@@ -274,14 +275,14 @@ TEST_F(MIDIHandler, KeyRangeAndChannel)
                           {50, 50, 120, true}};
     for (const Case& c : cases) {
         SetUp();
-        D().MixValues[0][5].i = c.low;
-        D().MixValues[0][6].i = c.high;
+        D().MixValues[0][kMixKeyLow].i = c.low;
+        D().MixValues[0][kMixKeyHigh].i = c.high;
         Play({Msg(0x90, c.key, 100)});
         EXPECT_EQ(HeldVoices(), c.accepted ? 1 : 0) << c.low << " " << c.high << " " << c.key;
         EXPECT_EQ(mIdi->GetKeyboard().IsHeld(0, c.key), c.accepted);
     }
     SetUp();
-    D().MixValues[0][4].i = 2;
+    D().MixValues[0][kMixChannel].i = 2;
     Play({Msg(0x90, 60, 100)});
     EXPECT_EQ(HeldVoices(), 0);
     EXPECT_FALSE(mIdi->GetKeyboard().IsHeld(0, 60));
@@ -317,7 +318,8 @@ TEST_F(MIDIHandler, PitchBendTarget)
         {0, 64, 0.5f}, {0, 0, 0.0f}, {127, 127, 16383.0f / 16384.0f}, {0, 96, 0.75f}};
     for (const Case& c : cases) {
         Play({Msg(0xE0, c.lsb, c.msb)});
-        EXPECT_NEAR(D().TargetRow[0][31].f, c.value + 1e-7f, 1e-7f) << c.lsb << " " << c.msb;
+        EXPECT_NEAR(D().TargetRow[0][kParamPitchbend].f, c.value + 1e-7f, 1e-7f)
+            << c.lsb << " " << c.msb;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
+#include "engine/ParamNames.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/SpineTestHost.h"
@@ -31,10 +32,10 @@ protected:
         // Part 0 on channel 1 over the whole keyboard with 16 polyphonic voices.
         CEngineData& d = mSynth->GetEngine().Data;
         d.VoiceCount = 16;
-        d.MixValues[0][4].i = 0;
-        d.MixValues[0][5].i = 0;
-        d.MixValues[0][6].i = 0;
-        d.MixValues[0][10].i = 16;
+        d.MixValues[0][kMixChannel].i = 0;
+        d.MixValues[0][kMixKeyLow].i = 0;
+        d.MixValues[0][kMixKeyHigh].i = 0;
+        d.MixValues[0][kMixVoices].i = 16;
         for (int v = 0; v < 16; ++v)
             d.VoicePart[v] = 0;
     }
@@ -192,15 +193,15 @@ TEST_F(PluginMidi, PitchBendReachesPartParameter31)
 {
     SendEvents({{0xE0, 0, 64, 0}});
     Render(128);
-    if (mSynth->getParameter(31) == 0.0f)
+    if (mSynth->getParameter(kParamPitchbend) == 0.0f)
         GTEST_SKIP() << "the parameter interface does not store part values yet";
-    EXPECT_NEAR(mSynth->getParameter(31), 0.5f, 1e-3f);
+    EXPECT_NEAR(mSynth->getParameter(kParamPitchbend), 0.5f, 1e-3f);
     SendEvents({{0xE0, 0, 96, 0}});
     Render(128);
-    EXPECT_NEAR(mSynth->getParameter(31), 0.75f, 1e-3f);
+    EXPECT_NEAR(mSynth->getParameter(kParamPitchbend), 0.75f, 1e-3f);
     SendEvents({{0xE0, 0, 0, 0}});
     Render(128);
-    EXPECT_NEAR(mSynth->getParameter(31), 0.0f, 1e-3f);
+    EXPECT_NEAR(mSynth->getParameter(kParamPitchbend), 0.0f, 1e-3f);
 }
 
 // MIDI clock at 60 beats per minute, given as host events: the 17th clock sets about 459 samples

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ParamsFixture.h"
+#include "engine/ParamNames.h"
 
 namespace {
 // The part parameters' names, written out from the parameter list (pole-zero names apart).
@@ -174,18 +175,18 @@ TEST_F(HostParameter, TempoSyncedTextsFollowTheirSwitch)
 {
     // Delay times become note values when the delay's MIDI switch is on; LFO rates when the
     // LFO's sync is 1 or 4; the modulation-effect rate when its sync switch is on.
-    Stored()[74] = 64;
-    Stored()[79] = 0;
+    Stored()[kParamDelay1] = 64;
+    Stored()[kParamDelayMIDI] = 0;
     EXPECT_EQ(Display(74), " 182 ms");
-    Stored()[79] = 1;
+    Stored()[kParamDelayMIDI] = 1;
     EXPECT_EQ(Display(74), "1/16-  "); // index 5
-    Stored()[107] = 64;
-    Stored()[106] = 1;
+    Stored()[kParamLFO1Rate] = 64;
+    Stored()[kParamLFO1Sync] = 1;
     EXPECT_EQ(Display(107), "1/4-   "); // index 11.5 -> 11
-    Stored()[106] = 4;
+    Stored()[kParamLFO1Sync] = 4;
     EXPECT_EQ(Display(107), "1/4-   ");
-    Stored()[67] = 128;
-    Stored()[86] = 1;
+    Stored()[kParamMFxRate] = 128;
+    Stored()[kParamMFxSync] = 1;
     EXPECT_EQ(Display(67), "4/1-   ");
 }
 

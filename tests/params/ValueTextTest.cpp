@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ParamsFixture.h"
+#include "engine/ParamNames.h"
 
 TEST(ParameterNames, EditorNameTableAcrossValueTypes)
 {
@@ -214,14 +215,14 @@ TEST_F(EditorTexts, SampleKeyAndFineTune)
     };
     for (const Case& c :
          {Case{60, "A3"}, Case{51, "C3"}, Case{120, "G8"}, Case{-100, "C-2"}, Case{1e30f, "G8"}}) {
-        Stored()[52] = c.key;
+        Stored()[kParamSampleKey] = c.key;
         Params().GetSampleTuneText(1, text, sizeof(text));
         EXPECT_STREQ(text, c.name) << c.key;
     }
-    Stored()[53] = 60;
+    Stored()[kParamSampleFine] = 60;
     Params().GetSampleTuneText(2, text, sizeof(text));
     EXPECT_STREQ(text, " +10 cnt");
-    Stored()[53] = 0;
+    Stored()[kParamSampleFine] = 0;
     Params().GetSampleTuneText(2, text, sizeof(text));
     EXPECT_STREQ(text, " -50 cnt");
     std::strcpy(text, "kept");

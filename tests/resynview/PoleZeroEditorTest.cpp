@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "engine/PIBase.h"
+#include "engine/ParamNames.h"
 #include "engine/ProgramValues.h"
 #include "support/AudioMeasure.h"
 
@@ -45,8 +46,8 @@ protected:
     // The filter editor showing the pole-zero filter with one pair.
     void ShowOnePair()
     {
-        Set(149, 8.0f / 128.0f);
-        Set(218, 1.0f / 128.0f);
+        Set(kParamFilterType, 8.0f / 128.0f);
+        Set(kParamPZCount, 1.0f / 128.0f);
         mView->ShowPoleZeroEditor();
         mHead->Redraw();
     }
@@ -94,10 +95,10 @@ TEST_F(PoleZeroEditor, PoleAndZeroSitWhereTheirValuesSayAndDragToTheTop)
     EXPECT_EQ(CUIResynth::PoleHeight(1.0), 0.9999);
     EXPECT_EQ(CUIResynth::ZeroHeight(0.0), 0.9999);
 
-    Set(154, 0.5f);
-    Set(155, 0.75f);
-    Set(170, 0.5f);
-    Set(171, 0.75f);
+    Set(kParamPoleA, 0.5f);
+    Set(kParamPoleA + 1, 0.75f);
+    Set(kParamZeroA, 0.5f);
+    Set(kParamZeroA + 1, 0.75f);
     ShowOnePair();
     const int32_t px = static_cast<int32_t>(std::lround(CUIResynth::FrequencyToX(0.5)));
     const int32_t poleY =
@@ -151,7 +152,7 @@ TEST_F(PoleZeroEditor, OrderDragStopsAtEightAndZeroWithoutTheHost)
         float pairs;
     } cases[] = {{10, 3.0f}, {100, 8.0f}, {-200, 0.0f}, {5, 2.0f}};
     for (const auto& c : cases) {
-        Set(218, 1.0f / 128.0f);
+        Set(kParamPZCount, 1.0f / 128.0f);
         mView->OnMouseDown(kLeftPress, At(150, 10));
         mView->OnDrag(kLeftPress, At(150, 10 - c.dy));
         mView->OnMouseUp(0, At(150, 10 - c.dy));
@@ -164,10 +165,10 @@ TEST_F(PoleZeroEditor, OrderDraggedToZeroAndBack)
 {
     // The order dragged to 0 stays 0 in the program and takes pair 0's markers away while the
     // engine filters with one pair; dragged back to 2 the markers of both pairs return.
-    Set(154, 0.1f);
-    Set(155, 0.6f);
-    Set(156, 0.3f);
-    Set(157, 0.8f);
+    Set(kParamPoleA, 0.1f);
+    Set(kParamPoleA + 1, 0.6f);
+    Set(kParamPoleA + 2, 0.3f);
+    Set(kParamPoleA + 3, 0.8f);
     ShowOnePair();
     const PolePointAt pole0 = MarkerOf(0);
     const PolePointAt pole1 = MarkerOf(1);
@@ -178,7 +179,7 @@ TEST_F(PoleZeroEditor, OrderDraggedToZeroAndBack)
     mView->OnDrag(kLeftPress, At(150, 30));
     mView->OnMouseUp(0, At(150, 30));
     EXPECT_EQ(Value(218), 0.0f);
-    EXPECT_EQ(mSynth->GetEngine().Data.ValueRow[0][218].i, 1);
+    EXPECT_EQ(mSynth->GetEngine().Data.ValueRow[0][kParamPZCount].i, 1);
     mHead->Redraw();
     EXPECT_FALSE(IsPoleMarker(pole0));
 
@@ -186,7 +187,7 @@ TEST_F(PoleZeroEditor, OrderDraggedToZeroAndBack)
     mView->OnDrag(kLeftPress, At(150, 0));
     mView->OnMouseUp(0, At(150, 0));
     EXPECT_NEAR(Value(218) * 128.0f, 2.0f, 1e-4);
-    EXPECT_EQ(mSynth->GetEngine().Data.ValueRow[0][218].i, 2);
+    EXPECT_EQ(mSynth->GetEngine().Data.ValueRow[0][kParamPZCount].i, 2);
     mHead->Redraw();
     EXPECT_TRUE(IsPoleMarker(pole0));
     EXPECT_TRUE(IsPoleMarker(pole1));
@@ -213,10 +214,10 @@ TEST_F(PoleZeroEditor, InitCopyAndPasteBetweenFilters)
     mView->OnMouseDown(kLeftPress, At(20, 10)); // filter A
     mView->OnMouseUp(0, At(20, 10));
     for (int k = 0; k < 32; ++k)
-        Set(154 + k, 0.01f + 0.03f * static_cast<float>(k));
-    Set(218, 5.0f / 128.0f);
+        Set(kParamPoleA + k, 0.01f + 0.03f * static_cast<float>(k));
+    Set(kParamPZCount, 5.0f / 128.0f);
     Menu(101);
-    Set(218, 2.0f / 128.0f);
+    Set(kParamPZCount, 2.0f / 128.0f);
     mView->OnMouseDown(kLeftPress, At(60, 10));
     mView->OnMouseUp(0, At(60, 10));
     Menu(102);
@@ -227,7 +228,7 @@ TEST_F(PoleZeroEditor, InitCopyAndPasteBetweenFilters)
     // Paste with an empty clipboard does nothing.
     CUIResynth* fresh = AddView();
     fresh->ShowPoleZeroEditor();
-    Set(186, 0.25f);
+    Set(kParamPoleB, 0.25f);
     ASSERT_EQ(fresh->GetContextMenu(At(300, 100)), CUIResynth::kMenuFilter);
     fresh->OnMenuCommand(0, 102);
     EXPECT_EQ(Value(186), 0.25f);
@@ -241,7 +242,7 @@ TEST_F(PoleZeroEditor, EditorsFilterTypeWriteOpensTheEditor)
     mEffect->setParameter(mEffect, 149, 8.0f / 128.0f);
     Idle();
     EXPECT_EQ(mView->GetViewMode(), CUIResynth::kViewModeDefault);
-    mHead->SetParameter(0, 149, 8.0f / 128.0f);
+    mHead->SetParameter(0, kParamFilterType, 8.0f / 128.0f);
     EXPECT_EQ(mView->GetViewMode(), CUIResynth::kViewModePoleZero);
 }
 
@@ -270,14 +271,14 @@ TEST_F(PoleZeroEditor, DrawnResponsePeaksWhereTheEngineFiltersMost)
     r.SetHarmonic(true);
     r.SetHasData(true);
 
-    Set(45, 1.0f);           // every partial sounds
-    Set(149, 8.0f / 128.0f); // the pole-zero filter
-    Set(218, 1.0f / 128.0f); // one pair
+    Set(kParamPartials, 1.0f);            // every partial sounds
+    Set(kParamFilterType, 8.0f / 128.0f); // the pole-zero filter
+    Set(kParamPZCount, 1.0f / 128.0f);    // one pair
     for (int filter = 0; filter < 2; ++filter) {
-        Set(154 + 32 * filter, 0.1f); // pole at 2 kHz
-        Set(155 + 32 * filter, 0.97f);
-        Set(170 + 32 * filter, 0.5f); // zero at 10 kHz
-        Set(171 + 32 * filter, 0.3f);
+        Set(kParamPoleA + 32 * filter, 0.1f); // pole at 2 kHz
+        Set(kParamPoleA + 1 + 32 * filter, 0.97f);
+        Set(kParamZeroA + 32 * filter, 0.5f); // zero at 10 kHz
+        Set(kParamZeroA + 1 + 32 * filter, 0.3f);
     }
     const int key = 69 + r.GetRootKey();
     CPIBase& pi = mSynth->GetParameterInterface();
@@ -286,7 +287,7 @@ TEST_F(PoleZeroEditor, DrawnResponsePeaksWhereTheEngineFiltersMost)
     double low = 0.0, high = 1.0;
     for (int i = 0; i < 24; ++i) {
         const double mid = 0.5 * (low + high);
-        Set(2, static_cast<float>(mid));
+        Set(kParamCutoff, static_cast<float>(mid));
         Midi(0x90, static_cast<uint8_t>(key), 100);
         SpineTestHost::Render(mEffect, 512, left, right);
         const CPIBase::FilterView view = pi.GetFilterViewData();
@@ -298,7 +299,7 @@ TEST_F(PoleZeroEditor, DrawnResponsePeaksWhereTheEngineFiltersMost)
         else
             high = mid;
     }
-    Set(2, static_cast<float>(0.5 * (low + high)));
+    Set(kParamCutoff, static_cast<float>(0.5 * (low + high)));
     Midi(0x90, static_cast<uint8_t>(key), 100);
     SpineTestHost::Render(mEffect, 44100, left, right);
     ASSERT_NEAR(pi.GetFilterViewData().CutoffScale, 1.0f, 0.01f);

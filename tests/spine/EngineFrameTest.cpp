@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "engine/ParamNames.h"
 
 namespace {
 std::unique_ptr<CEngine> MakeEngine()
@@ -84,14 +85,14 @@ TEST(EngineFrame, DataResetSetsTheStartValues)
     EXPECT_EQ(d.BlockCounter, 0);
     EXPECT_EQ(d.VoiceCount, 1);
     EXPECT_EQ(d.PartSlot[0], 0);
-    EXPECT_FLOAT_EQ(d.GlobalTargets[2], 1.0f);
-    EXPECT_FLOAT_EQ(d.GlobalTargets[3], 0.5f);
-    EXPECT_FLOAT_EQ(d.GlobalTargets[4], 0.78f);
-    EXPECT_FLOAT_EQ(d.GlobalValues[1].f, 1.0f);
-    EXPECT_FLOAT_EQ(d.MixTargets[0][2], 1.0f);
-    EXPECT_FLOAT_EQ(d.MixTargets[0][3], 0.5f);
-    EXPECT_EQ(d.MixValues[0][4].i, 0);
-    EXPECT_EQ(d.MixValues[0][10].i, 4);
+    EXPECT_FLOAT_EQ(d.GlobalTargets[kGlobalMaster], 1.0f);
+    EXPECT_FLOAT_EQ(d.GlobalTargets[kGlobalPan], 0.5f);
+    EXPECT_FLOAT_EQ(d.GlobalTargets[kGlobalReverb], 0.78f);
+    EXPECT_FLOAT_EQ(d.GlobalValues[kGlobalSmoothing].f, 1.0f);
+    EXPECT_FLOAT_EQ(d.MixTargets[0][kMixLevel], 1.0f);
+    EXPECT_FLOAT_EQ(d.MixTargets[0][kMixPan], 0.5f);
+    EXPECT_EQ(d.MixValues[0][kMixChannel].i, 0);
+    EXPECT_EQ(d.MixValues[0][kMixVoices].i, 4);
     EXPECT_FLOAT_EQ(d.SilentOscillator.Frequency, 0.1f);
     EXPECT_EQ(d.SilentOscillator.LeftGain, 0.0f);
     for (int v = 0; v < kEngineVoices; ++v)
@@ -179,8 +180,8 @@ TEST(EngineFrame, ResetFreesTheVoicesBelowTheCountAndKeepsTheEffectSettings)
 TEST(EngineFrame, GetPartValueReadsTheRowAndRefusesForeignIndexes)
 {
     auto engine = MakeEngine();
-    engine->Data.ValueRow[0][99].i = 3;
-    engine->Data.ValueRow[0][263].f = 1.5f;
+    engine->Data.ValueRow[0][kParamArpeggio].i = 3;
+    engine->Data.ValueRow[0][kParamCount - 1].f = 1.5f;
     EXPECT_EQ(engine->GetPartValue(0, 99).i, 3);
     EXPECT_EQ(engine->GetPartValue(0, 263).f, 1.5f);
     const int bad[][2] = {{0, -1}, {0, 264}, {1, 0}, {-1, 0}};
@@ -200,8 +201,8 @@ TEST(EngineFrame, SyncLfosRestartsOnlyMidiSyncedLfos)
     for (const Case& c : cases) {
         auto engine = MakeEngine();
         engine->Data.VoiceCount = 2;
-        engine->Data.ValueRow[0][106].i = c.sync1;
-        engine->Data.ValueRow[0][110].i = c.sync2;
+        engine->Data.ValueRow[0][kParamLFO1Sync].i = c.sync1;
+        engine->Data.ValueRow[0][kParamLFO2Sync].i = c.sync2;
         for (int v = 0; v < 3; ++v)
             engine->Data.Voices[v].LfoPhase[0] = engine->Data.Voices[v].LfoPhase[1] = 77;
         engine->SyncLfos(0);
@@ -233,9 +234,9 @@ TEST(EngineFrame, PartOutputFollowsLevelAndLinearPanOnEveryOutputSelection)
         auto engine = MakeEngine();
         ConstantSource source;
         engine->SetTestSource(&ConstantSource::Fill, &source);
-        engine->Data.MixValues[0][2].f = 0.5f;  // level
-        engine->Data.MixValues[0][3].f = 0.25f; // stored pan: left weight
-        engine->Data.MixValues[0][14].i = selection;
+        engine->Data.MixValues[0][kMixLevel].f = 0.5f; // level
+        engine->Data.MixValues[0][kMixPan].f = 0.25f;  // stored pan: left weight
+        engine->Data.MixValues[0][kMixOutput].i = selection;
         std::vector<float> out(2 * kEngineBlockSize);
         engine->Render(out.data());
         const float left = 0.25f * 0.5f * (0.25f + 1e-7f);
@@ -245,7 +246,7 @@ TEST(EngineFrame, PartOutputFollowsLevelAndLinearPanOnEveryOutputSelection)
             EXPECT_EQ(out[2 * f], 0.0f) << selection;
         EXPECT_NEAR(out[2 * kLimiterLatency], left, 1e-5f * std::fabs(left)) << selection;
         EXPECT_NEAR(out[255], right, 1e-5f * std::fabs(right)) << selection;
-        EXPECT_NEAR(engine->Data.ValueRow[0][152].f, right * right, 1e-5f * right * right);
+        EXPECT_NEAR(engine->Data.ValueRow[0][kParamPeak].f, right * right, 1e-5f * right * right);
     }
 }
 
@@ -259,8 +260,8 @@ TEST(EngineFrame, ARenderBeforeAnyParameterIsConvertedPassesTheSignalFinite)
     engine->Reset(-1);
     ConstantSource source;
     engine->SetTestSource(&ConstantSource::Fill, &source);
-    engine->Data.MixValues[0][2].f = 1.0f; // level
-    engine->Data.MixValues[0][3].f = 0.5f; // centre
+    engine->Data.MixValues[0][kMixLevel].f = 1.0f; // level
+    engine->Data.MixValues[0][kMixPan].f = 0.5f;   // centre
     std::vector<float> out(2 * kEngineBlockSize);
     for (int block = 0; block < 8; ++block) {
         engine->ControlUpdate();
@@ -279,8 +280,8 @@ TEST(EngineFrame, ABusyPartIsNotRendered)
     auto engine = MakeEngine();
     ConstantSource source;
     engine->SetTestSource(&ConstantSource::Fill, &source);
-    engine->Data.MixValues[0][2].f = 1.0f;
-    engine->Data.MixValues[0][3].f = 0.5f;
+    engine->Data.MixValues[0][kMixLevel].f = 1.0f;
+    engine->Data.MixValues[0][kMixPan].f = 0.5f;
     ASSERT_TRUE(engine->BeginDataSetChange(0));
     std::vector<float> out(2 * kEngineBlockSize, 1.0f);
     engine->Render(out.data());

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ParamNames.h"
 #include "support/alloc/AllocationCounter.h"
 #include "plugin/VSTSynth.h"
 #include "support/TestSynth.h"
@@ -39,8 +40,8 @@ TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
     CEngine& engine = synth.Engine();
     NoiseSource source;
     engine.SetTestSource(&NoiseSource::Fill, &source);
-    engine.Data.MixValues[0][2].f = 1.0f;
-    engine.Data.MixValues[0][3].f = 0.5f;
+    engine.Data.MixValues[0][kMixLevel].f = 1.0f;
+    engine.Data.MixValues[0][kMixPan].f = 0.5f;
     for (int i = 0; i < 4; ++i)
         engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, 1000.0f, 44100.0f, 1.0f);
     // Every voice slot in use and sounding.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ParamNames.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "common/sys/WaveIO.h"
@@ -59,10 +60,10 @@ protected:
         mRig.Resume();
         CEngine& engine = mSynth->GetEngine();
         engine.SetTestSource(&LoudSource::Fill, &mSource);
-        engine.Data.MixTargets[0][2] = 1.0f;
-        engine.Data.MixTargets[0][3] = 0.5f;
-        engine.Data.MixValues[0][2].f = 1.0f;
-        engine.Data.MixValues[0][3].f = 0.5f;
+        engine.Data.MixTargets[0][kMixLevel] = 1.0f;
+        engine.Data.MixTargets[0][kMixPan] = 0.5f;
+        engine.Data.MixValues[0][kMixLevel].f = 1.0f;
+        engine.Data.MixValues[0][kMixPan].f = 0.5f;
         // Flat shelves, as parameter conversion designs them for a 0 dB equaliser.
         for (int i = 0; i < 4; ++i)
             engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, i < 2 ? 200.0f : 4000.0f, 44100.0f,
