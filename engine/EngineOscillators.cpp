@@ -20,14 +20,6 @@ constexpr float kInverseBlock = 1.0f / kEngineBlockSize;
 // The phase of an oscillator advances by its frequency (a fraction of the Nyquist frequency)
 // times half a block per block.
 constexpr float kHalfBlock = 0.5f * kEngineBlockSize;
-
-// The fractional part by truncation. Floats of 2^23 and more are whole already; NaN stays NaN.
-inline float Fraction(float x)
-{
-    if (std::fabs(x) < 8388608.0f)
-        return x - static_cast<float>(static_cast<int32_t>(x));
-    return x - x;
-}
 } // namespace
 
 void CEngine::BuildOscillatorList()
@@ -168,7 +160,7 @@ void CEngine::BuildOscillatorList()
         };
         // A copy left out of the list runs on as in the common case above.
         const auto sleep = [&](int k, int c, float f) {
-            bank.Phase[c][k] = Fraction(bank.Phase[c][k] + f * kHalfBlock);
+            bank.Phase[c][k] = KernelFraction(bank.Phase[c][k] + f * kHalfBlock);
         };
         for (int k = 1; k <= last && !full; ++k) {
             const float C = absolute[k];
@@ -210,7 +202,7 @@ void CEngine::BuildOscillatorList()
                     ir = (right - bank.RightGain[c][k]) * kInverseBlock;
                 }
                 if (k > 1 && lock)
-                    bank.Phase[c][k] = Fraction(static_cast<float>(k) * bank.Phase[c][1]);
+                    bank.Phase[c][k] = KernelFraction(static_cast<float>(k) * bank.Phase[c][1]);
                 full = !list(k, c, f * ratio[c], il, ir);
             }
         }

@@ -6,25 +6,14 @@
 // last place, well inside what the kernel's tests allow.
 #include "engine/OscillatorKernel.h"
 
+#include "engine/VectorTarget.h"
+
 #include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TESSARAN_KERNEL_X86 1
-#endif
 
 namespace {
 // ---------------------------------------------------------------------------------------------
 // The reference
-
-// The fractional part by truncation. Floats of 2^23 and more are whole already; NaN stays NaN.
-inline float KernelFraction(float x)
-{
-    if (x < 8388608.0f && x > -8388608.0f)
-        return x - static_cast<float>(static_cast<int32_t>(x));
-    return x - x;
-}
 
 // One group's start: the recursion coefficient 2 cos w, the two history samples sin(phi - w)
 // and sin(phi - 2w), and the gain ramps, per lane. Computing the start also advances the records'
@@ -132,18 +121,11 @@ constexpr int kGroupBatch = 4;
 #include "engine/OscillatorKernelPath.h"
 } // namespace portable
 
-#if defined(TESSARAN_KERNEL_X86)
+#if defined(TESSARAN_VECTOR_X86)
 // ---------------------------------------------------------------------------------------------
 // The AVX2 path: eight lanes with fused multiply-adds.
 
-// clang ignores the GCC target pragma; its attribute region gives every function here,
-// members and helpers included, the same instruction set.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2,fma"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2,fma")
-#endif
+TESSARAN_TARGET_BEGIN("avx2,fma")
 namespace avx2 {
 struct Ops
 {
@@ -187,23 +169,12 @@ struct Ops
 constexpr int kGroupBatch = 2;
 #include "engine/OscillatorKernelPath.h"
 } // namespace avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TESSARAN_TARGET_END()
 
 // ---------------------------------------------------------------------------------------------
 // The AVX-512 path: sixteen lanes with fused multiply-adds, mask registers for the last vector.
 
-// clang ignores the GCC target pragma; its attribute region gives every function here,
-// members and helpers included, the same instruction set.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#endif
+TESSARAN_TARGET_BEGIN("avx512f")
 namespace avx512 {
 struct Ops
 {
@@ -243,11 +214,7 @@ struct Ops
 constexpr int kGroupBatch = 4;
 #include "engine/OscillatorKernelPath.h"
 } // namespace avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TESSARAN_TARGET_END()
 #endif
 
 // What this processor offers, found once when the library is loaded (never on the audio thread).
@@ -257,7 +224,7 @@ struct PathSupport
     bool avx512 = false;
     PathSupport()
     {
-#if defined(TESSARAN_KERNEL_X86)
+#if defined(TESSARAN_VECTOR_X86)
         __builtin_cpu_init();
         avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
         avx512 = __builtin_cpu_supports("avx512f");
@@ -331,7 +298,7 @@ void RenderOscillatorList(EKernelPath path, OscillatorRecord* const* list, Oscil
     if (count <= 0)
         return;
     switch (path) {
-#if defined(TESSARAN_KERNEL_X86)
+#if defined(TESSARAN_VECTOR_X86)
     case EKernelPath::Vector16:
         if (g_support.avx512) {
             avx512::RenderLanes(lanes, list, first, count, accumulator);

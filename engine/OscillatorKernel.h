@@ -11,6 +11,8 @@
 
 #include "engine/EngineData.h"
 
+#include <cstdint>
+
 // The kernel's constants: pi and its multiples as the reference writes them, and the coefficients
 // of the cosine and sine polynomials (those of FastCos and FastSin).
 inline constexpr float kKernelPi = 3.14159265f;
@@ -23,6 +25,15 @@ inline constexpr float kKernelCosCoef[6] = {-2.605e-7f,  2.47609e-5f, 0.00138883
                                             0.04166664f, 0.5f,        1.0f};
 inline constexpr float kKernelSinCoef[5] = {-2.39e-8f, 2.7526e-6f, 1.98409e-4f, 0.008333332f,
                                             0.16666667f};
+
+// The fractional part of a phase by truncation, as the kernel hands a phase on. Floats of 2^23
+// and more are whole already; NaN stays NaN.
+inline float KernelFraction(float x)
+{
+    if (x < 8388608.0f && x > -8388608.0f)
+        return x - static_cast<float>(static_cast<int32_t>(x));
+    return x - x;
+}
 
 // One four-lane float vector of the reference kernel.
 struct alignas(16) KernelLane

@@ -5,13 +5,10 @@
 // rounding mode the caller has set (the resynthesis stage runs with truncation).
 #include "engine/PartialPass.h"
 
+#include "engine/VectorTarget.h"
+
 #include <cstdint>
 #include <cstring>
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define TESSARAN_PARTIALS_X86 1
-#endif
 
 namespace {
 // ---------------------------------------------------------------------------------------------
@@ -93,7 +90,7 @@ struct Ops
 #include "engine/PartialPassPath.h"
 } // namespace partials_portable
 
-#if defined(TESSARAN_PARTIALS_X86)
+#if defined(TESSARAN_VECTOR_X86)
 // ---------------------------------------------------------------------------------------------
 // The AVX2 path: eight lanes.
 
@@ -116,14 +113,7 @@ struct CompressTable
 };
 constexpr CompressTable kCompress;
 
-// clang ignores the GCC target pragma; its attribute region gives every function here,
-// members and helpers included, the same instruction set.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+TESSARAN_TARGET_BEGIN("avx2")
 namespace partials_avx2 {
 struct Ops
 {
@@ -221,21 +211,12 @@ struct Ops
 };
 #include "engine/PartialPassPath.h"
 } // namespace partials_avx2
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TESSARAN_TARGET_END()
 
 // ---------------------------------------------------------------------------------------------
 // The AVX-512 path: sixteen lanes, mask registers.
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx512f"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx512f")
-#endif
+TESSARAN_TARGET_BEGIN("avx512f")
 namespace partials_avx512 {
 struct Ops
 {
@@ -371,18 +352,14 @@ inline uint32_t ReadBands(const ResidualBands& in)
     return left;
 }
 } // namespace partials_avx512
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TESSARAN_TARGET_END()
 #endif
 } // namespace
 
 void ShapeVoicePartials(EKernelPath path, const PartialShaping& in)
 {
     switch (path) {
-#if defined(TESSARAN_PARTIALS_X86)
+#if defined(TESSARAN_VECTOR_X86)
     case EKernelPath::Vector16:
         if (KernelPathAvailable(EKernelPath::Vector16))
             return partials_avx512::ShapePartials(in);
@@ -401,7 +378,7 @@ int ListVoicePartials(EKernelPath path, const PartialListing& in, const ListTarg
     if (in.Last < 1)
         return out.Fill;
     switch (path) {
-#if defined(TESSARAN_PARTIALS_X86)
+#if defined(TESSARAN_VECTOR_X86)
     case EKernelPath::Vector16:
         if (KernelPathAvailable(EKernelPath::Vector16))
             return partials_avx512::ListPartials(in, out);
@@ -418,7 +395,7 @@ int ListVoicePartials(EKernelPath path, const PartialListing& in, const ListTarg
 uint32_t ReadResidualBands(EKernelPath path, const ResidualBands& in)
 {
     const uint32_t every = in.Count >= 256 ? ~0u : (1u << (in.Count / 8)) - 1u;
-#if defined(TESSARAN_PARTIALS_X86)
+#if defined(TESSARAN_VECTOR_X86)
     if (path == EKernelPath::Vector16 && KernelPathAvailable(EKernelPath::Vector16))
         return partials_avx512::ReadBands(in) & every;
 #endif
