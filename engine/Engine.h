@@ -21,6 +21,7 @@
 #include "engine/ModEffect.h"
 #include "engine/MultiLFO.h"
 #include "engine/OscillatorKernel.h"
+#include "engine/PartialPass.h"
 #include "engine/Resynator.h"
 #include "engine/Reverb.h"
 #include "engine/TLParameter.h"
@@ -251,8 +252,10 @@ private:
     // The partials and the noise spectrum of one sounding voice (inside RenderResynthVoices).
     void RenderResynthVoice(int v, int p);
     // Partials 1 .. n - 1 of voice v from the frame position `at` (rows: the data set has frames
-    // to read), with the block's brightness, blur and filter: in one vector pass, for the band
-    // filters (band 0 low-pass, 1 high-pass, 4 antiresonance, -1 none), or partial by partial.
+    // to read), with the block's brightness, blur and filter: for the band filters (band 0
+    // low-pass, 1 high-pass, 4 antiresonance, -1 none) set up here and shaped by the list builder
+    // in its pass over the voice's partials (ShapePendingPartials where it lists them otherwise);
+    // for the other filters partial by partial, at once.
     void ShapePartials(int v, int n, const CResynator::PlaybackPosition& at, bool rows, float tilt,
                        float offset, float blurLevel, float blurPitch, int band,
                        const CSpectralFilter& filter);
@@ -260,7 +263,15 @@ private:
                                float tilt, float offset, float blurLevel, float blurPitch,
                                CSpectralFilter& filter);
 
+    // Shapes voice v's partials as set up by ShapePartials, if they still wait, with the
+    // resynthesis stage's rounding (truncation).
+    void ShapePendingPartials(int v);
+
     int mListFill = 0;
+    // The band-filter shaping of each voice, set up by the resynthesis stage and run inside the
+    // same block's list building (mShapingPending[v] until then).
+    PartialShaping mPendingShaping[kEngineVoices];
+    bool mShapingPending[kEngineVoices] = {};
     std::atomic<uint32_t> mBlockSequence{0}; // odd while a block runs
     TestSource mTestSource = nullptr;
     void* mTestContext = nullptr;

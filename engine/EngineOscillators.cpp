@@ -1,5 +1,6 @@
 // The oscillator list of a block: frequency and gain ramps per partial and unison copy, listed
-// in groups of four of one voice for the kernel (OscillatorKernel.cpp).
+// in groups of four of one voice for the kernel (OscillatorKernel.cpp). A voice's band-filter
+// shaping, set up by the resynthesis stage, runs here in the same pass as its listing.
 //
 // Audio thread; no allocation.
 #include "engine/Engine.h"
@@ -8,6 +9,7 @@
 #include "engine/ParamNames.h"
 #include "engine/PartialPass.h"
 #include "engine/TLParameter.h"
+#include "platform/Rounding.h"
 
 #include <cmath>
 #include <cstdint>
@@ -113,7 +115,13 @@ void CEngine::BuildOscillatorList()
             in.Ratio = ratio[0];
             in.Detune = detune[0];
             in.Jump = jump;
-            mListFill = ListVoicePartials(KernelPath, in, {&lanes, slots, voiceOf, partOf, fill});
+            const ListTarget target{&lanes, slots, voiceOf, partOf, fill};
+            if (mShapingPending[v]) { // the resynthesis stage's shaping in the same pass
+                mShapingPending[v] = false;
+                mListFill = ShapeAndListVoicePartials(KernelPath, mPendingShaping[v], in, target);
+            } else {
+                mListFill = ListVoicePartials(KernelPath, in, target);
+            }
             PadOscillatorGroup();
             voice.NewNote = 0;
             continue;
@@ -121,6 +129,7 @@ void CEngine::BuildOscillatorList()
 
         // Every other case, partial by partial: first the arithmetic of every partial into
         // plain rows, then the listing, which touches the partials' records.
+        ShapePendingPartials(v);
         alignas(16) float absolute[kEnginePartials];
         alignas(16) float frequency[kEnginePartials];
         alignas(16) float leftTarget[kEnginePartials];
@@ -213,5 +222,18 @@ void CEngine::BuildOscillatorList()
         // 7.
         voice.NewNote = 0;
     }
+    // Both stages pass over the same voices, so none waits here; one that did would still be
+    // shaped.
+    for (int v = 0; v < kEngineVoices; ++v)
+        ShapePendingPartials(v);
     EndOscillatorList();
+}
+
+void CEngine::ShapePendingPartials(int v)
+{
+    if (!mShapingPending[v])
+        return;
+    mShapingPending[v] = false;
+    const ScopedRoundingMode truncation(RoundingMode::TowardZero);
+    ShapeVoicePartials(KernelPath, mPendingShaping[v]);
 }

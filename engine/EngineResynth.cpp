@@ -3,7 +3,8 @@
 // partial LFO pan, blur); then its noise spectrum, every second block, and its noise hop.
 //
 // Audio thread, once per block inside the control-rate update; no allocation. The whole stage
-// runs with the floating-point unit set to truncation, restored on exit.
+// runs with the floating-point unit set to truncation, restored on exit; the band filters'
+// shaping it sets up runs in the list builder's pass, rounded the same way.
 #include "engine/Engine.h"
 
 #include "engine/FloatVector.h"
@@ -250,8 +251,8 @@ void CEngine::RenderResynthVoice(int v, int p)
         filter.SetInverse(rows ? &d : nullptr, at.frameA, at.frameB, at.w0, at.w1, shift);
     }
 
-    // 8. Partials 1 .. n - 1. The band filters (and no filter) run in one vector pass over the
-    // partials; the other types partial by partial.
+    // 8. Partials 1 .. n - 1. The band filters (and no filter) are set up here and run in one
+    // vector pass over the partials with the list builder's; the other types partial by partial.
     const bool banded = type == CSpectralFilter::kLowPass || type == CSpectralFilter::kHighPass ||
                         type == CSpectralFilter::kAntiResonance || type < 0 ||
                         type > CSpectralFilter::kPoleZero;
@@ -433,7 +434,8 @@ void CEngine::ShapePartials(int v, int n, const CResynator::PlaybackPosition& at
     else if (!(depth >= -1.0f))
         depth = -1.0f;
 
-    PartialShaping in;
+    PartialShaping& in = mPendingShaping[v];
+    in = PartialShaping{};
     in.LfoPhase = lfo.phase;
     in.LfoRate = lfo.rate;
     in.LfoValue = lfo.value;
@@ -477,5 +479,7 @@ void CEngine::ShapePartials(int v, int n, const CResynator::PlaybackPosition& at
     in.Width = filter.Width();
     in.Resonance = filter.Resonance();
     in.Slope = filter.Slope();
-    ShapeVoicePartials(KernelPath, in);
+    // The list builder shapes the partials in its own pass over them (the stage's rounding goes
+    // with the set-up).
+    mShapingPending[v] = true;
 }

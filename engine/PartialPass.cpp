@@ -6,6 +6,7 @@
 #include "engine/PartialPass.h"
 
 #include "engine/VectorTarget.h"
+#include "platform/Rounding.h"
 
 #include <cstdint>
 #include <cstring>
@@ -290,6 +291,18 @@ struct Ops
 };
 #include "engine/PartialPassPath.h"
 
+// Ops' arithmetic rounded towards zero in every operation, whatever mode the processor is set
+// to: the resynthesis stage's rounding inside the list builder's pass, without switching modes.
+// The masked forms, whole masks: the unmasked ones start from an undefined vector.
+struct TruncatingOps : Ops
+{
+    static constexpr int kTowardZero = _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC;
+    static V Add(V a, V b) { return _mm512_mask_add_round_ps(a, 0xFFFF, a, b, kTowardZero); }
+    static V Sub(V a, V b) { return _mm512_mask_sub_round_ps(a, 0xFFFF, a, b, kTowardZero); }
+    static V Mul(V a, V b) { return _mm512_mask_mul_round_ps(a, 0xFFFF, a, b, kTowardZero); }
+    static V Div(V a, V b) { return _mm512_mask_div_round_ps(a, 0xFFFF, a, b, kTowardZero); }
+};
+
 // Truncated towards zero after clamping to 0 .. top (NaN to 0), eight lanes.
 inline __m256i TruncClamp(__m512d v, __m512d top)
 {
@@ -390,6 +403,26 @@ int ListVoicePartials(EKernelPath path, const PartialListing& in, const ListTarg
 #endif
     default: return partials_portable::ListPartials(in, out);
     }
+}
+
+int ShapeAndListVoicePartials(EKernelPath path, const PartialShaping& shaping,
+                              const PartialListing& in, const ListTarget& out)
+{
+    PartialListing rows = in;
+    rows.Pitch = shaping.PartialPitch;
+    rows.Level = shaping.PartialLevel;
+    rows.Pan = shaping.PartialPan;
+#if defined(TESSARAN_VECTOR_X86)
+    if (path == EKernelPath::Vector16 && KernelPathAvailable(EKernelPath::Vector16) &&
+        in.Last < shaping.Count)
+        return partials_avx512::ShapeAndListPartials<partials_avx512::TruncatingOps>(shaping, rows,
+                                                                                     out);
+#endif
+    {
+        const ScopedRoundingMode truncation(RoundingMode::TowardZero);
+        ShapeVoicePartials(path, shaping);
+    }
+    return ListVoicePartials(path, rows, out);
 }
 
 uint32_t ReadResidualBands(EKernelPath path, const ResidualBands& in)

@@ -114,6 +114,16 @@ struct ListTarget
 // path this processor lacks falls back to the next narrower one; Plain takes the portable path.
 int ListVoicePartials(EKernelPath path, const PartialListing& in, const ListTarget& out);
 
+// Both passes over one voice: partials 1 .. shaping.Count - 1 shaped as ShapeVoicePartials
+// shapes them, rounded towards zero whatever the caller's mode (the resynthesis stage's
+// rounding), then partials 1 .. in.Last listed from the shaped rows (in's Pitch, Level and Pan
+// are taken from shaping) as ListVoicePartials lists them, in the caller's mode. Every path gives
+// the bits of the two calls made one after the other; AVX-512 makes them one pass, its shaping
+// rounded by each operation, the others switch the rounding mode once each way. Returns the
+// list's new fill.
+int ShapeAndListVoicePartials(EKernelPath path, const PartialShaping& shaping,
+                              const PartialListing& in, const ListTarget& out);
+
 // The residual magnitudes of a voice's noise bins 0 .. Count - 1 (a multiple of 8) read from two
 // frame rows of Half bins each with weights W0, W1, the bin positions scaled by Scale: where one
 // bin of ours covers less than one of the rows it interpolates between the two nearest (the last

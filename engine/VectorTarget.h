@@ -13,6 +13,10 @@
 #define TESSARAN_VECTOR_X86 1
 #endif
 
+// The steps of a vector loop that must be inlined into it, so that their constants are made once
+// per loop rather than once per step.
+#define TESSARAN_ALWAYS_INLINE inline __attribute__((always_inline))
+
 #define TESSARAN_TARGET_PRAGMA(text) _Pragma(#text)
 #if defined(__clang__)
 #define TESSARAN_TARGET_BEGIN(isa)                                                                 \
