@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "engine/ResynatorUnits.h"
 
@@ -25,15 +26,45 @@ CResynator::~CResynator()
     DeleteUndoFiles();
 }
 
-// Slots 1..511 as a plain harmonic series: frequency k, pitch log2(k)/16, ratio k.
+namespace {
+
+// The slots of an empty data set: slot 0 at ratio 1, slots 1..511 a plain harmonic series
+// (frequency k, pitch log2(k)/16, ratio k), and the weights of those ratios. Every clear starts
+// from them (each failed read of a program's spectrum clears), so they are worked out once.
+struct SlotDefaults
+{
+    float frequency[CResynator::kMaxPartials] = {};
+    float pitch[CResynator::kMaxPartials] = {};
+    float ratio[CResynator::kMaxPartials] = {};
+    float weight[CResynator::kMaxPartials] = {};
+};
+
+const SlotDefaults& EmptySlotDefaults()
+{
+    static const SlotDefaults defaults = [] {
+        SlotDefaults d;
+        d.ratio[0] = 1.0f;
+        for (int k = 1; k < CResynator::kMaxPartials; ++k) {
+            d.frequency[k] = static_cast<float>(k);
+            d.pitch[k] = static_cast<float>(std::log2(static_cast<double>(k)) / 16.0);
+            d.ratio[k] = static_cast<float>(k);
+        }
+        for (int k = 0; k < CResynator::kMaxPartials; ++k)
+            d.weight[k] = CResynatorTransform::SlotWeight(d.ratio[k]);
+        return d;
+    }();
+    return defaults;
+}
+
+} // namespace
+
 void CResynator::InitSlotDefaults()
 {
-    for (int k = 1; k < kMaxPartials; ++k) {
-        mBaseFrequency[k] = static_cast<float>(k);
-        mBasePitch[k] = static_cast<float>(std::log2(static_cast<double>(k)) / 16.0);
-        mBaseRatio[k] = static_cast<float>(k);
-        mStretchOffset[k] = 0.0f;
-    }
+    const SlotDefaults& d = EmptySlotDefaults();
+    std::copy(d.frequency + 1, d.frequency + kMaxPartials, mBaseFrequency + 1);
+    std::copy(d.pitch + 1, d.pitch + kMaxPartials, mBasePitch + 1);
+    std::copy(d.ratio + 1, d.ratio + kMaxPartials, mBaseRatio + 1);
+    std::fill(mStretchOffset + 1, mStretchOffset + kMaxPartials, 0.0f);
 }
 
 void CResynator::FreeLayers()
@@ -131,15 +162,15 @@ void CResynator::Clear()
     mFundamental = 1.0f;
     mReference = 1.0f;
     mFundamentalOffset = 0.0f;
-    for (int k = 0; k < kMaxPartials; ++k) {
-        mBaseRatio[k] = 1.0f;
-        mStretchOffset[k] = 0.0f;
-        mBasePitch[k] = 0.0f;
-        mSecondRatio[k] = 0.0f;
-        mFillPosition[k] = 0;
-    }
-    InitSlotDefaults();
-    ComputeWeights();
+    // Slot 0 keeps its frequency; every other slot value is the empty data set's.
+    const SlotDefaults& d = EmptySlotDefaults();
+    std::copy(d.frequency + 1, d.frequency + kMaxPartials, mBaseFrequency + 1);
+    std::copy(std::begin(d.pitch), std::end(d.pitch), mBasePitch);
+    std::copy(std::begin(d.ratio), std::end(d.ratio), mBaseRatio);
+    std::copy(std::begin(d.weight), std::end(d.weight), mWeight);
+    std::fill_n(mStretchOffset, kMaxPartials, 0.0f);
+    std::fill_n(mSecondRatio, kMaxPartials, 0.0f);
+    std::fill_n(mFillPosition, kMaxPartials, 0);
     mCachedFundamental = 1.0f;
     mCachedFundamentalLf = static_cast<float>(resyn::kLogFreqOneHz);
     mChanged = 1;

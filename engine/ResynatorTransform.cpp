@@ -120,12 +120,15 @@ void CResynatorTransform::ApplyStretch(float amount)
     }
 }
 
+float CResynatorTransform::SlotWeight(float ratio)
+{
+    return ratio > 0.0f ? static_cast<float>(0.25 - 0.3 * std::log2(ratio + 1.0)) : 1000.0f;
+}
+
 void CResynatorTransform::ComputeWeights()
 {
     for (int k = 0; k < CResynator::kMaxPartials; ++k)
-        mSet.mWeight[k] = mSet.mBaseRatio[k] > 0.0f
-                              ? static_cast<float>(0.25 - 0.3 * std::log2(mSet.mBaseRatio[k] + 1.0))
-                              : 1000.0f;
+        mSet.mWeight[k] = SlotWeight(mSet.mBaseRatio[k]);
 }
 
 void CResynatorTransform::UpdatePartialBases()

@@ -20,6 +20,8 @@ public:
     void RebuildBandEnvelopes();
     void ApplyStretch(float amount);
     void ComputeWeights();
+    // The weight of a slot whose ratio to the fundamental is `ratio`: louder for low partials.
+    static float SlotWeight(float ratio);
     // The bases from the stored pitches alone (the stretch left out).
     void UpdatePartialBases();
     void MakeHarmonic(CResynator* target);

@@ -102,6 +102,45 @@ TEST(Resynator, ClearGivesFourSilentFramesOfOneSecond)
     EXPECT_EQ(r->GetBandEnvelope(0, 0.5f), -1.0f);
 }
 
+TEST(Resynator, ClearGivesTheSameHarmonicSlotsWhateverCameBefore)
+{
+    // Every clear leaves the slots a plain harmonic series of 1 Hz (slot 0 at ratio 1), their
+    // weights and no stretch, exactly, however the slots were changed before.
+    auto fresh = Make();
+    fresh->Clear();
+    auto used = Make();
+    used->Allocate(6, 40, 220.0f, 0.01f, "Used.ord");
+    for (int k = 1; k < 40; ++k)
+        used->SetPartialBase(k, 220.0f * static_cast<float>(k) * 1.01f, 330.0f);
+    used->ApplyStretch(0.7f);
+    used->ComputeWeights();
+    used->Clear();
+    used->ApplyStretch(0.3f);
+    used->Clear();
+
+    const float* pitches = used->GetBasePitches();
+    const float* ratios = used->GetBaseRatios();
+    const float* weights = used->GetWeights();
+    EXPECT_EQ(ratios[0], 1.0f);
+    EXPECT_EQ(pitches[0], 0.0f);
+    EXPECT_EQ(weights[0], static_cast<float>(0.25 - 0.3 * std::log2(2.0)));
+    for (int k = 1; k < CResynator::kMaxPartials; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(used->GetBaseFrequencies()[k], static_cast<float>(k));
+        ASSERT_EQ(pitches[k], static_cast<float>(std::log2(static_cast<double>(k)) / 16.0));
+        ASSERT_EQ(ratios[k], static_cast<float>(k));
+        ASSERT_EQ(weights[k], static_cast<float>(0.25 - 0.3 * std::log2(k + 1.0)));
+    }
+    for (int k = 0; k < CResynator::kMaxPartials; ++k) {
+        SCOPED_TRACE(k);
+        ASSERT_EQ(used->GetStretchOffsets()[k], 0.0f);
+        ASSERT_EQ(used->GetSecondRatios()[k], 0.0f);
+        ASSERT_EQ(pitches[k], fresh->GetBasePitches()[k]);
+        ASSERT_EQ(ratios[k], fresh->GetBaseRatios()[k]);
+        ASSERT_EQ(weights[k], fresh->GetWeights()[k]);
+    }
+}
+
 TEST(Resynator, AllocateDerivesRootKeyAndFineTune)
 {
     // The reference frequency sets root key (semitones from A4) and fine tune (cents).
