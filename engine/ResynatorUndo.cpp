@@ -1,9 +1,12 @@
 // Undo snapshots of a data set: "Undo\<name><nn>" files in a ring of a hundred.
 #include "engine/ResynatorUndo.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/Resynator.h"
@@ -32,6 +35,51 @@ std::optional<std::string> UndoFilePath(const char* name, int index)
     return platform::PathInFolder(folder, text);
 }
 
+// The snapshot stems ("<undo folder>/<name>", without the two digits) this process has swept and
+// written no snapshot under since. Every failed read of a program's spectrum clears its data set,
+// and every clear sweeps: only the first sweep of a stem has anything to find that this process
+// did not write itself. Snapshots of earlier sessions are found by that first sweep. Data sets of
+// several instances share it, hence the lock (user-interface threads only, never audio).
+class SweptStems
+{
+public:
+    bool Contains(const std::string& stem)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mStems.count(stem) != 0;
+    }
+    void Add(const std::string& stem)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        // Forgetting costs only a sweep more: the record stays small whatever names pass by.
+        if (mStems.size() >= kMaxStems)
+            mStems.clear();
+        mStems.insert(stem);
+    }
+    void Remove(const std::string& stem)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStems.erase(stem);
+    }
+
+private:
+    static constexpr std::size_t kMaxStems = 1024;
+    std::mutex mMutex;
+    std::unordered_set<std::string> mStems;
+};
+
+SweptStems& Swept()
+{
+    static SweptStems* swept = new SweptStems; // never destroyed: data sets outlive statics
+    return *swept;
+}
+
+// The snapshot path without its two digits.
+std::string StemOf(const std::string& firstSnapshot)
+{
+    return firstSnapshot.substr(0, firstSnapshot.size() - 2);
+}
+
 } // namespace
 
 // Writes the body of the current version (no header) to "Undo\<name><next>" and advances the
@@ -40,6 +88,7 @@ std::optional<std::string> UndoFilePath(const char* name, int index)
 void CResynatorUndo::SaveUndo()
 {
     if (const auto path = UndoFilePath(mSet.mName, mUndoNext)) {
+        Swept().Remove(StemOf(*path));
         platform::EnsureFolder(platform::FolderPart(*path));
         if (std::FILE* file = std::fopen(path->c_str(), "wb")) {
             std::vector<std::uint8_t> body;
@@ -63,15 +112,20 @@ void CResynatorUndo::DeleteUndoFiles()
     const auto first = UndoFilePath(mSet.mName, 0);
     if (!first)
         return;
+    const std::string stemPath = StemOf(*first);
+    if (Swept().Contains(stemPath))
+        return;
     const std::string folder = platform::FolderPart(*first);
     const std::string stem =
         platform::FileNamePart(*first).substr(0, platform::FileNamePart(*first).size() - 2);
     std::vector<platform::DirectoryEntry> entries;
-    if (!platform::ListFolder(folder, entries))
-        return;
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    for (const platform::DirectoryEntry& e : entries)
-        if (e.name.size() == stem.size() + 2 && e.name.compare(0, stem.size(), stem) == 0 &&
-            digit(e.name[stem.size()]) && digit(e.name[stem.size() + 1]))
-            std::remove((folder + e.name).c_str());
+    if (platform::ListFolder(folder, entries)) {
+        auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        for (const platform::DirectoryEntry& e : entries)
+            if (e.name.size() == stem.size() + 2 && e.name.compare(0, stem.size(), stem) == 0 &&
+                digit(e.name[stem.size()]) && digit(e.name[stem.size() + 1]))
+                std::remove((folder + e.name).c_str());
+    }
+    // A folder that cannot be listed (none yet) holds no snapshot either.
+    Swept().Add(stemPath);
 }

@@ -574,3 +574,24 @@ TEST_F(PenTool, ClearingRemovesEverySnapshotOfItsNameAndNothingElse)
     for (const char* n : kept)
         EXPECT_TRUE(Exists(undo + n)) << n;
 }
+
+TEST_F(PenTool, ClearingAgainRemovesSnapshotsWrittenSinceTheLastClear)
+{
+    // A data set cleared once and then drawn on has a snapshot again, which the next clear
+    // removes; so does a clear of another data set of the same name, whichever of them wrote it.
+    const std::string undo = mFolder.DataFolder() + "Undo/User/";
+    auto d = Grid(4, 4, -0.9f, "User\\Twice.ord");
+    auto e = Grid(4, 4, -0.9f, "User\\Twice.ord");
+    d->Clear();
+    e->Clear();
+    Pen pen;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto again = Grid(4, 4, -0.9f, "User\\Twice.ord");
+        Stroke(*again, pen, {{0.1f, 200.0f}, {0.2f, 200.0f}});
+        ASSERT_TRUE(Exists(undo + "Twice.ord00"));
+        (round == 0 ? d : e)->Clear();
+        EXPECT_FALSE(Exists(undo + "Twice.ord00"));
+        again->ResetUndo(); // its own ring starts over; its destruction removes nothing more
+    }
+}
