@@ -55,7 +55,7 @@ CUIResynth& CUIResynth::operator=(const CUIResynth& other)
         return *this;
     GUIObject::operator=(other);
     mAnalysis.CopySettings(other.mAnalysis);
-    mDisplay.CreateCache();
+    mDisplay.DropCache();
     mPalette = other.mPalette;
     mViewMode = other.mViewMode;
     mResetRequested = other.mResetRequested;
@@ -72,8 +72,8 @@ CUIResynth& CUIResynth::operator=(const CUIResynth& other)
 void CUIResynth::Init()
 {
     GUIObject::Init();
-    if (!mDisplay.HasCache())
-        mDisplay.CreateCache();
+    // The cache surface is made at the first whole paint: a view read from a layout and never
+    // shown (a layout check, a page not opened) costs no surface.
     mDisplay.DropCache();
     mViewMode = kViewModeDefault;
     mAnalysis.Stop();

@@ -6,17 +6,25 @@
 #include "engine/PIBase.h"
 #include "gui/GUIHead.h"
 
-CUIResynthAnalysis::CUIResynthAnalysis(CUIResynth& view)
-    : mView(view), mAnalyzer(std::make_unique<CSMSAnalyzer>())
-{ }
+CUIResynthAnalysis::CUIResynthAnalysis(CUIResynth& view) : mView(view) { }
 
 CUIResynthAnalysis::~CUIResynthAnalysis() = default;
 
+CSMSAnalyzer& CUIResynthAnalysis::GetAnalyzer()
+{
+    if (!mAnalyzer)
+        mAnalyzer = std::make_unique<CSMSAnalyzer>();
+    return *mAnalyzer;
+}
+
 void CUIResynthAnalysis::CopySettings(const CUIResynthAnalysis& other)
 {
-    mAnalyzer = std::make_unique<CSMSAnalyzer>();
-    mAnalyzer->SetSoundType(other.mAnalyzer->GetSoundType());
-    mAnalyzer->SetWindowSize(other.mAnalyzer->GetWindowSizeType());
+    // An analyser not built yet has the default settings, as a fresh one has.
+    mAnalyzer.reset();
+    if (other.mAnalyzer) {
+        GetAnalyzer().SetSoundType(other.mAnalyzer->GetSoundType());
+        GetAnalyzer().SetWindowSize(other.mAnalyzer->GetWindowSizeType());
+    }
     Stop();
 }
 
@@ -29,7 +37,7 @@ void CUIResynthAnalysis::Stop()
 
 void CUIResynthAnalysis::AnalyzeSample()
 {
-    if (!mAnalyzer->Start(CUIResynth::kFramesPerSlice))
+    if (!GetAnalyzer().Start(CUIResynth::kFramesPerSlice))
         return;
     mRunning = true;
     mSecondPass = false;
@@ -53,7 +61,7 @@ void CUIResynthAnalysis::Step()
     // the last slice and the cleaning carries nothing more.
     if (mPassEnded) {
         mPassEnded = false;
-        if (!mSecondPass && mAnalyzer->StartSecondPass(CUIResynth::kFramesPerSlice)) {
+        if (!mSecondPass && GetAnalyzer().StartSecondPass(CUIResynth::kFramesPerSlice)) {
             mSecondPass = true;
             return;
         }
@@ -63,7 +71,7 @@ void CUIResynthAnalysis::Step()
     }
     // The slice that reaches a pass's end answers false and cleans the tracks; a further call
     // would clean them again.
-    if (mAnalyzer->ProcessSlice()) {
+    if (GetAnalyzer().ProcessSlice()) {
         mView.Invalidate();
         return;
     }
@@ -73,9 +81,9 @@ void CUIResynthAnalysis::Step()
 
 void CUIResynthAnalysis::FinishAnalysis()
 {
-    if (mAnalyzer->IsFinished()) {
+    if (GetAnalyzer().IsFinished()) {
         if (CPIBase* parameters = mView.Parameters())
-            mAnalyzer->ImportResult(*parameters, mView.CurrentPart());
+            GetAnalyzer().ImportResult(*parameters, mView.CurrentPart());
         mView.GetDisplay().FitTime();
     }
     mRunning = false;

@@ -1,7 +1,8 @@
 // The resynthesis view's analysis run: the sample analyser driven slice by slice from the idle
 // tick, its second pass, the import of its result, and the image import.
 //
-// User-interface thread only. Owned by the resynthesis view; building it allocates its analyser.
+// User-interface thread only. Owned by the resynthesis view; its analyser is built when first
+// asked for (a view read from a layout and never used builds none).
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,7 @@ public:
     // A pass has ended (its last slice cleaned its tracks): the next tick starts the second
     // pass or imports the result.
     bool IsPassEnded() const { return mPassEnded; }
-    CSMSAnalyzer& GetAnalyzer() { return *mAnalyzer; }
+    CSMSAnalyzer& GetAnalyzer();
 
 private:
     void FinishAnalysis();

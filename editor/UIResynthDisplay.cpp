@@ -261,9 +261,11 @@ void CUIResynthDisplay::CaptureDisplay()
     // smaller clip.
     const GUIRect display = mView.DisplayRect();
     const GUIRect clip = mView.renderer->GetClipRect();
-    if (!mCache || clip.left > display.left || clip.top > display.top ||
-        clip.right < display.right || clip.bottom < display.bottom)
+    if (clip.left > display.left || clip.top > display.top || clip.right < display.right ||
+        clip.bottom < display.bottom)
         return;
+    if (!mCache)
+        CreateCache();
     mCache->DrawBitmap(CUnifiedDC::kBlitCopy,
                        GUIRect{0, 0, CUIResynth::kDisplayWidth, CUIResynth::kDisplayHeight},
                        mView.renderer->GetSurface(), display.left, display.top);

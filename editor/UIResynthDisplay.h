@@ -3,7 +3,7 @@
 //
 // User-interface thread only. Owned by the resynthesis view, which chooses the painters by its
 // view mode; they paint at the view's offsets from the view's axes and data set. Painting
-// allocates nothing; CreateCache allocates the cache surface.
+// allocates nothing but the cache surface, once, at the first whole paint (CreateCache).
 #pragma once
 
 #include <cstdint>
@@ -41,7 +41,6 @@ public:
     // ---- Painting ----
     // A cache surface of the display's size of its own; the cache is invalid.
     void CreateCache();
-    bool HasCache() const { return mCache != nullptr; }
     // The painted display no longer matches the data set or the axes: the next paint is whole.
     void DropCache() { mCacheValid = false; }
     bool IsCacheValid() const { return mCacheValid; }
