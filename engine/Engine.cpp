@@ -401,7 +401,11 @@ void CEngine::Render(float* out)
         i = end;
     }
 
-    // 3. Noise of every sounding voice, centred, under the master level.
+    // 3. Noise of every sounding voice, centred, under the master level. The voice's amplitude
+    // ramps sample by sample (a chain of additions, held at 1), so the block's gains are taken
+    // first, in locals the stores into the mix cannot touch; the mix then runs four samples at a
+    // time with the same arithmetic per sample.
+    const float master = Data.GlobalValues[kGlobalMaster].f;
     const int voices = VoiceLimit(Data.VoiceCount);
     for (int v = 0; v < voices; ++v) {
         const int q = Data.VoicePart[v];
@@ -409,16 +413,31 @@ void CEngine::Render(float* out)
             PartBusy[q].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
             continue;
         VoiceRecord& voice = Data.Voices[v];
-        float* mix = PartMix[q];
+        alignas(16) float gain[n];
+        float amplitude = voice.Amplitude;
+        const float increment = voice.AmplitudeIncrement;
+        const float noiseGain = voice.NoiseGain;
         for (int f = 0; f < n; ++f) {
-            const float g = Data.GlobalValues[kGlobalMaster].f * voice.Amplitude * voice.NoiseGain;
-            const float s = NoiseOut[v][NoiseReadPos[v] & 511];
-            mix[2 * f] += 0.5f * g * s;
-            mix[2 * f + 1] += 0.5f * g * s;
-            voice.Amplitude += voice.AmplitudeIncrement;
-            if (voice.Amplitude > 1.0f)
-                voice.Amplitude = 1.0f;
-            NoiseReadPos[v] += 1;
+            gain[f] = 0.5f * (master * amplitude * noiseGain);
+            amplitude += increment;
+            if (amplitude > 1.0f)
+                amplitude = 1.0f;
+        }
+        voice.Amplitude = amplitude;
+
+        alignas(16) float noise[n];
+        const int32_t start = NoiseReadPos[v];
+        for (int f = 0; f < n; ++f)
+            noise[f] = NoiseOut[v][(start + f) & 511];
+        NoiseReadPos[v] = start + n;
+        float* mix = PartMix[q];
+        static_assert(n % 4 == 0);
+        for (int f = 0; f < n; f += 4) {
+            const Float4 x = fvec::Load<Float4>(gain + f) * fvec::Load<Float4>(noise + f);
+            const Float4 low = __builtin_shufflevector(x, x, 0, 0, 1, 1);
+            const Float4 high = __builtin_shufflevector(x, x, 2, 2, 3, 3);
+            fvec::Store(mix + 2 * f, fvec::Load<Float4>(mix + 2 * f) + low);
+            fvec::Store(mix + 2 * f + 4, fvec::Load<Float4>(mix + 2 * f + 4) + high);
         }
     }
 
