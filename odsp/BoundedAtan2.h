@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 namespace ODSP {
 
@@ -39,5 +40,10 @@ inline float BoundedAtan2(float y, float x)
     angle = std::signbit(y) ? -angle : angle;
     return std::isnan(x) || std::isnan(y) ? x + y : angle;
 }
+
+// The angles of n points: angle[i] = BoundedAtan2(y[i], x[i]), the same value bit for bit (four
+// at a time where the processor has SSE2, as every x86-64 one does). The arrays may overlap only
+// by being the same array.
+void BoundedAtan2(const float* y, const float* x, float* angle, std::size_t n);
 
 } // namespace ODSP

@@ -6,9 +6,13 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <numbers>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -75,6 +79,61 @@ TEST(BoundedAtan2, EdgesFollowTheLibrary)
     }
     EXPECT_TRUE(std::isnan(ODSP::BoundedAtan2(std::nanf(""), 1.0f)));
     EXPECT_TRUE(std::isnan(ODSP::BoundedAtan2(1.0f, std::nanf(""))));
+}
+
+TEST(BoundedAtan2, ManyAtOnceGiveTheSingleAnglesBitForBit)
+{
+    // The array form gives each point's angle exactly as the single form does: points around
+    // circles of very different radii, the edges (signed zeros, infinities, not a number) and
+    // tiny values, over lengths that leave 0 to 3 points after the groups of four, in place and
+    // apart, in the default and the analysis's truncating mode.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> ys;
+    std::vector<float> xs;
+    for (int i = 0; i < 4001; ++i) {
+        const double turn = 6.283185307179586 * (i + 0.5) / 4001.0;
+        const double radius = std::pow(10.0, (i % 13) - 6);
+        ys.push_back(static_cast<float>(radius * std::sin(turn)));
+        xs.push_back(static_cast<float>(radius * std::cos(turn)));
+    }
+    const float edges[][2] = {{0.0f, 0.0f},  {-0.0f, 0.0f},     {0.0f, -0.0f}, {-0.0f, -0.0f},
+                              {1.0f, 0.0f},  {-1.0f, 0.0f},     {0.0f, -1.0f}, {-0.0f, -1.0f},
+                              {inf, inf},    {-inf, inf},       {inf, -inf},   {-inf, -inf},
+                              {1.0f, inf},   {1.0f, -inf},      {inf, 1.0f},   {1e-40f, 1.0f},
+                              {nan, 1.0f},   {1.0f, nan},       {-nan, -1.0f}, {2.0f, 2.0f},
+                              {-3.0f, 3.0f}, {1e-45f, -1e-45f}, {5.0f, 12.0f}};
+    for (const auto& e : edges) {
+        ys.push_back(e[0]);
+        xs.push_back(e[1]);
+    }
+    const auto bits = [](float v) {
+        std::uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    const int saved = std::fegetround();
+    for (const int mode : {FE_TONEAREST, FE_TOWARDZERO}) {
+        std::fesetround(mode);
+        for (const std::size_t skip : {0u, 1u, 2u, 3u}) {
+            const std::size_t n = ys.size() - skip;
+            std::vector<float> apart(n, -7.0f);
+            ODSP::BoundedAtan2(ys.data(), xs.data(), apart.data(), n);
+            std::vector<float> inPlace(ys.begin(), ys.begin() + static_cast<std::ptrdiff_t>(n));
+            ODSP::BoundedAtan2(inPlace.data(), xs.data(), inPlace.data(), n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const float want = ODSP::BoundedAtan2(ys[i], xs[i]);
+                if (std::isnan(want)) {
+                    ASSERT_TRUE(std::isnan(apart[i])) << i;
+                    ASSERT_TRUE(std::isnan(inPlace[i])) << i;
+                    continue;
+                }
+                ASSERT_EQ(bits(apart[i]), bits(want)) << ys[i] << ", " << xs[i];
+                ASSERT_EQ(bits(inPlace[i]), bits(want)) << ys[i] << ", " << xs[i];
+            }
+        }
+    }
+    std::fesetround(saved);
 }
 
 TEST(Values, TextFormsWritten)
