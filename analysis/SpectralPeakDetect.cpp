@@ -1,11 +1,18 @@
 // Peak picking with parabolic interpolation on dB magnitudes and a frequency-dependent floor.
 #include "analysis/SpectralPeakDetect.h"
 
+#include "odsp/BoundedAtan2.h"
+
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace ODSP {
 
@@ -83,6 +90,12 @@ struct DecibelLevels
 // per bin, with the same peaks.
 struct PowerLevels
 {
+    static constexpr float kApart = 1.001f;
+    // Below -180 dB the order may not hold (a zero magnitude reads -200 dB), nor beyond the
+    // floats: those bins are compared by their levels.
+    static constexpr float kLeast = 1e-18f;
+    static bool Ordered(float p) { return p >= kLeast && p <= std::numeric_limits<float>::max(); }
+
     const float* power;
     float* db;
     std::uint32_t* made;
@@ -90,12 +103,10 @@ struct PowerLevels
     const float* floor;
     const float* floorLow;  // squared magnitudes below it are below the floor
     const float* floorHigh; // squared magnitudes above it are above the floor
-
-    static constexpr float kApart = 1.001f;
-    // Below -180 dB the order may not hold (a zero magnitude reads -200 dB), nor beyond the
-    // floats: those bins are compared by their levels.
-    static constexpr float kLeast = 1e-18f;
-    static bool Ordered(float p) { return p >= kLeast && p <= std::numeric_limits<float>::max(); }
+    // Bit i (of word i / 64) set where bins i and i + 1 are both ordered and bin i + 1 lies
+    // more than 0.1 % above bin i (rising) or below it (falling): see ScanSlopes.
+    const std::uint64_t* rising;
+    const std::uint64_t* falling;
 
     float Db(TIndex i)
     {
@@ -122,20 +133,25 @@ struct PowerLevels
     // How many bins from k on (up to last) lie on a slope that Compare settles from the squared
     // magnitudes alone and that goes on the way it came into k (gh: how the bin below k compares
     // with k, kBelow on a rising slope, kAbove on a falling one): on such a bin nothing happens
-    // but the walk. Most of a spectrum's bins lie on the flanks of its lobes.
+    // but the walk. Most of a spectrum's bins lie on the flanks of its lobes; the slope bits
+    // pass them 64 at a time.
     TIndex Monotone(TIndex k, unsigned gh, TIndex last) const
     {
+        const std::uint64_t* bits = gh == kBelow ? rising : gh == kAbove ? falling : nullptr;
+        if (bits == nullptr)
+            return 0;
         TIndex i = k;
-        if (gh == kBelow) {
-            while (i <= last && Ordered(power[i]) && Ordered(power[i + 1]) &&
-                   power[i + 1] > power[i] * kApart)
-                ++i;
-        } else if (gh == kAbove) {
-            while (i <= last && Ordered(power[i]) && Ordered(power[i + 1]) &&
-                   power[i] > power[i + 1] * kApart)
-                ++i;
+        while (i <= last) {
+            const auto at = static_cast<std::size_t>(i);
+            const unsigned offset = at % 64;
+            // Ones from the bin on; the bits shifted in past the word's end read as a break.
+            const std::uint64_t breaks = ~(bits[at / 64] >> offset);
+            const auto run = static_cast<TIndex>(std::countr_zero(breaks));
+            i += run;
+            if (run < static_cast<TIndex>(64 - offset))
+                break;
         }
-        return i - k;
+        return std::min(i, last + 1) - k;
     }
     bool AboveFloor(TIndex k, TIndex j)
     {
@@ -149,6 +165,67 @@ struct PowerLevels
         return Db(k) > floor[j];
     }
 };
+
+// The squared magnitudes of n complex values, as the magnitude computes them before its square
+// root, and the slope bits PowerLevels walks by. power must have room for a group of four past
+// n + 1 (they are set to 0, which is not ordered), rising and falling for n / 64 + 1 words.
+void ScanSlopes(const Complex* values, std::size_t n, float* power, std::uint64_t* rising,
+                std::uint64_t* falling)
+{
+    const std::size_t padded = (n + 1 + 3) / 4 * 4 + 4;
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const auto* c = reinterpret_cast<const float*>(values);
+    for (; i + 4 <= n; i += 4) {
+        // Four values, real and imaginary parts interleaved: the squares regrouped by part.
+        const __m128 a = _mm_loadu_ps(c + 2 * i);
+        const __m128 b = _mm_loadu_ps(c + 2 * i + 4);
+        const __m128 aa = _mm_mul_ps(a, a);
+        const __m128 bb = _mm_mul_ps(b, b);
+        const __m128 re = _mm_shuffle_ps(aa, bb, _MM_SHUFFLE(2, 0, 2, 0));
+        const __m128 im = _mm_shuffle_ps(aa, bb, _MM_SHUFFLE(3, 1, 3, 1));
+        _mm_storeu_ps(power + i, _mm_add_ps(re, im));
+    }
+#endif
+    for (; i < n; ++i) {
+        const TData re = values[i].Real();
+        const TData im = values[i].Imag();
+        power[i] = re * re + im * im;
+    }
+    std::fill(power + n, power + padded, 0.0f);
+
+    const std::size_t words = n / 64 + 1;
+    std::fill(rising, rising + words, 0);
+    std::fill(falling, falling + words, 0);
+    i = 0;
+#if defined(__SSE2__)
+    const __m128 least = _mm_set1_ps(PowerLevels::kLeast);
+    const __m128 most = _mm_set1_ps(std::numeric_limits<float>::max());
+    const __m128 apart = _mm_set1_ps(PowerLevels::kApart);
+    for (; i < n; i += 4) {
+        const __m128 p = _mm_loadu_ps(power + i);
+        const __m128 q = _mm_loadu_ps(power + i + 1);
+        const __m128 ordered =
+            _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(p, least), _mm_cmple_ps(p, most)),
+                       _mm_and_ps(_mm_cmpge_ps(q, least), _mm_cmple_ps(q, most)));
+        const __m128 up = _mm_and_ps(ordered, _mm_cmpgt_ps(q, _mm_mul_ps(p, apart)));
+        const __m128 down = _mm_and_ps(ordered, _mm_cmpgt_ps(p, _mm_mul_ps(q, apart)));
+        const unsigned shift = i % 64;
+        rising[i / 64] |= static_cast<std::uint64_t>(_mm_movemask_ps(up)) << shift;
+        falling[i / 64] |= static_cast<std::uint64_t>(_mm_movemask_ps(down)) << shift;
+    }
+#else
+    for (; i < n; ++i) {
+        const float p = power[i];
+        const float q = power[i + 1];
+        const bool ordered = PowerLevels::Ordered(p) && PowerLevels::Ordered(q);
+        rising[i / 64] |= static_cast<std::uint64_t>(ordered && q > p * PowerLevels::kApart)
+                          << (i % 64);
+        falling[i / 64] |= static_cast<std::uint64_t>(ordered && p > q * PowerLevels::kApart)
+                           << (i % 64);
+    }
+#endif
+}
 
 } // namespace
 
@@ -225,7 +302,15 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
     const DataArray& phase = input.GetPhaseBuffer();
     DecibelLevels levels{&input.GetMagBuffer()[0], Floors(n, input.GetSpectralRange())};
     Detect(
-        n, input.GetSpectralRange(), levels, [&](TIndex k) { return phase[k]; },
+        n, input.GetSpectralRange(), levels,
+        [&](const TIndex* low, std::size_t count, float* pairs) {
+            for (std::size_t p = 0; p < count; ++p) {
+                if (low[p] >= 0) {
+                    pairs[2 * p] = phase[low[p]];
+                    pairs[2 * p + 1] = phase[low[p] + 1];
+                }
+            }
+        },
         [&](float f, float& mag, float& ph) {
             mag = input.GetMag(f);
             ph = input.GetPhase(f);
@@ -236,7 +321,7 @@ bool SpectralPeakDetect::Do(Spectrum& input, SpectralPeakArray& output)
 
 // A transform's complex values give the levels and phases exactly as its magnitude-and-phase
 // form would hold them; the levels are compared through the squared magnitudes (PowerLevels)
-// and the phases made only where a peak needs them.
+// and the phases made only where a peak needs them, all of a frame's in one pass.
 bool SpectralPeakDetect::DetectOnComplex(const Spectrum& input, SpectralPeakArray& output)
 {
     PrepareOutput(output);
@@ -245,7 +330,9 @@ bool SpectralPeakDetect::DetectOnComplex(const Spectrum& input, SpectralPeakArra
     if (n - 2 <= 0 || values.Size() < n)
         return true;
     const auto bins = static_cast<std::size_t>(n);
-    mPowers.resize(bins);
+    mPowers.resize((bins + 1 + 3) / 4 * 4 + 4);
+    mRising.resize(bins / 64 + 1);
+    mFalling.resize(bins / 64 + 1);
     mDecibels.resize(bins);
     mDecibelFrame.resize(bins, 0);
     if (++mFrameCount == 0) {
@@ -253,19 +340,27 @@ bool SpectralPeakDetect::DetectOnComplex(const Spectrum& input, SpectralPeakArra
         mFrameCount = 1;
     }
     const Complex* c = &values[0];
-    float* power = mPowers.data();
-    for (std::size_t i = 0; i < bins; ++i) {
-        // As the magnitude computes it, before its square root.
-        const TData re = c[i].Real();
-        const TData im = c[i].Imag();
-        power[i] = re * re + im * im;
-    }
+    ScanSlopes(c, bins, mPowers.data(), mRising.data(), mFalling.data());
     const float range = input.GetSpectralRange();
     const float* floor = Floors(n, range);
-    PowerLevels levels{power, mDecibels.data(),      mDecibelFrame.data(),  mFrameCount,
-                       floor, mFloorPowerLow.data(), mFloorPowerHigh.data()};
+    PowerLevels levels{
+        mPowers.data(),        mDecibels.data(),       mDecibelFrame.data(), mFrameCount,    floor,
+        mFloorPowerLow.data(), mFloorPowerHigh.data(), mRising.data(),       mFalling.data()};
     Detect(
-        n, range, levels, [&](TIndex k) { return Spectrum::PhaseOf(values[k]); },
+        n, range, levels,
+        [&](const TIndex* low, std::size_t count, float* pairs) {
+            // The two bins' values of every peak side by side, then their angles at once.
+            mPhaseY.resize(2 * count);
+            mPhaseX.resize(2 * count);
+            for (std::size_t p = 0; p < count; ++p) {
+                const TIndex k = low[p] >= 0 ? low[p] : 0;
+                mPhaseY[2 * p] = c[k].Imag();
+                mPhaseX[2 * p] = c[k].Real();
+                mPhaseY[2 * p + 1] = c[k + 1].Imag();
+                mPhaseX[2 * p + 1] = c[k + 1].Real();
+            }
+            BoundedAtan2(mPhaseY.data(), mPhaseX.data(), pairs, 2 * count);
+        },
         [&](float f, float& mag, float& ph) {
             // The bin lookups of a magnitude-and-phase spectrum: the bin rounded in the current
             // mode, 0 outside the bins.
@@ -322,8 +417,8 @@ const float* SpectralPeakDetect::Floors(TSize n, float range)
     return mFloors.data();
 }
 
-template <class Levels, class PhaseAt, class Plateau>
-void SpectralPeakDetect::Detect(TSize n, float range, Levels& levels, PhaseAt phaseAt,
+template <class Levels, class PhasePairs, class Plateau>
+void SpectralPeakDetect::Detect(TSize n, float range, Levels& levels, PhasePairs phasePairs,
                                 Plateau plateau, SpectralPeakArray& output)
 {
     const TSize maxPeaks = mConfig.GetMaxPeaks();
@@ -335,6 +430,10 @@ void SpectralPeakDetect::Detect(TSize n, float range, Levels& levels, PhaseAt ph
     DataArray& outPos = output.GetBinPosBuffer();
     DataArray& outWidth = output.GetBinWidthBuffer();
 
+    // Per peak, the lower of the two bins its phase is interpolated between (-1 once the
+    // plateau lookup gave it) and the fraction of the way to the upper one.
+    mPhaseLow.resize(static_cast<std::size_t>(std::max<TSize>(maxPeaks, 0)));
+    mPhaseFraction.resize(mPhaseLow.size());
     TSize nPeaks = 0;
     int count = 0; // bins walked since the last valley, the width of a peak still open
     auto lastOpen = [&]() { return nPeaks > 0 && outWidth[nPeaks - 1] == 0; };
@@ -387,6 +486,7 @@ void SpectralPeakDetect::Detect(TSize n, float range, Levels& levels, PhaseAt ph
                 const float f = scale.FreqOf(pos);
                 outFreq[last] = f;
                 plateau(f, outMag[last], outPhase[last]);
+                mPhaseLow[static_cast<std::size_t>(last)] = -1;
                 outWidth[last] =
                     static_cast<float>(static_cast<int>(static_cast<float>(k) - lastPos));
                 outPos[last] = pos;
@@ -400,28 +500,12 @@ void SpectralPeakDetect::Detect(TSize n, float range, Levels& levels, PhaseAt ph
                 const float f = scale.FreqOf(pos);
                 if (f > maxFreq)
                     break;
-                float phi0;
-                float phi1;
-                float t;
-                if (p >= 0) {
-                    phi0 = phaseAt(k);
-                    phi1 = phaseAt(k + 1);
-                    t = p;
-                } else {
-                    phi0 = phaseAt(k - 1);
-                    phi1 = phaseAt(k);
-                    t = p + 1.0f;
-                }
-                if (std::fabs(phi1 - phi0) > kPiFloat) {
-                    if (phi1 > 0)
-                        phi0 += kTwoPiFloat;
-                    else
-                        phi1 += kTwoPiFloat;
-                }
-                const float ph = phi0 + t * (phi1 - phi0);
+                const auto at = static_cast<std::size_t>(nPeaks);
+                mPhaseLow[at] = p >= 0 ? k : k - 1;
+                mPhaseFraction[at] = p >= 0 ? p : p + 1.0f;
                 outMag.Append(amp);
                 outFreq.Append(f);
-                outPhase.Append(ph);
+                outPhase.Append(0.0f);
                 outPos.Append(pos);
                 outWidth.Append(0.0f);
                 ++nPeaks;
@@ -433,6 +517,25 @@ void SpectralPeakDetect::Detect(TSize n, float range, Levels& levels, PhaseAt ph
     if (lastOpen()) {
         const int lastBin = scale.BinOf(outFreq[nPeaks - 1]);
         outWidth[nPeaks - 1] = static_cast<float>(count - static_cast<int>(0.5 * (j - lastBin)));
+    }
+
+    // The phases, between the phases of the two bins around each peak, the shorter way round.
+    const auto peaks = static_cast<std::size_t>(nPeaks);
+    mPhasePairs.resize(2 * peaks);
+    phasePairs(mPhaseLow.data(), peaks, mPhasePairs.data());
+    for (std::size_t p = 0; p < peaks; ++p) {
+        if (mPhaseLow[p] < 0)
+            continue;
+        float phi0 = mPhasePairs[2 * p];
+        float phi1 = mPhasePairs[2 * p + 1];
+        const float t = mPhaseFraction[p];
+        if (std::fabs(phi1 - phi0) > kPiFloat) {
+            if (phi1 > 0)
+                phi0 += kTwoPiFloat;
+            else
+                phi1 += kTwoPiFloat;
+        }
+        outPhase[static_cast<TIndex>(p)] = phi0 + t * (phi1 - phi0);
     }
 }
 

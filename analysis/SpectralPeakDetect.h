@@ -50,17 +50,21 @@ private:
     void PrepareOutput(SpectralPeakArray& output);
     const float* Floors(TSize n, float range);
     // The search over n bins whose levels in dB the levels object compares and gives (see
-    // DecibelLevels and PowerLevels in the .cpp); phaseAt(bin) gives a bin's phase,
-    // plateau(f, mag, phase) the bin lookups at a frequency.
-    template <class Levels, class PhaseAt, class Plateau>
-    void Detect(TSize n, float range, Levels& levels, PhaseAt phaseAt, Plateau plateau,
+    // DecibelLevels and PowerLevels in the .cpp); phasePairs(low, count, pairs) gives the
+    // phases of bins low[p] and low[p] + 1 in pairs[2p] and pairs[2p + 1] for every p whose
+    // low[p] is not negative, plateau(f, mag, phase) the bin lookups at a frequency.
+    template <class Levels, class PhasePairs, class Plateau>
+    void Detect(TSize n, float range, Levels& levels, PhasePairs phasePairs, Plateau plateau,
                 SpectralPeakArray& output);
 
     SpectralPeakDetectConfig mConfig;
     Spectrum mInDB;
-    // The complex input's squared magnitudes, and its levels in dB where the search needed
-    // them (mDecibelFrame[i] == mFrameCount marks bin i's as made for this frame).
+    // The complex input's squared magnitudes (with room past the last bin for the pre-scan's
+    // groups of four), their slope bits, and its levels in dB where the search needed them
+    // (mDecibelFrame[i] == mFrameCount marks bin i's as made for this frame).
     std::vector<float> mPowers;
+    std::vector<std::uint64_t> mRising;
+    std::vector<std::uint64_t> mFalling;
     std::vector<float> mDecibels;
     std::vector<std::uint32_t> mDecibelFrame;
     std::uint32_t mFrameCount = 0;
@@ -68,6 +72,12 @@ private:
     // The squared magnitudes surely below and surely above each floor.
     std::vector<float> mFloorPowerLow;
     std::vector<float> mFloorPowerHigh;
+    // The peaks' phase interpolation (see Detect), and the bins' values and angles it reads.
+    std::vector<TIndex> mPhaseLow;
+    std::vector<float> mPhaseFraction;
+    std::vector<float> mPhasePairs;
+    std::vector<float> mPhaseY;
+    std::vector<float> mPhaseX;
     TSize mFloorSize = 0;
     float mFloorRange = 0.0f;
     int mFloorRounding = -1;

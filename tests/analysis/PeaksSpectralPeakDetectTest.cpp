@@ -8,6 +8,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <numbers>
 #include <vector>
 
@@ -459,12 +461,10 @@ TEST(SpectralPeakDetect, PortFormConvertsLinearInputAndLeavesItAlone)
     }
 }
 
-TEST(SpectralPeakDetect, ComplexInputGivesExactlyThePeaksOfItsDecibelForm)
+// Levels from 0 to about -200 dB across the bins with noise on top, with zero bins, a plateau
+// of equal bins and neighbours one rounding apart.
+std::vector<Complex> NoisySpectrum()
 {
-    // A transform's complex values give exactly the peaks (positions, levels, phases and
-    // widths) that their magnitude-and-phase form in dB gives, under both rounding modes: over
-    // levels from 0 to -200 dB, with zero bins, a plateau of equal bins, and neighbours one
-    // rounding apart.
     constexpr TSize kBins = 1537;
     std::vector<Complex> values(static_cast<std::size_t>(kBins));
     std::uint32_t seed = 12345;
@@ -473,7 +473,6 @@ TEST(SpectralPeakDetect, ComplexInputGivesExactlyThePeaksOfItsDecibelForm)
         return static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
     };
     for (TSize k = 0; k < kBins; ++k) {
-        // Levels falling from 0 dB to about -200 dB across the bins, with noise on top.
         const double level = std::pow(10.0, -10.0 * static_cast<double>(k) / kBins);
         values[static_cast<std::size_t>(k)] =
             Complex(static_cast<float>(level * (1.0 + next())), static_cast<float>(level * next()));
@@ -487,52 +486,101 @@ TEST(SpectralPeakDetect, ComplexInputGivesExactlyThePeaksOfItsDecibelForm)
         values[static_cast<std::size_t>(k + 1)] = Complex(std::nextafter(re, 1.0f), 0.0f);
         values[static_cast<std::size_t>(k)] = Complex(re, 0.0f);
     }
+    return values;
+}
 
-    SpectrumConfig complexConfig;
-    SpecTypeFlags complexOnly;
-    complexOnly.bComplex = true;
-    complexOnly.bMagPhase = false;
-    complexConfig.SetType(complexOnly);
-    complexConfig.SetSize(kBins);
-    complexConfig.SetSpectralRange(22050);
-    Spectrum complex(complexConfig);
-    for (TSize k = 0; k < kBins; ++k)
-        complex.GetComplexArray()[k] = values[static_cast<std::size_t>(k)];
-
-    for (RoundingMode mode : {RoundingMode::Nearest, RoundingMode::TowardZero}) {
-        ScopedRoundingMode rounding(mode);
-        std::vector<float> mags;
-        std::vector<float> phases;
-        for (const Complex& c : values) {
-            mags.push_back(Spectrum::DecibelOf(Spectrum::MagnitudeOf(c)));
-            phases.push_back(Spectrum::PhaseOf(c));
+// Wide smooth lobes, as a long window's transform has them: slopes of tens to hundreds of bins
+// that run across many groups of 64 bins, lobes that peak on either side of a group's edge,
+// slopes that flatten to within 0.1 % per bin, an infinite and a not-a-number bin, and a bin
+// count that leaves three bins after the last group of four.
+std::vector<Complex> LobedSpectrum()
+{
+    constexpr TSize kBins = 2051;
+    std::vector<Complex> values(static_cast<std::size_t>(kBins));
+    const double centres[] = {63.0, 64.0, 200.5, 511.0, 900.0, 1300.25, 2000.0};
+    const double widths[] = {9.0, 30.0, 55.0, 140.0, 20.0, 400.0, 3.0};
+    for (TSize k = 0; k < kBins; ++k) {
+        double level = 1e-9;
+        for (std::size_t l = 0; l < std::size(centres); ++l) {
+            const double x = (static_cast<double>(k) - centres[l]) / widths[l];
+            level += std::exp(-0.5 * x * x) / static_cast<double>(l + 1);
         }
-        Spectrum decibels = MakeDBSpectrum(mags, 22050, phases);
-        SpectralPeakDetect plain;
-        plain.Configure(ConfigWith(kBins, 22050));
-        const SpectralPeakArray expected = Detect(plain, decibels);
+        const double turn = 0.37 * static_cast<double>(k);
+        values[static_cast<std::size_t>(k)] = Complex(static_cast<float>(level * std::cos(turn)),
+                                                      static_cast<float>(level * std::sin(turn)));
+    }
+    // Almost flat: neighbours 0.05 % apart, closer than the squared magnitudes settle.
+    for (TSize k = 1500; k < 1540; ++k)
+        values[static_cast<std::size_t>(k)] =
+            Complex(static_cast<float>(1e-3 * std::pow(1.0005, static_cast<double>(k - 1500))), 0);
+    values[1700] = Complex(std::numeric_limits<float>::infinity(), 0.0f);
+    values[1800] = Complex(std::numeric_limits<float>::quiet_NaN(), 1.0f);
+    return values;
+}
 
-        OutPort<Spectrum> feed("feed", nullptr);
-        SpectralPeakDetect detector;
-        detector.Configure(ConfigWith(kBins, 22050));
-        InPort<SpectralPeakArray> sink("sink", nullptr);
-        feed.ConnectToIn(detector.GetInput());
-        detector.GetOutput().ConnectToIn(sink);
-        feed.GetData() = complex;
-        feed.Produce();
-        EXPECT_TRUE(detector.Do());
-        ASSERT_TRUE(sink.CanConsume());
-        const SpectralPeakArray& got = sink.GetData();
-        ASSERT_GT(expected.GetPeakCount(), 100);
-        ASSERT_EQ(got.GetPeakCount(), expected.GetPeakCount());
-        for (TSize i = 0; i < got.GetPeakCount(); ++i) {
-            EXPECT_EQ(got.GetBinPosBuffer()[i], expected.GetBinPosBuffer()[i]) << i;
-            EXPECT_EQ(got.GetFreqBuffer()[i], expected.GetFreqBuffer()[i]) << i;
-            EXPECT_EQ(got.GetMagBuffer()[i], expected.GetMagBuffer()[i]) << i;
-            EXPECT_EQ(got.GetPhaseBuffer()[i], expected.GetPhaseBuffer()[i]) << i;
-            EXPECT_EQ(got.GetBinWidthBuffer()[i], expected.GetBinWidthBuffer()[i]) << i;
+TEST(SpectralPeakDetect, ComplexInputGivesExactlyThePeaksOfItsDecibelForm)
+{
+    // A transform's complex values give exactly the peaks (positions, levels, phases and
+    // widths) that their magnitude-and-phase form in dB gives, under both rounding modes: a
+    // noisy spectrum whose slopes turn every few bins, and one of wide lobes whose slopes the
+    // search passes many bins at a time.
+    struct Case
+    {
+        const char* name;
+        std::vector<Complex> values;
+        TSize leastPeaks;
+    };
+    const Case cases[] = {{"noisy", NoisySpectrum(), 100}, {"lobed", LobedSpectrum(), 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Complex>& values = c.values;
+        const auto bins = static_cast<TSize>(values.size());
+        SpectrumConfig complexConfig;
+        SpecTypeFlags complexOnly;
+        complexOnly.bComplex = true;
+        complexOnly.bMagPhase = false;
+        complexConfig.SetType(complexOnly);
+        complexConfig.SetSize(bins);
+        complexConfig.SetSpectralRange(22050);
+        Spectrum complex(complexConfig);
+        for (TSize k = 0; k < bins; ++k)
+            complex.GetComplexArray()[k] = values[static_cast<std::size_t>(k)];
+
+        for (RoundingMode mode : {RoundingMode::Nearest, RoundingMode::TowardZero}) {
+            ScopedRoundingMode rounding(mode);
+            std::vector<float> mags;
+            std::vector<float> phases;
+            for (const Complex& v : values) {
+                mags.push_back(Spectrum::DecibelOf(Spectrum::MagnitudeOf(v)));
+                phases.push_back(Spectrum::PhaseOf(v));
+            }
+            Spectrum decibels = MakeDBSpectrum(mags, 22050, phases);
+            SpectralPeakDetect plain;
+            plain.Configure(ConfigWith(bins, 22050));
+            const SpectralPeakArray expected = Detect(plain, decibels);
+
+            OutPort<Spectrum> feed("feed", nullptr);
+            SpectralPeakDetect detector;
+            detector.Configure(ConfigWith(bins, 22050));
+            InPort<SpectralPeakArray> sink("sink", nullptr);
+            feed.ConnectToIn(detector.GetInput());
+            detector.GetOutput().ConnectToIn(sink);
+            feed.GetData() = complex;
+            feed.Produce();
+            EXPECT_TRUE(detector.Do());
+            ASSERT_TRUE(sink.CanConsume());
+            const SpectralPeakArray& got = sink.GetData();
+            ASSERT_GE(expected.GetPeakCount(), c.leastPeaks);
+            ASSERT_EQ(got.GetPeakCount(), expected.GetPeakCount());
+            for (TSize i = 0; i < got.GetPeakCount(); ++i) {
+                EXPECT_EQ(got.GetBinPosBuffer()[i], expected.GetBinPosBuffer()[i]) << i;
+                EXPECT_EQ(got.GetFreqBuffer()[i], expected.GetFreqBuffer()[i]) << i;
+                EXPECT_EQ(got.GetMagBuffer()[i], expected.GetMagBuffer()[i]) << i;
+                EXPECT_EQ(got.GetPhaseBuffer()[i], expected.GetPhaseBuffer()[i]) << i;
+                EXPECT_EQ(got.GetBinWidthBuffer()[i], expected.GetBinWidthBuffer()[i]) << i;
+            }
+            sink.Consume();
         }
-        sink.Consume();
     }
 }
 
