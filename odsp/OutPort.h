@@ -100,11 +100,20 @@ public:
 
     // Element i of the current window.
     T& GetData(TIndex i = 0) { return mRegion.Element(i); }
-    // Moves the window on by its hop after mirroring what was written.
+    // Moves the window on by its hop after mirroring what was written. Where this port and
+    // every reader take one element at a time (the spectra and peak arrays of an analysis), no
+    // window reaches past the logical size, so nothing is mirrored: a record's arrays are not
+    // copied at every frame.
     void Produce()
     {
         mRegion.SetPos(mRegion.GetPos() + mRegion.GetHop());
-        mRegion.Buffer().Commit(mRegion);
+        bool single = mRegion.GetSize() <= 1;
+        for (const ReadingRegion<T>* r : mRegion.Readers())
+            single = single && r->GetSize() <= 1;
+        if (single)
+            mRegion.Buffer().Advance(mRegion);
+        else
+            mRegion.Buffer().Commit(mRegion);
     }
     WritingRegion<T>& GetRegion() { return mRegion; }
     const WritingRegion<T>& GetRegion() const { return mRegion; }

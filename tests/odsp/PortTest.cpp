@@ -240,6 +240,57 @@ TEST(Ports, RecordElementsAndRegistries)
     EXPECT_EQ(op.GetInPorts()[0]->GetName(), "First Audio Input");
 }
 
+// A record that counts the copies made of it.
+struct CountedRecord
+{
+    static int sCopies;
+    int value = 0;
+    CountedRecord() = default;
+    CountedRecord(const CountedRecord& other) : value(other.value) { ++sCopies; }
+    CountedRecord& operator=(const CountedRecord& other)
+    {
+        value = other.value;
+        ++sCopies;
+        return *this;
+    }
+};
+int CountedRecord::sCopies = 0;
+
+TEST(Ports, RecordsStreamOneAtATimeWithoutCopies)
+{
+    // A port whose writer and readers take one record at a time hands every record over in
+    // place, as the analysis streams its spectra; a reader of two records at a time still
+    // reads every pair whole across the buffer's end (the records are mirrored for it).
+    struct Case
+    {
+        TSize readerSize;
+        bool copies;
+    } cases[] = {{1, false}, {2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readerSize);
+        OutPort<CountedRecord> out("out", nullptr);
+        InPort<CountedRecord> in("in", nullptr);
+        in.SetSize(c.readerSize);
+        in.SetHop(1);
+        out.ConnectToIn(in);
+        CountedRecord::sCopies = 0;
+        int read = 0;
+        for (int k = 1; k <= 40; ++k) {
+            ASSERT_TRUE(out.CanProduce());
+            out.GetData().value = k;
+            out.Produce();
+            while (in.CanConsume()) {
+                for (TIndex i = 0; i < c.readerSize; ++i)
+                    ASSERT_EQ(in.GetData(i).value, read + 1 + i) << "record " << k;
+                in.Consume();
+                ++read;
+            }
+        }
+        EXPECT_EQ(read, 40 - c.readerSize + 1);
+        EXPECT_EQ(CountedRecord::sCopies > 0, c.copies);
+    }
+}
+
 TEST(BinaryAudioOp, ExplicitData)
 {
     // Only the first input's samples are combined; the rest of the output is untouched.
