@@ -17,6 +17,24 @@ bool CircularShift::ConcreteConfigure(const ProcessingConfig& config)
     return true;
 }
 
+namespace {
+// Whole samples an amount moves an n-sample buffer by: fractions are dropped, and a shift of
+// a whole number of buffer lengths is no shift.
+TSize WholeShift(double amount, TSize n)
+{
+    return static_cast<TSize>(std::fmod(std::trunc(std::fabs(amount)), static_cast<double>(n)));
+}
+} // namespace
+
+TSize CircularShift::Offset(TSize n) const
+{
+    if (n <= 0)
+        return 0;
+    const double x = mAmountControl.GetLastValue();
+    const TSize c = WholeShift(x, n);
+    return x > 0 || c == 0 ? c : n - c;
+}
+
 bool CircularShift::Do(const Audio& input, Audio& output)
 {
     const DataArray& in = input.GetBuffer();
@@ -27,8 +45,7 @@ bool CircularShift::Do(const Audio& input, Audio& output)
     if (n == 0)
         return true;
     const double x = mAmountControl.GetLastValue();
-    // Fractions are dropped; a shift of a whole number of buffer lengths is no shift.
-    const auto c = static_cast<TSize>(std::fmod(std::trunc(std::fabs(x)), static_cast<double>(n)));
+    const TSize c = WholeShift(x, n);
     if (mSaved.size() < static_cast<std::size_t>(c))
         mSaved.resize(static_cast<std::size_t>(c));
     if (x > 0) {

@@ -30,6 +30,9 @@ public:
     // negative ones towards lower indices. An output shorter than the input is refused (false,
     // nothing written); amounts beyond the buffer's length wrap around it.
     bool Do(const Audio& input, Audio& output);
+    // Where Do moves the samples of an n-sample buffer: sample i lands on (i + offset) mod n,
+    // 0 <= offset < n (0 for an empty buffer).
+    TSize Offset(TSize n) const;
     const char* GetClassName() const override { return "CircularShift"; }
     const ProcessingConfig& GetConfig() const override { return mConfig; }
 

@@ -69,14 +69,21 @@ bool FFT_rfftw::Do(const Audio& input, Spectrum& output)
 {
     if (!mPlan)
         return false;
-    if (output.HasSpectralRange())
-        output.SetSpectralRange(input.GetSampleRate() * 0.5f);
     // The samples go into the aligned array the plan runs on, zeros after a short input.
     const DataArray& samples = input.GetBuffer();
     const TSize n = std::min(samples.Size(), mSize);
     if (n > 0)
         std::copy(samples.GetPtr(), samples.GetPtr() + n, mIn);
     std::fill(mIn + n, mIn + mSize, 0.0f);
+    return DoOnInput(input.GetSampleRate(), output);
+}
+
+bool FFT_rfftw::DoOnInput(TData sampleRate, Spectrum& output)
+{
+    if (!mPlan)
+        return false;
+    if (output.HasSpectralRange())
+        output.SetSpectralRange(sampleRate * 0.5f);
     fftwf_execute_dft_r2c(mPlan, mIn, mOut);
 
     SpecTypeFlags complex;

@@ -24,6 +24,11 @@ public:
     // An input shorter than N counts as zero-padded; an output whose complex bins are too few
     // is given N/2 + 1. False only when the transform is not configured.
     bool Do(const Audio& input, Spectrum& output) override;
+    // The aligned array of N samples the next DoOnInput transforms, for a caller that writes
+    // its block there itself; null while the transform is not configured.
+    float* InputArray() { return mPlan != nullptr ? mIn : nullptr; }
+    // Do on the samples written into InputArray (their rate gives the spectral range).
+    bool DoOnInput(TData sampleRate, Spectrum& output);
     // The out port's current spectrum gets N_in/2 + 1 bins, then the transform of the in
     // port's current block; both ports then move on by one hop.
     bool Do() override;

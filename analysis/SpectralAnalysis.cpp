@@ -55,6 +55,21 @@ bool SpectralAnalysis::Do(const Audio& input, Spectrum& output)
     // All but the last input sample, cut to the windowed length; the work block keeps its
     // FFT-size buffer, so nothing is reallocated per block.
     const TSize used = std::min({std::max<TSize>(input.GetSize() - 1, 0), windowed, fftSize});
+    float* x = mFFT.InputArray();
+    if (x != nullptr && mFFT.GetSize() == fftSize && mWindow.GetSize() >= fftSize) {
+        // Windowed and rotated straight into the transform's array: the same products at the
+        // same places as the three steps below, without passing the zero padding three times.
+        const TData* samples = input.GetBuffer().GetPtr();
+        const TData* window = mWindow.GetBuffer().GetPtr();
+        const TSize offset = mCircularShift.Offset(fftSize);
+        std::fill(x, x + fftSize, 0.0f);
+        const TSize wrap = std::min(used, fftSize - offset);
+        for (TSize i = 0; i < wrap; ++i)
+            x[i + offset] = samples[i] * window[i];
+        for (TSize i = wrap; i < used; ++i)
+            x[i + offset - fftSize] = samples[i] * window[i];
+        return mFFT.DoOnInput(input.GetSampleRate(), output);
+    }
     input.GetAudioChunk(0, used, mWork, false);
     mWork.SetSampleRate(input.GetSampleRate());
     DataArray& work = mWork.GetBuffer();

@@ -30,7 +30,7 @@ std::vector<float> Samples(const Audio& a)
 } // namespace
 
 // Each amount gives the same rotation whether the output is a separate block or the input
-// itself.
+// itself, and the offset it reports for the buffer's length.
 TEST(CircularShift, RotatesSeparateAndInPlace)
 {
     struct Case
@@ -62,7 +62,17 @@ TEST(CircularShift, RotatesSeparateAndInPlace)
         Audio same = Block(in);
         ASSERT_TRUE(shift.Do(same, same));
         EXPECT_EQ(Samples(same), c.out) << "in place " << c.amount;
+
+        // The offset names the same rotation: sample i lands on (i + offset) mod 4.
+        const TSize offset = shift.Offset(4);
+        ASSERT_GE(offset, 0);
+        ASSERT_LT(offset, 4);
+        for (TSize i = 0; i < 4; ++i)
+            EXPECT_EQ(c.out[static_cast<std::size_t>((i + offset) % 4)],
+                      in[static_cast<std::size_t>(i)])
+                << c.amount << " sample " << i;
     }
+    EXPECT_EQ(CircularShift().Offset(0), 0);
 }
 
 // A new shift is configured, answers its class name and publishes its control and ports; the
