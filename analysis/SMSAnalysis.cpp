@@ -11,6 +11,8 @@ SMSAnalysis::SMSAnalysis()
 {
     mAudioProvider.ConnectToIn(mCore.GetInputAudio());
     mCore.SetParent(this);
+    // The frames keep the residual's magnitudes only: the branch runs on complex values.
+    mCore.SetResidualInComplex(true);
     Configure(SMSAnalysisConfig());
 }
 
@@ -240,22 +242,32 @@ void SMSAnalysis::CopyLean(const SpectralPeakArray& from, SpectralPeakArray& to)
 
 void SMSAnalysis::CopyLean(const Spectrum& from, Spectrum& to)
 {
+    // Complex values alone give the kept bins' magnitudes as the magnitude-and-phase form would
+    // make them; a spectrum held in another form without magnitudes is converted whole first.
+    const bool complex = !from.HasMagBuffer() && from.HasComplexArray();
     const Spectrum* source = &from;
     Spectrum synchronized;
-    if (!from.HasMagBuffer()) {
+    if (!from.HasMagBuffer() && !complex) {
         synchronized = from;
         synchronized.SetTypeSynchronize(SpecTypeFlags());
         source = &synchronized;
     }
-    const DataArray& mag = source->GetMagBuffer();
     const TSize size = source->GetprSize();
-    const TSize kept = std::min({size, mag.Size(), kLeanResidualBins});
+    const TSize held = complex ? source->GetComplexArray().Size() : source->GetMagBuffer().Size();
+    const TSize kept = std::min({size, held, kLeanResidualBins});
     DataArray& out = to.GetMagBuffer();
     if (out.GetCapacity() < kept)
         out.Resize(kept);
     out.SetSize(kept);
-    for (TSize i = 0; i < kept; ++i)
-        out[i] = mag[i];
+    if (complex) {
+        const Array<Complex>& values = source->GetComplexArray();
+        for (TSize i = 0; i < kept; ++i)
+            out[i] = Spectrum::MagnitudeOf(values[i]);
+    } else {
+        const DataArray& mag = source->GetMagBuffer();
+        for (TSize i = 0; i < kept; ++i)
+            out[i] = mag[i];
+    }
     to.SetScale(source->GetScale());
     to.SetprSize(kept);
     // The kept bins stay at their frequencies: bin i at i * range / (size - 1).
@@ -286,11 +298,19 @@ bool SMSAnalysis::RunCore(Frame& f)
     if (f.HasSinusoidalAnalSpectrum())
         if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetSinusoidalBranchSpectrum()))
             f.GetSinusoidalAnalSpectrum() = *s;
-    if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetResidualSpectrum()))
+    // The residual and its branch are stored as magnitudes and phases, made from the complex
+    // values as the lean frames' magnitudes are.
+    if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetResidualSpectrum())) {
         f.GetResidualSpec() = *s;
+        if (!f.GetResidualSpec().HasMagBuffer())
+            f.GetResidualSpec().SetTypeSynchronize(SpecTypeFlags());
+    }
     if (f.HasSpectrum())
-        if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetResidualBranchSpectrum()))
+        if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetResidualBranchSpectrum())) {
             f.GetSpectrum() = *s;
+            if (!f.GetSpectrum().HasMagBuffer())
+                f.GetSpectrum().SetTypeSynchronize(SpecTypeFlags());
+        }
     if (const Fundamental* fund = GetLastWrittenData<Fundamental>(mCore.GetFundamental()))
         f.GetFundamental() = *fund;
     if (const SpectralPeakArray* peaks =

@@ -116,7 +116,23 @@ void SMSAnalysisCore::ConfigureData()
     Spectrum complex;
     complex.Configure(complexConfig);
 
-    mSubstracter.SetProtocols(magPhase, complex, magPhase);
+    if (mResidualInComplex)
+        mSubstracter.SetProtocols(complex, complex, complex);
+    else
+        mSubstracter.SetProtocols(magPhase, complex, magPhase);
+}
+
+void SMSAnalysisCore::SetResidualInComplex(bool complex)
+{
+    mResidualInComplex = complex;
+    SpecTypeFlags type; // magnitude and phase
+    if (complex) {
+        type.bMagPhase = false;
+        type.bComplex = true;
+    }
+    mResAnalysis.SetOutputType(type);
+    mSubstracter.SetOutputType(type);
+    ConfigureData();
 }
 
 bool SMSAnalysisCore::ConcreteStart()

@@ -44,6 +44,14 @@ public:
     OutPortPublisher<Fundamental>& GetFundamental() { return mFundamental; }
     OutPortPublisher<Spectrum>& GetResidualSpectrum() { return mResidualSpectrum; }
 
+    // Whether the residual branch's spectrum, the synthesised sines subtracted from it and the
+    // residual itself are complex values only (the published residual branch and residual
+    // spectra then hold no magnitudes or phases) or magnitudes and phases (the default). Complex
+    // values spare an angle and a square root made and undone for every bin of every frame; the
+    // residual's magnitudes differ from the default's by rounding. Takes effect at once.
+    void SetResidualInComplex(bool complex);
+    bool ResidualInComplex() const { return mResidualInComplex; }
+
     SpectralAnalysis& GetSinSpectralAnalysis() { return mSinAnalysis; }
     SpectralAnalysis& GetResSpectralAnalysis() { return mResAnalysis; }
     SpectralPeakDetect& GetPeakDetect() { return mPeakDetect; }
@@ -65,6 +73,7 @@ private:
     void ConnectNetwork();
 
     SMSAnalysisConfig mConfig;
+    bool mResidualInComplex = false;
     SpectralAnalysis mSinAnalysis;
     SpectralAnalysis mResAnalysis;
     SpectralPeakDetect mPeakDetect;

@@ -176,6 +176,8 @@ bool SpectrumCombiner2::DoFromPorts(bool takeInput1Shape)
     Spectrum& in1 = mInput1.GetData();
     Spectrum& in2 = mInput2.GetData();
     Spectrum& out = mOutput.GetData();
+    if (mSetsOutputType && !(out.GetType() == mOutputType))
+        out.SetType(mOutputType);
     if (takeInput1Shape) {
         out.SetSize(in1.GetprSize());
         out.SetSpectralRange(in1.GetSpectralRange());

@@ -26,6 +26,15 @@ public:
     // out := in1 - in2 (subtracter) or in1 + in2 (adder); always true.
     bool Do(Spectrum& in1, Spectrum& in2, Spectrum& out);
 
+    // The representations the port form gives its output spectra before combining into them
+    // (unset: the output keeps its own); with the protocol chosen for them, no representation
+    // is made only to be dropped again.
+    void SetOutputType(const SpecTypeFlags& type)
+    {
+        mOutputType = type;
+        mSetsOutputType = true;
+    }
+
     int GetProtocol() const { return mProtocol; }
     // 0 both inputs linear, 1 both in decibels, 2 only Input 2 in decibels, 3 only Input 1.
     int GetScaleCombination() const { return mScaleCombination; }
@@ -58,6 +67,8 @@ private:
     int mProtocol = kProtocolUnchosen;
     int mScaleCombination = 0;
     TSize mBinCount = 0;
+    SpecTypeFlags mOutputType;
+    bool mSetsOutputType = false;
     InPort<Spectrum> mInput1{"Input 1", this};
     InPort<Spectrum> mInput2{"Input 2", this};
     OutPort<Spectrum> mOutput{"Output", this};

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <numbers>
@@ -160,56 +161,86 @@ TEST(SMSAnalysisCoreTest, FirstFrameWhenTheLargerWindowIsFull)
     EXPECT_FALSE(idle.Do());
 }
 
+// A bin's magnitude in whichever form the spectrum holds it.
+float MagnitudeAt(const Spectrum& s, TIndex bin)
+{
+    return s.HasMagBuffer() ? s.GetMagBuffer()[bin]
+                            : Spectrum::MagnitudeOf(s.GetComplexArray()[bin]);
+}
+
 TEST(SMSAnalysisCoreTest, HarmonicToneGivesFundamentalTrackedPeaksAndResidualWithoutSines)
 {
+    // With the residual branch in magnitudes and phases (the default) and in complex values
+    // alone: the fundamental, every harmonic among the tracked peaks, the sines removed from
+    // the residual, and the two forms' residuals the same within rounding.
     ScopedRoundingMode mode(RoundingMode::TowardZero);
     const double f0 = 220.0;
-    FedCore fed(AnalyserConfig());
-    fed.core->Start();
     const std::vector<float> tone = Harmonic(f0, 44100);
-    int frames = 0;
-    for (int step = 0; step < 40; ++step)
-        frames += fed.Step(tone) ? 1 : 0;
-    ASSERT_EQ(frames, 33);
-    SMSAnalysisCore& core = *fed.core;
+    std::vector<std::vector<float>> residuals;
+    for (const bool complex : {false, true}) {
+        SCOPED_TRACE(complex ? "complex residual" : "magnitude-and-phase residual");
+        FedCore fed(AnalyserConfig());
+        fed.core->SetResidualInComplex(complex);
+        EXPECT_EQ(fed.core->ResidualInComplex(), complex);
+        fed.core->Start();
+        int frames = 0;
+        for (int step = 0; step < 40; ++step)
+            frames += fed.Step(tone) ? 1 : 0;
+        ASSERT_EQ(frames, 33);
+        SMSAnalysisCore& core = *fed.core;
 
-    const Spectrum* sinSpec = GetLastWrittenData<Spectrum>(core.GetSinusoidalBranchSpectrum());
-    const Spectrum* resBranch = GetLastWrittenData<Spectrum>(core.GetResidualBranchSpectrum());
-    const Spectrum* residual = GetLastWrittenData<Spectrum>(core.GetResidualSpectrum());
-    const SpectralPeakArray* peaks =
-        GetLastWrittenData<SpectralPeakArray>(core.GetSinusoidalPeaks());
-    const Fundamental* fund = GetLastWrittenData<Fundamental>(core.GetFundamental());
-    ASSERT_TRUE(sinSpec && resBranch && residual && peaks && fund);
-    EXPECT_EQ(sinSpec->GetSize(), 2049);
-    EXPECT_EQ(resBranch->GetSize(), 257);
-    EXPECT_EQ(residual->GetSize(), 257);
+        const Spectrum* sinSpec = GetLastWrittenData<Spectrum>(core.GetSinusoidalBranchSpectrum());
+        const Spectrum* resBranch = GetLastWrittenData<Spectrum>(core.GetResidualBranchSpectrum());
+        const Spectrum* residual = GetLastWrittenData<Spectrum>(core.GetResidualSpectrum());
+        const SpectralPeakArray* peaks =
+            GetLastWrittenData<SpectralPeakArray>(core.GetSinusoidalPeaks());
+        const Fundamental* fund = GetLastWrittenData<Fundamental>(core.GetFundamental());
+        ASSERT_TRUE(sinSpec && resBranch && residual && peaks && fund);
+        EXPECT_EQ(sinSpec->GetSize(), 2049);
+        EXPECT_EQ(resBranch->GetSize(), 257);
+        EXPECT_EQ(residual->GetSize(), 257);
+        EXPECT_EQ(residual->HasMagBuffer(), !complex);
+        EXPECT_EQ(residual->HasComplexArray(), complex);
+        EXPECT_EQ(resBranch->HasMagBuffer(), !complex);
 
-    EXPECT_NEAR(fund->GetFreq(0), f0, 1.0);
+        EXPECT_NEAR(fund->GetFreq(0), f0, 1.0);
 
-    // Every harmonic is among the tracked peaks, each with a track index.
-    ASSERT_GE(peaks->GetPeakCount(), 5);
-    for (int k = 1; k <= 5; ++k) {
-        bool found = false;
-        for (TIndex i = 0; i < peaks->GetPeakCount(); ++i)
-            if (std::fabs(peaks->GetFreqBuffer()[i] - k * f0) < 2.0) {
-                found = true;
-                EXPECT_GE(peaks->GetIndexArray()[i], 0) << k;
-            }
-        EXPECT_TRUE(found) << "harmonic " << k;
-    }
-
-    // The sines are removed from the residual transform: around each harmonic the residual
-    // keeps a small part of the branch's energy.
-    const double binHz = 44100.0 / 512.0;
-    for (int k = 1; k <= 5; ++k) {
-        double branch = 0, rest = 0;
-        const int centre = static_cast<int>(std::lround(k * f0 / binHz));
-        for (int b = centre - 1; b <= centre + 1; ++b) {
-            branch += std::pow(resBranch->GetMagBuffer()[b], 2);
-            rest += std::pow(residual->GetMagBuffer()[b], 2);
+        // Every harmonic is among the tracked peaks, each with a track index.
+        ASSERT_GE(peaks->GetPeakCount(), 5);
+        for (int k = 1; k <= 5; ++k) {
+            bool found = false;
+            for (TIndex i = 0; i < peaks->GetPeakCount(); ++i)
+                if (std::fabs(peaks->GetFreqBuffer()[i] - k * f0) < 2.0) {
+                    found = true;
+                    EXPECT_GE(peaks->GetIndexArray()[i], 0) << k;
+                }
+            EXPECT_TRUE(found) << "harmonic " << k;
         }
-        EXPECT_LT(rest, branch * 0.01) << "harmonic " << k;
+
+        // The sines are removed from the residual transform: around each harmonic the residual
+        // keeps a small part of the branch's energy.
+        const double binHz = 44100.0 / 512.0;
+        for (int k = 1; k <= 5; ++k) {
+            double branch = 0, rest = 0;
+            const int centre = static_cast<int>(std::lround(k * f0 / binHz));
+            for (int b = centre - 1; b <= centre + 1; ++b) {
+                branch += std::pow(MagnitudeAt(*resBranch, b), 2);
+                rest += std::pow(MagnitudeAt(*residual, b), 2);
+            }
+            EXPECT_LT(rest, branch * 0.01) << "harmonic " << k;
+        }
+        residuals.emplace_back();
+        for (TIndex b = 0; b < residual->GetSize(); ++b)
+            residuals.back().push_back(MagnitudeAt(*residual, b));
     }
+    // An angle made and undone costs a few roundings of the branch's largest values.
+    ASSERT_EQ(residuals.size(), 2u);
+    float largest = 0.0f;
+    for (const float m : residuals[0])
+        largest = std::max(largest, m);
+    for (std::size_t b = 0; b < residuals[0].size(); ++b)
+        EXPECT_NEAR(residuals[1][b], residuals[0][b], 1e-5f * largest + 1e-6f * residuals[0][b])
+            << "bin " << b;
 }
 
 TEST(SMSAnalysisCoreTest, OddHopIsReplacedByTheSinusoidalInputSize)
