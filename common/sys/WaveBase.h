@@ -31,6 +31,10 @@ protected:
     WaveFormat mFormat;
     std::vector<uint8_t> mFormatExtra;  // extra bytes of a non-PCM format
     std::unique_ptr<uint8_t[]> mWindow; // window frames x block align bytes, used as a ring
+    // The ring's frames as samples, converted as they are read: each frame once, not once for
+    // every window it is part of.
+    std::unique_ptr<double[]> mRingLeft;
+    std::unique_ptr<double[]> mRingRight;
     int32_t mWindowFrames = 0;
     int32_t mHopFrames = 0;
     int32_t mCountdown = 0;  // windows still to deliver

@@ -1,6 +1,7 @@
 // Wave files: the record file writer and the windowed PCM reader.
 #include "common/sys/WaveFile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -226,6 +227,11 @@ int CWaveFile::Open(const char* path, int windowFrames, int hopFrames, std::span
     if (!mWindow)
         return refuse(kWaveNoMemory);
     std::memset(mWindow.get(), SilenceByte(), windowBytes);
+    // Silence reads as 0 in every format.
+    mRingLeft.reset(new (std::nothrow) double[static_cast<size_t>(windowFrames)]());
+    mRingRight.reset(new (std::nothrow) double[static_cast<size_t>(windowFrames)]());
+    if (!mRingLeft || !mRingRight)
+        return refuse(kWaveNoMemory);
     mLeft = left.data();
     mRight = right.data();
     mReadFrame = 0;
@@ -241,15 +247,14 @@ uint8_t CWaveFile::SilenceByte() const
     return mFormat.bitsPerSample == 8 ? 0x80 : 0x00;
 }
 
-void CWaveFile::ConvertWindow()
+void CWaveFile::ConvertFrames(size_t first, size_t count)
 {
-    const int align = mFormat.blockAlign;
+    const size_t align = mFormat.blockAlign;
     const bool sixteen = mFormat.bitsPerSample == 16;
     const bool two = mFormat.channels == 2;
     const uint8_t* ring = mWindow.get();
-    int frame = mReadFrame;
-    for (int i = 0; i < mWindowFrames; ++i) {
-        const uint8_t* p = ring + static_cast<size_t>(frame) * align;
+    for (size_t frame = first; frame < first + count; ++frame) {
+        const uint8_t* p = ring + frame * align;
         double l;
         double r;
         if (sixteen) {
@@ -259,11 +264,22 @@ void CWaveFile::ConvertWindow()
             l = (static_cast<int>(p[0]) - 128) * (1.0 / 128.0);
             r = two ? (static_cast<int>(p[1]) - 128) * (1.0 / 128.0) : l;
         }
-        mLeft[i] = l;
-        mRight[i] = r;
-        if (++frame == mWindowFrames)
-            frame = 0;
+        mRingLeft[frame] = l;
+        mRingRight[frame] = r;
     }
+}
+
+void CWaveFile::ConvertWindow()
+{
+    // Oldest frame first: the ring from the read position to its end, then from its start.
+    const auto frames = static_cast<size_t>(mWindowFrames);
+    const auto oldest = static_cast<size_t>(mReadFrame);
+    const auto rotate = [&](const double* ring, double* out) {
+        std::copy(ring + oldest, ring + frames, out);
+        std::copy(ring, ring + oldest, out + (frames - oldest));
+    };
+    rotate(mRingLeft.get(), mLeft);
+    rotate(mRingRight.get(), mRight);
 }
 
 bool CWaveFile::ReadBlock()
@@ -294,6 +310,7 @@ bool CWaveFile::ReadBlock()
             return false;
         }
         std::memset(mWindow.get() + at + fromFile, SilenceByte(), piece - fromFile);
+        ConvertFrames(at / align, piece / align);
         done += piece;
         at += piece;
         if (at == windowBytes)
@@ -312,6 +329,8 @@ bool CWaveFile::ReadBlock()
 void CWaveFile::Close()
 {
     mWindow.reset();
+    mRingLeft.reset();
+    mRingRight.reset();
     mFormatExtra.clear();
     mFormatExtra.shrink_to_fit();
     mHasFormat = false;

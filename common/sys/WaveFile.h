@@ -76,6 +76,8 @@ public:
 private:
     int FailRiff(int code);
     void ConvertWindow();
+    // The ring's frames from `first` on (count of them, within the ring) into the sample rings.
+    void ConvertFrames(size_t first, size_t count);
     uint8_t SilenceByte() const;
 
     FILE* mRecordFile = nullptr;
