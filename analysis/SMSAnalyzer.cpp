@@ -18,6 +18,7 @@
 #include "odsp/AudioFileIn.h"
 #include "odsp/Err.h"
 #include "odsp/SimplifyTracksConfig.h"
+#include "platform/LargeBlock.h"
 #include "platform/MessageSink.h"
 #include "platform/Rounding.h"
 
@@ -43,6 +44,11 @@ CSMSAnalyzer::~CSMSAnalyzer()
     mAnalysis.reset();
     fftw_free(mHqIn);
     fftw_free(mHqOut);
+}
+
+void CSMSAnalyzer::LargeBlockFree::operator()(float* block) const
+{
+    platform::FreeLargeBlock(block, bytes);
 }
 
 void CSMSAnalyzer::SetWindowSize(int windowSizeType)
@@ -193,8 +199,15 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
                               "Analyze sample", platform::MessageIcon::Error);
         return false;
     }
+    // The samples are read straight into a block of their own (zeroed by the system, not
+    // cleared first); it replaces the last sound's only once this one is read.
+    const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
+    std::unique_ptr<float[], LargeBlockFree> block(
+        static_cast<float*>(platform::AllocateLargeBlock(bytes)), LargeBlockFree{bytes});
+    if (!block)
+        return false;
     ODSP::Audio audio;
-    audio.SetSize(frames);
+    audio.GetBuffer().SetView(block.get(), frames);
     audio.SetSampleRate(rate);
     reader.Start();
     const bool read = reader.Do(audio);
@@ -226,6 +239,7 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     held.SetSampleRate(rate);
     held.SetBeginTime(audio.GetBeginTime());
     held.GetBuffer().Swap(audio.GetBuffer());
+    mSamples = std::move(block);
     return true;
 }
 

@@ -161,7 +161,8 @@ public:
 private:
     // Fills the configuration for the sound type; f <= 0 means no fundamental is known.
     void SetupConfig(float fundamental);
-    // The dialog and the whole first channel into the segment; false leaves the segment as it is.
+    // The dialog and the whole first channel into the segment (the analyser's own: its audio
+    // then views mSamples); false leaves the segment as it is.
     bool ImportWave(ODSP::Segment& segment);
     void ClearSegment(ODSP::Segment& segment);
     void CleanTracks();
@@ -193,6 +194,15 @@ private:
     std::unique_ptr<ODSP::SMSAnalysis> mAnalysis;
     // The stored frames' arrays (declared before the segment, whose frames view it).
     CFrameArena mFrameArena;
+    // The analysed sound's samples, which the segment's audio views: one large block taken on
+    // huge-page boundaries, so that reading a long sound faults its memory in a few large
+    // pages rather than a 4 KiB page at a time (declared before the segment too).
+    struct LargeBlockFree
+    {
+        std::size_t bytes;
+        void operator()(float* block) const;
+    };
+    std::unique_ptr<float[], LargeBlockFree> mSamples;
     ODSP::Segment mSegment;
     CDlgFile mDlgFile;
     char mAnalysisName[kAnalysisNameSize] = {};
