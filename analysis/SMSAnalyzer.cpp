@@ -568,10 +568,13 @@ void CSMSAnalyzer::PickPeaks()
     }
     const int peaks = static_cast<int>(mPeakBins.size());
 
-    // Continuations: flag 1 is a free peak, 2 a taken one.
-    for (CPartialList* t = mTracks.NextNew(); t != nullptr; t = t->NextNew()) {
-        const double f = t->lastFreq;
-        const double a = t->lastAmp;
+    // Continuations: flag 1 is a free peak, 2 a taken one. The tracks' latest points are read
+    // from the head's packed table, in creation order.
+    const std::size_t tracks = mTracks.LatestPoints().size();
+    for (std::size_t h = 0; h < tracks; ++h) {
+        const CPartialList::Latest& latest = mTracks.LatestPoints()[h];
+        const double f = latest.freq;
+        const double a = latest.amp;
         if (!(f > 0.0 && a > 1e-7))
             continue;
         const int centre = NearestBin(n * f / rate);
@@ -606,7 +609,7 @@ void CSMSAnalyzer::PickPeaks()
         }
         if (best >= 0 && bestCost < 1.4) {
             const size_t b = static_cast<size_t>(best);
-            t->AddPoint(mPeakFreq[b], mPeakMag[b], mPeakPan[b], true);
+            latest.track->AddPoint(mPeakFreq[b], mPeakMag[b], mPeakPan[b], true);
             mPeakFlag[b] = 2;
         }
     }
@@ -618,14 +621,16 @@ void CSMSAnalyzer::PickPeaks()
         }
     }
     // Tracks that found no continuation hold their frequency with the block's magnitude there.
-    for (CPartialList* t = mTracks.NextNew(); t != nullptr; t = t->NextNew()) {
-        if (t->lastFrame != frame - 1)
+    for (std::size_t h = 0; h < mTracks.LatestPoints().size(); ++h) {
+        const CPartialList::Latest& latest = mTracks.LatestPoints()[h];
+        if (latest.frame != frame - 1)
             continue;
-        const double at = n * t->lastFreq / rate;
+        const float freq = latest.freq;
+        const double at = n * freq / rate;
         const int bin = at > 0.0 ? std::min(NearestBin(at), half - 1) : 0;
         const size_t b = static_cast<size_t>(bin);
-        t->AddPoint(t->lastFreq, static_cast<float>(mag[b]), LogRatio(mHqMagLeft[b], mHqSecond[b]),
-                    false);
+        latest.track->AddPoint(freq, static_cast<float>(mag[b]),
+                               LogRatio(mHqMagLeft[b], mHqSecond[b]), false);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/LargeBlock.h"
 
+#include <cstddef>
 #include <new>
 
 CPartialList::~CPartialList()
@@ -53,6 +54,7 @@ void CPartialList::Reset()
         t = next;
     }
     mNextFreq = mPrevFreq = mNextAmp = mPrevAmp = mNextNew = mPrevNew = nullptr;
+    mLatest.clear();
     for (float*& chunk : mChunks)
         chunk = nullptr;
     FreeSlabs();
@@ -143,6 +145,12 @@ void CPartialList::AddPoint(float freq, float amp, float pan, bool isMatched)
     lastFreq = freq;
     lastAmp = amp;
     lastPan = pan;
+    if (mLatestAt >= 0) {
+        Latest& latest = head->mLatest[static_cast<std::size_t>(mLatestAt)];
+        latest.freq = freq;
+        latest.amp = amp;
+        latest.frame = frame;
+    }
     if (amp > maxAmp)
         maxAmp = amp;
     if (firstFrame < 0)
@@ -161,11 +169,21 @@ CPartialList* CPartialList::NewTrack(float freq, float amp, float pan)
 {
     if (mOutOfMemory)
         return nullptr;
+    // Room for the track's entry first, so that adding it cannot fail.
+    try {
+        if (mLatest.size() == mLatest.capacity())
+            mLatest.reserve(mLatest.size() < 256 ? 256 : 2 * mLatest.size());
+    } catch (const std::bad_alloc&) {
+        mOutOfMemory = true;
+        return nullptr;
+    }
     CPartialList* t = new (std::nothrow) CPartialList;
     if (t == nullptr) {
         mOutOfMemory = true;
         return nullptr;
     }
+    t->mLatestAt = static_cast<int>(mLatest.size());
+    mLatest.push_back(Latest{0.0f, 0.0f, -1, t});
     t->mHead = this;
     mBytes += sizeof(CPartialList);
     t->mCreateFreq = freq;
@@ -217,5 +235,11 @@ void CPartialList::Delete(CPartialList* t)
     else
         mPrevNew = (t->mPrevNew == this) ? nullptr : t->mPrevNew;
     mBytes -= sizeof(CPartialList);
+    if (t->mLatestAt >= 0) {
+        const auto at = static_cast<std::size_t>(t->mLatestAt);
+        mLatest.erase(mLatest.begin() + static_cast<std::ptrdiff_t>(at));
+        for (std::size_t i = at; i < mLatest.size(); ++i)
+            mLatest[i].track->mLatestAt = static_cast<int>(i);
+    }
     delete t;
 }

@@ -66,6 +66,21 @@ public:
     void SetRms(int frame, float rms) { Write(kFreq, frame, rms); }
     float Rms(int frame) const { return Read(kFreq, frame); }
 
+    // What the tracker reads of every track at every block, packed in one array of the head in
+    // creation order (the track records themselves lie scattered on the heap, a kilobyte
+    // apart): the latest point's frequency, amplitude and frame, as lastFreq, lastAmp and
+    // lastFrame hold them. NewTrack, AddPoint, Delete and Reset keep it; the array is not
+    // counted in Bytes (a few dozen bytes a track).
+    struct Latest
+    {
+        float freq = 0.0f;
+        float amp = 0.0f;
+        int frame = -1;
+        CPartialList* track = nullptr;
+    };
+    // Head only.
+    const std::vector<Latest>& LatestPoints() const { return mLatest; }
+
     // --- Tracks ---
     // A point at the head's current frame (matched: a continuation found; else a missed point).
     void AddPoint(float freq, float amp, float pan, bool matched);
@@ -115,4 +130,6 @@ private:
     std::uint64_t mBytes = 0;
     // Head only: values a frame in a chunk, kSeries with pans, 2 without.
     int mStride = kSeries;
+    std::vector<Latest> mLatest; // head only
+    int mLatestAt = -1;          // a track's entry in its head's mLatest
 };

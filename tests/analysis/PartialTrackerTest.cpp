@@ -231,6 +231,49 @@ TEST(PartialList, OrdersSeriesAndDeletion)
     EXPECT_EQ(c->NextNew(), d);
 }
 
+// The head's packed table holds every track's latest point in creation order, as the track's
+// own fields hold it, through additions of matched and missed points, a deletion from the
+// middle, tracks made after it and a reset.
+TEST(PartialList, LatestPointsFollowTheTracksInCreationOrder)
+{
+    CPartialList head;
+    head.Reset();
+    const auto expectTable = [&head](const char* when) {
+        SCOPED_TRACE(when);
+        const std::vector<CPartialList::Latest>& table = head.LatestPoints();
+        std::size_t i = 0;
+        for (const CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew(), ++i) {
+            ASSERT_LT(i, table.size());
+            EXPECT_EQ(table[i].track, t) << i;
+            EXPECT_EQ(table[i].freq, t->lastFreq) << i;
+            EXPECT_EQ(table[i].amp, t->lastAmp) << i;
+            EXPECT_EQ(table[i].frame, t->lastFrame) << i;
+        }
+        EXPECT_EQ(i, table.size());
+    };
+    std::vector<CPartialList*> tracks;
+    for (int frame = 0; frame < 6; ++frame) {
+        head.SetCurrentFrame(frame);
+        for (std::size_t k = 0; k < tracks.size(); ++k)
+            if ((k + static_cast<std::size_t>(frame)) % 3 != 0)
+                tracks[k]->AddPoint(100.0f * static_cast<float>(k + 1) + static_cast<float>(frame),
+                                    0.1f * static_cast<float>(frame + 1), 0.0f, k % 2 == 0);
+        tracks.push_back(head.NewTrack(1000.0f + static_cast<float>(frame), 0.5f, 0.0f));
+    }
+    expectTable("after six frames");
+    head.Delete(tracks[2]);
+    head.Delete(tracks[0]);
+    expectTable("after deleting the first and a middle track");
+    head.SetCurrentFrame(6);
+    tracks[4]->AddPoint(77.0f, 0.25f, 0.0f, true);
+    head.NewTrack(55.0f, 0.125f, 0.0f);
+    expectTable("after a point and a track more");
+    head.Reset();
+    EXPECT_TRUE(head.LatestPoints().empty());
+    head.NewTrack(10.0f, 1.0f, 0.0f);
+    expectTable("after a reset");
+}
+
 // The head counts what its tracks and the slabs of their series chunks take as they are made
 // and freed: the first chunk (the head's RMS) takes a slab, a track its record, and later chunks
 // nothing until the slab's chunks are used up; a deleted track gives its record back and a
