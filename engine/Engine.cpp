@@ -325,10 +325,29 @@ void CEngine::StoreOscillatorState(int first, int end)
     const int32_t* slots = Data.OscillatorSlots;
     const int32_t* voices = Data.OscillatorVoice;
     // A group of four belongs to one voice; when it holds four neighbouring oscillators of one
-    // copy (the usual case) it goes back whole.
+    // copy (the usual case) it goes back whole, and so do sixteen when four groups in a row do.
+    const Int4 step = {0, 1, 2, 3};
     for (int i = first; i < end; i += 4) {
         const int32_t slot = slots[i];
         VoiceOscillators& bank = Data.OscillatorBank[voices[i]];
+        if (i + 16 <= end && slot >= 0 && slot % kEnginePartials + 15 < kEnginePartials) {
+            Int4 same = {-1, -1, -1, -1};
+            for (int g = 0; g < 16; g += 4) {
+                Int4 s, u;
+                std::memcpy(&s, slots + i + g, sizeof(s));
+                std::memcpy(&u, voices + i + g, sizeof(u));
+                same &= (s == slot + g + step) & (u == voices[i]);
+            }
+            if ((same[0] & same[1] & same[2] & same[3]) != 0) {
+                std::memcpy(&bank.Phase[0][0] + slot, ListLanes.Phase + i, 16 * sizeof(float));
+                std::memcpy(&bank.LeftGain[0][0] + slot, ListLanes.LeftGain + i,
+                            16 * sizeof(float));
+                std::memcpy(&bank.RightGain[0][0] + slot, ListLanes.RightGain + i,
+                            16 * sizeof(float));
+                i += 12;
+                continue;
+            }
+        }
         if (i + 4 <= end && slot >= 0 && slots[i + 1] == slot + 1 && slots[i + 2] == slot + 2 &&
             slots[i + 3] == slot + 3 && slot / kEnginePartials == (slot + 3) / kEnginePartials) {
             fvec::Store(&bank.Phase[0][0] + slot, fvec::Load<Float4>(ListLanes.Phase + i));
