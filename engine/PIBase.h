@@ -144,10 +144,8 @@ public:
     void ConvertGlobalValue(uint32_t index, float scaled);
     // Whether a change of the mix value type needs all notes off (as ConvertMixValue answers).
     static bool MixValueResetsVoices(uint32_t type);
-    // Converts the 16 stored mix values of part 0 again. The voice count's write resets the
-    // engine (every voice, effect line and generator) whenever there are values to convert:
-    // MixValuesResetEngine answers whether a call would.
-    void ReapplyMixValues();
+    // Whether writing the 16 stored mix values of part 0 again resets the engine (every voice,
+    // effect line and generator): the voice count's conversion does whenever there are values.
     bool MixValuesResetEngine() const;
     float GetPartNormalized(const float* values, int part, int index) const;
     // The range a host value 0..1 spans in stored units: the scale, or for the sample key and

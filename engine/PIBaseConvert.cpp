@@ -692,15 +692,6 @@ bool CPIBase::MixValuesResetEngine() const
     return mEngine != nullptr && BankMixValues() != nullptr;
 }
 
-void CPIBase::ReapplyMixValues()
-{
-    const float* mix = BankMixValues();
-    if (mix == nullptr)
-        return;
-    for (uint32_t t = 0; t < static_cast<uint32_t>(kMixParams); ++t)
-        SetMixParameter(t, 0, mix[t] / mMix[t].scale);
-}
-
 // ---- Global parameters ----
 
 void CPIBase::SetGlobalParameter(uint32_t index, float x)

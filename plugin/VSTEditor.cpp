@@ -10,7 +10,6 @@
 
 #include "common/sys/DlgFile.h"
 #include "common/sys/GlobalData.h"
-#include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
 #include "engine/PIBase.h"
 #include "engine/ParamNames.h"
@@ -391,8 +390,7 @@ float CVSTEditor::getValue(uint32_t type, int32_t index)
     case kParamTypeGlobal: return mSynth->getGlobalValue(index);
     case kParamTypeSampleTune: return mSynth->GetParameterInterface().GetSampleTuneValue(index);
     case kParamTypeSystem: return mSynth->getCommandValue(index);
-    case kParamTypeTempo:
-        return mSynth->GetArpeggiator() != nullptr ? mSynth->GetArpeggiator()->GetTempo() : 0.0f;
+    case kParamTypeTempo: return mSynth->GetTempo();
     case kParamTypeKeyHeld:
         // The MIDI input records the current part's keys in keyboard row 0.
         if (midi == nullptr || index < 0 || index > 127)
@@ -430,8 +428,7 @@ void CVSTEditor::getValueText(uint32_t type, int32_t index, char* text)
     case kParamTypeSampleTune: parameters.GetSampleTuneText(index, text, kTextSize); return;
     case kParamTypeSystem: mSynth->getCommandText(index, text); return;
     case kParamTypeTempo: {
-        const float tempo =
-            mSynth->GetArpeggiator() != nullptr ? mSynth->GetArpeggiator()->GetTempo() : 0.0f;
+        const float tempo = mSynth->GetTempo();
         std::snprintf(text, kTextSize, "%.3f", static_cast<double>(tempo));
         return;
     }
@@ -491,15 +488,7 @@ void CVSTEditor::setValue(uint32_t type, int32_t index, float value)
         return;
     }
     case kParamTypeSystem: mSynth->setCommandValue(index, value); return;
-    case kParamTypeTempo: {
-        CArpeggiator* arpeggiator = mSynth->GetArpeggiator();
-        if (arpeggiator != nullptr)
-            arpeggiator->SetTempo(value);
-        // A tempo of 0 or less has no tick length: the MIDI handler's clock keeps its own.
-        if (midi != nullptr && value > 0.0f)
-            midi->SetTempo(mSynth->getSampleRate() * 60.0f / (value * 96.0f));
-        return;
-    }
+    case kParamTypeTempo: mSynth->SetTempo(value); return;
     case kParamTypeExternalSync:
         if (midi != nullptr)
             midi->SetExternalSync(value > 0.0f);

@@ -81,6 +81,7 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster)
         mEngine.Init();
         mMidi = new CMIDI(&mEngine, this);
         mArpeggiator = new CArpeggiator(this);
+        mShownTempo.store(mArpeggiator->GetTempo());
         // The pool is shared by the process: only the first instance scans the preset folder.
         PresetPool().ScanOnce();
         mPresetBrowser.Attach(&PresetPool(), &mPrograms, this);
@@ -411,6 +412,23 @@ bool CVSTSynth::WriteValue(ValueKind kind, int index, float value)
         mPendingMixChanged[type].store(1, std::memory_order_release);
         break;
     }
+    case ValueKind::Tempo: {
+        if (index != 0)
+            return false;
+        if (convertNow) {
+            mPendingTempoChanged.store(0, std::memory_order_relaxed);
+            ApplyTempo(value);
+            if (mArpeggiator != nullptr)
+                mShownTempo.store(mArpeggiator->GetTempo(), std::memory_order_release);
+            return true;
+        }
+        mPendingTempo.store(value, std::memory_order_relaxed);
+        mPendingTempoChanged.store(1, std::memory_order_release);
+        // The arpeggiator takes only a positive tempo: the editor shows what it will hold.
+        if (value > 0.0f)
+            mShownTempo.store(value, std::memory_order_release);
+        break;
+    }
     case ValueKind::Global: {
         float scaled = 0.0f;
         if (index < 0 || !mParameters.StoreGlobalValue(static_cast<uint32_t>(index), value, scaled))
@@ -453,14 +471,38 @@ void CVSTSynth::TakePendingValues()
         if (mPendingGlobalChanged[g].exchange(0, std::memory_order_acq_rel) != 0)
             mParameters.ConvertGlobalValue(static_cast<uint32_t>(g),
                                            mPendingGlobal[g].load(std::memory_order_relaxed));
+    if (mPendingTempoChanged.exchange(0, std::memory_order_acq_rel) != 0)
+        ApplyTempo(mPendingTempo.load(std::memory_order_relaxed));
+}
+
+void CVSTSynth::ApplyTempo(float bpm)
+{
+    if (mArpeggiator != nullptr)
+        mArpeggiator->SetTempo(bpm);
+    // A tempo of 0 or less has no tick length: the MIDI handler's clock keeps its own.
+    if (mMidi != nullptr && bpm > 0.0f)
+        mMidi->SetTempo(getSampleRate() * 60.0f / (bpm * 96.0f));
+}
+
+void CVSTSynth::PublishTempo()
+{
+    if (mArpeggiator != nullptr && mPendingTempoChanged.load(std::memory_order_acquire) == 0)
+        mShownTempo.store(mArpeggiator->GetTempo(), std::memory_order_release);
+}
+
+void CVSTSynth::SetTempo(float bpm)
+{
+    WriteValue(ValueKind::Tempo, 0, bpm);
 }
 
 void CVSTSynth::ReapplyMixValues()
 {
-    // The bank's mix values replace the writes that still wait for the audio thread.
-    for (std::atomic<uint8_t>& changed : mPendingMixChanged)
-        changed.store(0, std::memory_order_relaxed);
-    mParameters.ReapplyMixValues();
+    // The bank's mix values replace the writes that still wait for the audio thread. Inside a
+    // program change the plug-in is muted and they convert at once; on the roads that give the
+    // change up (a part other than 0, a block that did not leave) a block may be running, and
+    // they wait for it like any other write. The voice count mutes for its own conversion.
+    for (int t = 0; t < CPIBase::kMixParams; ++t)
+        WriteMixValue(t, mParameters.GetMixNormalized(static_cast<uint32_t>(t), 0));
 }
 
 void CVSTSynth::RefreshPendingValues()

@@ -124,6 +124,13 @@ public:
     float getGlobalValue(VstInt32 index);
     void getGlobalText(VstInt32 index, char* text);
     void setGlobalValue(VstInt32 index, float value);
+    // ---- The tempo field (the editor's value type 13; user-interface thread) ----
+    // The arpeggiator's tempo in quarter notes per minute, and the MIDI handler's clock from it
+    // (a tempo of 0 or less leaves the clock as it is). Written through the pending values, so
+    // the audio thread takes it at its next block; GetTempo answers the tempo written at once,
+    // and follows the host's and the MIDI clock's tempo after every rendered block.
+    void SetTempo(float bpm);
+    float GetTempo() const { return mShownTempo.load(std::memory_order_acquire); }
     // 1 when the part is the current part, plus 2 while the MIDI handler shows activity on its
     // channel (part 0 only).
     int getPartState(int part);
@@ -205,13 +212,14 @@ private:
     // Decodes a chunk of `size` bytes and applies it as setChunk does; false (nothing changed)
     // when the bank refuses it. Internal callers pass the size they really hold.
     bool ApplyChunk(const void* data, size_t size, bool isPreset);
-    // What a pending value is: a part parameter, a mix value (type + part x 1024) or a global
-    // value.
+    // What a pending value is: a part parameter, a mix value (type + part x 1024), a global
+    // value or the tempo (index 0).
     enum class ValueKind
     {
         Part,
         Mix,
-        Global
+        Global,
+        Tempo
     };
     // The one road of every value the host, the editor or a controller writes: the value is
     // stored at once; the engine conversion runs at once when no block can be running (on the
@@ -219,13 +227,20 @@ private:
     // value that the audio thread converts at the start of its next engine block. False when
     // the index is outside the kind's table (nothing stored).
     bool WriteValue(ValueKind kind, int index, float value);
+    // A mix value through WriteValue; the voice count mutes the plug-in for its conversion.
+    bool WriteMixValue(VstInt32 index, float value);
     bool BlockMayBeRunning() const;
     void MarkAudioThread();
     // Audio thread, at the start of every engine block: converts the values written since.
     void TakePendingValues();
     void RefreshPendingValues();
-    // Converts the bank's mix values again, dropping the mix writes still pending.
+    // Writes the bank's mix values again through WriteValue (replacing the mix writes still
+    // pending): converted at once while no block can run, else by the next block.
     void ReapplyMixValues();
+    // The tempo into the arpeggiator and the MIDI handler's clock (whichever thread converts).
+    void ApplyTempo(float bpm);
+    // Audio thread, after a block: the tempo the editor shows, unless a write waits.
+    void PublishTempo();
 
     // ---- Members, in construction order ----
     CEngine mEngine;
@@ -257,7 +272,11 @@ private:
     std::atomic<uint8_t> mPendingMixChanged[CPIBase::kMixParams];
     std::atomic<float> mPendingGlobal[CPIBase::kGlobalParams];
     std::atomic<uint8_t> mPendingGlobalChanged[CPIBase::kGlobalParams];
+    std::atomic<float> mPendingTempo{0.0f};
+    std::atomic<uint8_t> mPendingTempoChanged{0};
     std::atomic<uint8_t> mAnyPending{0};
+    // The tempo the editor reads (see GetTempo).
+    std::atomic<float> mShownTempo{0.0f};
     float mConvertValues[kStoredPartParams]; // audio thread: the block pending values convert in
     uint8_t mProgramChanged[1] = {0};
     uint8_t mServingPrograms = 0; // user-interface thread: a program message is being applied

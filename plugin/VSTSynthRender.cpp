@@ -61,6 +61,8 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
 
     if (measure)
         mPerfMeter.EndBlock();
+    // The host's tempo, the MIDI clock's or the editor's: the tempo field shows it.
+    PublishTempo();
     mRenderRunning.store(0, std::memory_order_release);
 }
 

@@ -40,19 +40,24 @@ void CVSTSynth::getMixText(VstInt32 index, char* text)
 
 void CVSTSynth::setMixValue(VstInt32 index, float value)
 {
-    const uint32_t type = MixType(index);
+    if (WriteMixValue(index, value) && CPIBase::MixValueResetsVoices(MixType(index)) &&
+        mMidi != nullptr)
+        mMidi->AllNotesOff();
+}
+
+bool CVSTSynth::WriteMixValue(VstInt32 index, float value)
+{
     // A new voice count reallocates the voices the audio thread plays: no block may run
     // meanwhile. A plug-in that was muted before stays muted.
-    const bool voiceCount = type == static_cast<uint32_t>(kMixVoices);
+    const bool voiceCount = MixType(index) == static_cast<uint32_t>(kMixVoices);
     const bool wasMuted = IsMuted();
     if (voiceCount)
         Mute();
     // Stored at once; converted at once while muted (the voice count), else by the next block.
-    if (WriteValue(ValueKind::Mix, index, value) && CPIBase::MixValueResetsVoices(type) &&
-        mMidi != nullptr)
-        mMidi->AllNotesOff();
+    const bool written = WriteValue(ValueKind::Mix, index, value);
     if (voiceCount && !wasMuted)
         Unmute();
+    return written;
 }
 
 float CVSTSynth::getGlobalValue(VstInt32 index)

@@ -1,7 +1,8 @@
 // Every kind of editor control writing while the render thread plays: knobs, switches and number
-// fields on part values, mix and global values and the sample key all reach the engine through
-// the plug-in's pending values, end where the same writes end without a render thread, and the
-// host hears of each part change (this program also runs under ThreadSanitizer).
+// fields on part values, mix and global values, the sample key and the tempo field all reach the
+// engine through the plug-in's pending values, as do the bank's mix values that a program change
+// on another part than 0 writes again; they end where the same writes end without a render
+// thread, and the host hears of each part change (this program also runs under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Arpeggiator.h"
 #include "engine/Engine.h"
 #include "engine/ParamNames.h"
 #include "gui/GUIHead.h"
@@ -24,7 +26,8 @@ enum class Write
 {
     Knob,   // a float
     Switch, // an on/off byte
-    Number  // a typed whole number of the control's steps
+    Number, // a typed whole number of the control's steps
+    Tempo   // the tempo field's write of a tempo in quarter notes per minute
 };
 
 struct ControlCase
@@ -48,7 +51,14 @@ const ControlCase kControls[] = {
     {"global master", Write::Knob, kParamGroupGlobal, kGlobalMaster, 0, 1.0f},
     {"global reverb size", Write::Knob, kParamGroupGlobal, kGlobalReverbSize, 0, 1.0f},
     {"sample key", Write::Knob, kParamGroupValueType, kParamTypeSampleTune, 1, 1.0f},
+    {"tempo", Write::Tempo, kParamGroupValueType, kParamTypeTempo, 0, 1.0f},
 };
+
+// A tempo field's values: 40 to 240 quarter notes per minute.
+float BeatsPerMinute(float x)
+{
+    return 40.0f + 200.0f * x;
+}
 
 CIParameter Descriptor(const ControlCase& c)
 {
@@ -72,6 +82,7 @@ void WriteControl(GUIHead& head, const ControlCase& c, float x)
         head.EndEdit(d);
         break;
     case Write::Switch: head.SetIntValue(d, x >= 0.5f ? 1 : 0); break;
+    case Write::Tempo: head.SetParameter(kParamTypeTempo, 0, BeatsPerMinute(x)); break;
     case Write::Number: {
         char text[16];
         std::snprintf(text, sizeof text, "%d", static_cast<int>(x * c.maximum));
@@ -84,6 +95,13 @@ void WriteControl(GUIHead& head, const ControlCase& c, float x)
 float FinalValue(size_t i)
 {
     return 0.15f + 0.1f * static_cast<float>(i);
+}
+
+// A program change on part 1 with the bank's mix values, as a restored bank brings them: the
+// change itself is given up (only part 0 plays), the mix values are written again.
+void ChangeOtherPartsProgram(CVSTSynth& synth, int program)
+{
+    synth.setPartProgram(1, program, true);
 }
 
 // The plug-in with its editor open (headless), answered by a host that is not measured.
@@ -129,6 +147,8 @@ TEST(EditorWritesWhileRendering, EveryControlKindEndsWhereTheSameWritesEndWithou
         state = state * 1664525u + 1013904223u;
         const ControlCase& c = kControls[state % std::size(kControls)];
         WriteControl(*edited.head, c, static_cast<float>(state >> 8) / 16777216.0f);
+        if (round % 50 == 49)
+            ChangeOtherPartsProgram(edited.synth.Synth(), round % 128);
         if (round % 100 == 99) {
             const long rendered = blocks.load();
             while (blocks.load() == rendered)
@@ -138,6 +158,7 @@ TEST(EditorWritesWhileRendering, EveryControlKindEndsWhereTheSameWritesEndWithou
     edited.synth.host.editCalls.clear();
     for (size_t i = 0; i < std::size(kControls); ++i)
         WriteControl(*edited.head, kControls[i], FinalValue(i));
+    ChangeOtherPartsProgram(edited.synth.Synth(), 7);
     const long seen = blocks.load();
     while (blocks.load() < seen + 2)
         std::this_thread::yield();
@@ -158,6 +179,7 @@ TEST(EditorWritesWhileRendering, EveryControlKindEndsWhereTheSameWritesEndWithou
     ASSERT_NE(reference.head, nullptr);
     for (size_t i = 0; i < std::size(kControls); ++i)
         WriteControl(*reference.head, kControls[i], FinalValue(i));
+    ChangeOtherPartsProgram(reference.synth.Synth(), 7);
 
     for (const ControlCase& c : kControls) {
         float a = 0.0f;
@@ -177,4 +199,14 @@ TEST(EditorWritesWhileRendering, EveryControlKindEndsWhereTheSameWritesEndWithou
     EXPECT_EQ(x.GlobalValues[kGlobalReverbSize].i, y.GlobalValues[kGlobalReverbSize].i);
     EXPECT_FLOAT_EQ(edited.synth.GetParameter(kParamSampleKey),
                     reference.synth.GetParameter(kParamSampleKey));
+    // The tempo reached the arpeggiator and the MIDI clock.
+    size_t tempo = 0;
+    while (kControls[tempo].write != Write::Tempo)
+        ++tempo;
+    EXPECT_NEAR(edited.head->QueryEngine(kParamTypeTempo, 0), BeatsPerMinute(FinalValue(tempo)),
+                1e-3f);
+    EXPECT_EQ(edited.synth.Synth().GetArpeggiator()->GetSamplesPerTick(),
+              reference.synth.Synth().GetArpeggiator()->GetSamplesPerTick());
+    EXPECT_EQ(edited.synth.Synth().GetEngine().TempoLfoFactor,
+              reference.synth.Synth().GetEngine().TempoLfoFactor);
 }
