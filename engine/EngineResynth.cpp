@@ -31,8 +31,6 @@ enum EPlayMode
 
 constexpr float kHalfPi = 1.57079633f;
 constexpr double kPiDouble = std::numbers::pi;
-// 10^x = 2^(x log2 10): the noise magnitudes' level conversion.
-constexpr float kLog2Of10 = 3.32192809f;
 // Semitones between a key and the data set's root key beyond which the time rate is already 0 or
 // infinite in float: the rate's repeated multiplication stops there, whatever root key a file
 // brought.
@@ -331,20 +329,16 @@ void CEngine::RenderResynthVoice(int v, int p)
         }
         std::memcpy(residual, rebinned, sizeof(residual));
     }
-    // The level changes to gains four bins at a time (kNoiseBins is a multiple of four).
-    static_assert(kNoiseBins % 4 == 0);
-    for (int j = 0; j < kNoiseBins; j += 4) {
-        const Float4 L = fvec::Load<Float4>(change + j);
-        const Float4 r = fvec::Load<Float4>(residual + j);
-        const Float4 magnitude =
-            L == fvec::Set<Float4>(0.0f)
-                ? r
-                : FastExp2(fvec::Set<Float4>(5.0f) * L * fvec::Set<Float4>(kLog2Of10)) * r;
-        const Float4 memory = fvec::Load<Float4>(noiseMemory + j);
-        const Float4 blurred = memory + (magnitude - memory) * fvec::Set<Float4>(blurLevel);
-        fvec::Store(noiseMemory + j, blurred);
-        fvec::Store(voice.NoiseSpectrum + j, blurred);
-    }
+    // The level changes to gains, blurred into the voice's noise spectrum.
+    static_assert(kNoiseBins % 16 == 0);
+    NoiseBlur blur;
+    blur.Change = change;
+    blur.Residual = residual;
+    blur.Memory = noiseMemory;
+    blur.Spectrum = voice.NoiseSpectrum;
+    blur.Blur = blurLevel;
+    blur.Count = kNoiseBins;
+    BlurNoiseBins(KernelPath, blur);
     SynthesizeResidual(v);
 }
 

@@ -5,6 +5,8 @@
 // rounding mode the caller has set (the resynthesis stage runs with truncation).
 #include "engine/PartialPass.h"
 
+#include "engine/FastMath.h"
+#include "engine/FloatVector.h"
 #include "engine/VectorTarget.h"
 #include "platform/Rounding.h"
 
@@ -12,6 +14,9 @@
 #include <cstring>
 
 namespace {
+// 10^x = 2^(x log2 10): the noise bins' level conversion.
+constexpr float kLog2Of10 = 3.32192809f;
+
 // ---------------------------------------------------------------------------------------------
 // The portable path: four-lane vectors of the compiler's own.
 
@@ -364,6 +369,56 @@ inline uint32_t ReadBands(const ResidualBands& in)
     }
     return left;
 }
+
+// FastExp2 on sixteen lanes, operation for operation.
+inline __m512 Exp2(__m512 x)
+{
+    const __m512 lo = _mm512_set1_ps(-126.0f);
+    const __m512 hi = _mm512_set1_ps(126.0f);
+    const __mmask16 nan = _mm512_cmp_ps_mask(x, x, _CMP_UNORD_Q);
+    __m512 c = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(x, lo, _CMP_LT_OQ), x, lo);
+    c = _mm512_mask_blend_ps(_mm512_cmp_ps_mask(c, hi, _CMP_GT_OQ), c, hi);
+    c = _mm512_mask_blend_ps(nan, c, _mm512_setzero_ps());
+    // The masked forms, whole masks: the unmasked ones start from an undefined vector.
+    const __m512 t = _mm512_add_ps(c, _mm512_set1_ps(0.5f));
+    __m512i n = _mm512_maskz_cvttps_epi32(0xFFFF, t);
+    __m512 whole = _mm512_maskz_cvtepi32_ps(0xFFFF, n);
+    const __mmask16 above = _mm512_cmp_ps_mask(whole, t, _CMP_GT_OQ);
+    n = _mm512_mask_sub_epi32(n, above, n, _mm512_set1_epi32(1));
+    whole = _mm512_mask_sub_ps(whole, above, whole, _mm512_set1_ps(1.0f));
+    const __m512 f = _mm512_sub_ps(c, whole);
+    __m512 p = _mm512_set1_ps(1.535336188319500e-4f);
+    p = _mm512_add_ps(_mm512_mul_ps(p, f), _mm512_set1_ps(1.339887440266574e-3f));
+    p = _mm512_add_ps(_mm512_mul_ps(p, f), _mm512_set1_ps(9.618437357674640e-3f));
+    p = _mm512_add_ps(_mm512_mul_ps(p, f), _mm512_set1_ps(5.550332471162809e-2f));
+    p = _mm512_add_ps(_mm512_mul_ps(p, f), _mm512_set1_ps(2.402264791363012e-1f));
+    p = _mm512_add_ps(_mm512_mul_ps(p, f), _mm512_set1_ps(6.931472028550421e-1f));
+    p = _mm512_add_ps(_mm512_mul_ps(p, f), _mm512_set1_ps(1.0f));
+    const __m512i bits =
+        _mm512_maskz_slli_epi32(0xFFFF, _mm512_add_epi32(n, _mm512_set1_epi32(127)), 23);
+    const __m512 result = _mm512_mul_ps(p, _mm512_castsi512_ps(bits));
+    return _mm512_mask_blend_ps(nan, result, x);
+}
+
+inline void BlurBins(const NoiseBlur& in)
+{
+    const __m512 five = _mm512_set1_ps(5.0f);
+    const __m512 log2Of10 = _mm512_set1_ps(kLog2Of10);
+    const __m512 blur = _mm512_set1_ps(in.Blur);
+    for (int j = 0; j < in.Count; j += 16) {
+        const __m512 L = _mm512_loadu_ps(in.Change + j);
+        const __m512 r = _mm512_loadu_ps(in.Residual + j);
+        const __m512 scaled =
+            _mm512_mul_ps(Exp2(_mm512_mul_ps(_mm512_mul_ps(five, L), log2Of10)), r);
+        const __m512 magnitude =
+            _mm512_mask_blend_ps(_mm512_cmp_ps_mask(L, _mm512_setzero_ps(), _CMP_EQ_OQ), scaled, r);
+        const __m512 memory = _mm512_loadu_ps(in.Memory + j);
+        const __m512 blurred =
+            _mm512_add_ps(memory, _mm512_mul_ps(_mm512_sub_ps(magnitude, memory), blur));
+        _mm512_storeu_ps(in.Memory + j, blurred);
+        _mm512_storeu_ps(in.Spectrum + j, blurred);
+    }
+}
 } // namespace partials_avx512
 TESSARAN_TARGET_END()
 #endif
@@ -434,4 +489,26 @@ uint32_t ReadResidualBands(EKernelPath path, const ResidualBands& in)
 #endif
     (void)path;
     return every;
+}
+
+void BlurNoiseBins(EKernelPath path, const NoiseBlur& in)
+{
+#if defined(TESSARAN_VECTOR_X86)
+    if (path == EKernelPath::Vector16 && KernelPathAvailable(EKernelPath::Vector16) &&
+        in.Count % 16 == 0)
+        return partials_avx512::BlurBins(in);
+#endif
+    (void)path;
+    for (int j = 0; j + 4 <= in.Count; j += 4) {
+        const Float4 L = fvec::Load<Float4>(in.Change + j);
+        const Float4 r = fvec::Load<Float4>(in.Residual + j);
+        const Float4 magnitude =
+            L == fvec::Set<Float4>(0.0f)
+                ? r
+                : FastExp2(fvec::Set<Float4>(5.0f) * L * fvec::Set<Float4>(kLog2Of10)) * r;
+        const Float4 memory = fvec::Load<Float4>(in.Memory + j);
+        const Float4 blurred = memory + (magnitude - memory) * fvec::Set<Float4>(in.Blur);
+        fvec::Store(in.Memory + j, blurred);
+        fvec::Store(in.Spectrum + j, blurred);
+    }
 }

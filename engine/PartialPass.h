@@ -144,3 +144,18 @@ struct ResidualBands
 // of eight bins (bit g for bins 8g .. 8g + 7) it left to the caller: those that take the largest
 // of several row bins, or all of them on a path without the vector form.
 uint32_t ReadResidualBands(EKernelPath path, const ResidualBands& in);
+
+// One hop of a voice's noise bins 0 .. Count - 1 (a multiple of 16): each bin's magnitude is its
+// Residual, times 10^(5 Change) where Change is not 0, blurred into Memory by Blur (memory +
+// (magnitude - memory) x Blur) and written to Memory and Spectrum; in the caller's rounding mode,
+// every path with the same bits.
+struct NoiseBlur
+{
+    const float* Change = nullptr;
+    const float* Residual = nullptr;
+    float* Memory = nullptr;
+    float* Spectrum = nullptr;
+    float Blur = 1.0f;
+    int Count = 0;
+};
+void BlurNoiseBins(EKernelPath path, const NoiseBlur& in);
