@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "editor/ControlPaint.h"
+#include "engine/PIBase.h"
 #include "gui/GUIHead.h"
 #include "gui/UnifiedDC.h"
 #include "tables/PresetCategories.h"
@@ -14,7 +15,6 @@ constexpr int32_t kWidth = 120;
 constexpr int32_t kHeight = 249;
 constexpr int32_t kLabelX = 10;
 constexpr int32_t kTitleBar = 12;
-constexpr uint32_t kSystemType = 9; // the value bridge's system values
 
 } // namespace
 
@@ -44,7 +44,7 @@ GUIRect GUICatButtons::Draw()
         return GUIRect{};
     mask = ReadMask();
     const uint32_t setColour =
-        QueryEngine(kSystemType, kBrowseModeValue) > 0.0f ? kBrowseColour : kEditColour;
+        QueryEngine(kParamTypeSystem, kCommandBrowseSounds) > 0.0f ? kBrowseColour : kEditColour;
     const GUIRect whole = GetRect();
     RestoreObjectBackground(*this, whole);
     const int32_t vocabulary = Vocabulary();

@@ -9,13 +9,13 @@
 
 #include <cstdint>
 
+#include "engine/ParamNames.h"
 #include "gui/GUIObject.h"
 
 class GUICatButtons : public GUIObject
 {
 public:
     static constexpr int32_t kButtons = 18;
-    static constexpr int32_t kFirstIndex = 166; // the system value of vocabulary 0
     static constexpr int32_t kTitleHeight = 15;
     static constexpr int32_t kButtonPitch = 13;
     static constexpr uint32_t kBrowseColour = 0xC8FAFA; // set buttons while browse mode is on
@@ -23,7 +23,6 @@ public:
     static constexpr uint32_t kClearColour = 0x3B3026;
     static constexpr uint32_t kTitleColour = 0xDCDCDC;
     static constexpr uint32_t kTitleTextColour = 0x323232;
-    static constexpr int32_t kBrowseModeValue = 172; // system value: 1 in browse mode
 
     GUICatButtons() : GUIObject("CATB") { }
 
@@ -37,7 +36,7 @@ public:
     void OnMouseUp(uint32_t flags, GUIPoint point) override;
 
     // The vocabulary the binding selects (index - 166); outside 0..4 the labels are empty.
-    int32_t Vocabulary() const { return descriptor.index - kFirstIndex; }
+    int32_t Vocabulary() const { return descriptor.index - kCommandCategory0; }
     // The mask as the bound value holds it (negative or non-numbers read as 0).
     uint32_t ReadMask();
 

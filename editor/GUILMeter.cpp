@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editor/ControlPaint.h"
+#include "engine/PIBase.h"
 
 void GUILMeter::Init()
 {
@@ -14,7 +15,7 @@ void GUILMeter::Init()
 
 int32_t GUILMeter::UnlitRows()
 {
-    const float level = QueryEngine(kLevelType, descriptor.index);
+    const float level = QueryEngine(kParamTypeSystem, descriptor.index);
     const float rows = std::floor((1.0f - level) * static_cast<float>(height) + 0.5f);
     // A level the engine cannot give (NaN) shows the meter unlit.
     if (!(rows >= 0.0f))

@@ -10,8 +10,6 @@
 class GUILMeter : public GUIObject
 {
 public:
-    static constexpr uint32_t kLevelType = 9;
-
     GUILMeter() : GUILMeter("LMTR") { }
 
     // The object defaults; no unlit height yet.

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "editor/ControlPaint.h"
+#include "engine/PIBase.h"
 #include "gui/UnifiedDC.h"
 
 namespace {
@@ -28,7 +29,7 @@ GUIRect GUISpinBPM::Draw()
     if (renderer == nullptr)
         return GUIRect{};
     const GUIRect body = GetRect();
-    tempo = QueryEngine(kTempoType, 0);
+    tempo = QueryEngine(kParamTypeTempo, 0);
     const bool image = DrawObjectImage(*this, active != 0 ? 1 : 0, body);
     uint32_t textColour = 0;
     if (!image) {
@@ -57,7 +58,7 @@ GUIRect GUISpinBPM::Draw()
 
 void GUISpinBPM::Follow(GUIPoint point)
 {
-    tempo = QueryEngine(kTempoType, 0);
+    tempo = QueryEngine(kParamTypeTempo, 0);
     const float beats = std::floor(tempo);
     const int32_t moved = startY - point.y;
     float next = tempo;
@@ -70,12 +71,12 @@ void GUISpinBPM::Follow(GUIPoint point)
     } else {
         return;
     }
-    SetParameter(kTempoType, 0, next);
+    SetParameter(kParamTypeTempo, 0, next);
 }
 
 void GUISpinBPM::OnMouseDown(uint32_t /*flags*/, GUIPoint point)
 {
-    tempo = QueryEngine(kTempoType, 0);
+    tempo = QueryEngine(kParamTypeTempo, 0);
     const float beats = std::floor(tempo);
     if (point.x - x > width / 2) {
         fractionDrag = 1;
@@ -108,6 +109,6 @@ void GUISpinBPM::OnMouseUp(uint32_t /*flags*/, GUIPoint /*point*/)
 void GUISpinBPM::OnIdle(int32_t /*page*/)
 {
     // Follows tempo changes from the host and the arpeggiator; an unchanged tempo draws nothing.
-    if (QueryEngine(kTempoType, 0) != tempo)
+    if (QueryEngine(kParamTypeTempo, 0) != tempo)
         Invalidate();
 }

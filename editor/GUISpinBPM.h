@@ -11,7 +11,6 @@
 class GUISpinBPM : public GUIObject
 {
 public:
-    static constexpr uint32_t kTempoType = 13;
     static constexpr int32_t kMinimumBeats = 40;
     static constexpr int32_t kMaximumBeats = 300;
     static constexpr int32_t kFractionSteps = 250; // steps of 0.004 BPM per beat

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/PIBase.h"
 #include "gui/GLBitmapCache.h"
 #include "gui/UnifiedDC.h"
 
@@ -75,13 +76,13 @@ bool CUIKeyboard::IsKeyShownDown(int32_t note) const
 
 bool CUIKeyboard::KeyDown(int32_t note)
 {
-    return QueryEngine(kKeyStateType, note) > 0.0f;
+    return QueryEngine(kParamTypeKeyHeld, note) > 0.0f;
 }
 
 void CUIKeyboard::Release()
 {
     if (heldNote >= 0)
-        SetParameter(kNoteType, 0, static_cast<float>(heldNote) / 128.0f);
+        SetParameter(kParamTypePage, 0, static_cast<float>(heldNote) / 128.0f);
     heldNote = -1;
 }
 
@@ -92,7 +93,7 @@ void CUIKeyboard::Follow(GUIPoint point)
         Release();
     } else if (note < kLowestNote + kKeys && note != heldNote) {
         Release();
-        SetParameter(kNoteType, 1, static_cast<float>(note) / 128.0f);
+        SetParameter(kParamTypePage, 1, static_cast<float>(note) / 128.0f);
         heldNote = note;
     }
     Invalidate();

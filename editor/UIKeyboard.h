@@ -20,8 +20,6 @@ public:
     static constexpr int32_t kBlackHeight = 36;
     static constexpr int32_t kWhiteWidth = 10;
     static constexpr int32_t kBlackWidth = 6;
-    static constexpr uint32_t kNoteType = 50;
-    static constexpr uint32_t kKeyStateType = 24;
 
     CUIKeyboard() : GUIObject("KEYB") { }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "editor/ControlPaint.h"
+#include "engine/ParamNames.h"
 #include "gui/GUIHead.h"
 #include "gui/UnifiedDC.h"
 
@@ -24,12 +25,12 @@ int32_t CUIMWheel::PositionOf(float value)
 
 bool CUIMWheel::IsModWheel() const
 {
-    return descriptor.group == kParamGroupPart && descriptor.index == kModWheelIndex;
+    return descriptor.group == kParamGroupPart && descriptor.index == kParamModWheel;
 }
 
 bool CUIMWheel::IsPitchWheel() const
 {
-    return descriptor.group == kParamGroupPart && descriptor.index == kPitchWheelIndex;
+    return descriptor.group == kParamGroupPart && descriptor.index == kParamPitchbend;
 }
 
 GUIRect CUIMWheel::Draw()

@@ -16,8 +16,6 @@ public:
     static constexpr int32_t kWidth = 12;
     static constexpr int32_t kHeight = 50;
     static constexpr int32_t kFrames = 64;
-    static constexpr int32_t kModWheelIndex = 30;
-    static constexpr int32_t kPitchWheelIndex = 31;
 
     CUIMWheel() : GUIContinous("MWHL") { }
 

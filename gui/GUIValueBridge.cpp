@@ -16,11 +16,6 @@
 namespace {
 
 // Value types of the editor host (EParamType) the descriptor groups address.
-constexpr uint32_t kTypePart = 0;
-constexpr uint32_t kTypeMix = 1;
-constexpr uint32_t kTypeGlobal = 2;
-constexpr uint32_t kTypeSystem = 9;
-constexpr uint32_t kTypeRecorder = 54;
 
 // Descriptor kinds above the layout's (up to this one) describe nothing that shows a value.
 constexpr int32_t kKindLastInert = 5;
@@ -39,16 +34,16 @@ bool Destination(const CIParameter& d, bool writing, uint32_t& type, int32_t& in
 {
     index = d.index;
     switch (d.group) {
-    case kParamGroupPart: type = kTypePart; return true;
-    case kParamGroupMix: type = kTypeMix; return true;
-    case kParamGroupGlobal: type = kTypeGlobal; return true;
-    case kParamGroupSystem: type = kTypeSystem; return true;
+    case kParamGroupPart: type = kParamTypePart; return true;
+    case kParamGroupMix: type = kParamTypeMix; return true;
+    case kParamGroupGlobal: type = kParamTypeGlobal; return true;
+    case kParamGroupSystem: type = kParamTypeSystem; return true;
     case kParamGroupValueType:
         // The index is itself the value type; reading asks index 0, writing the sub-index.
         type = static_cast<uint32_t>(d.index);
         index = writing ? d.subIndex : 0;
         return true;
-    case kParamGroupRecorder: type = kTypeRecorder; return true;
+    case kParamGroupRecorder: type = kParamTypeRecorder; return true;
     default: return false;
     }
 }
@@ -294,7 +289,7 @@ bool GUIValueBridge::SetParameterData(const CIParameter& d, const void* data, in
         Host()->setValue(type, index, value);
     if (d.group == kParamGroupPart) {
         if (CPIBase* parameters = mHead.GetParameterInterface())
-            parameters->CheckFilterView(kTypePart, index, value);
+            parameters->CheckFilterView(kParamTypePart, index, value);
     }
     return true;
 }
@@ -336,7 +331,8 @@ bool GUIValueBridge::SetParameterText(const CIParameter& d, const char* text)
             // The system parameter (the program name) and the recorder (its file name) take
             // the text itself.
             if (Host() != nullptr)
-                Host()->setValueText(d.group == kParamGroupSystem ? kTypeSystem : kTypeRecorder,
+                Host()->setValueText(d.group == kParamGroupSystem ? kParamTypeSystem
+                                                                  : kParamTypeRecorder,
                                      d.index, text);
         } else {
             SetTextValue(d, text);
