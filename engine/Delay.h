@@ -52,9 +52,7 @@ public:
     // Clears the lines and the damping memories when any of them is not finite.
     void RecoverNonFinite();
 
-    DelayState& State() { return mState; }
     const DelayState& State() const { return mState; }
-    float* Line(int channel) { return mLines[channel & 1]; }
 
 private:
     DelayState mState;

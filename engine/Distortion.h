@@ -44,7 +44,6 @@ public:
     // Zeroes the memories when any of them, the drive or the make-up gain is not finite.
     void RecoverNonFinite();
 
-    DistortionState& State() { return mState; }
     const DistortionState& State() const { return mState; }
 
 private:

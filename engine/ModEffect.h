@@ -55,9 +55,7 @@ public:
     // Clears the lines and the phaser's memories when any of them or the feedback is not finite.
     void RecoverNonFinite();
 
-    ModEffectState& State() { return mState; }
     const ModEffectState& State() const { return mState; }
-    float* Line(int index) { return mLines[index & 3]; }
 
 private:
     float SweepAtRate(float sweep) const;

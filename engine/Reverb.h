@@ -64,12 +64,9 @@ public:
     // Clears the lines, the damping memories and the line outputs when any of them is not finite.
     void RecoverNonFinite();
 
-    ReverbState& State() { return mState; }
     const ReverbState& State() const { return mState; }
     // Row i gives the weights of the six line outputs that feed line i.
     const float* Matrix() const { return mMatrix; }
-    float* PredelayLine() { return mPredelay; }
-    float* Line(int index) { return mLines[index]; }
     // Samples in the predelay and feedback rings and in each diffusion ring at the current rate.
     int LineRing() const { return mLineMask + 1; }
     int DiffusionRing() const { return mDiffusionMask + 1; }

@@ -286,15 +286,34 @@ TEST(ModEffect, FlangerCombKeepsItsFrequenciesAtEveryRate)
 
 TEST(ModEffect, SwitchedOffOrUnknownTypeLeavesTheSignal)
 {
-    const auto in = Noise(2000, 0.3f, 9);
+    // Switched off or of an unknown type, the effect passes the signal as it is and keeps
+    // nothing of it: switched to a known type afterwards it sounds as if it had been given
+    // silence (and, switched off, as one that never ran).
+    const auto in = Noise(16 * kEngineBlockSize, 0.3f, 9);
+    const std::vector<float> silence(in.size(), 0.0f);
+    std::vector<float> freshL, freshR;
+    FxRig fresh;
+    SetUpMod(fresh, 1, 64, 64, 100);
+    fresh.Run(in, in, freshL, freshR);
     for (int type : {1, 3, 9}) {
-        FxRig rig;
-        SetUpMod(rig, type, 64, 64, 100);
-        if (type == 1)
-            rig.Set(kParamMFxOn, 0);
-        std::vector<float> outL, outR;
-        rig.Run(in, in, outL, outR);
-        EXPECT_EQ(outL, in) << type;
-        EXPECT_EQ(rig.Mod().State().ModWritePos, 0) << type;
+        std::vector<float> laterL[2], laterR[2];
+        for (int given = 0; given < 2; ++given) {
+            const std::vector<float>& signal = given == 0 ? in : silence;
+            FxRig rig;
+            SetUpMod(rig, type, 64, 64, 100);
+            if (type == 1)
+                rig.Set(kParamMFxOn, 0);
+            std::vector<float> outL, outR;
+            rig.Run(signal, signal, outL, outR);
+            EXPECT_EQ(outL, signal) << type;
+            SetUpMod(rig, 1, 64, 64, 100);
+            rig.Run(in, in, laterL[given], laterR[given]);
+        }
+        EXPECT_EQ(laterL[0], laterL[1]) << type;
+        EXPECT_EQ(laterR[0], laterR[1]) << type;
+        if (type == 1) {
+            EXPECT_EQ(laterL[0], freshL);
+            EXPECT_EQ(laterR[0], freshR);
+        }
     }
 }

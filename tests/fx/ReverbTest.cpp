@@ -257,8 +257,6 @@ TEST(Reverb, LargeSizeAtHighRatesStillDecays)
     // 100 m at 96 kHz: every line stays shorter than its ring and the tail dies away.
     FxRig rig(96000);
     SetReverb(rig, {2.0f, 100.0f, 1.0f, 1.0f, 0.0f});
-    for (int i = 0; i < 6; ++i)
-        ASSERT_GT(rig.engine->Reverb.State().LineLength[i], 0);
     const size_t seconds = kSanitizedBuild ? 6 : 12;
     std::vector<float> in(96000 * seconds, 0.0f), outL, outR;
     for (int i = 0; i < 96000; ++i)
@@ -267,19 +265,31 @@ TEST(Reverb, LargeSizeAtHighRatesStillDecays)
     ASSERT_TRUE(std::all_of(outL.begin(), outL.end(), [](float s) { return std::isfinite(s); }));
     const double first = Rms(outL, 0, 96000);
     const double last = Rms(outL, outL.size() - 96000, outL.size());
+    ASSERT_GT(first, 1e-3) << "the noise reaches the output";
     EXPECT_LT(last, first * 1e-3);
 }
 
 TEST(Reverb, SwitchedOffReadsAndWritesNothing)
 {
+    // Switched off, the reverb adds nothing and keeps nothing of its input: switched on again it
+    // answers a signal as one that never ran.
+    const ReverbSettings settings{1.0f, 30.0f, 1.0f, 1.0f, 0.0f};
+    const std::vector<float> later = Noise(4000, 0.5f, 5);
+    std::vector<float> expectedL, expectedR;
+    FxRig fresh;
+    SetReverb(fresh, settings);
+    RunReverb(fresh, later, expectedL, expectedR);
+
     FxRig rig;
-    SetReverb(rig, {1.0f, 30.0f, 1.0f, 1.0f, 0.0f});
+    SetReverb(rig, settings);
     rig.engine->Data.GlobalValues[kGlobalReverbOn].i = 0;
     std::vector<float> in(1000, 0.5f), outL, outR;
     RunReverb(rig, in, outL, outR);
     EXPECT_TRUE(std::all_of(outL.begin(), outL.end(), [](float s) { return s == 0.0f; }));
-    EXPECT_EQ(rig.engine->Reverb.State().LinePosition, 0);
-    EXPECT_EQ(rig.engine->Reverb.PredelayLine()[1], 0.0f);
+    rig.engine->Data.GlobalValues[kGlobalReverbOn].i = 1;
+    RunReverb(rig, later, outL, outR);
+    EXPECT_EQ(outL, expectedL);
+    EXPECT_EQ(outR, expectedR);
 }
 
 namespace {

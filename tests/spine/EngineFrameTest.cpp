@@ -8,6 +8,7 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamNames.h"
+#include "fx/FxRig.h"
 
 namespace {
 std::unique_ptr<CEngine> MakeEngine()
@@ -127,53 +128,102 @@ TEST(EngineFrame, InitVoiceGivesUniformPhasesAndSilentPartials)
     engine->InitVoice(kEngineVoices);
 }
 
+namespace {
+// All four effects of part 0 switched on with tails that outlast a block: a driven distortion, a
+// delay with feedback, a chorus with its LFO and feedback, and a long reverb.
+void SwitchOnEveryEffect(FxRig& rig)
+{
+    rig.Set(kParamDistOn, 1);
+    rig.Set(kParamDistType, 1);
+    rig.Set(kParamDistCutoff, 100);
+    rig.Set(kParamDistTone, 64);
+    rig.Set(kParamDistLevel, 128);
+    rig.Set(kParamDistDrive, 96);
+    rig.Set(kParamDelayOn, 1);
+    rig.Set(kParamDelayType, 0);
+    rig.Set(kParamDelay1, 20);
+    rig.Set(kParamDelay2, 12);
+    rig.Set(kParamDelayFeedback, 80);
+    rig.Set(kParamDelayLevel, 128);
+    rig.Set(kParamDelayCutoff, 64);
+    rig.Set(kParamMFxOn, 1);
+    rig.Set(kParamMFxType, 1);
+    rig.Set(kParamMFxRate, 64);
+    rig.Set(kParamMFxDelay, 64);
+    rig.Set(kParamMFxDepth, 64);
+    rig.Set(kParamMFxFeedback, 64);
+    rig.Set(kParamMFxLevel, 128);
+    rig.Set(kParamReverbOn, 1);
+    rig.Set(kParamReverbTime, 100);
+    rig.Set(kParamReverbSize, 64);
+    rig.Set(kParamReverbDamping, 32);
+    rig.engine->Data.GlobalValues[kGlobalReverb].f = 0.78f;
+}
+
+// Runs the signal through the insert effects and the reverb of part 0, with the block
+// preparation before every engine block; the effect pair plus the reverb's master pair, left.
+std::vector<float> RunEveryEffect(FxRig& rig, const std::vector<float>& in)
+{
+    CEngine& e = *rig.engine;
+    std::vector<float> out(in.size());
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (i % kEngineBlockSize == 0)
+            e.UpdateEffects();
+        e.EffectPair[0] = e.EffectPair[1] = in[i];
+        e.ProcessDistortion();
+        e.ProcessDelay(0);
+        e.ProcessModEffect(0);
+        e.ReverbInput[0] = e.EffectPair[0];
+        e.ReverbInput[1] = e.EffectPair[1];
+        e.Master[0] = e.Master[1] = 0.0f;
+        e.ProcessReverb();
+        out[i] = e.EffectPair[0] + e.Master[0];
+    }
+    return out;
+}
+} // namespace
+
 TEST(EngineFrame, ResetFreesTheVoicesBelowTheCountAndKeepsTheEffectSettings)
 {
-    // Reset(-1) and Reset(0) do the same with one part; the effects' running state (memories,
-    // LFO phases, ramped drive) starts again as after construction, their designs stay.
+    // Reset(-1) and Reset(0) do the same with one part; the effects' running state (lines,
+    // memories, LFO phases, ramped drive) starts again as after construction and their designs
+    // stay: after a reset the effects answer a signal exactly as the same settings never used do,
+    // while without the reset the tails of what came before are still heard.
+    const std::vector<float> before = Noise(16 * kEngineBlockSize, 0.5f, 7);
+    const std::vector<float> after = Noise(32 * kEngineBlockSize, 0.5f, 8);
+    FxRig fresh;
+    SwitchOnEveryEffect(fresh);
+    const std::vector<float> expected = RunEveryEffect(fresh, after);
+    {
+        FxRig kept;
+        SwitchOnEveryEffect(kept);
+        RunEveryEffect(kept, before);
+        EXPECT_NE(RunEveryEffect(kept, after), expected) << "the check sees what came before";
+    }
     for (int part : {-1, 0}) {
-        auto engine = MakeEngine();
+        FxRig rig;
+        SwitchOnEveryEffect(rig);
+        CEngine* engine = rig.engine.get();
         engine->Data.VoiceCount = 4;
         for (int v = 0; v < 4; ++v)
             engine->Data.VoiceState[v] = 1;
         engine->Data.VoiceState[10] = 1; // above the count: untouched
-        ModEffectState& mod = engine->ModEffect[0].State();
-        DelayState& delay = engine->Delay[0].State();
-        DistortionState& distortion = engine->Distortion[0].State();
-        PartState& s = engine->Data.PartStates[0];
-        mod.PhaserState[3] = 0.5f;
-        delay.DampingState[1] = 0.5f;
-        distortion.ToneMemory[1][2] = 0.5f;
-        distortion.DcEstimate[0] = 0.5f;
-        distortion.Drive = 2.0f;
-        distortion.ToneDesign[2] = 0.25f;
-        mod.ModLfoPhase[1] = 12345;
-        mod.TapDelay[2][0] = 7.0f;
-        s.SustainPedal = 1;
-        engine->Delay[0].Line(1)[100] = 1.0f;
-        engine->ModEffect[0].Line(2)[9] = 1.0f;
-        engine->Reverb.Line(5)[7] = 1.0f;
+        engine->Data.PartStates[0].SustainPedal = 1;
         engine->DisplayVoice = 2;
         engine->Data.SmoothingCoefficient() = 0.05f;
+        RunEveryEffect(rig, before);
 
         engine->Reset(part);
         for (int v = 0; v < 4; ++v)
             EXPECT_EQ(engine->Data.VoiceState[v], kVoiceFree);
         EXPECT_EQ(engine->Data.VoiceState[10], 1);
-        EXPECT_EQ(mod.PhaserState[3], 0.0f);
-        EXPECT_EQ(delay.DampingState[1], 0.0f);
-        EXPECT_EQ(distortion.ToneMemory[1][2], 0.0f);
-        EXPECT_EQ(distortion.DcEstimate[0], 0.0f);
-        EXPECT_EQ(distortion.Drive, 0.0f);
-        EXPECT_EQ(distortion.ToneDesign[2], 0.25f);
-        EXPECT_EQ(mod.ModLfoPhase[1], 0);
-        EXPECT_EQ(mod.TapDelay[2][0], 0.0f);
-        EXPECT_EQ(s.SustainPedal, 1);
-        EXPECT_EQ(engine->Delay[0].Line(1)[100], 0.0f);
-        EXPECT_EQ(engine->ModEffect[0].Line(2)[9], 0.0f);
-        EXPECT_EQ(engine->Reverb.Line(5)[7], 0.0f);
+        EXPECT_EQ(engine->Data.PartStates[0].SustainPedal, 1);
         EXPECT_EQ(engine->DisplayVoice, -1);
         EXPECT_EQ(engine->Data.SmoothingCoefficient(), 1.0f);
+        const std::vector<float> out = RunEveryEffect(rig, after);
+        ASSERT_EQ(out.size(), expected.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(out[i], expected[i]) << "part " << part << " sample " << i;
     }
 }
 
