@@ -32,11 +32,7 @@ protected:
     std::vector<float> RenderImpulse(size_t frames)
     {
         CEngine& engine = mSynth->GetEngine();
-        engine.Data.MixTargets[0][kMixLevel] = 1.0f;
-        engine.Data.MixTargets[0][kMixPan] = 0.5f;
-        engine.Data.MixValues[0][kMixLevel].f = 1.0f;
-        engine.Data.MixValues[0][kMixPan].f = 0.5f;
-        engine.SetTestSource(&Impulse::Fill, &mImpulse);
+        FeedPartZero(engine, &Impulse::Fill, &mImpulse);
         std::vector<float> left, l(256), r(256);
         float* outputs[2] = {l.data(), r.data()};
         while (left.size() < frames) {

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/ParamNames.h"
 #include "support/alloc/AllocationCounter.h"
 #include "plugin/VSTSynth.h"
 #include "support/TestSynth.h"
@@ -39,11 +38,7 @@ TEST(NoAllocation, RenderingManyHostBlocksAllocatesNothing)
 
     CEngine& engine = synth.Engine();
     NoiseSource source;
-    engine.SetTestSource(&NoiseSource::Fill, &source);
-    engine.Data.MixValues[0][kMixLevel].f = 1.0f;
-    engine.Data.MixValues[0][kMixPan].f = 0.5f;
-    for (int i = 0; i < 4; ++i)
-        engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, 1000.0f, 44100.0f, 1.0f);
+    FeedPartZero(engine, &NoiseSource::Fill, &source);
     // Every voice slot in use and sounding.
     engine.Data.VoiceCount = kEngineVoices;
     for (int v = 0; v < kEngineVoices; ++v) {

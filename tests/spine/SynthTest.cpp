@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ParamNames.h"
 #include "plugin/VSTSynth.h"
 #include "support/TestSynth.h"
 
@@ -50,16 +49,7 @@ protected:
     // Routes the deterministic source through part 0 at full level, centre pan.
     void AttachSource(RampSource& source)
     {
-        CEngine& engine = mSynth->GetEngine();
-        engine.SetTestSource(&RampSource::Fill, &source);
-        engine.Data.MixTargets[0][kMixLevel] = 1.0f;
-        engine.Data.MixTargets[0][kMixPan] = 0.5f;
-        engine.Data.MixValues[0][kMixLevel].f = 1.0f;
-        engine.Data.MixValues[0][kMixPan].f = 0.5f;
-        // Flat shelves, as parameter conversion designs them for a 0 dB equaliser.
-        for (int i = 0; i < 4; ++i)
-            engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, i < 2 ? 200.0f : 4000.0f, 44100.0f,
-                                       1.0f);
+        FeedPartZero(mSynth->GetEngine(), &RampSource::Fill, &source);
     }
     void TearDown() override
     {

@@ -1,9 +1,24 @@
 // The tests' in-process plug-in rig.
 #include "support/TestSynth.h"
 
+#include "engine/Engine.h"
+#include "engine/ParamNames.h"
 #include "host/VstHost.h"
 #include "platform/vst/VstEntry.h"
 #include "plugin/VSTSynth.h"
+
+void FeedPartZero(CEngine& engine, void (*fill)(void* context, float* mix, int frames),
+                  void* context)
+{
+    engine.SetTestSource(fill, context);
+    engine.Data.MixTargets[0][kMixLevel] = 1.0f;
+    engine.Data.MixTargets[0][kMixPan] = 0.5f;
+    engine.Data.MixValues[0][kMixLevel].f = 1.0f;
+    engine.Data.MixValues[0][kMixPan].f = 0.5f;
+    for (int i = 0; i < 4; ++i)
+        engine.Equaliser[i].Design(i < 2 ? CBiQuad::kLowShelf : CBiQuad::kHighShelf, 0.0f,
+                                   i < 2 ? 200.0f : 4000.0f, 44100.0f, 1.0f);
+}
 
 AEffect* TestSynth::Entry(audioMasterCallback callback)
 {

@@ -20,6 +20,12 @@ class CVSTSynth;
 class CEngine;
 class CVstHost;
 
+// Routes a test signal into part 0's mix at full level and centre pan, with the equaliser's shelves
+// flat (as the parameter conversion designs them for 0 dB at 44.1 kHz), so that what the signal adds
+// reaches the output unchanged by the part's settings. Null removes the signal.
+void FeedPartZero(CEngine& engine, void (*fill)(void* context, float* mix, int frames),
+                  void* context);
+
 class TestSynth
 {
 public:

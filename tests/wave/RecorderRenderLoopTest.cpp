@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/ParamNames.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "common/sys/WaveIO.h"
@@ -58,16 +57,7 @@ protected:
     {
         mRig.Start(44100.0f, 4096);
         mRig.Resume();
-        CEngine& engine = mSynth->GetEngine();
-        engine.SetTestSource(&LoudSource::Fill, &mSource);
-        engine.Data.MixTargets[0][kMixLevel] = 1.0f;
-        engine.Data.MixTargets[0][kMixPan] = 0.5f;
-        engine.Data.MixValues[0][kMixLevel].f = 1.0f;
-        engine.Data.MixValues[0][kMixPan].f = 0.5f;
-        // Flat shelves, as parameter conversion designs them for a 0 dB equaliser.
-        for (int i = 0; i < 4; ++i)
-            engine.Equaliser[i].Design(i < 2 ? 5 : 6, 0.0f, i < 2 ? 200.0f : 4000.0f, 44100.0f,
-                                       1.0f);
+        FeedPartZero(mSynth->GetEngine(), &LoudSource::Fill, &mSource);
     }
     CWaveIO& Recorder() { return mSynth->GetEditorHost()->GetWaveRecorder(); }
 
