@@ -15,11 +15,7 @@
 #include "support/TestSynth.h"
 
 namespace {
-struct Event
-{
-    int status, data1, data2;
-    int delta;
-};
+using Event = TestSynth::Midi;
 
 class PluginMidi : public ::testing::Test
 {
@@ -46,27 +42,7 @@ protected:
     }
 
     // Hands the events to the plug-in's event call, as a host does before a render call.
-    void SendEvents(const std::vector<Event>& events)
-    {
-        std::vector<VstMidiEvent> records(events.size());
-        std::vector<unsigned char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
-        auto* list = reinterpret_cast<VstEvents*>(storage.data());
-        list->numEvents = static_cast<VstInt32>(events.size());
-        list->reserved = 0;
-        for (size_t i = 0; i < events.size(); ++i) {
-            VstMidiEvent& r = records[i];
-            std::memset(&r, 0, sizeof(r));
-            r.type = kVstMidiType;
-            r.byteSize = sizeof(VstMidiEvent);
-            r.deltaFrames = events[i].delta;
-            r.midiData[0] = static_cast<char>(events[i].status);
-            r.midiData[1] = static_cast<char>(events[i].data1);
-            r.midiData[2] = static_cast<char>(events[i].data2);
-            (&list->events[0])[i] =
-                reinterpret_cast<VstEvent*>(&r); // allocated longer than declared
-        }
-        SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
-    }
+    void SendEvents(const std::vector<Event>& events) const { mRig.SendMidi(events); }
     void Render(int frames)
     {
         std::vector<float> left, right;

@@ -23,10 +23,7 @@
 
 namespace {
 
-struct Midi
-{
-    int status, data1, data2;
-};
+using Midi = TestSynth::Midi;
 
 class MidiLearnThroughTheEditor : public ::testing::Test
 {
@@ -50,26 +47,7 @@ protected:
         }
     }
 
-    void Send(const std::vector<Midi>& events)
-    {
-        std::vector<VstMidiEvent> records(events.size());
-        std::vector<unsigned char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
-        auto* list = reinterpret_cast<VstEvents*>(storage.data());
-        list->numEvents = static_cast<VstInt32>(events.size());
-        list->reserved = 0;
-        for (size_t i = 0; i < events.size(); ++i) {
-            VstMidiEvent& r = records[i];
-            std::memset(&r, 0, sizeof r);
-            r.type = kVstMidiType;
-            r.byteSize = sizeof(VstMidiEvent);
-            r.midiData[0] = static_cast<char>(events[i].status);
-            r.midiData[1] = static_cast<char>(events[i].data1);
-            r.midiData[2] = static_cast<char>(events[i].data2);
-            (&list->events[0])[i] =
-                reinterpret_cast<VstEvent*>(&r); // allocated longer than declared
-        }
-        SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
-    }
+    void Send(const std::vector<Midi>& events) const { mRig.SendMidi(events); }
 
     // RMS of the left channel over n frames, after letting the change settle for as many.
     double Level(int n = 8192)

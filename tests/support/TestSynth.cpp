@@ -104,6 +104,28 @@ void TestSynth::RenderBlock(int n)
     mEffect->processReplacing(mEffect, nullptr, outputs, n);
 }
 
+void TestSynth::SendMidi(const std::vector<Midi>& events) const
+{
+    std::vector<VstMidiEvent> records(events.size());
+    // A host's list holds as many pointers as it has events, more than the record declares.
+    std::vector<unsigned char> storage(sizeof(VstEvents) + events.size() * sizeof(VstEvent*));
+    auto* list = reinterpret_cast<VstEvents*>(storage.data());
+    list->numEvents = static_cast<VstInt32>(events.size());
+    list->reserved = 0;
+    for (size_t i = 0; i < events.size(); ++i) {
+        VstMidiEvent& r = records[i];
+        r = VstMidiEvent{};
+        r.type = kVstMidiType;
+        r.byteSize = sizeof(VstMidiEvent);
+        r.deltaFrames = events[i].delta;
+        r.midiData[0] = static_cast<char>(events[i].status);
+        r.midiData[1] = static_cast<char>(events[i].data1);
+        r.midiData[2] = static_cast<char>(events[i].data2);
+        (&list->events[0])[i] = reinterpret_cast<VstEvent*>(&r);
+    }
+    Dispatch(effProcessEvents, 0, 0, list);
+}
+
 void TestSynth::SendNotes(int status, std::initializer_list<int> keys, int velocity) const
 {
     constexpr int kMaxEvents = 16;

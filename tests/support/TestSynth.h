@@ -80,6 +80,14 @@ public:
     // Sends one MIDI message per key (status, key, velocity) on channel 1 as one event list at
     // the start of the next block; at most 16 keys. Allocates nothing.
     void SendNotes(int status, std::initializer_list<int> keys, int velocity = 100) const;
+    // One MIDI message: status, two data bytes and its frame within the next block.
+    struct Midi
+    {
+        int status, data1, data2;
+        int delta = 0;
+    };
+    // Hands the messages to the event call as one list, as a host does before a render call.
+    void SendMidi(const std::vector<Midi>& events) const;
 
     // Renders one block of n frames into the first n samples of Left() and Right().
     void RenderBlock(int n = 128);
