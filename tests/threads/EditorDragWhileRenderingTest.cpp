@@ -51,28 +51,46 @@ void FillTone(CResynator& r)
     r.SetHasData(true);
 }
 
+// A switched-on instance with its editor open, a resynthesis view added at (kViewX, kViewY) and
+// the tone in data set 0 played with every partial.
+struct EditorWithView
+{
+    TestSynth synth;
+    CVSTSynth* plugin = nullptr;
+    GUIHead* head = nullptr;
+    CUIResynth* view = nullptr;
+
+    void Open()
+    {
+        synth.host.vendor = "Other";
+        ASSERT_TRUE(synth.Open());
+        plugin = &synth.Synth();
+        ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
+        head = plugin->GetEditorHost()->GetViewManager();
+        ASSERT_NE(head, nullptr);
+        std::unique_ptr<GUIObject> object = CreateGUIObject("RSYN");
+        object->x = kViewX;
+        object->y = kViewY;
+        object->width = 680;
+        object->height = 305;
+        object->Setup();
+        view = static_cast<CUIResynth*>(head->AddObject(std::move(object)));
+        FillTone(plugin->GetEngine().DataSets[0]);
+        synth.SetParameter(kParamPartials, 1.0f);
+    }
+};
+
 } // namespace
 
 TEST(CrossThreadWrites, PoleZeroDragWhileANotePlaysWaitsForTheNextBlock)
 {
-    TestSynth synth;
-    synth.host.vendor = "Other";
-    ASSERT_TRUE(synth.Open());
+    EditorWithView rig;
+    ASSERT_NO_FATAL_FAILURE(rig.Open());
+    TestSynth& synth = rig.synth;
     AEffect* effect = synth.Effect();
-    CVSTSynth& plugin = synth.Synth();
-    ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
-    GUIHead* head = plugin.GetEditorHost()->GetViewManager();
-    ASSERT_NE(head, nullptr);
-    std::unique_ptr<GUIObject> object = CreateGUIObject("RSYN");
-    object->x = kViewX;
-    object->y = kViewY;
-    object->width = 680;
-    object->height = 305;
-    object->Setup();
-    auto* view = static_cast<CUIResynth*>(head->AddObject(std::move(object)));
-
-    FillTone(plugin.GetEngine().DataSets[0]);
-    synth.SetParameter(kParamPartials, 1.0f);
+    CVSTSynth& plugin = *rig.plugin;
+    GUIHead* head = rig.head;
+    CUIResynth* view = rig.view;
     synth.SetParameter(kParamFilterType, 8.0f / 128.0f);
     head->SetParameter(kParamTypePart, kParamPZCount, 2.0f / 128.0f);
     view->ShowPoleZeroEditor();
@@ -167,24 +185,12 @@ TEST(CrossThreadWrites, SampleKeyDragWhileANotePlaysRetunesItBetweenBlocks)
     // The semitone box dragged 16 pixels up (15 semitones) while a looped note renders on
     // another thread: the note's pitch falls by the dragged semitones, the data set ends on the
     // dragged root key, and the host hears one gesture of parameter 52 ending on key / 127.
-    TestSynth synth;
-    synth.host.vendor = "Other";
-    ASSERT_TRUE(synth.Open());
+    EditorWithView rig;
+    ASSERT_NO_FATAL_FAILURE(rig.Open());
+    TestSynth& synth = rig.synth;
     AEffect* effect = synth.Effect();
-    CVSTSynth& plugin = synth.Synth();
-    ASSERT_EQ(synth.Dispatch(effEditOpen), 1);
-    GUIHead* head = plugin.GetEditorHost()->GetViewManager();
-    ASSERT_NE(head, nullptr);
-    std::unique_ptr<GUIObject> object = CreateGUIObject("RSYN");
-    object->x = kViewX;
-    object->y = kViewY;
-    object->width = 680;
-    object->height = 305;
-    object->Setup();
-    auto* view = static_cast<CUIResynth*>(head->AddObject(std::move(object)));
-
-    FillTone(plugin.GetEngine().DataSets[0]);
-    synth.SetParameter(kParamPartials, 1.0f);
+    CVSTSynth& plugin = *rig.plugin;
+    CUIResynth* view = rig.view;
     synth.SetParameter(kParamPlayMode, 1.0f / 128.0f); // loop while the key is held
     // The host gives the program the key 48 (root key -12) and the data set takes it.
     synth.SetParameter(kParamSampleKey, 48.0f / 127.0f);
