@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GestureOrder.h"
 #include "common/sys/GlobalData.h"
 #include "engine/ParamNames.h"
 #include "gui/GUIHead.h"
@@ -633,31 +634,6 @@ TEST_F(SynthCommandsSounding, CompareBufferCopiesOneProgramsSoundIntoAnother)
     EXPECT_EQ(p.host.ProgramName(), "Init sound");
     EXPECT_EQ(p.Text(kCommandProgram), "010 Init sound");
 }
-// The editing calls the host logged, and whether each automate call lies inside a begin and end
-// edit of its parameter (empty) or what broke that order.
-std::string GestureFault(const std::vector<HostCallRecord>& calls)
-{
-    std::vector<int> open(1024, 0);
-    for (const HostCallRecord& c : calls) {
-        if (c.opcode != audioMasterBeginEdit && c.opcode != audioMasterEndEdit &&
-            c.opcode != audioMasterAutomate)
-            continue;
-        if (c.index < 0 || c.index >= 200)
-            return "a call names index " + std::to_string(c.index);
-        int& depth = open[size_t(c.index)];
-        if (c.opcode == audioMasterBeginEdit && depth++ != 0)
-            return "second begin edit of " + std::to_string(c.index);
-        if (c.opcode == audioMasterEndEdit && depth-- != 1)
-            return "end edit of " + std::to_string(c.index) + " without a begin edit";
-        if (c.opcode == audioMasterAutomate && depth != 1)
-            return "automate of " + std::to_string(c.index) + " outside a gesture";
-    }
-    for (size_t i = 0; i < open.size(); ++i)
-        if (open[i] != 0)
-            return "gesture of " + std::to_string(i) + " left open";
-    return {};
-}
-
 TEST_F(SynthCommands, EffectEditorsTellTheHostTheirSectionIsOn)
 {
     // Opening an effect's editor switches its section on: the host hears begin edit, automate
@@ -708,7 +684,7 @@ TEST_F(SynthCommands, RandomSoundTellsTheHostEveryValueItChanged)
     known[kParamLevel] = before[kParamLevel] = p.host.GetParameter(kParamLevel);
     p.host.ClearCalls();
     ASSERT_TRUE(p.Editor().onFileMenu(280, 8));
-    EXPECT_EQ(GestureFault(p.host.Calls()), "");
+    EXPECT_EQ(GestureFault(p.host.Calls(), kParamHostCount), "");
     int told = 0;
     for (const HostCallRecord& c : p.host.Calls())
         if (c.opcode == audioMasterAutomate) {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "GestureOrder.h"
 #include "common/sys/GlobalData.h"
 #include "engine/MIDI.h"
 #include "engine/ParamNames.h"
@@ -444,29 +445,6 @@ TEST_F(EditorHost, CurrentPartAndRefreshReachTheViewManager)
     mPlugin->Close();
 }
 
-// Empty when every automate call lies inside a begin and end edit of its parameter and every end
-// edit follows its own begin edit; otherwise what broke the order.
-std::string GestureFault(const std::vector<SpineTestHost::EditCall>& calls)
-{
-    std::vector<int> open(1024, 0);
-    for (size_t i = 0; i < calls.size(); ++i) {
-        const SpineTestHost::EditCall& c = calls[i];
-        if (c.index < 0 || c.index >= 1024)
-            return "call " + std::to_string(i) + " names index " + std::to_string(c.index);
-        int& depth = open[size_t(c.index)];
-        if (c.opcode == audioMasterBeginEdit && depth++ != 0)
-            return "second begin edit of " + std::to_string(c.index);
-        if (c.opcode == audioMasterEndEdit && depth-- != 1)
-            return "end edit of " + std::to_string(c.index) + " without a begin edit";
-        if (c.opcode == audioMasterAutomate && depth != 1)
-            return "automate of " + std::to_string(c.index) + " outside a gesture";
-    }
-    for (size_t i = 0; i < open.size(); ++i)
-        if (open[i] != 0)
-            return "gesture of " + std::to_string(i) + " left open";
-    return {};
-}
-
 TEST_F(EditorHost, EveryEndEditFollowsItsBeginEdit)
 {
     // The view may end a gesture it never began (a drag after a double click) or begin one
@@ -481,7 +459,7 @@ TEST_F(EditorHost, EveryEndEditFollowsItsBeginEdit)
     EXPECT_TRUE(editor.endEdit(7));
     EXPECT_FALSE(editor.endEdit(7));
     EXPECT_FALSE(editor.IsEditing(7));
-    EXPECT_EQ(GestureFault(mPlugin->rig.host.editCalls), "");
+    EXPECT_EQ(GestureFault(mPlugin->rig.host.editCalls, 1024), "");
     ASSERT_EQ(mPlugin->rig.host.editCalls.size(), 3u);
     EXPECT_EQ(mPlugin->rig.host.editCalls[1].opcode, audioMasterAutomate);
 }
@@ -535,7 +513,7 @@ TEST_F(EditorHost, SampleTuneReadsAndTakesHostValuesOverItsRange)
         }
     mPlugin->rig.host.editCalls.clear();
     mPlugin->Editor().setValue(kParamTypeSampleTune, 1, 62.0f / 120.0f);
-    EXPECT_EQ(GestureFault(mPlugin->rig.host.editCalls), "");
+    EXPECT_EQ(GestureFault(mPlugin->rig.host.editCalls, 1024), "");
     bool told = false;
     for (const auto& call : mPlugin->rig.host.editCalls)
         if (call.opcode == audioMasterAutomate && call.index == kParamSampleKey) {
