@@ -11,17 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "BankEntry.h"
 #include "BankFixtures.h"
 #include "engine/ParamNames.h"
 #include "host/VstHost.h"
 #include "plugin/VSTSynth.h"
 #include "support/ScriptedDialogs.h"
+#include "support/FileBytes.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 using namespace bankfix;
-using namespace banktest;
 
 namespace {
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -259,8 +258,8 @@ TEST_F(BankHost, SavedFilesHaveTheirHeadersAndLoadBackEqual)
     dialogs.QueueChoice(programPath);
     ASSERT_TRUE(Synth().savePresetFile());
 
-    const std::vector<uint8_t> bankFile = ReadBytes(bankPath);
-    const std::vector<uint8_t> programFile = ReadBytes(programPath);
+    const std::vector<uint8_t> bankFile = ReadFileBytes(bankPath);
+    const std::vector<uint8_t> programFile = ReadFileBytes(programPath);
     ASSERT_EQ(bankFile.size(), 155812u);
     ASSERT_EQ(programFile.size(), 1280u);
     EXPECT_EQ(std::string(bankFile.begin(), bankFile.begin() + 4), "CcnK");

@@ -11,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "BankEntry.h"
 #include "host/VstHost.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 #include "support/HostRun.h"
+#include "support/FileBytes.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
-
-using namespace banktest;
 
 namespace {
 const std::string kFactoryBank = std::string(TESSARAN_DATA_BUILD_DIR) + "/FactoryBank.fxb";
@@ -30,7 +28,7 @@ TEST(FactoryBank, HoldsDescriptiveProgramsOnTheBuiltSpectra)
     // The file is a version-3 bank file; its programs have distinct names, use every spectrum the
     // build makes (from code and from the recordings), and keep every stored value within its
     // parameter's range.
-    const std::vector<uint8_t> file = ReadBytes(kFactoryBank);
+    const std::vector<uint8_t> file = ReadFileBytes(kFactoryBank);
     ASSERT_EQ(file.size(), CVSTProgram::kBankFileSize);
     auto bank = std::make_unique<CVSTProgram>();
     ASSERT_TRUE(bank->SetBankChunk(file.data() + 160, file.size() - 160));

@@ -22,6 +22,7 @@
 #include "plugin/PresetPool.h"
 #include "plugin/VSTSynth.h"
 #include "support/BuiltData.h"
+#include "support/FileBytes.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
@@ -56,24 +57,6 @@ void SetChunk(const TestSynth& synth, std::vector<uint8_t> chunk, bool isPreset)
 {
     synth.Dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(chunk.size()),
                    chunk.data());
-}
-
-// A preset file as the pool reads it: the program file header, then the program chunk.
-bool WritePresetFile(const std::string& path, const std::vector<uint8_t>& chunk)
-{
-    std::vector<uint8_t> bytes(60, 0);
-    std::memcpy(&bytes[0], "CcnK", 4);
-    std::memcpy(&bytes[8], "FPCh", 4);
-    bytes[15] = 3;
-    std::memcpy(&bytes[16], "OTSR", 4);
-    bytes[23] = 1;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    platform::EnsureFolder(platform::FolderPart(path));
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
 }
 
 // Selects the browser row named `name`; false when the list has none.
@@ -165,7 +148,7 @@ protected:
         std::snprintf(name, sizeof(name), "%s", st.presetName.c_str());
         std::memcpy(named.data() + 4, name, sizeof(name));
         std::string file = std::string(GlobalData().GetPresetPath()) + "/Roads/" + st.presetName;
-        EXPECT_TRUE(WritePresetFile(file + ".fxp", named));
+        EXPECT_TRUE(WriteProgramFile(file + ".fxp", named));
         PresetPool().Rescan();
         return st;
     }

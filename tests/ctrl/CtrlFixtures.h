@@ -19,6 +19,7 @@
 #include "engine/SpectrumFile.h"
 #include "host/VstHost.h"
 #include "plugin/VSTSynth.h"
+#include "support/FileBytes.h"
 #include "support/SteadySpectrum.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
@@ -42,21 +43,6 @@ inline void WriteSpectrum(const char* name, float referenceHz, int frames)
 inline std::string SpectrumPath(const char* name)
 {
     return SpectrumFilePath(name);
-}
-
-inline std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
 }
 
 // Offsets in a version-3 program chunk: 4-byte header, 32-byte name, 264 floats, source name.

@@ -94,7 +94,7 @@ TEST_F(ReloadSample, MissingOrOutsideNamesClearTheDataSet)
     WriteSpectrum("Escape.ord", ReferenceHz(0, 0), 12);
     const std::string outside = mFolder.DataFolder() + "Escape.ord";
     fs::rename(SpectrumPath("Escape.ord"), outside);
-    const std::vector<uint8_t> outsideBytes = ReadBytes(outside);
+    const std::vector<uint8_t> outsideBytes = ReadFileBytes(outside);
 
     const std::string names[] = {
         "User\\Missing.ord", "..\\Escape.ord", "User\\..\\..\\Escape.ord", outside,
@@ -113,7 +113,7 @@ TEST_F(ReloadSample, MissingOrOutsideNamesClearTheDataSet)
         EXPECT_EQ(ChunkParam(chunk, kParamSampleKey), 0.0f) << name;
         EXPECT_EQ(ChunkParam(chunk, kParamSampleFine), 0.0f) << name;
     }
-    EXPECT_EQ(ReadBytes(outside), outsideBytes);
+    EXPECT_EQ(ReadFileBytes(outside), outsideBytes);
 }
 
 // A program whose file was missing plays it once it is there, at the next program change to the

@@ -158,8 +158,8 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
     fs::rename(SpectrumPath("Escape.ord"), outside);
     const std::string elsewhere = mFolder.Root() + "/Elsewhere.ord";
     fs::copy_file(outside, elsewhere);
-    WriteBytes(SpectrumPath("User\\Junk.ord"), std::vector<uint8_t>(300, 0x5A));
-    const std::vector<uint8_t> outsideBytes = ReadBytes(outside);
+    WriteFileBytes(SpectrumPath("User\\Junk.ord"), std::vector<uint8_t>(300, 0x5A));
+    const std::vector<uint8_t> outsideBytes = ReadFileBytes(outside);
 
     struct Case
     {
@@ -194,7 +194,7 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
         EXPECT_EQ(DataSet().GetFrameCount(), 40) << c.what;
         EXPECT_EQ(ListFilesBelow(mFolder.Root()), files) << c.what;
     }
-    EXPECT_EQ(ReadBytes(outside), outsideBytes);
+    EXPECT_EQ(ReadFileBytes(outside), outsideBytes);
 }
 
 // Reverb preset "ShoeBox" through command 100 sets parameters 92..97 from 17, 17, 0, 99, 6, 101

@@ -20,6 +20,7 @@
 #include "engine/MIDILearnMap.h"
 #include "engine/ParamNames.h"
 #include "plugin/VSTSynth.h"
+#include "support/FileBytes.h"
 #include "support/SpineTestHost.h"
 #include "support/TestSynth.h"
 
@@ -36,24 +37,9 @@ inline std::string MapPath()
     return DataPath("OBMIDI.obm");
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in),
-                                std::istreambuf_iterator<char>());
-}
-
-inline void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
 inline void WriteText(const std::string& path, const std::string& text)
 {
-    WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+    WriteFileBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 inline void Remove(const std::string& path)

@@ -36,7 +36,7 @@ TEST_F(LearnMap, CloseWithoutMapFileWritesBuiltInMap)
         Plugin plugin;
         ASSERT_TRUE(plugin.IsOpen());
     }
-    ExpectBuiltIn(ReadBytes(MapPath()));
+    ExpectBuiltIn(ReadFileBytes(MapPath()));
 }
 
 // A map file shorter than 512 bytes overwrites the map as far as it reaches; the rest stays the
@@ -50,7 +50,7 @@ TEST_F(LearnMap, MapFileFillsAsFarAsItGoes)
         std::vector<uint8_t> bytes(length);
         for (size_t i = 0; i < length; ++i)
             bytes[i] = i < 256 ? 0x00 : 0x07;
-        WriteBytes(MapPath(), bytes);
+        WriteFileBytes(MapPath(), bytes);
         Handler handler;
         for (int c = 0; c < 128; ++c) {
             int builtGroup, builtIndex, group, index;
@@ -80,7 +80,7 @@ TEST_F(LearnMap, MissingFileLeavesTheMap)
         EXPECT_EQ(handler.midi->FindController(0, 40), 5);
     }
     int group, index;
-    StoredEntry(ReadBytes(MapPath()), 7, group, index);
+    StoredEntry(ReadFileBytes(MapPath()), 7, group, index);
     EXPECT_EQ(group, 0);
     EXPECT_EQ(index, 33);
 }
@@ -248,7 +248,7 @@ TEST_F(LearnMap, ForeignMapEntriesDriveNothing)
         bytes[2 * 5 + 1] = static_cast<uint8_t>((k.group >> 8) & 0xFF);
         bytes[256 + 2 * 5] = static_cast<uint8_t>(k.index & 0xFF);
         bytes[256 + 2 * 5 + 1] = static_cast<uint8_t>((k.index >> 8) & 0xFF);
-        WriteBytes(MapPath(), bytes);
+        WriteFileBytes(MapPath(), bytes);
         Plugin plugin;
         ASSERT_TRUE(plugin.IsOpen());
         std::vector<float> before(200);
@@ -264,7 +264,7 @@ TEST_F(LearnMap, ForeignMapEntriesDriveNothing)
             << k.group << " " << k.index;
         plugin.Close();
         // The entry is kept as the file gave it.
-        StoredEntry(ReadBytes(MapPath()), 5, group, index);
+        StoredEntry(ReadFileBytes(MapPath()), 5, group, index);
         EXPECT_EQ(group, k.group);
         EXPECT_EQ(index, k.index);
     }

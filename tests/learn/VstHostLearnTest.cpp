@@ -43,7 +43,7 @@ TEST(VstHostLearn, SessionWithoutMapFileLeavesTheBuiltInMap)
     const HostRunResult run = RunVstHost(
         {TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.05"}, env);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<uint8_t> file = ReadBytes(ChildDataFolder(env) + "OBMIDI.obm");
+    const std::vector<uint8_t> file = ReadFileBytes(ChildDataFolder(env) + "OBMIDI.obm");
     ASSERT_EQ(file.size(), 512u);
     for (int c = 0; c < 128; ++c) {
         int group, index, wantGroup, wantIndex;
@@ -69,7 +69,7 @@ TEST(VstHostLearn, ControllersMovePartParameters)
     map[2 * 80 + 1] = 0;
     map[256 + 2 * 80] = 60;
     map[256 + 2 * 80 + 1] = 0;
-    WriteBytes(ChildDataFolder(env) + "OBMIDI.obm", map);
+    WriteFileBytes(ChildDataFolder(env) + "OBMIDI.obm", map);
     const HostRunResult run = RunVstHost(
         {TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.1", "--param",
          "40=0", "--param", "60=0", "--param", "41=0.25", "--cc", "1:5:64:0.01", "--cc",

@@ -18,6 +18,7 @@
 #include "common/base/Browser.h"
 #include "plugin/PresetPool.h"
 #include "plugin/VSTSynth.h"
+#include "support/FileBytes.h"
 #include "support/TestSynth.h"
 
 namespace browsertest {
@@ -77,38 +78,6 @@ inline std::vector<uint8_t> DeriveChunk(const std::vector<uint8_t>& base, const 
     for (int k = 0; k < 5; ++k)
         PutLE32(c, kChunkAttributesAt + 4 * static_cast<size_t>(k), masks[k]);
     return c;
-}
-
-// Writes a program file (60-byte header, then the chunk), creating missing folders.
-inline bool WriteProgramFile(const std::string& path, const std::vector<uint8_t>& chunk)
-{
-    std::vector<uint8_t> bytes(60, 0);
-    std::memcpy(&bytes[0], "CcnK", 4);
-    std::memcpy(&bytes[8], "FPCh", 4);
-    bytes[15] = 3;
-    std::memcpy(&bytes[16], "OTSR", 4);
-    bytes[23] = 1;
-    bytes.insert(bytes.end(), chunk.begin(), chunk.end());
-    platform::EnsureFolder(platform::FolderPart(path));
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-inline std::vector<uint8_t> ReadFileBytes(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return out;
-    uint8_t buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    std::fclose(f);
-    return out;
 }
 
 // One row as the editor's list control reads it.

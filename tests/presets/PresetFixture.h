@@ -9,6 +9,7 @@
 
 #include "platform/Paths.h"
 #include "plugin/PresetPool.h"
+#include "support/FileBytes.h"
 
 namespace presettest {
 
@@ -54,26 +55,7 @@ inline bool WriteFxp(const std::string& path, const FxpSpec& s)
     bytes[26] = 4;
     std::vector<uint8_t> chunk = MakeChunk(s);
     bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<long>(s.chunkBytes));
-    platform::EnsureFolder(platform::FolderPart(path));
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-        return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    return std::fclose(f) == 0 && ok;
-}
-
-inline std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::vector<uint8_t> out;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr)
-        return out;
-    uint8_t buf[4096];
-    size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof(buf), f)) > 0)
-        out.insert(out.end(), buf, buf + n);
-    std::fclose(f);
-    return out;
+    return WriteFileBytes(path, bytes);
 }
 
 } // namespace presettest

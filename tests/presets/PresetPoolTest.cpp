@@ -146,7 +146,7 @@ TEST(PresetPool, MasksComeFromTheRecordTheHeaderVersionNames)
     s.name = "x";
     s.masks[0] = 7;
     ASSERT_TRUE(WriteFxp(PresetDir() + "/x.fxp", s));
-    bytes = ReadAll(PresetDir() + "/x.fxp");
+    bytes = ReadFileBytes(PresetDir() + "/x.fxp");
     bytes[15] = 1;
     std::FILE* f = std::fopen((PresetDir() + "/x.fxp").c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
@@ -274,7 +274,7 @@ TEST(PresetPool, StoreUnderANewNameWritesAUserPresetAndRescans)
     const uint32_t g = pool.Generation();
     EXPECT_TRUE(pool.storeUserPreset("My/Sound", chunk.data()));
     EXPECT_NE(pool.Generation(), g);
-    const std::vector<uint8_t> file = ReadAll(PresetDir() + "/User/My Sound.fxp");
+    const std::vector<uint8_t> file = ReadFileBytes(PresetDir() + "/User/My Sound.fxp");
     ASSERT_EQ(file.size(), kPresetFileHeaderSize + kPresetChunkSize);
     const uint8_t head[24] = {'C', 'c', 'n', 'K', 0,   0,   0,   0,   'F', 'P', 'C', 'h',
                               0,   0,   0,   3,   'O', 'T', 'S', 'R', 0,   0,   0,   1};
@@ -314,8 +314,8 @@ TEST(PresetPool, StoreUnderAnExistingNameOverwritesTheFirstInListOrder)
     const std::vector<uint8_t> chunk = MakeChunk(n);
     EXPECT_TRUE(pool.storeUserPreset("Dup", chunk.data()));
     EXPECT_EQ(pool.Generation(), g);
-    EXPECT_EQ(ReadAll(PresetDir() + "/A/dup.fxp")[60 + 40], 7);
-    EXPECT_EQ(ReadAll(PresetDir() + "/B/dup.fxp")[60 + 40], 2);
+    EXPECT_EQ(ReadFileBytes(PresetDir() + "/A/dup.fxp")[60 + 40], 7);
+    EXPECT_EQ(ReadFileBytes(PresetDir() + "/B/dup.fxp")[60 + 40], 2);
     EXPECT_EQ(pool.Entries().front().GetMask(1), 5u);
     EXPECT_EQ(pool.Entries().front().GetChunk()[40], 7);
     // "dup" differs in case: a new user preset.
