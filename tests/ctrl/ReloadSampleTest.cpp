@@ -19,15 +19,6 @@ namespace {
 class ReloadSample : public PluginInDataFolder
 { };
 
-// Every file below a folder (relative paths), to prove that nothing was written or removed.
-std::set<std::string> FilesBelow(const std::string& root)
-{
-    std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files.insert(fs::relative(entry.path(), root).string());
-    return files;
-}
 } // namespace
 
 // A program whose parameter 52 is 0 takes the loaded data set's root key + 60 and fine tune + 50,
@@ -103,11 +94,11 @@ TEST_F(ReloadSample, MissingOrOutsideNamesClearTheDataSet)
     for (const std::string& name : names) {
         ApplyProgram("User\\Key3.ord", 0.0f, 0.0f);
         ASSERT_TRUE(DataSet().HasData()) << name;
-        const std::set<std::string> before = FilesBelow(mFolder.Root());
+        const std::set<std::string> before = FilesInFolder(mFolder.Root());
 
         ApplyProgram(name, 0.0f, 0.0f);
         EXPECT_FALSE(DataSet().HasData()) << name;
-        EXPECT_EQ(FilesBelow(mFolder.Root()), before) << name;
+        EXPECT_EQ(FilesInFolder(mFolder.Root()), before) << name;
         // The cleared data set has no tuning to give: the program stays without.
         const std::vector<uint8_t> chunk = mHost.GetChunk(true);
         EXPECT_EQ(ChunkParam(chunk, kParamSampleKey), 0.0f) << name;
@@ -142,15 +133,6 @@ TEST_F(ReloadSample, GetResynatorAnswersTheEnginesDataSets)
 }
 
 namespace {
-const char* const kDataSub = "/Ombrel Software Synthesizer/TESSARAN/";
-
-std::string ChildDataFolder(const std::vector<std::pair<std::string, std::string>>& env)
-{
-    for (const auto& [name, value] : env)
-        if (name == "XDG_DATA_HOME")
-            return value + kDataSub;
-    return {};
-}
 
 // Renders a note through build/vsthost in a fresh data folder, with or without the starter
 // spectrum that the default program names.
@@ -161,7 +143,7 @@ StereoAudio RenderNote(int note, bool withSpectrum)
     if (withSpectrum) {
         const std::string source = std::string(TESSARAN_DATA_BUILD_DIR) + "/Data/Other/_init.ord";
         EXPECT_TRUE(fs::exists(source)) << "the data files are built with the plug-in";
-        const std::string target = ChildDataFolder(env) + "Data/Other/_init.ord";
+        const std::string target = scratch.IsolatedDataFolder() + "Data/Other/_init.ord";
         fs::create_directories(fs::path(target).parent_path());
         fs::copy_file(source, target);
     }

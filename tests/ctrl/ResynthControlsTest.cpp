@@ -40,14 +40,6 @@ protected:
     }
 };
 
-std::set<std::string> ListFilesBelow(const std::string& root)
-{
-    std::set<std::string> files;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.is_regular_file())
-            files.insert(fs::relative(entry.path(), root).string());
-    return files;
-}
 } // namespace
 
 // The key and fine controls: the rounding of x into the stored value, a key of 0 ignored, other
@@ -178,7 +170,7 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
     };
     for (const Case& c : cases) {
         const std::vector<uint8_t> chunk = mHost.GetChunk(true);
-        const std::set<std::string> files = ListFilesBelow(mFolder.Root());
+        const std::set<std::string> files = FilesInFolder(mFolder.Root());
         ScriptedFileDialogs dialogs;
         if (c.path.empty())
             dialogs.QueueCancel();
@@ -192,7 +184,7 @@ TEST_F(ResynthControls, OpenSpectrumRefusalsChangeNothing)
         EXPECT_TRUE(DataSet().HasData()) << c.what;
         EXPECT_STREQ(DataSet().GetName(), "User\\Key3.ord") << c.what;
         EXPECT_EQ(DataSet().GetFrameCount(), 40) << c.what;
-        EXPECT_EQ(ListFilesBelow(mFolder.Root()), files) << c.what;
+        EXPECT_EQ(FilesInFolder(mFolder.Root()), files) << c.what;
     }
     EXPECT_EQ(ReadFileBytes(outside), outsideBytes);
 }

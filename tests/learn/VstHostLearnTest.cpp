@@ -13,16 +13,6 @@
 using namespace learntest;
 
 namespace {
-const char* const kDataSub = "/Ombrel Software Synthesizer/TESSARAN/";
-
-// The data folder of a child run in the scratch folder's isolated environment.
-std::string ChildDataFolder(const std::vector<std::pair<std::string, std::string>>& env)
-{
-    for (const auto& [name, value] : env)
-        if (name == "XDG_DATA_HOME")
-            return value + kDataSub;
-    return {};
-}
 
 // The value --print-params reports for a parameter; -1 when it is missing.
 double PrintedValue(const std::string& out, int index)
@@ -43,7 +33,7 @@ TEST(VstHostLearn, SessionWithoutMapFileLeavesTheBuiltInMap)
     const HostRunResult run = RunVstHost(
         {TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.05"}, env);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    const std::vector<uint8_t> file = ReadFileBytes(ChildDataFolder(env) + "OBMIDI.obm");
+    const std::vector<uint8_t> file = ReadFileBytes(folder.IsolatedDataFolder() + "OBMIDI.obm");
     ASSERT_EQ(file.size(), 512u);
     for (int c = 0; c < 128; ++c) {
         int group, index, wantGroup, wantIndex;
@@ -69,7 +59,7 @@ TEST(VstHostLearn, ControllersMovePartParameters)
     map[2 * 80 + 1] = 0;
     map[256 + 2 * 80] = 60;
     map[256 + 2 * 80 + 1] = 0;
-    WriteFileBytes(ChildDataFolder(env) + "OBMIDI.obm", map);
+    WriteFileBytes(folder.IsolatedDataFolder() + "OBMIDI.obm", map);
     const HostRunResult run = RunVstHost(
         {TESSARAN_PLUGIN_PATH, "--out", folder.File("out.wav"), "--length", "0.1", "--param",
          "40=0", "--param", "60=0", "--param", "41=0.25", "--cc", "1:5:64:0.01", "--cc",
@@ -134,12 +124,12 @@ TEST(VstHostLearn, TunedKeySoundsAtItsPitch)
         ScratchFolder folder;
         const auto env = folder.IsolatedEnvironment();
         if (c.scala != nullptr)
-            WriteText(ChildDataFolder(env) + "Tuning/part1.scl", c.scala);
+            WriteText(folder.IsolatedDataFolder() + "Tuning/part1.scl", c.scala);
         if (c.cents != nullptr)
-            WriteText(ChildDataFolder(env) + "Tuning/part1.tun", c.cents);
+            WriteText(folder.IsolatedDataFolder() + "Tuning/part1.tun", c.cents);
         // The default program plays the spectrum "Other\_init.ord": a steady tone here, so that
         // its pitch reads the same in every slice.
-        ASSERT_TRUE(WriteSteadySpectrumFile(ChildDataFolder(env) + "Data/Other/_init.ord",
+        ASSERT_TRUE(WriteSteadySpectrumFile(folder.IsolatedDataFolder() + "Data/Other/_init.ord",
                                             "Other\\_init.ord", 261.63f, 200));
         const std::string out = folder.File("tuned.wav");
         const HostRunResult run = RunVstHost(

@@ -26,6 +26,15 @@ bool WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes)
     return static_cast<bool>(out);
 }
 
+std::set<std::string> FilesInFolder(const std::string& root)
+{
+    std::set<std::string> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        if (entry.is_regular_file())
+            files.insert(std::filesystem::relative(entry.path(), root).string());
+    return files;
+}
+
 bool WriteProgramFile(const std::string& path, const std::vector<uint8_t>& chunk)
 {
     std::vector<uint8_t> bytes(60, 0);

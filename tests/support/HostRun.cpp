@@ -153,6 +153,11 @@ ScratchFolder::~ScratchFolder()
     }
 }
 
+std::string ScratchFolder::IsolatedDataFolder() const
+{
+    return mPath + "/home/.local/share/Ombrel Software Synthesizer/TESSARAN/";
+}
+
 std::vector<std::pair<std::string, std::string>> ScratchFolder::IsolatedEnvironment() const
 {
     const std::string home = mPath + "/home";

@@ -37,6 +37,8 @@ public:
     std::string File(const std::string& name) const { return mPath + "/" + name; }
     // HOME, XDG_DATA_HOME and XDG_CONFIG_HOME inside this folder (created), for a child program.
     std::vector<std::pair<std::string, std::string>> IsolatedEnvironment() const;
+    // The plug-in's data folder (with its closing slash) in that environment.
+    std::string IsolatedDataFolder() const;
 
 private:
     std::string mPath;
