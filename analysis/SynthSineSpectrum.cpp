@@ -183,6 +183,11 @@ void SynthSineSpectrum::RenderPeaks(const SpectralPeakArray& peaks, TSize n)
         }
     }
 
+    // Each lobe's bins in ascending order, cut into the runs that fold below bin 0, land on
+    // bin 0, land inside, land on the last bin and fold above it: the same sums in the same
+    // order as testing every bin, without the tests.
+    Complex* acc = mAccumulation.GetPtr();
+    const long last = static_cast<long>(n) - 1;
     for (std::size_t p = 0; p < used; ++p) {
         const double amplitude = mPeakAmp[p];
         const double c = mPeakCos[p], s = mPeakSin[p];
@@ -190,27 +195,55 @@ void SynthSineSpectrum::RenderPeaks(const SpectralPeakArray& peaks, TSize n)
         const double f = b - std::floor(b);
         const long k0 = static_cast<long>(std::trunc(b)) - below;
         const int e = static_cast<int>(std::trunc(step * (1 - f) + 0.5));
-        for (int j = 0; j < lobeBins; ++j) {
+        const auto value = [&](int j, TData& re, TData& im) {
+            // Points past the table's end are 0.
             const int at = e + step * j;
             const double g = at < kLobeTableSize ? amplitude * table[at] : 0.0;
-            const TData re = static_cast<TData>(g * c);
-            const TData im = static_cast<TData>(g * s);
-            const long k = k0 + j;
-            if (k > 0 && k < n - 1) {
-                mAccumulation[k] =
-                    Complex(mAccumulation[k].Real() + re, mAccumulation[k].Imag() + im);
-            } else if (k == 0 || k == n - 1) {
-                mAccumulation[k].SetReal(mAccumulation[k].Real() + 2 * re);
-            } else if (k < 0) {
-                // Folds onto bin -k; a spectrum too small to hold that bin drops it.
-                if (-k <= n - 1)
-                    mAccumulation[-k] =
-                        Complex(mAccumulation[-k].Real() + re, mAccumulation[-k].Imag() - im);
-            } else if (k < 2 * n - 1) {
-                const long m = 2 * n - 2 - k;
-                mAccumulation[m] =
-                    Complex(mAccumulation[m].Real() + re, mAccumulation[m].Imag() - im);
+            re = static_cast<TData>(g * c);
+            im = static_cast<TData>(g * s);
+        };
+        // j runs over [jBegin, jEnd) of the lobe where k = k0 + j lies in [from, to).
+        const auto span = [&](long from, long to, int& jBegin, int& jEnd) {
+            jBegin = static_cast<int>(std::clamp(from - k0, 0L, static_cast<long>(lobeBins)));
+            jEnd = static_cast<int>(std::clamp(to - k0, 0L, static_cast<long>(lobeBins)));
+        };
+        int j0;
+        int j1;
+        TData re;
+        TData im;
+        // Below bin 0: folds onto bin -k (a spectrum too small to hold it drops it).
+        span(-2L * n, 0, j0, j1);
+        for (int j = j0; j < j1; ++j) {
+            const long k = -(k0 + j);
+            if (k > last)
+                continue;
+            value(j, re, im);
+            acc[k] = Complex(acc[k].Real() + re, acc[k].Imag() - im);
+        }
+        span(0, 1, j0, j1);
+        for (int j = j0; j < j1; ++j) {
+            value(j, re, im);
+            acc[0].SetReal(acc[0].Real() + 2 * re);
+        }
+        span(1, last, j0, j1);
+        for (int j = j0; j < j1; ++j) {
+            value(j, re, im);
+            Complex& bin = acc[k0 + j];
+            bin = Complex(bin.Real() + re, bin.Imag() + im);
+        }
+        if (last > 0) {
+            span(last, last + 1, j0, j1);
+            for (int j = j0; j < j1; ++j) {
+                value(j, re, im);
+                acc[last].SetReal(acc[last].Real() + 2 * re);
             }
+        }
+        // Above the last bin: folds onto bin 2n - 2 - k.
+        span(last + 1, 2 * last + 1, j0, j1);
+        for (int j = j0; j < j1; ++j) {
+            value(j, re, im);
+            Complex& bin = acc[2 * last - (k0 + j)];
+            bin = Complex(bin.Real() + re, bin.Imag() - im);
         }
     }
 }
