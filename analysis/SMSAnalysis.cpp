@@ -329,33 +329,34 @@ void SMSAnalysis::CopyLean(const Spectrum& from, Spectrum& to)
     // Complex values alone give the kept bins' magnitudes as the magnitude-and-phase form would
     // make them; a spectrum held in another form without magnitudes is converted whole first.
     const bool complex = !from.HasMagBuffer() && from.HasComplexArray();
-    const Spectrum* source = &from;
-    Spectrum synchronized;
     if (!from.HasMagBuffer() && !complex) {
-        synchronized = from;
+        // A spectrum record is made only here: making one allocates its layout.
+        Spectrum synchronized(from);
         synchronized.SetTypeSynchronize(SpecTypeFlags());
-        source = &synchronized;
+        if (synchronized.HasMagBuffer())
+            CopyLean(synchronized, to);
+        return;
     }
-    const TSize size = source->GetprSize();
-    const TSize held = complex ? source->GetComplexArray().Size() : source->GetMagBuffer().Size();
+    const TSize size = from.GetprSize();
+    const TSize held = complex ? from.GetComplexArray().Size() : from.GetMagBuffer().Size();
     const TSize kept = std::min({size, held, kLeanResidualBins});
     DataArray& out = to.GetMagBuffer();
     if (out.GetCapacity() < kept)
         out.Resize(kept);
     out.SetSize(kept);
     if (complex) {
-        const Array<Complex>& values = source->GetComplexArray();
+        const Array<Complex>& values = from.GetComplexArray();
         for (TSize i = 0; i < kept; ++i)
             out[i] = Spectrum::MagnitudeOf(values[i]);
     } else {
-        const DataArray& mag = source->GetMagBuffer();
+        const DataArray& mag = from.GetMagBuffer();
         for (TSize i = 0; i < kept; ++i)
             out[i] = mag[i];
     }
-    to.SetScale(source->GetScale());
+    to.SetScale(from.GetScale());
     to.SetprSize(kept);
     // The kept bins stay at their frequencies: bin i at i * range / (size - 1).
-    const TData range = source->GetSpectralRange();
+    const TData range = from.GetSpectralRange();
     to.SetSpectralRange(size > 1 && kept > 1
                             ? range * static_cast<TData>(kept - 1) / static_cast<TData>(size - 1)
                             : range);
