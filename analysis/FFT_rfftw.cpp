@@ -52,6 +52,23 @@ bool FFT_rfftw::ConcreteConfigure(const ProcessingConfig& config)
     return mPlan != nullptr;
 }
 
+bool FFT_rfftw::TransformInto(Spectrum& output)
+{
+    static_assert(sizeof(Complex) == sizeof(fftwf_complex));
+    const TSize bins = mSize / 2 + 1;
+    Array<Complex>& c = output.GetComplexArray();
+    if (c.AllocatedSize() < bins)
+        c.Resize(bins);
+    c.SetSize(bins);
+    // A plan runs on other arrays only with the alignment it was made for.
+    auto* bins0 = reinterpret_cast<fftwf_complex*>(c.GetPtr());
+    if (bins0 == nullptr || fftwf_alignment_of(reinterpret_cast<float*>(bins0)) !=
+                                fftwf_alignment_of(reinterpret_cast<float*>(mOut)))
+        return false;
+    fftwf_execute_dft_r2c(mPlan, mIn, bins0);
+    return true;
+}
+
 void FFT_rfftw::ToComplex(Spectrum& output)
 {
     if (!output.HasComplexArray() || mOut == nullptr)
@@ -84,20 +101,28 @@ bool FFT_rfftw::DoOnInput(TData sampleRate, Spectrum& output)
         return false;
     if (output.HasSpectralRange())
         output.SetSpectralRange(sampleRate * 0.5f);
-    fftwf_execute_dft_r2c(mPlan, mIn, mOut);
+    // A spectrum with complex bins gets them straight from the transform where it can.
+    const bool direct = output.HasComplexArray() && TransformInto(output);
+    if (!direct)
+        fftwf_execute_dft_r2c(mPlan, mIn, mOut);
 
     SpecTypeFlags complex;
     complex.bMagPhase = false;
     complex.bComplex = true;
     switch (mMode) {
-    case kComplexOnly: ToComplex(output); break;
+    case kComplexOnly:
+        if (!direct)
+            ToComplex(output);
+        break;
     case kComplexAndOthers:
-        ToComplex(output);
+        if (!direct)
+            ToComplex(output);
         output.Synchronize(complex);
         break;
     default:
         if (output.HasComplexArray()) {
-            ToComplex(output);
+            if (!direct)
+                ToComplex(output);
             output.Synchronize(complex);
         } else {
             ToComplex(mScratch);

@@ -33,7 +33,9 @@ public:
     // port's current block; both ports then move on by one hop.
     bool Do() override;
     bool SetPrototypes() override { return true; }
-    // Unpacks the last transform's bins into the spectrum's complex bins.
+    // Unpacks the last transform's bins into the spectrum's complex bins. (A spectrum of complex
+    // bins only gets its transform written straight into them, where their storage has the
+    // plan's alignment: ToComplex then holds the transform before.)
     void ToComplex(Spectrum& output) override;
 
 protected:
@@ -41,6 +43,9 @@ protected:
 
 private:
     void Release();
+    // The transform straight into the spectrum's complex bins (sized first); false, with
+    // nothing transformed, when their storage has not the alignment the plan was made for.
+    bool TransformInto(Spectrum& output);
 
     fftwf_plan mPlan = nullptr; // the process's, not owned
     TSize mArraySize = 0;
