@@ -101,18 +101,6 @@ void DynamicType::TakeFullSize()
                                            mAttributeTable[mAttributeCount - 1].size;
 }
 
-bool DynamicType::IsAttributePresent(unsigned index) const
-{
-    return mData && mSlots[index].offset != -1 &&
-           (mSlots[index].flags & (kAddMark | kRemoveMark)) == 0;
-}
-
-void* DynamicType::AttributeData(unsigned index) const
-{
-    TS_ASSERT(index < mAttributeCount && mData && mSlots[index].offset != -1);
-    return Block(mSlots[index].offset);
-}
-
 void DynamicType::MakeSlotTablePrivate()
 {
     if (mSlots[mAttributeCount].offset <= 1)

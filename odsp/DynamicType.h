@@ -13,6 +13,7 @@
 
 #include "odsp/Component.h"
 #include "odsp/StoredForm.h"
+#include "platform/Assert.h"
 
 #include <cstdint>
 #include <new>
@@ -103,7 +104,12 @@ public:
     // Introspection.
     unsigned GetNAttributes() const { return mAttributeCount; }
     const AttributeInfo& GetAttributeInfo(unsigned index) const { return mAttributeTable[index]; }
-    bool IsAttributePresent(unsigned index) const;
+    // Inline: the analysis reads attributes element by element in its inner loops.
+    bool IsAttributePresent(unsigned index) const
+    {
+        return mData && mSlots[index].offset != -1 &&
+               (mSlots[index].flags & (kAddMark | kRemoveMark)) == 0;
+    }
     bool IsAttributeInstantiated(unsigned index) const { return mSlots[index].offset != -1; }
     TSize GetAttributeOffset(unsigned index) const { return mSlots[index].offset; }
     unsigned char GetAttributeMarks(unsigned index) const { return mSlots[index].flags; }
@@ -118,7 +124,11 @@ public:
     bool OwnsData() const { return mOwnsData; }
     const void* GetDataBlock() const { return mData; }
     // The value of a present attribute (asserted).
-    void* AttributeData(unsigned index) const;
+    void* AttributeData(unsigned index) const
+    {
+        TS_ASSERT(index < mAttributeCount && mData && mSlots[index].offset != -1);
+        return static_cast<char*>(mData) + mSlots[index].offset;
+    }
 
 protected:
     void SetAttributeTable(AttributeInfo* table) { mAttributeTable = table; }
