@@ -4,6 +4,8 @@
 // the audio thread only executes the backward plan on the engine's own buffers.
 #include "engine/Engine.h"
 
+#include "engine/FloatVector.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -198,10 +200,15 @@ void CEngine::SynthesizeResidual(int v)
     alignas(16) float cosines[kNoiseHop];
     alignas(16) float sines[kNoiseHop];
     CosSin(phases, cosines, sines, kNoiseHop);
+    // Four bins at a time, interleaved into the transform's real and imaginary parts.
+    static_assert(kNoiseHop % 4 == 0);
     float* X = TransformInput;
-    for (int i = 0; i < kNoiseHop; ++i) {
-        X[2 * i] = cosines[i] * m[i];
-        X[2 * i + 1] = sines[i] * m[i];
+    for (int i = 0; i < kNoiseHop; i += 4) {
+        const Float4 magnitude = fvec::Load<Float4>(m + i);
+        const Float4 re = fvec::Load<Float4>(cosines + i) * magnitude;
+        const Float4 im = fvec::Load<Float4>(sines + i) * magnitude;
+        fvec::Store(X + 2 * i, __builtin_shufflevector(re, im, 0, 4, 1, 5));
+        fvec::Store(X + 2 * i + 4, __builtin_shufflevector(re, im, 2, 6, 3, 7));
     }
     X[0] = m[0];
     X[1] = 0.0f;
@@ -218,17 +225,22 @@ void CEngine::SynthesizeResidual(int v)
 
     // 3. Overlap-add, hop 256. The first hop of a note starts unwindowed on whatever tail the
     // voice still held.
+    // Four samples at a time: the compiler cannot tell the engine's arrays apart, so it would
+    // leave these loops sample by sample.
     float* out = NoiseOut[v];
     const float* w = NoiseWindow;
+    const Float4 scale = fvec::Set<Float4>(64.0f);
     if (voice.NewNote != 0) {
-        for (int i = 0; i < kNoiseHop; ++i)
-            out[i] = y[i] / 64.0f + out[i + kNoiseHop];
+        for (int i = 0; i < kNoiseHop; i += 4)
+            fvec::Store(out + i, fvec::Load<Float4>(y + i) / scale +
+                                     fvec::Load<Float4>(out + i + kNoiseHop));
     } else {
-        for (int i = 0; i < kNoiseHop; ++i)
-            out[i] = y[i] * w[i] / 64.0f + out[i + kNoiseHop];
+        for (int i = 0; i < kNoiseHop; i += 4)
+            fvec::Store(out + i, fvec::Load<Float4>(y + i) * fvec::Load<Float4>(w + i) / scale +
+                                     fvec::Load<Float4>(out + i + kNoiseHop));
     }
-    for (int i = kNoiseHop; i < kNoiseSize; ++i)
-        out[i] = y[i] * w[i] / 64.0f;
+    for (int i = kNoiseHop; i < kNoiseSize; i += 4)
+        fvec::Store(out + i, fvec::Load<Float4>(y + i) * fvec::Load<Float4>(w + i) / scale);
 
     // 4. In its own-parity block the voice plays the first half of the new hop, otherwise (a note
     // started on the other parity) the second half, so the schedule stays aligned.
