@@ -15,6 +15,8 @@
 #include <map>
 #include <sstream>
 
+#include "platform/Paths.h"
+
 extern char** environ;
 
 HostRunResult RunProgram(const std::vector<std::string>& argv,
@@ -153,15 +155,24 @@ ScratchFolder::~ScratchFolder()
     }
 }
 
+namespace {
+// The data home the isolated environment sets below its HOME.
+std::string IsolatedDataHome(const std::string& home)
+{
+    return home + "/.local/share";
+}
+} // namespace
+
 std::string ScratchFolder::IsolatedDataFolder() const
 {
-    return mPath + "/home/.local/share/Ombrel Software Synthesizer/TESSARAN/";
+    return IsolatedDataHome(mPath + "/home") + "/" + platform::kMakerFolderName + "/" +
+           platform::kProductFolderName + "/";
 }
 
 std::vector<std::pair<std::string, std::string>> ScratchFolder::IsolatedEnvironment() const
 {
     const std::string home = mPath + "/home";
-    const std::string data = home + "/.local/share";
+    const std::string data = IsolatedDataHome(home);
     const std::string config = home + "/.config";
     std::error_code ignored;
     std::filesystem::create_directories(data, ignored);
