@@ -59,15 +59,56 @@ template <class T, bool Little> void Encode(uint8_t* p, T value)
     }
 }
 
+template <class T, bool Little> bool Load(std::span<const uint8_t> bytes, size_t offset, T& out)
+{
+    if (!Fits(bytes.size(), offset, sizeof(T)))
+        return false;
+    out = Decode<T, Little>(bytes.data() + offset);
+    return true;
+}
+
+template <class T, bool Little> bool Store(std::span<uint8_t> bytes, size_t offset, T value)
+{
+    if (!Fits(bytes.size(), offset, sizeof(T)))
+        return false;
+    Encode<T, Little>(bytes.data() + offset, value);
+    return true;
+}
+
+// The position and the sticky failure of a cursor over bytes (const for reading).
+template <class Byte> class ByteCursor
+{
+public:
+    size_t Position() const { return mPos; }
+    size_t Size() const { return mBytes.size(); }
+    size_t Remaining() const { return mBytes.size() - mPos; }
+    bool Ok() const { return mOk; }
+
+protected:
+    explicit ByteCursor(std::span<Byte> bytes) : mBytes(bytes) { }
+
+    bool Fits(size_t count) const { return detail::Fits(mBytes.size(), mPos, count); }
+    // Moves on by count when the access fitted; marks the cursor failed when it did not.
+    bool Take(bool fits, size_t count)
+    {
+        if (fits)
+            mPos += count;
+        else
+            mOk = false;
+        return fits;
+    }
+
+    std::span<Byte> mBytes;
+    size_t mPos = 0;
+    bool mOk = true;
+};
+
 } // namespace detail
 
 // Random access at a byte offset. False (out unchanged, nothing written) when it does not fit.
 template <EndianValue T> bool LoadLE(std::span<const uint8_t> bytes, size_t offset, T& out)
 {
-    if (!detail::Fits(bytes.size(), offset, sizeof(T)))
-        return false;
-    out = detail::Decode<T, true>(bytes.data() + offset);
-    return true;
+    return detail::Load<T, true>(bytes, offset, out);
 }
 
 // out.size() values stored one after another from a byte offset. False (out unchanged) when
@@ -90,18 +131,12 @@ bool LoadLEArray(std::span<const uint8_t> bytes, size_t offset, std::span<T> out
 
 template <EndianValue T> bool LoadBE(std::span<const uint8_t> bytes, size_t offset, T& out)
 {
-    if (!detail::Fits(bytes.size(), offset, sizeof(T)))
-        return false;
-    out = detail::Decode<T, false>(bytes.data() + offset);
-    return true;
+    return detail::Load<T, false>(bytes, offset, out);
 }
 
 template <EndianValue T> bool StoreLE(std::span<uint8_t> bytes, size_t offset, T value)
 {
-    if (!detail::Fits(bytes.size(), offset, sizeof(T)))
-        return false;
-    detail::Encode<T, true>(bytes.data() + offset, value);
-    return true;
+    return detail::Store<T, true>(bytes, offset, value);
 }
 
 // The values one after another from a byte offset. False (nothing written) when they do not
@@ -124,20 +159,17 @@ bool StoreLEArray(std::span<uint8_t> bytes, size_t offset, std::span<const T> va
 
 template <EndianValue T> bool StoreBE(std::span<uint8_t> bytes, size_t offset, T value)
 {
-    if (!detail::Fits(bytes.size(), offset, sizeof(T)))
-        return false;
-    detail::Encode<T, false>(bytes.data() + offset, value);
-    return true;
+    return detail::Store<T, false>(bytes, offset, value);
 }
 
 // A read cursor. A read that does not fit reads nothing, leaves its output unchanged, keeps the
 // position, returns false and marks the reader failed (Ok() stays false from then on).
-class ByteReader
+class ByteReader : public detail::ByteCursor<const uint8_t>
 {
 public:
-    explicit ByteReader(std::span<const uint8_t> bytes) : mBytes(bytes) { }
+    explicit ByteReader(std::span<const uint8_t> bytes) : ByteCursor(bytes) { }
     ByteReader(const void* data, size_t size)
-        : mBytes(static_cast<const uint8_t*>(data), data ? size : 0)
+        : ByteCursor({static_cast<const uint8_t*>(data), data ? size : 0})
     { }
 
     template <EndianValue T> bool ReadLE(T& out)
@@ -152,13 +184,13 @@ public:
     // Copies out.size() bytes as they are.
     bool ReadBytes(std::span<uint8_t> out)
     {
-        const bool fits = detail::Fits(mBytes.size(), mPos, out.size());
+        const bool fits = Fits(out.size());
         if (fits && !out.empty())
             std::memcpy(out.data(), mBytes.data() + mPos, out.size());
         return Take(fits, out.size());
     }
 
-    bool Skip(size_t count) { return Take(detail::Fits(mBytes.size(), mPos, count), count); }
+    bool Skip(size_t count) { return Take(Fits(count), count); }
 
     // Moves to an absolute position (at most the size); false and failed beyond it.
     bool Seek(size_t position)
@@ -168,33 +200,15 @@ public:
         mPos = position;
         return true;
     }
-
-    size_t Position() const { return mPos; }
-    size_t Size() const { return mBytes.size(); }
-    size_t Remaining() const { return mBytes.size() - mPos; }
-    bool Ok() const { return mOk; }
-
-private:
-    bool Take(bool fits, size_t count)
-    {
-        if (fits)
-            mPos += count;
-        else
-            mOk = false;
-        return fits;
-    }
-
-    std::span<const uint8_t> mBytes;
-    size_t mPos = 0;
-    bool mOk = true;
 };
 
 // A write cursor over a fixed buffer; the same failure rules as ByteReader.
-class ByteWriter
+class ByteWriter : public detail::ByteCursor<uint8_t>
 {
 public:
-    explicit ByteWriter(std::span<uint8_t> bytes) : mBytes(bytes) { }
-    ByteWriter(void* data, size_t size) : mBytes(static_cast<uint8_t*>(data), data ? size : 0) { }
+    explicit ByteWriter(std::span<uint8_t> bytes) : ByteCursor(bytes) { }
+    ByteWriter(void* data, size_t size) : ByteCursor({static_cast<uint8_t*>(data), data ? size : 0})
+    { }
 
     template <EndianValue T> bool WriteLE(T value)
     {
@@ -207,7 +221,7 @@ public:
 
     bool WriteBytes(std::span<const uint8_t> in)
     {
-        const bool fits = detail::Fits(mBytes.size(), mPos, in.size());
+        const bool fits = Fits(in.size());
         if (fits && !in.empty())
             std::memcpy(mBytes.data() + mPos, in.data(), in.size());
         return Take(fits, in.size());
@@ -216,30 +230,11 @@ public:
     // Writes count copies of value (zeros by default).
     bool Fill(size_t count, uint8_t value = 0)
     {
-        const bool fits = detail::Fits(mBytes.size(), mPos, count);
+        const bool fits = Fits(count);
         if (fits && count)
             std::memset(mBytes.data() + mPos, value, count);
         return Take(fits, count);
     }
-
-    size_t Position() const { return mPos; }
-    size_t Size() const { return mBytes.size(); }
-    size_t Remaining() const { return mBytes.size() - mPos; }
-    bool Ok() const { return mOk; }
-
-private:
-    bool Take(bool fits, size_t count)
-    {
-        if (fits)
-            mPos += count;
-        else
-            mOk = false;
-        return fits;
-    }
-
-    std::span<uint8_t> mBytes;
-    size_t mPos = 0;
-    bool mOk = true;
 };
 
 } // namespace platform
