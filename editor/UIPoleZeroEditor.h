@@ -87,7 +87,9 @@ private:
 
     void SetPole(int32_t filter, int32_t k, PolePoint point, bool oneShot);
     void SetZero(int32_t filter, int32_t k, PolePoint point, bool oneShot);
-    void LoadPairs(const PolePoint* zeros, const PolePoint* poles, int32_t count);
+    // Loads as many pairs as the order last read, pair k from pairAt(k, zero, pole), and answers
+    // the curve's peak level; -1000 for none.
+    template <class PairAt> double LoadPairs(PairAt pairAt);
     double PrepareEngineCurve();
     int32_t ReadOrder();
     void DrawFrequencyGrid();

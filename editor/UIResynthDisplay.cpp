@@ -17,12 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kDisplayWhite = 0xFFFFFF;
-constexpr uint32_t kDisplayCaption = 0xC8C8C8;
-constexpr uint32_t kDisplayValue = 0xB4FAFA;
 constexpr uint32_t kOutline = 0xC0C0C0;
-constexpr int32_t kTextFlags = CUnifiedDC::kTextTransparent;
-constexpr int32_t kDisplayCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
 constexpr int32_t kDisplaySpacing = 2;
 // Depth of the waterfall's rows, and its height scale.
 constexpr double kWaterfallDepth = 168.0;
@@ -93,6 +88,22 @@ bool FramesPerStep(double span, int32_t& framesPerStep)
     const int32_t frames = static_cast<int32_t>(std::min(span, 1.0e9));
     framesPerStep = std::max<int32_t>(1, 2 * frames / CUIResynth::kDisplayWidth);
     return true;
+}
+
+// Calls label(value, offset) for every multiple of unit whose offset from start, in whole pixels
+// of perPixel each, lies within 0..extent; at most kMostLabels of them.
+template <class Label>
+void ForEachLabel(double start, double perPixel, double unit, int32_t extent, Label label)
+{
+    const double firstIndex = std::floor(start / unit);
+    for (int32_t k = 0; k < kMostLabels; ++k) {
+        const double value = (firstIndex + k) * unit;
+        const double offset = (value - start) / perPixel;
+        if (!(offset < extent))
+            break;
+        if (offset >= 0.0)
+            label(value, static_cast<int32_t>(offset));
+    }
 }
 
 // Nothing in the view may ever reach a value that is not finite: a broken axis keeps its last
@@ -239,15 +250,20 @@ void CUIResynthDisplay::Text(int32_t tx, int32_t ty, const char* text, uint32_t 
 
 GUIRect CUIResynthDisplay::ClipToDisplay(bool lines)
 {
-    const GUIRect previous = mView.renderer->GetClipRect();
     GUIRect display = mView.DisplayRect();
     // Lines take both edges of the clip, fills only the left and top ones.
     if (lines) {
         display.right -= 1;
         display.bottom -= 1;
     }
+    return ClipTo(display);
+}
+
+GUIRect CUIResynthDisplay::ClipTo(const GUIRect& area)
+{
+    const GUIRect previous = mView.renderer->GetClipRect();
     GUIRect clip;
-    if (!IntersectGUIRect(previous, display, clip))
+    if (!IntersectGUIRect(previous, area, clip))
         clip = GUIRect{};
     mView.renderer->SetClipRect(clip);
     return previous;
@@ -318,93 +334,85 @@ void CUIResynthDisplay::EndDisplay()
 
 // ---- Data-set displays ----
 
-void CUIResynthDisplay::DrawSineSpectrum()
+template <class Paint> void CUIResynthDisplay::PaintSteps(bool lines, Paint paint)
 {
     CResynator* r = nullptr;
     Steps s;
     if (!BeginDisplay(r, s, false))
         return;
-    const GUIRect previous = ClipToDisplay(true);
+    const GUIRect previous = ClipToDisplay(lines);
     {
         TruncatingRounding rounding;
-        const CUIResynth::Axes& a = mView.mAxes;
-        const float bottom = static_cast<float>(mView.y + CUIResynth::kDisplayBottom);
-        const int32_t partials = r->GetPartialCount();
-        const int32_t lastFrame = r->GetFrameCount() - 1;
-        for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
-            const float px = StepX(s, step);
-            const float pw = static_cast<float>(s.pixelsPerStep);
-            // The last frame holds for its own duration.
-            const int32_t next = std::min(frame + 1, lastFrame);
-            for (int32_t i = 1; i < partials; ++i) {
-                const double h1 =
-                    (r->GetPartialFrequency(i, frame) - a.startFrequency) / a.hzPerPixel;
-                const double h2 =
-                    (r->GetPartialFrequency(i, next) - a.startFrequency) / a.hzPerPixel;
-                const double level = r->GetPartialLevel(i, frame) + 1.0;
-                if (h1 >= 0.0 && h1 <= 257.0 && h2 >= 0.0 && h2 <= 257.0 && level > 0.0 &&
-                    level <= 1.0)
-                    Line(px, bottom - static_cast<float>(h1), px + pw,
-                         bottom - static_cast<float>(h2),
-                         mView.MapColor(static_cast<float>(level * level)));
-            }
-        }
+        paint(*r, s);
     }
     mView.renderer->SetClipRect(previous);
     EndDisplay();
+}
+
+template <class ColourAt>
+void CUIResynthDisplay::DrawPartialLines(CResynator& r, const Steps& s, ColourAt colourAt)
+{
+    const CUIResynth::Axes& a = mView.mAxes;
+    const float bottom = static_cast<float>(mView.y + CUIResynth::kDisplayBottom);
+    const int32_t partials = r.GetPartialCount();
+    const int32_t lastFrame = r.GetFrameCount() - 1;
+    for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
+        const float px = StepX(s, step);
+        const float pw = static_cast<float>(s.pixelsPerStep);
+        // The last frame holds for its own duration.
+        const int32_t next = std::min(frame + 1, lastFrame);
+        for (int32_t i = 1; i < partials; ++i) {
+            const double h1 = (r.GetPartialFrequency(i, frame) - a.startFrequency) / a.hzPerPixel;
+            const double h2 = (r.GetPartialFrequency(i, next) - a.startFrequency) / a.hzPerPixel;
+            uint32_t colour = 0;
+            if (h1 >= 0.0 && h1 <= 257.0 && h2 >= 0.0 && h2 <= 257.0 && colourAt(i, frame, colour))
+                Line(px, bottom - static_cast<float>(h1), px + pw, bottom - static_cast<float>(h2),
+                     colour);
+        }
+    }
+}
+
+void CUIResynthDisplay::FillLevel(const GUIRect& area, double level)
+{
+    mView.renderer->SetColor(mView.MapColor(static_cast<float>(level * level)));
+    mView.renderer->FillRect(area, 1.0f);
+}
+
+void CUIResynthDisplay::DrawSineSpectrum()
+{
+    PaintSteps(true, [this](CResynator& r, const Steps& s) {
+        DrawPartialLines(r, s, [this, &r](int32_t i, int32_t frame, uint32_t& colour) {
+            const double level = r.GetPartialLevel(i, frame) + 1.0;
+            if (!(level > 0.0 && level <= 1.0))
+                return false;
+            colour = mView.MapColor(static_cast<float>(level * level));
+            return true;
+        });
+    });
 }
 
 void CUIResynthDisplay::DrawPanSpectrum()
 {
-    CResynator* r = nullptr;
-    Steps s;
-    if (!BeginDisplay(r, s, false))
-        return;
-    const GUIRect previous = ClipToDisplay(true);
-    {
-        TruncatingRounding rounding;
-        const CUIResynth::Axes& a = mView.mAxes;
-        const float bottom = static_cast<float>(mView.y + CUIResynth::kDisplayBottom);
-        const int32_t partials = r->GetPartialCount();
-        const int32_t lastFrame = r->GetFrameCount() - 1;
-        for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
-            const float px = StepX(s, step);
-            const float pw = static_cast<float>(s.pixelsPerStep);
-            const int32_t next = std::min(frame + 1, lastFrame);
-            for (int32_t i = 1; i < partials; ++i) {
-                const double h1 =
-                    (r->GetPartialFrequency(i, frame) - a.startFrequency) / a.hzPerPixel;
-                const double h2 =
-                    (r->GetPartialFrequency(i, next) - a.startFrequency) / a.hzPerPixel;
-                if (!(h1 >= 0.0 && h1 <= 257.0 && h2 >= 0.0 && h2 <= 257.0))
-                    continue;
-                // Hard left blue, centre green-grey, hard right red.
-                const double pan = r->GetPartialPan(i, frame);
-                const double q = std::isfinite(pan) ? std::clamp((pan + 1.0) / 2.0, 0.0, 1.0) : 0.5;
-                const uint32_t red = 99 + static_cast<uint32_t>(156.0 * q);
-                const uint32_t green = 177 - static_cast<uint32_t>(708.0 * (q - 0.5) * (q - 0.5));
-                const uint32_t blue = 99 + static_cast<uint32_t>(156.0 * (1.0 - q));
-                Line(px, bottom - static_cast<float>(h1), px + pw, bottom - static_cast<float>(h2),
-                     red | (green << 8) | (blue << 16));
-            }
-        }
-    }
-    mView.renderer->SetClipRect(previous);
-    EndDisplay();
+    PaintSteps(true, [this](CResynator& r, const Steps& s) {
+        DrawPartialLines(r, s, [&r](int32_t i, int32_t frame, uint32_t& colour) {
+            // Hard left blue, centre green-grey, hard right red.
+            const double pan = r.GetPartialPan(i, frame);
+            const double q = std::isfinite(pan) ? std::clamp((pan + 1.0) / 2.0, 0.0, 1.0) : 0.5;
+            const uint32_t red = 99 + static_cast<uint32_t>(156.0 * q);
+            const uint32_t green = 177 - static_cast<uint32_t>(708.0 * (q - 0.5) * (q - 0.5));
+            const uint32_t blue = 99 + static_cast<uint32_t>(156.0 * (1.0 - q));
+            colour = red | (green << 8) | (blue << 16);
+            return true;
+        });
+    });
 }
 
 void CUIResynthDisplay::DrawResidualSpectrum()
 {
-    CResynator* r = nullptr;
-    Steps s;
-    if (!BeginDisplay(r, s, false))
-        return;
-    const GUIRect previous = ClipToDisplay();
-    {
-        TruncatingRounding rounding;
+    PaintSteps(false, [this](CResynator& r, const Steps& s) {
         const CUIResynth::Axes& a = mView.mAxes;
-        const int32_t size = r->GetFFTSize();
-        const double binWidth = size > 0 ? static_cast<double>(r->GetSampleRate()) / size : 0.0;
+        const int32_t size = r.GetFFTSize();
+        const double binWidth = size > 0 ? static_cast<double>(r.GetSampleRate()) / size : 0.0;
         const int32_t bottom = mView.y + CUIResynth::kDisplayBottom;
         for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
             // Neighbouring steps share their edge pixel column, so no gap opens between them.
@@ -413,28 +421,17 @@ void CUIResynthDisplay::DrawResidualSpectrum()
             for (int32_t k = 0; k < size / 2; ++k) {
                 const double h1 = (k * binWidth - a.startFrequency) / a.hzPerPixel;
                 const double h2 = ((k + 1) * binWidth - a.startFrequency) / a.hzPerPixel;
-                const double level = r->GetResidualLevel(k, frame) + 1.0;
-                if (!(h1 >= 0.0 && h1 <= 257.0 && level >= 0.0 && level <= 1.0))
-                    continue;
-                mView.renderer->SetColor(mView.MapColor(static_cast<float>(level * level)));
-                mView.renderer->FillRect(
-                    GUIRect{left, bottom - Pixel(h2), right, bottom - Pixel(h1)}, 1.0f);
+                const double level = r.GetResidualLevel(k, frame) + 1.0;
+                if (h1 >= 0.0 && h1 <= 257.0 && level >= 0.0 && level <= 1.0)
+                    FillLevel(GUIRect{left, bottom - Pixel(h2), right, bottom - Pixel(h1)}, level);
             }
         }
-    }
-    mView.renderer->SetClipRect(previous);
-    EndDisplay();
+    });
 }
 
 void CUIResynthDisplay::DrawFilterView()
 {
-    CResynator* r = nullptr;
-    Steps s;
-    if (!BeginDisplay(r, s, false))
-        return;
-    const GUIRect previous = ClipToDisplay();
-    {
-        TruncatingRounding rounding;
+    PaintSteps(false, [this](CResynator& r, const Steps& s) {
         const CUIResynth::Axes& a = mView.mAxes;
         const int32_t bottom = mView.y + CUIResynth::kDisplayBottom;
         for (int32_t frame = s.first, step = 0; frame < s.last; frame += s.framesPerStep, ++step) {
@@ -446,18 +443,14 @@ void CUIResynthDisplay::DrawFilterView()
                 const double logFreq = 0.375 + n / 96.0;
                 const double hz = std::exp2(16.0 * logFreq) * 22050.0 / 65536.0;
                 const double h = (hz - a.startFrequency) / a.hzPerPixel;
-                const double level = r->GetBandEnvelope(frame, static_cast<float>(logFreq)) + 1.0;
-                if (level >= 0.0 && level <= 1.0) {
-                    mView.renderer->SetColor(mView.MapColor(static_cast<float>(level * level)));
-                    mView.renderer->FillRect(
-                        GUIRect{left, bottom - Pixel(h), right, bottom - Pixel(below)}, 1.0f);
-                }
+                const double level = r.GetBandEnvelope(frame, static_cast<float>(logFreq)) + 1.0;
+                if (level >= 0.0 && level <= 1.0)
+                    FillLevel(GUIRect{left, bottom - Pixel(h), right, bottom - Pixel(below)},
+                              level);
                 below = h;
             }
         }
-    }
-    mView.renderer->SetClipRect(previous);
-    EndDisplay();
+    });
 }
 
 void CUIResynthDisplay::DrawWaterfall()
@@ -546,7 +539,7 @@ void CUIResynthDisplay::DrawProgress()
     // The header stays while the analysis runs; its second line tells how far it has come.
     DrawAnalyzerOptions(text);
     if (analyzer.GetSoundType() == CSMSAnalyzer::kPartialTracks) {
-        Text(52, 70, text, kDisplayWhite);
+        Text(52, 70, text, kWhite);
         return;
     }
     // The last frames found, 4 pixels apart, on fixed axes that the axis painters then show.
@@ -559,13 +552,9 @@ void CUIResynthDisplay::DrawProgress()
     const float bottom = static_cast<float>(mView.y + CUIResynth::kDisplayBottom);
     // The frames stay under the header: their highest peaks would run through its second line,
     // the one that tells the progress.
-    const GUIRect previous = mView.renderer->GetClipRect();
-    const GUIRect belowHeader{mView.x, mView.y + kHeaderLineY + CGLFont::GetFontHeight(0) + 2,
-                              mView.x + mView.width, mView.y + mView.height};
-    GUIRect clip;
-    if (!IntersectGUIRect(previous, belowHeader, clip))
-        clip = GUIRect{};
-    mView.renderer->SetClipRect(clip);
+    const GUIRect previous =
+        ClipTo(GUIRect{mView.x, mView.y + kHeaderLineY + CGLFont::GetFontHeight(0) + 2,
+                       mView.x + mView.width, mView.y + mView.height});
     for (int32_t k = 1; k <= kProgressFrames; ++k) {
         const int32_t i = first + k - 1;
         if (i > frames)
@@ -617,13 +606,13 @@ void CUIResynthDisplay::DrawVoiceMarkers()
             // Along the waterfall's depth.
             Line(static_cast<float>(mView.x + 3) + ex, top + static_cast<float>((c - 1) * d + 90.0),
                  static_cast<float>(mView.x + 3) + ex, top + static_cast<float>((c - 1) * d + 10.0),
-                 kDisplayWhite);
+                 kWhite);
             mView.renderer->LineTo(static_cast<float>(mView.x + 2 + (c - 1) / 2) + ex,
                                    top + static_cast<float>(d + 10.0));
         } else {
             Line(static_cast<float>(mView.x + CUIResynth::kDisplayLeft) + ex, top,
                  static_cast<float>(mView.x + CUIResynth::kDisplayLeft) + ex,
-                 static_cast<float>(mView.y + CUIResynth::kDisplayBottom), kDisplayWhite);
+                 static_cast<float>(mView.y + CUIResynth::kDisplayBottom), kWhite);
         }
     }
     mView.renderer->SetClipRect(previous);
@@ -639,34 +628,26 @@ void CUIResynthDisplay::DrawAxisLabels()
         !AxisUnit(CUIResynth::kDisplayWidth * a.secondsPerPixel / 10.0, unit))
         return;
     const char* format = unit < 0.1 ? "%1.3f" : unit < 1.0 ? "%1.1f" : "%1.0f";
-    const double firstIndex = std::floor(a.startTime / unit);
     mView.renderer->GetFont().SelectFont(0);
     char text[64];
     int32_t nextFree = INT32_MIN; // the first column after the last label drawn and its gap
-    for (int32_t k = 0; k < kMostLabels; ++k) {
-        const double t = (firstIndex + k) * unit;
-        const double column = (t - a.startTime) / a.secondsPerPixel;
-        if (!(column < CUIResynth::kDisplayWidth))
-            break;
-        if (column < 0.0)
-            continue;
-        const int32_t c = static_cast<int32_t>(column);
+    const auto label = [&](double t, int32_t c) {
         const float tx = static_cast<float>(mView.x + CUIResynth::kDisplayLeft + c);
-        Line(tx, static_cast<float>(mView.y + 283), tx, static_cast<float>(mView.y + 289),
-             kDisplayWhite);
+        Line(tx, static_cast<float>(mView.y + 283), tx, static_cast<float>(mView.y + 289), kWhite);
         std::snprintf(text, sizeof text, format, t);
         const int32_t n = static_cast<int32_t>(std::strlen(text));
         // A label that would run into the one before it is left out (the tick mark stays).
         const int32_t width = mView.renderer->GetFont().GetTextWidth(text) / 4; // quarter pixels
         const int32_t left = c < 2 * n ? c : c - width / 2;
         if (left < nextFree || !(c < 2 * n || c < CUIResynth::kDisplayWidth - 2 * n))
-            continue;
+            return;
         nextFree = left + width + kLabelGap;
         if (c < 2 * n)
-            Text(CUIResynth::kDisplayLeft + c, 290, text, kDisplayWhite, kTextFlags);
+            Text(CUIResynth::kDisplayLeft + c, 290, text, kWhite, kLeftText);
         else
-            Text(CUIResynth::kDisplayLeft + c, 290, text, kDisplayWhite, kDisplayCentredText);
-    }
+            Text(CUIResynth::kDisplayLeft + c, 290, text, kWhite, kCentredText);
+    };
+    ForEachLabel(a.startTime, a.secondsPerPixel, unit, CUIResynth::kDisplayWidth, label);
 }
 
 void CUIResynthDisplay::DrawFrequencyAxis()
@@ -675,20 +656,11 @@ void CUIResynthDisplay::DrawFrequencyAxis()
     double unit = 0.0;
     if (!(a.hzPerPixel > 0.0) || !AxisUnit(CUIResynth::kDisplayHeight * a.hzPerPixel / 3.0, unit))
         return;
-    const double firstIndex = std::floor(a.startFrequency / unit);
-    mView.renderer->SetColor(kDisplayWhite);
+    mView.renderer->SetColor(kWhite);
     char text[64];
-    for (int32_t k = 0; k < kMostLabels; ++k) {
-        const double f = (firstIndex + k) * unit;
-        const double height = (f - a.startFrequency) / a.hzPerPixel;
-        if (!(height < CUIResynth::kDisplayHeight))
-            break;
-        if (height < 0.0)
-            continue;
-        const int32_t h = static_cast<int32_t>(height);
+    const auto label = [&](double f, int32_t h) {
         const float ty = static_cast<float>(mView.y + CUIResynth::kDisplayBottom - h);
-        Line(static_cast<float>(mView.x + 642), ty, static_cast<float>(mView.x + 646), ty,
-             kDisplayWhite);
+        Line(static_cast<float>(mView.x + 642), ty, static_cast<float>(mView.x + 646), ty, kWhite);
         if (unit < 0.1)
             std::snprintf(text, sizeof text, "%1.3f", f);
         else if (unit < 1.0)
@@ -700,53 +672,54 @@ void CUIResynthDisplay::DrawFrequencyAxis()
         const int32_t n = static_cast<int32_t>(std::strlen(text));
         int32_t flags = -1;
         if (h < 2 * n)
-            flags = kTextFlags;
+            flags = kLeftText;
         else if (h < CUIResynth::kDisplayHeight - 2 * n)
-            flags = kDisplayCentredText;
+            flags = kCentredText;
         if (flags >= 0) {
-            mView.renderer->SetColor(kDisplayWhite);
+            mView.renderer->SetColor(kWhite);
             mView.renderer->DrawTextVertical(mView.x + 648,
                                              mView.y + CUIResynth::kDisplayBottom - h, text, flags,
                                              kDisplaySpacing, 0);
         }
-    }
+    };
+    ForEachLabel(a.startFrequency, a.hzPerPixel, unit, CUIResynth::kDisplayHeight, label);
 }
 
 void CUIResynthDisplay::DrawAnalyzerOptions(const char* secondLine)
 {
     CPIBase* parameters = mView.Parameters();
-    Text(10, 7, "Analyzer Options", kDisplayWhite);
-    Text(100, 7, "Sound type:", kDisplayCaption);
-    Text(220, 7, "Window size:", kDisplayCaption);
+    Text(10, 7, "Analyzer Options", kWhite);
+    Text(100, 7, "Sound type:", kCaption);
+    Text(220, 7, "Window size:", kCaption);
     if (parameters != nullptr) {
         CUIMenuResource& menus = parameters->GetMenuResource();
         Text(160, 7, menus.GetLabel(CUIResynth::kMenuSoundType, mView.GetAnalyzer().GetSoundType()),
-             kDisplayValue);
+             kValue);
         Text(280, 7,
              menus.GetLabel(CUIResynth::kMenuWindowSize, mView.GetAnalyzer().GetWindowSizeType()),
-             kDisplayValue);
+             kValue);
     } else {
-        Text(160, 7, "error", kDisplayValue);
-        Text(280, 7, "error", kDisplayValue);
+        Text(160, 7, "error", kValue);
+        Text(280, 7, "error", kValue);
     }
     if (secondLine != nullptr)
-        Text(10, kHeaderLineY, secondLine, kDisplayWhite);
+        Text(10, kHeaderLineY, secondLine, kWhite);
     else if (const CResynator* r = mView.DataSet())
-        Text(10, kHeaderLineY, r->GetName(), kDisplayWhite);
+        Text(10, kHeaderLineY, r->GetName(), kWhite);
 }
 
 void CUIResynthDisplay::DrawSampleKey()
 {
     CPIBase* parameters = mView.Parameters();
-    Text(420, 7, "Sample key", kDisplayWhite);
-    Text(480, 7, "Semitone:", kDisplayCaption);
-    Text(565, 7, "Fine:", kDisplayCaption);
+    Text(420, 7, "Sample key", kWhite);
+    Text(480, 7, "Semitone:", kCaption);
+    Text(565, 7, "Fine:", kCaption);
     if (parameters == nullptr)
         return;
     char text[32] = {};
     parameters->GetSampleTuneText(1, text, sizeof text);
-    Text(535, 7, text, kDisplayValue);
+    Text(535, 7, text, kValue);
     std::memset(text, 0, sizeof text);
     parameters->GetSampleTuneText(2, text, sizeof text);
-    Text(590, 7, text, kDisplayValue);
+    Text(590, 7, text, kValue);
 }

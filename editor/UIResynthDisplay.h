@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "gui/GUIRect.h"
+#include "gui/UnifiedDC.h"
 
 class CResynator;
 class CUIResynth;
-class CUnifiedDC;
 
 class CUIResynthDisplay
 {
@@ -22,6 +22,13 @@ public:
     ~CUIResynthDisplay();
     CUIResynthDisplay(const CUIResynthDisplay&) = delete;
     CUIResynthDisplay& operator=(const CUIResynthDisplay&) = delete;
+
+    // The header's and the scales' colours and text placements, shared with the filter editor.
+    static constexpr uint32_t kWhite = 0xFFFFFF;
+    static constexpr uint32_t kCaption = 0xC8C8C8;
+    static constexpr uint32_t kValue = 0xB4FAFA;
+    static constexpr int32_t kLeftText = CUnifiedDC::kTextTransparent;
+    static constexpr int32_t kCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
 
     // Seconds of the whole data set; 0 without frames or with a broken frame duration.
     static double Duration(const CResynator& r);
@@ -60,10 +67,12 @@ public:
 
     // A line in window pixels, and a text at view-relative pixels, in the colour.
     void Line(float x0, float y0, float x1, float y1, uint32_t colour);
-    void Text(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t flags = 4);
+    void Text(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t flags = kLeftText);
     // Clips to the display within the current clip; the previous clip is given back. Lines
     // take both edges of a clip, so a clip for lines ends one pixel inside.
     GUIRect ClipToDisplay(bool lines = false);
+    // Clips to an area (window pixels) within the current clip; the previous clip is given back.
+    GUIRect ClipTo(const GUIRect& area);
 
 private:
     // The frame every data-set painter shares: the cache restored, or the frame range and step
@@ -77,6 +86,15 @@ private:
         double firstX = 0.0; // where the first frame starts, from the display's left edge (<= 0)
     };
     bool BeginDisplay(CResynator*& dataSet, Steps& steps, bool waterfall);
+    // A data-set painter's frame: the cache restored, or paint(dataSet, steps) run inside the
+    // display's clip (for lines or for fills) with truncating rounding and the paint captured.
+    template <class Paint> void PaintSteps(bool lines, Paint paint);
+    // Each partial from each step to the next, where both ends lie within the display's height,
+    // in the colour colourAt(partial, frame, colour) gives; false leaves the partial out there.
+    template <class ColourAt>
+    void DrawPartialLines(CResynator& r, const Steps& s, ColourAt colourAt);
+    // A rectangle in the colour map's colour of a level (0..1).
+    void FillLevel(const GUIRect& area, double level);
     // Where a step starts, in window pixels.
     float StepX(const Steps& steps, int32_t step) const;
     void EndDisplay();
