@@ -70,6 +70,15 @@ bool SynthSineSpectrum::ConcreteConfigure(const ProcessingConfig& config)
     window.SetInvert(false);
     mWindow.Configure(window); // the lobe table is constant data: the result is not needed
     LobeTable();
+    mShape = SpectrumConfig();
+    SpecTypeFlags complexOnly;
+    complexOnly.bComplex = true;
+    complexOnly.bPolar = false;
+    complexOnly.bMagPhase = false;
+    complexOnly.bMagPhaseBPF = false;
+    mShape.SetType(complexOnly);
+    mShape.SetScale(EScale(EScale::eLinear));
+    mDefaultRange = mShape.GetSpectralRange();
     return true;
 }
 
@@ -92,23 +101,18 @@ bool SynthSineSpectrum::Do(const SpectralPeakArray& peaks, Spectrum& spectrum)
 
     RenderPeaks(peaks, n);
 
-    SpectrumConfig shape;
-    SpecTypeFlags complexOnly;
-    complexOnly.bComplex = true;
-    complexOnly.bPolar = false;
-    complexOnly.bMagPhase = false;
-    complexOnly.bMagPhaseBPF = false;
-    shape.SetType(complexOnly);
-    shape.SetScale(EScale(EScale::eLinear));
-    shape.SetSize(n);
-    shape.SetSpectralRange(spectrum.HasSpectralRange() ? spectrum.GetSpectralRange()
-                                                       : shape.GetSpectralRange());
-    spectrum.Configure(shape);
+    mShape.SetSize(n);
+    mShape.SetSpectralRange(spectrum.HasSpectralRange() ? spectrum.GetSpectralRange()
+                                                        : mDefaultRange);
+    spectrum.Configure(mShape);
 
-    // An empty owning array first, so that a spectrum viewing a foreign buffer gets its own.
+    // A spectrum viewing a foreign buffer gets an owning array of its own first; one that owns
+    // its values keeps their buffer, so a rendering of the same size allocates nothing.
     Array<Complex>& values = spectrum.GetComplexArray();
-    values.Resize(0);
-    values.SetStep(1);
+    if (!values.OwnsBuffer()) {
+        values.Resize(0);
+        values.SetStep(1);
+    }
     values = mAccumulation;
     return true;
 }

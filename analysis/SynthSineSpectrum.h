@@ -52,6 +52,10 @@ private:
     InPort<SpectralPeakArray> mInput{"Input", this};
     OutPort<Spectrum> mOutput{"Output", this};
     Array<Complex> mAccumulation;
+    // The output's shape (complex values only, linear), made at the configuration so that a
+    // rendering allocates no configuration record; and the range it has by default.
+    SpectrumConfig mShape;
+    TData mDefaultRange = 0;
     // Per rendered peak: amplitude, cosine and sine of the phase, bin position.
     std::vector<double> mPeakAmp;
     std::vector<double> mPeakCos;
