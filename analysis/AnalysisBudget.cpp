@@ -21,13 +21,18 @@ std::uint64_t FrameCount(std::int64_t samples, int hop)
     return s / h + 2;
 }
 
-// An array on the heap, or a view into the frame arena (its pieces are 64-byte aligned).
+// A piece of the heap, or of the frame arena (its pieces are 64-byte aligned).
+std::uint64_t PieceBytes(std::uint64_t bytes, bool inArena)
+{
+    return inArena ? (bytes + 63) / 64 * 64 : bytes + kAllocationBytes;
+}
+
 template <class T> std::uint64_t ArrayBytes(const ODSP::Array<T>& array)
 {
     if (array.GetCapacity() <= 0)
         return 0;
     const auto bytes = static_cast<std::uint64_t>(array.GetCapacity()) * sizeof(T);
-    return array.OwnsBuffer() ? bytes + kAllocationBytes : (bytes + 63) / 64 * 64;
+    return PieceBytes(bytes, !array.OwnsBuffer());
 }
 
 // The record's data block and its slot table.
@@ -36,7 +41,8 @@ std::uint64_t RecordBytes(const ODSP::DynamicType& record)
     std::uint64_t bytes =
         (record.GetNAttributes() + 1) * sizeof(ODSP::DynamicType::AttributeSlot) + kAllocationBytes;
     if (record.HasDataBlock() && record.OwnsData())
-        bytes += static_cast<std::uint64_t>(record.GetAllocatedSize()) + kAllocationBytes;
+        bytes += PieceBytes(static_cast<std::uint64_t>(record.GetAllocatedSize()),
+                            record.IsBlockPlaced());
     return bytes;
 }
 
@@ -102,7 +108,8 @@ double CAnalysisBudget::LongestSeconds(double sampleRate, int hop)
 
 std::uint64_t CAnalysisBudget::FrameBytes(const ODSP::Frame& frame)
 {
-    std::uint64_t bytes = sizeof(ODSP::List<ODSP::Frame>::Node) + kAllocationBytes;
+    // A frame made in the arena has its list node there too.
+    std::uint64_t bytes = PieceBytes(sizeof(ODSP::List<ODSP::Frame>::Node), frame.IsBlockPlaced());
     bytes += RecordBytes(frame);
     if (frame.HasSpectralPeakArray())
         bytes += PeaksBytes(frame.GetSpectralPeakArray());

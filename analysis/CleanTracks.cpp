@@ -55,6 +55,7 @@ bool CleanTracks::Do(Segment& segment)
 {
     mFrames.clear();
     const TSize frames = segment.GetFrameCount();
+    mFrames.reserve(static_cast<std::size_t>(std::max<TSize>(frames, 0)));
     for (TIndex j = 0; j < frames; ++j) {
         Frame& frame = segment.GetFrame(j);
         mFrames.push_back(frame.HasSpectralPeakArray() ? &frame.GetSpectralPeakArray() : nullptr);

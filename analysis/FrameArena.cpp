@@ -1,12 +1,15 @@
 // Pieces cut from large blocks in turn, kept until the analysis's frames go.
 #include "analysis/FrameArena.h"
 
+#include "analysis/AnalysisBudget.h"
 #include "platform/LargeBlock.h"
 
 #include <new>
 
 namespace {
 constexpr std::size_t kAlign = 64;
+// The blocks of the longest analysis the memory budget allows.
+constexpr std::size_t kReservedBlocks = CAnalysisBudget::kBytes / CFrameArena::kBlockBytes;
 
 std::size_t RoundUp(std::size_t bytes, std::size_t to)
 {
@@ -41,6 +44,9 @@ void* CFrameArena::Take(std::size_t bytes)
     if (data == nullptr)
         return nullptr;
     try {
+        // The block list is taken once, so that a longer sound makes no more allocations.
+        if (mBlocks.empty())
+            mBlocks.reserve(kReservedBlocks);
         mBlocks.push_back(Block{data, blockSize});
     } catch (const std::bad_alloc&) {
         platform::FreeLargeBlock(data, blockSize);

@@ -9,11 +9,13 @@
 // User-interface thread only. Take may map memory; nothing here frees a piece on its own.
 #pragma once
 
+#include "odsp/RecordStorage.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class CFrameArena
+class CFrameArena final : public ODSP::RecordStorage
 {
 public:
     // A block holds this much unless a single piece needs more.
@@ -26,7 +28,7 @@ public:
 
     // Room for `bytes` bytes aligned to 64, valid until the next Recycle or Release; null when
     // out of memory (or for 0 bytes).
-    void* Take(std::size_t bytes);
+    void* Take(std::size_t bytes) override;
     // Every piece taken may be handed out again: nothing may refer to one any more. The blocks
     // stay.
     void Recycle();

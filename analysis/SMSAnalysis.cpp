@@ -7,59 +7,6 @@
 
 namespace ODSP {
 
-namespace {
-
-// The arrays a lean frame keeps (null where it has none): its peaks' magnitudes, frequencies
-// and track indices and its residual's magnitudes.
-struct LeanArrays
-{
-    DataArray* mag = nullptr;
-    DataArray* freq = nullptr;
-    Array<TIndex>* index = nullptr;
-    DataArray* residual = nullptr;
-};
-
-LeanArrays LeanArraysOf(Frame& f)
-{
-    LeanArrays arrays;
-    if (f.HasSpectralPeakArray()) {
-        SpectralPeakArray& peaks = f.GetSpectralPeakArray();
-        if (peaks.HasMagBuffer())
-            arrays.mag = &peaks.GetMagBuffer();
-        if (peaks.HasFreqBuffer())
-            arrays.freq = &peaks.GetFreqBuffer();
-        if (peaks.HasIndexArray())
-            arrays.index = &peaks.GetIndexArray();
-    }
-    if (f.HasResidualSpec() && f.GetResidualSpec().HasMagBuffer())
-        arrays.residual = &f.GetResidualSpec().GetMagBuffer();
-    return arrays;
-}
-
-// A copy of an array's contents in the arena (none for a missing or empty array); false when
-// the arena cannot hold it.
-template <class T> bool CopyIntoArena(CFrameArena& arena, const Array<T>* array, T*& copy)
-{
-    copy = nullptr;
-    if (array == nullptr || array->Size() <= 0)
-        return true;
-    const auto size = static_cast<std::size_t>(array->Size());
-    copy = static_cast<T*>(arena.Take(size * sizeof(T)));
-    if (copy == nullptr)
-        return false;
-    std::copy(array->GetPtr(), array->GetPtr() + size, copy);
-    return true;
-}
-
-// The array, emptied by its owner before the frame was stored, views the copy.
-template <class T> void ViewCopy(Array<T>* array, T* copy, TSize size)
-{
-    if (array != nullptr && copy != nullptr)
-        array->SetView(copy, size);
-}
-
-} // namespace
-
 SMSAnalysis::SMSAnalysis()
 {
     mAudioProvider.ConnectToIn(mCore.GetInputAudio());
@@ -151,42 +98,14 @@ bool SMSAnalysis::Do(Segment& segment)
     }
 
     if (produced) {
-        // A lean frame's arrays are copied into the arena first and emptied, so that storing
-        // the frame allocates and copies none of them; the stored frame then views the copies.
+        // A lean frame is stored in the arena whole (its records, arrays and list node), so
+        // that storing it allocates nothing; the working frame keeps its arrays for the next.
         const bool intoArena =
             mFrameArena != nullptr && !mKeepsBranchSpectra && segment.GetprHoldsData();
-        const LeanArrays lean = intoArena ? LeanArraysOf(mFrame) : LeanArrays{};
-        float* mag = nullptr;
-        float* freq = nullptr;
-        TIndex* index = nullptr;
-        float* residual = nullptr;
-        const bool copied = intoArena && CopyIntoArena(*mFrameArena, lean.mag, mag) &&
-                            CopyIntoArena(*mFrameArena, lean.freq, freq) &&
-                            CopyIntoArena(*mFrameArena, lean.index, index) &&
-                            CopyIntoArena(*mFrameArena, lean.residual, residual);
-        const TSize sizes[] = {lean.mag ? lean.mag->Size() : 0, lean.freq ? lean.freq->Size() : 0,
-                               lean.index ? lean.index->Size() : 0,
-                               lean.residual ? lean.residual->Size() : 0};
-        if (copied) {
-            // The next frame's results overwrite them whole.
-            for (DataArray* a : {lean.mag, lean.freq, lean.residual})
-                if (a != nullptr)
-                    a->SetSize(0);
-            if (lean.index != nullptr)
-                lean.index->SetSize(0);
-        }
-        // The stored copy is what counts: its arrays are as long as their contents.
-        segment.AddFrame(mFrame);
+        segment.AddFrame(mFrame, intoArena ? mFrameArena : nullptr);
         if (segment.GetprHoldsData()) {
             List<Frame>& frames = segment.GetFramesList();
             const TIndex last = frames.Size() - 1;
-            if (copied) {
-                const LeanArrays stored = LeanArraysOf(frames[last]);
-                ViewCopy(stored.mag, mag, sizes[0]);
-                ViewCopy(stored.freq, freq, sizes[1]);
-                ViewCopy(stored.index, index, sizes[2]);
-                ViewCopy(stored.residual, residual, sizes[3]);
-            }
             const std::uint64_t bytes = CAnalysisBudget::FrameBytes(frames[last]);
             if (mFrameBudget > 0 && PassesBudget(mFrameBytes + bytes, frames.Size(), audio, h)) {
                 frames.RemoveAt(last);
@@ -194,8 +113,6 @@ bool SMSAnalysis::Do(Segment& segment)
                 return false;
             }
             mFrameBytes += bytes;
-            if (intoArena && !copied)
-                MoveIntoArena(frames[last]);
         }
         segment.SetCurrentFrameIndex(k + 1);
     }
@@ -280,48 +197,48 @@ void SMSAnalysis::MakeLean(Frame& f)
 }
 
 namespace {
-template <class T> void ViewIn(CFrameArena& arena, Array<T>& array)
+// The elements into an array the working frame owns, which only ever grows: after the first
+// frames the copies allocate nothing.
+template <class T> void CopyGrowing(const Array<T>& from, Array<T>& to)
 {
-    const TSize size = array.Size();
-    if (!array.OwnsBuffer() || size <= 0)
+    const TSize n = from.Size();
+    if (!to.OwnsBuffer() || to.GetCapacity() < n) {
+        to = from;
         return;
-    auto* piece = static_cast<T*>(arena.Take(static_cast<std::size_t>(size) * sizeof(T)));
-    if (piece == nullptr)
-        return;
-    std::copy(array.GetPtr(), array.GetPtr() + size, piece);
-    array.SetView(piece, size);
+    }
+    to.SetSize(n);
+    std::copy(from.GetPtr(), from.GetPtr() + n, to.GetPtr());
 }
 } // namespace
-
-void SMSAnalysis::MoveIntoArena(Frame& f)
-{
-    if (f.HasSpectralPeakArray()) {
-        SpectralPeakArray& peaks = f.GetSpectralPeakArray();
-        if (peaks.HasMagBuffer())
-            ViewIn(*mFrameArena, peaks.GetMagBuffer());
-        if (peaks.HasFreqBuffer())
-            ViewIn(*mFrameArena, peaks.GetFreqBuffer());
-        if (peaks.HasIndexArray())
-            ViewIn<TIndex>(*mFrameArena, peaks.GetIndexArray());
-    }
-    if (f.HasResidualSpec() && f.GetResidualSpec().HasMagBuffer())
-        ViewIn(*mFrameArena, f.GetResidualSpec().GetMagBuffer());
-}
 
 void SMSAnalysis::CopyLean(const SpectralPeakArray& from, SpectralPeakArray& to)
 {
     to.SetScale(from.GetScale());
     if (from.HasMagBuffer() && from.HasFreqBuffer()) {
-        to.GetMagBuffer() = from.GetMagBuffer();
-        to.GetFreqBuffer() = from.GetFreqBuffer();
+        CopyGrowing(from.GetMagBuffer(), to.GetMagBuffer());
+        CopyGrowing(from.GetFreqBuffer(), to.GetFreqBuffer());
     } else {
         to.SetPeakCount(0);
     }
     if (from.HasIndexArray() && from.GetIndexArray().Size() == to.GetMagBuffer().Size())
-        to.GetIndexArray() = from.GetIndexArray();
+        CopyGrowing<TIndex>(from.GetIndexArray(), to.GetIndexArray());
     else
         to.GetIndexArray().SetSize(0);
     to.SetIndexUpToDate(from.IsIndexUpToDate());
+}
+
+void SMSAnalysis::CopyLean(const Fundamental& from, Fundamental& to)
+{
+    // Candidates only: a fundamental with other arrays than the working frame's is copied whole.
+    if (from.HasCandidatesFreq() != to.HasCandidatesFreq() ||
+        from.HasCandidatesErr() != to.HasCandidatesErr()) {
+        to = from;
+        return;
+    }
+    if (from.HasCandidatesFreq())
+        CopyGrowing(from.GetCandidatesFreq(), to.GetCandidatesFreq());
+    if (from.HasCandidatesErr())
+        CopyGrowing(from.GetCandidatesErr(), to.GetCandidatesErr());
 }
 
 void SMSAnalysis::CopyLean(const Spectrum& from, Spectrum& to)
@@ -371,7 +288,7 @@ bool SMSAnalysis::RunCore(Frame& f)
         if (const Spectrum* s = GetLastWrittenData<Spectrum>(mCore.GetResidualSpectrum()))
             CopyLean(*s, f.GetResidualSpec());
         if (const Fundamental* fund = GetLastWrittenData<Fundamental>(mCore.GetFundamental()))
-            f.GetFundamental() = *fund;
+            CopyLean(*fund, f.GetFundamental());
         if (const SpectralPeakArray* peaks =
                 GetLastWrittenData<SpectralPeakArray>(mCore.GetSinusoidalPeaks()))
             CopyLean(*peaks, f.GetSpectralPeakArray());

@@ -77,11 +77,9 @@ private:
     // magnitudes only; the copies into them.
     bool PassesBudget(std::uint64_t bytes, TSize frames, const Audio& audio, TSize hop) const;
     static void MakeLean(Frame& frame);
-    // A stored lean frame's arrays into the arena, as views; an array the arena cannot hold
-    // stays on the heap.
-    void MoveIntoArena(Frame& frame);
     static void CopyLean(const SpectralPeakArray& from, SpectralPeakArray& to);
     static void CopyLean(const Spectrum& from, Spectrum& to);
+    static void CopyLean(const Fundamental& from, Fundamental& to);
 
     SMSAnalysisConfig mConfig;
     SMSAnalysisCore mCore;

@@ -5,9 +5,13 @@
 #include "odsp/Complex.h"
 #include "odsp/Point.h"
 #include "odsp/Polar.h"
+#include "odsp/RecordStorage.h"
 #include "odsp/StoredForm.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace ODSP {
@@ -24,15 +28,25 @@ public:
     // An owning copy of the other's elements (a copied view owns its copy). The buffer is
     // filled by the copy alone: a frame's spectra are copied at every analysis step, and
     // clearing their buffers first cost as much as the copy itself.
-    Array(const Array& other)
+    Array(const Array& other) { OwnCopyOf(other); }
+    // A view onto a copy of the other's elements in the storage (an owning copy when the
+    // storage has no room); nothing is taken for an empty array.
+    Array(const Array& other, RecordStorage& storage)
     {
-        mStep = other.mStep < 0 ? 1 : other.mStep;
-        if (other.mSize > 0) {
-            mItems = new T[other.mSize];
+        // A view never destroys its elements: only those that need no destruction go there.
+        const auto bytes = static_cast<std::size_t>(other.mSize) * sizeof(T);
+        T* piece = std::is_trivially_destructible_v<T> && other.mSize > 0
+                       ? static_cast<T*>(storage.Take(bytes))
+                       : nullptr;
+        if (piece != nullptr) {
+            std::uninitialized_copy(other.mItems, other.mItems + other.mSize, piece);
+            mItems = piece;
             mCapacity = other.mSize;
-            CopyConstructRange(0, other.mSize, other.mItems);
             mSize = other.mSize;
+            mStep = -1;
+            return;
         }
+        OwnCopyOf(other);
     }
     ~Array() override
     {
@@ -156,6 +170,18 @@ public:
     const char* GetClassName() const override { return nullptr; }
 
 private:
+    // Fills an empty array with an owning copy of the other's elements.
+    void OwnCopyOf(const Array& other)
+    {
+        mStep = other.mStep < 0 ? 1 : other.mStep;
+        if (other.mSize > 0) {
+            mItems = new T[other.mSize];
+            mCapacity = other.mSize;
+            CopyConstructRange(0, other.mSize, other.mItems);
+            mSize = other.mSize;
+        }
+    }
+
     T* mItems = nullptr;
     TSize mCapacity = 0;
     TSize mSize = 0;

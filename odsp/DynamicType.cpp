@@ -62,6 +62,13 @@ DynamicType::DynamicType(const DynamicType& source, bool shareData, bool deep)
     }
 }
 
+DynamicType::DynamicType(const DynamicType& source, RecordStorage& storage)
+    : Component(source), mAttributeTable(source.mAttributeTable),
+      mAttributeCount(source.mAttributeCount)
+{
+    CopyValuesFrom(source, true, &storage);
+}
+
 DynamicType::~DynamicType()
 {
     DestroyAttributes();
@@ -80,6 +87,7 @@ void DynamicType::RegisterAttribute(unsigned index, const char* name, TSize size
     info.construct = construct;
     info.copyConstruct = copyConstruct;
     info.destroy = destroy;
+    info.placedCopy = nullptr;
     info.flags = isPointer ? kPointerFlag : 0u;
 }
 
@@ -284,8 +292,7 @@ void DynamicType::ReallocateCompact()
         }
         s.flags = 0;
     }
-    if (mData)
-        FreeBlock(mData);
+    FreeData();
     mData = fresh;
     mAllocatedSize = size;
     mSlots[mAttributeCount].flags = 0;
@@ -310,8 +317,7 @@ void DynamicType::ReallocateFull()
         }
         s.flags = 0;
     }
-    if (mData)
-        FreeBlock(mData);
+    FreeData();
     mData = fresh;
     mAllocatedSize = mFullSize;
     mSlots[mAttributeCount].flags = 0;
@@ -409,7 +415,15 @@ void DynamicType::TakeOwnData()
     mAllocatedSize = size;
 }
 
-void DynamicType::CopyValuesFrom(const DynamicType& source, bool deep)
+void DynamicType::FreeData()
+{
+    if (mData && !mBlockPlaced)
+        FreeBlock(mData);
+    mData = nullptr;
+    mBlockPlaced = false;
+}
+
+void DynamicType::CopyValuesFrom(const DynamicType& source, bool deep, RecordStorage* storage)
 {
     mAttributeTable = source.mAttributeTable;
     mAttributeCount = source.mAttributeCount;
@@ -423,7 +437,11 @@ void DynamicType::CopyValuesFrom(const DynamicType& source, bool deep)
     mOwnsData = true;
     if (!source.mData)
         return;
-    mData = AllocateBlock(source.mAllocatedSize);
+    const auto bytes = static_cast<std::size_t>(std::max<TSize>(source.mAllocatedSize, 1));
+    mData = storage ? storage->Take(bytes) : nullptr;
+    mBlockPlaced = mData != nullptr;
+    if (!mBlockPlaced)
+        mData = AllocateBlock(source.mAllocatedSize);
     for (unsigned i = 0; i < mAttributeCount; ++i) {
         if (!source.IsAttributePresent(i))
             continue;
@@ -433,6 +451,8 @@ void DynamicType::CopyValuesFrom(const DynamicType& source, bool deep)
         if (deep && (info.flags & kComponentFlag) && (info.flags & kPointerFlag)) {
             const Component* pointed = *static_cast<const Component* const*>(from);
             *static_cast<Component**>(to) = pointed ? pointed->DeepCopy() : nullptr;
+        } else if (storage && info.placedCopy) {
+            info.placedCopy(to, from, *storage);
         } else {
             info.copyConstruct(to, from);
         }
@@ -479,9 +499,10 @@ void DynamicType::DestroyAttributes()
         for (unsigned i = 0; i < mAttributeCount; ++i)
             if (mSlots[i].offset != -1)
                 mAttributeTable[i].destroy(Block(mSlots[i].offset));
-        FreeBlock(mData);
+        FreeData();
     }
     mData = nullptr;
+    mBlockPlaced = false;
     ReleaseSlotTable();
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "odsp/Component.h"
+#include "odsp/RecordStorage.h"
 #include "odsp/StoredForm.h"
 #include "platform/Assert.h"
 
@@ -31,6 +32,7 @@ public:
     using ConstructFn = void (*)(void* place);
     using CopyConstructFn = void (*)(void* place, const void* source);
     using DestroyFn = void (*)(void* place);
+    using PlacedCopyFn = void (*)(void* place, const void* source, RecordStorage& storage);
 
     enum : unsigned
     {
@@ -54,6 +56,8 @@ public:
         ConstructFn construct;
         CopyConstructFn copyConstruct;
         DestroyFn destroy;
+        // A copy that takes what it holds from a record storage; null: copyConstruct.
+        PlacedCopyFn placedCopy;
         unsigned flags;
     };
 
@@ -65,6 +69,10 @@ public:
 
     explicit DynamicType(unsigned attributeCount);
     DynamicType(const DynamicType& source, bool shareData = false, bool deep = true);
+    // A deep copy whose data block and the values it holds (records and arrays, as deep as
+    // they go) are taken from the storage; what the storage cannot hold goes on the heap. The
+    // copy frees none of the storage's pieces: the storage must outlive it.
+    DynamicType(const DynamicType& source, RecordStorage& storage);
     DynamicType& operator=(const DynamicType& source)
     {
         DeepCopyFrom(source);
@@ -122,6 +130,8 @@ public:
     TSize GetAllocatedSize() const { return mAllocatedSize; }
     bool HasDataBlock() const { return mData != nullptr; }
     bool OwnsData() const { return mOwnsData; }
+    // Whether the data block was taken from a record storage (and is never freed by the record).
+    bool IsBlockPlaced() const { return mBlockPlaced; }
     const void* GetDataBlock() const { return mData; }
     // The value of a present attribute (asserted).
     void* AttributeData(unsigned index) const
@@ -136,6 +146,10 @@ protected:
     {
         mAttributeTable[index].flags |= flags;
     }
+    void SetAttributePlacedCopy(unsigned index, PlacedCopyFn placedCopy)
+    {
+        mAttributeTable[index].placedCopy = placedCopy;
+    }
     // Canonical offsets and full size from the registered sizes.
     void LayOut();
     // Full size of an already laid-out class.
@@ -149,7 +163,10 @@ private:
     TSize PackedSizeInIndexOrder() const;
     TSize PackedSizeCompacted() const;
     bool PresentAtCanonicalOffsets() const;
-    void CopyValuesFrom(const DynamicType& source, bool deep);
+    // Into a fresh block from the storage (the heap when it is null or has no room).
+    void CopyValuesFrom(const DynamicType& source, bool deep, RecordStorage* storage = nullptr);
+    // Frees the data block unless it was taken from a record storage.
+    void FreeData();
     void* Block(TSize offset) const { return static_cast<char*>(mData) + offset; }
     void MoveValue(unsigned index, void* to, void* from);
 
@@ -165,6 +182,7 @@ private:
     AttributeInfo* mAttributeTable = nullptr;
     TSize mDataSize = 0;
     bool mOwnsData = true;
+    bool mBlockPlaced = false;
     unsigned mAttributeCount = 0;
     TSize mFullSize = 0;
     TSize mAllocatedSize = 0;
@@ -185,6 +203,14 @@ template <class T> struct AttributeTraits
             new (p) T();
     }
     static void CopyConstruct(void* p, const void* s) { new (p) T(*static_cast<const T*>(s)); }
+    // Records and arrays copy into the storage; other values are copied as they are.
+    static void PlacedCopy(void* p, const void* s, RecordStorage& storage)
+    {
+        if constexpr (std::is_constructible_v<T, const T&, RecordStorage&>)
+            new (p) T(*static_cast<const T*>(s), storage);
+        else
+            new (p) T(*static_cast<const T*>(s));
+    }
     static void Destroy(void* p) { static_cast<T*>(p)->~T(); }
     static void Set(void* p, const T& value)
     {
@@ -288,6 +314,7 @@ public:
     Class(const Class& source, bool shareData = false, bool deep = true)                           \
         : Base(source, shareData, deep)                                                            \
     { }                                                                                            \
+    Class(const Class& source, ::ODSP::RecordStorage& storage) : Base(source, storage) { }         \
     Class& operator=(const Class& source)                                                          \
     {                                                                                              \
         DeepCopyFrom(source);                                                                      \
@@ -331,6 +358,7 @@ public:                                                                         
         RegisterAttribute(I, #Name, sizeof(Type), alignof(Type), #Type, false, &Traits::Construct, \
                           &Traits::CopyConstruct, &Traits::Destroy);                               \
         SetAttributeFlags(I, Traits::kFlags);                                                      \
+        SetAttributePlacedCopy(I, &Traits::PlacedCopy);                                            \
     }                                                                                              \
                                                                                                    \
 private:                                                                                           \

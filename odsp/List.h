@@ -2,9 +2,11 @@
 #pragma once
 
 #include "odsp/Component.h"
+#include "odsp/RecordStorage.h"
 #include "odsp/Storage.h"
 
 #include <functional>
+#include <new>
 
 namespace ODSP {
 
@@ -18,6 +20,7 @@ public:
         T value;
         Node* next = nullptr;
         Node* prev = nullptr;
+        bool placed = false; // taken from a record storage: destroyed, never deleted
     };
 
     List() = default;
@@ -37,18 +40,19 @@ public:
     }
 
     // Returns the new element's index.
-    TIndex Append(const T& value)
+    TIndex Append(const T& value) { return Link(NewNode(value)); }
+
+    // Appends a copy made in the storage: its node and what the element's copy holds (for
+    // records, their data blocks and arrays) are taken from it, and freed with it, never by the
+    // list. A node the storage has no room for is made as Append makes it.
+    TIndex AppendIn(const T& value, RecordStorage& storage)
     {
-        Node* node = NewNode(value);
-        node->prev = mLast;
-        if (mLast)
-            mLast->next = node;
-        else
-            mFirst = node;
-        mLast = node;
-        mCursor = node;
-        mCursorIndex = mCount;
-        return mCount++;
+        void* room = storage.Take(sizeof(Node));
+        if (room == nullptr)
+            return Append(value);
+        Node* node = new (room) Node{T(value, storage)};
+        node->placed = true;
+        return Link(node);
     }
 
     // Moves the cursor to element i (clamped to the ends) and returns its node; null when empty.
@@ -126,7 +130,7 @@ public:
             node->next->prev = node->prev;
         else
             mLast = node->prev;
-        delete node;
+        Free(node);
         --mCount;
         if (mCount == 0) {
             mCursor = nullptr;
@@ -205,6 +209,28 @@ private:
         const char* name = element.GetClassName();
         return name ? name : "Element";
     }
+    // Appends a node made elsewhere and returns its index.
+    TIndex Link(Node* node)
+    {
+        node->prev = mLast;
+        if (mLast)
+            mLast->next = node;
+        else
+            mFirst = node;
+        mLast = node;
+        mCursor = node;
+        mCursorIndex = mCount;
+        return mCount++;
+    }
+
+    static void Free(Node* node)
+    {
+        if (node->placed)
+            node->~Node();
+        else
+            delete node;
+    }
+
     static Node* NewNode(const T& value)
     {
         Node* node = new Node();
@@ -217,7 +243,7 @@ private:
         Node* n = mFirst;
         while (n) {
             Node* next = n->next;
-            delete n;
+            Free(n);
             n = next;
         }
         mFirst = mLast = mCursor = nullptr;

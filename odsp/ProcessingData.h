@@ -13,6 +13,9 @@ public:
     ProcessingData(const ProcessingData& source, bool shareData = false, bool deep = true)
         : DynamicType(source, shareData, deep)
     { }
+    ProcessingData(const ProcessingData& source, RecordStorage& storage)
+        : DynamicType(source, storage)
+    { }
 };
 
 // Base of the configuration of a processing.
@@ -22,6 +25,9 @@ public:
     explicit ProcessingConfig(unsigned attributeCount) : DynamicType(attributeCount) { }
     ProcessingConfig(const ProcessingConfig& source, bool shareData = false, bool deep = true)
         : DynamicType(source, shareData, deep)
+    { }
+    ProcessingConfig(const ProcessingConfig& source, RecordStorage& storage)
+        : DynamicType(source, storage)
     { }
     const char* GetClassName() const override { return "Processing"; }
 };
@@ -34,6 +40,9 @@ public:
     ProcessingDataConfig(const ProcessingDataConfig& source, bool shareData = false,
                          bool deep = true)
         : DynamicType(source, shareData, deep)
+    { }
+    ProcessingDataConfig(const ProcessingDataConfig& source, RecordStorage& storage)
+        : DynamicType(source, storage)
     { }
 };
 

@@ -33,11 +33,14 @@ Segment* Segment::HoldingSegment()
     return s;
 }
 
-void Segment::AddFrame(const Frame& frame)
+void Segment::AddFrame(const Frame& frame, RecordStorage* storage)
 {
     Segment* target = GetprHoldsData() ? this : mParent;
     TS_ASSERT(target != nullptr);
-    target->GetprFramesArray().Append(frame);
+    if (storage)
+        target->GetprFramesArray().AppendIn(frame, *storage);
+    else
+        target->GetprFramesArray().Append(frame);
     SetEndTime(frame.GetCenterTime());
 }
 

@@ -42,8 +42,9 @@ public:
     }
 
     // Appends a copy to the frames this segment holds (or its parent's), then EndTime follows
-    // the frame's centre time.
-    void AddFrame(const Frame& frame);
+    // the frame's centre time. With a storage, the copy and its list node are made in it (see
+    // List::AppendIn): the storage must outlive the frame.
+    void AddFrame(const Frame& frame, RecordStorage* storage = nullptr);
     // Frame i of the first segment up the parent chain that holds data; i is clamped by the
     // list's indexed access.
     Frame& GetFrame(TIndex i);

@@ -1,5 +1,7 @@
 // Attribute records: marking, the layout strategies, copy-on-write and copies.
 #include "odsp/DynamicType.h"
+#include "odsp/Frame.h"
+#include "odsp/List.h"
 #include "odsp/ProcessingData.h"
 #include "odsp/SMSAnalysisConfig.h"
 #include "odsp/Spectrum.h"
@@ -8,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -380,3 +384,136 @@ TEST(RecordClasses, AttributeTablesAndDefaults)
 }
 
 } // namespace
+
+namespace {
+// A record storage over a fixed buffer of `room` bytes, cut in 64-byte aligned pieces; it says
+// whether a pointer lies in it.
+class BufferStorage final : public RecordStorage
+{
+public:
+    explicit BufferStorage(std::size_t room) : mBuffer(room + 64) { }
+    void* Take(std::size_t bytes) override
+    {
+        const std::size_t rounded = (bytes + 63) / 64 * 64;
+        auto* base = reinterpret_cast<unsigned char*>(
+            (reinterpret_cast<std::uintptr_t>(mBuffer.data()) + 63) / 64 * 64);
+        if (mUsed + rounded > mBuffer.size() - 64)
+            return nullptr;
+        void* piece = base + mUsed;
+        mUsed += rounded;
+        return piece;
+    }
+    bool Holds(const void* p) const
+    {
+        const auto* c = static_cast<const unsigned char*>(p);
+        return c >= mBuffer.data() && c < mBuffer.data() + mBuffer.size();
+    }
+
+private:
+    std::vector<unsigned char> mBuffer;
+    std::size_t mUsed = 0;
+};
+
+// A frame with three peaks, two fundamental candidates and a residual of four magnitudes.
+Frame FrameWithPeaks()
+{
+    Frame frame;
+    frame.AddSpectralPeakArray();
+    frame.AddFundamental();
+    frame.AddResidualSpec();
+    frame.UpdateLayout();
+    frame.SetCenterTime(0.25f);
+    SpectralPeakArray& peaks = frame.GetSpectralPeakArray();
+    peaks.AddIndexArray();
+    peaks.UpdateLayout();
+    peaks.SetPeakCount(0);
+    for (int i = 1; i <= 3; ++i) {
+        peaks.GetFreqBuffer().Append(110.0f * static_cast<float>(i));
+        peaks.GetMagBuffer().Append(-6.0f * static_cast<float>(i));
+        peaks.GetIndexArray().Append(i);
+    }
+    frame.GetFundamental().AddElem(110.0f, 0.5f);
+    frame.GetFundamental().AddElem(220.0f, 1.5f);
+    DataArray& residual = frame.GetResidualSpec().GetMagBuffer();
+    residual.Resize(4);
+    residual.SetSize(4);
+    for (int i = 0; i < 4; ++i)
+        residual[i] = 0.125f * static_cast<float>(i);
+    return frame;
+}
+
+void ExpectSameFrame(const Frame& copy, const Frame& source)
+{
+    EXPECT_EQ(copy.GetCenterTime(), source.GetCenterTime());
+    const SpectralPeakArray& a = copy.GetSpectralPeakArray();
+    const SpectralPeakArray& b = source.GetSpectralPeakArray();
+    ASSERT_EQ(a.GetFreqBuffer().Size(), b.GetFreqBuffer().Size());
+    for (TIndex i = 0; i < b.GetFreqBuffer().Size(); ++i) {
+        EXPECT_EQ(a.GetFreqBuffer()[i], b.GetFreqBuffer()[i]);
+        EXPECT_EQ(a.GetMagBuffer()[i], b.GetMagBuffer()[i]);
+        EXPECT_EQ(a.GetIndexArray()[i], b.GetIndexArray()[i]);
+    }
+    EXPECT_EQ(copy.GetFundamental().GetnCandidates(), 2);
+    EXPECT_EQ(copy.GetFundamental().GetFreq(1), 220.0f);
+    EXPECT_EQ(copy.GetResidualSpec().GetMagBuffer()[3], 0.375f);
+}
+} // namespace
+
+TEST(DynamicType, CopiesInARecordStorageTakeNoHeapUntilChanged)
+{
+    // A list element copied into a record storage keeps its node, records and arrays there when
+    // the storage has room and on the heap when it has none, reads the same either way, and
+    // leaves the storage for the heap when it is later re-laid out or grown.
+    struct Case
+    {
+        const char* name;
+        std::size_t room;
+        bool placed;
+    };
+    const Case cases[] = {{"room for all", 8192, true}, {"no room", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Frame source = FrameWithPeaks();
+        BufferStorage storage(c.room);
+        List<Frame> frames;
+        frames.AppendIn(source, storage);
+        frames.AppendIn(source, storage);
+        ASSERT_EQ(frames.Size(), 2);
+        Frame& copy = frames[1];
+        ExpectSameFrame(copy, source);
+        EXPECT_EQ(copy.IsBlockPlaced(), c.placed);
+        EXPECT_EQ(storage.Holds(&copy), c.placed); // the node
+        EXPECT_EQ(storage.Holds(copy.GetDataBlock()), c.placed);
+        EXPECT_EQ(storage.Holds(copy.GetFundamental().GetDataBlock()), c.placed);
+        SpectralPeakArray& peaks = copy.GetSpectralPeakArray();
+        EXPECT_EQ(peaks.IsBlockPlaced(), c.placed);
+        EXPECT_EQ(storage.Holds(peaks.GetFreqBuffer().GetPtr()), c.placed);
+        EXPECT_EQ(peaks.GetFreqBuffer().OwnsBuffer(), !c.placed);
+        EXPECT_EQ(storage.Holds(copy.GetFundamental().GetCandidatesErr().GetPtr()), c.placed);
+        EXPECT_EQ(storage.Holds(copy.GetResidualSpec().GetMagBuffer().GetPtr()), c.placed);
+
+        // Grown past its copy, an array takes a buffer of its own; a record re-laid out takes a
+        // heap block; the source and the other copy keep their values.
+        peaks.GetFreqBuffer().Append(440.0f);
+        EXPECT_TRUE(peaks.GetFreqBuffer().OwnsBuffer());
+        EXPECT_EQ(peaks.GetFreqBuffer()[3], 440.0f);
+        EXPECT_EQ(peaks.GetFreqBuffer()[2], 330.0f);
+        copy.AddDuration();
+        copy.AddIsHarmonic();
+        copy.UpdateLayout();
+        EXPECT_FALSE(copy.IsBlockPlaced());
+        EXPECT_FALSE(storage.Holds(copy.GetDataBlock()));
+        EXPECT_EQ(copy.GetCenterTime(), 0.25f);
+        EXPECT_EQ(copy.GetSpectralPeakArray().GetFreqBuffer()[3], 440.0f);
+        EXPECT_EQ(source.GetSpectralPeakArray().GetFreqBuffer().Size(), 3);
+        ExpectSameFrame(frames[0], source);
+
+        // Copies of a stored frame are the heap's own.
+        const Frame again(frames[0]);
+        EXPECT_FALSE(again.IsBlockPlaced());
+        EXPECT_TRUE(again.GetSpectralPeakArray().GetFreqBuffer().OwnsBuffer());
+        ExpectSameFrame(again, source);
+        frames.RemoveAt(0);
+        EXPECT_EQ(frames.Size(), 1);
+    }
+}
