@@ -212,31 +212,16 @@ bool GUIInputRouter::WantsKeyboard() const
 
 bool GUIInputRouter::OnKeyDown(int32_t key, int32_t character, int32_t keyData)
 {
-    mHead.GetToolTip().Hide();
-    if (mMenu.IsOpen()) {
-        const int32_t chosen = mMenu.OnKey(key, character, keyData);
-        OnMenuResult(chosen);
-        return chosen >= 0;
-    }
-    GUIObject* captured = mHead.GetCapturedObject();
-    if (captured == nullptr) {
-        // A key the control under the pointer does not take still closes an open dialog, so
-        // Escape works wherever the pointer rests.
-        GUIObject* hover = mHead.GetHoverObject();
-        if (hover != nullptr && hover->OnKeyDown(key, character, keyData))
-            return true;
-        return mHead.GetDialogs().CloseDialogOnKey(key);
-    }
-    if (captured->OnKeyDown(key, character, keyData)) {
-        // A text field that finished editing lets the focus go.
-        if (Contains(captured) && IsEditFieldTag(captured) && !captured->IsActive())
-            mHead.DeactivateAll();
-        return true;
-    }
-    return mHead.GetDialogs().CloseDialogOnKey(key);
+    return RouteKey(key, character, keyData, nullptr);
 }
 
 bool GUIInputRouter::OnKeyUp(int32_t key, int32_t character, int32_t keyData, GUIPoint point)
+{
+    return RouteKey(key, character, keyData, &point);
+}
+
+bool GUIInputRouter::RouteKey(int32_t key, int32_t character, int32_t keyData,
+                              const GUIPoint* releasedAt)
 {
     mHead.GetToolTip().Hide();
     if (mMenu.IsOpen()) {
@@ -244,12 +229,21 @@ bool GUIInputRouter::OnKeyUp(int32_t key, int32_t character, int32_t keyData, GU
         OnMenuResult(chosen);
         return chosen >= 0;
     }
+    const auto deliver = [&](GUIObject* object) {
+        return releasedAt != nullptr ? object->OnKeyUp(key, character, keyData, *releasedAt)
+                                     : object->OnKeyDown(key, character, keyData);
+    };
     GUIObject* captured = mHead.GetCapturedObject();
     if (captured == nullptr) {
+        // A key going down that the control under the pointer does not take still closes an
+        // open dialog, so Escape works wherever the pointer rests.
         GUIObject* hover = mHead.GetHoverObject();
-        return hover != nullptr && hover->OnKeyUp(key, character, keyData, point);
+        if (hover != nullptr && deliver(hover))
+            return true;
+        return releasedAt == nullptr && mHead.GetDialogs().CloseDialogOnKey(key);
     }
-    if (captured->OnKeyUp(key, character, keyData, point)) {
+    if (deliver(captured)) {
+        // A text field that finished editing lets the focus go.
         if (Contains(captured) && IsEditFieldTag(captured) && !captured->IsActive())
             mHead.DeactivateAll();
         return true;

@@ -55,6 +55,9 @@ public:
     CUIMenu& GetMenu() { return mMenu; }
 
 private:
+    // A key going down (releasedAt null) or up: to the open menu, else to the captured object or
+    // the one under the pointer.
+    bool RouteKey(int32_t key, int32_t character, int32_t keyData, const GUIPoint* releasedAt);
     // Opens a menu of the table at the position (the menu table is the parameter interface's).
     // With a control, the entry of the control's value is marked and highlighted.
     void OpenMenu(GUIPoint position, int32_t menuId, const GUIObject* control = nullptr);
