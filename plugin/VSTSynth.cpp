@@ -732,47 +732,22 @@ bool CVSTSynth::loadFactoryBank()
     return false;
 }
 
-bool CVSTSynth::loadBankFile()
+bool CVSTSynth::ChunkFileCommand(bool bank, bool save)
 {
     CDlgFile dialog;
     std::string path;
-    if (!dialog.ChooseBank(false, path))
+    if (!(bank ? dialog.ChooseBank(save, path) : dialog.ChoosePreset(save, path)))
         return false;
+    if (save)
+        return bank ? mPrograms.SaveBank(path.c_str()) : mPrograms.SaveProgram(path.c_str());
     size_t read = 0;
-    if (!ReadChunkFile(path.c_str(), EChunkFileKind::Bank, true, mFileChunk, read) ||
-        !ApplyChunk(mFileChunk, read, false))
+    const EChunkFileKind kind = bank ? EChunkFileKind::Bank : EChunkFileKind::Program;
+    if (!ReadChunkFile(path.c_str(), kind, true, mFileChunk, read) ||
+        !ApplyChunk(mFileChunk, read, !bank))
         return false;
-    mPrograms.SetBankName(dialog.GetBankTitle().c_str());
+    if (bank)
+        mPrograms.SetBankName(dialog.GetBankTitle().c_str());
     return true;
-}
-
-bool CVSTSynth::loadPresetFile()
-{
-    CDlgFile dialog;
-    std::string path;
-    if (!dialog.ChoosePreset(false, path))
-        return false;
-    size_t read = 0;
-    return ReadChunkFile(path.c_str(), EChunkFileKind::Program, true, mFileChunk, read) &&
-           ApplyChunk(mFileChunk, read, true);
-}
-
-bool CVSTSynth::saveBankFile()
-{
-    CDlgFile dialog;
-    std::string path;
-    if (!dialog.ChooseBank(true, path))
-        return false;
-    return mPrograms.SaveBank(path.c_str());
-}
-
-bool CVSTSynth::savePresetFile()
-{
-    CDlgFile dialog;
-    std::string path;
-    if (!dialog.ChoosePreset(true, path))
-        return false;
-    return mPrograms.SaveProgram(path.c_str());
 }
 
 bool CVSTSynth::storeCurrentSound()
@@ -828,16 +803,8 @@ VstInt32 CVSTSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* re
     if (record == nullptr)
         return 0;
     const VstInt32 i = record->thisProgramIndex;
-    if (i >= 0 && i < kNumPrograms) {
-        char name[64] = {};
-        mPrograms.CopyProgramName(i, name);
-        CopyHostText(record->name, name, kVstMaxNameLen - 1);
-        record->midiProgram = static_cast<char>(i);
-        record->midiBankMsb = 0;
-        record->midiBankLsb = 0;
-        record->parentCategoryIndex = -1;
-        record->flags = 0;
-    }
+    if (i >= 0 && i < kNumPrograms)
+        DescribeMidiProgram(i, *record);
     return kNumPrograms;
 }
 
@@ -847,15 +814,20 @@ VstInt32 CVSTSynth::getCurrentMidiProgram(VstInt32 channel, MidiProgramName* rec
     if (channel != 0 || record == nullptr)
         return -1;
     const int program = mPrograms.GetCurrentProgram();
+    DescribeMidiProgram(program, *record);
+    return program;
+}
+
+void CVSTSynth::DescribeMidiProgram(int program, MidiProgramName& record)
+{
     char name[64] = {};
     mPrograms.CopyProgramName(program, name);
-    CopyHostText(record->name, name, kVstMaxNameLen - 1);
-    record->midiProgram = static_cast<char>(program);
-    record->midiBankMsb = 0;
-    record->midiBankLsb = 0;
-    record->parentCategoryIndex = -1;
-    record->flags = 0;
-    return program;
+    CopyHostText(record.name, name, kVstMaxNameLen - 1);
+    record.midiProgram = static_cast<char>(program);
+    record.midiBankMsb = 0;
+    record.midiBankLsb = 0;
+    record.parentCategoryIndex = -1;
+    record.flags = 0;
 }
 
 bool CVSTSynth::hasMidiProgramsChanged(VstInt32 channel)

@@ -157,10 +157,10 @@ public:
     // The synth's file commands (user-interface thread): a file dialog, then the bank or the
     // current program from or to the chosen file. True when done; a cancelled dialog, a file
     // that does not open, a foreign header or a short chunk change nothing and answer false.
-    bool loadBankFile();
-    bool loadPresetFile();
-    bool saveBankFile();
-    bool savePresetFile();
+    bool loadBankFile() { return ChunkFileCommand(true, false); }
+    bool loadPresetFile() { return ChunkFileCommand(false, false); }
+    bool saveBankFile() { return ChunkFileCommand(true, true); }
+    bool savePresetFile() { return ChunkFileCommand(false, true); }
     // "Save sound": stores the current program in the preset pool under its name (a user preset
     // Presets/User/<name>.fxp, or the preset of that name where it lies) and rebuilds the preset
     // list selecting it. False when the file could not be written.
@@ -212,6 +212,11 @@ private:
     // Decodes a chunk of `size` bytes and applies it as setChunk does; false (nothing changed)
     // when the bank refuses it. Internal callers pass the size they really hold.
     bool ApplyChunk(const void* data, size_t size, bool isPreset);
+    // The file commands' work: the bank or the current program (preset) loaded from or saved to
+    // a file chosen in a dialog.
+    bool ChunkFileCommand(bool bank, bool save);
+    // A program's MIDI program record: its name and number in bank 0, no category.
+    void DescribeMidiProgram(int program, MidiProgramName& record);
     // What a pending value is: a part parameter, a mix value (type + part x 1024), a global
     // value or the tempo (index 0).
     enum class ValueKind
