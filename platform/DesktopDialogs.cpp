@@ -12,6 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "platform/Paths.h"
 
 extern char** environ;
 
@@ -31,22 +35,18 @@ std::string FindOnPath(const char* program)
     const char* path = std::getenv("PATH");
     if (path == nullptr)
         return {};
-    std::string list(path);
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string folder = list.substr(start, end - start);
+    std::string found;
+    ForEachPart(path, ":", [&](std::string_view folder) {
         // An empty entry is the working folder: a chooser from there is not trusted.
-        if (!folder.empty() && folder[0] == '/') {
-            std::string candidate = folder + "/" + program;
-            if (access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-        }
-        start = end + 1;
-    }
-    return {};
+        if (folder.empty() || folder[0] != '/')
+            return true;
+        std::string candidate = std::string(folder) + "/" + program;
+        if (access(candidate.c_str(), X_OK) != 0)
+            return true;
+        found = std::move(candidate);
+        return false;
+    });
+    return found;
 }
 
 bool EndsWith(const std::string& text, const char* tail)
@@ -59,21 +59,13 @@ bool EndsWith(const std::string& text, const char* tail)
 std::string Patterns(const std::string& pattern)
 {
     std::string out;
-    size_t start = 0;
-    while (start <= pattern.size()) {
-        size_t end = pattern.find(';', start);
-        if (end == std::string::npos)
-            end = pattern.size();
-        std::string one = pattern.substr(start, end - start);
+    ForEachPart(pattern, ";", [&out](std::string_view one) {
         while (!one.empty() && one.front() == ' ')
-            one.erase(one.begin());
-        if (!one.empty()) {
-            if (!out.empty())
-                out += ' ';
-            out += one;
-        }
-        start = end + 1;
-    }
+            one.remove_prefix(1);
+        if (!one.empty())
+            AppendPart(out, one, ' ');
+        return true;
+    });
     return out;
 }
 

@@ -79,25 +79,17 @@ std::optional<std::string> ConfineStoredName(std::string_view storedName)
     if (storedName.empty() || storedName.front() == '/' || storedName.front() == '\\')
         return std::nullopt;
     std::string out;
-    size_t start = 0;
-    while (start <= storedName.size()) {
-        size_t end = storedName.find_first_of("/\\", start);
-        if (end == std::string_view::npos)
-            end = storedName.size();
-        const std::string_view part = storedName.substr(start, end - start);
+    const bool confined = ForEachPart(storedName, "/\\", [&out](std::string_view part) {
         if (part == "..")
-            return std::nullopt;
+            return false;
         for (char c : part)
             if (c == ':' || c == '\0') // drive letters, alternate streams, embedded terminators
-                return std::nullopt;
-        if (!part.empty() && part != ".") {
-            if (!out.empty())
-                out += '/';
-            out += part;
-        }
-        start = end + 1;
-    }
-    if (out.empty())
+                return false;
+        if (!part.empty() && part != ".")
+            AppendPart(out, part, '/');
+        return true;
+    });
+    if (!confined || out.empty())
         return std::nullopt;
     return out;
 }

@@ -56,4 +56,30 @@ std::string FolderPart(std::string_view path);
 // The file-name part of a native path: everything after the last '/'.
 std::string FileNamePart(std::string_view path);
 
+// Calls part(piece) for every piece of a list or a path between separators (any of the
+// characters given), empty pieces included, first to last. Stops at the first call that answers
+// false and answers false then.
+template <class Part>
+bool ForEachPart(std::string_view text, std::string_view separators, Part part)
+{
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find_first_of(separators, start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        if (!part(text.substr(start, end - start)))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// Appends a piece to a list, after the separator unless the list is still empty.
+inline void AppendPart(std::string& list, std::string_view piece, char separator)
+{
+    if (!list.empty())
+        list += separator;
+    list += piece;
+}
+
 } // namespace platform
