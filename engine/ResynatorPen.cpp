@@ -140,43 +140,38 @@ void CResynatorPen::RunTool(int layer, int tool, int phase)
     }
 }
 
-void CResynatorPen::ApplyBrush(int layer, int phase, int wholeRange)
+// Runs the variant of a tool that edits the given layer (partials, residual or pan, in that
+// order in `edits`) over the current segment; other layers, or no segment, change nothing.
+template <typename... Args>
+void CResynatorPen::EditLayer(int layer, const LayerEdits<Args...>& edits, Args... args)
 {
     if (layer < CResynator::kLayerPartials || layer > CResynator::kLayerPan || !PrepareSegment())
         return;
-    if (layer == CResynator::kLayerPartials)
-        BrushLevel(phase, wholeRange);
-    else if (layer == CResynator::kLayerResidual)
-        BrushResidual(phase, wholeRange);
-    else
-        BrushPan(phase, wholeRange);
+    (this->*edits[layer - CResynator::kLayerPartials])(args...);
     mSet.mChanged = 1;
+}
+
+void CResynatorPen::ApplyBrush(int layer, int phase, int wholeRange)
+{
+    static constexpr LayerEdits<int, int> kBrushes = {
+        &CResynatorPen::BrushLevel, &CResynatorPen::BrushResidual, &CResynatorPen::BrushPan};
+    EditLayer(layer, kBrushes, phase, wholeRange);
 }
 
 void CResynatorPen::ApplyTimeRamp(int layer, int phase)
 {
-    if (layer < CResynator::kLayerPartials || layer > CResynator::kLayerPan || !PrepareSegment())
-        return;
-    if (layer == CResynator::kLayerPartials)
-        TimeRampPitch(phase);
-    else if (layer == CResynator::kLayerResidual)
-        TimeRampResidual(phase);
-    else
-        TimeRampPan(phase);
-    mSet.mChanged = 1;
+    static constexpr LayerEdits<int> kRamps = {&CResynatorPen::TimeRampPitch,
+                                               &CResynatorPen::TimeRampResidual,
+                                               &CResynatorPen::TimeRampPan};
+    EditLayer(layer, kRamps, phase);
 }
 
 void CResynatorPen::ApplyCrossRamp(int layer, int phase)
 {
-    if (layer < CResynator::kLayerPartials || layer > CResynator::kLayerPan || !PrepareSegment())
-        return;
-    if (layer == CResynator::kLayerPartials)
-        CrossRampLevel(phase);
-    else if (layer == CResynator::kLayerResidual)
-        CrossRampResidual(phase);
-    else
-        CrossRampPan(phase);
-    mSet.mChanged = 1;
+    static constexpr LayerEdits<int> kRamps = {&CResynatorPen::CrossRampLevel,
+                                               &CResynatorPen::CrossRampResidual,
+                                               &CResynatorPen::CrossRampPan};
+    EditLayer(layer, kRamps, phase);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -196,21 +191,16 @@ bool CResynatorPen::PrepareSegment()
     const double rt = s.settings[0];
     const bool ascending =
         s.currentTime > s.previousTime || (s.currentTime == s.previousTime && s.direction != 0);
-    if (ascending) {
-        s.segmentStartTime = s.previousTime;
-        s.segmentEndTime = s.currentTime;
-        s.segmentStartFrequency = s.previousFrequency;
-        s.segmentEndFrequency = s.currentFrequency;
-        s.beforePhase = 0;
-        s.afterPhase = 2;
-    } else {
-        s.segmentStartTime = s.currentTime;
-        s.segmentEndTime = s.previousTime;
-        s.segmentStartFrequency = s.currentFrequency;
-        s.segmentEndFrequency = s.previousFrequency;
-        s.beforePhase = 2;
-        s.afterPhase = 0;
-    }
+    // The segment's start is the earlier of the two pen positions.
+    const float times[2] = {s.previousTime, s.currentTime};
+    const float frequencies[2] = {s.previousFrequency, s.currentFrequency};
+    const int first = ascending ? 0 : 1;
+    s.segmentStartTime = times[first];
+    s.segmentEndTime = times[1 - first];
+    s.segmentStartFrequency = frequencies[first];
+    s.segmentEndFrequency = frequencies[1 - first];
+    s.beforePhase = ascending ? 0 : 2;
+    s.afterPhase = ascending ? 2 : 0;
     const double start = s.segmentStartTime;
     const double end = s.segmentEndTime;
     if (end > start) {
@@ -307,6 +297,13 @@ double BrushPanValue(double v, double w, double amount, bool add)
 
 void CResynatorPen::BrushLevel(int phase, int wholeRange)
 {
+    BrushPartialCells(phase, wholeRange, mSet.mLevel.get(), false);
+}
+
+// Per frame the stroke passes, the partials' cells of one layer inside the band (or all of them
+// over the whole range), weighted by their distance from the stroke; pan cells stay in -1..1.
+void CResynatorPen::BrushPartialCells(int phase, int wholeRange, float* layer, bool pan)
+{
     const double amount = mStroke.settings[2];
     const bool add = mStroke.flags[1] != 0.0f;
     WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double running) {
@@ -316,9 +313,10 @@ void CResynatorPen::BrushLevel(int phase, int wholeRange)
             const double g = mSet.GetPartialFrequency(k, i);
             if (!wholeRange && !InBand(g, centre))
                 continue;
-            const double w = BrushWeight(i, g, centre, running, false);
-            float& cell = mSet.mLevel[mSet.Cell(i, k)];
-            cell = static_cast<float>(BrushLevelValue(cell, w, amount, add));
+            const double w = BrushWeight(i, g, centre, running, pan);
+            float& cell = layer[mSet.Cell(i, k)];
+            cell = static_cast<float>(pan ? BrushPanValue(cell, w, amount, add)
+                                          : BrushLevelValue(cell, w, amount, add));
         }
     });
 }
@@ -344,71 +342,56 @@ void CResynatorPen::BrushResidual(int phase, int wholeRange)
 
 void CResynatorPen::BrushPan(int phase, int wholeRange)
 {
-    const double amount = mStroke.settings[2];
-    const bool add = mStroke.flags[1] != 0.0f;
-    WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double running) {
-        if (!TakesPart(i, phase))
-            return;
-        for (int k = 1; k < mSet.mPartialCount; ++k) {
-            const double g = mSet.GetPartialFrequency(k, i);
-            if (!wholeRange && !InBand(g, centre))
-                continue;
-            const double w = BrushWeight(i, g, centre, running, true);
-            float& cell = mSet.mPan[mSet.Cell(i, k)];
-            cell = static_cast<float>(BrushPanValue(cell, w, amount, add));
-        }
-    });
+    BrushPartialCells(phase, wholeRange, mSet.mPan.get(), true);
 }
 
 // ---------------------------------------------------------------------------------------------
 // Ramps. A run collects the cells that pass the frame condition and the band test, then the
 // ramp rewrites them in the same order.
 
-void CResynatorPen::TimeRampPitch(int phase)
+// One row of cells (a partial, or a residual bin) along the stroke: the frames that take part
+// and whose cell's frequency is in the band are read in time order, ramped and stored back.
+template <typename Frequency, typename Read, typename Store>
+void CResynatorPen::RampRowAlongStroke(int phase, Frequency&& frequency, Read&& read, Store&& store)
 {
-    const double amount = mStroke.settings[2];
     std::vector<std::int32_t> frames;
     std::vector<double> values;
+    WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double) {
+        if (!TakesPart(i, phase) || !InBand(frequency(i), centre))
+            return;
+        frames.push_back(i);
+        values.push_back(read(i));
+    });
+    Ramp(values, mStroke.settings[2]);
+    for (std::size_t j = 0; j < frames.size(); ++j)
+        store(frames[j], values[j]);
+}
+
+void CResynatorPen::TimeRampPitch(int phase)
+{
     for (int k = 1; k < mSet.mPartialCount; ++k) {
-        frames.clear();
-        values.clear();
-        WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double) {
-            if (!TakesPart(i, phase))
-                return;
-            const double g = mSet.GetPartialFrequency(k, i);
-            if (!InBand(g, centre))
-                return;
-            frames.push_back(i);
-            values.push_back(g);
-        });
-        Ramp(values, amount);
+        const auto pitch = [&](std::int32_t i) { return mSet.GetPartialFrequency(k, i); };
         // A result at or below 0 Hz repeats the previous frame's pitch.
-        for (std::size_t j = 0; j < frames.size(); ++j)
-            mSet.SetPartialFrequency(static_cast<float>(values[j]), k, frames[j]);
+        RampRowAlongStroke(phase, pitch, pitch, [&](std::int32_t i, double v) {
+            mSet.SetPartialFrequency(static_cast<float>(v), k, i);
+        });
     }
 }
 
 void CResynatorPen::TimeRampResidual(int phase)
 {
-    const double amount = mStroke.settings[2];
     const int bins = mSet.ResidualRowLength();
-    std::vector<std::int32_t> frames;
-    std::vector<double> values;
     for (int b = 0; b < bins; ++b) {
         const double g = double(b) * mSet.mSampleRate / mSet.mFftSize;
-        frames.clear();
-        values.clear();
-        WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double) {
-            if (!TakesPart(i, phase) || !InBand(g, centre))
-                return;
-            frames.push_back(i);
-            values.push_back(
-                LevelOfMagnitude(mSet.mResidual[static_cast<std::size_t>(i) * bins + b]));
-        });
-        Ramp(values, amount);
-        for (std::size_t j = 0; j < frames.size(); ++j)
-            mSet.mResidual[static_cast<std::size_t>(frames[j]) * bins + b] =
-                MagnitudeOfLevel(ClampToRange(values[j], -1.0, 0.0));
+        const auto cell = [&](std::int32_t i) -> float& {
+            return mSet.mResidual[static_cast<std::size_t>(i) * bins + b];
+        };
+        RampRowAlongStroke(
+            phase, [&](std::int32_t) { return g; },
+            [&](std::int32_t i) { return LevelOfMagnitude(cell(i)); },
+            [&](std::int32_t i, double v) {
+                cell(i) = MagnitudeOfLevel(ClampToRange(v, -1.0, 0.0));
+            });
     }
 }
 
@@ -427,23 +410,14 @@ void CResynatorPen::CrossRampLevel(int phase)
 // stay inside -1..1.
 void CResynatorPen::RampPartialCellsAlongStroke(int phase, float* layer, bool clampToPan)
 {
-    const double amount = mStroke.settings[2];
-    std::vector<std::int32_t> frames;
-    std::vector<double> values;
     for (int k = 1; k < mSet.mPartialCount; ++k) {
-        frames.clear();
-        values.clear();
-        WalkFrames(mStroke, mSet.mFrameCount, [&](std::int32_t i, double centre, double) {
-            if (!TakesPart(i, phase) || !InBand(mSet.GetPartialFrequency(k, i), centre))
-                return;
-            frames.push_back(i);
-            values.push_back(layer[mSet.Cell(i, k)]);
-        });
-        Ramp(values, amount);
-        for (std::size_t j = 0; j < frames.size(); ++j) {
-            const double v = clampToPan ? ClampToRange(values[j], -1.0, 1.0) : values[j];
-            layer[mSet.Cell(frames[j], k)] = static_cast<float>(v);
-        }
+        RampRowAlongStroke(
+            phase, [&](std::int32_t i) { return mSet.GetPartialFrequency(k, i); },
+            [&](std::int32_t i) { return layer[mSet.Cell(i, k)]; },
+            [&](std::int32_t i, double v) {
+                layer[mSet.Cell(i, k)] =
+                    static_cast<float>(clampToPan ? ClampToRange(v, -1.0, 1.0) : v);
+            });
     }
 }
 

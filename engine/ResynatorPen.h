@@ -5,6 +5,7 @@
 // may read them.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 class CResynator;
@@ -71,6 +72,10 @@ private:
     void StoreStrokeInput(float time, float frequency, const PenToolSettings& settings,
                           const PenToolFlags& flags);
     void RunTool(int layer, int tool, int phase);
+    // One tool's three layer variants, in layer order: partials, residual, pan.
+    template <typename... Args> using LayerEdits = std::array<void (CResynatorPen::*)(Args...), 3>;
+    template <typename... Args>
+    void EditLayer(int layer, const LayerEdits<Args...>& edits, Args... args);
     bool PrepareSegment();
     bool TakesPart(std::int32_t frame, int phase) const;
     bool InBand(double frequency, double centre) const;
@@ -79,6 +84,7 @@ private:
     void BrushLevel(int phase, int wholeRange);
     void BrushResidual(int phase, int wholeRange);
     void BrushPan(int phase, int wholeRange);
+    void BrushPartialCells(int phase, int wholeRange, float* layer, bool pan);
     void TimeRampPitch(int phase);
     void TimeRampResidual(int phase);
     void TimeRampPan(int phase);
@@ -86,6 +92,8 @@ private:
     void CrossRampResidual(int phase);
     void CrossRampPan(int phase);
     void RampPartialCellsAlongStroke(int phase, float* layer, bool clampToPan);
+    template <typename Frequency, typename Read, typename Store>
+    void RampRowAlongStroke(int phase, Frequency&& frequency, Read&& read, Store&& store);
 
     CResynator& mSet;
     PenStroke mStroke;
