@@ -224,6 +224,19 @@ void CResynatorFile::ReadSlotTables(CSpectrumFileReader& in)
 
 bool CResynatorFile::ReadCurrent(CSpectrumFileReader& in, const char* name)
 {
+    return ReadCountsAndBody(in, name, false);
+}
+
+bool CResynatorFile::ReadV200(CSpectrumFileReader& in, const char* name)
+{
+    return ReadCountsAndBody(in, name, true);
+}
+
+// The current and version-200 bodies open with the same ten fields. Version 200 takes the
+// reference for the fundamental, keeps its cells slot by slot, stores no frame levels and has
+// its partial bases worked out after the read.
+bool CResynatorFile::ReadCountsAndBody(CSpectrumFileReader& in, const char* name, bool version200)
+{
     BodyCounts c;
     in.I32(); // reserved
     c.frames = in.I32();
@@ -235,52 +248,29 @@ bool CResynatorFile::ReadCurrent(CSpectrumFileReader& in, const char* name)
     in.F32(); // reserved
     in.F32(); // harmonic flag: not restored
     c.sampleRate = in.F32();
+    if (version200) {
+        c.fundamental = c.reference;
+        c.slotMajor = true;
+        c.frameLevels = false;
+    }
     if (c.frames < 1 || c.partials < 1 || c.fftSize < 2)
         return false;
+    const std::uint64_t frameLevelBytes = c.frameLevels ? 1 : 0;
     const std::uint64_t declared =
         CResynator::kFixedBodySize - 40 +
-        static_cast<std::uint64_t>(c.frames) * (4 * static_cast<std::uint64_t>(c.partials - 1) + 1 +
-                                                2 * static_cast<std::uint64_t>(c.fftSize));
+        static_cast<std::uint64_t>(c.frames) *
+            (4 * static_cast<std::uint64_t>(c.partials - 1) + frameLevelBytes +
+             2 * static_cast<std::uint64_t>(c.fftSize));
     if (!CountsAcceptable(c.frames, c.partials, c.fftSize, c.frameDuration, c.reference,
                           c.fundamental, declared, in.Remaining()))
         return false;
     mSet.ResetUndo();
     mSet.DeleteUndoFiles();
     ReadBody(in, name, c);
-    mSet.NormalizeResidual();
-    mSet.RebuildBandEnvelopes();
-    return true;
-}
-
-bool CResynatorFile::ReadV200(CSpectrumFileReader& in, const char* name)
-{
-    BodyCounts c;
-    in.I32();
-    c.frames = in.I32();
-    c.partials = in.I32();
-    c.fftSize = in.I32();
-    in.F32(); // fundamental: the reference takes its place
-    c.frameDuration = in.F32();
-    c.reference = in.F32();
-    c.fundamental = c.reference;
-    in.F32();
-    in.F32();
-    c.sampleRate = in.F32();
-    c.slotMajor = true;
-    c.frameLevels = false;
-    if (c.frames < 1 || c.partials < 1 || c.fftSize < 2)
-        return false;
-    const std::uint64_t declared =
-        CResynator::kFixedBodySize - 40 +
-        static_cast<std::uint64_t>(c.frames) * (4 * static_cast<std::uint64_t>(c.partials - 1) +
-                                                2 * static_cast<std::uint64_t>(c.fftSize));
-    if (!CountsAcceptable(c.frames, c.partials, c.fftSize, c.frameDuration, c.reference,
-                          c.fundamental, declared, in.Remaining()))
-        return false;
-    mSet.ResetUndo();
-    mSet.DeleteUndoFiles();
-    ReadBody(in, name, c);
-    mSet.UpdatePartialBases();
+    if (version200)
+        mSet.UpdatePartialBases();
+    else
+        mSet.NormalizeResidual();
     mSet.RebuildBandEnvelopes();
     return true;
 }
@@ -304,29 +294,25 @@ bool CResynatorFile::ReadBody(CSpectrumFileReader& in, const char* name, const B
     ReadSlotTables(in);
 
     const std::size_t slots = static_cast<std::size_t>(partials - 1);
+    const auto decodeCell = [&](const std::uint8_t* cell, std::int32_t f, std::size_t s) {
+        const std::size_t at = mSet.Cell(f, static_cast<int>(s + 1));
+        mSet.mLevel[at] = DecodeLevel(cell[0]);
+        mSet.mPitch[at] = DecodePitch(static_cast<std::uint16_t>(cell[1] | (cell[2] << 8)));
+        mSet.mPan[at] = DecodePan(cell[3]);
+    };
     if (!c.slotMajor) {
         std::vector<std::uint8_t> row(slots * 4);
         for (std::int32_t f = 0; f < frames; ++f) {
             in.ReadBytes(row);
-            for (std::size_t s = 0; s < slots; ++s) {
-                const std::uint8_t* cell = &row[s * 4];
-                const std::size_t at = mSet.Cell(f, static_cast<int>(s + 1));
-                mSet.mLevel[at] = DecodeLevel(cell[0]);
-                mSet.mPitch[at] = DecodePitch(static_cast<std::uint16_t>(cell[1] | (cell[2] << 8)));
-                mSet.mPan[at] = DecodePan(cell[3]);
-            }
+            for (std::size_t s = 0; s < slots; ++s)
+                decodeCell(&row[s * 4], f, s);
         }
     } else {
         std::vector<std::uint8_t> column(static_cast<std::size_t>(frames) * 4);
         for (std::size_t s = 0; s < slots; ++s) {
             in.ReadBytes(column);
-            for (std::int32_t f = 0; f < frames; ++f) {
-                const std::uint8_t* cell = &column[static_cast<std::size_t>(f) * 4];
-                const std::size_t at = mSet.Cell(f, static_cast<int>(s + 1));
-                mSet.mLevel[at] = DecodeLevel(cell[0]);
-                mSet.mPitch[at] = DecodePitch(static_cast<std::uint16_t>(cell[1] | (cell[2] << 8)));
-                mSet.mPan[at] = DecodePan(cell[3]);
-            }
+            for (std::int32_t f = 0; f < frames; ++f)
+                decodeCell(&column[static_cast<std::size_t>(f) * 4], f, s);
         }
     }
     if (c.frameLevels) {

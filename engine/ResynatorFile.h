@@ -35,6 +35,7 @@ public:
 
 private:
     struct BodyCounts;
+    bool ReadCountsAndBody(CSpectrumFileReader& in, const char* name, bool version200);
     bool ReadBody(CSpectrumFileReader& in, const char* name, const BodyCounts& counts);
     void ReadSlotTables(CSpectrumFileReader& in);
 
