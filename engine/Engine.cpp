@@ -425,12 +425,8 @@ void CEngine::Render(float* out)
     // first, in locals the stores into the mix cannot touch; the mix then runs four samples at a
     // time with the same arithmetic per sample.
     const float master = Data.GlobalValues[kGlobalMaster].f;
-    const int voices = VoiceLimit(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v) {
+    for (const int v : SoundingVoices()) {
         const int q = Data.VoicePart[v];
-        if (!ValidPart(q) || PartActive[q] != 1 ||
-            PartBusy[q].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
-            continue;
         VoiceRecord& voice = Data.Voices[v];
         alignas(16) float gain[n];
         float amplitude = voice.Amplitude;

@@ -126,6 +126,45 @@ public:
     void BuildOscillatorList();
     void UpdateEffects();
     void UpdateMeters();
+    // The voices a block renders, in voice order: not free, of a valid part that is switched on
+    // and whose data set is not being replaced. Each voice is tested when the loop reaches it.
+    struct SoundingVoiceIterator
+    {
+        const CEngine* engine;
+        int voice;
+        int end;
+        int operator*() const { return voice; }
+        SoundingVoiceIterator& operator++()
+        {
+            voice = engine->NextSoundingVoice(voice + 1, end);
+            return *this;
+        }
+        bool operator!=(const SoundingVoiceIterator& other) const { return voice != other.voice; }
+    };
+    struct SoundingVoiceRange
+    {
+        SoundingVoiceIterator first, last;
+        SoundingVoiceIterator begin() const { return first; }
+        SoundingVoiceIterator end() const { return last; }
+    };
+    SoundingVoiceRange SoundingVoices() const
+    {
+        const int end = VoiceLimit(Data.VoiceCount);
+        return {{this, NextSoundingVoice(0, end), end}, {this, end, end}};
+    }
+    // The first sounding voice from v on, or end.
+    int NextSoundingVoice(int v, int end) const
+    {
+        while (v < end && !VoiceSounds(v))
+            ++v;
+        return v;
+    }
+    bool VoiceSounds(int v) const
+    {
+        const int p = Data.VoicePart[v];
+        return ValidPart(p) && PartActive[p] == 1 &&
+               PartBusy[p].load(std::memory_order_relaxed) == 0 && Data.VoiceState[v] < kVoiceFree;
+    }
     // Noise synthesis. The plans are made by the constructor (user-interface thread, under the
     // process-wide FFTW lock); InitAnalysisTables clears the noise buffers, builds the window and
     // makes the plans only if they do not exist yet; the destructor releases them.

@@ -107,12 +107,8 @@ void CEngine::SmoothParameters()
 
 void CEngine::UpdateLFOs()
 {
-    const int voices = VoiceLimit(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v) {
+    for (const int v : SoundingVoices()) {
         const int p = Data.VoicePart[v];
-        if (!ValidPart(p) || PartActive[p] != 1 ||
-            PartBusy[p].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
-            continue;
         VoiceRecord& voice = Data.Voices[v];
         const EngineWord* row = Data.ValueRow[p];
         for (int l = 0; l < 2; ++l) {

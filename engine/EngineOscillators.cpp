@@ -28,12 +28,8 @@ void CEngine::BuildOscillatorList()
 {
     BeginOscillatorList();
     bool full = false;
-    const int voices = VoiceLimit(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v) {
+    for (const int v : SoundingVoices()) {
         const int p = Data.VoicePart[v];
-        if (!ValidPart(p) || PartActive[p] != 1 ||
-            PartBusy[p].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
-            continue;
         VoiceRecord& voice = Data.Voices[v];
         const EngineWord* V = Data.ValueRow[p];
         const auto source = [&](int slot) { return VoiceSource(voice, V[slot].i); };

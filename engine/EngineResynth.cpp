@@ -47,12 +47,8 @@ float Clamp(float x, float lo, float hi)
 void CEngine::RenderResynthVoices()
 {
     const ScopedRoundingMode truncation(RoundingMode::TowardZero);
-    const int voices = VoiceLimit(Data.VoiceCount);
-    for (int v = 0; v < voices; ++v) {
+    for (const int v : SoundingVoices()) {
         const int p = Data.VoicePart[v];
-        if (!ValidPart(p) || PartActive[p] != 1 ||
-            PartBusy[p].load(std::memory_order_relaxed) != 0 || Data.VoiceState[v] >= kVoiceFree)
-            continue;
         RenderResynthVoice(v, p);
     }
 }
