@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/EffectRing.h"
 #include "engine/Finite.h"
 #include "engine/ParamNames.h"
 
@@ -36,11 +37,8 @@ void CDelay::Prepare(double sampleRate, int /*blockSize*/)
     if (!(sampleRate > 0.0))
         return;
     mSampleRate = sampleRate;
-    // The 44.1 kHz ring, doubled until it holds as many seconds, at most eight times.
-    const double needed = kLineLength * sampleRate / 44100.0;
-    int32_t ring = kLineLength;
-    while (ring < needed && ring < kMaxLineLength)
-        ring *= 2;
+    const int32_t ring = RingFor(kLineLength, sampleRate);
+    static_assert(kMaxLineLength == 8 * kLineLength, "the lines hold the ring at 192 kHz");
     if (ring - 1 != mMask) {
         // Samples a larger ring would bring back from an earlier rate are stale.
         mMask = ring - 1;

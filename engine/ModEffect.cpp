@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/Constants.h"
+#include "engine/EffectRing.h"
 #include "engine/Finite.h"
 #include "engine/ParamNames.h"
 #include "engine/TLLFOWaves.h"
@@ -72,11 +73,8 @@ void CModEffect::Prepare(double sampleRate, int blockSize)
         // 22.05 kHz and 2.6 us at 192 kHz: enough to move a chorus's comb at its top octaves
         // (0.35 rad at 5 kHz) and, with it, a bright sound's level by half a decibel.
         mTapShift = static_cast<float>(0.5 - 0.5 * sampleRate / 44100.0);
-        // The 44.1 kHz ring, doubled until it holds as many seconds, at most eight times.
-        const double needed = kLineLength * sampleRate / 44100.0;
-        int32_t ring = kLineLength;
-        while (ring < needed && ring < kMaxLineLength)
-            ring *= 2;
+        const int32_t ring = RingFor(kLineLength, sampleRate);
+        static_assert(kMaxLineLength == 8 * kLineLength, "the lines hold the ring at 192 kHz");
         if (ring - 1 != mMask) {
             // Samples a larger ring would bring back from an earlier rate are stale.
             mMask = ring - 1;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <numbers>
 
+#include "engine/EffectRing.h"
 #include "engine/Finite.h"
 #include "engine/ParamNames.h"
 
@@ -62,17 +63,6 @@ int32_t PrimeAtLeast(int64_t target, int32_t cap)
     while (!IsPrime(p))
         ++p;
     return p;
-}
-
-// The ring for a rate: the 44.1 kHz length, doubled until it holds as many milliseconds as it
-// does at 44.1 kHz, at most eight times (192 kHz).
-int32_t RingFor(int32_t base, double sampleRate)
-{
-    const double needed = static_cast<double>(base) * sampleRate / 44100.0;
-    int32_t ring = base;
-    while (ring < needed && ring < 8 * base)
-        ring *= 2;
-    return ring;
 }
 
 // trunc(x) for a length target; NaN and negatives give 0 (the prime search then answers 2).
