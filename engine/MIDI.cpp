@@ -458,15 +458,21 @@ void CMIDI::ApplyLearnedController(int part, int controller, int value)
 
 // ---- Voices ----
 
+int CMIDI::PartOfVoice(int v) const
+{
+    if (v < 0 || v >= kEngineVoices)
+        return -1;
+    const int p = mEngine->Data.VoicePart[v];
+    return ValidPart(p) ? p : -1;
+}
+
 void CMIDI::StartVoice(int v, int key, int velocity, bool legato, int32_t /*auxiliary*/,
                        uint8_t /*option*/)
 {
-    if (!ValidVoice(v))
+    const int p = PartOfVoice(v);
+    if (p < 0)
         return;
     CEngineData& d = mEngine->Data;
-    const int p = d.VoicePart[v];
-    if (p < 0 || p >= kEngineParts)
-        return;
     key &= 0x7F;
     VoiceRecord& voice = d.Voices[v];
     const EngineWord* row = d.ValueRow[p];
@@ -569,12 +575,10 @@ void CMIDI::EnterRelease(int v)
 
 void CMIDI::ReleaseVoice(int v)
 {
-    if (!ValidVoice(v))
+    const int p = PartOfVoice(v);
+    if (p < 0)
         return;
     CEngineData& d = mEngine->Data;
-    const int p = d.VoicePart[v];
-    if (p < 0 || p >= kEngineParts)
-        return;
     VoiceRecord& voice = d.Voices[v];
     voice.KeyHeld = 0;
     if (mKeyboard->GetSustain(p) != 0)

@@ -128,7 +128,8 @@ private:
     void OnStart();
     bool IsMono(int part) const;
     int VoiceLimit() const;
-    bool ValidVoice(int v) const { return v >= 0 && v < 64; }
+    // The part of voice slot v; -1 for a slot or a part the engine does not hold.
+    int PartOfVoice(int v) const;
 
     CEngine* mEngine;
     CMIDIOwner* mSynth;
