@@ -302,9 +302,12 @@ TEST(EngineFrame, PartOutputFollowsLevelAndLinearPanOnEveryOutputSelection)
 
 TEST(EngineFrame, ARenderBeforeAnyParameterIsConvertedPassesTheSignalFinite)
 {
-    // Nothing designed the equaliser, the delay damping or the reverb smoothing yet (a benchmark
-    // or a host that renders before the program is applied): each passes the part's signal
-    // through, so every block is finite and carries it, and the recovery never silences one.
+    // Nothing designed the equaliser, the delay damping or the reverb yet (a benchmark or a host
+    // that renders before the program is applied): each passes the part's signal through, so
+    // every block is finite and carries it, and the recovery never silences one. The delay,
+    // switched on at its shortest time with half its level and no feedback, returns the signal
+    // undamped one sample later, from the second block on (a part's effects take their block
+    // settings once the part sounds); the reverb, switched on, adds nothing until it is designed.
     auto engine = std::make_unique<CEngine>();
     engine->Init();
     engine->Reset(-1);
@@ -312,17 +315,22 @@ TEST(EngineFrame, ARenderBeforeAnyParameterIsConvertedPassesTheSignalFinite)
     engine->SetTestSource(&ConstantSource::Fill, &source);
     engine->Data.MixValues[0][kMixLevel].f = 1.0f; // level
     engine->Data.MixValues[0][kMixPan].f = 0.5f;   // centre
+    for (EngineWord* row : {engine->Data.TargetRow[0], engine->Data.ValueRow[0]}) {
+        row[kParamDelayOn].i = 1;
+        row[kParamDelayLevel].f = 0.5f;
+    }
+    engine->Data.GlobalValues[kGlobalReverbOn].i = 1;
+    engine->Data.GlobalValues[kGlobalReverb].f = 1.0f;
     std::vector<float> out(2 * kEngineBlockSize);
     for (int block = 0; block < 8; ++block) {
+        const float echoed = block == 0 ? 1.0f : 1.5f;
         engine->ControlUpdate();
         engine->Render(out.data());
         for (float x : out)
             ASSERT_TRUE(std::isfinite(x)) << "block " << block;
-        EXPECT_NEAR(out[254], 0.5f * 0.25f, 1e-4f) << "block " << block;
-        EXPECT_NEAR(out[255], 0.5f * -0.5f, 1e-4f) << "block " << block;
+        EXPECT_NEAR(out[254], echoed * 0.5f * 0.25f, 1e-4f) << "block " << block;
+        EXPECT_NEAR(out[255], echoed * 0.5f * -0.5f, 1e-4f) << "block " << block;
     }
-    EXPECT_EQ(engine->Delay[0].State().DampingGain, 1.0f);
-    EXPECT_EQ(engine->Reverb.State().NewWeight, 1.0f);
 }
 
 TEST(EngineFrame, ABusyPartIsNotRendered)
