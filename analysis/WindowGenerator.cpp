@@ -22,6 +22,20 @@ struct SampleWriter
     }
 };
 
+// A window symmetric about its middle from the value of each sample of its first half: sample
+// i and n - 1 - i get value(i), the middle sample of an odd window value(n / 2).
+template <class Value> void FillSymmetric(const SampleWriter& put, TSize n, Value value)
+{
+    const TSize h = n / 2;
+    for (TSize i = 0; i < h; ++i) {
+        const float w = value(i);
+        put(i, w);
+        put(n - 1 - i, w);
+    }
+    if (n % 2 == 1)
+        put(h, value(h));
+}
+
 // Modified Bessel function of the first kind, order 0, as a 50-term power series.
 double BesselI0(double x)
 {
@@ -42,61 +56,35 @@ void KaiserBessel(const SampleWriter& put, TSize n, double beta)
     const TSize h = n / 2;
     const float halfLength = static_cast<float>(n) * 0.5f;
     const double norm = BesselI0(alpha);
-    for (TSize i = 0; i < h; ++i) {
+    // The middle sample (t = 0) is norm / norm.
+    FillSymmetric(put, n, [&](TSize i) {
         const double t = static_cast<double>(i - h) / static_cast<double>(halfLength);
-        const float w = static_cast<float>(BesselI0(alpha * std::sqrt(1.0 - t * t)) / norm);
-        put(i, w);
-        put(n - 1 - i, w);
-    }
-    if (n % 2 == 1)
-        put(h, static_cast<float>(norm / norm));
+        return static_cast<float>(BesselI0(alpha * std::sqrt(1.0 - t * t)) / norm);
+    });
 }
 
 void CosineSum(const SampleWriter& put, TSize n, double a0, double a1, double a2, double a3)
 {
-    const TSize h = n / 2;
     const double s = 2.0 * std::numbers::pi / static_cast<double>(n - 1);
-    auto value = [&](TSize i) {
+    FillSymmetric(put, n, [&](TSize i) {
         const double x = static_cast<double>(i);
         return static_cast<float>(a0 - a1 * std::cos(s * x) + a2 * std::cos(2.0 * s * x) -
                                   a3 * std::cos(3.0 * s * x));
-    };
-    for (TSize i = 0; i < h; ++i) {
-        const float w = value(i);
-        put(i, w);
-        put(n - 1 - i, w);
-    }
-    if (n % 2 == 1)
-        put(h, value(h));
+    });
 }
 
 void Hamming(const SampleWriter& put, TSize n)
 {
-    const TSize h = n / 2;
     const float last = static_cast<float>(n - 1);
-    auto value = [&](TSize i) {
+    FillSymmetric(put, n, [&](TSize i) {
         return 0.54f - 0.46f * std::cos(6.2831855f * static_cast<float>(i) / last);
-    };
-    for (TSize i = 0; i < h; ++i) {
-        const float w = value(i);
-        put(i, w);
-        put(n - 1 - i, w);
-    }
-    if (n % 2 == 1)
-        put(h, value(h));
+    });
 }
 
 void Triangular(const SampleWriter& put, TSize n)
 {
-    const TSize h = n / 2;
     const float last = static_cast<float>(n - 1);
-    for (TSize i = 0; i < h; ++i) {
-        const float w = 2.0f * static_cast<float>(i) / last;
-        put(i, w);
-        put(n - 1 - i, w);
-    }
-    if (n % 2 == 1)
-        put(h, 2.0f * static_cast<float>(h) / last);
+    FillSymmetric(put, n, [&](TSize i) { return 2.0f * static_cast<float>(i) / last; });
 }
 
 // Dirichlet kernel of a 512-point transform; at 0 its limit.
@@ -140,14 +128,13 @@ void Gaussian(const SampleWriter& put, TSize n)
 {
     const TSize h = n / 2;
     const float last = static_cast<float>(n - 1);
-    for (TSize i = 0; i < h; ++i) {
+    FillSymmetric(put, n, [&](TSize i) {
         const float d =
             static_cast<float>(static_cast<double>(i) - static_cast<double>(n) * 0.5) / last;
         const double dd = static_cast<double>(d);
-        const float w = static_cast<float>(7.07355302630646 * std::exp(-(dd * dd) / 0.045));
-        put(i, w);
-        put(n - 1 - i, w);
-    }
+        return static_cast<float>(7.07355302630646 * std::exp(-(dd * dd) / 0.045));
+    });
+    // An odd window's middle sample is the curve's peak, not its value half a sample off.
     if (n % 2 == 1)
         put(h, 7.073553f);
 }
