@@ -22,6 +22,20 @@ Holds HoldsOf(const Spectrum& s)
     return Holds{flags.bMagPhase, flags.bComplex, flags.bPolar, flags.bMagPhaseBPF};
 }
 
+// With one input held as a break-point function only: the protocol that reads the other input
+// and writes the output in the form both hold (magnitudes, complex values, polar values, in that
+// order), else in the first form either holds; first, first + 1, first + 2 or -1 for none.
+int BPFProtocol(const Holds& other, const Holds& o, int first)
+{
+    return other.m && o.m   ? first
+           : other.c && o.c ? first + 1
+           : other.p && o.p ? first + 2
+           : other.m || o.m ? first
+           : other.c || o.c ? first + 1
+           : other.p || o.p ? first + 2
+                            : -1;
+}
+
 bool IsLog(const Spectrum& s)
 {
     return s.HasScale() && s.GetScale().GetValue() == EScale::eLog;
@@ -106,31 +120,12 @@ void SpectrumCombiner2::SetProtocols(const Spectrum& in1, const Spectrum& in2, c
         mProtocol = 3;
         return;
     }
-    if (a.BPFOnly()) {
-        const int chosen = b.m && o.m   ? 4
-                           : b.c && o.c ? 5
-                           : b.p && o.p ? 6
-                           : b.m || o.m ? 4
-                           : b.c || o.c ? 5
-                           : b.p || o.p ? 6
-                                        : -1;
-        if (chosen >= 0) {
-            mProtocol = chosen;
-            return;
-        }
-    }
-    if (b.BPFOnly()) {
-        const int chosen = a.m && o.m   ? 7
-                           : a.c && o.c ? 8
-                           : a.p && o.p ? 9
-                           : a.m || o.m ? 7
-                           : a.c || o.c ? 8
-                           : a.p || o.p ? 9
-                                        : -1;
-        if (chosen >= 0) {
-            mProtocol = chosen;
-            return;
-        }
+    int chosen = a.BPFOnly() ? BPFProtocol(b, o, 4) : -1;
+    if (chosen < 0 && b.BPFOnly())
+        chosen = BPFProtocol(a, o, 7);
+    if (chosen >= 0) {
+        mProtocol = chosen;
+        return;
     }
     if (a.m && b.m && o.m)
         mProtocol = 0;
