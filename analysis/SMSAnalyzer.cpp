@@ -124,13 +124,17 @@ bool CSMSAnalyzer::Start(int framesPerSlice)
     mSliceCounter = 0;
     if (!ImportWave(mSegment))
         return false;
+    StartPass();
+    return true;
+}
 
+void CSMSAnalyzer::StartPass()
+{
     mRunning = true;
     ClearSegment(mSegment);
     mAnalysis->Configure(mConfig);
     SetFrameBudget();
     mAnalysis->Start();
-    return true;
 }
 
 std::uint64_t CSMSAnalyzer::GetFrameBytes() const
@@ -328,11 +332,7 @@ bool CSMSAnalyzer::StartSecondPass(int framesPerSlice)
     SetupConfig(f0);
     mFramesPerSlice = std::max(framesPerSlice, 1);
     mSliceCounter = 0;
-    mRunning = true;
-    ClearSegment(mSegment);
-    mAnalysis->Configure(mConfig);
-    SetFrameBudget();
-    mAnalysis->Start();
+    StartPass();
     return true;
 }
 

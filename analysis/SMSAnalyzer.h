@@ -170,6 +170,8 @@ private:
     void StopOverBudget(double seconds);
     // What the analysis's frames may take: the budget less the fixed part and the samples.
     void SetFrameBudget();
+    // Empties the frames and starts a pass over the segment's audio with the configuration.
+    void StartPass();
     ODSP::SpectralPeakArray* FramePeaks(int frame);
 
     // Dispatch points of the own FFT partial tracker (sound type 4); until it exists the start
