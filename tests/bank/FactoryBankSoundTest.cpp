@@ -20,16 +20,13 @@
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"
 #include "support/BuiltData.h"
+#include "support/SanitizedBuild.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 namespace {
 // Every sample costs many times more under the sanitizers: the sweep plays shorter notes there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kHeldSeconds = 0.5;
-#else
-constexpr double kHeldSeconds = 1.2;
-#endif
+constexpr double kHeldSeconds = kSanitizedBuild ? 0.5 : 1.2;
 constexpr double kTailSeconds = 0.3;
 constexpr double kRate = 44100.0;
 

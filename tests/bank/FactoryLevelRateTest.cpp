@@ -11,6 +11,7 @@
 #include <string>
 
 #include "support/BuiltData.h"
+#include "support/SanitizedBuild.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
@@ -19,11 +20,7 @@ constexpr double kLevelHeldSeconds = 0.25;
 constexpr double kLevelTailSeconds = 0.25;
 // Every sample costs many times more under the sanitizers: there every fourth program is measured
 // (the same notes, so the levels are the plain build's).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kProgramStep = 4;
-#else
-constexpr int kProgramStep = 1;
-#endif
+constexpr int kProgramStep = kSanitizedBuild ? 4 : 1;
 // Each note alone: partials of two voices on one frequency (an octave's second harmonic and the
 // upper note, or a long release under the next note) add by their chance phases, which would blur
 // the measure.

@@ -23,17 +23,14 @@
 #include "plugin/VSTSynth.h"
 #include "support/BuiltData.h"
 #include "support/FileBytes.h"
+#include "support/SanitizedBuild.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 namespace {
 constexpr int kRoadBlock = 128;
 // Every sample costs many times more under the sanitizers: there the chord is shorter.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kBlocks = 40;
-#else
-constexpr int kBlocks = 120;
-#endif
+constexpr int kBlocks = kSanitizedBuild ? 40 : 120;
 constexpr int kReleaseBlock = kBlocks * 2 / 3;
 
 // Families of eight variations (plain, Wide, Chorus, Echo, Hall, Drive, Slow, Motion): a dozen

@@ -7,14 +7,11 @@
 
 #include "support/AudioMeasure.h"
 #include "support/HostRun.h"
+#include "support/SanitizedBuild.h"
 
 namespace {
 // The sanitizer build renders many times slower: fewer runs there, ten in the plain build.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kRuns = 3;
-#else
-constexpr int kRuns = 10;
-#endif
+constexpr int kRuns = kSanitizedBuild ? 3 : 10;
 } // namespace
 
 TEST(DemoScript, RenderStepSucceedsRunAfterRun)

@@ -13,6 +13,7 @@
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
 #include "engine/TLParameter.h"
+#include "support/SanitizedBuild.h"
 
 class FxRig
 {
@@ -100,10 +101,3 @@ inline double Rms(const std::vector<float>& x, size_t from, size_t to)
         sum += static_cast<double>(x[i]) * x[i];
     return std::sqrt(sum / static_cast<double>(to - from));
 }
-
-// Long signals are shortened in the sanitizer build, where every sample costs many times more.
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kSanitizedBuild = true;
-#else
-inline constexpr bool kSanitizedBuild = false;
-#endif

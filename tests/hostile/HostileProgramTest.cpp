@@ -7,15 +7,12 @@
 
 #include "HostileFixture.h"
 #include "engine/ParamNames.h"
+#include "support/SanitizedBuild.h"
 
 using namespace hostile;
 
 namespace {
-#if defined(__SANITIZE_ADDRESS__)
-constexpr double kHeld = 0.4;
-#else
-constexpr double kHeld = 0.8;
-#endif
+constexpr double kHeld = kSanitizedBuild ? 0.4 : 0.8;
 
 class HostileProgram : public DataFixture
 {
