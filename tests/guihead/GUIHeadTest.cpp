@@ -7,20 +7,11 @@
 #include "gui/AboutBoxView.h"
 #include "gui/GUIObjectFactory.h"
 
+using guitest::NearColour;
 using guitest::PaintObject;
 using guitest::ViewFixture;
 
 namespace {
-
-bool Near(uint32_t a, uint32_t b, int tolerance = 2)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
-}
 
 // A controller that counts the live ones.
 class CountingController : public UIBaseDialog
@@ -117,7 +108,7 @@ TEST_F(ViewManager, ListIsSortedByUnsignedLayerStably)
         order.push_back(static_cast<PaintObject&>(*object).name);
     EXPECT_EQ(order, (std::vector<std::string>{"d1", "a2", "c2", "b0", "top", "neg"}));
     EXPECT_EQ(mHead->GetObjects()[1]->owner, mHead.get());
-    EXPECT_EQ(mHead->GetObjects()[1]->renderer, &mRenderer);
+    EXPECT_EQ(mHead->GetObjects()[1]->renderer, &mDc);
 }
 
 // The topmost visible object under the point; a press outside every object reaches the page
@@ -212,15 +203,15 @@ TEST_F(ViewManager, FullRedrawInListOrderWithDesignFrames)
     hidden->pageMask = 1;
     mHead->Redraw();
     EXPECT_EQ(mLog, (std::vector<std::string>{"draw bg", "draw a", "draw b"}));
-    EXPECT_TRUE(Near(Screen(120, 120), 0x0000C0));
-    EXPECT_TRUE(Near(Screen(160, 160), 0xC00000));
-    EXPECT_TRUE(Near(Screen(420, 420), 0x303030));
+    EXPECT_TRUE(NearColour(Screen(120, 120), 0x0000C0));
+    EXPECT_TRUE(NearColour(Screen(160, 160), 0xC00000));
+    EXPECT_TRUE(NearColour(Screen(420, 420), 0x303030));
 
     mHead->SetDesignMode(true);
     a->Activate();
     mHead->Redraw();
-    EXPECT_TRUE(Near(Screen(100, 120), 0x00FF00));
-    EXPECT_TRUE(Near(Screen(249, 200), GUIHead::kFrameColour));
+    EXPECT_TRUE(NearColour(Screen(100, 120), 0x00FF00));
+    EXPECT_TRUE(NearColour(Screen(249, 200), GUIHead::kFrameColour));
 }
 
 // A partial redraw leaves the background out, draws only what meets the rectangle, clips to it
@@ -232,9 +223,9 @@ TEST_F(ViewManager, PartialRedrawClipsAndSkipsTheBackground)
     Add("b", GUIRect{300, 300, 400, 400}, 2, 0xC00000);
     mHead->RedrawRect(GUIRect{150, 150, 160, 160});
     EXPECT_EQ(mLog, (std::vector<std::string>{"draw a"}));
-    EXPECT_TRUE(Near(Screen(155, 155), 0x0000C0));
+    EXPECT_TRUE(NearColour(Screen(155, 155), 0x0000C0));
     EXPECT_EQ(Screen(120, 120), 0u); // drawn but outside the rectangle: not shown
-    EXPECT_EQ(mRenderer.GetClipRect(), (GUIRect{0, 0, 10000, 10000}));
+    EXPECT_EQ(mDc.GetClipRect(), (GUIRect{0, 0, 10000, 10000}));
     // Touching edges do not meet.
     mLog.clear();
     mHead->RedrawRect(GUIRect{200, 200, 300, 300});
@@ -261,7 +252,7 @@ TEST_F(ViewManager, ToolTipAfterOneRestingTick)
     EXPECT_EQ(tip.top, 130);
     EXPECT_EQ(tip.bottom, 146);
     EXPECT_GT(tip.right, tip.left + 8);
-    EXPECT_TRUE(Near(Screen(tip.left + 1, tip.top + 1), GUIHead::kTipColour));
+    EXPECT_TRUE(NearColour(Screen(tip.left + 1, tip.top + 1), GUIHead::kTipColour));
     EXPECT_EQ(Screen(tip.left, tip.top), 0u); // the black frame
 
     // Leaving the object hides the tip; the next tick redraws all.
@@ -304,7 +295,7 @@ TEST_F(ViewManager, ToolTipNearTheRightEdgeEndsAtTheWindowEdge)
     EXPECT_EQ(tip.right, 960);
     EXPECT_EQ(tip.top, 170);
     EXPECT_LT(tip.left, 940);
-    EXPECT_TRUE(Near(Screen(958, 172), GUIHead::kTipColour));
+    EXPECT_TRUE(NearColour(Screen(958, 172), GUIHead::kTipColour));
 }
 
 // The idle tick: objects' idle steps with the page; a pending redraw instead of them; nothing while
@@ -326,7 +317,7 @@ TEST_F(ViewManager, IdleTickServesRedrawsAndObjects)
     CPIBase menus;
     menus.GetMenuResource().BuildMenus();
     mHead->GetMenu().SetMenuTable(&menus.GetMenuResource());
-    mHead->GetMenu().Open(&mRenderer, 10, 10, 3, GUIRect{}, 1);
+    mHead->GetMenu().Open(&mDc, 10, 10, 3, GUIRect{}, 1);
     ASSERT_TRUE(mHead->IsMenuOpen());
     mHead->RequestRedraw();
     mHead->OnIdle();
@@ -374,7 +365,7 @@ TEST_F(ViewManager, DialogOverDialogClosesTheFirstAndMovesToTheClick)
     EXPECT_EQ(frame->variant, 3);
     EXPECT_EQ(frame->variantPoint, (GUIPoint{404, 304}));
     EXPECT_NE(dynamic_cast<UIModulationDialog*>(mHead->GetDialogController()), nullptr);
-    EXPECT_TRUE(Near(Screen(30, 340 - 306), 0)); // nothing left at the old place
+    EXPECT_TRUE(NearColour(Screen(30, 340 - 306), 0)); // nothing left at the old place
 
     // Near the window's corner the dialog is clamped inside with its frame's size.
     mHead->OpenDialog(GUIPoint{900, 600}, 10, 0);

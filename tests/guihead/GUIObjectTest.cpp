@@ -11,20 +11,11 @@
 #include "gui/GLBitmapCache.h"
 #include "gui/GUIObjectFactory.h"
 
+using guitest::NearColour;
 using guitest::PaintObject;
 using guitest::ViewFixture;
 
 namespace {
-
-bool NearColour(uint32_t a, uint32_t b, int tolerance = 2)
-{
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
-        if (d > tolerance || d < -tolerance)
-            return false;
-    }
-    return true;
-}
 
 class ObjectBase : public ViewFixture
 { };
@@ -265,7 +256,7 @@ TEST_F(ObjectBase, TickRunsIdlePendingRedrawsAndFades)
     CGLBitmap background;
     ASSERT_TRUE(background.Create(960, 650, 24));
     std::memset(background.GetPixels(), 0x50, size_t(background.GetImageSize()));
-    mRenderer.SetBackground(&background);
+    mDc.SetBackground(&background);
     a->fadeCounter = 8;
     a->Tick(1);
     const uint32_t first = Screen(20, 20);
@@ -279,7 +270,7 @@ TEST_F(ObjectBase, TickRunsIdlePendingRedrawsAndFades)
     EXPECT_EQ(a->fadeCounter, -1);
     EXPECT_EQ(a->idles, 1);
     EXPECT_TRUE(NearColour(Screen(20, 20), 0x204060));
-    mRenderer.SetBackground(nullptr);
+    mDc.SetBackground(nullptr);
 }
 
 // The design-mode selection frame: the object and a green outline around its rectangle.
@@ -312,20 +303,20 @@ TEST_F(ObjectBase, LabelsBoxesAndNullTexts)
     CGLBitmap background;
     ASSERT_TRUE(background.Create(960, 650, 24));
     std::memset(background.GetPixels(), 0x50, size_t(background.GetImageSize()));
-    mRenderer.SetBackground(&background);
-    mRenderer.SetColor(0x0000FF);
-    mRenderer.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
+    mDc.SetBackground(&background);
+    mDc.SetColor(0x0000FF);
+    mDc.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
     a->DrawLabel(a->GetRect(), 0, 200, "x", false); // text far below: only the box restores
     EXPECT_TRUE(NearColour(a->renderer->GetColor(), GUIObject::kLabelColour));
-    mRenderer.PaintAll(&mWindow);
+    mDc.PaintAll(&mWindow);
     EXPECT_TRUE(NearColour(Screen(102, 121), 0x505050));
-    mRenderer.SetColor(0x0000FF);
-    mRenderer.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
+    mDc.SetColor(0x0000FF);
+    mDc.FillRect(GUIRect{0, 0, 960, 650}, 1.0f);
     a->dialogId = 7;
     a->DrawLabel(a->GetRect(), 0, 200, "x", true);
-    mRenderer.PaintAll(&mWindow);
+    mDc.PaintAll(&mWindow);
     EXPECT_TRUE(NearColour(Screen(102, 121), 0x0000FF));
-    mRenderer.SetBackground(nullptr);
+    mDc.SetBackground(nullptr);
 }
 
 // Typing into the badge: three digits at most, Backspace, Left, Right and Delete, the replace
@@ -391,7 +382,7 @@ TEST_F(ObjectBase, BadgeTextFollowsTheMapping)
     EXPECT_STREQ(a->badgeText, "");
     EXPECT_EQ(a->badgeController, -1);
     // The disc is drawn in the badge colour around the centre.
-    mRenderer.PaintAll(&mWindow);
+    mDc.PaintAll(&mWindow);
     EXPECT_TRUE(NearColour(Screen(114, 110), 0x64C8FF, 40));
 }
 
@@ -434,7 +425,7 @@ TEST_F(ObjectBase, PictureDrawsImageSlotZero)
     EXPECT_TRUE(picture->Draw().IsEmpty());
     picture->imageIds[0] = kSlot;
     EXPECT_EQ(picture->Draw(), (GUIRect{400, 300, 430, 320}));
-    mRenderer.PaintAll(&mWindow);
+    mDc.PaintAll(&mWindow);
     EXPECT_TRUE(NearColour(Screen(415, 310), 0x909090));
     EXPECT_EQ(Screen(431, 310), 0u);
     cache.FreeUserBitmap(kSlot);

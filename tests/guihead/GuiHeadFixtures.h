@@ -10,14 +10,23 @@
 #include <utility>
 #include <vector>
 
-#include "gui/BaseWnd.h"
 #include "gui/GUIHead.h"
 #include "gui/GUIObject.h"
-#include "gui/UnifiedDC.h"
-#include "gui/WindowBackend.h"
+#include "support/HeadlessWindowTest.h"
 #include "support/RecordingEditorHost.h"
 
 namespace guitest {
+
+// Whether two Windows colours differ by at most the tolerance in each channel.
+inline bool NearColour(uint32_t a, uint32_t b, int tolerance = 2)
+{
+    for (int shift = 0; shift < 24; shift += 8) {
+        const int d = int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}
 
 // An object that fills its rectangle with its colour and logs draws and idle calls by name.
 class PaintObject : public GUIObject
@@ -55,17 +64,15 @@ public:
 };
 
 // A 960 x 650 editor window on the headless back end, its renderer and a view manager.
-class ViewFixture : public ::testing::Test
+class ViewFixture : public HeadlessWindowTest<960, 650>
 {
 protected:
-    static constexpr int32_t kWidth = 960;
-    static constexpr int32_t kHeight = 650;
-
     void SetUp() override
     {
-        ASSERT_NE(mWindow.Open(0, 0, kWidth, kHeight, 0, nullptr), nullptr);
-        mRenderer.CreateWindowSurfaces(&mWindow, 24);
-        mHead = std::make_unique<GUIHead>(&mRenderer, &mHost);
+        HeadlessWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        mHead = std::make_unique<GUIHead>(&mDc, &mHost);
     }
     void TearDown() override
     {
@@ -89,14 +96,12 @@ protected:
     // What the window shows at (x, y) as a Windows colour (red in the low byte).
     uint32_t Screen(int32_t x, int32_t y) const
     {
-        uint8_t bgr[3] = {};
-        EXPECT_TRUE(WindowBackend::ReadPixel(mWindow.GetNative(), x, y, bgr));
-        return uint32_t(bgr[2]) | uint32_t(bgr[1]) << 8 | uint32_t(bgr[0]) << 16;
+        const Bgr shown = HeadlessWindowTest::Screen(x, y);
+        EXPECT_NE(shown[0], -1) << "no pixel read at " << x << ", " << y;
+        return Colour(shown);
     }
 
     RecordingEditorHost mHost;
-    CBaseWnd mWindow;
-    CUnifiedDC mRenderer;
     std::unique_ptr<GUIHead> mHead;
     std::vector<std::string> mLog;
 };

@@ -7,11 +7,10 @@
 #include "gui/BaseWnd.h"
 #include "gui/UnifiedDC.h"
 #include "gui/WindowBackend.h"
-#include "support/TempDataFolder.h"
+#include "support/HeadlessWindowTest.h"
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +19,6 @@ namespace {
 
 constexpr int32_t kReturn = 13, kEscape = 27, kLeft = 37, kUp = 38, kRight = 39, kDown = 40;
 constexpr int32_t kPageUp = 33, kPageDown = 34;
-
-using Bgr = std::array<int, 3>;
 
 // One top-level menu of items with the given labels (values 1, 2, ...) and its end marker. The
 // table keeps pointers to the labels, so they must outlive it.
@@ -40,16 +37,14 @@ void BuildSingleMenu(CUIMenuResource& table, int32_t id, const std::vector<std::
     table.PublishEntries();
 }
 
-class MenuTest : public ::testing::Test
+class MenuTest : public HeadlessWindowTest<CUIMenu::kAreaWidth, CUIMenu::kAreaHeight>
 {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(mWindow.Open(0, 0, CUIMenu::kAreaWidth, CUIMenu::kAreaHeight, 0, nullptr),
-                  nullptr);
-        mDc.SetColorScheme(0);
-        mDc.CreateWindowSurfaces(&mWindow, 24);
-        ASSERT_NE(mDc.GetSurface(), nullptr);
+        HeadlessWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // A pattern in which every pixel differs from its neighbours, so a restore off by one
         // pixel shows.
         for (int32_t y = 0; y < CUIMenu::kAreaHeight; ++y)
@@ -96,14 +91,6 @@ protected:
         return bytes;
     }
 
-    Bgr Screen(int32_t x, int32_t y) const
-    {
-        uint8_t bgr[3] = {};
-        if (!WindowBackend::ReadPixel(mWindow.GetNative(), x, y, bgr))
-            return {-1, -1, -1};
-        return {bgr[0], bgr[1], bgr[2]};
-    }
-
     void Open(int32_t menuId, int32_t x, int32_t y)
     {
         mEnu->Open(&mDc, x, y, menuId, GUIRect{}, 1);
@@ -116,9 +103,6 @@ protected:
         y = (r.top + r.bottom) / 2;
     }
 
-    TempDataFolder mTemp; // first: the renderer reads the process-wide settings
-    CBaseWnd mWindow;
-    CUnifiedDC mDc;
     std::unique_ptr<CUIMenuResource> mTable;
     std::unique_ptr<CUIMenu> mEnu;
     std::vector<std::string> mLabels; // texts of menus built by a test

@@ -3,7 +3,6 @@
 // the calls the routing makes on them.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -11,20 +10,15 @@
 
 #include "common/gfx/GLBitmap.h"
 #include "engine/PIBase.h"
-#include "gui/BaseWnd.h"
 #include "gui/GUIHead.h"
 #include "gui/GUIObject.h"
 #include "gui/UIMenu.h"
-#include "gui/UnifiedDC.h"
-#include "gui/WindowBackend.h"
+#include "support/HeadlessWindowTest.h"
 #include "support/RecordingEditorHost.h"
-#include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace routing {
-
-using Bgr = std::array<int, 3>;
 
 // An object that records the routing's calls, fills its rectangle when drawn and answers the
 // menus and keys it is told to.
@@ -116,19 +110,15 @@ private:
     }
 };
 
-class RoutingTest : public ::testing::Test
+class RoutingTest : public HeadlessWindowTest<960, 650>
 {
 protected:
-    static constexpr int32_t kWidth = 960;
-    static constexpr int32_t kHeight = 650;
-
     void SetUp() override
     {
-        ASSERT_NE(mWindow.Open(0, 0, kWidth, kHeight, 0, nullptr), nullptr);
-        mDc.SetColorScheme(0);
+        HeadlessWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
         mDc.SetColorSetting2(0);
-        mDc.CreateWindowSurfaces(&mWindow, 24);
-        ASSERT_NE(mDc.GetSurface(), nullptr);
         // The host records reads too, keeps answering what a test set however the editor writes,
         // and says which value a text was asked for.
         mParameters.GetMenuResource().BuildMenus();
@@ -166,14 +156,6 @@ protected:
         return background;
     }
 
-    Bgr Screen(int32_t x, int32_t y) const
-    {
-        uint8_t bgr[3] = {};
-        if (!WindowBackend::ReadPixel(mWindow.GetNative(), x, y, bgr))
-            return {-1, -1, -1};
-        return {bgr[0], bgr[1], bgr[2]};
-    }
-
     static GUIPoint Centre(const GUIRect& r)
     {
         return GUIPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
@@ -201,9 +183,6 @@ protected:
         mHead->OnMouseUp(GUIObject::kMouseLeft, item);
     }
 
-    TempDataFolder mTemp; // first: the renderer reads the process-wide settings
-    CBaseWnd mWindow;
-    CUnifiedDC mDc;
     CPIBase mParameters; // the program's menus and tables, as the host hands them out
     RecordingEditorHost mHost;
     std::unique_ptr<GUIHead> mHead;
