@@ -4,22 +4,12 @@
 // page background copied whole, full-window blits and a fill. Each reports how many of it fit
 // into the editor's 50 ms idle tick (per_tick); the reference in the same binary is one plain
 // memcpy of the surface's bytes.
+#include "EditorTick.h"
 #include "tools/TestCard.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-#include <vector>
-
 namespace {
-
-constexpr double kTickSeconds = 0.050;
-
-void ReportTick(benchmark::State& state)
-{
-    state.counters["per_tick"] =
-        benchmark::Counter(double(state.iterations()) * kTickSeconds, benchmark::Counter::kIsRate);
-}
 
 struct Editor
 {
@@ -37,13 +27,7 @@ struct Editor
 // The plain loop the renderer is measured against: the surface's bytes copied once.
 void BM_SurfaceMemcpy(benchmark::State& state)
 {
-    const size_t bytes = size_t(testcard::kWidth) * testcard::kHeight * 3;
-    std::vector<uint8_t> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    ReportTick(state);
+    CopySurfaceBytes(state, testcard::kWidth, testcard::kHeight);
 }
 BENCHMARK(BM_SurfaceMemcpy)->Unit(benchmark::kMicrosecond);
 

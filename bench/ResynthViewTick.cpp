@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorTick.h"
 #include "analysis/SMSAnalyzer.h"
 #include "editor/EditorObjectClasses.h"
 #include "editor/UIResynth.h"
@@ -30,15 +31,8 @@
 
 namespace {
 
-constexpr double kTickSeconds = 0.050;
 constexpr int kRate = 44100;
 constexpr double kSeconds = 10.0;
-
-void ReportTick(benchmark::State& state)
-{
-    state.counters["per_tick"] =
-        benchmark::Counter(double(state.iterations()) * kTickSeconds, benchmark::Counter::kIsRate);
-}
 
 // A 10-second harmonic tone in a temporary file, removed at exit.
 const std::string& ToneFile()

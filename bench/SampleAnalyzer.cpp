@@ -48,43 +48,33 @@ std::vector<float> Tone()
     return out;
 }
 
+// The tone written as a WAV file of the format to the temporary folder under the name.
+std::string WriteTone(const char* name, int format)
+{
+    const std::string p = (std::filesystem::temp_directory_path() / name).string();
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | format;
+    const std::vector<float> tone = Tone();
+    if (SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info)) {
+        sf_writef_float(f, tone.data(), static_cast<sf_count_t>(tone.size()));
+        sf_close(f);
+    }
+    return p;
+}
+
 // The tone as a WAV file in the temporary folder, written once.
 const std::string& ToneFile()
 {
-    static const std::string path = [] {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / "tessaran_bench_tone220.wav").string();
-        SF_INFO info{};
-        info.samplerate = kRate;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-        const std::vector<float> tone = Tone();
-        if (SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info)) {
-            sf_writef_float(f, tone.data(), static_cast<sf_count_t>(tone.size()));
-            sf_close(f);
-        }
-        return p;
-    }();
+    static const std::string path = WriteTone("tessaran_bench_tone220.wav", SF_FORMAT_FLOAT);
     return path;
 }
 
 // The tone as a 16-bit WAV file (the own partial tracker reads nothing else), written once.
 const std::string& ToneFile16()
 {
-    static const std::string path = [] {
-        const std::string p =
-            (std::filesystem::temp_directory_path() / "tessaran_bench_tone220_16.wav").string();
-        SF_INFO info{};
-        info.samplerate = kRate;
-        info.channels = 1;
-        info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-        const std::vector<float> tone = Tone();
-        if (SNDFILE* f = sf_open(p.c_str(), SFM_WRITE, &info)) {
-            sf_writef_float(f, tone.data(), static_cast<sf_count_t>(tone.size()));
-            sf_close(f);
-        }
-        return p;
-    }();
+    static const std::string path = WriteTone("tessaran_bench_tone220_16.wav", SF_FORMAT_PCM_16);
     return path;
 }
 

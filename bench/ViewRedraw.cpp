@@ -6,8 +6,8 @@
 
 #include <cstring>
 #include <memory>
-#include <vector>
 
+#include "EditorTick.h"
 #include "common/gfx/GLBitmap.h"
 #include "gui/BaseWnd.h"
 #include "gui/GUIHead.h"
@@ -16,16 +16,9 @@
 
 namespace {
 
-constexpr double kTickSeconds = 0.050;
 constexpr int32_t kWidth = 960;
 constexpr int32_t kHeight = 650;
 constexpr int kObjects = 300;
-
-void ReportTick(benchmark::State& state)
-{
-    state.counters["per_tick"] =
-        benchmark::Counter(double(state.iterations()) * kTickSeconds, benchmark::Counter::kIsRate);
-}
 
 // The page background: the whole page copied from its picture.
 class Background : public GUIObject
@@ -93,13 +86,7 @@ struct Page
 // The plain loop the view is measured against: the surface's bytes copied once.
 void BM_SurfaceMemcpy(benchmark::State& state)
 {
-    const size_t bytes = size_t(kWidth) * kHeight * 3;
-    std::vector<uint8_t> from(bytes, 7), to(bytes);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), bytes);
-        benchmark::ClobberMemory();
-    }
-    ReportTick(state);
+    CopySurfaceBytes(state, kWidth, kHeight);
 }
 BENCHMARK(BM_SurfaceMemcpy)->Unit(benchmark::kMicrosecond);
 
