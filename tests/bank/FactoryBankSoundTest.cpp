@@ -19,9 +19,8 @@
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"
-#include "support/BuiltData.h"
+#include "support/BuiltDataTest.h"
 #include "support/SanitizedBuild.h"
-#include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -42,13 +41,13 @@ double HzOfKey(int key)
 
 // A plug-in opened in a data folder holding the data the build generated: the factory bank is
 // loaded at open and every program finds its spectrum.
-class FactoryBankSound : public ::testing::Test
+class FactoryBankSound : public BuiltDataTest
 {
 protected:
     void SetUp() override
     {
+        ASSERT_NO_FATAL_FAILURE(BuiltDataTest::SetUp());
         std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
         ASSERT_TRUE(TestSynth::OpenIn(mHost, error)) << error;
     }
     void TearDown() override
@@ -73,7 +72,6 @@ protected:
         mHost.Render(Frames(held + kTailSeconds), {512}, mLeft, mRight);
     }
 
-    TempDataFolder mFolder;
     CVstHost mHost;
     std::vector<float> mLeft, mRight;
 };

@@ -10,9 +10,8 @@
 #include <sstream>
 #include <string>
 
-#include "support/BuiltData.h"
+#include "support/BuiltDataTest.h"
 #include "support/SanitizedBuild.h"
-#include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -83,18 +82,8 @@ double Level(int program, float rate, std::string& name)
     return 10.0 * std::log10(sum / samples);
 }
 
-class FactoryLevelAcrossRates : public ::testing::TestWithParam<int>
-{
-public:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
-    }
-
-private:
-    TempDataFolder mFolder;
-};
+class FactoryLevelAcrossRates : public BuiltDataTest, public ::testing::WithParamInterface<int>
+{ };
 } // namespace
 
 TEST_P(FactoryLevelAcrossRates, ProgramsKeepTheirLevel)

@@ -21,10 +21,9 @@
 #include "plugin/PresetBrowser.h"
 #include "plugin/PresetPool.h"
 #include "plugin/VSTSynth.h"
-#include "support/BuiltData.h"
+#include "support/BuiltDataTest.h"
 #include "support/FileBytes.h"
 #include "support/SanitizedBuild.h"
-#include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -121,15 +120,9 @@ const Road kRoads[] = {
      }},
 };
 
-class ProgramRoads : public ::testing::Test
+class ProgramRoads : public BuiltDataTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
-    }
-
     Stored Store(int program)
     {
         Stored st;
@@ -179,8 +172,6 @@ protected:
                 return static_cast<long>(i);
         return -1;
     }
-
-    TempDataFolder mFolder;
 };
 
 // One program of the dozen per test, so that the programs' renders run side by side.

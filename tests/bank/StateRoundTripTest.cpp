@@ -13,8 +13,7 @@
 #include "host/VstHost.h"
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"
-#include "support/BuiltData.h"
-#include "support/TempDataFolder.h"
+#include "support/BuiltDataTest.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -26,13 +25,12 @@ struct Stereo
 // Host parameter moves: index, normalised value.
 using Moves = std::vector<std::pair<int, float>>;
 
-class StateRoundTrip : public ::testing::Test
+class StateRoundTrip : public BuiltDataTest
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(BuiltDataTest::SetUp());
         // The state a host stores when a project is made: the bank chunk of a fresh instance.
         CVstHost first;
         Open(first);
@@ -91,7 +89,6 @@ protected:
         return d;
     }
 
-    TempDataFolder mFolder;
     std::vector<uint8_t> mProjectState;
 };
 

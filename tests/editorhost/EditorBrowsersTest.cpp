@@ -15,9 +15,8 @@
 #include "plugin/PresetPool.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
-#include "support/BuiltData.h"
+#include "support/BuiltDataTest.h"
 #include "support/SpineTestHost.h"
-#include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -89,18 +88,15 @@ struct Instance
     }
 };
 
-class EditorBrowsers : public ::testing::Test
+class EditorBrowsers : public BuiltDataTest
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(BuiltDataTest::SetUp());
         // The pool is process-wide and was scanned by an earlier instance in another folder.
         PresetPool().Rescan();
     }
-
-    TempDataFolder mFolder;
 };
 
 const std::vector<std::string> kAllPresets = {

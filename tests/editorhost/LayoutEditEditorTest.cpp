@@ -17,9 +17,8 @@
 #include "pen/BmpBytes.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
-#include "support/BuiltData.h"
+#include "support/BuiltDataTest.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -55,13 +54,12 @@ void PutWord(std::vector<char>& record, int word, uint16_t value)
     record[4 + 2 * word + 1] = static_cast<char>(value >> 8);
 }
 
-class LayoutEditEditor : public ::testing::Test
+class LayoutEditEditor : public BuiltDataTest
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(BuiltDataTest::SetUp());
         mLayoutPath = mFolder.DataFolder() + GUIResource::kFileName;
         mInstalled = ReadAll(mLayoutPath);
         ASSERT_FALSE(mInstalled.empty());
@@ -114,7 +112,6 @@ protected:
         return nullptr;
     }
 
-    TempDataFolder mFolder;
     std::string mLayoutPath;
     std::vector<char> mInstalled;
     TestSynth mSynth;

@@ -22,9 +22,8 @@
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"
-#include "support/BuiltData.h"
+#include "support/BuiltDataTest.h"
 #include "support/ScriptedDialogs.h"
-#include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -562,13 +561,12 @@ TEST_F(SynthCommands, PresetFilesRoundTripAndForeignFilesAreIgnored)
 }
 
 // With the data the build generated: the factory bank's programs play their spectra.
-class SynthCommandsSounding : public ::testing::Test
+class SynthCommandsSounding : public BuiltDataTest
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(BuiltDataTest::SetUp());
         mPlugin = std::make_unique<Plugin>();
         ASSERT_TRUE(mPlugin->loaded);
     }
@@ -587,7 +585,6 @@ protected:
         mPlugin->Render(44100, left, right);
     }
 
-    TempDataFolder mFolder;
     std::unique_ptr<Plugin> mPlugin;
 };
 

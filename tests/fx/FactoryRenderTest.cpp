@@ -21,8 +21,7 @@
 
 #include "FxRig.h"
 #include "engine/ParamNames.h"
-#include "support/BuiltData.h"
-#include "support/TempDataFolder.h"
+#include "support/BuiltDataTest.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -154,16 +153,8 @@ std::map<std::string, std::vector<std::string>> ReadRecord()
     return record;
 }
 
-class FactoryRender : public ::testing::Test
-{
-public:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(folder.DataFolder(), error)) << error;
-    }
-    TempDataFolder folder;
-};
+class FactoryRender : public BuiltDataTest
+{ };
 } // namespace
 
 TEST_F(FactoryRender, EveryRowSoundsAsRecorded)

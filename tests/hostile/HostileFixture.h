@@ -16,8 +16,7 @@
 #include "host/VstHost.h"
 #include "plugin/VSTSynth.h"
 #include "support/AudioMeasure.h"
-#include "support/BuiltData.h"
-#include "support/TempDataFolder.h"
+#include "support/BuiltDataTest.h"
 #include "support/TestSynth.h"
 
 namespace hostile {
@@ -92,17 +91,6 @@ public:
     CVstHost host;
 };
 
-// The built data installed into a fresh data folder for the whole test.
-class DataFixture : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
-    }
-    TempDataFolder mFolder;
-};
 } // namespace hostile
 
 namespace hostile {

@@ -8,7 +8,7 @@
 using namespace hostile;
 
 namespace {
-class HostileMidi : public DataFixture
+class HostileMidi : public BuiltDataTest
 { };
 } // namespace
 

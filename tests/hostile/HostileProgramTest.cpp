@@ -14,7 +14,7 @@ using namespace hostile;
 namespace {
 constexpr double kHeld = kSanitizedBuild ? 0.4 : 0.8;
 
-class HostileProgram : public DataFixture
+class HostileProgram : public BuiltDataTest
 {
 protected:
     // Plays the keys for `held` seconds from the current position and returns the left channel.

@@ -9,7 +9,7 @@
 using namespace hostile;
 
 namespace {
-class HostileRate : public DataFixture
+class HostileRate : public BuiltDataTest
 { };
 
 const double kRates[] = {8000.0, 11025.0, 12000.0, 16000.0, 22050.0, 44100.0, 96000.0, 192000.0};

@@ -42,7 +42,7 @@ void WriteFloat(std::vector<uint8_t>& chunk, size_t offset, float v)
     std::memcpy(chunk.data() + offset, &v, sizeof v);
 }
 
-class HostileValue : public DataFixture
+class HostileValue : public BuiltDataTest
 {
 protected:
     void Start()

@@ -17,8 +17,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "support/BuiltData.h"
-#include "support/TempDataFolder.h"
+#include "support/BuiltDataTest.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -96,13 +95,12 @@ bool ReadReference(std::vector<ProgramSignal>& signals)
     return static_cast<bool>(in);
 }
 
-class FactoryReference : public ::testing::Test
+class FactoryReference : public BuiltDataTest
 {
 protected:
     void SetUp() override
     {
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        ASSERT_NO_FATAL_FAILURE(BuiltDataTest::SetUp());
         mFolder.Reload();
         ASSERT_TRUE(mSynth.Open(44100.0f, kEngineBlockSize));
     }
@@ -166,7 +164,6 @@ protected:
         return s;
     }
 
-    TempDataFolder mFolder;
     TestSynth mSynth;
 };
 } // namespace

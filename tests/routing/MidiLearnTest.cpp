@@ -16,23 +16,22 @@
 #include "gui/GUIObject.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
-#include "support/BuiltData.h"
+#include "support/BuiltDataTest.h"
 #include "support/SpineTestHost.h"
 #include "support/TestSynth.h"
-#include "support/TempDataFolder.h"
 
 namespace {
 
 using Midi = TestSynth::Midi;
 
-class MidiLearnThroughTheEditor : public ::testing::Test
+class MidiLearnThroughTheEditor : public BuiltDataTest
 {
 protected:
     void SetUp() override
     {
-        // The factory bank and its spectra, so the first program sounds.
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mTemp.DataFolder(), error)) << error;
+        // The factory bank and its spectra, so the first program sounds. The fixture's folder,
+        // made before the plug-in, also takes the settings and the learn map the plug-in writes.
+        ASSERT_NO_FATAL_FAILURE(BuiltDataTest::SetUp());
         ASSERT_TRUE(mRig.Open(44100.0f, 512));
         mEffect = mRig.Effect();
         mSynth = &mRig.Synth();
@@ -61,7 +60,6 @@ protected:
         return std::sqrt(sum / n);
     }
 
-    TempDataFolder mTemp; // first: the plug-in reads and writes the settings and the learn map
     TestSynth mRig;
     AEffect* mEffect = nullptr;
     CVSTSynth* mSynth = nullptr;
