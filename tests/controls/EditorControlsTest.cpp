@@ -186,17 +186,7 @@ TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
     EXPECT_EQ(mSynth->GetEditorHost()->findController(0, 12), 74);
 
     mEffect->setParameter(mEffect, 12, 0.0f);
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof(VstMidiEvent);
-    event.midiData[0] = static_cast<char>(0xB0);
-    event.midiData[1] = 74;
-    event.midiData[2] = 127;
-    std::vector<unsigned char> storage(sizeof(VstEvents) + sizeof(VstEvent*));
-    auto* list = reinterpret_cast<VstEvents*>(storage.data());
-    list->numEvents = 1;
-    list->events[0] = reinterpret_cast<VstEvent*>(&event);
-    SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
+    mRig.SendMidi({{0xB0, 74, 127}});
     Render(1024);
     EXPECT_GT(mEffect->getParameter(mEffect, 12), 0.9f);
 
@@ -242,17 +232,7 @@ TEST_F(EditorControlsWithData, MeterFollowsTheRenderedLevel)
         Add<GUILMeter>("LMTR", kParamGroupSystem, kCommandLevelMeter, 600, 100, 8, 60);
     const auto litRows = [&]() { return meter.height - meter.UnlitRows(); };
     EXPECT_EQ(litRows(), 0);
-    VstMidiEvent event{};
-    event.type = kVstMidiType;
-    event.byteSize = sizeof(VstMidiEvent);
-    event.midiData[0] = static_cast<char>(0x90);
-    event.midiData[1] = 60;
-    event.midiData[2] = 127;
-    std::vector<unsigned char> storage(sizeof(VstEvents) + sizeof(VstEvent*));
-    auto* list = reinterpret_cast<VstEvents*>(storage.data());
-    list->numEvents = 1;
-    list->events[0] = reinterpret_cast<VstEvent*>(&event);
-    SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
+    mRig.SendMidi({{0x90, 60, 127}});
     int most = 0;
     for (int block = 0; block < 40; ++block) {
         Render(512);
@@ -261,10 +241,7 @@ TEST_F(EditorControlsWithData, MeterFollowsTheRenderedLevel)
         EXPECT_EQ(meter.lastUnlit, meter.UnlitRows());
     }
     EXPECT_GT(most, 0);
-    event.midiData[0] = static_cast<char>(0xB0);
-    event.midiData[1] = 123;
-    event.midiData[2] = 0;
-    SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
+    mRig.SendMidi({{0xB0, 123, 0}});
     for (int block = 0; block < 400 && litRows() > 0; ++block)
         Render(512);
     EXPECT_EQ(litRows(), 0);

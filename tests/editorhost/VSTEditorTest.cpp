@@ -60,16 +60,7 @@ struct EditorInstance
     int Program() { return static_cast<int>(SpineTestHost::Dispatch(effect, effGetProgram)); }
     void SendProgramChange(int program)
     {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof(VstMidiEvent);
-        event.midiData[0] = static_cast<char>(0xC0);
-        event.midiData[1] = static_cast<char>(program);
-        std::vector<unsigned char> storage(sizeof(VstEvents) + sizeof(VstEvent*));
-        auto* list = reinterpret_cast<VstEvents*>(storage.data());
-        list->numEvents = 1;
-        list->events[0] = reinterpret_cast<VstEvent*>(&event);
-        SpineTestHost::Dispatch(effect, effProcessEvents, 0, 0, list);
+        rig.SendMidi({{0xC0, program, 0}});
         Render(128);
     }
 };

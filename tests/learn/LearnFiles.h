@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -124,17 +123,7 @@ public:
     // One MIDI message handed over by the event call, then one engine block rendered.
     void Send(int status, int data1, int data2)
     {
-        VstMidiEvent e;
-        std::memset(&e, 0, sizeof(e));
-        e.type = kVstMidiType;
-        e.byteSize = sizeof(VstMidiEvent);
-        e.midiData[0] = static_cast<char>(status);
-        e.midiData[1] = static_cast<char>(data1);
-        e.midiData[2] = static_cast<char>(data2);
-        VstEvents list{};
-        list.numEvents = 1;
-        list.events[0] = reinterpret_cast<VstEvent*>(&e);
-        SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, &list);
+        mRig.SendMidi({{status, data1, data2}});
         std::vector<float> left, right;
         SpineTestHost::Render(mEffect, 128, left, right);
     }

@@ -107,16 +107,7 @@ protected:
 
     void Send(unsigned char status, int key, int velocity)
     {
-        VstMidiEvent note{};
-        note.type = kVstMidiType;
-        note.byteSize = sizeof(VstMidiEvent);
-        note.midiData[0] = static_cast<char>(status);
-        note.midiData[1] = static_cast<char>(key);
-        note.midiData[2] = static_cast<char>(velocity);
-        VstEvents events{};
-        events.numEvents = 1;
-        events.events[0] = reinterpret_cast<VstEvent*>(&note);
-        mSynth.Dispatch(effProcessEvents, 0, 0, &events);
+        mSynth.SendMidi({{status, key, velocity}});
     }
 
     // Selects the program and plays the note table from a known start: the generators of partial

@@ -168,17 +168,7 @@ protected:
     // Sends one MIDI message.
     void Midi(uint8_t status, uint8_t data1, uint8_t data2)
     {
-        VstMidiEvent event{};
-        event.type = kVstMidiType;
-        event.byteSize = sizeof(VstMidiEvent);
-        event.midiData[0] = static_cast<char>(status);
-        event.midiData[1] = static_cast<char>(data1);
-        event.midiData[2] = static_cast<char>(data2);
-        std::vector<unsigned char> storage(sizeof(VstEvents) + sizeof(VstEvent*));
-        auto* list = reinterpret_cast<VstEvents*>(storage.data());
-        list->numEvents = 1;
-        list->events[0] = reinterpret_cast<VstEvent*>(&event);
-        SpineTestHost::Dispatch(mEffect, effProcessEvents, 0, 0, list);
+        mRig.SendMidi({{status, data1, data2}});
     }
 
     TempDataFolder mFolder;
