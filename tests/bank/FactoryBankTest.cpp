@@ -86,13 +86,9 @@ TEST(FactoryBank, HostSeesItsNamesAndBankName)
     // Through vsthost in a data folder holding the bank: the program list shows its names.
     ScratchFolder scratch;
     const auto env = scratch.IsolatedEnvironment();
-    std::string dataHome;
-    for (const auto& [key, value] : env)
-        if (key == "XDG_DATA_HOME")
-            dataHome = value;
-    const std::string folder = dataHome + "/Ombrel Software Synthesizer/TESSARAN";
+    const std::string folder = scratch.IsolatedDataFolder();
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(kFactoryBank, folder + "/FactoryBank.fxb");
+    std::filesystem::copy_file(kFactoryBank, folder + "FactoryBank.fxb");
     const HostRunResult run = RunVstHost({"--info", TESSARAN_PLUGIN_PATH}, env);
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("Program 0: \"Init sound\""), std::string::npos) << run.out;

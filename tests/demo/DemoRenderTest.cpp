@@ -71,13 +71,6 @@ double HzOfKey(int key)
     return 440.0 * std::pow(2.0, (key - 69) / 12.0);
 }
 
-std::string DataHomeOf(const std::vector<std::pair<std::string, std::string>>& env)
-{
-    for (const auto& [name, value] : env)
-        if (name == "XDG_DATA_HOME")
-            return value;
-    return {};
-}
 } // namespace
 
 TEST(Demo, PhraseIsAudibleUnclippedAndInTune)
@@ -89,7 +82,7 @@ TEST(Demo, PhraseIsAudibleUnclippedAndInTune)
     ScratchFolder folder;
     const auto env = folder.IsolatedEnvironment();
     std::string error;
-    ASSERT_TRUE(InstallBuiltData(PluginDataFolderBelow(DataHomeOf(env)), error)) << error;
+    ASSERT_TRUE(InstallBuiltData(folder.IsolatedDataFolder(), error)) << error;
 
     const std::string wav = folder.File("demo.wav");
     std::vector<std::string> command = {TESSARAN_PLUGIN_PATH, "--info", "--out", wav};

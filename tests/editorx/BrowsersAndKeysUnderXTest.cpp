@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "support/AudioMeasure.h"
-#include "support/BuiltData.h"
 #include "EditorLines.h"
 #include "support/HostRun.h"
 #include "support/PictureSnapshot.h"
@@ -62,15 +61,8 @@ class HostedEditor
 public:
     HostedEditor()
     {
-        mEnvironment = mScratch.IsolatedEnvironment();
-        std::string dataHome;
-        for (const auto& [name, value] : mEnvironment)
-            if (name == "XDG_DATA_HOME")
-                dataHome = value;
-        mData = PluginDataFolderBelow(dataHome);
-        std::string error;
-        EXPECT_TRUE(InstallBuiltData(mData, error)) << error;
-        mEnvironment.emplace_back("DISPLAY", XvfbServer::Display());
+        mEnvironment = InstalledEditorEnvironment(mScratch);
+        mData = mScratch.IsolatedDataFolder();
     }
 
     const std::string& DataFolder() const { return mData; }

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/BuiltData.h"
 #include "EditorLines.h"
 #include "support/HostRun.h"
 #include "support/PictureSnapshot.h"
@@ -19,21 +18,6 @@ namespace {
 constexpr int kKnobX = 16 + 16;
 constexpr int kKnobY = 216 + 16;
 constexpr int kCutoff = 2;
-
-// The isolated environment of a child host with this build's data (the layout among it)
-// installed and the tests' X server as its display; empty when the data cannot be installed.
-std::vector<std::pair<std::string, std::string>> InstalledEnvironment(const ScratchFolder& scratch)
-{
-    auto environment = scratch.IsolatedEnvironment();
-    std::string dataHome;
-    for (const auto& [name, value] : environment)
-        if (name == "XDG_DATA_HOME")
-            dataHome = value;
-    std::string error;
-    EXPECT_TRUE(InstallBuiltData(PluginDataFolderBelow(dataHome), error)) << error;
-    environment.emplace_back("DISPLAY", XvfbServer::Display());
-    return environment;
-}
 
 // What the host's editor window shows after the script (none when empty) has played, with the
 // installed data; false with the host's message.
@@ -47,7 +31,7 @@ bool InstalledEditorPicture(const std::string& script, Picture& picture, std::st
         args.push_back(scratch.File("events.txt"));
         std::ofstream(args.back()) << script;
     }
-    const HostRunResult run = RunVstHost(args, InstalledEnvironment(scratch));
+    const HostRunResult run = RunVstHost(args, InstalledEditorEnvironment(scratch));
     if (run.exitCode != 0) {
         error = run.err;
         return false;
@@ -68,7 +52,7 @@ TEST(LayoutUnderX, ScriptedDragIsAutomatedInsideTheGesture)
                           << "move " << kKnobX << " " << kKnobY - 200 << "\n"
                           << "move " << kKnobX << " " << kKnobY - 136 << "\n"
                           << "release 1\nidle 2\n";
-    const auto environment = InstalledEnvironment(scratch);
+    const auto environment = InstalledEditorEnvironment(scratch);
     const HostRunResult run =
         RunVstHost({TESSARAN_PLUGIN_PATH, "--editor", "--editor-events", script}, environment);
     ASSERT_EQ(run.exitCode, 0) << run.err;

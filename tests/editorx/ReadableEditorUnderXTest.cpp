@@ -23,7 +23,6 @@
 #include "gui/GLBitmapCache.h"
 #include "gui/GUIResource.h"
 #include "platform/Registry.h"
-#include "support/BuiltData.h"
 #include "support/HostRun.h"
 #include "support/PictureSnapshot.h"
 #include "support/XvfbServer.h"
@@ -82,12 +81,8 @@ const View kViews[] = {
 std::vector<std::pair<std::string, std::string>> Environment(const ScratchFolder& scratch,
                                                              int32_t scheme)
 {
-    auto environment = scratch.IsolatedEnvironment();
+    auto environment = InstalledEditorEnvironment(scratch);
     for (const auto& [name, value] : environment) {
-        if (name == "XDG_DATA_HOME") {
-            std::string error;
-            EXPECT_TRUE(InstallBuiltData(PluginDataFolderBelow(value), error)) << error;
-        }
         if (name == "XDG_CONFIG_HOME" && scheme != 0) {
             const char* before = std::getenv("XDG_CONFIG_HOME");
             const std::string saved = before != nullptr ? before : "";
@@ -101,7 +96,6 @@ std::vector<std::pair<std::string, std::string>> Environment(const ScratchFolder
                 unsetenv("XDG_CONFIG_HOME");
         }
     }
-    environment.emplace_back("DISPLAY", XvfbServer::Display());
     return environment;
 }
 

@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "support/AudioMeasure.h"
-#include "support/BuiltData.h"
 #include "support/HostRun.h"
 #include "support/PictureSnapshot.h"
 #include "support/XvfbServer.h"
@@ -84,14 +83,7 @@ TEST(ResynthViewUnderX, AnalyzeSampleFromTheMenuThenPlayTheSound)
     std::ofstream(chooser) << "#!/bin/sh\necho '" << tone << "'\n";
     chmod(chooser.c_str(), 0755);
 
-    auto environment = scratch.IsolatedEnvironment();
-    std::string dataHome;
-    for (const auto& [name, value] : environment)
-        if (name == "XDG_DATA_HOME")
-            dataHome = value;
-    std::string error;
-    ASSERT_TRUE(InstallBuiltData(PluginDataFolderBelow(dataHome), error)) << error;
-    environment.emplace_back("DISPLAY", XvfbServer::Display());
+    auto environment = InstalledEditorEnvironment(scratch);
     const char* path = std::getenv("PATH");
     environment.emplace_back("PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
 
@@ -113,9 +105,10 @@ TEST(ResynthViewUnderX, AnalyzeSampleFromTheMenuThenPlayTheSound)
 
     // The part's file was written, and the key the analysis gives (69 + root key -12) sounds at
     // the tone's pitch.
-    const std::string file = PluginDataFolderBelow(dataHome) + "Data/User/tone220.wav.ord";
+    const std::string file = scratch.IsolatedDataFolder() + "Data/User/tone220.wav.ord";
     EXPECT_TRUE(std::filesystem::exists(file)) << run.out << run.err;
     StereoAudio audio;
+    std::string error;
     ASSERT_TRUE(ReadWavFile(wav, audio, error)) << error;
     const auto slice = SliceSeconds(audio.left, audio.sampleRate, 0.4, 0.6);
     EXPECT_GT(RmsDecibels(slice), -60.0);
@@ -148,14 +141,7 @@ PoleDragRun DragPoleThroughTheHost(double to)
 {
     PoleDragRun result;
     ScratchFolder scratch;
-    auto environment = scratch.IsolatedEnvironment();
-    std::string dataHome;
-    for (const auto& [name, value] : environment)
-        if (name == "XDG_DATA_HOME")
-            dataHome = value;
-    std::string error;
-    EXPECT_TRUE(InstallBuiltData(PluginDataFolderBelow(dataHome), error)) << error;
-    environment.emplace_back("DISPLAY", XvfbServer::Display());
+    const auto environment = InstalledEditorEnvironment(scratch);
 
     const auto xOf = [](double f) {
         return kPageX + static_cast<int>(
@@ -207,6 +193,7 @@ PoleDragRun DragPoleThroughTheHost(double to)
                                          environment);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     result.out = run.out;
+    std::string error;
     EXPECT_TRUE(ReadWavFile(wav, result.audio, error)) << error;
     return result;
 }

@@ -15,7 +15,11 @@
 #include <map>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "platform/Paths.h"
+#include "support/BuiltData.h"
+#include "support/XvfbServer.h"
 
 extern char** environ;
 
@@ -178,4 +182,14 @@ std::vector<std::pair<std::string, std::string>> ScratchFolder::IsolatedEnvironm
     std::filesystem::create_directories(data, ignored);
     std::filesystem::create_directories(config, ignored);
     return {{"HOME", home}, {"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", config}};
+}
+
+std::vector<std::pair<std::string, std::string>>
+InstalledEditorEnvironment(const ScratchFolder& scratch)
+{
+    auto environment = scratch.IsolatedEnvironment();
+    std::string error;
+    EXPECT_TRUE(InstallBuiltData(scratch.IsolatedDataFolder(), error)) << error;
+    environment.emplace_back("DISPLAY", XvfbServer::Display());
+    return environment;
 }

@@ -43,3 +43,9 @@ public:
 private:
     std::string mPath;
 };
+
+// The folder's isolated environment with this build's data installed in its data folder and
+// DISPLAY naming the tests' X server, for a child host that opens its editor with the real
+// layout; a failed install is a test failure.
+std::vector<std::pair<std::string, std::string>>
+InstalledEditorEnvironment(const ScratchFolder& scratch);
