@@ -27,9 +27,7 @@ struct HeadlessWindow final : NativeWindow
               const GUIRect& r) override
     {
         GUIRect shown;
-        if (!IntersectGUIRect(
-                r, GUIRect{0, 0, std::min(pictureWidth, width), std::min(pictureHeight, height)},
-                shown))
+        if (!ShownArea(r, pictureWidth, pictureHeight, width, height, shown))
             return false;
         const size_t bytes = size_t(shown.Width()) * 3;
         for (int32_t y = shown.top; y < shown.bottom; ++y)
@@ -40,10 +38,7 @@ struct HeadlessWindow final : NativeWindow
 
     bool ReadPixel(int32_t x, int32_t y, uint8_t bgr[3]) const override
     {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return false;
-        std::memcpy(bgr, &screen[(size_t(y) * size_t(width) + size_t(x)) * 3], 3);
-        return true;
+        return ReadKeptPixel(screen, width, height, x, y, bgr);
     }
 
     bool NextEvent(Event& event) override

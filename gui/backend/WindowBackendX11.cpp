@@ -182,6 +182,16 @@ uint32_t FlagsOf(unsigned int state)
     return flags;
 }
 
+// The type of an event, and the pointer's place, the modifier flags and the time of the X
+// event (button, motion, crossing or key) it comes from.
+template <class XInputEvent> void SetPointer(Event& event, EventType type, const XInputEvent& x)
+{
+    event.type = type;
+    event.point = GUIPoint{x.x, x.y};
+    event.flags = FlagsOf(x.state);
+    event.timeMs = uint32_t(x.time);
+}
+
 // Where a colour channel sits in a pixel of a true-colour visual.
 struct Channel
 {
@@ -247,9 +257,7 @@ struct X11Window final : NativeWindow
               const GUIRect& r) override
     {
         GUIRect area;
-        if (!IntersectGUIRect(
-                r, GUIRect{0, 0, std::min(pictureWidth, width), std::min(pictureHeight, height)},
-                area))
+        if (!ShownArea(r, pictureWidth, pictureHeight, width, height, area))
             return false;
         // What the server shows already is not sent again: an idle tick that changes no pixel
         // sends no request.
@@ -295,10 +303,7 @@ struct X11Window final : NativeWindow
 
     bool ReadPixel(int32_t x, int32_t y, uint8_t bgr[3]) const override
     {
-        if (x < 0 || y < 0 || x >= width || y >= height)
-            return false;
-        std::memcpy(bgr, &shown[(size_t(y) * size_t(width) + size_t(x)) * 3], 3);
-        return true;
+        return ReadKeptPixel(shown, width, height, x, y, bgr);
     }
 
     bool NextEvent(Event& event) override
@@ -322,18 +327,12 @@ struct X11Window final : NativeWindow
                 return true;
             case ButtonPress:
             case ButtonRelease:
-                event.type = x.type == ButtonPress ? EventType::ButtonDown : EventType::ButtonUp;
-                event.point = GUIPoint{x.xbutton.x, x.xbutton.y};
+                SetPointer(event,
+                           x.type == ButtonPress ? EventType::ButtonDown : EventType::ButtonUp,
+                           x.xbutton);
                 event.button = int32_t(x.xbutton.button);
-                event.flags = FlagsOf(x.xbutton.state);
-                event.timeMs = uint32_t(x.xbutton.time);
                 return true;
-            case MotionNotify:
-                event.type = EventType::PointerMotion;
-                event.point = GUIPoint{x.xmotion.x, x.xmotion.y};
-                event.flags = FlagsOf(x.xmotion.state);
-                event.timeMs = uint32_t(x.xmotion.time);
-                return true;
+            case MotionNotify: SetPointer(event, EventType::PointerMotion, x.xmotion); return true;
             case KeyRelease: {
                 // Key releases are dropped (the editor's objects never see them from the
                 // keyboard), except those of keys whose press went on to the host.
@@ -348,10 +347,7 @@ struct X11Window final : NativeWindow
                 // Into a child of ours is not out of the window.
                 if (x.xcrossing.detail == NotifyInferior)
                     continue;
-                event.type = EventType::PointerLeft;
-                event.point = GUIPoint{x.xcrossing.x, x.xcrossing.y};
-                event.flags = FlagsOf(x.xcrossing.state);
-                event.timeMs = uint32_t(x.xcrossing.time);
+                SetPointer(event, EventType::PointerLeft, x.xcrossing);
                 return true;
             case KeyPress: {
                 lastKey = x.xkey;
@@ -360,16 +356,13 @@ struct X11Window final : NativeWindow
                 KeySym sym = NoSymbol;
                 const int length = XLookupString(&x.xkey, text, int(sizeof text), &sym, nullptr);
                 // The key's code comes from its unshifted symbol (Shift+1 is still key '1').
-                event.type = EventType::KeyDown;
+                SetPointer(event, EventType::KeyDown, x.xkey);
                 event.key = VirtualKeyOf(XLookupKeysym(&x.xkey, 0));
                 if (event.key == 0)
                     event.key = VirtualKeyOf(sym);
                 event.character = length == 1 ? text[0] : 0;
                 event.keyData = 1u | (uint32_t(x.xkey.keycode > 8 ? x.xkey.keycode - 8 : 0) & 0xFFu)
                                          << 16;
-                event.flags = FlagsOf(x.xkey.state);
-                event.point = GUIPoint{x.xkey.x, x.xkey.y};
-                event.timeMs = uint32_t(x.xkey.time);
                 if (event.key == 0 && event.character == 0)
                     continue;
                 return true;
