@@ -98,6 +98,23 @@ std::optional<std::string> KeyRelativePath(std::string_view keyPath)
     return rel;
 }
 
+// Reads or writes (transfer: ::read or ::write) all size bytes, again after an interruption;
+// false when a call fails or the file ends first.
+template <class Byte, class Transfer>
+bool TransferAll(int fd, Byte* data, size_t size, Transfer transfer)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = transfer(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
 bool ReadWholeFile(const std::string& path, std::string& out)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -109,17 +126,8 @@ bool ReadWholeFile(const std::string& path, std::string& out)
               static_cast<uint64_t>(st.st_size) <= RegistryKey::kMaxFileSize;
     if (ok) {
         out.resize(static_cast<size_t>(st.st_size));
-        size_t got = 0;
-        while (got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += static_cast<size_t>(n);
-        }
         // A file that changed size while being read is not trusted.
-        ok = got == out.size();
+        ok = TransferAll(fd, out.data(), out.size(), ::read);
     }
     ::close(fd);
     return ok;
@@ -187,16 +195,7 @@ bool ParseFile(std::string_view text, std::string_view keyPath,
 
 bool WriteAll(int fd, const std::string& text)
 {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
+    return TransferAll(fd, text.data(), text.size(), ::write);
 }
 
 } // namespace
