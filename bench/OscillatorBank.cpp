@@ -209,21 +209,16 @@ BENCHMARK(BM_Ceiling)
     ->ArgsProduct({{1, 0}, {8 * 512, kOscillatorListLimit}})
     ->Unit(benchmark::kMicrosecond);
 
-// The engine's render of one block with the full list (kernel, noise, equaliser, effects, reverb
-// and limiter) against the AVX-512 ceiling.
-void BM_FullListRender(benchmark::State& state)
+// Each iteration times the step (one block of ours), then one block of the AVX-512 ceiling over
+// top; the iteration's time is ours. Adds the seconds of each to ours and limit.
+template <class Step>
+void TimeBesideCeiling(benchmark::State& state, ceiling::Oscillators& top, Step step, double& ours,
+                       double& limit)
 {
-    auto engine = MakeEngine();
-    CEngine& e = *engine;
-    FillList(e, kOscillatorListLimit, 1);
-    ceiling::Oscillators top(e.OscillatorCount);
-    FillCeiling(top);
     alignas(64) static float ceilingAcc[kEngineBlockSize][8];
-    float out[2 * kEngineBlockSize];
-    double ours = 0.0, limit = 0.0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        e.Render(out);
+        step();
         benchmark::ClobberMemory();
         const auto t1 = Clock::now();
         RenderCeiling(true, top, ceilingAcc);
@@ -233,6 +228,21 @@ void BM_FullListRender(benchmark::State& state)
         limit += Seconds(t2 - t1);
         state.SetIterationTime(Seconds(t1 - t0));
     }
+}
+
+// The engine's render of one block with the full list (kernel, noise, equaliser, effects, reverb
+// and limiter) against the AVX-512 ceiling.
+void BM_FullListRender(benchmark::State& state)
+{
+    auto engine = MakeEngine();
+    CEngine& e = *engine;
+    FillList(e, kOscillatorListLimit, 1);
+    ceiling::Oscillators top(e.OscillatorCount);
+    FillCeiling(top);
+    float out[2 * kEngineBlockSize];
+    double ours = 0.0, limit = 0.0;
+    TimeBesideCeiling(
+        state, top, [&] { e.Render(out); }, ours, limit);
     ReportRates(state, e.OscillatorCount);
     state.counters["x_ceiling"] = limit > 0.0 ? ours / limit : 0.0;
 }
@@ -321,23 +331,14 @@ void BM_Voices(benchmark::State& state)
     CEngine& e = *engine;
     ceiling::Oscillators top(e.OscillatorCount);
     FillCeiling(top);
-    alignas(64) static float ceilingAcc[kEngineBlockSize][8];
     float out[2 * kEngineBlockSize];
     double oscillators = 0.0, ours = 0.0, limit = 0.0;
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
+    const auto block = [&] {
         e.ControlUpdate();
         e.Render(out);
-        benchmark::ClobberMemory();
-        const auto t1 = Clock::now();
-        RenderCeiling(true, top, ceilingAcc);
-        benchmark::ClobberMemory();
-        const auto t2 = Clock::now();
-        ours += Seconds(t1 - t0);
-        limit += Seconds(t2 - t1);
         oscillators += e.OscillatorCount;
-        state.SetIterationTime(Seconds(t1 - t0));
-    }
+    };
+    TimeBesideCeiling(state, top, block, ours, limit);
     const double blocks = state.iterations() > 0 ? static_cast<double>(state.iterations()) : 1.0;
     ReportRates(state, oscillators / blocks);
     state.counters["x_ceiling"] = limit > 0.0 ? ours / limit : 0.0;
