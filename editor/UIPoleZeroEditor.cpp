@@ -9,6 +9,7 @@
 #include <numbers>
 
 #include "editor/UIResynth.h"
+#include "editor/UIResynthDisplay.h"
 #include "engine/PIBase.h"
 #include "engine/ParamNames.h"
 #include "gui/EditorHost.h"
@@ -24,14 +25,9 @@ constexpr double kSpan = 666.6667;
 constexpr double kTop = 0.9999;
 
 constexpr uint32_t kGrid = 0x003C00;
-constexpr uint32_t kPoleZeroWhite = 0xFFFFFF;
-constexpr uint32_t kPoleZeroCaption = 0xC8C8C8;
-constexpr uint32_t kPoleZeroValue = 0xB4FAFA;
 constexpr uint32_t kEditedCurve = 0xDCFFFF;
 constexpr uint32_t kOtherCurve = 0x8C6464;
 constexpr uint32_t kEngineCurve = 0x6464DC;
-constexpr int32_t kLeftText = CUnifiedDC::kTextTransparent;
-constexpr int32_t kPoleZeroCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
 
 int32_t PoleIndex(int32_t filter, int32_t k)
 {
@@ -255,9 +251,9 @@ void CUIPoleZeroEditor::DrawFrequencyGrid()
     for (const auto& line : kLines) {
         const float lx = static_cast<float>(mView.x + FrequencyToX(line.hz / 20000.0));
         mView.GetDisplay().Line(lx, static_cast<float>(mView.y + 283), lx,
-                                static_cast<float>(mView.y + 289), kPoleZeroWhite);
-        mView.GetDisplay().Text(static_cast<int32_t>(lx) - mView.x, 290, line.label, kPoleZeroWhite,
-                                kPoleZeroCentredText);
+                                static_cast<float>(mView.y + 289), CUIResynthDisplay::kWhite);
+        mView.GetDisplay().Text(static_cast<int32_t>(lx) - mView.x, 290, line.label,
+                                CUIResynthDisplay::kWhite, CUIResynthDisplay::kCentredText);
         mView.GetDisplay().Line(lx, static_cast<float>(mView.y + CUIResynth::kDisplayBottom), lx,
                                 static_cast<float>(mView.y + CUIResynth::kDisplayTop), kGrid);
     }
@@ -270,10 +266,10 @@ void CUIPoleZeroEditor::DrawDecibelScale()
         const int32_t d = static_cast<int32_t>(0.2 * i * CUIResynth::kDisplayHeight);
         const float ly = static_cast<float>(mView.y + CUIResynth::kDisplayBottom - d);
         mView.GetDisplay().Line(static_cast<float>(mView.x + 642), ly,
-                                static_cast<float>(mView.x + 646), ly, kPoleZeroWhite);
-        mView.renderer->SetColor(kPoleZeroWhite);
+                                static_cast<float>(mView.x + 646), ly, CUIResynthDisplay::kWhite);
+        mView.renderer->SetColor(CUIResynthDisplay::kWhite);
         mView.renderer->DrawTextVertical(mView.x + 648, mView.y + CUIResynth::kDisplayBottom - d,
-                                         kLabels[i], kPoleZeroCentredText, 2, 0);
+                                         kLabels[i], CUIResynthDisplay::kCentredText, 2, 0);
         mView.GetDisplay().Line(static_cast<float>(mView.x + CUIResynth::kDisplayLeft), ly,
                                 static_cast<float>(mView.x + CUIResynth::kDisplayRight), ly, kGrid);
     }
@@ -347,16 +343,17 @@ void CUIPoleZeroEditor::DrawPoleZeroPanel()
     const bool a = mEditedFilter == 0;
     mView.renderer->SetColor(a ? kEditedCurve : 0xAAAAAA);
     mView.renderer->FillRect(GUIRect{mView.x + 4, mView.y + 5, mView.x + 44, mView.y + 17}, 1.0f);
-    mView.GetDisplay().Text(8, 7, "Filter A", 0x000000, kLeftText);
+    mView.GetDisplay().Text(8, 7, "Filter A", 0x000000, CUIResynthDisplay::kLeftText);
     mView.renderer->SetColor(a ? 0xAAAAAA : kEditedCurve);
     mView.renderer->FillRect(GUIRect{mView.x + 46, mView.y + 5, mView.x + 86, mView.y + 17}, 1.0f);
-    mView.GetDisplay().Text(50, 7, "Filter B", 0x000000, kLeftText);
+    mView.GetDisplay().Text(50, 7, "Filter B", 0x000000, CUIResynthDisplay::kLeftText);
 
     char text[96];
-    mView.GetDisplay().Text(98, 7, "Order:", kPoleZeroCaption, kLeftText);
+    mView.GetDisplay().Text(98, 7, "Order:", CUIResynthDisplay::kCaption,
+                            CUIResynthDisplay::kLeftText);
     std::snprintf(text, sizeof text, mDrag.order ? "%d pair (drag up/down to change)" : "%d pair",
                   ReadOrder());
-    mView.GetDisplay().Text(133, 7, text, kPoleZeroValue, kLeftText);
+    mView.GetDisplay().Text(133, 7, text, CUIResynthDisplay::kValue, CUIResynthDisplay::kLeftText);
 
     PolePoint shown;
     const char* kind = nullptr;
@@ -372,26 +369,30 @@ void CUIPoleZeroEditor::DrawPoleZeroPanel()
     }
     if (kind != nullptr) {
         std::snprintf(text, sizeof text, "%s %d", kind, index + 1);
-        mView.GetDisplay().Text(248, 7, text, kPoleZeroCaption, kLeftText);
+        mView.GetDisplay().Text(248, 7, text, CUIResynthDisplay::kCaption,
+                                CUIResynthDisplay::kLeftText);
         std::snprintf(text, sizeof text, "f: %7.1f Hz   r: %7.4f",
                       static_cast<double>(shown.frequency) * 20000.0,
                       static_cast<double>(shown.radius));
-        mView.GetDisplay().Text(288, 7, text, kPoleZeroCaption, kLeftText);
+        mView.GetDisplay().Text(288, 7, text, CUIResynthDisplay::kCaption,
+                                CUIResynthDisplay::kLeftText);
     }
 
-    mView.GetDisplay().Text(448, 7, "Morph A-B:", kPoleZeroCaption, kLeftText);
+    mView.GetDisplay().Text(448, 7, "Morph A-B:", CUIResynthDisplay::kCaption,
+                            CUIResynthDisplay::kLeftText);
     if (CPIBase* parameters = mView.Parameters()) {
         const float source = ReadPart(kParamSourceMorph) * 128.0f;
         const int32_t value =
             std::isfinite(source) ? static_cast<int32_t>(std::clamp(source, -1.0f, 1000.0f)) : 0;
         mView.GetDisplay().Text(
             503, 7, parameters->GetMenuResource().GetLabel(CUIResynth::kMenuMorphSource, value),
-            kPoleZeroValue, kLeftText);
+            CUIResynthDisplay::kValue, CUIResynthDisplay::kLeftText);
     }
-    mView.GetDisplay().Text(563, 7, "Amount:", kPoleZeroCaption, kLeftText);
+    mView.GetDisplay().Text(563, 7, "Amount:", CUIResynthDisplay::kCaption,
+                            CUIResynthDisplay::kLeftText);
     std::snprintf(text, sizeof text, "%5.3f",
                   static_cast<double>(ReadPart(kParamAmountMorph)) * 2.0 - 1.0);
-    mView.GetDisplay().Text(603, 7, text, kPoleZeroValue, kLeftText);
+    mView.GetDisplay().Text(603, 7, text, CUIResynthDisplay::kValue, CUIResynthDisplay::kLeftText);
 }
 
 // ---- Mouse and menu ----

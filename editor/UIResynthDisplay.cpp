@@ -17,12 +17,7 @@
 
 namespace {
 
-constexpr uint32_t kDisplayWhite = 0xFFFFFF;
-constexpr uint32_t kDisplayCaption = 0xC8C8C8;
-constexpr uint32_t kDisplayValue = 0xB4FAFA;
 constexpr uint32_t kOutline = 0xC0C0C0;
-constexpr int32_t kTextFlags = CUnifiedDC::kTextTransparent;
-constexpr int32_t kDisplayCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
 constexpr int32_t kDisplaySpacing = 2;
 // Depth of the waterfall's rows, and its height scale.
 constexpr double kWaterfallDepth = 168.0;
@@ -544,7 +539,7 @@ void CUIResynthDisplay::DrawProgress()
     // The header stays while the analysis runs; its second line tells how far it has come.
     DrawAnalyzerOptions(text);
     if (analyzer.GetSoundType() == CSMSAnalyzer::kPartialTracks) {
-        Text(52, 70, text, kDisplayWhite);
+        Text(52, 70, text, kWhite);
         return;
     }
     // The last frames found, 4 pixels apart, on fixed axes that the axis painters then show.
@@ -611,13 +606,13 @@ void CUIResynthDisplay::DrawVoiceMarkers()
             // Along the waterfall's depth.
             Line(static_cast<float>(mView.x + 3) + ex, top + static_cast<float>((c - 1) * d + 90.0),
                  static_cast<float>(mView.x + 3) + ex, top + static_cast<float>((c - 1) * d + 10.0),
-                 kDisplayWhite);
+                 kWhite);
             mView.renderer->LineTo(static_cast<float>(mView.x + 2 + (c - 1) / 2) + ex,
                                    top + static_cast<float>(d + 10.0));
         } else {
             Line(static_cast<float>(mView.x + CUIResynth::kDisplayLeft) + ex, top,
                  static_cast<float>(mView.x + CUIResynth::kDisplayLeft) + ex,
-                 static_cast<float>(mView.y + CUIResynth::kDisplayBottom), kDisplayWhite);
+                 static_cast<float>(mView.y + CUIResynth::kDisplayBottom), kWhite);
         }
     }
     mView.renderer->SetClipRect(previous);
@@ -638,8 +633,7 @@ void CUIResynthDisplay::DrawAxisLabels()
     int32_t nextFree = INT32_MIN; // the first column after the last label drawn and its gap
     const auto label = [&](double t, int32_t c) {
         const float tx = static_cast<float>(mView.x + CUIResynth::kDisplayLeft + c);
-        Line(tx, static_cast<float>(mView.y + 283), tx, static_cast<float>(mView.y + 289),
-             kDisplayWhite);
+        Line(tx, static_cast<float>(mView.y + 283), tx, static_cast<float>(mView.y + 289), kWhite);
         std::snprintf(text, sizeof text, format, t);
         const int32_t n = static_cast<int32_t>(std::strlen(text));
         // A label that would run into the one before it is left out (the tick mark stays).
@@ -649,9 +643,9 @@ void CUIResynthDisplay::DrawAxisLabels()
             return;
         nextFree = left + width + kLabelGap;
         if (c < 2 * n)
-            Text(CUIResynth::kDisplayLeft + c, 290, text, kDisplayWhite, kTextFlags);
+            Text(CUIResynth::kDisplayLeft + c, 290, text, kWhite, kLeftText);
         else
-            Text(CUIResynth::kDisplayLeft + c, 290, text, kDisplayWhite, kDisplayCentredText);
+            Text(CUIResynth::kDisplayLeft + c, 290, text, kWhite, kCentredText);
     };
     ForEachLabel(a.startTime, a.secondsPerPixel, unit, CUIResynth::kDisplayWidth, label);
 }
@@ -662,12 +656,11 @@ void CUIResynthDisplay::DrawFrequencyAxis()
     double unit = 0.0;
     if (!(a.hzPerPixel > 0.0) || !AxisUnit(CUIResynth::kDisplayHeight * a.hzPerPixel / 3.0, unit))
         return;
-    mView.renderer->SetColor(kDisplayWhite);
+    mView.renderer->SetColor(kWhite);
     char text[64];
     const auto label = [&](double f, int32_t h) {
         const float ty = static_cast<float>(mView.y + CUIResynth::kDisplayBottom - h);
-        Line(static_cast<float>(mView.x + 642), ty, static_cast<float>(mView.x + 646), ty,
-             kDisplayWhite);
+        Line(static_cast<float>(mView.x + 642), ty, static_cast<float>(mView.x + 646), ty, kWhite);
         if (unit < 0.1)
             std::snprintf(text, sizeof text, "%1.3f", f);
         else if (unit < 1.0)
@@ -679,11 +672,11 @@ void CUIResynthDisplay::DrawFrequencyAxis()
         const int32_t n = static_cast<int32_t>(std::strlen(text));
         int32_t flags = -1;
         if (h < 2 * n)
-            flags = kTextFlags;
+            flags = kLeftText;
         else if (h < CUIResynth::kDisplayHeight - 2 * n)
-            flags = kDisplayCentredText;
+            flags = kCentredText;
         if (flags >= 0) {
-            mView.renderer->SetColor(kDisplayWhite);
+            mView.renderer->SetColor(kWhite);
             mView.renderer->DrawTextVertical(mView.x + 648,
                                              mView.y + CUIResynth::kDisplayBottom - h, text, flags,
                                              kDisplaySpacing, 0);
@@ -695,38 +688,38 @@ void CUIResynthDisplay::DrawFrequencyAxis()
 void CUIResynthDisplay::DrawAnalyzerOptions(const char* secondLine)
 {
     CPIBase* parameters = mView.Parameters();
-    Text(10, 7, "Analyzer Options", kDisplayWhite);
-    Text(100, 7, "Sound type:", kDisplayCaption);
-    Text(220, 7, "Window size:", kDisplayCaption);
+    Text(10, 7, "Analyzer Options", kWhite);
+    Text(100, 7, "Sound type:", kCaption);
+    Text(220, 7, "Window size:", kCaption);
     if (parameters != nullptr) {
         CUIMenuResource& menus = parameters->GetMenuResource();
         Text(160, 7, menus.GetLabel(CUIResynth::kMenuSoundType, mView.GetAnalyzer().GetSoundType()),
-             kDisplayValue);
+             kValue);
         Text(280, 7,
              menus.GetLabel(CUIResynth::kMenuWindowSize, mView.GetAnalyzer().GetWindowSizeType()),
-             kDisplayValue);
+             kValue);
     } else {
-        Text(160, 7, "error", kDisplayValue);
-        Text(280, 7, "error", kDisplayValue);
+        Text(160, 7, "error", kValue);
+        Text(280, 7, "error", kValue);
     }
     if (secondLine != nullptr)
-        Text(10, kHeaderLineY, secondLine, kDisplayWhite);
+        Text(10, kHeaderLineY, secondLine, kWhite);
     else if (const CResynator* r = mView.DataSet())
-        Text(10, kHeaderLineY, r->GetName(), kDisplayWhite);
+        Text(10, kHeaderLineY, r->GetName(), kWhite);
 }
 
 void CUIResynthDisplay::DrawSampleKey()
 {
     CPIBase* parameters = mView.Parameters();
-    Text(420, 7, "Sample key", kDisplayWhite);
-    Text(480, 7, "Semitone:", kDisplayCaption);
-    Text(565, 7, "Fine:", kDisplayCaption);
+    Text(420, 7, "Sample key", kWhite);
+    Text(480, 7, "Semitone:", kCaption);
+    Text(565, 7, "Fine:", kCaption);
     if (parameters == nullptr)
         return;
     char text[32] = {};
     parameters->GetSampleTuneText(1, text, sizeof text);
-    Text(535, 7, text, kDisplayValue);
+    Text(535, 7, text, kValue);
     std::memset(text, 0, sizeof text);
     parameters->GetSampleTuneText(2, text, sizeof text);
-    Text(590, 7, text, kDisplayValue);
+    Text(590, 7, text, kValue);
 }

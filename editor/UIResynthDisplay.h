@@ -10,10 +10,10 @@
 #include <memory>
 
 #include "gui/GUIRect.h"
+#include "gui/UnifiedDC.h"
 
 class CResynator;
 class CUIResynth;
-class CUnifiedDC;
 
 class CUIResynthDisplay
 {
@@ -22,6 +22,13 @@ public:
     ~CUIResynthDisplay();
     CUIResynthDisplay(const CUIResynthDisplay&) = delete;
     CUIResynthDisplay& operator=(const CUIResynthDisplay&) = delete;
+
+    // The header's and the scales' colours and text placements, shared with the filter editor.
+    static constexpr uint32_t kWhite = 0xFFFFFF;
+    static constexpr uint32_t kCaption = 0xC8C8C8;
+    static constexpr uint32_t kValue = 0xB4FAFA;
+    static constexpr int32_t kLeftText = CUnifiedDC::kTextTransparent;
+    static constexpr int32_t kCentredText = CUnifiedDC::kTextTransparent | CUnifiedDC::kTextCentre;
 
     // Seconds of the whole data set; 0 without frames or with a broken frame duration.
     static double Duration(const CResynator& r);
@@ -60,7 +67,7 @@ public:
 
     // A line in window pixels, and a text at view-relative pixels, in the colour.
     void Line(float x0, float y0, float x1, float y1, uint32_t colour);
-    void Text(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t flags = 4);
+    void Text(int32_t x, int32_t y, const char* text, uint32_t colour, int32_t flags = kLeftText);
     // Clips to the display within the current clip; the previous clip is given back. Lines
     // take both edges of a clip, so a clip for lines ends one pixel inside.
     GUIRect ClipToDisplay(bool lines = false);
