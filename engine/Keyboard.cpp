@@ -85,27 +85,23 @@ int32_t CKeyboard::CountSounding(int row) const
 
 bool CKeyboard::GetHeldKey(int row, int n, int& key, int& velocity) const
 {
-    if (!ValidRow(row) || n < 1)
-        return false;
-    int count = 0;
-    for (int k = 0; k < 128; ++k) {
-        if (mKeyState[row][k] == kKeyHeld && ++count == n) {
-            key = k;
-            velocity = mVelocity[row][k];
-            return true;
-        }
-    }
-    return false;
+    return FindKey(row, n, false, key, velocity);
 }
 
 bool CKeyboard::GetSoundingKey(int row, int n, int& key, int& velocity) const
+{
+    return FindKey(row, n, true, key, velocity);
+}
+
+// The n-th held key in ascending order (n from 1), released keys counted too when `released`.
+bool CKeyboard::FindKey(int row, int n, bool released, int& key, int& velocity) const
 {
     if (!ValidRow(row) || n < 1)
         return false;
     int count = 0;
     for (int k = 0; k < 128; ++k) {
         const int32_t s = mKeyState[row][k];
-        if ((s == kKeyHeld || s == kKeyReleased) && ++count == n) {
+        if ((s == kKeyHeld || (released && s == kKeyReleased)) && ++count == n) {
             key = k;
             velocity = mVelocity[row][k];
             return true;

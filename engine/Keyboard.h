@@ -52,6 +52,7 @@ public:
 
 private:
     bool Accepts(int channel, int key) const;
+    bool FindKey(int row, int n, bool released, int& key, int& velocity) const;
     static bool ValidRow(int row) { return row >= 0 && row < kRows; }
     static bool ValidSlot(int key) { return key >= 0 && key < kSlots; }
 
