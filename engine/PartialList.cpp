@@ -165,6 +165,20 @@ void CPartialList::AddPoint(float freq, float amp, float pan, bool isMatched)
     }
 }
 
+template <typename ComesBefore>
+void CPartialList::LinkSorted(CPartialList* t, CPartialList* CPartialList::*next,
+                              CPartialList* CPartialList::*prev, ComesBefore comesBefore)
+{
+    CPartialList* after = this;
+    while (after->*next != nullptr && comesBefore(after->*next))
+        after = after->*next;
+    t->*next = after->*next;
+    t->*prev = after;
+    if (after->*next != nullptr)
+        (after->*next)->*prev = t;
+    after->*next = t;
+}
+
 CPartialList* CPartialList::NewTrack(float freq, float amp, float pan)
 {
     if (mOutOfMemory)
@@ -189,28 +203,14 @@ CPartialList* CPartialList::NewTrack(float freq, float amp, float pan)
     t->mCreateFreq = freq;
     t->mCreateAmp = amp;
 
-    // Frequency order, ascending.
-    CPartialList* prev = this;
-    while (prev->mNextFreq != nullptr && prev->mNextFreq->mCreateFreq <= freq)
-        prev = prev->mNextFreq;
-    t->mNextFreq = prev->mNextFreq;
-    t->mPrevFreq = prev;
-    if (prev->mNextFreq != nullptr)
-        prev->mNextFreq->mPrevFreq = t;
-    prev->mNextFreq = t;
-
-    // Amplitude order, descending.
-    prev = this;
-    while (prev->mNextAmp != nullptr && prev->mNextAmp->mCreateAmp >= amp)
-        prev = prev->mNextAmp;
-    t->mNextAmp = prev->mNextAmp;
-    t->mPrevAmp = prev;
-    if (prev->mNextAmp != nullptr)
-        prev->mNextAmp->mPrevAmp = t;
-    prev->mNextAmp = t;
+    // Frequency order, ascending; amplitude order, descending.
+    LinkSorted(t, &CPartialList::mNextFreq, &CPartialList::mPrevFreq,
+               [freq](const CPartialList* u) { return u->mCreateFreq <= freq; });
+    LinkSorted(t, &CPartialList::mNextAmp, &CPartialList::mPrevAmp,
+               [amp](const CPartialList* u) { return u->mCreateAmp >= amp; });
 
     // Creation order: appended (the head's previous link holds the last track).
-    prev = mPrevNew != nullptr ? mPrevNew : this;
+    CPartialList* prev = mPrevNew != nullptr ? mPrevNew : this;
     t->mPrevNew = prev;
     prev->mNextNew = t;
     mPrevNew = t;

@@ -109,6 +109,11 @@ private:
     // in range.
     float* PointAt(CPartialList* head, int frame);
     void FreeSlabs();
+    // Head only: links track t into one of the sorted chains (the next and previous links
+    // named) after the last track of the chain that comes before it.
+    template <typename ComesBefore>
+    void LinkSorted(CPartialList* t, CPartialList* CPartialList::*next,
+                    CPartialList* CPartialList::*prev, ComesBefore comesBefore);
     int SlabChunks() const { return mStride == kSeries ? kSlabChunks : kSlabChunksWithoutPans; }
 
     CPartialList* mHead = nullptr; // the head owning this track (itself for the head)
