@@ -100,33 +100,20 @@ void SmoothRms(CPartialList& head, int last, float factor)
     }
 }
 
-// Mean of the track's points over frames [from, to).
-bool MeanFrequency(const CPartialList& t, int from, int to, float& mean)
+// Mean of one series of the track's points over frames [from, to); false without points there.
+bool MeanOf(const CPartialList& t, int series, int from, int to, float& mean)
 {
     double sum = 0.0;
     int count = 0;
     for (int i = std::max(from, 0); i < to; ++i)
         if (t.Has(i)) {
-            sum += t.Read(CPartialList::kFreq, i);
+            sum += t.Read(series, i);
             ++count;
         }
     if (count == 0)
         return false;
     mean = static_cast<float>(sum / count);
     return true;
-}
-
-// Mean amplitude of the track's points over frames [from, to); 0 without points there.
-float MeanAmplitude(const CPartialList& t, int from, int to)
-{
-    double sum = 0.0;
-    int count = 0;
-    for (int i = std::max(from, 0); i < to; ++i)
-        if (t.Has(i)) {
-            sum += t.Read(CPartialList::kAmp, i);
-            ++count;
-        }
-    return count > 0 ? static_cast<float>(sum / count) : 0.0f;
 }
 
 // A track's mean frequency and amplitude over the frames the estimate looks at.
@@ -213,9 +200,10 @@ float EstimateFundamental(CPartialList& head, int first, int last)
     float strongest = 0.0f;
     for (const CPartialList* t = head.NextNew(); t != nullptr; t = t->NextNew()) {
         float mean = 0.0f;
-        if (!MeanFrequency(*t, from, to, mean))
+        float amp = 0.0f;
+        if (!MeanOf(*t, CPartialList::kFreq, from, to, mean))
             continue;
-        const float amp = MeanAmplitude(*t, from, to);
+        MeanOf(*t, CPartialList::kAmp, from, to, amp); // the same frames: it has points there
         partials.push_back(MeanPartial{t, mean, amp});
         strongest = std::max(strongest, amp);
     }
