@@ -189,29 +189,36 @@ void CPIBase::StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag)
 }
 
 namespace {
-// The part's data set with its busy flag held, or null (nothing to do, flag released).
-CResynator* BeginImport(CEngine* engine, CResynator* dataSet, int part, Segment& segment)
+// What an import starts from: the part's data set with its busy flag held, or null (nothing to
+// do, flag released); the segment's frame count and its reference fundamental.
+struct ImportStart
+{
+    CResynator* set = nullptr;
+    int frames = 0;
+    float fundamental = 0.0f;
+};
+
+ImportStart BeginImport(CEngine* engine, CResynator* dataSet, int part, Segment& segment)
 {
     if (engine == nullptr || dataSet == nullptr || segment.GetFrameCount() <= 0)
-        return nullptr;
+        return {};
     // When a block still reads the data set after the bounded wait, nothing is replaced.
     if (!engine->BeginDataSetChange(part)) {
         engine->EndDataSetChange(part);
-        return nullptr;
+        return {};
     }
-    return dataSet;
+    const int n = static_cast<int>(segment.GetFrameCount());
+    return {dataSet, n, ReferenceFundamental(segment, n)};
 }
 } // namespace
 
 void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, float frameDuration,
                              const char* name)
 {
-    CResynator* set = BeginImport(mEngine, GetResynator(part), part, segment);
+    const auto [set, n, f0] = BeginImport(mEngine, GetResynator(part), part, segment);
     if (set == nullptr)
         return;
     CResynator& r = *set;
-    const int n = static_cast<int>(segment.GetFrameCount());
-    const float f0 = ReferenceFundamental(segment, n);
 
     int harmonics = static_cast<int>(GetSampleRate() / (2.0f * f0));
     if (harmonics >= 512)
@@ -284,12 +291,10 @@ void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, fl
 void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float frameDuration,
                                     const char* name)
 {
-    CResynator* set = BeginImport(mEngine, GetResynator(part), part, segment);
+    const auto [set, n, f0] = BeginImport(mEngine, GetResynator(part), part, segment);
     if (set == nullptr)
         return;
     CResynator& r = *set;
-    const int n = static_cast<int>(segment.GetFrameCount());
-    const float f0 = ReferenceFundamental(segment, n);
 
     int indexed = 0;
     for (int i = 0; i < n; ++i) {
