@@ -1,6 +1,7 @@
 // What the sample analyser makes of sounds whose content is known: tones of a few harmonics, pure
 // sines and a vibrato tone give exactly their partials and their root keys, and short notes
 // rendered from a General MIDI sound font give their root keys and the spectra written before.
+#include "AnalysisFixture.h"
 #include "analysis/SMSAnalyzer.h"
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
@@ -44,14 +45,7 @@ void WriteTone(const std::string& path, double f0, int harmonics, double vibrato
             v += 0.25 / k * std::sin(k * phase);
         samples[i] = static_cast<float>(v);
     }
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
+    analysistest::WriteWav(path, samples, 1, SF_FORMAT_PCM_16, kRate);
 }
 
 // Cents from A4 that the part took: 100 per root-key semitone plus the fine tune.
@@ -60,39 +54,23 @@ int PartCents(const CResynator& part)
     return 100 * part.GetRootKey() + part.GetFineTune();
 }
 
-class AnalysedSound : public ::testing::Test
+class AnalysedSound : public analysistest::PartFixture
 {
-public:
-    void SetUp() override
-    {
-        GlobalData().SetSampleRate(44100);
-        engine = std::make_unique<CEngine>();
-        engine->Init();
-        engine->Reset(-1);
-        bank = std::make_unique<CVSTProgram>();
-        pi = std::make_unique<CPIBase>();
-        pi->SetEngine(engine.get());
-        pi->SetProgramBank(bank.get());
-        sounds = folder.Root() + "/sounds/";
-        fs::create_directories(sounds);
-    }
-
+protected:
     // The whole analysis of a sound type (the second pass included) imported into part 0.
     bool Analyse(int soundType, const std::string& path)
     {
         auto analyzer = std::make_unique<CSMSAnalyzer>();
         analyzer->SetSoundType(soundType);
-        dialogs.QueueChoice(path);
+        mDialogs.QueueChoice(path);
         if (!analyzer->Start(kSlice))
             return false;
         while (analyzer->ProcessSlice()) { }
         if (analyzer->StartSecondPass(kSlice))
             while (analyzer->ProcessSlice()) { }
-        analyzer->ImportResult(*pi, 0);
+        analyzer->ImportResult(*mPi, 0);
         return analyzer->IsFinished() && Part().HasData();
     }
-
-    const CResynator& Part() const { return engine->DataSets[0]; }
 
     // Each slot's loudest level over the middle half of the frames, in dB below the loudest slot
     // (a part's levels are hundredths of decibels below its loudest cell; -100 dB is silence).
@@ -110,13 +88,6 @@ public:
             l -= loudest;
         return level;
     }
-
-    TempDataFolder folder;
-    ScriptedFileDialogs dialogs;
-    std::string sounds;
-    std::unique_ptr<CEngine> engine;
-    std::unique_ptr<CVSTProgram> bank;
-    std::unique_ptr<CPIBase> pi;
 };
 } // namespace
 
@@ -140,7 +111,7 @@ TEST_F(AnalysedSound, TonesGiveExactlyTheirHarmonicsAndTheirPitch)
         {"sine440", 440.0, 1, 0.0, 0},     {"vibrato", 196.0, 8, 0.01, -1400},
     };
     for (const Tone& tone : tones) {
-        const std::string path = sounds + tone.name + ".wav";
+        const std::string path = mSounds + tone.name + ".wav";
         WriteTone(path, tone.f0, tone.harmonics, tone.vibrato, 1.0);
         for (int type : {CSMSAnalyzer::kHarmonicI, CSMSAnalyzer::kHarmonicII}) {
             SCOPED_TRACE(std::string(tone.name) + " type " + std::to_string(type));
@@ -163,7 +134,7 @@ TEST_F(AnalysedSound, TonesGiveExactlyTheirHarmonicsAndTheirPitch)
 TEST_F(AnalysedSound, PureSineIsItsOwnFundamentalForEverySoundType)
 {
     for (const double hz : {220.0, 440.0}) {
-        const std::string path = sounds + "sine" + std::to_string(static_cast<int>(hz)) + ".wav";
+        const std::string path = mSounds + "sine" + std::to_string(static_cast<int>(hz)) + ".wav";
         WriteTone(path, hz, 1, 0.0, 1.0);
         for (int type : {1, 2, 4, 5, 6}) {
             SCOPED_TRACE(std::to_string(hz) + " Hz, type " + std::to_string(type));
@@ -215,7 +186,7 @@ TEST_P(AnalysedCommittedNote, GivesItsRootKeyAndItsReferenceSpectra)
                           {CSMSAnalyzer::kHarmonicII, "Data/User/"}};
     const CommittedNote& note = GetParam();
     // Copied beside the data folder: the analysis name comes from the file name.
-    const std::string path = sounds + note.file;
+    const std::string path = mSounds + note.file;
     fs::copy_file(notes + note.file, path, fs::copy_options::overwrite_existing);
     for (const Case& c : cases) {
         const std::string reference =
@@ -223,16 +194,16 @@ TEST_P(AnalysedCommittedNote, GivesItsRootKeyAndItsReferenceSpectra)
         SCOPED_TRACE(reference);
         ASSERT_TRUE(Analyse(c.type, path));
         EXPECT_NEAR(PartCents(Part()), 100 * (note.key - 69), 100);
-        const std::string written = folder.DataFolder() + c.folder + note.file + ".ord";
+        const std::string written = mFolder.DataFolder() + c.folder + note.file + ".ord";
         ASSERT_TRUE(fs::exists(written));
         if (write) {
             fs::create_directories(notes + "reference");
             fs::copy_file(written, reference, fs::copy_options::overwrite_existing);
             continue;
         }
-        fs::copy_file(written, folder.DataFolder() + "Data/now.ord",
+        fs::copy_file(written, mFolder.DataFolder() + "Data/now.ord",
                       fs::copy_options::overwrite_existing);
-        fs::copy_file(reference, folder.DataFolder() + "Data/then.ord",
+        fs::copy_file(reference, mFolder.DataFolder() + "Data/then.ord",
                       fs::copy_options::overwrite_existing);
         CResynator now;
         CResynator then;

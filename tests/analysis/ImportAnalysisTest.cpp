@@ -2,6 +2,7 @@
 // octave-jump correction, the number of harmonics from the reference fundamental, partials linked
 // by frequency continuity, the residual, the file written, the program's source name and tuning,
 // and the harmonic and wavetable rebuilds read back from their files.
+#include "AnalysisFixture.h"
 #include "common/sys/GlobalData.h"
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
@@ -79,21 +80,9 @@ std::vector<float> Harmonics(float f0, int count, float scale = 1.0f)
     return out;
 }
 
-class AnalysisImport : public ::testing::Test
+class AnalysisImport : public analysistest::PartFixture
 {
 protected:
-    void SetUp() override
-    {
-        GlobalData().SetSampleRate(44100);
-        mEngine = std::make_unique<CEngine>();
-        mEngine->Init();
-        mEngine->Reset(-1);
-        mBank = std::make_unique<CVSTProgram>();
-        mPi = std::make_unique<CPIBase>();
-        mPi->SetEngine(mEngine.get());
-        mPi->SetProgramBank(mBank.get());
-    }
-
     static std::unique_ptr<Segment> MakeSegment(const std::vector<FrameSpec>& frames)
     {
         auto segment = std::make_unique<Segment>();
@@ -102,13 +91,6 @@ protected:
         return segment;
     }
 
-    CResynator& Set() { return mEngine->DataSets[0]; }
-    std::string SourceName() const
-    {
-        char text[CVSTProgram::kSourceSize] = {};
-        mBank->GetSourceName(0, text);
-        return text;
-    }
     std::string OrdPath(const char* file) const
     {
         return mFolder.DataFolder() + "Data/User/" + file;
@@ -120,13 +102,9 @@ protected:
     static constexpr float kSilentBelow = -0.5f;
     float Heard(int i, int j)
     {
-        return Set().GetPartialLevel(i, j) < kSilentBelow ? 0.0f : Set().GetPartialFrequency(i, j);
+        return Part().GetPartialLevel(i, j) < kSilentBelow ? 0.0f
+                                                           : Part().GetPartialFrequency(i, j);
     }
-
-    TempDataFolder mFolder;
-    std::unique_ptr<CEngine> mEngine;
-    std::unique_ptr<CVSTProgram> mBank;
-    std::unique_ptr<CPIBase> mPi;
 };
 
 } // namespace
@@ -149,7 +127,7 @@ TEST_F(AnalysisImport, HarmonicImportOfASteadyTone)
 
     mPi->ImportAnalysis(1, *segment, 0, 256.0f / 44100.0f, "User\\voice.wav.ord");
 
-    CResynator& set = Set();
+    CResynator& set = Part();
     EXPECT_TRUE(set.HasData());
     EXPECT_FALSE(set.IsHarmonic());
     EXPECT_STREQ(set.GetName(), "User\\voice.wav.ord");
@@ -225,14 +203,14 @@ TEST_F(AnalysisImport, HarmonicCountFollowsTheMiddleFundamental)
         frames[1].fundamental = c.fundamental;
         auto segment = MakeSegment(frames);
         mPi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\count.ord");
-        EXPECT_EQ(Set().GetPartialCount(), c.partials);
-        EXPECT_FLOAT_EQ(Set().GetReference(), c.reference);
+        EXPECT_EQ(Part().GetPartialCount(), c.partials);
+        EXPECT_FLOAT_EQ(Part().GetReference(), c.reference);
         const int filled = std::min(c.partials - 1, 510);
         if (filled > 0) {
             EXPECT_NEAR(Heard(filled, 1), c.reference * filled, 1e-3f * c.reference * filled);
         }
         // The residual is imported even without harmonics.
-        EXPECT_NEAR(Set().GetResidualValue(100, 2), 0.1f, 1e-6f);
+        EXPECT_NEAR(Part().GetResidualValue(100, 2), 0.1f, 1e-6f);
     }
 }
 
@@ -302,22 +280,22 @@ TEST_F(AnalysisImport, SoundTypesChooseWhatIsWrittenAndPlayed)
         frames[2].freqs[3] *= 1.03f; // one inharmonic peak
         auto segment = MakeSegment(frames);
         mPi->ImportAnalysis(c.type, *segment, 0, 0.01f, c.name);
-        EXPECT_TRUE(Set().HasData());
-        EXPECT_STREQ(Set().GetName(), c.name);
+        EXPECT_TRUE(Part().HasData());
+        EXPECT_STREQ(Part().GetName(), c.name);
         EXPECT_EQ(SourceName(), c.name);
         EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
         const std::string path = mFolder.DataFolder() + "Data/" + c.file;
         EXPECT_EQ(fs::exists(path), c.written);
         if (!c.written) {
             // The plain import stays: 44100 / 400 gives 110 harmonics.
-            EXPECT_EQ(Set().GetPartialCount(), 111);
-            EXPECT_NEAR(Set().GetPartialFrequency(4, 2), 4 * 204.0f * 1.03f, 0.5f);
+            EXPECT_EQ(Part().GetPartialCount(), 111);
+            EXPECT_NEAR(Part().GetPartialFrequency(4, 2), 4 * 204.0f * 1.03f, 0.5f);
             continue;
         }
         auto back = std::make_unique<CResynator>();
         ASSERT_TRUE(LoadSpectrumFile(*back, c.name));
-        ASSERT_EQ(back->GetPartialCount(), Set().GetPartialCount());
-        ASSERT_EQ(back->GetFrameCount(), Set().GetFrameCount());
+        ASSERT_EQ(back->GetPartialCount(), Part().GetPartialCount());
+        ASSERT_EQ(back->GetFrameCount(), Part().GetFrameCount());
         // Types 5 and 6 play the file's content exactly; type 1 keeps the import, which the
         // file stores quantised.
         const double levelTolerance = c.type == 1 ? 1.0 / 255 : 0.0;
@@ -325,13 +303,13 @@ TEST_F(AnalysisImport, SoundTypesChooseWhatIsWrittenAndPlayed)
         int differing = 0;
         for (int j = 0; j < back->GetFrameCount(); ++j)
             for (int i = 1; i < back->GetPartialCount(); ++i)
-                differing += std::fabs(back->GetPartialLevel(i, j) - Set().GetPartialLevel(i, j)) >
+                differing += std::fabs(back->GetPartialLevel(i, j) - Part().GetPartialLevel(i, j)) >
                                  levelTolerance ||
-                             std::fabs(back->GetPartialPitch(i, j) - Set().GetPartialPitch(i, j)) >
+                             std::fabs(back->GetPartialPitch(i, j) - Part().GetPartialPitch(i, j)) >
                                  pitchTolerance;
         EXPECT_EQ(differing, 0);
         // The plain import keeps the inharmonic peak; the rebuilds put it on the grid.
-        const float fourth = Set().GetPartialFrequency(4, 2);
+        const float fourth = Part().GetPartialFrequency(4, 2);
         if (c.type == 1)
             EXPECT_NEAR(fourth, 4 * 204.0f * 1.03f, 0.5f);
         else
@@ -358,7 +336,7 @@ TEST_F(AnalysisImport, ComplexImportLinksPeaksByFrequency)
 
     mPi->ImportComplexAnalysis(*segment, 0, 0.02f, "User\\bell.wav.ord");
 
-    CResynator& set = Set();
+    CResynator& set = Part();
     // Tracks in identifier order: 100, 200 (inserted between), 300, 500, 700 (on top): five
     // tracks, partials 1..4.
     EXPECT_EQ(set.GetPartialCount(), 5);
@@ -420,11 +398,11 @@ TEST_F(AnalysisImport, ComplexImportTrackCounts)
         }
         auto segment = MakeSegment(frames);
         mPi->ImportComplexAnalysis(*segment, 0, 0.02f, "User\\count.ord");
-        EXPECT_EQ(Set().GetPartialCount(), c.partials);
+        EXPECT_EQ(Part().GetPartialCount(), c.partials);
         for (int i = 1; i <= c.filled; ++i)
             ASSERT_NEAR(Heard(i, 1), 30.0f * i, 1e-3f * i) << i;
-        EXPECT_NEAR(Set().GetResidualValue(50, 1), 0.1f, 1e-6f);
-        EXPECT_TRUE(Set().HasData());
+        EXPECT_NEAR(Part().GetResidualValue(50, 1), 0.1f, 1e-6f);
+        EXPECT_TRUE(Part().HasData());
     }
 }
 
@@ -447,7 +425,7 @@ TEST_F(AnalysisImport, EmptySegmentOrBadPartChangesNothing)
         mPi->ImportAnalysis(1, *segment, part, 0.01f, "User\\c.ord");
         mPi->ImportComplexAnalysis(*segment, part, 0.01f, "User\\d.ord");
     }
-    EXPECT_FALSE(Set().HasData());
+    EXPECT_FALSE(Part().HasData());
     EXPECT_EQ(SourceName(), "User\\old.ord");
     EXPECT_EQ(mBank->GetParams(0)[52], 61.0f);
     EXPECT_FALSE(fs::exists(mFolder.DataFolder() + "Data/User/a.ord"));
@@ -465,15 +443,15 @@ TEST_F(AnalysisImport, FramesWithoutRecordsImportAsSilence)
     segment->AddFrame(MakeFrame(FrameSpec{{}, {}, 0.0f})); // no peaks, no fundamental
     segment->AddFrame(MakeFrame(FrameSpec{Harmonics(200.0f, 4)}));
     mPi->ImportAnalysis(1, *segment, 0, 0.01f, "User\\gaps.ord");
-    EXPECT_FLOAT_EQ(Set().GetReference(), 100.0f); // the middle frame (2) has no fundamental
+    EXPECT_FLOAT_EQ(Part().GetReference(), 100.0f); // the middle frame (2) has no fundamental
     EXPECT_EQ(Heard(1, 1), 0.0f);
     EXPECT_EQ(Heard(1, 2), 0.0f);
     EXPECT_NEAR(Heard(2, 3), 400.0f, 0.05f);
-    EXPECT_EQ(Set().GetResidualValue(10, 1), 0.0f);
-    EXPECT_EQ(Set().GetResidualValue(255, 1), 1e-7f);
+    EXPECT_EQ(Part().GetResidualValue(10, 1), 0.0f);
+    EXPECT_EQ(Part().GetResidualValue(255, 1), 1e-7f);
 
     mPi->ImportComplexAnalysis(*segment, 0, 0.01f, "User\\gaps.ord");
-    EXPECT_TRUE(Set().HasData());
+    EXPECT_TRUE(Part().HasData());
     EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
 }
 

@@ -1,5 +1,6 @@
 // The own FFT partial tracker (sound type 4): its smoother, pan rule, peak picking, track list
 // and its import into a part, on generated WAV files of 8 and 16 bits, mono and stereo.
+#include "AnalysisFixture.h"
 #include "analysis/AnalysisBudget.h"
 #include "analysis/SMSAnalyzer.h"
 #include "engine/Engine.h"
@@ -31,20 +32,6 @@ namespace fs = std::filesystem;
 namespace {
 constexpr int kSampleRate = 44100;
 
-void WriteWav(const std::string& path, const std::vector<float>& interleaved, int channels,
-              int format)
-{
-    SF_INFO info{};
-    info.samplerate = kSampleRate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | format;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(file, interleaved.data(),
-                    static_cast<sf_count_t>(interleaved.size() / static_cast<size_t>(channels)));
-    sf_close(file);
-}
-
 // Six harmonics of f0 at 0.3 / k.
 double Harmonic(double f0, size_t i)
 {
@@ -55,23 +42,9 @@ double Harmonic(double f0, size_t i)
     return v;
 }
 
-class PartialTracker : public ::testing::Test
+class PartialTracker : public analysistest::PartFixture
 {
 protected:
-    void SetUp() override
-    {
-        GlobalData().SetSampleRate(44100);
-        mEngine = std::make_unique<CEngine>();
-        mEngine->Init();
-        mEngine->Reset(-1);
-        mBank = std::make_unique<CVSTProgram>();
-        mPi = std::make_unique<CPIBase>();
-        mPi->SetEngine(mEngine.get());
-        mPi->SetProgramBank(mBank.get());
-        mSounds = mFolder.Root() + "/sounds/";
-        fs::create_directories(mSounds);
-    }
-
     // Analyses a file as sound type 4 and imports it into part 0; the progress values seen.
     std::vector<float> AnalyseAndImport(const std::string& path)
     {
@@ -87,20 +60,6 @@ protected:
         return progress;
     }
 
-    CResynator& Part() { return mEngine->DataSets[0]; }
-    std::string SourceName() const
-    {
-        char text[CVSTProgram::kSourceSize] = {};
-        mBank->GetSourceName(0, text);
-        return text;
-    }
-
-    TempDataFolder mFolder;
-    ScriptedFileDialogs mDialogs;
-    std::string mSounds;
-    std::unique_ptr<CEngine> mEngine;
-    std::unique_ptr<CVSTProgram> mBank;
-    std::unique_ptr<CPIBase> mPi;
     std::unique_ptr<CSMSAnalyzer> mAnalyzer = std::make_unique<CSMSAnalyzer>();
 };
 } // namespace
@@ -440,7 +399,7 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
             for (int ch = 0; ch < c.channels; ++ch)
                 samples.push_back(static_cast<float>(Harmonic(f0, i)));
         const std::string path = mSounds + c.name;
-        WriteWav(path, samples, c.channels, c.format);
+        analysistest::WriteWav(path, samples, c.channels, c.format);
         mAnalyzer = std::make_unique<CSMSAnalyzer>();
         const std::vector<float> progress = AnalyseAndImport(path);
         ASSERT_GT(progress.size(), 3u);
@@ -478,7 +437,7 @@ TEST_F(PartialTracker, TracksPastTheBudgetStopTheAnalysisAndKeepThePart)
     for (size_t i = 0; i < static_cast<size_t>(kSampleRate); ++i)
         samples.push_back(static_cast<float>(Harmonic(220.0, i)));
     const std::string path = mSounds + "tone.wav";
-    WriteWav(path, samples, 1, SF_FORMAT_PCM_16);
+    analysistest::WriteWav(path, samples, 1, SF_FORMAT_PCM_16);
     AnalyseAndImport(path);
     ASSERT_TRUE(Part().HasData());
     const int frames = Part().GetFrameCount();
@@ -488,7 +447,7 @@ TEST_F(PartialTracker, TracksPastTheBudgetStopTheAnalysisAndKeepThePart)
     RecordingMessageSink sink;
     mAnalyzer->SetMemoryBudget(CAnalysisBudget::kFixedBytes + whole / 2);
     const std::string other = mSounds + "other.wav";
-    WriteWav(other, samples, 1, SF_FORMAT_PCM_16);
+    analysistest::WriteWav(other, samples, 1, SF_FORMAT_PCM_16);
     AnalyseAndImport(other);
     ASSERT_EQ(sink.messages.size(), 1u);
     EXPECT_EQ(sink.messages[0].caption, "Analyze sample");
@@ -518,7 +477,7 @@ TEST_F(PartialTracker, HardLeftStereoGivesLeftPans)
         samples.push_back(0.0f);
     }
     const std::string path = mSounds + "left.wav";
-    WriteWav(path, samples, 2, SF_FORMAT_PCM_16);
+    analysistest::WriteWav(path, samples, 2, SF_FORMAT_PCM_16);
     AnalyseAndImport(path);
     CResynator& r = Part();
     ASSERT_TRUE(r.HasData());
@@ -538,7 +497,7 @@ TEST_F(PartialTracker, HarmonicToneGivesItsFundamental)
         for (size_t i = 0; i < static_cast<size_t>(kSampleRate); ++i)
             samples.push_back(static_cast<float>(Harmonic(f0, i)));
         const std::string path = mSounds + "f0.wav";
-        WriteWav(path, samples, 1, SF_FORMAT_PCM_16);
+        analysistest::WriteWav(path, samples, 1, SF_FORMAT_PCM_16);
         mAnalyzer = std::make_unique<CSMSAnalyzer>();
         AnalyseAndImport(path);
         CResynator& r = Part();

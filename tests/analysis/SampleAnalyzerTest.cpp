@@ -1,6 +1,7 @@
 // The sample analyser: a chosen sound file analysed in slices, cleaned, analysed again for the
 // two-pass sound types, imported into part 0, written and played; the analysis names, and the
 // files it refuses without touching the part.
+#include "AnalysisFixture.h"
 #include "analysis/AnalysisBudget.h"
 #include "analysis/FrameArena.h"
 #include "analysis/SMSAnalyzer.h"
@@ -40,36 +41,18 @@ constexpr int kAnalyzerRate = 44100;
 constexpr int kAnalyzerSlice = 10;
 
 // Writes a 16-bit WAV of `channels` interleaved channels; frames = samples / channels.
-void WritePcm16Wav(const std::string& path, const std::vector<float>& samples, int channels = 1,
-                   int rate = kAnalyzerRate)
+void WritePcm16Wav(const std::string& path, const std::vector<float>& samples, int channels = 1)
 {
-    SF_INFO info{};
-    info.samplerate = rate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    if (!samples.empty())
-        sf_writef_float(file, samples.data(),
-                        static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels)));
-    sf_close(file);
+    analysistest::WriteWav(path, samples, channels, SF_FORMAT_PCM_16);
 }
 
-// A harmonic tone: eight harmonics of f0 at 1/k amplitude, so the fundamental is the strongest.
 // Writes a 32-bit float WAV, every value as given (not a number and huge values included).
 void WriteFloatWav(const std::string& path, const std::vector<float>& samples, int channels = 1)
 {
-    SF_INFO info{};
-    info.samplerate = kAnalyzerRate;
-    info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-    sf_writef_float(file, samples.data(),
-                    static_cast<sf_count_t>(samples.size() / static_cast<size_t>(channels)));
-    sf_close(file);
+    analysistest::WriteWav(path, samples, channels, SF_FORMAT_FLOAT);
 }
 
+// A harmonic tone: eight harmonics of f0 at 1/k amplitude, so the fundamental is the strongest.
 std::vector<float> HarmonicTone(double f0, double seconds)
 {
     std::vector<float> out(static_cast<size_t>(seconds * kAnalyzerRate));
@@ -169,25 +152,10 @@ std::map<int, int> TrackLengths(CSMSAnalyzer& analyzer)
     return lengths;
 }
 
-// A data folder, an engine with part 0, a program bank, the parameter interface, scripted
-// dialogs and the sound-file fixtures beside the data folder.
-class SampleAnalyzer : public ::testing::Test
+// The analyser on the shared part fixture, with the sound-file fixtures beside the data folder.
+class SampleAnalyzer : public analysistest::PartFixture
 {
 protected:
-    void SetUp() override
-    {
-        GlobalData().SetSampleRate(44100);
-        mEngine = std::make_unique<CEngine>();
-        mEngine->Init();
-        mEngine->Reset(-1);
-        mBank = std::make_unique<CVSTProgram>();
-        mPi = std::make_unique<CPIBase>();
-        mPi->SetEngine(mEngine.get());
-        mPi->SetProgramBank(mBank.get());
-        mSounds = mFolder.Root() + "/sounds/";
-        fs::create_directories(mSounds);
-    }
-
     std::string Sound(const std::string& name) const { return mSounds + name; }
     std::string Tone() const
     {
@@ -199,13 +167,6 @@ protected:
     std::string UserOrd(const std::string& file) const
     {
         return mFolder.DataFolder() + "Data/User/" + file;
-    }
-    CResynator& Part() { return mEngine->DataSets[0]; }
-    std::string SourceName() const
-    {
-        char text[CVSTProgram::kSourceSize] = {};
-        mBank->GetSourceName(0, text);
-        return text;
     }
 
     // Starts the analyser on a file through the scripted dialog.
@@ -227,12 +188,6 @@ protected:
         return mAnalyzer->IsFinished();
     }
 
-    TempDataFolder mFolder;
-    ScriptedFileDialogs mDialogs;
-    std::string mSounds;
-    std::unique_ptr<CEngine> mEngine;
-    std::unique_ptr<CVSTProgram> mBank;
-    std::unique_ptr<CPIBase> mPi;
     std::unique_ptr<CSMSAnalyzer> mAnalyzer = std::make_unique<CSMSAnalyzer>();
 };
 } // namespace
