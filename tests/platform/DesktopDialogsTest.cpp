@@ -19,6 +19,7 @@
 #include "platform/DesktopDialogs.h"
 #include "common/sys/DlgFile.h"
 #include "common/sys/GlobalData.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDataFolder.h"
 
 namespace {
@@ -26,32 +27,6 @@ namespace {
 using platform::DesktopFileDialogs;
 using platform::FileDialogKind;
 using platform::FileDialogRequest;
-
-// Sets an environment variable for the scope and puts back what was there.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            setenv(mName.c_str(), mOld->c_str(), 1);
-        else
-            unsetenv(mName.c_str());
-    }
-
-private:
-    std::string mName;
-    std::optional<std::string> mOld;
-};
 
 // A folder on PATH with fake choosers that write their arguments (one a line) to a file and
 // print an answer.

@@ -1,6 +1,7 @@
 // Data and config folders from the environment, and stored names kept inside their folder.
 #include "platform/Paths.h"
 
+#include "support/ScopedEnv.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +14,6 @@
 #include <string>
 
 namespace {
-
-// Sets (or unsets, with nullptr) an environment variable for one scope.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            ::setenv(mName, mOld->c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
 
 struct ConfineCase
 {
