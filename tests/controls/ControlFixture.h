@@ -67,6 +67,27 @@ inline int32_t MakeUserPicture(int32_t id, int32_t width, int32_t height, uint32
     return id;
 }
 
+// Creates the control of the tag, binds it to the descriptor, places it (a width or height of -1
+// keeps the control's own), sets it up and adds it to the view.
+template <class T>
+T& AddControl(GUIHead& head, const char tag[4], const CIParameter& descriptor, int32_t x, int32_t y,
+              int32_t w = -1, int32_t h = -1)
+{
+    std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
+    object->descriptor = descriptor;
+    object->x = x;
+    object->y = y;
+    if (w > 0)
+        object->width = w;
+    if (h > 0)
+        object->height = h;
+    object->Setup();
+    auto* typed = dynamic_cast<T*>(object.get());
+    EXPECT_NE(typed, nullptr) << tag;
+    head.AddObject(std::move(object));
+    return *typed;
+}
+
 class ControlTest : public ::testing::Test
 {
 protected:
@@ -90,19 +111,7 @@ protected:
     T& Add(const char tag[4], const CIParameter& descriptor, int32_t x, int32_t y, int32_t w = -1,
            int32_t h = -1)
     {
-        std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
-        object->descriptor = descriptor;
-        object->x = x;
-        object->y = y;
-        if (w > 0)
-            object->width = w;
-        if (h > 0)
-            object->height = h;
-        object->Setup();
-        auto* typed = dynamic_cast<T*>(object.get());
-        EXPECT_NE(typed, nullptr) << tag;
-        mHead->AddObject(std::move(object));
-        return *typed;
+        return AddControl<T>(*mHead, tag, descriptor, x, y, w, h);
     }
 
     // The surface's pixel as a Windows colour (red in the low byte).

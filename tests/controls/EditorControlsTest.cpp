@@ -20,39 +20,31 @@
 #include "gui/GUIObjectFactory.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
-#include "support/BuiltData.h"
+#include "support/OpenEditorTest.h"
 #include "support/SpineTestHost.h"
 #include "support/TestSynth.h"
-#include "support/TempDataFolder.h"
 #include "tables/ParameterTable.h"
 
 namespace {
 
 constexpr uint32_t kLeftPress = GUIObject::kMouseLeft;
 
-// One plug-in instance switched on, its editor open without a parent window.
-class EditorControls : public ::testing::Test
+// One plug-in instance switched on, its editor open without a parent window, in an empty data
+// folder.
+class EditorControls : public OpenEditorTest
 {
 protected:
+    EditorControls() { mWithData = false; }
+
     void SetUp() override
     {
-        if (mWithData) {
-            std::string error;
-            ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
-        }
-        ASSERT_TRUE(mRig.Open(44100.0f, 512));
-        mEffect = mRig.Effect();
-        mSynth = &mRig.Synth();
-        ASSERT_EQ(SpineTestHost::Dispatch(mEffect, effEditOpen), 1);
+        ASSERT_NO_FATAL_FAILURE(OpenEditorTest::SetUp());
         mHead = mSynth->GetEditorHost()->GetViewManager();
         ASSERT_NE(mHead, nullptr);
     }
     void TearDown() override
     {
-        if (mEffect != nullptr) {
-            SpineTestHost::Dispatch(mEffect, effEditClose);
-            mRig.Close();
-        }
+        OpenEditorTest::TearDown();
         GlobalData().SetShowMidiController(false);
     }
 
@@ -61,39 +53,12 @@ protected:
     T& Add(const char tag[4], int32_t group, int32_t index, int32_t x, int32_t y, int32_t w = -1,
            int32_t h = -1)
     {
-        std::unique_ptr<GUIObject> object = CreateGUIObject(tag);
         const CIParameter* descriptor = FindParameter(group, index, 0);
         EXPECT_NE(descriptor, nullptr) << group << "/" << index;
-        if (descriptor != nullptr)
-            object->descriptor = *descriptor;
-        object->x = x;
-        object->y = y;
-        if (w > 0)
-            object->width = w;
-        if (h > 0)
-            object->height = h;
-        auto* typed = dynamic_cast<T*>(object.get());
-        EXPECT_NE(typed, nullptr);
-        mHead->AddObject(std::move(object));
-        return *typed;
-    }
-    void Render(int frames = 512)
-    {
-        std::vector<float> left, right;
-        SpineTestHost::Render(mEffect, frames, left, right);
-    }
-    std::string ProgramName()
-    {
-        char name[kVstMaxProgNameLen + 8] = {};
-        SpineTestHost::Dispatch(mEffect, effGetProgramName, 0, 0, name);
-        return name;
+        return controltest::AddControl<T>(*mHead, tag, descriptor ? *descriptor : CIParameter{}, x,
+                                          y, w, h);
     }
 
-    TempDataFolder mFolder;
-    bool mWithData = false; // the build's spectra and factory bank in the data folder
-    TestSynth mRig;
-    AEffect* mEffect = nullptr;
-    CVSTSynth* mSynth = nullptr;
     GUIHead* mHead = nullptr;
 };
 
@@ -149,7 +114,7 @@ TEST_F(EditorControls, TempoFieldSetsTheTempoUntilTheHostGivesOne)
     mRig.host.time.tempo = 97.5;
     mRig.host.time.sampleRate = 44100.0;
     mRig.host.time.flags |= kVstTempoValid;
-    Render();
+    mRig.RenderBlock(512);
     EXPECT_FLOAT_EQ(editor.getValue(13, 0), 97.5f);
     mHead->OnIdle();
     EXPECT_FLOAT_EQ(tempo.tempo, 97.5f);
@@ -164,10 +129,10 @@ TEST_F(EditorControls, TypingIntoTheProgramNameRenamesTheProgram)
     name.Activate();
     for (const char c : std::string("Warm Glass"))
         name.OnKeyDown(c, c, 0);
-    EXPECT_EQ(ProgramName(), "Warm Glass");
+    EXPECT_EQ(mRig.ProgramName(), "Warm Glass");
     name.OnKeyDown(13, 13, 0);
     EXPECT_EQ(name.active, 0);
-    EXPECT_EQ(ProgramName(), "Warm Glass");
+    EXPECT_EQ(mRig.ProgramName(), "Warm Glass");
 }
 
 TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
@@ -187,7 +152,7 @@ TEST_F(EditorControls, BadgeLearnsAControllerThatMovesTheParameterAndIsStored)
 
     mEffect->setParameter(mEffect, 12, 0.0f);
     mRig.SendMidi({{0xB0, 74, 127}});
-    Render(1024);
+    mRig.RenderBlock(1024);
     EXPECT_GT(mEffect->getParameter(mEffect, 12), 0.9f);
 
     SpineTestHost::Dispatch(mEffect, effEditClose);
@@ -235,7 +200,7 @@ TEST_F(EditorControlsWithData, MeterFollowsTheRenderedLevel)
     mRig.SendMidi({{0x90, 60, 127}});
     int most = 0;
     for (int block = 0; block < 40; ++block) {
-        Render(512);
+        mRig.RenderBlock(512);
         mHead->OnIdle();
         most = std::max(most, litRows());
         EXPECT_EQ(meter.lastUnlit, meter.UnlitRows());
@@ -243,6 +208,6 @@ TEST_F(EditorControlsWithData, MeterFollowsTheRenderedLevel)
     EXPECT_GT(most, 0);
     mRig.SendMidi({{0xB0, 123, 0}});
     for (int block = 0; block < 400 && litRows() > 0; ++block)
-        Render(512);
+        mRig.RenderBlock(512);
     EXPECT_EQ(litRows(), 0);
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "EditorInstance.h"
 #include "common/base/Browser.h"
 #include "engine/MIDI.h"
 #include "engine/ParamNames.h"
@@ -30,36 +31,22 @@ constexpr int kCategoryY = 280;
 constexpr int kModWheelX = 52;
 constexpr int kModWheelY = 601;
 
-// One plug-in instance built, switched on and with its editor open, as a host does.
-struct Instance
+// The instance with its editor open, as a host has it; the editor closes with it.
+struct Instance : EditorInstance
 {
-    TestSynth rig;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
-
-    Instance()
-    {
-        if (!rig.Open(44100.0f, 512))
-            return;
-        effect = rig.Effect();
-        synth = &rig.Synth();
-    }
     ~Instance()
     {
         if (effect != nullptr)
-            SpineTestHost::Dispatch(effect, effEditClose);
+            Close();
     }
-    Instance(const Instance&) = delete;
-    Instance& operator=(const Instance&) = delete;
 
     bool OpenEditor()
     {
-        if (SpineTestHost::Dispatch(effect, effEditOpen) != 1)
+        if (!Open())
             return false;
         Idle();
         return Head() != nullptr;
     }
-    void Idle() { SpineTestHost::Dispatch(effect, effEditIdle); }
     GUIHead* Head() { return synth->GetEditorHost()->GetViewManager(); }
     void Click(int x, int y)
     {
@@ -70,12 +57,6 @@ struct Instance
     void ClickCategory(int vocabulary, int button)
     {
         Click(kCategoryX + kCategoryPitch * vocabulary + 20, kCategoryY + 15 + 13 * button + 6);
-    }
-    std::string ProgramName()
-    {
-        char name[kVstMaxProgNameLen + 8] = {};
-        SpineTestHost::Dispatch(effect, effGetProgramName, 0, 0, name);
-        return name;
     }
     // The rows of the preset list, walked as the list control walks them.
     std::vector<std::string> PresetRows()

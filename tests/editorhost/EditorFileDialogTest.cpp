@@ -23,9 +23,9 @@
 #include "platform/DesktopDialogs.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
-#include "support/BuiltData.h"
+#include "support/BuiltDataTest.h"
 #include "support/PictureSnapshot.h"
-#include "support/TempDataFolder.h"
+#include "support/ScopedEnv.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -33,45 +33,20 @@ namespace {
 // The host's virtual key code of Escape.
 constexpr VstIntPtr kHostEscape = 6;
 
-// Sets an environment variable for the scope and puts back what was there.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* name, const char* value) : mName(name)
-    {
-        if (const char* old = std::getenv(name))
-            mOld = old;
-        setenv(name, value, 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            setenv(mName.c_str(), mOld->c_str(), 1);
-        else
-            unsetenv(mName.c_str());
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    std::string mName;
-    std::optional<std::string> mOld;
-};
-
 // An open editor whose file dialogs are a stand-in `zenity` on PATH, shown on a display that is
 // only named (the stand-in never draws).
-class EditorFileDialogs : public ::testing::Test
+class EditorFileDialogs : public BuiltDataTest
 {
 protected:
+    // The editor opens without the installed layout (and without controls).
+    EditorFileDialogs() { mWithData = false; }
+
     void SetUp() override
     {
-        if (mWithLayout) {
-            std::string error;
-            ASSERT_TRUE(InstallBuiltData(mTemp.DataFolder(), error)) << error;
-        }
-        mBin = mTemp.Root() + "/bin";
+        ASSERT_NO_FATAL_FAILURE(BuiltDataTest::SetUp());
+        mBin = mFolder.Root() + "/bin";
         ASSERT_EQ(mkdir(mBin.c_str(), 0755), 0);
-        mPidFile = mTemp.Root() + "/chooser.pid";
+        mPidFile = mFolder.Root() + "/chooser.pid";
         mPath.emplace("PATH", (mBin + ":/usr/bin:/bin").c_str());
         mDisplay.emplace("DISPLAY", ":77");
         mPrevious = platform::SetFileDialogProvider(&platform::DesktopDialogs());
@@ -154,9 +129,6 @@ protected:
         return kill(pid, 0) != 0 && errno == ESRCH;
     }
 
-    // Whether the editor opens on the installed layout (with its controls) instead of none.
-    bool mWithLayout = false;
-    TempDataFolder mTemp;
     std::string mBin;
     std::string mPidFile;
     std::optional<ScopedEnv> mPath;
@@ -172,8 +144,8 @@ TEST_F(EditorFileDialogs, ADialogThatTakesASecondLeavesTheIdleTicksRunningAndIts
     // The stand-in answers after a second with a name full of shell characters; meanwhile every
     // idle tick returns at once and the view shows that it waits. Then the recorder has made
     // that very file.
-    const std::string chosen = mTemp.Root() + "/it's a \"$HOME\" `x` & name.wav";
-    const std::string answer = mTemp.Root() + "/answer.txt";
+    const std::string chosen = mFolder.Root() + "/it's a \"$HOME\" `x` & name.wav";
+    const std::string answer = mFolder.Root() + "/answer.txt";
     std::ofstream(answer) << chosen << "\n";
     WriteChooser("sleep 1\ncat '" + answer + "'");
     OpenRecordDialog();
@@ -236,7 +208,7 @@ TEST_F(EditorFileDialogs, EscapeOrClosingTheEditorEndsTheDialogAndReapsIt)
 class EditorFileDialogsOnLayout : public EditorFileDialogs
 {
 protected:
-    EditorFileDialogsOnLayout() { mWithLayout = true; }
+    EditorFileDialogsOnLayout() { mWithData = true; }
 
     // Every parameter as the host reads it.
     std::vector<float> HostValues()
@@ -284,8 +256,8 @@ TEST_F(EditorFileDialogsOnLayout, WhileADialogIsOpenTheViewShowsThatItWaitsAndIg
             break;
         }
     ASSERT_NE(knob, nullptr);
-    const std::string release = mTemp.Root() + "/release";
-    const std::string chosen = mTemp.Root() + "/take.wav";
+    const std::string release = mFolder.Root() + "/release";
+    const std::string chosen = mFolder.Root() + "/take.wav";
     WriteChooser("while [ ! -e '" + release + "' ]; do sleep 0.01; done\necho '" + chosen + "'");
     mSynth.Dispatch(effEditIdle);
     const Picture page = Middle();

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "EditorInstance.h"
 #include "GestureOrder.h"
 #include "common/sys/GlobalData.h"
 #include "engine/MIDI.h"
@@ -24,46 +25,6 @@
 #include "tables/ParameterTable.h"
 
 namespace {
-
-// One plug-in instance built and switched on as a host does.
-struct EditorInstance
-{
-    TestSynth rig;
-    AEffect* effect = nullptr;
-    CVSTSynth* synth = nullptr;
-
-    EditorInstance()
-    {
-        if (!rig.Open(44100.0f, 512))
-            return;
-        effect = rig.Effect();
-        synth = &rig.Synth();
-    }
-    EditorInstance(const EditorInstance&) = delete;
-    EditorInstance& operator=(const EditorInstance&) = delete;
-
-    CVSTEditor& Editor() { return *synth->GetEditorHost(); }
-    bool Open() { return SpineTestHost::Dispatch(effect, effEditOpen) == 1; }
-    void Close() { SpineTestHost::Dispatch(effect, effEditClose); }
-    void Idle() { SpineTestHost::Dispatch(effect, effEditIdle); }
-    void Render(int frames = 512)
-    {
-        std::vector<float> left, right;
-        SpineTestHost::Render(effect, frames, left, right);
-    }
-    std::string ProgramName()
-    {
-        char name[kVstMaxProgNameLen + 8] = {};
-        SpineTestHost::Dispatch(effect, effGetProgramName, 0, 0, name);
-        return name;
-    }
-    int Program() { return static_cast<int>(SpineTestHost::Dispatch(effect, effGetProgram)); }
-    void SendProgramChange(int program)
-    {
-        rig.SendMidi({{0xC0, program, 0}});
-        Render(128);
-    }
-};
 
 class EditorHost : public ::testing::Test
 {

@@ -16,7 +16,7 @@
 #include "gui/GUIObject.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
-#include "support/BuiltDataTest.h"
+#include "support/OpenEditorTest.h"
 #include "support/SpineTestHost.h"
 #include "support/TestSynth.h"
 
@@ -24,26 +24,15 @@ namespace {
 
 using Midi = TestSynth::Midi;
 
-class MidiLearnThroughTheEditor : public BuiltDataTest
+// The factory bank and its spectra, so the first program sounds. The fixture's folder, made
+// before the plug-in, also takes the settings and the learn map the plug-in writes.
+class MidiLearnThroughTheEditor : public OpenEditorTest
 {
 protected:
-    void SetUp() override
-    {
-        // The factory bank and its spectra, so the first program sounds. The fixture's folder,
-        // made before the plug-in, also takes the settings and the learn map the plug-in writes.
-        ASSERT_NO_FATAL_FAILURE(BuiltDataTest::SetUp());
-        ASSERT_TRUE(mRig.Open(44100.0f, 512));
-        mEffect = mRig.Effect();
-        mSynth = &mRig.Synth();
-        ASSERT_EQ(SpineTestHost::Dispatch(mEffect, effEditOpen), 1);
-    }
     void TearDown() override
     {
         CMIDILearnMap::Instance().RestoreBuiltIn();
-        if (mEffect != nullptr) {
-            SpineTestHost::Dispatch(mEffect, effEditClose);
-            mRig.Close();
-        }
+        OpenEditorTest::TearDown();
     }
 
     void Send(const std::vector<Midi>& events) const { mRig.SendMidi(events); }
@@ -59,10 +48,6 @@ protected:
             sum += double(s) * double(s);
         return std::sqrt(sum / n);
     }
-
-    TestSynth mRig;
-    AEffect* mEffect = nullptr;
-    CVSTSynth* mSynth = nullptr;
 };
 
 } // namespace

@@ -75,6 +75,13 @@ public:
     }
     float GetParameter(int index) const { return mEffect->getParameter(mEffect, index); }
     void SetProgram(int program) const { Dispatch(effSetProgram, 0, program); }
+    // The current program's name as the host reads it.
+    std::string ProgramName() const
+    {
+        char name[kVstMaxProgNameLen + 8] = {};
+        Dispatch(effGetProgramName, 0, 0, name);
+        return name;
+    }
     void Resume() const { Dispatch(effMainsChanged, 0, 1); }
     void Suspend() const { Dispatch(effMainsChanged, 0, 0); }
     // Sends one MIDI message per key (status, key, velocity) on channel 1 as one event list at
