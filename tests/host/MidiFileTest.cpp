@@ -40,6 +40,29 @@ void AddTrack(Bytes& file, const Bytes& events)
 
 const Bytes kEndOfTrack{0x00, 0xFF, 0x2F, 0x00};
 
+// One channel message as the file should give it (a one-byte message has data2 0).
+struct ExpectedEvent
+{
+    double seconds;
+    int status;
+    int data1;
+    int data2;
+};
+
+// The parsed events, in order, are the expected ones.
+void ExpectEvents(const CMidiFile& midi, const std::vector<ExpectedEvent>& expected)
+{
+    const auto& e = midi.Events();
+    ASSERT_EQ(e.size(), expected.size());
+    for (size_t i = 0; i < e.size(); ++i) {
+        SCOPED_TRACE("event " + std::to_string(i));
+        EXPECT_DOUBLE_EQ(e[i].seconds, expected[i].seconds);
+        EXPECT_EQ(e[i].status, expected[i].status);
+        EXPECT_EQ(e[i].data1, expected[i].data1);
+        EXPECT_EQ(e[i].data2, expected[i].data2);
+    }
+}
+
 } // namespace
 
 TEST(MidiFile, Format0FollowsTempoChangesAndRunningStatus)
@@ -61,18 +84,8 @@ TEST(MidiFile, Format0FollowsTempoChangesAndRunningStatus)
     CMidiFile midi;
     std::string error;
     ASSERT_TRUE(midi.Parse(file, error)) << error;
-    const auto& e = midi.Events();
-    ASSERT_EQ(e.size(), 4u);
-    EXPECT_DOUBLE_EQ(e[0].seconds, 0.0);
-    EXPECT_EQ(e[0].status, 0x90);
-    EXPECT_DOUBLE_EQ(e[1].seconds, 0.5);
-    EXPECT_EQ(e[1].status, 0x90);
-    EXPECT_EQ(e[1].data1, 62);
-    EXPECT_EQ(e[1].data2, 90);
-    EXPECT_DOUBLE_EQ(e[2].seconds, 1.5);
-    EXPECT_EQ(e[2].status, 0x80);
-    EXPECT_EQ(e[3].status, 0xC0);
-    EXPECT_EQ(e[3].data1, 5);
+    ExpectEvents(
+        midi, {{0.0, 0x90, 60, 100}, {0.5, 0x90, 62, 90}, {1.5, 0x80, 60, 0}, {1.5, 0xC0, 5, 0}});
     EXPECT_DOUBLE_EQ(midi.LengthSeconds(), 1.5);
 }
 
@@ -98,14 +111,7 @@ TEST(MidiFile, Format1MergesTracksUnderTheTempoTrack)
     ASSERT_TRUE(midi.Parse(file, error)) << error;
     EXPECT_EQ(midi.Format(), 1);
     EXPECT_EQ(midi.TrackCount(), 3);
-    const auto& e = midi.Events();
-    ASSERT_EQ(e.size(), 3u);
-    EXPECT_EQ(e[0].status, 0xB0);
-    EXPECT_DOUBLE_EQ(e[0].seconds, 0.25);
-    EXPECT_EQ(e[1].status, 0x91);
-    EXPECT_DOUBLE_EQ(e[1].seconds, 0.5);
-    EXPECT_EQ(e[2].status, 0x81);
-    EXPECT_DOUBLE_EQ(e[2].seconds, 0.75);
+    ExpectEvents(midi, {{0.25, 0xB0, 7, 100}, {0.5, 0x91, 64, 80}, {0.75, 0x81, 64, 0}});
 }
 
 TEST(MidiFile, BrokenFilesAreRefused)

@@ -40,6 +40,19 @@ bool SameBits(const void* a, const void* b, size_t bytes)
     return std::memcmp(a, b, bytes) == 0;
 }
 
+// The two engines gave voice v the same partial levels, pitches and pans, bit for bit, and keep
+// the same level and pitch memories.
+void ExpectSameVoicePartials(const CEngine& a, const CEngine& b, int v)
+{
+    const VoiceRecord& x = a.Data.Voices[v];
+    const VoiceRecord& y = b.Data.Voices[v];
+    EXPECT_TRUE(SameBits(x.PartialLevel, y.PartialLevel, sizeof(x.PartialLevel)));
+    EXPECT_TRUE(SameBits(x.PartialPitch, y.PartialPitch, sizeof(x.PartialPitch)));
+    EXPECT_TRUE(SameBits(x.PartialPan, y.PartialPan, sizeof(x.PartialPan)));
+    EXPECT_TRUE(SameBits(a.LevelMemory[v], b.LevelMemory[v], sizeof(a.LevelMemory[v])));
+    EXPECT_TRUE(SameBits(a.PitchMemory[v], b.PitchMemory[v], sizeof(a.PitchMemory[v])));
+}
+
 struct PassCase
 {
     int partials; // the Partials setting
@@ -116,17 +129,11 @@ TEST(PartialPass, EveryVectorPathMatchesThePortablePath)
                 EXPECT_TRUE(SameBits(a.Data.OscillatorPart, b.Data.OscillatorPart, ints));
                 for (int v = 0; v < 7; ++v) {
                     SCOPED_TRACE("voice " + std::to_string(v));
+                    ExpectSameVoicePartials(a, b, v);
                     const VoiceRecord& x = a.Data.Voices[v];
                     const VoiceRecord& y = b.Data.Voices[v];
-                    EXPECT_TRUE(SameBits(x.PartialLevel, y.PartialLevel, sizeof(x.PartialLevel)));
-                    EXPECT_TRUE(SameBits(x.PartialPitch, y.PartialPitch, sizeof(x.PartialPitch)));
-                    EXPECT_TRUE(SameBits(x.PartialPan, y.PartialPan, sizeof(x.PartialPan)));
                     EXPECT_TRUE(
                         SameBits(x.NoiseSpectrum, y.NoiseSpectrum, sizeof(x.NoiseSpectrum)));
-                    EXPECT_TRUE(
-                        SameBits(a.LevelMemory[v], b.LevelMemory[v], sizeof(a.LevelMemory[v])));
-                    EXPECT_TRUE(
-                        SameBits(a.PitchMemory[v], b.PitchMemory[v], sizeof(a.PitchMemory[v])));
                     EXPECT_TRUE(SameBits(&a.Data.OscillatorBank[v], &b.Data.OscillatorBank[v],
                                          sizeof(VoiceOscillators)));
                 }
@@ -174,13 +181,7 @@ TEST(PartialPass, VectorPassEqualsThePartialByPartialPath)
             b.ControlUpdate();
             for (int v = 0; v < 4; ++v) {
                 SCOPED_TRACE("voice " + std::to_string(v));
-                const VoiceRecord& x = a.Data.Voices[v];
-                const VoiceRecord& y = b.Data.Voices[v];
-                EXPECT_TRUE(SameBits(x.PartialLevel, y.PartialLevel, sizeof(x.PartialLevel)));
-                EXPECT_TRUE(SameBits(x.PartialPitch, y.PartialPitch, sizeof(x.PartialPitch)));
-                EXPECT_TRUE(SameBits(x.PartialPan, y.PartialPan, sizeof(x.PartialPan)));
-                EXPECT_TRUE(SameBits(a.LevelMemory[v], b.LevelMemory[v], sizeof(a.LevelMemory[v])));
-                EXPECT_TRUE(SameBits(a.PitchMemory[v], b.PitchMemory[v], sizeof(a.PitchMemory[v])));
+                ExpectSameVoicePartials(a, b, v);
                 EXPECT_TRUE(SameBits(&a.PartialLfos[v].value, &b.PartialLfos[v].value,
                                      sizeof(a.PartialLfos[v].value)));
                 EXPECT_TRUE(SameBits(&a.PartialLfos[v].phase, &b.PartialLfos[v].phase,

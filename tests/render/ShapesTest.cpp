@@ -225,24 +225,27 @@ TEST_F(RenderTest, FullPieIsADisc19PixelsAcross)
     EXPECT_EQ(Surface(60, 50)[0], 0);
 }
 
-// A quarter pie from angle 0 (down) to pi/2 (left) fills the lower-left quarter only.
+// A quarter pie from angle 0 (down) to pi/2 (left) fills the lower-left quarter only; a
+// three-quarter pie from 0 to 3 pi / 2 leaves only the lower-right quarter empty.
 TEST_F(RenderTest, QuarterPieFillsItsSector)
 {
-    Paper({0, 0, 0});
-    mDc.SetColor(0xFFFFFF);
     const float pi = std::numbers::pi_v<float>;
-    mDc.DrawPie(0.0f, pi / 2.0f, pi / 16.0f, 60.0f, 50.0f, 10.0f, 1.0f);
-    EXPECT_EQ(Surface(55, 55)[0], 254); // down and left
-    EXPECT_EQ(Surface(65, 55)[0], 0);   // down and right
-    EXPECT_EQ(Surface(55, 45)[0], 0);   // up and left
-    EXPECT_EQ(Surface(65, 45)[0], 0);   // up and right
-    // A three-quarter pie from 0 to 3 pi / 2 leaves only the lower-right quarter empty.
-    Paper({0, 0, 0});
-    mDc.DrawPie(0.0f, 1.5f * pi, pi / 16.0f, 60.0f, 50.0f, 10.0f, 1.0f);
-    EXPECT_EQ(Surface(55, 55)[0], 254);
-    EXPECT_EQ(Surface(55, 45)[0], 254);
-    EXPECT_EQ(Surface(65, 45)[0], 254);
-    EXPECT_EQ(Surface(65, 55)[0], 0);
+    struct Case
+    {
+        float end; // the pie's end angle
+        uint8_t downLeft, downRight, upLeft, upRight;
+    };
+    const Case cases[] = {{pi / 2.0f, 254, 0, 0, 0}, {1.5f * pi, 254, 0, 254, 254}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.end);
+        Paper({0, 0, 0});
+        mDc.SetColor(0xFFFFFF);
+        mDc.DrawPie(0.0f, c.end, pi / 16.0f, 60.0f, 50.0f, 10.0f, 1.0f);
+        EXPECT_EQ(Surface(55, 55)[0], c.downLeft);
+        EXPECT_EQ(Surface(65, 55)[0], c.downRight);
+        EXPECT_EQ(Surface(55, 45)[0], c.upLeft);
+        EXPECT_EQ(Surface(65, 45)[0], c.upRight);
+    }
 }
 
 // An arc puts dots on the circle from the start angle clockwise; a step of 0 draws nothing.

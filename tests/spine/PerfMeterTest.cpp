@@ -33,26 +33,27 @@ void RunBlocks(CPerfMeter& meter, FakeCounter& counter, int blocks, double busy,
 }
 } // namespace
 
+// The clock reads the counter in seconds at start and stop and measures between them; a counter
+// without a frequency gives zero times.
 TEST(Clock, MeasuresBetweenStartAndStopInSeconds)
 {
-    FakeCounter counter(1000.0);
-    CClock clock(&counter);
-    counter.now = 2000.0;
-    EXPECT_DOUBLE_EQ(clock.Start(), 2.0);
-    counter.now = 2500.0;
-    EXPECT_DOUBLE_EQ(clock.Stop(), 2.5);
-    EXPECT_DOUBLE_EQ(clock.Elapsed(), 0.5);
-}
-
-TEST(Clock, ACounterWithoutFrequencyGivesZeroTimes)
-{
-    FakeCounter counter(0.0);
-    CClock clock(&counter);
-    counter.now = 10.0;
-    EXPECT_EQ(clock.Start(), 0.0);
-    counter.now = 20.0;
-    EXPECT_EQ(clock.Stop(), 0.0);
-    EXPECT_EQ(clock.Elapsed(), 0.0);
+    struct Case
+    {
+        double frequency;
+        double startCount, stopCount;
+        double start, stop, elapsed; // seconds
+    };
+    const Case cases[] = {{1000.0, 2000.0, 2500.0, 2.0, 2.5, 0.5}, {0.0, 10.0, 20.0, 0, 0, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frequency);
+        FakeCounter counter(c.frequency);
+        CClock clock(&counter);
+        counter.now = c.startCount;
+        EXPECT_DOUBLE_EQ(clock.Start(), c.start);
+        counter.now = c.stopCount;
+        EXPECT_DOUBLE_EQ(clock.Stop(), c.stop);
+        EXPECT_DOUBLE_EQ(clock.Elapsed(), c.elapsed);
+    }
 }
 
 TEST(Clock, TheSystemCounterMovesForward)
