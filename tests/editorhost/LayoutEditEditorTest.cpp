@@ -74,6 +74,34 @@ protected:
         return mSynth.Synth().GetEditorHost()->GetViewManager();
     }
     void CloseEditor() { mSynth.Dispatch(effEditClose); }
+    // The page's background, where a right click opens the layout menu.
+    static GUIBackground* PageOf(GUIHead& head)
+    {
+        return dynamic_cast<GUIBackground*>(head.FindObjectByTag("BKGD"));
+    }
+    // Opens the editor and switches layout-edit mode on through the help menu's handler (value 4)
+    // of the page; null, with a failure, when the editor has no page or the mode stays off.
+    GUIHead* OpenInLayoutEditMode()
+    {
+        GUIHead* head = OpenEditor();
+        GUIBackground* page = head != nullptr ? PageOf(*head) : nullptr;
+        if (page == nullptr) {
+            ADD_FAILURE() << "the editor has no page";
+            return nullptr;
+        }
+        page->OnMenuCommand(GUIBackground::kHelpMenu, GUIBackground::kHelpLayoutEdit);
+        if (!head->IsLayoutEditMode()) {
+            ADD_FAILURE() << "layout-edit mode stayed off";
+            return nullptr;
+        }
+        return head;
+    }
+    // Points the layout menu at the page at `point`, as a right click there does.
+    static void RightClickPage(GUIHead& head, GUIPoint point)
+    {
+        head.SetContextObject(PageOf(head));
+        head.SetContextPoint(point);
+    }
 
     // The first object of the open dialog bound to the properties field (index, sub-index).
     static GUIObject* DialogField(GUIHead& head, int32_t index, int32_t subIndex)
@@ -127,15 +155,9 @@ TEST_F(LayoutEditEditor, KnobMadeInLayoutEditModeIsInTheSavedLayout)
     WriteFile(picture, MakeBmp(26, 24, 24, [](int x, int) { return Rgb{uint8_t(x * 9), 40, 90}; }));
     dialogs.QueueChoice(picture);
 
-    GUIHead* head = OpenEditor();
+    GUIHead* head = OpenInLayoutEditMode();
     ASSERT_NE(head, nullptr);
-    auto* background = dynamic_cast<GUIBackground*>(head->FindObjectByTag("BKGD"));
-    ASSERT_NE(background, nullptr);
-    background->OnMenuCommand(GUIBackground::kHelpMenu, GUIBackground::kHelpLayoutEdit);
-    ASSERT_TRUE(head->IsLayoutEditMode());
-
-    head->SetContextObject(background);
-    head->SetContextPoint(GUIPoint{kKnobPlace.x + 1, kKnobPlace.y + 1});
+    RightClickPage(*head, GUIPoint{kKnobPlace.x + 1, kKnobPlace.y + 1});
     head->OnLayoutMenu(kTypeKnob);
     GUIObject* knob = KnobAtPlace(*head);
     ASSERT_NE(knob, nullptr);
@@ -211,14 +233,9 @@ TEST_F(LayoutEditEditor, LayoutFileIsUntouchedWhenTheModeWasNeverOn)
 TEST_F(LayoutEditEditor, EnteringAndLeavingTheModeLeavesTheFileAsItWas)
 {
     for (const bool leaveWithSave : {false, true}) {
-        GUIHead* head = OpenEditor();
+        GUIHead* head = OpenInLayoutEditMode();
         ASSERT_NE(head, nullptr);
-        auto* background = dynamic_cast<GUIBackground*>(head->FindObjectByTag("BKGD"));
-        ASSERT_NE(background, nullptr);
-        background->OnMenuCommand(GUIBackground::kHelpMenu, GUIBackground::kHelpLayoutEdit);
-        ASSERT_TRUE(head->IsLayoutEditMode());
-        head->SetContextObject(background);
-        head->SetContextPoint(kKnobPlace);
+        RightClickPage(*head, kKnobPlace);
         head->OnLayoutMenu(49); // design mode on and off
         head->OnLayoutMenu(49);
         head->OnLayoutMenu(kItemProperties);
@@ -257,13 +274,9 @@ TEST_F(LayoutEditEditor, SavedLayoutKeepsEveryOtherObjectAsItWasRead)
     const auto before = records(mLayoutPath);
     ASSERT_FALSE(before.empty());
 
-    GUIHead* head = OpenEditor();
+    GUIHead* head = OpenInLayoutEditMode();
     ASSERT_NE(head, nullptr);
-    auto* background = dynamic_cast<GUIBackground*>(head->FindObjectByTag("BKGD"));
-    ASSERT_NE(background, nullptr);
-    background->OnMenuCommand(GUIBackground::kHelpMenu, GUIBackground::kHelpLayoutEdit);
-    head->SetContextObject(background);
-    head->SetContextPoint(kKnobPlace);
+    RightClickPage(*head, kKnobPlace);
     head->OnLayoutMenu(kTypeKnob);
     ASSERT_NE(KnobAtPlace(*head), nullptr);
     CloseEditor();
@@ -316,13 +329,9 @@ TEST_F(LayoutEditEditor, AChangeWritesEveryOtherWordAsTheFileHeldIt)
     WriteFile(mLayoutPath, std::vector<uint8_t>(file.begin(), file.end()));
 
     // Layout-edit mode: the knob moved to x 123 through the properties dialog, then closed.
-    GUIHead* head = OpenEditor();
+    GUIHead* head = OpenInLayoutEditMode();
     ASSERT_NE(head, nullptr);
-    auto* page = dynamic_cast<GUIBackground*>(head->FindObjectByTag("BKGD"));
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->width, 960);
-    page->OnMenuCommand(GUIBackground::kHelpMenu, GUIBackground::kHelpLayoutEdit);
-    ASSERT_TRUE(head->IsLayoutEditMode());
+    EXPECT_EQ(PageOf(*head)->width, 960);
     const auto word = [&](const std::vector<char>& r, int w) {
         return static_cast<int32_t>(static_cast<uint8_t>(r[4 + 2 * w]) |
                                     static_cast<uint8_t>(r[5 + 2 * w]) << 8);
