@@ -11,6 +11,7 @@
 #include "gui/UnifiedDC.h"
 #include "platform/Shell.h"
 #include "support/TempDataFolder.h"
+#include "support/UserBitmapSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +33,14 @@ protected:
     void SetUp() override
     {
         RegisterEditorObjectClasses();
-        FreeSlots();
+        FreeAllUserBitmaps();
         mRenderer.CreateOffscreen(960, 650, 24);
         mHead = std::make_unique<GUIHead>(&mRenderer, nullptr);
     }
     void TearDown() override
     {
         mHead.reset();
-        FreeSlots();
-    }
-    static void FreeSlots()
-    {
-        CGLBitmapCache cache;
-        for (int32_t id = 1; id < CGLBitmapCache::kSlotCount; ++id)
-            cache.FreeUserBitmap(id);
+        FreeAllUserBitmaps();
     }
     // A user slot filled with one colour (blue, green, red).
     static void SolidSlot(int32_t id, int w, int h, Pixel colour)

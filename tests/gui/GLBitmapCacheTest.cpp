@@ -2,6 +2,7 @@
 #include "gui/GLBitmapCache.h"
 #include "pen/BmpBytes.h"
 #include "support/TempDataFolder.h"
+#include "support/UserBitmapSlots.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +15,8 @@ namespace {
 class UserSlots : public ::testing::Test
 {
 protected:
-    void SetUp() override { FreeAll(); }
-    void TearDown() override { FreeAll(); }
-
-    static void FreeAll()
-    {
-        CGLBitmapCache cache;
-        for (int32_t id = 1; id < CGLBitmapCache::kSlotCount; ++id) {
-            cache.FreeUserBitmap(id);
-            cache.SetUserBitmapUsed(id, false);
-        }
-    }
+    void SetUp() override { FreeAllUserBitmaps(); }
+    void TearDown() override { FreeAllUserBitmaps(); }
 
     // A small picture file whose pixels carry `tag`.
     std::string Picture(const std::string& file, uint8_t tag, int width = 3)

@@ -3,6 +3,7 @@
 #include "gui/GLBitmapCache.h"
 #include "pen/BmpBytes.h"
 #include "support/TempDataFolder.h"
+#include "support/UserBitmapSlots.h"
 
 #include "LayoutBytes.h"
 
@@ -18,17 +19,8 @@ using namespace layoutbytes;
 class LayoutFile : public ::testing::Test
 {
 protected:
-    void SetUp() override { FreeSlots(); }
-    void TearDown() override { FreeSlots(); }
-
-    static void FreeSlots()
-    {
-        CGLBitmapCache cache;
-        for (int32_t id = 1; id < CGLBitmapCache::kSlotCount; ++id) {
-            cache.FreeUserBitmap(id);
-            cache.SetUserBitmapUsed(id, false);
-        }
-    }
+    void SetUp() override { FreeAllUserBitmaps(); }
+    void TearDown() override { FreeAllUserBitmaps(); }
 
     std::string Write(const std::vector<uint8_t>& bytes, const char* name = "layout.gui")
     {
@@ -252,7 +244,7 @@ TEST_F(LayoutFile, FilesCutAtAnyOffsetReadClean)
                               whole.size() - 96,
                               whole.size() - 1};
     for (size_t cut : offsets) {
-        FreeSlots();
+        FreeAllUserBitmaps();
         std::vector<uint8_t> bytes(whole.begin(), whole.begin() + static_cast<long>(cut));
         GUIResource reader;
         ASSERT_TRUE(reader.OpenForReading(Write(bytes)));
@@ -302,7 +294,7 @@ TEST_F(LayoutFile, WrittenPicturesReadBack)
     EXPECT_EQ(bytes[301], 0);
     EXPECT_EQ(std::string(bytes.end() - 4, bytes.end()), "IEND");
 
-    FreeSlots();
+    FreeAllUserBitmaps();
     GUIResource reader;
     ASSERT_TRUE(reader.OpenForReading(path));
     ASSERT_TRUE(reader.ReadHeader());

@@ -8,6 +8,7 @@
 #include "gui/UnifiedDC.h"
 #include "pen/BmpBytes.h"
 #include "support/TempDataFolder.h"
+#include "support/UserBitmapSlots.h"
 #include "tables/ParameterTable.h"
 
 #include "LayoutBytes.h"
@@ -28,19 +29,10 @@ protected:
     {
         BuildParameterTable();
         RegisterEditorObjectClasses();
-        FreeSlots();
+        FreeAllUserBitmaps();
         mRenderer.CreateOffscreen(960, 650, 24);
     }
-    void TearDown() override { FreeSlots(); }
-
-    static void FreeSlots()
-    {
-        CGLBitmapCache cache;
-        for (int32_t id = 1; id < CGLBitmapCache::kSlotCount; ++id) {
-            cache.FreeUserBitmap(id);
-            cache.SetUserBitmapUsed(id, false);
-        }
-    }
+    void TearDown() override { FreeAllUserBitmaps(); }
 
     std::string LayoutPath() const { return mFolder.DataFolder() + GUIResource::kFileName; }
     void Install(const std::vector<uint8_t>& bytes) const { WriteFile(LayoutPath(), bytes); }
@@ -178,7 +170,7 @@ TEST_F(LayoutLoad, SavingReproducesTheFileAndOnlyInLayoutEditMode)
     const std::vector<uint8_t> first = ReadBytes(LayoutPath());
     EXPECT_NE(first, bytes); // the picture no object holds is gone
     head.reset();
-    FreeSlots();
+    FreeAllUserBitmaps();
     auto again = Load(true);
     ASSERT_EQ(again->GetObjects().size(), 16u);
     ASSERT_TRUE(again->SaveLayout());
@@ -208,7 +200,7 @@ TEST_F(LayoutLoad, CutFilesAndForeignSlotIdsLoadClean)
         EXPECT_NE(cache.GetUserBitmap(5), nullptr);
     }
     for (size_t cut = 0; cut <= whole.size(); cut += 37) {
-        FreeSlots();
+        FreeAllUserBitmaps();
         Install(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut)));
         auto head = Load();
         EXPECT_LE(head->GetObjects().size(), 2u) << "cut at " << cut;
@@ -257,7 +249,7 @@ TEST_F(LayoutLoad, PicturesBeyondTheTotalBudgetAreSkippedAndTheObjectsStillRead)
     EXPECT_EQ(objects, 2);
 
     // Within the stated budget the same file keeps every picture.
-    FreeSlots();
+    FreeAllUserBitmaps();
     auto head = Load();
     EXPECT_EQ(head->GetObjects().size(), 2u);
     for (int32_t id = 1; id <= 4; ++id)

@@ -19,6 +19,7 @@
 #include "pen/BmpBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
+#include "support/UserBitmapSlots.h"
 #include "tables/ParameterTable.h"
 
 namespace {
@@ -42,21 +43,14 @@ protected:
         ViewFixture::SetUp();
         BuildParameterTable();
         RegisterEditorObjectClasses();
-        FreeSlots();
+        FreeAllUserBitmaps();
         mHead->SetLayoutEditMode(true);
         mBackground = Add("background", GUIRect{0, 0, kWidth, kHeight}, 0, 0x102030, "BKGD");
     }
     void TearDown() override
     {
-        FreeSlots();
+        FreeAllUserBitmaps();
         ViewFixture::TearDown();
-    }
-
-    static void FreeSlots()
-    {
-        CGLBitmapCache cache;
-        for (int32_t id = 1; id < CGLBitmapCache::kSlotCount; ++id)
-            cache.FreeUserBitmap(id);
     }
 
     // The frame of the properties dialog, so that dialog 1 opens.
