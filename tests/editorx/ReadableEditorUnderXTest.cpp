@@ -4,9 +4,6 @@
 // and a running analysis shows its header, its progress and its time labels apart.
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +22,7 @@
 #include "platform/Registry.h"
 #include "support/HostRun.h"
 #include "support/PictureSnapshot.h"
+#include "support/WavWriter.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -271,21 +269,14 @@ INSTANTIATE_TEST_SUITE_P(Views, ReadableEditor, ::testing::ValuesIn(kViews), Vie
 void WriteTone(const std::string& path, double f0, double seconds)
 {
     constexpr int kRate = 44100;
-    std::vector<short> samples(size_t(seconds * kRate));
+    std::vector<float> samples(size_t(seconds * kRate));
     for (size_t i = 0; i < samples.size(); ++i) {
         double v = 0.0;
         for (int k = 1; k <= 8; ++k)
             v += 0.3 / k * std::sin(2.0 * std::numbers::pi * k * f0 * double(i) / kRate);
-        samples[i] = short(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
+        samples[i] = float(std::clamp(v, -1.0, 1.0));
     }
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    sf_write_short(file, samples.data(), sf_count_t(samples.size()));
-    sf_close(file);
+    ASSERT_TRUE(WritePcm16WavFile(path, samples, kRate));
 }
 
 TEST(ReadableAnalysis, RunningAnalysisShowsHeaderProgressAndTimeLabelsApart)
@@ -299,12 +290,6 @@ TEST(ReadableAnalysis, RunningAnalysisShowsHeaderProgressAndTimeLabelsApart)
     ScratchFolder scratch;
     const std::string tone = scratch.File("tone.wav");
     WriteTone(tone, 220.0, 3.0);
-    const std::string bin = scratch.File("bin");
-    std::filesystem::create_directories(bin);
-    const std::string chooser = bin + "/zenity";
-    std::ofstream(chooser) << "#!/bin/sh\necho '" << tone << "'\n";
-    chmod(chooser.c_str(), 0755);
-    const char* path = std::getenv("PATH");
 
     const std::string golden = "tests/editorx/golden/analysing.bmp";
     const std::string goldenFile = std::string(TESSARAN_SOURCE_DIR) + "/" + golden;
@@ -333,8 +318,7 @@ TEST(ReadableAnalysis, RunningAnalysisShowsHeaderProgressAndTimeLabelsApart)
                                "key Down\nkey Down\nkey Down\nkey Down\nkey Down\nkey Down\n" +
                                "key Return\n" + waitForAnalysis + "idle 12\n";
     Picture page;
-    ASSERT_TRUE(EditorPicture(script, 0, page, error,
-                              {{"PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")}}))
+    ASSERT_TRUE(EditorPicture(script, 0, page, error, {AnsweringChooserPath(scratch, tone)}))
         << error;
     ASSERT_EQ(page.width, 960);
     const Picture view = page.Crop(viewRect);

@@ -5,9 +5,6 @@
 // pole-zero filter editor dragged with the pointer: the host's gesture and the note's spectrum.
 #include <gtest/gtest.h>
 
-#include <sndfile.h>
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -21,6 +18,7 @@
 #include "support/AudioMeasure.h"
 #include "support/HostRun.h"
 #include "support/PictureSnapshot.h"
+#include "support/WavWriter.h"
 #include "support/XvfbServer.h"
 
 namespace {
@@ -42,14 +40,7 @@ void WriteTone(const std::string& path, double f0, double seconds)
                  std::sin(2.0 * std::numbers::pi * k * f0 * static_cast<double>(i) / kRate);
         samples[i] = static_cast<float>(v);
     }
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
-    ASSERT_NE(file, nullptr);
-    sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
-    sf_close(file);
+    ASSERT_TRUE(WritePcm16WavFile(path, samples, kRate));
 }
 
 // The energy of one frequency in the samples (a Goertzel filter over a Hann window).
@@ -77,15 +68,8 @@ TEST(ResynthViewUnderX, AnalyzeSampleFromTheMenuThenPlayTheSound)
     const std::string tone = scratch.File("tone220.wav");
     WriteTone(tone, 220.0, 0.5);
     // The desktop's file chooser, as the plug-in finds it on the PATH: it answers with the tone.
-    const std::string bin = scratch.File("bin");
-    std::filesystem::create_directories(bin);
-    const std::string chooser = bin + "/zenity";
-    std::ofstream(chooser) << "#!/bin/sh\necho '" << tone << "'\n";
-    chmod(chooser.c_str(), 0755);
-
     auto environment = InstalledEditorEnvironment(scratch);
-    const char* path = std::getenv("PATH");
-    environment.emplace_back("PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin"));
+    environment.push_back(AnsweringChooserPath(scratch, tone));
 
     // Menu 312 opens on "Zoom out"; six steps down (separators are skipped) is "Analyze sample...".
     const std::string script = scratch.File("events.txt");

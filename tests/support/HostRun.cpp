@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -182,6 +184,19 @@ std::vector<std::pair<std::string, std::string>> ScratchFolder::IsolatedEnvironm
     std::filesystem::create_directories(data, ignored);
     std::filesystem::create_directories(config, ignored);
     return {{"HOME", home}, {"XDG_DATA_HOME", data}, {"XDG_CONFIG_HOME", config}};
+}
+
+std::pair<std::string, std::string> AnsweringChooserPath(const ScratchFolder& scratch,
+                                                         const std::string& answer)
+{
+    const std::string bin = scratch.File("bin");
+    std::error_code ignored;
+    std::filesystem::create_directories(bin, ignored);
+    const std::string chooser = bin + "/zenity";
+    std::ofstream(chooser) << "#!/bin/sh\necho '" << answer << "'\n";
+    chmod(chooser.c_str(), 0755);
+    const char* path = std::getenv("PATH");
+    return {"PATH", bin + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
 }
 
 std::vector<std::pair<std::string, std::string>>

@@ -44,6 +44,11 @@ private:
     std::string mPath;
 };
 
+// A stand-in for the desktop's file chooser (zenity) in a folder of the scratch folder, answering
+// every dialog with `answer`: the PATH variable for a child program that finds it first.
+std::pair<std::string, std::string> AnsweringChooserPath(const ScratchFolder& scratch,
+                                                         const std::string& answer);
+
 // The folder's isolated environment with this build's data installed in its data folder and
 // DISPLAY naming the tests' X server, for a child host that opens its editor with the real
 // layout; a failed install is a test failure.
