@@ -4,6 +4,8 @@
 
 #include "platform/Rounding.h"
 
+#include "DataBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -536,10 +538,7 @@ TEST(SpectralPeakDetect, ComplexInputGivesExactlyThePeaksOfItsDecibelForm)
         const std::vector<Complex>& values = c.values;
         const auto bins = static_cast<TSize>(values.size());
         SpectrumConfig complexConfig;
-        SpecTypeFlags complexOnly;
-        complexOnly.bComplex = true;
-        complexOnly.bMagPhase = false;
-        complexConfig.SetType(complexOnly);
+        complexConfig.SetType(analysistest::ComplexOnly());
         complexConfig.SetSize(bins);
         complexConfig.SetSpectralRange(22050);
         Spectrum complex(complexConfig);

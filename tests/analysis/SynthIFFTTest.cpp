@@ -3,6 +3,8 @@
 #include "analysis/IFFT_rfftw.h"
 #include "odsp/ProcessingFactory.h"
 
+#include "DataBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,14 +15,6 @@
 namespace {
 
 using namespace ODSP;
-
-SpecTypeFlags OnlyComplex()
-{
-    SpecTypeFlags f;
-    f.bComplex = true;
-    f.bMagPhase = false;
-    return f;
-}
 
 Spectrum MakeSpectrum(TSize bins, const SpecTypeFlags& type, TData range = 22050)
 {
@@ -67,7 +61,7 @@ TEST(IFFT, UndoesTheForwardTransformForEvenAndOddLengths)
         ASSERT_TRUE(ifft.Configure(SizeConfig(n))) << n;
         const std::vector<double> x = TestSignal(n);
         const auto bins = DirectTransform(x);
-        Spectrum spec = MakeSpectrum(n / 2 + 1, OnlyComplex());
+        Spectrum spec = MakeSpectrum(n / 2 + 1, analysistest::ComplexOnly());
         for (std::size_t k = 0; k < bins.size(); ++k)
             spec.GetComplexArray()[k] = Complex(float(bins[k].real()), float(bins[k].imag()));
         Audio out;
@@ -97,7 +91,8 @@ TEST(IFFT, ForwardThenInverseReturnsTheSamples)
         for (TSize i = 0; i < n; ++i)
             in.GetBuffer()[i] = float(x[i]);
         for (bool polar : {false, true}) {
-            Spectrum spec = MakeSpectrum(n / 2 + 1, polar ? SpecTypeFlags() : OnlyComplex());
+            Spectrum spec =
+                MakeSpectrum(n / 2 + 1, polar ? SpecTypeFlags() : analysistest::ComplexOnly());
             fft.SelectConversion(in, spec);
             ASSERT_TRUE(fft.Do(in, spec));
             ASSERT_TRUE(ifft.Do(spec, out));
@@ -129,7 +124,7 @@ TEST(IFFT, ScalesByOneOverN)
         {"nyquist", n / 2, Complex(float(n), -3.0f), [](TSize i) { return i % 2 ? -1.0 : 1.0; }},
     };
     for (const Case& c : cases) {
-        Spectrum spec = MakeSpectrum(n / 2 + 1, OnlyComplex());
+        Spectrum spec = MakeSpectrum(n / 2 + 1, analysistest::ComplexOnly());
         spec.GetComplexArray()[c.bin] = c.value;
         Audio out;
         out.SetSize(n);
@@ -145,7 +140,7 @@ TEST(IFFT, MagnitudesAndPhasesGiveTheSameSamplesAndStayUntouched)
     // of the equivalent complex input, in either conversion mode, and keeps only its own arrays.
     const TSize n = 32;
     const auto bins = DirectTransform(TestSignal(n));
-    Spectrum complexSpec = MakeSpectrum(n / 2 + 1, OnlyComplex());
+    Spectrum complexSpec = MakeSpectrum(n / 2 + 1, analysistest::ComplexOnly());
     Spectrum polar = MakeSpectrum(n / 2 + 1, SpecTypeFlags());
     for (std::size_t k = 0; k < bins.size(); ++k) {
         complexSpec.GetComplexArray()[k] = Complex(float(bins[k].real()), float(bins[k].imag()));
@@ -183,7 +178,7 @@ TEST(IFFT, OutputSampleRateIsTwiceTheSpectralRange)
     IFFT_rfftw ifft;
     ASSERT_TRUE(ifft.Configure(SizeConfig(8)));
     for (TData range : {22050.0f, 24000.0f}) {
-        Spectrum spec = MakeSpectrum(5, OnlyComplex(), range);
+        Spectrum spec = MakeSpectrum(5, analysistest::ComplexOnly(), range);
         Audio out;
         out.SetSize(8);
         ASSERT_TRUE(ifft.Do(spec, out));
@@ -208,7 +203,7 @@ TEST(IFFT, ConfigurationSizesAndFailures)
     for (TSize bad : {0, -4}) {
         EXPECT_FALSE(ifft.Configure(SizeConfig(bad))) << bad;
         EXPECT_EQ(ifft.GetStatus(), " Configuration failed.");
-        Spectrum spec = MakeSpectrum(3, OnlyComplex());
+        Spectrum spec = MakeSpectrum(3, analysistest::ComplexOnly());
         Audio out;
         out.SetSize(4);
         EXPECT_FALSE(ifft.Do(spec, out)); // no plan: nothing is run
@@ -228,7 +223,7 @@ TEST(IFFT, ShortInputsAndOutputsAreSafe)
     const TSize n = 8;
     IFFT_rfftw ifft;
     ASSERT_TRUE(ifft.Configure(SizeConfig(n)));
-    Spectrum dcOnly = MakeSpectrum(1, OnlyComplex());
+    Spectrum dcOnly = MakeSpectrum(1, analysistest::ComplexOnly());
     dcOnly.GetComplexArray()[0] = Complex(float(n), 0);
     Audio out;
     out.SetSize(n);
@@ -264,7 +259,7 @@ TEST(IFFT, PortFormStreamsOneFramePerCall)
     ifft.Start();
     for (int frame = 1; frame <= 3; ++frame) {
         Spectrum& s = source.GetData();
-        s = MakeSpectrum(n / 2 + 1, OnlyComplex());
+        s = MakeSpectrum(n / 2 + 1, analysistest::ComplexOnly());
         s.GetComplexArray()[0] = Complex(float(n * frame), 0);
         source.Produce();
         ASSERT_TRUE(ifft.CanProcess());

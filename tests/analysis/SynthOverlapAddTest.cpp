@@ -1,6 +1,8 @@
 // Overlap-add: carried halves, reconfiguration, the port form.
 #include "analysis/OverlapAdd.h"
 
+#include "DataBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -8,20 +10,8 @@
 namespace {
 
 using namespace ODSP;
-
-Audio Block(const std::vector<float>& v)
-{
-    Audio a;
-    a.SetSize(static_cast<TSize>(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i)
-        a.GetBuffer()[static_cast<TSize>(i)] = v[i];
-    return a;
-}
-
-std::vector<float> Samples(const Audio& a)
-{
-    return std::vector<float>(a.GetBuffer().GetPtr(), a.GetBuffer().GetPtr() + a.GetSize());
-}
+using analysistest::Block;
+using analysistest::Samples;
 
 OverlapAddConfig FrameConfig(TSize f)
 {

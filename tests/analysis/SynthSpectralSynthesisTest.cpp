@@ -2,6 +2,8 @@
 #include "analysis/OverlapAdd.h"
 #include "analysis/SpectralSynthesis.h"
 
+#include "DataBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -107,13 +109,7 @@ TEST(SpectralSynthesis, FrameIsTheSignalUnderTheTriangle)
     for (TSize k = 0; k < n; ++k)
         centred[k] = x[(k + 256) % n] * bh[(k + 256) % n];
 
-    SpectrumConfig complexCfg;
-    SpecTypeFlags complexOnly;
-    complexOnly.bComplex = true;
-    complexOnly.bMagPhase = false;
-    complexCfg.SetType(complexOnly);
-    complexCfg.SetSize(n / 2 + 1);
-    Spectrum complexSpec(complexCfg);
+    Spectrum complexSpec = analysistest::ComplexSpectrum(n / 2 + 1);
     SpectrumConfig polarCfg;
     polarCfg.SetSize(n / 2 + 1);
     Spectrum polarSpec(polarCfg);
@@ -148,13 +144,7 @@ TEST(SpectralSynthesis, FrameIsTheSignalUnderTheTriangle)
 Spectrum AnalysedFrame(const std::vector<double>& x, TSize begin, const std::vector<double>& window)
 {
     const TSize n = 512;
-    SpectrumConfig cfg;
-    SpecTypeFlags complexOnly;
-    complexOnly.bComplex = true;
-    complexOnly.bMagPhase = false;
-    cfg.SetType(complexOnly);
-    cfg.SetSize(n / 2 + 1);
-    Spectrum spec(cfg);
+    Spectrum spec = analysistest::ComplexSpectrum(n / 2 + 1);
     std::vector<double> centred(n);
     for (TSize k = 0; k < n; ++k)
         centred[k] = x[begin + (k + 256) % n] * window[(k + 256) % n];

@@ -3,6 +3,8 @@
 #include "analysis/SpectrumAdder2.h"
 #include "analysis/SpectrumSubstracter2.h"
 
+#include "DataBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -196,10 +198,7 @@ TEST(SpectrumCombiner, GeneralKernels)
         EXPECT_EQ(Kinds(out), c.out) << name;
         // Read the result through a complex copy of the output.
         Spectrum check = out;
-        SpecTypeFlags complexOnly;
-        complexOnly.bMagPhase = false;
-        complexOnly.bComplex = true;
-        check.SetTypeSynchronize(complexOnly);
+        check.SetTypeSynchronize(analysistest::ComplexOnly());
         for (TIndex i = 0; i < 3; ++i) {
             const float s = c.adds ? 1.0f : -1.0f;
             EXPECT_NEAR(check.GetComplexArray()[i].Real(), a[i].Real() + s * b[i].Real(), 1e-5)

@@ -2,32 +2,15 @@
 // fractional amounts and amounts of a whole buffer length.
 #include "analysis/CircularShift.h"
 
+#include "DataBlocks.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace ODSP;
-
-namespace {
-
-Audio Block(const std::vector<float>& v)
-{
-    Audio a;
-    a.SetSize(static_cast<TSize>(v.size()));
-    for (std::size_t i = 0; i < v.size(); ++i)
-        a.GetBuffer()[static_cast<TSize>(i)] = v[i];
-    return a;
-}
-
-std::vector<float> Samples(const Audio& a)
-{
-    std::vector<float> v;
-    for (TSize i = 0; i < a.GetSize(); ++i)
-        v.push_back(a.GetBuffer()[i]);
-    return v;
-}
-
-} // namespace
+using analysistest::Block;
+using analysistest::Samples;
 
 // Each amount gives the same rotation whether the output is a separate block or the input
 // itself, and the offset it reports for the buffer's length.
