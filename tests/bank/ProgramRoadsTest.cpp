@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,21 @@ void SetChunk(const TestSynth& synth, std::vector<uint8_t> chunk, bool isPreset)
 {
     synth.Dispatch(effSetChunk, isPreset ? 1 : 0, static_cast<VstIntPtr>(chunk.size()),
                    chunk.data());
+}
+
+// Another program's loud eight-key chord for `otherBlocks` blocks, then the program with `chord`
+// for twelve more, every key still held: voices busy and the effects' tails ringing.
+void SoundOverAnotherProgram(TestSynth& s, int program, int otherBlocks,
+                             std::initializer_list<int> chord)
+{
+    s.SetProgram(program == 44 ? 12 : 44);
+    s.SendNotes(0x90, {36, 48, 55, 60, 67, 72, 79, 84}, 127);
+    for (int b = 0; b < otherBlocks; ++b)
+        s.RenderBlock(kRoadBlock);
+    s.SetProgram(program);
+    s.SendNotes(0x90, chord, 127);
+    for (int b = 0; b < 12; ++b)
+        s.RenderBlock(kRoadBlock);
 }
 
 // Selects the browser row named `name`; false when the list has none.
@@ -252,14 +268,7 @@ TEST_F(ProgramRoads, BankChunkOverASoundingChordSoundsAsAfterAProgramChange)
         SCOPED_TRACE(program);
         const Stored st = Store(program);
         auto sounding = [program](TestSynth& s) {
-            s.SetProgram(program == 44 ? 12 : 44);
-            s.SendNotes(0x90, {36, 48, 55, 60, 67, 72, 79, 84}, 127);
-            for (int b = 0; b < 12; ++b)
-                s.RenderBlock(kRoadBlock);
-            s.SetProgram(program);
-            s.SendNotes(0x90, {40, 52, 59, 64, 71, 76, 83, 88}, 127);
-            for (int b = 0; b < 12; ++b)
-                s.RenderBlock(kRoadBlock);
+            SoundOverAnotherProgram(s, program, 12, {40, 52, 59, 64, 71, 76, 83, 88});
         };
         const std::vector<float> withProgramChange = Render([&](TestSynth& s) {
             sounding(s);
@@ -306,14 +315,7 @@ TEST_F(ProgramRoads, ProgramOverASoundingChordSoundsAsInAFreshInstance)
         // 13 blocks of another program, then 12 of this one: an odd count of engine blocks, keys
         // still held, and the voice allocation left past the first voices of either voice count.
         auto sounding = [program](TestSynth& s) {
-            s.SetProgram(program == 44 ? 12 : 44);
-            s.SendNotes(0x90, {36, 48, 55, 60, 67, 72, 79, 84}, 127);
-            for (int b = 0; b < 13; ++b)
-                s.RenderBlock(kRoadBlock);
-            s.SetProgram(program);
-            s.SendNotes(0x90, {40, 52, 59, 64, 71}, 127);
-            for (int b = 0; b < 12; ++b)
-                s.RenderBlock(kRoadBlock);
+            SoundOverAnotherProgram(s, program, 13, {40, 52, 59, 64, 71});
         };
         for (const Case& c : roads) {
             const std::vector<float> fresh = Render([&](TestSynth& s) { c.apply(s, program, st); });

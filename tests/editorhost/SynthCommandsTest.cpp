@@ -362,6 +362,21 @@ void AddDialogFrame(GUIHead& head, int dialog)
     head.AddObject(std::move(frame));
 }
 
+// Opens the editor on the installed layout and gives its view every effect editor's dialog frame
+// (a dialog opens only where the layout has its frame): the view, or null, with a failure, when
+// the layout is missing or the editor does not open.
+GUIHead* OpenWithEffectFrames(Plugin& p, const InstalledLayout& layout)
+{
+    if (!layout.Installed() || !p.OpenEditor() || p.Editor().GetViewManager() == nullptr) {
+        ADD_FAILURE() << "no editor on the installed layout";
+        return nullptr;
+    }
+    GUIHead* head = p.Editor().GetViewManager();
+    for (const EffectEditor& e : kEffectEditors)
+        AddDialogFrame(*head, e.dialog);
+    return head;
+}
+
 TEST_F(SynthCommands, EffectEditorsOpenThenCloseAndLeaveTheEffectOn)
 {
     // Operating an "Open editor" control switches its effect on and opens its dialog; operating
@@ -374,13 +389,8 @@ TEST_F(SynthCommands, EffectEditorsOpenThenCloseAndLeaveTheEffectOn)
     }
 
     InstalledLayout layout;
-    ASSERT_TRUE(layout.Installed());
-    ASSERT_TRUE(p.OpenEditor());
-    GUIHead* head = p.Editor().GetViewManager();
+    GUIHead* head = OpenWithEffectFrames(p, layout);
     ASSERT_NE(head, nullptr);
-    // A dialog opens only where the layout has its frame.
-    for (const EffectEditor& e : kEffectEditors)
-        AddDialogFrame(*head, e.dialog);
     for (const EffectEditor& e : kEffectEditors) {
         p.host.SetParameter(e.section, 0.0f);
         p.Set(e.command, 1.0f);
@@ -637,12 +647,8 @@ TEST_F(SynthCommands, EffectEditorsTellTheHostTheirSectionIsOn)
     // with 1, end edit, and reads 1 afterwards (so a saved session keeps the effect on).
     Plugin& p = *mPlugin;
     InstalledLayout layout;
-    ASSERT_TRUE(layout.Installed());
-    ASSERT_TRUE(p.OpenEditor());
-    GUIHead* head = p.Editor().GetViewManager();
+    GUIHead* head = OpenWithEffectFrames(p, layout);
     ASSERT_NE(head, nullptr);
-    for (const EffectEditor& e : kEffectEditors)
-        AddDialogFrame(*head, e.dialog);
     for (const EffectEditor& e : kEffectEditors) {
         p.host.SetParameter(e.section, 0.0f);
         head->CloseDialog();

@@ -22,6 +22,16 @@ protected:
     void SetUp() override { FreeAllUserBitmaps(); }
     void TearDown() override { FreeAllUserBitmaps(); }
 
+    // Opens the file and reads its header, then its pictures into the user slots: what the
+    // picture pass answers. A file that does not open or whose header is refused fails the test.
+    static GUIResource::EBitmapResult ReadPictures(GUIResource& reader, const std::string& path)
+    {
+        EXPECT_TRUE(reader.OpenForReading(path)) << path;
+        EXPECT_TRUE(reader.ReadHeader()) << path;
+        CGLBitmapCache cache;
+        return reader.ReadBitmaps(cache);
+    }
+
     std::string Write(const std::vector<uint8_t>& bytes, const char* name = "layout.gui")
     {
         const std::string path = mFolder.Root() + "/" + name;
@@ -163,10 +173,8 @@ TEST_F(LayoutFile, PicturesFillSlotsAndForeignIdsAreSkipped)
     Object(bytes, r);
 
     GUIResource reader;
-    ASSERT_TRUE(reader.OpenForReading(Write(bytes)));
-    ASSERT_TRUE(reader.ReadHeader());
+    EXPECT_EQ(ReadPictures(reader, Write(bytes)), GUIResource::EBitmapResult::kComplete);
     CGLBitmapCache cache;
-    EXPECT_EQ(reader.ReadBitmaps(cache), GUIResource::EBitmapResult::kComplete);
     GUILayoutRecord in;
     ASSERT_TRUE(reader.ReadRecord(in));
     EXPECT_EQ(in.x, 123);
@@ -197,11 +205,9 @@ TEST_F(LayoutFile, RefusedPictureStopsAndShortSectionEnds)
     End(refused);
     {
         GUIResource reader;
-        ASSERT_TRUE(reader.OpenForReading(Write(refused, "refused.gui")));
-        ASSERT_TRUE(reader.ReadHeader());
-        CGLBitmapCache cache;
-        EXPECT_EQ(reader.ReadBitmaps(cache), GUIResource::EBitmapResult::kRefused);
-        EXPECT_TRUE(cache.IsUserBitmapFree(3));
+        EXPECT_EQ(ReadPictures(reader, Write(refused, "refused.gui")),
+                  GUIResource::EBitmapResult::kRefused);
+        EXPECT_TRUE(CGLBitmapCache().IsUserBitmapFree(3));
     }
     std::vector<uint8_t> cut = Header();
     Bitmap(cut, 4, "good", Picture(40));
@@ -209,11 +215,9 @@ TEST_F(LayoutFile, RefusedPictureStopsAndShortSectionEnds)
     cut.push_back('E');
     {
         GUIResource reader;
-        ASSERT_TRUE(reader.OpenForReading(Write(cut, "cut.gui")));
-        ASSERT_TRUE(reader.ReadHeader());
-        CGLBitmapCache cache;
-        EXPECT_EQ(reader.ReadBitmaps(cache), GUIResource::EBitmapResult::kComplete);
-        EXPECT_FALSE(cache.IsUserBitmapFree(4));
+        EXPECT_EQ(ReadPictures(reader, Write(cut, "cut.gui")),
+                  GUIResource::EBitmapResult::kComplete);
+        EXPECT_FALSE(CGLBitmapCache().IsUserBitmapFree(4));
         GUILayoutRecord in;
         EXPECT_FALSE(reader.ReadRecord(in));
     }
@@ -296,9 +300,7 @@ TEST_F(LayoutFile, WrittenPicturesReadBack)
 
     FreeAllUserBitmaps();
     GUIResource reader;
-    ASSERT_TRUE(reader.OpenForReading(path));
-    ASSERT_TRUE(reader.ReadHeader());
-    EXPECT_EQ(reader.ReadBitmaps(cache), GUIResource::EBitmapResult::kComplete);
+    EXPECT_EQ(ReadPictures(reader, path), GUIResource::EBitmapResult::kComplete);
     GUILayoutRecord none;
     EXPECT_FALSE(reader.ReadRecord(none));
     ASSERT_NE(cache.GetUserBitmap(2), nullptr);
