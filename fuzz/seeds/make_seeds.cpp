@@ -98,6 +98,17 @@ void CutSpectrum(const Bytes& file, const fs::path& out, const std::string& stem
     auto cell = [&](int32_t f, int32_t s) {
         return cellsAt + (static_cast<size_t>(f) * (partials - 1) + (s - 1)) * 4;
     };
+    // The kept frames' residual spectra, frame by frame.
+    auto appendResiduals = [&](Bytes& to) {
+        for (int32_t f = 0; f < f2; ++f)
+            Append(to, file, residualAt + static_cast<size_t>(f) * half * 4, half * 4);
+    };
+    // An older layout's version number, in header bytes 13 to 15.
+    auto setVersion = [](Bytes& b, uint8_t version) {
+        b[13] = 0;
+        b[14] = 0;
+        b[15] = version;
+    };
 
     // Current version.
     Bytes cur(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cellsAt));
@@ -107,27 +118,21 @@ void CutSpectrum(const Bytes& file, const fs::path& out, const std::string& stem
         for (int32_t s = 1; s < p2; ++s)
             Append(cur, file, cell(f, s), 4);
     Append(cur, file, levelsAt, static_cast<size_t>(f2));
-    for (int32_t f = 0; f < f2; ++f)
-        Append(cur, file, residualAt + static_cast<size_t>(f) * half * 4, half * 4);
+    appendResiduals(cur);
     WriteAll(out / (stem + ".ord"), cur);
 
     // Version 200: the same fields, cells slot by slot, no frame levels.
     Bytes v200(cur.begin(), cur.begin() + static_cast<std::ptrdiff_t>(cellsAt));
-    v200[13] = 0;
-    v200[14] = 0;
-    v200[15] = 2;
+    setVersion(v200, 2);
     for (int32_t s = 1; s < p2; ++s)
         for (int32_t f = 0; f < f2; ++f)
             Append(v200, file, cell(f, s), 4);
-    for (int32_t f = 0; f < f2; ++f)
-        Append(v200, file, residualAt + static_cast<size_t>(f) * half * 4, half * 4);
+    appendResiduals(v200);
     WriteAll(out / (stem + "-v200.ord"), v200);
 
     // Version 100: counts in the header, four scalars, the slot tables, quads slot by slot.
     Bytes v100(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(kHeader));
-    v100[13] = 0;
-    v100[14] = 0;
-    v100[15] = 1;
+    setVersion(v100, 1);
     v100[154] = static_cast<uint8_t>(p2);
     v100[155] = 0;
     PutI32(v100, 156, 1);                // one quad: four frames
