@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/VirtualKeys.h"
+
 int32_t CTextEntry::Length() const
 {
     return static_cast<int32_t>(strnlen(mText, sizeof mText));
@@ -31,10 +33,9 @@ int32_t CTextEntry::ClampCaret()
 
 CTextEntry::EResult CTextEntry::Key(int32_t key, int32_t character, int32_t rightLimit)
 {
-    const bool printable =
-        character >= 32 && key != kKeyDelete && key != kKeyLeft && key != kKeyRight;
-    if (mAllSelected != 0 && key != kKeyShift) {
-        if (printable || key == kKeyBackspace || key == kKeyDelete) {
+    const bool printable = character >= 32 && key != kVKDelete && key != kVKLeft && key != kVKRight;
+    if (mAllSelected != 0 && key != kVKShift) {
+        if (printable || key == kVKBack || key == kVKDelete) {
             mText[0] = 0;
             mCaret = 0;
         }
@@ -43,23 +44,23 @@ CTextEntry::EResult CTextEntry::Key(int32_t key, int32_t character, int32_t righ
     int32_t length = Length();
     ClampCaret();
     switch (key) {
-    case kKeyBackspace:
+    case kVKBack:
         if (mCaret > 0 && length > 0) {
             std::memmove(mText + mCaret - 1, mText + mCaret, size_t(length - mCaret) + 1);
             --mCaret;
         }
         return kEdited;
-    case kKeyReturn: return kReturn;
-    case kKeyEscape: return kEscape;
-    case kKeyLeft:
+    case kVKReturn: return kReturn;
+    case kVKEscape: return kEscape;
+    case kVKLeft:
         if (mCaret > 0)
             --mCaret;
         return kEdited;
-    case kKeyRight:
+    case kVKRight:
         if (mCaret < length && mCaret < rightLimit)
             ++mCaret;
         return kEdited;
-    case kKeyDelete:
+    case kVKDelete:
         mText[0] = 0;
         mCaret = 0;
         return kEdited;

@@ -12,14 +12,6 @@ class CTextEntry
 {
 public:
     static constexpr int32_t kMaxLength = 27;
-    // Virtual keys.
-    static constexpr int32_t kKeyBackspace = 8;
-    static constexpr int32_t kKeyReturn = 13;
-    static constexpr int32_t kKeyShift = 16;
-    static constexpr int32_t kKeyEscape = 27;
-    static constexpr int32_t kKeyLeft = 37;
-    static constexpr int32_t kKeyRight = 39;
-    static constexpr int32_t kKeyDelete = 46;
 
     // What a key did.
     enum EResult

@@ -5,12 +5,11 @@
 #include "gui/GUIHead.h"
 #include "gui/GUIObjectFactory.h"
 #include "gui/UnifiedDC.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
-constexpr int32_t kKeyReturn = 13;
-constexpr int32_t kKeyEscape = 27;
-constexpr int32_t kKeyF5 = 116;
+constexpr int32_t kKeyF5 = kVKF1 + 4;
 
 } // namespace
 
@@ -122,7 +121,7 @@ void GUIDialogManager::CloseAboutBoxOnClick()
 
 bool GUIDialogManager::CloseDialogOnKey(int32_t key)
 {
-    if (mDialogId == 0 || (key != kKeyReturn && key != kKeyEscape && key != kKeyF5))
+    if (mDialogId == 0 || (key != kVKReturn && key != kVKEscape && key != kKeyF5))
         return false;
     CloseDialog();
     return true;

@@ -14,14 +14,11 @@
 #include "gui/GUIHead.h"
 #include "gui/GUIResource.h"
 #include "gui/UnifiedDC.h"
+#include "gui/VirtualKeys.h"
 #include "tables/ParameterTable.h"
 
 namespace {
 
-constexpr int32_t kKeyBackspace = 8;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDelete = 46;
 constexpr int32_t kDefaultWindowWidth = 960;
 constexpr int32_t kDefaultWindowHeight = 650;
 constexpr int32_t kBadgeDigits = 3;
@@ -287,7 +284,7 @@ bool GUIObject::EditMidiBadge(int32_t key, int32_t character)
         return false;
     int32_t length = static_cast<int32_t>(strnlen(badgeText, sizeof badgeText));
     if (badgeReplace != 0) {
-        if (character >= 32 || key == kKeyBackspace || key == kKeyDelete) {
+        if (character >= 32 || key == kVKBack || key == kVKDelete) {
             badgeText[0] = 0;
             length = 0;
             badgeCursor = 0;
@@ -304,22 +301,22 @@ bool GUIObject::EditMidiBadge(int32_t key, int32_t character)
             ++badgeCursor;
             handled = true;
         }
-    } else if (key == kKeyBackspace) {
+    } else if (key == kVKBack) {
         if (badgeCursor > 0 && length > 0) {
             std::memmove(badgeText + badgeCursor - 1, badgeText + badgeCursor,
                          size_t(length - badgeCursor) + 1);
             --badgeCursor;
         }
         handled = true;
-    } else if (key == kKeyLeft) {
+    } else if (key == kVKLeft) {
         if (badgeCursor > 0)
             --badgeCursor;
         handled = true;
-    } else if (key == kKeyRight) {
+    } else if (key == kVKRight) {
         if (badgeCursor < kBadgeDigits && badgeCursor < length)
             ++badgeCursor;
         handled = true;
-    } else if (key == kKeyDelete) {
+    } else if (key == kVKDelete) {
         badgeText[0] = 0;
         badgeCursor = 0;
         handled = true;

@@ -7,15 +7,9 @@
 #include "engine/UIMenuResource.h"
 #include "gui/GLBitmapCache.h"
 #include "gui/UnifiedDC.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
-
-constexpr int32_t kKeyReturnCode = 13;
-constexpr int32_t kKeyEscapeCode = 27;
-constexpr int32_t kKeyLeftCode = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRightCode = 39;
-constexpr int32_t kKeyDown = 40;
 
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kMenuWhite = 0xFFFFFF;
@@ -351,21 +345,21 @@ int32_t CUIMenu::OnKey(int32_t key, int32_t /*character*/, int32_t /*keyData*/)
     if (current == nullptr)
         return -1;
     switch (key) {
-    case kKeyReturnCode: {
+    case kVKReturn: {
         const int32_t index = current->itemId;
         Close();
         return index;
     }
-    case kKeyEscapeCode: Close(); return -1;
-    case kKeyLeftCode:
+    case kVKEscape: Close(); return -1;
+    case kVKLeft:
         if (parent != nullptr)
             parent->CloseSubmenu();
         return -1;
-    case kKeyRightCode: deepest->OpenHighlightedSubmenu(); return -1;
-    case kKeyUp:
-    case kKeyDown: {
+    case kVKRight: deepest->OpenHighlightedSubmenu(); return -1;
+    case kVKUp:
+    case kVKDown: {
         // EntryAtPosition left the table's cursor on the highlighted entry.
-        const MenuEntry* next = key == kKeyUp ? mTable->PreviousItem() : mTable->NextItem();
+        const MenuEntry* next = key == kVKUp ? mTable->PreviousItem() : mTable->NextItem();
         if (next != nullptr) {
             deepest->mHighlight = next->position;
             deepest->Draw();
