@@ -1,6 +1,8 @@
 // Dialog provider registry and the headless default.
 #include "platform/Dialogs.h"
 
+#include "platform/ReplaceableService.h"
+
 namespace platform {
 
 namespace {
@@ -16,26 +18,18 @@ public:
     }
 };
 
-HeadlessDialogs& Headless()
-{
-    static HeadlessDialogs provider;
-    return provider;
-}
-
-IFileDialogProvider* g_provider = nullptr;
+using ProviderSlot = ReplaceableService<IFileDialogProvider, HeadlessDialogs>;
 
 } // namespace
 
 IFileDialogProvider& CurrentFileDialogProvider()
 {
-    return g_provider ? *g_provider : Headless();
+    return ProviderSlot::Current();
 }
 
 IFileDialogProvider* SetFileDialogProvider(IFileDialogProvider* provider)
 {
-    IFileDialogProvider* previous = g_provider;
-    g_provider = provider;
-    return previous;
+    return ProviderSlot::Install(provider);
 }
 
 } // namespace platform

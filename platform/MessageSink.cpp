@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/ReplaceableService.h"
+
 namespace platform {
 
 namespace {
@@ -19,26 +21,18 @@ public:
     }
 };
 
-StandardErrorSink& DefaultSink()
-{
-    static StandardErrorSink sink;
-    return sink;
-}
-
-IMessageSink* g_installed = nullptr;
+using SinkSlot = ReplaceableService<IMessageSink, StandardErrorSink>;
 
 } // namespace
 
 IMessageSink& CurrentMessageSink()
 {
-    return g_installed ? *g_installed : DefaultSink();
+    return SinkSlot::Current();
 }
 
 IMessageSink* SetMessageSink(IMessageSink* sink)
 {
-    IMessageSink* previous = g_installed;
-    g_installed = sink;
-    return previous;
+    return SinkSlot::Install(sink);
 }
 
 int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon)
