@@ -79,11 +79,7 @@ bool CAnalysisBrowser::RelativePath(std::string& out) const
 
 bool CAnalysisBrowser::SelectItem()
 {
-    mCurrent = mItems.Begin();
-    if (mSelected < 0)
-        mCurrent = mItems.End();
-    for (int i = 0; i < mSelected && CurrentIsItem(); ++i)
-        mCurrent.Next();
+    WalkTo(mSelected);
     changed = 1;
     if (!CurrentIsItem() || mCurrent->folder != 0)
         return false;

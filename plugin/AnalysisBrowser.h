@@ -19,8 +19,7 @@
 #include <cstdint>
 #include <string>
 
-#include "common/base/tree_msvc.h"
-#include "common/base/Browser.h"
+#include "plugin/TreeBrowser.h"
 
 class CVSTSynth;
 
@@ -33,22 +32,17 @@ public:
     CAnalysisItem() = default;
     CAnalysisItem(std::string text, bool isFolder) : name(std::move(text)), folder(isFolder ? 1 : 0)
     { }
-    virtual ~CAnalysisItem() = default;
-    CAnalysisItem(const CAnalysisItem&) = default;
-    CAnalysisItem& operator=(const CAnalysisItem&) = default;
-    CAnalysisItem(CAnalysisItem&&) = default;
-    CAnalysisItem& operator=(CAnalysisItem&&) = default;
 
     std::string name;
     uint8_t folder = 0;
 };
 
-class CAnalysisBrowser : public CBrowser
+class CAnalysisBrowser : public CTreeBrowser<CAnalysisItem>
 {
 public:
     static constexpr size_t kMaxRelativePath = 127;
 
-    CAnalysisBrowser() = default;
+    CAnalysisBrowser() : CTreeBrowser(0) { }
     ~CAnalysisBrowser() override = default;
 
     // The plug-in object that loads a chosen file (null: selecting loads nothing).
@@ -64,8 +58,6 @@ public:
     // Either way changed is set and the current item stays on the row.
     bool SelectItem() override;
     bool AtEnd() override;
-    void SetIndex(int row) override { mSelected = row; }
-    int GetIndex() override { return mSelected; }
     // Removes the current item's children.
     void Collapse() override;
     // Lists a folder item's entries as its children (replacing any it had); a file: nothing.
@@ -83,19 +75,10 @@ public:
     bool RelativePath(std::string& out) const;
 
 private:
-    using Tree = tree<CAnalysisItem>;
-
-    bool CurrentIsItem() const
-    {
-        return mCurrent.node != nullptr && mCurrent.node != mItems.Head();
-    }
     // Lists the folder as new last children of target, or at the top level when target is End().
     void ScanFolder(const std::string& folder, const Tree::pre_order_iterator& target);
 
-    Tree mItems;
-    Tree::pre_order_iterator mCurrent{mItems.End()};
     CVSTSynth* mSynth = nullptr;
-    int32_t mSelected = 0;
 };
 
 } // namespace ofile

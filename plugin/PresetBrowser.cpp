@@ -57,7 +57,7 @@ void CPresetBrowser::First()
 
 void CPresetBrowser::Next()
 {
-    if (RefreshIfStale() || !CurrentIsRow())
+    if (RefreshIfStale() || !CurrentIsItem())
         return;
     mCurrent.Next();
 }
@@ -66,14 +66,7 @@ bool CPresetBrowser::AtEnd()
 {
     if (RefreshIfStale())
         return true;
-    return !CurrentIsRow();
-}
-
-void CPresetBrowser::WalkTo(int rows)
-{
-    mCurrent = mItems.Begin();
-    for (int i = 0; i < rows && CurrentIsRow(); ++i)
-        mCurrent.Next();
+    return !CurrentIsItem();
 }
 
 bool CPresetBrowser::SelectItem()
@@ -83,7 +76,7 @@ bool CPresetBrowser::SelectItem()
         return false;
     RefreshIfStale();
     WalkTo(mSelected);
-    if (CurrentIsRow()) {
+    if (CurrentIsItem()) {
         mFound = 1;
         const CPreset* preset = mCurrent->preset;
         if (mSynth != nullptr && preset != nullptr) {
@@ -100,7 +93,7 @@ bool CPresetBrowser::SelectItem()
 
 int CPresetBrowser::Depth()
 {
-    if (RefreshIfStale() || !CurrentIsRow())
+    if (RefreshIfStale() || !CurrentIsItem())
         return 0;
     return mItems.Depth(mCurrent);
 }
@@ -113,14 +106,14 @@ int CPresetBrowser::ItemCount()
 
 int CPresetBrowser::ChildCount()
 {
-    if (RefreshIfStale() || !CurrentIsRow())
+    if (RefreshIfStale() || !CurrentIsItem())
         return 0;
     return mItems.ChildCount(mCurrent);
 }
 
 const char* CPresetBrowser::GetName(int column)
 {
-    if (RefreshIfStale() || !CurrentIsRow())
+    if (RefreshIfStale() || !CurrentIsItem())
         return "";
     const CPresetItem& item = *mCurrent;
     if (column == 0)
@@ -171,7 +164,7 @@ const uint8_t* CPresetBrowser::PickRandom()
         return nullptr;
     const int r = mRandom.Next() % n;
     WalkTo(r);
-    if (!CurrentIsRow() || mCurrent->preset == nullptr)
+    if (!CurrentIsItem() || mCurrent->preset == nullptr)
         return nullptr;
     return mCurrent->preset->GetChunk();
 }

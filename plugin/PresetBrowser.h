@@ -18,10 +18,9 @@
 #include <cstdint>
 #include <string>
 
-#include "common/base/tree_msvc.h"
 #include "platform/Random.h"
-#include "common/base/Browser.h"
 #include "plugin/PresetPool.h"
+#include "plugin/TreeBrowser.h"
 
 class CVSTProgram;
 class CVSTSynth;
@@ -32,22 +31,17 @@ class CPresetItem
 public:
     CPresetItem() = default;
     CPresetItem(std::string text, const CPreset* entry) : name(std::move(text)), preset(entry) { }
-    virtual ~CPresetItem() = default;
-    CPresetItem(const CPresetItem&) = default;
-    CPresetItem& operator=(const CPresetItem&) = default;
-    CPresetItem(CPresetItem&&) = default;
-    CPresetItem& operator=(CPresetItem&&) = default;
 
     std::string name;
     const CPreset* preset = nullptr;
 };
 
-class CPresetBrowser : public CBrowser
+class CPresetBrowser : public CTreeBrowser<CPresetItem>
 {
 public:
     static constexpr int kFolderColumnWidth = 100;
 
-    CPresetBrowser() = default;
+    CPresetBrowser() : CTreeBrowser(-1) { }
     ~CPresetBrowser() override = default;
 
     // Wires the browser to the pool, the program bank whose current program edit mode changes,
@@ -63,8 +57,6 @@ public:
     // set) when the index is past the last row.
     bool SelectItem() override;
     bool AtEnd() override;
-    void SetIndex(int row) override { mSelected = row; }
-    int GetIndex() override { return mSelected; }
     int Depth() override;
     int ItemCount() override;
     int ChildCount() override;
@@ -97,23 +89,15 @@ public:
     void SeedRandom(uint32_t seed) { mRandom.Seed(seed); }
 
 private:
-    using Tree = tree<CPresetItem>;
-
     // Rebuilds when the pool was rescanned since the rows were made; true when it did (the
     // current item is then past the end).
     bool RefreshIfStale();
-    bool CurrentIsRow() const { return mCurrent.node != nullptr && mCurrent.node != mItems.Head(); }
-    // Current item = first row, stepped forward `rows` rows, stopping at the end.
-    void WalkTo(int rows);
 
-    Tree mItems;
     CPresetPool* mPool = nullptr;
     CVSTProgram* mBank = nullptr;
     CVSTSynth* mSynth = nullptr;
-    Tree::pre_order_iterator mCurrent{mItems.End()};
     uint8_t mBrowseMode = 1;
     uint8_t mFound = 0;
-    int32_t mSelected = -1;
     uint32_t mFilters[kCategoryTypes] = {};
     uint32_t mGeneration = 0; // the pool generation the rows were built at
     CRandom mRandom;
