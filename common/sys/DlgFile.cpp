@@ -6,22 +6,74 @@
 #include "platform/Paths.h"
 
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
+// A dialog's description: the kind whose last choice it shares, open or save, the title, the
+// filters, the folder it starts in, the default extension and whether it asks for the explorer
+// style. One constant a dialog, below.
 struct CDlgFile::Request
 {
-    platform::FileDialogKind kind;
+    using enum platform::FileDialogKind;
+
+    struct Filter
+    {
+        const char* description;
+        const char* pattern;
+    };
+    enum Folder
+    {
+        AnalysisData,
+        Data,
+        Wavefile
+    };
+    enum Dialog
+    {
+        SpectrumOpen,
+        BankOpen,
+        BankSave,
+        PresetOpen,
+        PresetSave,
+        BitmapOpen,
+        SoundFileOpen,
+        PcmWaveOpen,
+        RecordSave,
+        DialogCount
+    };
+
+    Kind kind;
+    platform::FileDialogKind mode;
     const char* title;
-    std::vector<platform::FileFilter> filters;
-    std::string startFolder;
+    std::span<const Filter> filters;
+    Folder startFolder;
     const char* defaultExtension;
-    bool explorerStyle;
+    bool explorerStyle = false;
+
+    // The folder the dialog starts in, read from the settings when it opens.
+    std::string StartPath() const;
+
+    static const Request kDialogs[DialogCount];
+
+private:
+    // The wave dialogs offer the formats their reader takes, each kind of them, then anything.
+    static constexpr Filter kSoundFileFilters[] = {
+        {"Sound files (*.wav; *.aif; *.flac; ...)",
+         "*.wav;*.aif;*.aiff;*.aifc;*.snd;*.au;*.flac;*.ogg;*.oga;*.caf;*.w64;*.rf64"},
+        {"Windows PCM (*.wav)", "*.wav"},
+        {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"},
+        {"FLAC (*.flac)", "*.flac"},
+        {"All files (*)", "*"}};
+    static constexpr Filter kPcmWaveFilters[] = {{"Windows PCM (*.wav)", "*.wav"},
+                                                 {"All files (*)", "*"}};
+    static constexpr Filter kSpectrumFilters[] = {{"Analyzed spectrum files (*.ord)", "*.ord"}};
+    static constexpr Filter kBankFilters[] = {{"sound bank (*.fxb)", "*.fxb"}};
+    static constexpr Filter kPresetFilters[] = {{"sound preset (*.fxp)", "*.fxp"}};
+    static constexpr Filter kBitmapFilters[] = {{"Bitmap files (*.bmp)", "*.bmp"}};
+    static constexpr Filter kRecordFilters[] = {{"Wave files (*.wav)", "*.wav"}};
 };
 
 namespace {
-
-using platform::FileDialogKind;
 
 // Clears the busy flag on every way out of a dialog.
 class BusyScope
@@ -38,6 +90,16 @@ private:
 
 } // namespace
 
+std::string CDlgFile::Request::StartPath() const
+{
+    switch (startFolder) {
+    case AnalysisData: return GlobalData().GetDataPath();
+    case Data: return GlobalData().GetDataFolder();
+    case Wavefile: return GlobalData().GetWavefilePath();
+    }
+    return std::string();
+}
+
 std::string CDlgFile::TitleWithoutExtension(std::string_view title)
 {
     if (title.size() < 4)
@@ -45,8 +107,12 @@ std::string CDlgFile::TitleWithoutExtension(std::string_view title)
     return std::string(title.substr(0, title.size() - 4));
 }
 
-bool CDlgFile::Run(Kind kind, const Request& r, std::string& chosen)
+CDlgFile::Answer CDlgFile::Show(const Request& r, std::string& chosen)
 {
+    if (!Enter())
+        return Answer::Busy;
+    BusyScope busy(s_busy);
+    const Kind kind = r.kind;
     chosen.clear();
     std::string path;
     if (s_answerKind == kind) {
@@ -56,10 +122,11 @@ bool CDlgFile::Run(Kind kind, const Request& r, std::string& chosen)
         s_answerKind = KindCount;
     } else {
         platform::FileDialogRequest request;
-        request.kind = r.kind;
+        request.kind = r.mode;
         request.title = r.title;
-        request.filters = r.filters;
-        request.startFolder = r.startFolder;
+        for (const Request::Filter& filter : r.filters)
+            request.filters.push_back({filter.description, filter.pattern});
+        request.startFolder = r.StartPath();
         request.defaultExtension = r.defaultExtension;
         request.initialFile = s_lastChoice[kind];
         request.fileBufferSize = kPathSize;
@@ -75,20 +142,23 @@ bool CDlgFile::Run(Kind kind, const Request& r, std::string& chosen)
                 s_pendingOwner = s_scopeOwner;
                 s_pendingKind = kind;
                 s_pendingAction = s_scopeAction;
-                return false;
+                return Answer::Cancelled;
             }
             state = dialog->Wait(path);
         }
         if (state != platform::IPendingFileDialog::State::Chosen)
-            return false;
+            return Answer::Cancelled;
     }
     // A path that does not fit the 512-byte file field is a failed dialog, as it would be
     // with a buffer of that size.
     if (path.empty() || path.size() >= kPathSize)
-        return false;
+        return Answer::Cancelled;
     s_lastChoice[kind] = path;
+    // The next wave or record dialog starts where this one ended.
+    if (r.startFolder == Request::Wavefile)
+        GlobalData().SetWavefilePath(platform::FolderPart(path));
     chosen = std::move(path);
-    return true;
+    return Answer::Chosen;
 }
 
 bool CDlgFile::Enter()
@@ -155,6 +225,18 @@ void CDlgFile::CancelPending(const void* owner)
     s_pendingKind = KindCount;
 }
 
+const CDlgFile::Request CDlgFile::Request::kDialogs[DialogCount] = {
+    {Spectrum, Open, "Open analyzed spectrum from file...", kSpectrumFilters, AnalysisData, "ord"},
+    {Bank, Open, "Load bank from file...", kBankFilters, Data, "fxb"},
+    {Bank, Save, "Save bank to file...", kBankFilters, Data, "fxb"},
+    {Preset, Open, "Load preset from file...", kPresetFilters, Data, "fxp"},
+    {Preset, Save, "Save preset to file...", kPresetFilters, Data, "fxp"},
+    {Bitmap, Open, "Open bitmap...", kBitmapFilters, Data, "bmp", true},
+    {Wave, Open, "Import wave file...", kSoundFileFilters, Wavefile, "wav"},
+    {Wave, Open, "Import wave file...", kPcmWaveFilters, Wavefile, "wav"},
+    {Wave, Save, "Record to file...", kRecordFilters, Wavefile, "wav"},
+};
+
 bool CDlgFile::OpenSpectrum(std::string& title)
 {
     std::string path;
@@ -163,17 +245,11 @@ bool CDlgFile::OpenSpectrum(std::string& title)
 
 bool CDlgFile::OpenSpectrum(std::string& title, std::string& chosenPath)
 {
-    if (!Enter())
-        return false;
-    BusyScope busy(s_busy);
-    const Request r{FileDialogKind::Open,
-                    "Open analyzed spectrum from file...",
-                    {{"Analyzed spectrum files (*.ord)", "*.ord"}},
-                    GlobalData().GetDataPath(),
-                    "ord",
-                    false};
     std::string path;
-    if (!Run(Spectrum, r, path)) {
+    const Answer answer = Show(Request::kDialogs[Request::SpectrumOpen], path);
+    if (answer == Answer::Busy)
+        return false;
+    if (answer == Answer::Cancelled) {
         title.clear();
         chosenPath.clear();
         return false;
@@ -185,16 +261,8 @@ bool CDlgFile::OpenSpectrum(std::string& title, std::string& chosenPath)
 
 bool CDlgFile::ChooseBank(bool save, std::string& path)
 {
-    if (!Enter())
-        return false;
-    BusyScope busy(s_busy);
-    const Request r{save ? FileDialogKind::Save : FileDialogKind::Open,
-                    save ? "Save bank to file..." : "Load bank from file...",
-                    {{"sound bank (*.fxb)", "*.fxb"}},
-                    GlobalData().GetDataFolder(),
-                    "fxb",
-                    false};
-    if (!Run(Bank, r, path))
+    if (Show(Request::kDialogs[save ? Request::BankSave : Request::BankOpen], path) !=
+        Answer::Chosen)
         return false;
     if (!save)
         mBankTitle = TitleWithoutExtension(platform::FileNamePart(path));
@@ -203,81 +271,31 @@ bool CDlgFile::ChooseBank(bool save, std::string& path)
 
 bool CDlgFile::ChoosePreset(bool save, std::string& path)
 {
-    if (!Enter())
-        return false;
-    BusyScope busy(s_busy);
-    const Request r{save ? FileDialogKind::Save : FileDialogKind::Open,
-                    save ? "Save preset to file..." : "Load preset from file...",
-                    {{"sound preset (*.fxp)", "*.fxp"}},
-                    GlobalData().GetDataFolder(),
-                    "fxp",
-                    false};
-    return Run(Preset, r, path);
+    return Show(Request::kDialogs[save ? Request::PresetSave : Request::PresetOpen], path) ==
+           Answer::Chosen;
 }
 
 bool CDlgFile::OpenBitmap(std::string& title, std::string& path)
 {
-    if (!Enter())
-        return false;
-    BusyScope busy(s_busy);
-    const Request r{FileDialogKind::Open,
-                    "Open bitmap...",
-                    {{"Bitmap files (*.bmp)", "*.bmp"}},
-                    GlobalData().GetDataFolder(),
-                    "bmp",
-                    true};
-    if (!Run(Bitmap, r, path)) {
+    const Answer answer = Show(Request::kDialogs[Request::BitmapOpen], path);
+    if (answer == Answer::Cancelled)
         title.clear();
+    if (answer != Answer::Chosen)
         return false;
-    }
     title = TitleWithoutExtension(platform::FileNamePart(path));
     return true;
 }
 
 bool CDlgFile::OpenWave(std::string& path, WaveReader reader)
 {
-    if (!Enter())
-        return false;
-    BusyScope busy(s_busy);
-    // The formats the reader takes, each kind of them, then anything.
-    std::vector<platform::FileFilter> filters;
-    if (reader == WaveReader::SoundFiles) {
-        filters = {{"Sound files (*.wav; *.aif; *.flac; ...)",
-                    "*.wav;*.aif;*.aiff;*.aifc;*.snd;*.au;*.flac;*.ogg;*.oga;*.caf;*.w64;*.rf64"},
-                   {"Windows PCM (*.wav)", "*.wav"},
-                   {"Apple AIFF (*.aif; *.snd)", "*.aif;*.aiff;*.snd"},
-                   {"FLAC (*.flac)", "*.flac"},
-                   {"All files (*)", "*"}};
-    } else {
-        filters = {{"Windows PCM (*.wav)", "*.wav"}, {"All files (*)", "*"}};
-    }
-    const Request r{FileDialogKind::Open,
-                    "Import wave file...",
-                    std::move(filters),
-                    GlobalData().GetWavefilePath(),
-                    "wav",
-                    false};
-    if (!Run(Wave, r, path))
-        return false;
-    GlobalData().SetWavefilePath(platform::FolderPart(path));
-    return true;
+    const Request::Dialog dialog =
+        reader == WaveReader::SoundFiles ? Request::SoundFileOpen : Request::PcmWaveOpen;
+    return Show(Request::kDialogs[dialog], path) == Answer::Chosen;
 }
 
 bool CDlgFile::ChooseRecordFile(std::string& path)
 {
-    if (!Enter())
-        return false;
-    BusyScope busy(s_busy);
-    const Request r{FileDialogKind::Save,
-                    "Record to file...",
-                    {{"Wave files (*.wav)", "*.wav"}},
-                    GlobalData().GetWavefilePath(),
-                    "wav",
-                    false};
-    if (!Run(Wave, r, path))
-        return false;
-    GlobalData().SetWavefilePath(platform::FolderPart(path));
-    return true;
+    return Show(Request::kDialogs[Request::RecordSave], path) == Answer::Chosen;
 }
 
 CDlgFile& SharedDlgFile()

@@ -94,9 +94,18 @@ private:
     };
 
     struct Request;
+    // How a dialog ended: not shown because another one is (results untouched), cancelled or
+    // failed (the path emptied), or a file chosen.
+    enum class Answer
+    {
+        Busy,
+        Cancelled,
+        Chosen
+    };
     // Takes the busy flag; false while a dialog is shown or open.
     static bool Enter();
-    bool Run(Kind kind, const Request& request, std::string& chosen);
+    // Shows the described dialog while holding the busy flag; the chosen path in `chosen`.
+    static Answer Show(const Request& request, std::string& chosen);
 
     std::string mBankTitle;
 
