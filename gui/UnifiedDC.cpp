@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "gui/BaseWnd.h"
 #include "common/gfx/GLBitmap.h"
@@ -96,42 +97,32 @@ void CUnifiedDC::SetBytes(uint8_t bytes[3], uint32_t colour) const
 
 uint32_t CUnifiedDC::SetColor(uint32_t colour)
 {
-    const uint32_t previous = mColour;
-    mColour = colour;
     SetBytes(mColourBytes, colour);
-    return previous;
+    return std::exchange(mColour, colour);
 }
 
 uint32_t CUnifiedDC::SetBackColor(uint32_t colour)
 {
-    const uint32_t previous = mBackColour;
-    mBackColour = colour;
     SetBytes(mBackBytes, colour);
-    return previous;
+    return std::exchange(mBackColour, colour);
 }
 
 uint32_t CUnifiedDC::SetShadowColor(uint32_t colour)
 {
-    const uint32_t previous = mShadowColour;
-    mShadowColour = colour;
     SetBytes(mShadowBytes, colour);
-    return previous;
+    return std::exchange(mShadowColour, colour);
 }
 
 int32_t CUnifiedDC::SetColorScheme(int32_t scheme)
 {
-    const int32_t previous = mColourScheme;
-    mColourScheme = scheme;
     GlobalData().SetColorEffect(scheme);
-    return previous;
+    return std::exchange(mColourScheme, scheme);
 }
 
 int32_t CUnifiedDC::SetColorSetting2(int32_t setting)
 {
-    const int32_t previous = mColourSetting2;
-    mColourSetting2 = setting;
     GlobalData().SetBackground(setting);
-    return previous;
+    return std::exchange(mColourSetting2, setting);
 }
 
 int32_t CUnifiedDC::SetCursorKind(int32_t shape)
