@@ -27,9 +27,11 @@ void Destroy(NativeWindow* window)
 bool Show(NativeWindow* window, const uint8_t* topRow, ptrdiff_t rowStep, int32_t width,
           int32_t height, const GUIRect& r)
 {
-    if (window == nullptr || topRow == nullptr)
+    GUIRect area;
+    if (window == nullptr || topRow == nullptr ||
+        !ShownArea(r, width, height, window->width, window->height, area))
         return false;
-    return window->Show(topRow, rowStep, width, height, r);
+    return window->Show(topRow, rowStep, area);
 }
 
 bool ReadPixel(const NativeWindow* window, int32_t x, int32_t y, uint8_t bgr[3])

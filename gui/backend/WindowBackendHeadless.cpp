@@ -14,8 +14,6 @@ struct HeadlessWindow final : NativeWindow
 {
     static constexpr size_t kQueueSize = 256;
 
-    int32_t width = 0;
-    int32_t height = 0;
     std::vector<uint8_t> screen; // top row first, 3 bytes per pixel, no padding
     std::array<Event, kQueueSize> queue{};
     size_t head = 0;
@@ -23,16 +21,9 @@ struct HeadlessWindow final : NativeWindow
 
     const char* Name() const override { return "headless"; }
 
-    bool Show(const uint8_t* topRow, ptrdiff_t rowStep, int32_t pictureWidth, int32_t pictureHeight,
-              const GUIRect& r) override
+    bool Show(const uint8_t* topRow, ptrdiff_t rowStep, const GUIRect& area) override
     {
-        GUIRect shown;
-        if (!ShownArea(r, pictureWidth, pictureHeight, width, height, shown))
-            return false;
-        const size_t bytes = size_t(shown.Width()) * 3;
-        for (int32_t y = shown.top; y < shown.bottom; ++y)
-            std::memcpy(&screen[(size_t(y) * size_t(width) + size_t(shown.left)) * 3],
-                        topRow + ptrdiff_t(y) * rowStep + ptrdiff_t(shown.left) * 3, bytes);
+        KeepPicture(screen, width, topRow, rowStep, area);
         return true;
     }
 

@@ -227,8 +227,6 @@ struct X11Window final : NativeWindow
     GC gc = nullptr;
     XImage* image = nullptr;
     Channel red, green, blue;
-    int32_t width = 0;
-    int32_t height = 0;
     bool destroyed = false;     // the server destroyed it with its parent
     std::vector<uint8_t> shown; // what was sent, blue, green, red, top row first
     // What the server lost (exposed) since it was last sent: sent again even when unchanged.
@@ -253,20 +251,11 @@ struct X11Window final : NativeWindow
 
     const char* Name() const override { return "x11"; }
 
-    bool Show(const uint8_t* topRow, ptrdiff_t rowStep, int32_t pictureWidth, int32_t pictureHeight,
-              const GUIRect& r) override
+    bool Show(const uint8_t* topRow, ptrdiff_t rowStep, const GUIRect& area) override
     {
-        GUIRect area;
-        if (!ShownArea(r, pictureWidth, pictureHeight, width, height, area))
-            return false;
         // What the server shows already is not sent again: an idle tick that changes no pixel
         // sends no request.
-        const size_t rowBytes = size_t(area.Width()) * 3;
-        bool changed = false;
-        for (int32_t y = area.top; y < area.bottom && !changed; ++y)
-            changed = std::memcmp(&shown[(size_t(y) * size_t(width) + size_t(area.left)) * 3],
-                                  topRow + ptrdiff_t(y) * rowStep + ptrdiff_t(area.left) * 3,
-                                  rowBytes) != 0;
+        bool changed = KeptPictureDiffers(shown, width, topRow, rowStep, area);
         GUIRect common;
         if (anyLost && IntersectGUIRect(lost, area, common))
             changed = true;
@@ -275,11 +264,10 @@ struct X11Window final : NativeWindow
         if (anyLost && lost.left >= area.left && lost.top >= area.top && lost.right <= area.right &&
             lost.bottom <= area.bottom)
             anyLost = false;
+        KeepPicture(shown, width, topRow, rowStep, area);
         const bool direct = image->bits_per_pixel == 32;
         for (int32_t y = area.top; y < area.bottom; ++y) {
-            const uint8_t* source = topRow + ptrdiff_t(y) * rowStep + ptrdiff_t(area.left) * 3;
-            std::memcpy(&shown[(size_t(y) * size_t(width) + size_t(area.left)) * 3], source,
-                        size_t(area.Width()) * 3);
+            const uint8_t* source = PictureAt(topRow, rowStep, area.left, y);
             auto* row32 =
                 reinterpret_cast<uint32_t*>(image->data + ptrdiff_t(y) * image->bytes_per_line);
             for (int32_t x = area.left; x < area.right; ++x, source += 3) {
