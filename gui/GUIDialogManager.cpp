@@ -13,8 +13,6 @@ constexpr int32_t kKeyF5 = kVKF1 + 4;
 
 } // namespace
 
-GUIDialogManager::GUIDialogManager(GUIHead& head) : mHead(head) { }
-
 void GUIDialogManager::OpenDialog(GUIPoint position, int32_t dialogId, int32_t variant)
 {
     PutDialogBack();

@@ -7,18 +7,16 @@
 #include <cstdint>
 #include <memory>
 
+#include "gui/GUIHeadPart.h"
 #include "gui/GUIRect.h"
 #include "gui/UIBaseDialog.h"
 
-class GUIHead;
 class GUIObject;
 
-class GUIDialogManager
+class GUIDialogManager : public GUIHeadPart
 {
 public:
-    explicit GUIDialogManager(GUIHead& head);
-    GUIDialogManager(const GUIDialogManager&) = delete;
-    GUIDialogManager& operator=(const GUIDialogManager&) = delete;
+    using GUIHeadPart::GUIHeadPart;
 
     // 0: the main view only; 500: the about box.
     int32_t GetDialogId() const { return mDialogId; }
@@ -51,7 +49,6 @@ public:
     void DeleteController() { mDialogController.reset(); }
 
 private:
-    GUIHead& mHead;
     int32_t mDialogId = 0;
     // The open dialog whose objects OpenDialog moved to where it shows, and by how much.
     int32_t mShiftedDialog = 0;

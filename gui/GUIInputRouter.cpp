@@ -36,8 +36,6 @@ bool IsBackgroundOrFrame(GUIObject* object)
 
 } // namespace
 
-GUIInputRouter::GUIInputRouter(GUIHead& head) : mHead(head) { }
-
 void GUIInputRouter::OpenMenu(GUIPoint position, int32_t menuId, const GUIObject* control)
 {
     CPIBase* parameters = mHead.GetParameterInterface();

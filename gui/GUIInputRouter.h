@@ -6,18 +6,16 @@
 
 #include <cstdint>
 
+#include "gui/GUIHeadPart.h"
 #include "gui/GUIRect.h"
 #include "gui/UIMenu.h"
 
-class GUIHead;
 class GUIObject;
 
-class GUIInputRouter
+class GUIInputRouter : public GUIHeadPart
 {
 public:
-    explicit GUIInputRouter(GUIHead& head);
-    GUIInputRouter(const GUIInputRouter&) = delete;
-    GUIInputRouter& operator=(const GUIInputRouter&) = delete;
+    using GUIHeadPart::GUIHeadPart;
 
     // From the window: mouse flags are GUIObject::kMouseLeft, kMouseShift, kMouseCtrl (and 0x10
     // for the middle button); points are window pixels. An open pop-up menu takes every event;
@@ -63,7 +61,6 @@ private:
     void OpenMenu(GUIPoint position, int32_t menuId, const GUIObject* control = nullptr);
     bool Contains(const GUIObject* object) const;
 
-    GUIHead& mHead;
     CUIMenu mMenu{nullptr};
     uint8_t mButtonDown = 0;
     uint8_t mDropPending = 0; // nothing starts a drag-and-drop yet

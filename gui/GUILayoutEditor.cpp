@@ -27,8 +27,6 @@ bool HoldsImage(const GUIObject& object, int32_t id)
 
 } // namespace
 
-GUILayoutEditor::GUILayoutEditor(GUIHead& head) : mHead(head) { }
-
 void GUILayoutEditor::OnLayoutMenu(int32_t value)
 {
     // Objects are placed on even pixels.

@@ -6,17 +6,15 @@
 
 #include <cstdint>
 
+#include "gui/GUIHeadPart.h"
 #include "gui/GUIRect.h"
 
-class GUIHead;
 class GUIObject;
 
-class GUILayoutEditor
+class GUILayoutEditor : public GUIHeadPart
 {
 public:
-    explicit GUILayoutEditor(GUIHead& head);
-    GUILayoutEditor(const GUILayoutEditor&) = delete;
-    GUILayoutEditor& operator=(const GUILayoutEditor&) = delete;
+    using GUIHeadPart::GUIHeadPart;
 
     // The layout menu's choices: the context point is first made even; 49 toggles design mode,
     // 50 opens the properties dialog at the context point, 51 deletes the context object, 56
@@ -57,7 +55,6 @@ public:
     void ForgetObject(const GUIObject* object);
 
 private:
-    GUIHead& mHead;
     struct RubberBand
     {
         uint8_t active = 0;

@@ -28,8 +28,6 @@ constexpr int32_t kImageFieldsPerColumn = 8;
 
 } // namespace
 
-GUILayoutFile::GUILayoutFile(GUIHead& head) : mHead(head) { }
-
 void GUILayoutFile::LoadLayout()
 {
     COSystem system;

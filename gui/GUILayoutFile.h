@@ -7,17 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "gui/GUIHeadPart.h"
 #include "gui/GUIRect.h"
 
-class GUIHead;
 class GUIObject;
 
-class GUILayoutFile
+class GUILayoutFile : public GUIHeadPart
 {
 public:
-    explicit GUILayoutFile(GUIHead& head);
-    GUILayoutFile(const GUILayoutFile&) = delete;
-    GUILayoutFile& operator=(const GUILayoutFile&) = delete;
+    using GUIHeadPart::GUIHeadPart;
 
     // Reads the pictures into the user slots and appends the objects: nothing for a missing or
     // foreign file; the objects stop at a refused picture, at the end of the file or after
@@ -62,7 +60,6 @@ public:
 private:
     void NoteLayoutProblem(const std::string& path);
 
-    GUIHead& mHead;
     std::string mLayoutProblem;
     uint8_t mChanged = 0;
 };

@@ -8,8 +8,6 @@
 #include "gui/GUIHead.h"
 #include "gui/UnifiedDC.h"
 
-GUIToolTip::GUIToolTip(GUIHead& head) : mHead(head) { }
-
 void GUIToolTip::Update()
 {
     GUIObject* hover = mHead.GetHoverObject();

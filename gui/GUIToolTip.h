@@ -5,17 +5,15 @@
 
 #include <cstdint>
 
+#include "gui/GUIHeadPart.h"
 #include "gui/GUIRect.h"
 
-class GUIHead;
 class GUIObject;
 
-class GUIToolTip
+class GUIToolTip : public GUIHeadPart
 {
 public:
-    explicit GUIToolTip(GUIHead& head);
-    GUIToolTip(const GUIToolTip&) = delete;
-    GUIToolTip& operator=(const GUIToolTip&) = delete;
+    using GUIHeadPart::GUIHeadPart;
 
     // Shows the hover object's tip after it has rested for a tick; hides it when the mouse
     // leaves the object.
@@ -32,7 +30,6 @@ public:
     void Forget() { mTipObject = nullptr; }
 
 private:
-    GUIHead& mHead;
     GUIObject* mTipObject = nullptr;
     uint8_t mTipShown = 0;
     GUIRect mTipRect;
