@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "gui/VirtualKeys.h"
 #include "tables/IParameter.h"
 
 int32_t GUIValueTravel::StepCount(const CIParameter& parameter)
@@ -50,15 +51,13 @@ bool GUIValueTravel::Key(const CIParameter& parameter, int32_t key, float value,
         return candidate >= 0 && candidate <= mSteps ? candidate : current;
     };
     switch (key) {
-    case kKeyPageUp: next = within(current + static_cast<int32_t>(steps * parameter.step)); break;
-    case kKeyPageDown:
-        next = within(current + static_cast<int32_t>(-steps * parameter.step));
-        break;
-    case kKeyEnd: next = mSteps; break;
-    case kKeyHome: next = 0; break;
-    case kKeyUp: next = within(current + 1); break;
-    case kKeyDown: next = within(current - 1); break;
-    case kKeyDelete: next = static_cast<int32_t>(steps * parameter.defaultValue); break;
+    case kVKPageUp: next = within(current + static_cast<int32_t>(steps * parameter.step)); break;
+    case kVKPageDown: next = within(current + static_cast<int32_t>(-steps * parameter.step)); break;
+    case kVKEnd: next = mSteps; break;
+    case kVKHome: next = 0; break;
+    case kVKUp: next = within(current + 1); break;
+    case kVKDown: next = within(current - 1); break;
+    case kVKDelete: next = static_cast<int32_t>(steps * parameter.defaultValue); break;
     default: return false;
     }
     mStepValue = next;

@@ -18,18 +18,6 @@ public:
     // Movement factor while Shift is held: the whole range takes 2048 pixels.
     static constexpr float kFineFactor = 0.0625f;
 
-    // Virtual keys that step the value.
-    enum EKey : int32_t
-    {
-        kKeyPageUp = 33,
-        kKeyPageDown = 34,
-        kKeyEnd = 35,
-        kKeyHome = 36,
-        kKeyUp = 38,
-        kKeyDown = 40,
-        kKeyDelete = 46,
-    };
-
     // Steps of the parameter: the integer part of maximum - minimum. A parameter whose range is
     // below one step still counts one step, so the travel never divides by zero and keys move
     // between 0 and 1.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "gui/GUIValueTravel.h"
+#include "gui/VirtualKeys.h"
 #include "tables/IParameter.h"
 
 namespace {
@@ -77,18 +78,18 @@ TEST(ValueTravel, KeysStepWithinTheRangeOrKeepTheStep)
         float sent;
     };
     const Case cases[] = {
-        {GUIValueTravel::kKeyPageUp, 0.0f, 12.0f / 128.0f},
-        {GUIValueTravel::kKeyPageUp, 120.0f / 128.0f, 120.0f / 128.0f}, // 132 would pass 128
-        {GUIValueTravel::kKeyPageUp, 116.0f / 128.0f, 1.0f},            // exactly 128 is taken
-        {GUIValueTravel::kKeyPageDown, 0.5f, 52.0f / 128.0f},
-        {GUIValueTravel::kKeyPageDown, 8.0f / 128.0f, 8.0f / 128.0f},
-        {GUIValueTravel::kKeyEnd, 0.3f, 1.0f},
-        {GUIValueTravel::kKeyHome, 0.3f, 0.0f},
-        {GUIValueTravel::kKeyUp, 0.5f, 65.0f / 128.0f},
-        {GUIValueTravel::kKeyUp, 1.0f, 1.0f},
-        {GUIValueTravel::kKeyDown, 0.0f, 0.0f},
-        {GUIValueTravel::kKeyDown, 10.4f / 128.0f, 9.0f / 128.0f}, // the value rounds to step 10
-        {GUIValueTravel::kKeyDelete, 0.9f, 0.5f},
+        {kVKPageUp, 0.0f, 12.0f / 128.0f},
+        {kVKPageUp, 120.0f / 128.0f, 120.0f / 128.0f}, // 132 would pass 128
+        {kVKPageUp, 116.0f / 128.0f, 1.0f},            // exactly 128 is taken
+        {kVKPageDown, 0.5f, 52.0f / 128.0f},
+        {kVKPageDown, 8.0f / 128.0f, 8.0f / 128.0f},
+        {kVKEnd, 0.3f, 1.0f},
+        {kVKHome, 0.3f, 0.0f},
+        {kVKUp, 0.5f, 65.0f / 128.0f},
+        {kVKUp, 1.0f, 1.0f},
+        {kVKDown, 0.0f, 0.0f},
+        {kVKDown, 10.4f / 128.0f, 9.0f / 128.0f}, // the value rounds to step 10
+        {kVKDelete, 0.9f, 0.5f},
         {65, 0.5f, -1.0f},
         {37, 0.5f, -1.0f},
     };
@@ -114,13 +115,13 @@ TEST(ValueTravel, RangeBelowOneStepNeverDividesByZero)
         EXPECT_EQ(GUIValueTravel::StepCount(parameter), 1) << maximum;
         GUIValueTravel travel;
         float sent = -1.0f;
-        ASSERT_TRUE(travel.Key(parameter, GUIValueTravel::kKeyEnd, 0.0f, sent));
+        ASSERT_TRUE(travel.Key(parameter, kVKEnd, 0.0f, sent));
         EXPECT_EQ(sent, 1.0f);
-        ASSERT_TRUE(travel.Key(parameter, GUIValueTravel::kKeyUp, 1.0f, sent));
+        ASSERT_TRUE(travel.Key(parameter, kVKUp, 1.0f, sent));
         EXPECT_EQ(sent, 1.0f);
-        ASSERT_TRUE(travel.Key(parameter, GUIValueTravel::kKeyHome, 1.0f, sent));
+        ASSERT_TRUE(travel.Key(parameter, kVKHome, 1.0f, sent));
         EXPECT_EQ(sent, 0.0f);
-        ASSERT_TRUE(travel.Key(parameter, GUIValueTravel::kKeyDelete, 1.0f, sent));
+        ASSERT_TRUE(travel.Key(parameter, kVKDelete, 1.0f, sent));
         EXPECT_EQ(sent, 0.0f);
         travel.Press(parameter, 0.0f, 100);
         const float dragged = travel.Drag(parameter, 36, false);
