@@ -15,14 +15,6 @@ constexpr int32_t kTextPointer = 5;
 
 } // namespace
 
-void GUIEditField::Init()
-{
-    GUIObject::Init();
-    entry.Set("");
-    blinkCounter = 0;
-    caretVisible = 1;
-}
-
 void GUIEditField::Activate()
 {
     active = 1;
@@ -46,21 +38,14 @@ GUIRect GUIEditField::Draw()
     const GUIRect body = GetRect();
     DrawObjectImageOrWhite(*this, 0);
     DrawLabel(body, 0, 12, ObjectName(*this), active != 0);
-    const int32_t caret = entry.ClampCaret();
     const uint32_t colour = LayoutTextColour(*this, 0);
-    renderer->GetFont().SelectFont(0);
     if (active == 0) {
+        renderer->GetFont().SelectFont(0);
         renderer->SetColor(colour);
         renderer->DrawText(x + width / 2, y + 2, entry.Text(), -1,
                            CUnifiedDC::kTextCentre | CUnifiedDC::kTextTransparent, 2);
-    } else if (entry.AllSelected()) {
-        renderer->SetColor(kSelectedColour);
-        renderer->SetBackColor(0);
-        renderer->DrawText(x + 3, y + 2, entry.Text(), -1, CUnifiedDC::kTextRestoreBackground, 2);
     } else {
-        renderer->SetColor(colour);
-        renderer->DrawText(x + 3, y + 2, entry.Text(), caretVisible != 0 ? caret : -1,
-                           CUnifiedDC::kTextTransparent, 2);
+        DrawEntry(x + 3, colour);
     }
     return body;
 }
@@ -92,16 +77,6 @@ bool GUIEditField::OnKeyDown(int32_t key, int32_t character, int32_t /*keyData*/
         owner->SetParameterText(descriptor, entry.Text());
     Invalidate();
     return result != CTextEntry::kIgnored;
-}
-
-void GUIEditField::OnIdle(int32_t /*page*/)
-{
-    if (active == 0)
-        return;
-    if (++blinkCounter % kBlinkTicks == 0) {
-        caretVisible = caretVisible != 0 ? 0 : 1;
-        Invalidate();
-    }
 }
 
 int32_t GUIEditField::GetParameterMenu(CPIBase* /*parameters*/, GUIPoint /*point*/)

@@ -22,11 +22,8 @@ constexpr int32_t kMenuStrip = 10;
 
 void GUIEditSelection::Init()
 {
-    GUIObject::Init();
+    GUITypingObject::Init();
     units = 0;
-    entry.Set("");
-    blinkCounter = 0;
-    caretVisible = 1;
 }
 
 void GUIEditSelection::EditableValueText(char* text)
@@ -56,18 +53,7 @@ GUIRect GUIEditSelection::Draw()
     units = u >= 0.0f && u <= 128.0f ? static_cast<int32_t>(u) : 0;
     DrawObjectImageOrWhite(*this, active != 0 ? 1 : 0);
     if (active != 0) {
-        const int32_t caret = entry.ClampCaret();
-        renderer->GetFont().SelectFont(0);
-        if (entry.AllSelected()) {
-            renderer->SetColor(kSelectedColour);
-            renderer->SetBackColor(0);
-            renderer->DrawText(x + 2, y + 2, entry.Text(), -1, CUnifiedDC::kTextRestoreBackground,
-                               2);
-        } else {
-            renderer->SetColor(0);
-            renderer->DrawText(x + 2, y + 2, entry.Text(), caretVisible != 0 ? caret : -1,
-                               CUnifiedDC::kTextTransparent, 2);
-        }
+        DrawEntry(x + 2, 0);
     } else {
         char text[kControlTextSize];
         FormatObjectValue(*this, text);
@@ -119,16 +105,6 @@ bool GUIEditSelection::OnMenuCommand(int32_t /*menuId*/, int32_t value)
         owner->SetFloatValue(descriptor, static_cast<float>(value) / 128.0f);
     Invalidate();
     return true;
-}
-
-void GUIEditSelection::OnIdle(int32_t /*page*/)
-{
-    if (active == 0)
-        return;
-    if (++blinkCounter % kBlinkTicks == 0) {
-        caretVisible = caretVisible != 0 ? 0 : 1;
-        Invalidate();
-    }
 }
 
 int32_t GUIEditSelection::GetLeftClickMenu(GUIPoint point)

@@ -6,18 +6,16 @@
 // while it edits.
 #pragma once
 
-#include "editor/TextEntry.h"
-#include "gui/GUIObject.h"
+#include "editor/GUITypingObject.h"
 
-class GUIEditSelection : public GUIObject
+class GUIEditSelection : public GUITypingObject
 {
 public:
     static constexpr uint32_t kTextColour = 0x141414;
-    static constexpr uint32_t kSelectedColour = 0x00FFFF;
     // The caret flips every this many idle ticks.
     static constexpr int32_t kBlinkTicks = 8;
 
-    GUIEditSelection() : GUIObject("EDTS") { }
+    GUIEditSelection() : GUITypingObject("EDTS", kBlinkTicks) { }
 
     void Init() override;
     // The value text becomes the text being edited, all selected, the caret at its end.
@@ -32,8 +30,6 @@ public:
     bool OnKeyDown(int32_t key, int32_t character, int32_t keyData) override;
     // The chosen item's value, in 1/128 units, becomes the value.
     bool OnMenuCommand(int32_t menuId, int32_t value) override;
-    // The caret blinks while active.
-    void OnIdle(int32_t page) override;
     // The value menu, only for a click in the rightmost 10 pixels.
     int32_t GetLeftClickMenu(GUIPoint point) override;
     GUIPoint GetLeftClickMenuAnchor() override { return GUIPoint{x, y + height}; }
@@ -42,7 +38,4 @@ public:
     void EditableValueText(char* text);
 
     int32_t units = 0;
-    CTextEntry entry;
-    int32_t blinkCounter = 0;
-    uint8_t caretVisible = 1;
 };
