@@ -62,6 +62,82 @@ bool ToDouble(const std::string& text, double low, double high, double& value)
     return true;
 }
 
+// Options that only switch something on.
+struct FlagOption
+{
+    const char* name;
+    bool HostOptions::*field;
+};
+
+constexpr FlagOption kFlagOptions[] = {
+    {"--help", &HostOptions::help},
+    {"-h", &HostOptions::help},
+    {"--info", &HostOptions::info},
+    {"--playing", &HostOptions::playing},
+    {"--no-time", &HostOptions::noTime},
+    {"--print-params", &HostOptions::printParams},
+    {"--print-calls", &HostOptions::printCalls},
+    {"--pcm16", &HostOptions::pcm16},
+    {"--editor", &HostOptions::editor},
+};
+
+// Options that take a file name or a text; `given`, where there is one, records that the option
+// was given.
+struct TextOption
+{
+    const char* name;
+    std::string HostOptions::*field;
+    bool HostOptions::*given;
+};
+
+constexpr TextOption kTextOptions[] = {
+    {"--out", &HostOptions::out, nullptr},
+    {"--midi", &HostOptions::midi, nullptr},
+    {"--vendor", &HostOptions::vendor, &HostOptions::vendorSet},
+    {"--product", &HostOptions::product, &HostOptions::productSet},
+    {"--save-chunk", &HostOptions::saveChunk, nullptr},
+    {"--load-chunk", &HostOptions::loadChunk, nullptr},
+    {"--save-program-chunk", &HostOptions::saveProgramChunk, nullptr},
+    {"--load-program-chunk", &HostOptions::loadProgramChunk, nullptr},
+    {"--editor-snapshot", &HostOptions::editorSnapshot, nullptr},
+    {"--editor-events", &HostOptions::editorEvents, nullptr},
+};
+
+// Options that take one number within low..high, into `real` or, where that is null, `whole`.
+// The hint follows the value in the message of a bad one; `alsoSets`, where there is one, is
+// switched on too.
+struct NumberOption
+{
+    const char* name;
+    double HostOptions::*real;
+    int HostOptions::*whole;
+    double low;
+    double high;
+    const char* hint;
+    bool HostOptions::*alsoSets;
+};
+
+constexpr NumberOption kNumberOptions[] = {
+    {"--rate", &HostOptions::rate, nullptr, 1000.0, 768000.0, " (1000..768000)", nullptr},
+    {"--length", &HostOptions::length, nullptr, 0.0, 36000.0, " (seconds, 0..36000)", nullptr},
+    {"--program", nullptr, &HostOptions::program, 0.0, 1 << 20, "", nullptr},
+    {"--vst-version", nullptr, &HostOptions::vstVersion, 0.0, 1 << 30, "", nullptr},
+    {"--tempo", &HostOptions::tempo, nullptr, -1e6, 1e6, "", nullptr},
+    {"--stop-at", &HostOptions::stopAt, nullptr, 0.0, 1e6, " (seconds)", &HostOptions::playing},
+    {"--editor-seconds", &HostOptions::editorSeconds, nullptr, 0.0, 3600.0, " (0..3600)", nullptr},
+    {"--editor-cycles", nullptr, &HostOptions::editorCycles, 0.0, 1000.0, " (0..1000)", nullptr},
+};
+
+// The row of the table named `name`; null when none is.
+template <class Option, size_t N>
+const Option* FindOption(const Option (&options)[N], const std::string& name)
+{
+    for (const Option& option : options)
+        if (name == option.name)
+            return &option;
+    return nullptr;
+}
+
 bool ParseNotes(const std::string& text, std::vector<HostNote>& notes, std::string& error)
 {
     for (const std::string& item : Split(text, ',')) {
@@ -309,23 +385,26 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
             return true;
         };
         std::string v;
-        if (arg == "--help" || arg == "-h") {
-            o.help = true;
-        } else if (arg == "--info") {
-            o.info = true;
-        } else if (arg == "--out") {
-            if (!need(o.out))
+        if (const FlagOption* flag = FindOption(kFlagOptions, arg)) {
+            o.*(flag->field) = true;
+        } else if (const TextOption* text = FindOption(kTextOptions, arg)) {
+            if (!need(o.*(text->field)))
                 return false;
-        } else if (arg == "--midi") {
-            if (!need(o.midi))
-                return false;
-        } else if (arg == "--rate") {
+            if (text->given != nullptr)
+                o.*(text->given) = true;
+        } else if (const NumberOption* number = FindOption(kNumberOptions, arg)) {
             if (!need(v))
                 return false;
-            if (!ToDouble(v, 1000.0, 768000.0, o.rate)) {
-                error = "bad --rate '" + v + "' (1000..768000)";
+            const bool read =
+                number->real != nullptr
+                    ? ToDouble(v, number->low, number->high, o.*(number->real))
+                    : ToInt(v, long(number->low), long(number->high), o.*(number->whole));
+            if (!read) {
+                error = "bad " + arg + " '" + v + "'" + number->hint;
                 return false;
             }
+            if (number->alsoSets != nullptr)
+                o.*(number->alsoSets) = true;
         } else if (arg == "--block" || arg == "--blocks") {
             if (!need(v))
                 return false;
@@ -348,13 +427,6 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
             }
             blocksGiven = true;
             o.blocks = sizes;
-        } else if (arg == "--length") {
-            if (!need(v))
-                return false;
-            if (!ToDouble(v, 0.0, 36000.0, o.length)) {
-                error = "bad --length '" + v + "' (seconds, 0..36000)";
-                return false;
-            }
         } else if (arg == "--notes") {
             if (!need(v) || !ParseNotes(v, o.notes, error))
                 return false;
@@ -383,13 +455,6 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
                 return false;
             }
             o.bends.push_back(bend);
-        } else if (arg == "--program") {
-            if (!need(v))
-                return false;
-            if (!ToInt(v, 0, 1 << 20, o.program)) {
-                error = "bad --program '" + v + "'";
-                return false;
-            }
         } else if (arg == "--param") {
             if (!need(v))
                 return false;
@@ -403,80 +468,6 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
             }
             p.value = static_cast<float>(value01);
             o.params.push_back(p);
-        } else if (arg == "--vendor") {
-            if (!need(o.vendor))
-                return false;
-            o.vendorSet = true;
-        } else if (arg == "--product") {
-            if (!need(o.product))
-                return false;
-            o.productSet = true;
-        } else if (arg == "--vst-version") {
-            if (!need(v))
-                return false;
-            if (!ToInt(v, 0, 1 << 30, o.vstVersion)) {
-                error = "bad --vst-version '" + v + "'";
-                return false;
-            }
-        } else if (arg == "--tempo") {
-            if (!need(v))
-                return false;
-            if (!ToDouble(v, -1e6, 1e6, o.tempo)) {
-                error = "bad --tempo '" + v + "'";
-                return false;
-            }
-        } else if (arg == "--stop-at") {
-            if (!need(v))
-                return false;
-            if (!ToDouble(v, 0.0, 1e6, o.stopAt)) {
-                error = "bad --stop-at '" + v + "' (seconds)";
-                return false;
-            }
-            o.playing = true;
-        } else if (arg == "--playing") {
-            o.playing = true;
-        } else if (arg == "--no-time") {
-            o.noTime = true;
-        } else if (arg == "--save-chunk") {
-            if (!need(o.saveChunk))
-                return false;
-        } else if (arg == "--load-chunk") {
-            if (!need(o.loadChunk))
-                return false;
-        } else if (arg == "--save-program-chunk") {
-            if (!need(o.saveProgramChunk))
-                return false;
-        } else if (arg == "--load-program-chunk") {
-            if (!need(o.loadProgramChunk))
-                return false;
-        } else if (arg == "--print-params") {
-            o.printParams = true;
-        } else if (arg == "--print-calls") {
-            o.printCalls = true;
-        } else if (arg == "--pcm16") {
-            o.pcm16 = true;
-        } else if (arg == "--editor") {
-            o.editor = true;
-        } else if (arg == "--editor-seconds") {
-            if (!need(v))
-                return false;
-            if (!ToDouble(v, 0.0, 3600.0, o.editorSeconds)) {
-                error = "bad --editor-seconds '" + v + "' (0..3600)";
-                return false;
-            }
-        } else if (arg == "--editor-cycles") {
-            if (!need(v))
-                return false;
-            if (!ToInt(v, 0, 1000, o.editorCycles)) {
-                error = "bad --editor-cycles '" + v + "' (0..1000)";
-                return false;
-            }
-        } else if (arg == "--editor-snapshot") {
-            if (!need(o.editorSnapshot))
-                return false;
-        } else if (arg == "--editor-events") {
-            if (!need(o.editorEvents))
-                return false;
         } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
             error = "unknown option '" + arg + "'";
             return false;
