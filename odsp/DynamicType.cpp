@@ -26,6 +26,15 @@ void* AllocateBlock(TSize size)
     return ::operator new(static_cast<std::size_t>(std::max<TSize>(size, 1)));
 }
 
+// Where the next value of the attribute starts in a block packed in order; moves the running
+// size past it.
+TSize TakeNextOffset(TSize& running, const DynamicType::AttributeInfo& info)
+{
+    const TSize offset = AlignUp(running, info.align);
+    running = offset + info.size;
+    return offset;
+}
+
 void FreeBlock(void* block)
 {
     ::operator delete(block);
@@ -46,13 +55,7 @@ DynamicType::DynamicType(const DynamicType& source, bool shareData, bool deep)
       mAttributeCount(source.mAttributeCount)
 {
     if (!source.mData) {
-        mPresentCount = source.mPresentCount;
-        mDataSize = source.mDataSize;
-        mAllocatedSize = source.mAllocatedSize;
-        mFullSize = source.mFullSize;
-        mPreallocateAll = source.mPreallocateAll;
-        mSlots = source.mSlots;
-        ++mSlots[mAttributeCount].offset;
+        ShareLayout(source);
     } else if (shareData) {
         ShareFrom(source);
     } else if (deep) {
@@ -143,46 +146,36 @@ void DynamicType::RecomputeSummary(unsigned char mark)
 void DynamicType::AddAttribute(unsigned index, TSize size)
 {
     TS_ASSERT(index < mAttributeCount);
-    AttributeSlot& slot = mSlots[index];
-    if (slot.flags & kAddMark)
-        return;
-    if (slot.flags & kRemoveMark) {
-        // The slot table is private already: the mark was set through it.
-        slot.flags &= static_cast<unsigned char>(~kRemoveMark);
-        ++mPresentCount;
-        mDataSize += size;
-        RecomputeSummary(kRemoveMark);
-        return;
-    }
-    if (slot.offset != -1)
-        return;
-    MakeSlotTablePrivate();
-    ++mPresentCount;
-    mDataSize += size;
-    mSlots[index].flags |= kAddMark;
-    mSlots[mAttributeCount].flags |= kAddMark;
+    SetMark(index, kAddMark, mSlots[index].offset == -1, 1, size);
 }
 
 void DynamicType::RemoveAttribute(unsigned index)
 {
     TS_ASSERT(index < mAttributeCount);
+    SetMark(index, kRemoveMark, mSlots[index].offset != -1 && mData, -1,
+            mAttributeTable[index].size);
+}
+
+void DynamicType::SetMark(unsigned index, unsigned char mark, bool applies, TSize step, TSize size)
+{
+    const unsigned char opposite = mark == kAddMark ? kRemoveMark : kAddMark;
     AttributeSlot& slot = mSlots[index];
-    if (slot.flags & kRemoveMark)
+    if (slot.flags & mark)
         return;
-    if (slot.flags & kAddMark) {
-        slot.flags &= static_cast<unsigned char>(~kAddMark);
-        --mPresentCount;
-        mDataSize -= mAttributeTable[index].size;
-        RecomputeSummary(kAddMark);
+    const bool cancels = (slot.flags & opposite) != 0;
+    if (!cancels && !applies)
+        return;
+    mPresentCount += step;
+    mDataSize += step * size;
+    if (cancels) {
+        // The slot table is private already: the opposite mark was set through it.
+        slot.flags &= static_cast<unsigned char>(~opposite);
+        RecomputeSummary(opposite);
         return;
     }
-    if (slot.offset == -1 || !mData)
-        return;
     MakeSlotTablePrivate();
-    --mPresentCount;
-    mDataSize -= mAttributeTable[index].size;
-    mSlots[index].flags |= kRemoveMark;
-    mSlots[mAttributeCount].flags |= kRemoveMark;
+    mSlots[index].flags |= mark;
+    mSlots[mAttributeCount].flags |= mark;
 }
 
 void DynamicType::AddAllAttributes()
@@ -256,7 +249,7 @@ bool DynamicType::UpdateLayout()
         else
             ReallocateFull();
     } else {
-        ReallocateCompact();
+        ReallocateCompact(true);
     }
     return true;
 }
@@ -268,34 +261,70 @@ void DynamicType::MoveValue(unsigned index, void* to, void* from)
     info.destroy(from);
 }
 
-void DynamicType::ReallocateCompact()
+void DynamicType::DestroyValue(unsigned index)
 {
-    const TSize size = PackedSizeInIndexOrder();
-    void* fresh = AllocateBlock(size);
-    TSize running = 0;
-    for (unsigned i = 0; i < mAttributeCount; ++i) {
-        AttributeSlot& s = mSlots[i];
-        const AttributeInfo& info = mAttributeTable[i];
-        if (s.offset != -1 && (s.flags & kRemoveMark)) {
-            info.destroy(Block(s.offset));
-            s.offset = -1;
-        } else if (s.offset != -1) {
-            running = AlignUp(running, info.align);
-            MoveValue(i, static_cast<char*>(fresh) + running, Block(s.offset));
-            s.offset = running;
-            running += info.size;
-        } else if (s.flags & kAddMark) {
-            running = AlignUp(running, info.align);
-            info.construct(static_cast<char*>(fresh) + running);
-            s.offset = running;
-            running += info.size;
-        }
-        s.flags = 0;
+    AttributeSlot& s = mSlots[index];
+    mAttributeTable[index].destroy(Block(s.offset));
+    s.offset = -1;
+}
+
+bool DynamicType::ApplyMark(unsigned index, void* block)
+{
+    AttributeSlot& s = mSlots[index];
+    const AttributeInfo& info = mAttributeTable[index];
+    if (s.offset == -1 && (s.flags & kAddMark)) {
+        info.construct(static_cast<char*>(block) + info.offset);
+        s.offset = info.offset;
+        return true;
     }
+    if (s.offset != -1 && (s.flags & kRemoveMark)) {
+        DestroyValue(index);
+        return true;
+    }
+    return false;
+}
+
+void DynamicType::AdoptBlock(void* fresh, TSize size)
+{
     FreeData();
     mData = fresh;
     mAllocatedSize = size;
     mSlots[mAttributeCount].flags = 0;
+}
+
+void DynamicType::ReallocateCompact(bool valuesOwned)
+{
+    char* old = static_cast<char*>(mData);
+    const TSize size = PackedSizeInIndexOrder();
+    char* fresh = static_cast<char*>(AllocateBlock(size));
+    TSize running = 0;
+    for (unsigned i = 0; i < mAttributeCount; ++i) {
+        AttributeSlot& s = mSlots[i];
+        const AttributeInfo& info = mAttributeTable[i];
+        if (old && s.offset != -1 && !(s.flags & kRemoveMark)) {
+            const TSize offset = TakeNextOffset(running, info);
+            if (valuesOwned)
+                MoveValue(i, fresh + offset, old + s.offset);
+            else
+                info.copyConstruct(fresh + offset, old + s.offset);
+            s.offset = offset;
+        } else if (s.flags & kAddMark) {
+            s.offset = TakeNextOffset(running, info);
+            info.construct(fresh + s.offset);
+        } else if (valuesOwned && s.offset != -1) {
+            DestroyValue(i);
+        } else {
+            s.offset = -1;
+        }
+        s.flags = 0;
+    }
+    if (valuesOwned) {
+        AdoptBlock(fresh, size);
+        return;
+    }
+    mSlots[mAttributeCount].flags = 0;
+    mData = fresh;
+    mAllocatedSize = size;
 }
 
 void DynamicType::ReallocateFull()
@@ -303,39 +332,21 @@ void DynamicType::ReallocateFull()
     void* fresh = AllocateBlock(mFullSize);
     for (unsigned i = 0; i < mAttributeCount; ++i) {
         AttributeSlot& s = mSlots[i];
-        const AttributeInfo& info = mAttributeTable[i];
-        void* canonical = static_cast<char*>(fresh) + info.offset;
-        if (s.offset == -1 && (s.flags & kAddMark)) {
-            info.construct(canonical);
-            s.offset = info.offset;
-        } else if (s.offset != -1 && (s.flags & kRemoveMark)) {
-            info.destroy(Block(s.offset));
-            s.offset = -1;
-        } else if (s.offset != -1) {
-            MoveValue(i, canonical, Block(s.offset));
-            s.offset = info.offset;
+        if (!ApplyMark(i, fresh) && s.offset != -1) {
+            const TSize canonical = mAttributeTable[i].offset;
+            MoveValue(i, static_cast<char*>(fresh) + canonical, Block(s.offset));
+            s.offset = canonical;
         }
         s.flags = 0;
     }
-    FreeData();
-    mData = fresh;
-    mAllocatedSize = mFullSize;
-    mSlots[mAttributeCount].flags = 0;
+    AdoptBlock(fresh, mFullSize);
 }
 
 void DynamicType::ApplyInPlace()
 {
     for (unsigned i = 0; i < mAttributeCount; ++i) {
-        AttributeSlot& s = mSlots[i];
-        const AttributeInfo& info = mAttributeTable[i];
-        if (s.offset == -1 && (s.flags & kAddMark)) {
-            info.construct(Block(info.offset));
-            s.offset = info.offset;
-        } else if (s.offset != -1 && (s.flags & kRemoveMark)) {
-            info.destroy(Block(s.offset));
-            s.offset = -1;
-        }
-        s.flags = 0;
+        ApplyMark(i, mData);
+        mSlots[i].flags = 0;
     }
     mSlots[mAttributeCount].flags = 0;
 }
@@ -351,32 +362,26 @@ void DynamicType::CompactLayout()
     TSize running = 0;
     for (unsigned i : order) {
         AttributeSlot& s = mSlots[i];
-        const AttributeInfo& info = mAttributeTable[i];
         if (s.flags & kRemoveMark) {
-            info.destroy(Block(s.offset));
-            s.offset = -1;
+            DestroyValue(i);
             s.flags = 0;
             continue;
         }
-        running = AlignUp(running, info.align);
-        if (s.offset != running) {
+        const TSize offset = TakeNextOffset(running, mAttributeTable[i]);
+        if (s.offset != offset) {
             // Source and target may overlap: move through a temporary.
-            void* temp = AllocateBlock(info.size);
+            void* temp = AllocateBlock(mAttributeTable[i].size);
             MoveValue(i, temp, Block(s.offset));
-            MoveValue(i, Block(running), temp);
+            MoveValue(i, Block(offset), temp);
             FreeBlock(temp);
-            s.offset = running;
+            s.offset = offset;
         }
-        running += info.size;
     }
     for (unsigned i = 0; i < mAttributeCount; ++i) {
         AttributeSlot& s = mSlots[i];
         if (s.flags & kAddMark) {
-            const AttributeInfo& info = mAttributeTable[i];
-            running = AlignUp(running, info.align);
-            info.construct(Block(running));
-            s.offset = running;
-            running += info.size;
+            s.offset = TakeNextOffset(running, mAttributeTable[i]);
+            mAttributeTable[i].construct(Block(s.offset));
         }
         s.flags = 0;
     }
@@ -385,34 +390,9 @@ void DynamicType::CompactLayout()
 
 void DynamicType::TakeOwnData()
 {
-    const void* shared = mData;
     mOwnsData = true;
     MakeSlotTablePrivate();
-    const TSize size = PackedSizeInIndexOrder();
-    void* fresh = AllocateBlock(size);
-    TSize running = 0;
-    for (unsigned i = 0; i < mAttributeCount; ++i) {
-        AttributeSlot& s = mSlots[i];
-        const AttributeInfo& info = mAttributeTable[i];
-        if (shared && s.offset != -1 && !(s.flags & kRemoveMark)) {
-            running = AlignUp(running, info.align);
-            info.copyConstruct(static_cast<char*>(fresh) + running,
-                               static_cast<const char*>(shared) + s.offset);
-            s.offset = running;
-            running += info.size;
-        } else if (s.flags & kAddMark) {
-            running = AlignUp(running, info.align);
-            info.construct(static_cast<char*>(fresh) + running);
-            s.offset = running;
-            running += info.size;
-        } else {
-            s.offset = -1;
-        }
-        s.flags = 0;
-    }
-    mSlots[mAttributeCount].flags = 0;
-    mData = fresh;
-    mAllocatedSize = size;
+    ReallocateCompact(false);
 }
 
 void DynamicType::FreeData()
@@ -423,7 +403,7 @@ void DynamicType::FreeData()
     mBlockPlaced = false;
 }
 
-void DynamicType::CopyValuesFrom(const DynamicType& source, bool deep, RecordStorage* storage)
+void DynamicType::ShareLayout(const DynamicType& source)
 {
     mAttributeTable = source.mAttributeTable;
     mAttributeCount = source.mAttributeCount;
@@ -434,6 +414,11 @@ void DynamicType::CopyValuesFrom(const DynamicType& source, bool deep, RecordSto
     mPreallocateAll = source.mPreallocateAll;
     mSlots = source.mSlots;
     ++mSlots[mAttributeCount].offset;
+}
+
+void DynamicType::CopyValuesFrom(const DynamicType& source, bool deep, RecordStorage* storage)
+{
+    ShareLayout(source);
     mOwnsData = true;
     if (!source.mData)
         return;
@@ -480,15 +465,7 @@ void DynamicType::ShareFrom(const DynamicType& source)
     if (&source == this)
         return;
     DestroyAttributes();
-    mAttributeTable = source.mAttributeTable;
-    mAttributeCount = source.mAttributeCount;
-    mPresentCount = source.mPresentCount;
-    mDataSize = source.mDataSize;
-    mAllocatedSize = source.mAllocatedSize;
-    mFullSize = source.mFullSize;
-    mPreallocateAll = source.mPreallocateAll;
-    mSlots = source.mSlots;
-    ++mSlots[mAttributeCount].offset;
+    ShareLayout(source);
     mData = source.mData;
     mOwnsData = false;
 }

@@ -160,18 +160,33 @@ private:
     void MakeSlotTablePrivate();
     void ReleaseSlotTable();
     void RecomputeSummary(unsigned char mark);
+    // Sets an add or remove mark where it applies, counting the attribute in (step 1) or out
+    // (step -1); a pending opposite mark is cleared instead, and a pending same mark stays.
+    void SetMark(unsigned index, unsigned char mark, bool applies, TSize step, TSize size);
     TSize PackedSizeInIndexOrder() const;
     TSize PackedSizeCompacted() const;
     bool PresentAtCanonicalOffsets() const;
+    // Takes the source's attribute table, sizes and slot table (counting one more sharer).
+    void ShareLayout(const DynamicType& source);
     // Into a fresh block from the storage (the heap when it is null or has no room).
     void CopyValuesFrom(const DynamicType& source, bool deep, RecordStorage* storage = nullptr);
     // Frees the data block unless it was taken from a record storage.
     void FreeData();
     void* Block(TSize offset) const { return static_cast<char*>(mData) + offset; }
     void MoveValue(unsigned index, void* to, void* from);
+    // Destroys a present attribute's value and marks it absent.
+    void DestroyValue(unsigned index);
+    // Carries out an add mark (constructing the value at its canonical offset in the block)
+    // or a remove mark; false when the attribute has neither to carry out. Leaves the marks.
+    bool ApplyMark(unsigned index, void* block);
+    // Frees the old block and takes the fresh one; clears the summary marks.
+    void AdoptBlock(void* fresh, TSize size);
 
     void TakeOwnData();
-    void ReallocateCompact();
+    // Packs the kept attributes in index order into a fresh block, moving their values out of
+    // the old block when the record owns it (and destroying the removed ones) or copying them
+    // out of a shared block; constructs the added ones.
+    void ReallocateCompact(bool valuesOwned);
     void ReallocateFull();
     void ApplyInPlace();
     void CompactLayout();
