@@ -38,33 +38,45 @@ std::string ChannelPortName(TIndex channel)
     return "Channel #" + std::to_string(channel);
 }
 
-// Start of a reader or a writer: the stream configuring made, or one made now from the file
-// when configuring failed to, opened in the reader's or the writer's direction.
-void StartReading(std::unique_ptr<AudioCodecs::Stream>& stream, const AudioFile& file)
-{
-    if (!stream)
-        stream = ReaderStream(file);
-    if (stream)
-        stream->OpenForReading();
-}
-
-void StartWriting(std::unique_ptr<AudioCodecs::Stream>& stream, const AudioFile& file)
-{
-    if (!stream)
-        stream.reset(file.GetStream());
-    if (stream)
-        stream->OpenForWriting();
-}
-
-// Stop of a reader or a writer: the file closed and the stream gone until the next start.
-void StopStream(std::unique_ptr<AudioCodecs::Stream>& stream)
-{
-    if (stream)
-        stream->Close();
-    stream.reset();
-}
-
 } // namespace
+
+// Stream processings.
+
+bool AudioFileStreamProcessing::ConcreteStart()
+{
+    if (!mStream)
+        mStream = mReading ? ReaderStream(GetStreamFile())
+                           : std::unique_ptr<AudioCodecs::Stream>(GetStreamFile().GetStream());
+    if (mStream && mReading)
+        mStream->OpenForReading();
+    else if (mStream)
+        mStream->OpenForWriting();
+    return true;
+}
+
+bool AudioFileStreamProcessing::ConcreteStop()
+{
+    if (mStream)
+        mStream->Close();
+    mStream.reset();
+    return true;
+}
+
+bool AudioFileReading::ConcreteStart()
+{
+    AudioFileStreamProcessing::ConcreteStart();
+    mTime = 0;
+    mEndOfFile = false;
+    return true;
+}
+
+TData AudioFileReading::AdvanceTime(TSize frames)
+{
+    const TData rate = HeaderRate(GetStreamFile());
+    mDelta = static_cast<double>(frames) / rate;
+    mTime += mDelta;
+    return rate;
+}
 
 // Mono reader.
 
@@ -90,31 +102,14 @@ bool MonoAudioFileReader::ConcreteConfigure(const ProcessingConfig& config)
     return true;
 }
 
-bool MonoAudioFileReader::ConcreteStart()
-{
-    StartReading(mStream, mConfig.GetSourceFile());
-    mTime = 0;
-    mEndOfFile = false;
-    return true;
-}
-
-bool MonoAudioFileReader::ConcreteStop()
-{
-    StopStream(mStream);
-    return true;
-}
-
 bool MonoAudioFileReader::Do(Audio& audio)
 {
     if (Halted(*this) || mEndOfFile || !mStream)
         return false;
     const TSize n = audio.GetSize();
     mEndOfFile = mStream->ReadChannel(mConfig.GetSelectedChannel(), audio.GetBuffer().GetPtr(), n);
-    const TData rate = HeaderRate(mConfig.GetSourceFile());
     audio.SetBeginTime(mTime);
-    mDelta = static_cast<double>(n) / rate;
-    mTime += mDelta;
-    audio.SetSampleRate(rate);
+    audio.SetSampleRate(AdvanceTime(n));
     if (!mEndOfFile)
         return true;
     if (!(mConfig.HasLoop() && mConfig.GetLoop()))
@@ -156,18 +151,6 @@ bool MonoAudioFileWriter::ConcreteConfigure(const ProcessingConfig& config)
     return true;
 }
 
-bool MonoAudioFileWriter::ConcreteStart()
-{
-    StartWriting(mStream, mConfig.GetTargetFile());
-    return true;
-}
-
-bool MonoAudioFileWriter::ConcreteStop()
-{
-    StopStream(mStream);
-    return true;
-}
-
 bool MonoAudioFileWriter::Do(const Audio& audio)
 {
     if (Halted(*this) || !mStream)
@@ -184,12 +167,6 @@ bool MonoAudioFileWriter::Do()
 }
 
 // Multichannel reader.
-
-MultiChannelAudioFileReader::~MultiChannelAudioFileReader()
-{
-    mStream.reset();
-    mOutputs.clear();
-}
 
 bool MultiChannelAudioFileReader::ConcreteConfigure(const ProcessingConfig& config)
 {
@@ -238,20 +215,6 @@ bool MultiChannelAudioFileReader::ConcreteConfigure(const ProcessingConfig& conf
     return true;
 }
 
-bool MultiChannelAudioFileReader::ConcreteStart()
-{
-    StartReading(mStream, mConfig.GetSourceFile());
-    mTime = 0;
-    mEndOfFile = false;
-    return true;
-}
-
-bool MultiChannelAudioFileReader::ConcreteStop()
-{
-    StopStream(mStream);
-    return true;
-}
-
 bool MultiChannelAudioFileReader::Read(Audio* const* audios, std::size_t count)
 {
     if (Halted(*this) || mEndOfFile || !mStream || count == 0)
@@ -270,13 +233,12 @@ bool MultiChannelAudioFileReader::Read(Audio* const* audios, std::size_t count)
         channels.push_back(channel);
     }
     mEndOfFile = mStream->ReadChannels(channels, mBuffers.data(), n);
-    const TData rate = HeaderRate(mConfig.GetSourceFile());
+    const double begin = mTime;
+    const TData rate = AdvanceTime(n);
     for (std::size_t k = 0; k < count; ++k) {
         audios[k]->SetSampleRate(rate);
-        audios[k]->SetBeginTime(mTime);
+        audios[k]->SetBeginTime(begin);
     }
-    mDelta = static_cast<double>(n) / rate;
-    mTime += mDelta;
     return mStream->FramesLastRead() > 0;
 }
 
@@ -300,12 +262,6 @@ bool MultiChannelAudioFileReader::Do()
 }
 
 // Multichannel writer.
-
-MultiChannelAudioFileWriter::~MultiChannelAudioFileWriter()
-{
-    mStream.reset();
-    mInputs.clear();
-}
 
 bool MultiChannelAudioFileWriter::ConcreteConfigure(const ProcessingConfig& config)
 {
@@ -344,18 +300,6 @@ bool MultiChannelAudioFileWriter::ConcreteConfigure(const ProcessingConfig& conf
         AppendStatus("Could not acquire an audio file stream!");
         return false;
     }
-    return true;
-}
-
-bool MultiChannelAudioFileWriter::ConcreteStart()
-{
-    StartWriting(mStream, mConfig.GetTargetFile());
-    return true;
-}
-
-bool MultiChannelAudioFileWriter::ConcreteStop()
-{
-    StopStream(mStream);
     return true;
 }
 

@@ -15,9 +15,42 @@
 
 namespace ODSP {
 
+// Base of the sound-file readers and writers: the codec stream configuring makes, opened at
+// start in the processing's direction (made then from the file when configuring made none) and
+// closed, and gone until the next start, at stop.
+class AudioFileStreamProcessing : public Processing
+{
+protected:
+    explicit AudioFileStreamProcessing(bool reading) : mReading(reading) { }
+    // The file a stream is made from at start when configuring made none.
+    virtual const AudioFile& GetStreamFile() const = 0;
+    bool ConcreteStart() override;
+    bool ConcreteStop() override;
+
+    std::unique_ptr<AudioCodecs::Stream> mStream;
+
+private:
+    bool mReading;
+};
+
+// Base of the readers: the running time of the blocks read and the end of the file, both
+// reset at start.
+class AudioFileReading : public AudioFileStreamProcessing
+{
+protected:
+    AudioFileReading() : AudioFileStreamProcessing(true) { }
+    bool ConcreteStart() override;
+    // Advances the running time by a block of `frames` at the file's rate; returns that rate.
+    TData AdvanceTime(TSize frames);
+
+    double mTime = 0;
+    double mDelta = 0;
+    bool mEndOfFile = false;
+};
+
 // One channel of a file to the out port "Samples Read". BeginTime of each block is the running
 // time in seconds; with Loop the file starts over after its end.
-class MonoAudioFileReader : public Processing
+class MonoAudioFileReader : public AudioFileReading
 {
 public:
     MonoAudioFileReader() = default;
@@ -29,23 +62,18 @@ public:
 
 protected:
     bool ConcreteConfigure(const ProcessingConfig& config) override;
-    bool ConcreteStart() override;
-    bool ConcreteStop() override;
+    const AudioFile& GetStreamFile() const override { return mConfig.GetSourceFile(); }
 
 private:
     MonoAudioFileReaderConfig mConfig;
     AudioOutPort mOutput{"Samples Read", this};
-    std::unique_ptr<AudioCodecs::Stream> mStream;
-    double mTime = 0;
-    double mDelta = 0;
-    bool mEndOfFile = false;
 };
 
 // The in port "Samples Write" to a one-channel file.
-class MonoAudioFileWriter : public Processing
+class MonoAudioFileWriter : public AudioFileStreamProcessing
 {
 public:
-    MonoAudioFileWriter() = default;
+    MonoAudioFileWriter() : AudioFileStreamProcessing(false) { }
     const char* GetClassName() const override { return "MonoAudioFileWriter"; }
     const ProcessingConfig& GetConfig() const override { return mConfig; }
     bool Do() override;
@@ -54,21 +82,18 @@ public:
 
 protected:
     bool ConcreteConfigure(const ProcessingConfig& config) override;
-    bool ConcreteStart() override;
-    bool ConcreteStop() override;
+    const AudioFile& GetStreamFile() const override { return mConfig.GetTargetFile(); }
 
 private:
     MonoAudioFileWriterConfig mConfig;
     AudioInPort mInput{"Samples Write", this};
-    std::unique_ptr<AudioCodecs::Stream> mStream;
 };
 
 // Chosen channels of a file, one out port "Channel #<channel>" each, made at configuration.
-class MultiChannelAudioFileReader : public Processing
+class MultiChannelAudioFileReader : public AudioFileReading
 {
 public:
     MultiChannelAudioFileReader() = default;
-    ~MultiChannelAudioFileReader() override;
     const char* GetClassName() const override { return "MultiChannelAudioFileReader"; }
     const ProcessingConfig& GetConfig() const override { return mConfig; }
     bool Do() override;
@@ -78,8 +103,7 @@ public:
 
 protected:
     bool ConcreteConfigure(const ProcessingConfig& config) override;
-    bool ConcreteStart() override;
-    bool ConcreteStop() override;
+    const AudioFile& GetStreamFile() const override { return mConfig.GetSourceFile(); }
 
 private:
     bool Read(Audio* const* audios, std::size_t count);
@@ -87,19 +111,14 @@ private:
     MultiChannelAudioFileReaderConfig mConfig;
     std::vector<std::unique_ptr<AudioOutPort>> mOutputs;
     std::vector<TData*> mBuffers;
-    std::unique_ptr<AudioCodecs::Stream> mStream;
-    double mTime = 0;
-    double mDelta = 0;
-    bool mEndOfFile = false;
 };
 
 // One in port "Channel #<i>" per file channel, made at configuration, to a file of two or more
 // channels.
-class MultiChannelAudioFileWriter : public Processing
+class MultiChannelAudioFileWriter : public AudioFileStreamProcessing
 {
 public:
-    MultiChannelAudioFileWriter() = default;
-    ~MultiChannelAudioFileWriter() override;
+    MultiChannelAudioFileWriter() : AudioFileStreamProcessing(false) { }
     const char* GetClassName() const override { return "MultiChannelAudioFileWriter"; }
     const ProcessingConfig& GetConfig() const override { return mConfig; }
     bool Do() override;
@@ -109,8 +128,7 @@ public:
 
 protected:
     bool ConcreteConfigure(const ProcessingConfig& config) override;
-    bool ConcreteStart() override;
-    bool ConcreteStop() override;
+    const AudioFile& GetStreamFile() const override { return mConfig.GetTargetFile(); }
 
 private:
     bool Write(const Audio* const* audios, std::size_t count);
@@ -119,7 +137,6 @@ private:
     std::vector<std::unique_ptr<AudioInPort>> mInputs;
     std::vector<TIndex> mChannels;
     std::vector<const TData*> mBuffers;
-    std::unique_ptr<AudioCodecs::Stream> mStream;
 };
 
 } // namespace ODSP
