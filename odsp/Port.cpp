@@ -7,14 +7,13 @@
 
 namespace ODSP {
 
-InPortBase::InPortBase(const std::string& name, Processing* owner) : mName(name), mProcessing(owner)
+InPortBase::InPortBase(const std::string& name, Processing* owner) : PortBase(name, owner)
 {
     if (owner)
         owner->RegisterInPort(this);
 }
 
-OutPortBase::OutPortBase(const std::string& name, Processing* owner)
-    : mName(name), mProcessing(owner)
+OutPortBase::OutPortBase(const std::string& name, Processing* owner) : PortBase(name, owner)
 {
     if (owner)
         owner->RegisterOutPort(this);

@@ -12,43 +12,51 @@ namespace ODSP {
 class Processing;
 class OutPortBase;
 
-class InPortBase
+// What in and out ports share: a name, the processing that owns them, a size and a hop.
+class PortBase
 {
 public:
-    // Enters the owner's in-port registry when an owner is given.
-    InPortBase(const std::string& name, Processing* owner);
-    virtual ~InPortBase() = default;
-    InPortBase(const InPortBase&) = delete;
-    InPortBase& operator=(const InPortBase&) = delete;
+    PortBase(const std::string& name, Processing* owner) : mName(name), mProcessing(owner) { }
+    virtual ~PortBase() = default;
+    PortBase(const PortBase&) = delete;
+    PortBase& operator=(const PortBase&) = delete;
 
-    virtual bool CanConsume() const = 0;
     virtual TSize GetSize() const = 0;
     virtual void SetSize(TSize size) = 0;
     virtual TSize GetHop() const = 0;
     virtual void SetHop(TSize hop) = 0;
-    // Back to the unconnected state.
-    virtual void Detach() = 0;
-    virtual bool Publishes(const InPortBase*) const { return false; }
 
     const std::string& GetName() const { return mName; }
     Processing* GetProcessing() const { return mProcessing; }
-    OutPortBase* GetAttachedOutPort() const { return mAttached; }
-    void SetAttachedOutPort(OutPortBase* port) { mAttached = port; }
 
 private:
     std::string mName;
     Processing* mProcessing;
+};
+
+class InPortBase : public PortBase
+{
+public:
+    // Enters the owner's in-port registry when an owner is given.
+    InPortBase(const std::string& name, Processing* owner);
+
+    virtual bool CanConsume() const = 0;
+    // Back to the unconnected state.
+    virtual void Detach() = 0;
+    virtual bool Publishes(const InPortBase*) const { return false; }
+
+    OutPortBase* GetAttachedOutPort() const { return mAttached; }
+    void SetAttachedOutPort(OutPortBase* port) { mAttached = port; }
+
+private:
     OutPortBase* mAttached = nullptr;
 };
 
-class OutPortBase
+class OutPortBase : public PortBase
 {
 public:
     // Enters the owner's out-port registry when an owner is given.
     OutPortBase(const std::string& name, Processing* owner);
-    virtual ~OutPortBase() = default;
-    OutPortBase(const OutPortBase&) = delete;
-    OutPortBase& operator=(const OutPortBase&) = delete;
 
     // Ports of another element type are neither connected nor disconnected.
     virtual void ConnectToIn(InPortBase& in) = 0;
@@ -57,15 +65,9 @@ public:
     virtual bool IsConnectedTo(const InPortBase& in) const;
     virtual bool IsConnectableTo(const InPortBase& in) const = 0;
     virtual bool CanProduce() const = 0;
-    virtual TSize GetSize() const = 0;
-    virtual void SetSize(TSize size) = 0;
-    virtual TSize GetHop() const = 0;
-    virtual void SetHop(TSize hop) = 0;
     // Aligns the readers so that the centre of their first windows is the next element written.
     virtual void CenterReaders() = 0;
 
-    const std::string& GetName() const { return mName; }
-    Processing* GetProcessing() const { return mProcessing; }
     const std::vector<InPortBase*>& GetConnections() const { return mConnections; }
     std::vector<InPortBase*>::const_iterator BeginConnections() const
     {
@@ -75,10 +77,6 @@ public:
 
 protected:
     std::vector<InPortBase*> mConnections;
-
-private:
-    std::string mName;
-    Processing* mProcessing;
 };
 
 // Removes every occurrence of an item from a list.
