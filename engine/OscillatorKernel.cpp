@@ -79,42 +79,14 @@ inline void StartGroup(OscillatorRecord* const* list, int i, const KernelBlock& 
 // The portable path: four-lane vectors of the compiler's own, plain multiplies and adds.
 
 namespace portable {
-struct Ops
+#include "engine/PortableLanes.h"
+struct Ops : PortableLanes
 {
-    typedef float V __attribute__((vector_size(16)));
-    typedef int32_t M __attribute__((vector_size(16)));
-    static constexpr int W = 4;
-
-    static V Set1(float x) { return V{x, x, x, x}; }
-    static V Load(const float* p)
-    {
-        V v;
-        std::memcpy(&v, p, sizeof(v));
-        return v;
-    }
-    static void Store(float* p, V v) { std::memcpy(p, &v, sizeof(v)); }
     // The list comes in whole groups of four: a four-lane vector is always whole.
     static V LoadN(const float* p, int) { return Load(p); }
     static void StoreN(float* p, V v, int) { Store(p, v); }
-    static V Add(V a, V b) { return a + b; }
-    static V Sub(V a, V b) { return a - b; }
-    static V Mul(V a, V b) { return a * b; }
     static V MulAdd(V a, V b, V c) { return a * b + c; }
     static V MulSub(V a, V b, V c) { return a * b - c; }
-    static M Gt(V a, V b) { return a > b; }
-    static M Lt(V a, V b) { return a < b; }
-    static V Select(M m, V t, V f)
-    {
-        return reinterpret_cast<V>((reinterpret_cast<M>(t) & m) | (reinterpret_cast<M>(f) & ~m));
-    }
-    // Towards zero; values of 2^23 and more (and NaN) are their own whole part.
-    static V Trunc(V x)
-    {
-        const M small = (x < Set1(8388608.0f)) & (x > Set1(-8388608.0f));
-        const V safe = Select(small, x, Set1(0.0f));
-        const V whole = __builtin_convertvector(__builtin_convertvector(safe, M), V);
-        return Select(small, whole, x);
-    }
     static void Fold(V v, float* out) { Store(out, Load(out) + v); }
 };
 constexpr int kGroupBatch = 4;
@@ -127,39 +99,11 @@ constexpr int kGroupBatch = 4;
 
 TESSARAN_TARGET_BEGIN("avx2,fma")
 namespace avx2 {
-struct Ops
+#include "engine/Avx2Lanes.h"
+struct Ops : Avx2Lanes
 {
-    typedef __m256 V;
-    typedef __m256 M;
-    static constexpr int W = 8;
-
-    static V Set1(float x) { return _mm256_set1_ps(x); }
-    static V Load(const float* p) { return _mm256_loadu_ps(p); }
-    static void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
-    static __m256i Mask(int n)
-    {
-        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    }
-    static V LoadN(const float* p, int n)
-    {
-        return n >= W ? Load(p) : _mm256_maskload_ps(p, Mask(n));
-    }
-    static void StoreN(float* p, V v, int n)
-    {
-        if (n >= W)
-            Store(p, v);
-        else
-            _mm256_maskstore_ps(p, Mask(n), v);
-    }
-    static V Add(V a, V b) { return _mm256_add_ps(a, b); }
-    static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
-    static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
     static V MulAdd(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
     static V MulSub(V a, V b, V c) { return _mm256_fmsub_ps(a, b, c); }
-    static M Gt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
-    static M Lt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
-    static V Select(M m, V t, V f) { return _mm256_blendv_ps(f, t, m); }
-    static V Trunc(V x) { return _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
     static void Fold(V v, float* out)
     {
         const __m128 four = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));

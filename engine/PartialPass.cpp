@@ -21,14 +21,11 @@ constexpr float kLog2Of10 = 3.32192809f;
 // The portable path: four-lane vectors of the compiler's own.
 
 namespace partials_portable {
-struct Ops
+#include "engine/PortableLanes.h"
+struct Ops : PortableLanes
 {
-    typedef float V __attribute__((vector_size(16)));
-    typedef int32_t M __attribute__((vector_size(16)));
     typedef int32_t I __attribute__((vector_size(16)));
-    static constexpr int W = 4;
 
-    static V Set1(float x) { return V{x, x, x, x}; }
     static I SetInt1(int32_t x) { return I{x, x, x, x}; }
     static V LoadN(const float* p, int n)
     {
@@ -40,57 +37,32 @@ struct Ops
     {
         std::memcpy(p, &v, sizeof(float) * static_cast<unsigned>(n));
     }
-    static void Store(float* p, V v) { std::memcpy(p, &v, sizeof(v)); }
     static void StoreIntsN(int32_t* p, I v, int n)
     {
         std::memcpy(p, &v, sizeof(int32_t) * static_cast<unsigned>(n));
     }
-    static V Add(V a, V b) { return a + b; }
-    static V Sub(V a, V b) { return a - b; }
-    static V Mul(V a, V b) { return a * b; }
     static V Div(V a, V b) { return a / b; }
     static V Abs(V a) { return reinterpret_cast<V>(reinterpret_cast<I>(a) & SetInt1(0x7FFFFFFF)); }
-    static M Gt(V a, V b) { return a > b; }
-    static M Lt(V a, V b) { return a < b; }
     static M Ge(V a, V b) { return a >= b; }
     static M Le(V a, V b) { return a <= b; }
     static M And(M a, M b) { return a & b; }
     static M Or(M a, M b) { return a | b; }
     static M Not(M a) { return ~a; }
-    static V Select(M m, V t, V f)
-    {
-        return reinterpret_cast<V>((reinterpret_cast<M>(t) & m) | (reinterpret_cast<M>(f) & ~m));
-    }
-    // Towards zero; values of 2^23 and more (and NaN) are their own whole part.
-    static V Trunc(V x)
-    {
-        const M small = (x < Set1(8388608.0f)) & (x > Set1(-8388608.0f));
-        const V safe = Select(small, x, Set1(0.0f));
-        const V whole = __builtin_convertvector(__builtin_convertvector(safe, M), V);
-        return Select(small, whole, x);
-    }
     static M FirstN(int n) { return I{0, 1, 2, 3} < SetInt1(n); }
     static I Iota(int k) { return I{k, k + 1, k + 2, k + 3}; }
     static M GreaterInt(I a, int b) { return a > SetInt1(b); }
     static V Curve(const TLSegment* table, int n, V X) { return CTLBase::Evaluate(table, n, X); }
-    static V Compress(M m, V v)
+    // The lanes the mask holds, moved to the front in order; the rest 0.
+    template <typename T> static T Compress(M m, T v)
     {
-        V r = Set1(0.0f);
+        T r{};
         int j = 0;
         for (int l = 0; l < W; ++l)
             if (m[l] != 0)
                 r[j++] = v[l];
         return r;
     }
-    static I CompressInt(M m, I v)
-    {
-        I r = SetInt1(0);
-        int j = 0;
-        for (int l = 0; l < W; ++l)
-            if (m[l] != 0)
-                r[j++] = v[l];
-        return r;
-    }
+    static I CompressInt(M m, I v) { return Compress(m, v); }
     static int Count(M m) { return -(m[0] + m[1] + m[2] + m[3]); }
 };
 #include "engine/PartialPassPath.h"
@@ -121,52 +93,26 @@ constexpr CompressTable kCompress;
 
 TESSARAN_TARGET_BEGIN("avx2")
 namespace partials_avx2 {
-struct Ops
+#include "engine/Avx2Lanes.h"
+struct Ops : Avx2Lanes
 {
-    typedef __m256 V;
-    typedef __m256 M;
     typedef __m256i I;
-    static constexpr int W = 8;
 
-    static V Set1(float x) { return _mm256_set1_ps(x); }
     static I SetInt1(int32_t x) { return _mm256_set1_epi32(x); }
-    static __m256i Mask(int n)
-    {
-        return _mm256_cmpgt_epi32(_mm256_set1_epi32(n), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-    }
-    static V LoadN(const float* p, int n)
-    {
-        return n >= W ? _mm256_loadu_ps(p) : _mm256_maskload_ps(p, Mask(n));
-    }
-    static void StoreN(float* p, V v, int n)
-    {
-        if (n >= W)
-            _mm256_storeu_ps(p, v);
-        else
-            _mm256_maskstore_ps(p, Mask(n), v);
-    }
-    static void Store(float* p, V v) { _mm256_storeu_ps(p, v); }
     static void StoreIntsN(int32_t* p, I v, int n)
     {
         _mm256_maskstore_epi32(reinterpret_cast<int*>(p), Mask(n), v);
     }
-    static V Add(V a, V b) { return _mm256_add_ps(a, b); }
-    static V Sub(V a, V b) { return _mm256_sub_ps(a, b); }
-    static V Mul(V a, V b) { return _mm256_mul_ps(a, b); }
     static V Div(V a, V b) { return _mm256_div_ps(a, b); }
     static V Abs(V a)
     {
         return _mm256_and_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF)));
     }
-    static M Gt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GT_OQ); }
-    static M Lt(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LT_OQ); }
     static M Ge(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_GE_OQ); }
     static M Le(V a, V b) { return _mm256_cmp_ps(a, b, _CMP_LE_OQ); }
     static M And(M a, M b) { return _mm256_and_ps(a, b); }
     static M Or(M a, M b) { return _mm256_or_ps(a, b); }
     static M Not(M a) { return _mm256_xor_ps(a, _mm256_castsi256_ps(_mm256_set1_epi32(-1))); }
-    static V Select(M m, V t, V f) { return _mm256_blendv_ps(f, t, m); }
-    static V Trunc(V x) { return _mm256_round_ps(x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC); }
     static M FirstN(int n) { return _mm256_castsi256_ps(Mask(n)); }
     static I Iota(int k)
     {
