@@ -88,12 +88,7 @@ void CEngine::BuildOscillatorList()
         const float voiceGain = voice.VoiceGain;
         const float voicePitch = voice.Pitch;
         const float partialGain = voice.PartialGain;
-        int fill = mListFill;
-        OscillatorLanes& lanes = ListLanes;
-        int32_t* slots = Data.OscillatorSlots;
-        int32_t* voiceOf = Data.OscillatorVoice;
-        int32_t* partOf = Data.OscillatorPart;
-        if (copies == 1 && !lock && fill + last <= kOscillatorListLimit) {
+        if (copies == 1 && !lock && mListFill + last <= kOscillatorListLimit) {
             // The common case, one copy per partial without Lock and room in the list for every
             // partial: one vector pass over the partials straight into the lanes.
             PartialListing in{voice.PartialPitch,     voice.PartialLevel,
@@ -111,7 +106,8 @@ void CEngine::BuildOscillatorList()
             in.Ratio = ratio[0];
             in.Detune = detune[0];
             in.Jump = jump;
-            const ListTarget target{&lanes, slots, voiceOf, partOf, fill};
+            const ListTarget target{&ListLanes, Data.OscillatorSlots, Data.OscillatorVoice,
+                                    Data.OscillatorPart, mListFill};
             if (mShapingPending[v]) { // the resynthesis stage's shaping in the same pass
                 mShapingPending[v] = false;
                 mListFill = ShapeAndListVoicePartials(KernelPath, mPendingShaping[v], in, target);
@@ -148,21 +144,6 @@ void CEngine::BuildOscillatorList()
             fvec::Store(leftTarget + k, (fvec::Set<V>(1.0f) - pan) * A);
             fvec::Store(rightTarget + k, pan * A);
         });
-        const auto list = [&](int k, int c, float f, float il, float ir) {
-            if (fill >= kOscillatorListLimit)
-                return false;
-            slots[fill] = OscillatorSlot(k, c);
-            voiceOf[fill] = v;
-            partOf[fill] = p;
-            lanes.Frequency[fill] = f;
-            lanes.Phase[fill] = bank.Phase[c][k];
-            lanes.LeftGain[fill] = bank.LeftGain[c][k];
-            lanes.LeftIncrement[fill] = il;
-            lanes.RightGain[fill] = bank.RightGain[c][k];
-            lanes.RightIncrement[fill] = ir;
-            ++fill;
-            return true;
-        };
         // A copy left out of the list runs on as in the common case above.
         const auto sleep = [&](int k, int c, float f) {
             bank.Phase[c][k] = KernelFraction(bank.Phase[c][k] + f * kHalfBlock);
@@ -183,8 +164,9 @@ void CEngine::BuildOscillatorList()
                     const float gr = bank.RightGain[c][k];
                     if (C + detune[c] < kTopPitch && f * ratio[c] < 1.0f &&
                         gl * voiceGain > kQuietGain)
-                        full = !list(k, c, f * ratio[c], (gl * 0.5f + 1e-7f - gl) * kInverseBlock,
-                                     (gr * 0.5f + 1e-7f - gr) * kInverseBlock);
+                        full = !AppendOscillator(v, p, k, c, f * ratio[c],
+                                                 (gl * 0.5f + 1e-7f - gl) * kInverseBlock,
+                                                 (gr * 0.5f + 1e-7f - gr) * kInverseBlock);
                     else
                         sleep(k, c, f * ratio[c]);
                 }
@@ -208,10 +190,9 @@ void CEngine::BuildOscillatorList()
                 }
                 if (k > 1 && lock)
                     bank.Phase[c][k] = KernelFraction(static_cast<float>(k) * bank.Phase[c][1]);
-                full = !list(k, c, f * ratio[c], il, ir);
+                full = !AppendOscillator(v, p, k, c, f * ratio[c], il, ir);
             }
         }
-        mListFill = fill;
 
         // 6. Every group of four belongs to one voice.
         PadOscillatorGroup();
