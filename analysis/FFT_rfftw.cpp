@@ -137,10 +137,7 @@ bool FFT_rfftw::Do()
 {
     Spectrum& out = mOutput.GetData();
     out.SetSize(mInput.GetSize() / 2 + 1);
-    const bool result = Do(mInput.GetAudio(), out);
-    mInput.Consume();
-    mOutput.Produce();
-    return result;
+    return ConsumeAndProduce(Do(mInput.GetAudio(), out), mInput, mOutput);
 }
 
 } // namespace ODSP

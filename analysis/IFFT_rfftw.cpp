@@ -102,10 +102,7 @@ bool IFFT_rfftw::Do(Spectrum& input, Audio& output)
 
 bool IFFT_rfftw::Do()
 {
-    const bool result = Do(mInput.GetData(), mOutput.GetAudio());
-    mInput.Consume();
-    mOutput.Produce();
-    return result;
+    return ConsumeAndProduce(Do(mInput.GetData(), mOutput.GetAudio()), mInput, mOutput);
 }
 
 } // namespace ODSP

@@ -49,10 +49,7 @@ bool OverlapAdd::Do(const Audio& input, Audio& output)
 
 bool OverlapAdd::Do()
 {
-    const bool result = Do(mInput.GetAudio(), mOutput.GetAudio());
-    mInput.Consume();
-    mOutput.Produce();
-    return result;
+    return ConsumeAndProduce(Do(mInput.GetAudio(), mOutput.GetAudio()), mInput, mOutput);
 }
 
 } // namespace ODSP

@@ -60,10 +60,7 @@ bool SinTracking::ConcreteConfigure(const ProcessingConfig& config)
 
 bool SinTracking::Do()
 {
-    const bool result = Do(mInput.GetData(), mOutput.GetData());
-    mInput.Consume();
-    mOutput.Produce();
-    return result;
+    return ConsumeAndProduce(Do(mInput.GetData(), mOutput.GetData()), mInput, mOutput);
 }
 
 bool SinTracking::Do(const SpectralPeakArray& in, SpectralPeakArray& out)

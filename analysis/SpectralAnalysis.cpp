@@ -91,10 +91,7 @@ bool SpectralAnalysis::Do()
     Audio& in = mInput.GetAudio();
     if (out.HasSpectralRange())
         out.SetSpectralRange(in.GetSampleRate() * 0.5f);
-    const bool result = Do(in, out);
-    mInput.Consume();
-    mOutput.Produce();
-    return result;
+    return ConsumeAndProduce(Do(in, out), mInput, mOutput);
 }
 
 } // namespace ODSP

@@ -117,10 +117,7 @@ bool SpectralSynthesis::Do(Spectrum& input, Audio& output)
 
 bool SpectralSynthesis::Do()
 {
-    const bool result = Do(mInput.GetData(), mOutput.GetAudio());
-    mInput.Consume();
-    mOutput.Produce();
-    return result;
+    return ConsumeAndProduce(Do(mInput.GetData(), mOutput.GetAudio()), mInput, mOutput);
 }
 
 } // namespace ODSP

@@ -84,10 +84,7 @@ bool SynthSineSpectrum::ConcreteConfigure(const ProcessingConfig& config)
 
 bool SynthSineSpectrum::Do()
 {
-    const bool result = Do(mInput.GetData(), mOutput.GetData());
-    mInput.Consume();
-    mOutput.Produce();
-    return result;
+    return ConsumeAndProduce(Do(mInput.GetData(), mOutput.GetData()), mInput, mOutput);
 }
 
 bool SynthSineSpectrum::Do(const SpectralPeakArray& peaks, Spectrum& spectrum)

@@ -122,4 +122,13 @@ template <class Config> bool CopyConfigAs(const ProcessingConfig& config, Config
     return true;
 }
 
+// The end of a Do from the ports: the in port consumes and the out port produces what the typed
+// Do, run as the argument before either, read and wrote; answers that Do's result.
+template <class In, class Out> bool ConsumeAndProduce(bool result, In& in, Out& out)
+{
+    in.Consume();
+    out.Produce();
+    return result;
+}
+
 } // namespace ODSP
