@@ -42,16 +42,11 @@ void PhaseManagement::Init()
     mLastTime = 0;
     mPeriodStart = 0;
     mNextPeriodStart = 0;
-    if (!mStoredFrame.HasPhaseBuffer())
-        mStoredFrame.AddPhaseBuffer();
-    if (!mStoredFrame.HasBinPosBuffer())
-        mStoredFrame.AddBinPosBuffer();
-    if (!mStoredFrame.HasBinWidthBuffer())
-        mStoredFrame.AddBinWidthBuffer();
-    if (!mStoredFrame.HasIndexArray())
-        mStoredFrame.AddIndexArray();
-    if (!mStoredFrame.HasScale())
-        mStoredFrame.AddScale();
+    mStoredFrame.AddPhaseBuffer();
+    mStoredFrame.AddBinPosBuffer();
+    mStoredFrame.AddBinWidthBuffer();
+    mStoredFrame.AddIndexArray();
+    mStoredFrame.AddScale();
     mStoredFrame.UpdateLayout();
     mStoredFrame.GetScale().SetValue(EScale::eLog);
     // The stored tracks belong to the time base just cleared.

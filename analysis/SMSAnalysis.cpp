@@ -157,18 +157,12 @@ void SMSAnalysis::Feed(const Audio* chunk)
 
 bool SMSAnalysis::Do(Frame& f)
 {
-    if (!f.HasSpectrum())
-        f.AddSpectrum();
-    if (!f.HasSpectralPeakArray())
-        f.AddSpectralPeakArray();
-    if (!f.HasFundamental())
-        f.AddFundamental();
-    if (!f.HasResidualSpec())
-        f.AddResidualSpec();
-    if (!f.HasIsHarmonic())
-        f.AddIsHarmonic();
-    if (!f.HasSinusoidalAnalSpectrum())
-        f.AddSinusoidalAnalSpectrum();
+    f.AddSpectrum();
+    f.AddSpectralPeakArray();
+    f.AddFundamental();
+    f.AddResidualSpec();
+    f.AddIsHarmonic();
+    f.AddSinusoidalAnalSpectrum();
     f.UpdateLayout();
 
     Feed(f.HasAudioFrame() ? &f.GetAudioFrame() : nullptr);

@@ -97,6 +97,7 @@ public:
     // Leaves the record holding exactly the attributes whose elements the storage supplied.
     virtual bool ReadAttributes(Storage&) { return UpdateLayout(); }
 
+    // Adding a present attribute, or removing an absent one, leaves the record as it is.
     void AddAttribute(unsigned index, TSize size);
     void RemoveAttribute(unsigned index);
     void AddAllAttributes();
