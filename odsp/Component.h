@@ -17,43 +17,30 @@ using TTime = double;
 
 class Storage;
 
-// A path. Behaves as a string; read back from a storage as the whole remaining text.
-class Filename : public std::string
+// A string read back from a storage as the whole remaining text; the tag keeps the kinds of such
+// strings apart as types.
+template <class Tag> class WholeTextString : public std::string
 {
 public:
     using std::string::string;
-    Filename() = default;
-    Filename(const std::string& s) : std::string(s) { }
-    Filename& operator=(const std::string& s)
+    WholeTextString() = default;
+    WholeTextString(const std::string& s) : std::string(s) { }
+    WholeTextString& operator=(const std::string& s)
     {
         std::string::operator=(s);
         return *this;
     }
-    Filename& operator=(const char* s)
+    WholeTextString& operator=(const char* s)
     {
         std::string::operator=(s);
         return *this;
     }
 };
 
-// A free text. Behaves as a string; read back from a storage as the whole remaining text.
-class Text : public std::string
-{
-public:
-    using std::string::string;
-    Text() = default;
-    Text(const std::string& s) : std::string(s) { }
-    Text& operator=(const std::string& s)
-    {
-        std::string::operator=(s);
-        return *this;
-    }
-    Text& operator=(const char* s)
-    {
-        std::string::operator=(s);
-        return *this;
-    }
-};
+// A path.
+using Filename = WholeTextString<struct FilenameTag>;
+// A free text.
+using Text = WholeTextString<struct TextTag>;
 
 // Abstract base of framework values. Copies made by ShallowCopy and DeepCopy are heap objects
 // owned by the caller; classes that are copied by assignment only answer null there.
