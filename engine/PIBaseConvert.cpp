@@ -13,6 +13,13 @@
 #include "engine/ProgramValues.h"
 
 namespace {
+// A host value scaled to its parameter's range; a value that is not a number stores and
+// converts as 0.
+float ScaleHostValue(float scale, float x)
+{
+    return scale * (std::isnan(x) ? 0.0f : x);
+}
+
 using namespace ParamCurves;
 constexpr float kEps = CPIBase::kEpsilon;
 constexpr float kSemitoneLf = 0.00520833f;    // one semitone in log-frequency units (1/192)
@@ -90,10 +97,7 @@ bool CPIBase::StorePartValue(float* values, float x, int part, int k)
 {
     if (values == nullptr || part != 0 || k < 0 || k >= kPartParams)
         return false;
-    // A value that is not a number stores and converts as 0.
-    if (std::isnan(x))
-        x = 0.0f;
-    values[k] = LimitPartValue(k, mPart[k].scale * x);
+    values[k] = LimitPartValue(k, ScaleHostValue(mPart[k].scale, x));
     return true;
 }
 
@@ -598,9 +602,7 @@ bool CPIBase::StoreMixValue(uint32_t type, int part, float x, float& scaled)
     float* mix = BankMixValues();
     if (mix == nullptr)
         return false;
-    if (std::isnan(x))
-        x = 0.0f;
-    const float v = mMix[t].scale * x;
+    const float v = ScaleHostValue(mMix[t].scale, x);
     mix[t] = v;
     scaled = v;
     if (mEngine == nullptr)
@@ -708,9 +710,7 @@ bool CPIBase::StoreGlobalValue(uint32_t index, float x, float& scaled)
     float* global = BankGlobalValues();
     if (global == nullptr)
         return false;
-    if (std::isnan(x))
-        x = 0.0f;
-    const float v = mGlobal[index].scale * x;
+    const float v = ScaleHostValue(mGlobal[index].scale, x);
     global[index] = static_cast<float>(TruncSaturate(static_cast<double>(v + 0.1f)));
     scaled = v;
     return true;
