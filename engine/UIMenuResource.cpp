@@ -1,6 +1,8 @@
 // Lookups, value stepping, walks and geometry of the menu table.
 #include "engine/UIMenuResource.h"
 
+#include <algorithm>
+
 namespace {
 
 // Submenus of the content nest one level deep. The bound only keeps a malformed table (a link
@@ -118,14 +120,9 @@ const char* CUIMenuResource::GetLabel(int32_t menuId, int32_t value)
     return text;
 }
 
-bool CUIMenuResource::FindLabel(int32_t menuId, int32_t start, int32_t value,
-                                const char** text) const
-{
-    return FindLabelAt(menuId, start, value, text, 0);
-}
-
-bool CUIMenuResource::FindLabelAt(int32_t menuId, int32_t start, int32_t value, const char** text,
-                                  int32_t depth) const
+template <class Visit>
+bool CUIMenuResource::VisitItems(int32_t menuId, int32_t start, const Visit& visit,
+                                 int32_t depth) const
 {
     if (depth > kMaxMenuDepth || start < 0)
         return false;
@@ -133,14 +130,23 @@ bool CUIMenuResource::FindLabelAt(int32_t menuId, int32_t start, int32_t value, 
         const MenuEntry& entry = entries[i];
         if (entry.menuId != menuId)
             continue;
-        if (entry.kind == kMenuEntryItem && entry.value == value) {
-            *text = entry.shortLabel;
+        if (entry.kind == kMenuEntryItem && visit(entry))
             return true;
-        }
-        if (entry.kind == kMenuEntryLink && FindLabelAt(entry.subMenuId, i, value, text, depth + 1))
+        if (entry.kind == kMenuEntryLink && VisitItems(entry.subMenuId, i, visit, depth + 1))
             return true;
     }
     return false;
+}
+
+bool CUIMenuResource::FindLabel(int32_t menuId, int32_t start, int32_t value,
+                                const char** text) const
+{
+    return VisitItems(menuId, start, [&](const MenuEntry& entry) {
+        if (entry.value != value)
+            return false;
+        *text = entry.shortLabel;
+        return true;
+    });
 }
 
 bool CUIMenuResource::SetItem(int32_t menuId, int32_t position, uint8_t state, const char* label)
@@ -167,22 +173,10 @@ int32_t CUIMenuResource::GetMaxValue(int32_t menuId) const
 
 int32_t CUIMenuResource::MaxValueFrom(int32_t menuId, int32_t start, int32_t max) const
 {
-    return MaxValueAt(menuId, start, max, 0);
-}
-
-int32_t CUIMenuResource::MaxValueAt(int32_t menuId, int32_t start, int32_t max, int32_t depth) const
-{
-    if (depth > kMaxMenuDepth || start < 0)
-        return max;
-    for (int32_t i = start; i < entryCount; ++i) {
-        const MenuEntry& entry = entries[i];
-        if (entry.menuId != menuId)
-            continue;
-        if (entry.kind == kMenuEntryItem && entry.value > max)
-            max = entry.value;
-        else if (entry.kind == kMenuEntryLink)
-            max = MaxValueAt(entry.subMenuId, i, max, depth + 1);
-    }
+    VisitItems(menuId, start, [&](const MenuEntry& entry) {
+        max = std::max(max, entry.value);
+        return false;
+    });
     return max;
 }
 
@@ -198,50 +192,40 @@ struct CUIMenuResource::StepScan
     bool wantNext = false; // the item just passed was the current one
     bool haveNext = false;
     int32_t next = 0;
-};
 
-void CUIMenuResource::ScanValues(int32_t menuId, int32_t start, int32_t value, StepScan& scan,
-                                 int32_t depth) const
-{
-    if (depth > kMaxMenuDepth || start < 0)
-        return;
-    for (int32_t i = start; i < entryCount; ++i) {
-        const MenuEntry& entry = entries[i];
-        if (entry.menuId != menuId)
-            continue;
-        if (entry.kind == kMenuEntryLink) {
-            ScanValues(entry.subMenuId, i, value, scan, depth + 1);
-            continue;
+    // Passes the next item, of value itemValue, looking for the given value.
+    void Pass(int32_t itemValue, int32_t value)
+    {
+        if (wantNext) {
+            next = itemValue;
+            haveNext = true;
+            wantNext = false;
         }
-        if (entry.kind != kMenuEntryItem)
-            continue;
-        if (scan.wantNext) {
-            scan.next = entry.value;
-            scan.haveNext = true;
-            scan.wantNext = false;
-        }
-        if (!scan.found && entry.value == value) {
-            scan.found = true;
-            scan.wantNext = true;
-            if (scan.haveFirst) {
-                scan.previous = scan.last;
-                scan.havePrevious = true;
+        if (!found && itemValue == value) {
+            found = true;
+            wantNext = true;
+            if (haveFirst) {
+                previous = last;
+                havePrevious = true;
             }
         }
-        if (!scan.haveFirst) {
-            scan.first = entry.value;
-            scan.haveFirst = true;
+        if (!haveFirst) {
+            first = itemValue;
+            haveFirst = true;
         }
-        scan.last = entry.value;
+        last = itemValue;
     }
-}
+};
 
 int32_t CUIMenuResource::StepValue(int32_t menuId, int32_t value, int32_t key) const
 {
     StepScan scan;
     const int32_t first = FindFirstEntry(menuId);
     if (first >= 0)
-        ScanValues(menuId, first, value, scan, 0);
+        VisitItems(menuId, first, [&](const MenuEntry& entry) {
+            scan.Pass(entry.value, value);
+            return false;
+        });
 
     if (value < 0) {
         // A value below every item steps down onto the first item.

@@ -168,11 +168,11 @@ public:
 
 private:
     struct StepScan;
-    void ScanValues(int32_t menuId, int32_t start, int32_t value, StepScan& scan,
-                    int32_t depth) const;
-    bool FindLabelAt(int32_t menuId, int32_t start, int32_t value, const char** text,
-                     int32_t depth) const;
-    int32_t MaxValueAt(int32_t menuId, int32_t start, int32_t max, int32_t depth) const;
+    // Calls visit(item) for the menu's items from entry `start` on in menu order, walking into a
+    // linked menu where its link stands (a bounded depth deep); stops at the first call that
+    // answers true and answers whether one did.
+    template <class Visit>
+    bool VisitItems(int32_t menuId, int32_t start, const Visit& visit, int32_t depth = 0) const;
     int32_t WalkEnd() const;
     int32_t EntryRowHeight(const MenuEntry& entry) const;
 
