@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace ODSP {
 
@@ -89,6 +91,28 @@ void RemoveRepresentation(Spectrum& s, unsigned bit)
     default: s.RemovePolarArray(); break;
     }
     s.UpdateLayout();
+}
+
+// Removes the representation again from the spectra a combination added it to.
+void RemoveAdded(unsigned bit, std::initializer_list<std::pair<Spectrum*, bool>> spectra)
+{
+    for (const auto& [spectrum, added] : spectra)
+        if (added)
+            RemoveRepresentation(*spectrum, bit);
+}
+
+// a + sign * b, part by part.
+Complex SignedSum(const Complex& a, const Complex& b, TData sign)
+{
+    return Complex(a.Real() + sign * b.Real(), a.Imag() + sign * b.Imag());
+}
+
+// out[i] = combine(a[i], b[i]) for the first n elements.
+template <class T, class Combine>
+void CombineArrays(const Array<T>& a, const Array<T>& b, Array<T>& out, TSize n, Combine combine)
+{
+    for (TIndex i = 0; i < n; ++i)
+        out[i] = combine(a[i], b[i]);
 }
 
 // Elements the representation holds in a spectrum.
@@ -198,15 +222,18 @@ void SpectrumCombiner2::RunKernel(Spectrum& in1, Spectrum& in2, Spectrum& out)
     case 4:
     case 5:
     case 6:
-        if (sc == 0 || sc == 3)
-            CombineWithBPF(static_cast<Rep>(mProtocol - 4), true, sc == 3, in1, in2, out);
-        break;
     case 7:
     case 8:
-    case 9:
-        if (sc == 0 || sc == 2)
-            CombineWithBPF(static_cast<Rep>(mProtocol - 7), false, sc == 2, in1, in2, out);
+    case 9: {
+        // 4..6: the first input is the break-point function, 7..9 the second; each in its own
+        // scale combination when in decibels.
+        const bool bpfIsInput1 = mProtocol < 7;
+        const int decibels = bpfIsInput1 ? 3 : 2;
+        if (sc == 0 || sc == decibels)
+            CombineWithBPF(static_cast<Rep>((mProtocol - 4) % 3), bpfIsInput1, sc == decibels, in1,
+                           in2, out);
         break;
+    }
     default: break;
     }
 }
@@ -256,31 +283,18 @@ void SpectrumCombiner2::CombineIn(Rep rep, Spectrum& in1, Spectrum& in2, Spectru
         }
         break;
     }
-    case Rep::Complex: {
-        const Array<Complex>& c1 = in1.GetComplexArray();
-        const Array<Complex>& c2 = in2.GetComplexArray();
-        Array<Complex>& co = out.GetComplexArray();
-        for (TIndex i = 0; i < n; ++i)
-            co[i] = Complex(c1[i].Real() + sign * c2[i].Real(), c1[i].Imag() + sign * c2[i].Imag());
+    case Rep::Complex:
+        CombineArrays(in1.GetComplexArray(), in2.GetComplexArray(), out.GetComplexArray(), n,
+                      [&](const Complex& a, const Complex& b) { return SignedSum(a, b, sign); });
         break;
-    }
-    case Rep::Polar: {
-        const Array<Polar>& q1 = in1.GetPolarArray();
-        const Array<Polar>& q2 = in2.GetPolarArray();
-        Array<Polar>& qo = out.GetPolarArray();
-        for (TIndex i = 0; i < n; ++i)
-            qo[i] = mAdds ? q1[i] + q2[i] : q1[i] - q2[i];
+    case Rep::Polar:
+        CombineArrays(in1.GetPolarArray(), in2.GetPolarArray(), out.GetPolarArray(), n,
+                      [&](const Polar& a, const Polar& b) { return mAdds ? a + b : a - b; });
         break;
-    }
     }
 
     out.Synchronize(OnlyFlag(bit));
-    if (added1)
-        RemoveRepresentation(in1, bit);
-    if (added2)
-        RemoveRepresentation(in2, bit);
-    if (addedOut)
-        RemoveRepresentation(out, bit);
+    RemoveAdded(bit, {{&in1, added1}, {&in2, added2}, {&out, addedOut}});
 }
 
 void SpectrumCombiner2::CombineBPFs(Spectrum& in1, Spectrum& in2, Spectrum& out)
@@ -338,9 +352,7 @@ void SpectrumCombiner2::CombineWithBPF(Rep rep, bool bpfIsInput1, bool inDecibel
             const Complex tv = t.GetComplexArray()[i];
             const Complex& first = bpfIsInput1 ? sv : tv;
             const Complex& second = bpfIsInput1 ? tv : sv;
-            const TData sign = mAdds ? 1.0f : -1.0f;
-            out.GetComplexArray()[i] =
-                Complex(first.Real() + sign * second.Real(), first.Imag() + sign * second.Imag());
+            out.GetComplexArray()[i] = SignedSum(first, second, mAdds ? 1.0f : -1.0f);
             break;
         }
         case Rep::Polar: {
@@ -353,10 +365,7 @@ void SpectrumCombiner2::CombineWithBPF(Rep rep, bool bpfIsInput1, bool inDecibel
     }
 
     out.Synchronize(OnlyFlag(bit));
-    if (addedT)
-        RemoveRepresentation(t, bit);
-    if (addedOut)
-        RemoveRepresentation(out, bit);
+    RemoveAdded(bit, {{&t, addedT}, {&out, addedOut}});
 }
 
 } // namespace ODSP
