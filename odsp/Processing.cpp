@@ -49,22 +49,21 @@ void Processing::Start()
         mStatus += "::Start() Object not ready";
         return;
     }
-    try {
-        if (ConcreteStart())
-            mExecState = Running;
-    } catch (const ErrProcessingObj& e) {
-        mStatus += "Start(): Object failed to start properly.\n";
-        mStatus += e.what();
-    }
+    Transition(&Processing::ConcreteStart, Running, "Start(): Object failed to start properly.\n");
 }
 
 void Processing::Stop()
 {
+    Transition(&Processing::ConcreteStop, Ready, "Stop(): Object failed to stop properly.\n");
+}
+
+void Processing::Transition(bool (Processing::*step)(), ExecState next, const char* failure)
+{
     try {
-        if (ConcreteStop())
-            mExecState = Ready;
+        if ((this->*step)())
+            mExecState = next;
     } catch (const ErrProcessingObj& e) {
-        mStatus += "Stop(): Object failed to stop properly.\n";
+        mStatus += failure;
         mStatus += e.what();
     }
 }

@@ -101,6 +101,9 @@ protected:
     void SetExecState(ExecState state) { mExecState = state; }
 
 private:
+    // Runs ConcreteStart or ConcreteStop; the state becomes `next` when the step succeeds, and
+    // an exception it throws is added to the status after the failure message.
+    void Transition(bool (Processing::*step)(), ExecState next, const char* failure);
     friend class ProcessingComposite;
 
     ProcessingComposite* mParent = nullptr;
