@@ -20,12 +20,12 @@
 #include "gui/GUIHead.h"
 #include "gui/GUIObject.h"
 #include "gui/WindowInput.h"
-#include "platform/DesktopDialogs.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "support/BuiltDataTest.h"
 #include "support/PictureSnapshot.h"
 #include "support/ScopedEnv.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -49,7 +49,7 @@ protected:
         mPidFile = mFolder.Root() + "/chooser.pid";
         mPath.emplace("PATH", (mBin + ":/usr/bin:/bin").c_str());
         mDisplay.emplace("DISPLAY", ":77");
-        mPrevious = platform::SetFileDialogProvider(&platform::DesktopDialogs());
+        mDesktopDialogs.emplace();
         mSynth.host.vendor = "Other";
         ASSERT_TRUE(mSynth.Open());
         ASSERT_EQ(mSynth.Dispatch(effEditOpen), 1);
@@ -63,7 +63,7 @@ protected:
         if (mSynth.IsOpen())
             mSynth.Dispatch(effEditClose);
         mSynth.Close();
-        platform::SetFileDialogProvider(mPrevious);
+        mDesktopDialogs.reset();
     }
 
     // The stand-in: notes its process id, then runs the body.
@@ -133,7 +133,7 @@ protected:
     std::string mPidFile;
     std::optional<ScopedEnv> mPath;
     std::optional<ScopedEnv> mDisplay;
-    platform::IFileDialogProvider* mPrevious = nullptr;
+    std::optional<DesktopFileDialogsInUse> mDesktopDialogs;
     TestSynth mSynth;
     CVSTEditor* mEditor = nullptr;
     GUIHead* mHead = nullptr;

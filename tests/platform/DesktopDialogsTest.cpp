@@ -20,6 +20,7 @@
 #include "common/sys/DlgFile.h"
 #include "common/sys/GlobalData.h"
 #include "support/ScopedEnv.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 
 namespace {
@@ -84,12 +85,9 @@ TEST_F(FakeChoosers, ZenityGetsTitleFiltersAndFolderAndItsAnswerIsTheChoice)
     ScopedEnv display("DISPLAY", ":77");
     CDlgFile dialogs;
     GlobalData().SetWavefilePath("/music/waves");
-    platform::IFileDialogProvider* previous =
-        platform::SetFileDialogProvider(&platform::DesktopDialogs());
+    DesktopFileDialogsInUse desktop;
     std::string chosen;
-    const bool ok = dialogs.OpenWave(chosen);
-    platform::SetFileDialogProvider(previous);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(dialogs.OpenWave(chosen));
     EXPECT_EQ(chosen, "/music/waves/voice.wav");
     const std::vector<std::string> args = Arguments();
     const std::vector<std::string> want = {
@@ -113,12 +111,9 @@ TEST_F(FakeChoosers, TheWaveDialogOffersWhatItsReaderReadsAndAllFiles)
     AddChooser("zenity", "/music/waves/voice.wav");
     ScopedEnv path("PATH", mBin.c_str());
     ScopedEnv display("DISPLAY", ":77");
-    platform::IFileDialogProvider* previous =
-        platform::SetFileDialogProvider(&platform::DesktopDialogs());
+    DesktopFileDialogsInUse desktop;
     std::string chosen;
-    const bool ok = CDlgFile().OpenWave(chosen, CDlgFile::WaveReader::PcmWave);
-    platform::SetFileDialogProvider(previous);
-    ASSERT_TRUE(ok);
+    ASSERT_TRUE(CDlgFile().OpenWave(chosen, CDlgFile::WaveReader::PcmWave));
     std::vector<std::string> filters;
     for (const std::string& a : Arguments())
         if (a.rfind("--file-filter=", 0) == 0)
@@ -135,8 +130,7 @@ TEST_F(FakeChoosers, EachKindOfDialogOpensWhereItsLastFileWasChosen)
     AddChooser("zenity", "/elsewhere/with space/voice.wav");
     ScopedEnv path("PATH", mBin.c_str());
     ScopedEnv display("DISPLAY", ":77");
-    platform::IFileDialogProvider* previous =
-        platform::SetFileDialogProvider(&platform::DesktopDialogs());
+    DesktopFileDialogsInUse desktop;
     std::string chosen;
     EXPECT_TRUE(CDlgFile().OpenWave(chosen));
     EXPECT_TRUE(CDlgFile().OpenWave(chosen));
@@ -144,7 +138,6 @@ TEST_F(FakeChoosers, EachKindOfDialogOpensWhereItsLastFileWasChosen)
     std::string title;
     CDlgFile().OpenBitmap(title, chosen);
     const std::vector<std::string> bitmap = Arguments();
-    platform::SetFileDialogProvider(previous);
     ASSERT_GE(wave.size(), 3u);
     EXPECT_EQ(wave[2], "--filename=/elsewhere/with space/voice.wav");
     ASSERT_GE(bitmap.size(), 3u);

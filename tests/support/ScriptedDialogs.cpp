@@ -1,9 +1,20 @@
 // Scripted dialogs, recorded messages and shell launches for tests.
 #include "ScriptedDialogs.h"
 
+#include "platform/DesktopDialogs.h"
+
 ScriptedFileDialogs::ScriptedFileDialogs() : mPrevious(platform::SetFileDialogProvider(this)) { }
 
 ScriptedFileDialogs::~ScriptedFileDialogs()
+{
+    platform::SetFileDialogProvider(mPrevious);
+}
+
+DesktopFileDialogsInUse::DesktopFileDialogsInUse()
+    : mPrevious(platform::SetFileDialogProvider(&platform::DesktopDialogs()))
+{ }
+
+DesktopFileDialogsInUse::~DesktopFileDialogsInUse()
 {
     platform::SetFileDialogProvider(mPrevious);
 }

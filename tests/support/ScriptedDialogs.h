@@ -1,6 +1,6 @@
 // Test helpers that stand in for the user: scripted file dialogs, a recording message sink and
-// a recording shell. Each installs itself on construction and restores what was installed
-// before on destruction.
+// a recording shell; and one that hands the dialogs to the desktop's own choosers. Each installs
+// itself on construction and restores what was installed before on destruction.
 #pragma once
 
 #include "platform/Dialogs.h"
@@ -37,6 +37,19 @@ public:
 private:
     std::deque<std::optional<std::string>> mAnswers;
     std::vector<platform::FileDialogRequest> mRequests;
+    platform::IFileDialogProvider* mPrevious = nullptr;
+};
+
+// Hands the file dialogs to the desktop's own choosers (found on PATH), as outside the tests.
+class DesktopFileDialogsInUse
+{
+public:
+    DesktopFileDialogsInUse();
+    ~DesktopFileDialogsInUse();
+    DesktopFileDialogsInUse(const DesktopFileDialogsInUse&) = delete;
+    DesktopFileDialogsInUse& operator=(const DesktopFileDialogsInUse&) = delete;
+
+private:
     platform::IFileDialogProvider* mPrevious = nullptr;
 };
 
