@@ -29,26 +29,46 @@ double CosPolynomial(double a)
 }
 
 constexpr float kRounding = 4e-7f; // a few float ulps of results below 1
+
+double ExactSin(double x)
+{
+    return std::sin(x);
+}
+double ExactCos(double x)
+{
+    return std::cos(x);
+}
+
+// The polynomial's largest error against the exact function over -pi/2..pi/2.
+double PolynomialError(double (*polynomial)(double), double (*exact)(double))
+{
+    double error = 0.0;
+    for (int i = 0; i <= 100000; ++i) {
+        const double x = -std::numbers::pi / 2 + std::numbers::pi * i / 100000.0;
+        error = std::max(error, std::fabs(polynomial(x) - exact(x)));
+    }
+    return error;
+}
+
+// The fast function's largest error against the exact one over three pi from `start`.
+float FastError(float (*fast)(float), double (*exact)(double), double start)
+{
+    float worst = 0.0f;
+    for (int i = 0; i <= 300000; ++i) {
+        const float x = static_cast<float>(start + 3.0 * std::numbers::pi * i / 300000.0);
+        worst =
+            std::max(worst, static_cast<float>(std::fabs(fast(x) - exact(static_cast<double>(x)))));
+    }
+    return worst;
+}
 } // namespace
 
 // Over -3pi/2..3pi/2 the fast sine stays within the polynomial's error of the true sine.
 TEST(FastMath, SineWithinPolynomialErrorOverItsRange)
 {
-    double polyError = 0.0;
-    for (int i = 0; i <= 100000; ++i) {
-        const double x = -std::numbers::pi / 2 + std::numbers::pi * i / 100000.0;
-        polyError = std::max(polyError, std::fabs(SinPolynomial(x) - std::sin(x)));
-    }
+    const double polyError = PolynomialError(SinPolynomial, ExactSin);
     ASSERT_LT(polyError, 1e-6); // the coefficients are good to about 20 bits
-
-    float worst = 0.0f;
-    for (int i = 0; i <= 300000; ++i) {
-        const float x =
-            static_cast<float>(-1.5 * std::numbers::pi + 3.0 * std::numbers::pi * i / 300000.0);
-        worst = std::max(
-            worst, static_cast<float>(std::fabs(FastSin(x) - std::sin(static_cast<double>(x)))));
-    }
-    EXPECT_LE(worst, polyError + kRounding);
+    EXPECT_LE(FastError(FastSin, ExactSin, -1.5 * std::numbers::pi), polyError + kRounding);
     EXPECT_EQ(FastSin(0.0f), 0.0f);
     EXPECT_NEAR(FastSin(static_cast<float>(std::numbers::pi / 2)), 1.0f, 1e-6f);
     EXPECT_NEAR(FastSin(static_cast<float>(-std::numbers::pi / 2)), -1.0f, 1e-6f);
@@ -57,21 +77,9 @@ TEST(FastMath, SineWithinPolynomialErrorOverItsRange)
 // Over -pi/2..5pi/2 the fast cosine stays within the polynomial's error of the true cosine.
 TEST(FastMath, CosineWithinPolynomialErrorOverItsRange)
 {
-    double polyError = 0.0;
-    for (int i = 0; i <= 100000; ++i) {
-        const double a = -std::numbers::pi / 2 + std::numbers::pi * i / 100000.0;
-        polyError = std::max(polyError, std::fabs(CosPolynomial(a) - std::cos(a)));
-    }
+    const double polyError = PolynomialError(CosPolynomial, ExactCos);
     ASSERT_LT(polyError, 1e-6);
-
-    float worst = 0.0f;
-    for (int i = 0; i <= 300000; ++i) {
-        const float x =
-            static_cast<float>(-0.5 * std::numbers::pi + 3.0 * std::numbers::pi * i / 300000.0);
-        worst = std::max(
-            worst, static_cast<float>(std::fabs(FastCos(x) - std::cos(static_cast<double>(x)))));
-    }
-    EXPECT_LE(worst, polyError + kRounding);
+    EXPECT_LE(FastError(FastCos, ExactCos, -0.5 * std::numbers::pi), polyError + kRounding);
     EXPECT_NEAR(FastCos(0.0f), 1.0f, 1e-6f);
     EXPECT_NEAR(FastCos(static_cast<float>(std::numbers::pi)), -1.0f, 1e-6f);
     EXPECT_NEAR(FastCos(static_cast<float>(2 * std::numbers::pi)), 1.0f, 1e-6f);

@@ -129,33 +129,23 @@ TEST(Registry, DamagedFileReadsAsNoValues)
     const std::string good = ReadRegistryFile(key.FilePath());
     ASSERT_EQ(RegistryKey::Open(kKey).Values().size(), 2u);
 
-    std::string badHex = good;
-    badHex[badHex.find("78797a00")] = 'g';
-    std::string countOff = good;
-    countOff.replace(countOff.find("end 2"), 5, "end 3");
-    std::string oddHex = good;
-    oddHex.replace(oddHex.find("78797a00"), 8, "78797a0");
-    std::string otherKey = good;
-    otherKey.replace(otherKey.find("Settings"), 8, "Other123");
-    std::string badType = good;
-    badType.replace(badType.find("4 A "), 4, "9 A ");
-    std::string shortNumber = good;
-    shortNumber.replace(shortNumber.find("01000000"), 8, "010000");
-    std::string duplicate = good;
-    duplicate.replace(duplicate.find("end 2"), 5, "4 A 02000000\nend 3");
-
+    // The good file with the first `text` in it replaced by `with`.
+    const auto edited = [&good](const std::string& text, const std::string& with) {
+        std::string copy = good;
+        return copy.replace(copy.find(text), text.size(), with);
+    };
     const std::pair<const char*, std::string> damaged[] = {
         {"empty", ""},
         {"truncated in the middle", good.substr(0, good.size() / 2)},
         {"last line cut", good.substr(0, good.size() - 1)},
         {"no end line", good.substr(0, good.find("end "))},
-        {"bad hex digit", badHex},
-        {"odd hex length", oddHex},
-        {"count does not match", countOff},
-        {"another key's file", otherKey},
-        {"unknown type", badType},
-        {"number of three bytes", shortNumber},
-        {"same name twice", duplicate},
+        {"bad hex digit", edited("78797a00", "g8797a00")},
+        {"odd hex length", edited("78797a00", "78797a0")},
+        {"count does not match", edited("end 2", "end 3")},
+        {"another key's file", edited("Settings", "Other123")},
+        {"unknown type", edited("4 A ", "9 A ")},
+        {"number of three bytes", edited("01000000", "010000")},
+        {"same name twice", edited("end 2", "4 A 02000000\nend 3")},
         {"foreign text", "[Settings]\nKnobAnimation=1\n"},
         {"binary garbage", std::string("\0\xff\x01\n", 4)},
     };
