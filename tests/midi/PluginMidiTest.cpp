@@ -11,20 +11,21 @@
 #include "engine/ParamNames.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
+#include "support/OpenSynthTest.h"
 #include "support/SpineTestHost.h"
 #include "support/TestSynth.h"
 
 namespace {
 using Event = TestSynth::Midi;
 
-class PluginMidi : public ::testing::Test
+class PluginMidi : public OpenSynthTest
 {
 protected:
+    PluginMidi() { mWithData = false; }
+
     void SetUp() override
     {
-        ASSERT_TRUE(mRig.Open(44100.0f, 512));
-        mEffect = mRig.Effect();
-        mSynth = &mRig.Synth();
+        ASSERT_NO_FATAL_FAILURE(OpenSynthTest::SetUp());
         // Part 0 on channel 1 over the whole keyboard with 16 polyphonic voices.
         CEngineData& d = mSynth->GetEngine().Data;
         d.VoiceCount = 16;
@@ -35,12 +36,6 @@ protected:
         for (int v = 0; v < 16; ++v)
             d.VoicePart[v] = 0;
     }
-    void TearDown() override
-    {
-        if (mEffect != nullptr)
-            mRig.Close();
-    }
-
     // Hands the events to the plug-in's event call, as a host does before a render call.
     void SendEvents(const std::vector<Event>& events) const { mRig.SendMidi(events); }
     void Render(int frames)
@@ -57,10 +52,6 @@ protected:
             n += v.KeyHeld == 1 ? 1 : 0;
         return n;
     }
-
-    TestSynth mRig;
-    AEffect* mEffect = nullptr;
-    CVSTSynth* mSynth = nullptr;
 };
 } // namespace
 

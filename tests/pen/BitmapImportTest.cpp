@@ -9,6 +9,7 @@
 #include "engine/Resynator.h"
 #include "plugin/VSTProgram.h"
 #include "plugin/VSTSynth.h"
+#include "support/OpenSynthTest.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SpineTestHost.h"
 #include "support/TestSynth.h"
@@ -206,21 +207,17 @@ TEST_F(BitmapImport, TheBitmapDialogChoosesTheFileAndItsTitleNamesTheDataSet)
 
 namespace {
 
-// A plug-in instance built through its entry, opened at 44.1 kHz in a fresh data folder.
-class ImageImport : public ::testing::Test
+// A plug-in instance built through its entry, opened at 44.1 kHz with no block size set, in a
+// fresh, empty data folder.
+class ImageImport : public OpenSynthTest
 {
 protected:
-    void SetUp() override
+    ImageImport()
     {
-        ASSERT_TRUE(mRig.Open(44100.0f));
-        mEffect = mRig.Effect();
-        mSynth = &mRig.Synth();
+        mWithData = false;
+        mBlockSize = 0;
     }
-    void TearDown() override
-    {
-        if (mEffect != nullptr)
-            mRig.Close();
-    }
+
     // Parameter k of the current program as the host's program chunk carries it.
     float ChunkParam(int k)
     {
@@ -238,11 +235,6 @@ protected:
         mSynth->GetProgramBank().GetSourceName(0, text);
         return text;
     }
-
-    TempDataFolder mFolder;
-    TestSynth mRig;
-    AEffect* mEffect = nullptr;
-    CVSTSynth* mSynth = nullptr;
 };
 
 } // namespace
