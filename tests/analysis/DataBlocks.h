@@ -1,8 +1,10 @@
-// Audio blocks and spectra made for the tests of processings on them, and audio read back.
+// Audio blocks and spectra made for the tests of processings on them, audio read back, and the
+// ports that feed a processing and read what it gives.
 #pragma once
 
 #include "odsp/Audio.h"
 #include "odsp/Flags.h"
+#include "odsp/InPort.h"
 #include "odsp/Spectrum.h"
 #include "odsp/SpectrumConfig.h"
 
@@ -43,6 +45,21 @@ inline ODSP::Spectrum ComplexSpectrum(ODSP::TSize bins)
     cfg.SetType(ComplexOnly());
     cfg.SetSize(bins);
     return ODSP::Spectrum(cfg);
+}
+
+// Feeds the processing from `source` in steps of `sourceSize` and reads it into `sink` in steps of
+// `sinkSize` (each port's hop its size), then starts it.
+template <class Source, class Processing>
+void ConnectAndStart(Source& source, ODSP::TSize sourceSize, Processing& processing,
+                     ODSP::AudioInPort& sink, ODSP::TSize sinkSize)
+{
+    source.SetSize(sourceSize);
+    source.SetHop(sourceSize);
+    sink.SetSize(sinkSize);
+    sink.SetHop(sinkSize);
+    source.ConnectToIn(processing.GetInput());
+    processing.GetOutput().ConnectToIn(sink);
+    processing.Start();
 }
 
 } // namespace analysistest

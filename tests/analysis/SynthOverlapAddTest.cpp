@@ -88,14 +88,8 @@ TEST(OverlapAdd, PortFormJoinsAStreamOfFrames)
     OverlapAdd ola;
     ASSERT_TRUE(ola.Configure(FrameConfig(4)));
     AudioOutPort source("frames", nullptr);
-    source.SetSize(8);
-    source.SetHop(8);
     AudioInPort sink("sink", nullptr);
-    sink.SetSize(4);
-    sink.SetHop(4);
-    source.ConnectToIn(ola.GetInput());
-    ola.GetOutput().ConnectToIn(sink);
-    ola.Start();
+    analysistest::ConnectAndStart(source, 8, ola, sink, 4);
     for (int frame = 0; frame < 4; ++frame) {
         DataArray& buffer = source.GetAudio().GetBuffer();
         for (TSize i = 0; i < 8; ++i)

@@ -191,14 +191,8 @@ TEST(SpectralSynthesis, PortFormDeliversOneFramePerSpectrum)
     // (an impulse at the window centre) gives the combined window's centre value once.
     SpectralSynthesis synth;
     OutPort<Spectrum> source("spectra", nullptr);
-    source.SetSize(1);
-    source.SetHop(1);
     AudioInPort sink("frames", nullptr);
-    sink.SetSize(512);
-    sink.SetHop(512);
-    source.ConnectToIn(synth.GetInput());
-    synth.GetOutput().ConnectToIn(sink);
-    synth.Start();
+    analysistest::ConnectAndStart(source, 1, synth, sink, 512);
     ASSERT_EQ(synth.GetExecState(), Processing::Running);
     for (int frame = 1; frame <= 2; ++frame) {
         Spectrum& s = source.GetData();
