@@ -14,15 +14,6 @@
 using namespace osctest;
 
 namespace {
-constexpr EKernelPath kPaths[] = {EKernelPath::Plain, EKernelPath::Vector4, EKernelPath::Vector8,
-                                  EKernelPath::Vector16};
-
-std::string PathName(EKernelPath path)
-{
-    const char* names[] = {"plain", "portable", "AVX2", "AVX-512"};
-    return names[static_cast<int>(path)];
-}
-
 // A list of records rendered through RenderOscillatorList on one path, the lanes loaded from the
 // records before every block as the list builder would leave them.
 struct ListFixture
@@ -71,10 +62,8 @@ const float kFrequencies[] = {0.0f, 0.0005f, 0.002f, 0.01f, 0.1f,  0.25f, 0.4999
 // without a jump.
 TEST(OscillatorKernel, FollowsTheExactSinusoidAcrossBlocks)
 {
-    for (EKernelPath path : kPaths) {
-        if (!KernelPathAvailable(path))
-            continue;
-        SCOPED_TRACE(PathName(path));
+    for (EKernelPath path : AvailablePaths()) {
+        SCOPED_TRACE(KernelPathName(path));
         ListFixture q(4);
         double worst = 0.0;
         for (float f : kFrequencies) {
@@ -107,7 +96,7 @@ TEST(OscillatorKernel, FollowsTheExactSinusoidAcrossBlocks)
                 }
             }
         }
-        RecordProperty("worst_error_" + PathName(path), std::to_string(worst));
+        RecordProperty("worst_error_" + KernelPathName(path), std::to_string(worst));
     }
 }
 
@@ -117,10 +106,8 @@ TEST(OscillatorKernel, FollowsTheExactSinusoidAcrossBlocks)
 TEST(OscillatorKernel, ManyOscillatorsSumToTheExactSinusoidsAcrossBlocks)
 {
     constexpr int count = 64;
-    for (EKernelPath path : kPaths) {
-        if (!KernelPathAvailable(path))
-            continue;
-        SCOPED_TRACE(PathName(path));
+    for (EKernelPath path : AvailablePaths()) {
+        SCOPED_TRACE(KernelPathName(path));
         ListFixture q(count);
         Values values;
         double frequency[count], phase[count];
@@ -156,10 +143,8 @@ TEST(OscillatorKernel, ManyOscillatorsSumToTheExactSinusoidsAcrossBlocks)
 // are written back, on every path.
 TEST(OscillatorKernel, GainsRampAcrossTheBlockAndAreWrittenBack)
 {
-    for (EKernelPath path : kPaths) {
-        if (!KernelPathAvailable(path))
-            continue;
-        SCOPED_TRACE(PathName(path));
+    for (EKernelPath path : AvailablePaths()) {
+        SCOPED_TRACE(KernelPathName(path));
         ListFixture q(4);
         for (int l = 0; l < 4; ++l) {
             q.records[l] = OscillatorRecord{};
@@ -190,10 +175,8 @@ TEST(OscillatorKernel, GainsRampAcrossTheBlockAndAreWrittenBack)
 // sample, on every path.
 TEST(OscillatorKernel, PhaseAdvancesByOneBlock)
 {
-    for (EKernelPath path : kPaths) {
-        if (!KernelPathAvailable(path))
-            continue;
-        SCOPED_TRACE(PathName(path));
+    for (EKernelPath path : AvailablePaths()) {
+        SCOPED_TRACE(KernelPathName(path));
         ListFixture q(4);
         const float f[4] = {0.0f, 0.001f, 0.3f, 0.99f};
         for (int l = 0; l < 4; ++l) {
@@ -221,10 +204,8 @@ TEST(OscillatorKernel, SilentOscillatorAddsNothing)
     OscillatorRecord* silent[5] = {&e.Data.SilentOscillator, &e.Data.SilentOscillator,
                                    &e.Data.SilentOscillator, &e.Data.SilentOscillator, nullptr};
     alignas(64) float acc[kBlock][8];
-    for (EKernelPath path : kPaths) {
-        if (!KernelPathAvailable(path))
-            continue;
-        SCOPED_TRACE(PathName(path));
+    for (EKernelPath path : AvailablePaths()) {
+        SCOPED_TRACE(KernelPathName(path));
         for (int b = 0; b < 3; ++b) {
             std::memset(acc, 0, sizeof(acc));
             LoadOscillatorLanes(*lanes, silent, 0, 4);
@@ -245,11 +226,10 @@ TEST(OscillatorKernel, FastPathsMatchTheReference)
     auto engine = std::make_unique<CEngine>();
     auto lanes = std::make_unique<OscillatorLanes>();
     KernelBlock& block = engine->Kernel;
-    for (EKernelPath path : {EKernelPath::Vector4, EKernelPath::Vector8, EKernelPath::Vector16}) {
-        if (!KernelPathAvailable(path))
-            continue;
+    for (EKernelPath path :
+         AvailablePaths({EKernelPath::Vector4, EKernelPath::Vector8, EKernelPath::Vector16})) {
         for (int groups : {1, 2, 3, 4, 5, 7, 8, 13, 17, 64, 257}) {
-            SCOPED_TRACE(testing::Message() << PathName(path) << ", " << groups << " groups");
+            SCOPED_TRACE(testing::Message() << KernelPathName(path) << ", " << groups << " groups");
             Values values;
             std::vector<OscillatorRecord> plainRecords(4 * groups), fastRecords;
             // Each lane sums `groups` oscillators: gains up to 1 / groups keep it within full scale.

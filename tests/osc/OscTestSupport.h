@@ -6,6 +6,7 @@
 #include "dsp/DspVoiceStart.h"
 
 #include "engine/Engine.h"
+#include "engine/OscillatorKernel.h"
 #include "engine/TLParameter.h"
 
 #include <fftw3.h>
@@ -13,12 +14,33 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace osctest {
 constexpr double kRate = 44100.0;
+
+// A kernel path's name in the tests' traces and properties.
+inline std::string KernelPathName(EKernelPath path)
+{
+    const char* names[] = {"plain", "portable", "AVX2", "AVX-512"};
+    return names[static_cast<int>(path)];
+}
+
+// Those of the paths (by default every one, narrowest first) that this processor can run.
+inline std::vector<EKernelPath> AvailablePaths(std::initializer_list<EKernelPath> paths = {
+                                                   EKernelPath::Plain, EKernelPath::Vector4,
+                                                   EKernelPath::Vector8, EKernelPath::Vector16})
+{
+    std::vector<EKernelPath> available;
+    for (EKernelPath path : paths)
+        if (KernelPathAvailable(path))
+            available.push_back(path);
+    return available;
+}
 constexpr int kBlock = kEngineBlockSize;
 constexpr float kA4Pitch = 0.6470571f; // the transposition slot's A4 reference
 

@@ -11,17 +11,6 @@
 using namespace osctest;
 
 namespace {
-const char* PathLabel(EKernelPath path)
-{
-    switch (path) {
-    case EKernelPath::Plain: return "plain";
-    case EKernelPath::Vector4: return "vector4";
-    case EKernelPath::Vector8: return "vector8";
-    case EKernelPath::Vector16: return "vector16";
-    }
-    return "?";
-}
-
 // Levels over five orders of magnitude (the faint ones fall below the quiet level), some silent
 // slots, and pans all over the field.
 float SpreadAmplitude(int k)
@@ -67,11 +56,9 @@ struct PassCase
 TEST(PartialPass, EveryVectorPathMatchesThePortablePath)
 {
     constexpr PassCase kCases[] = {{512, 0}, {200, 1}, {19, 4}, {5, 100}};
-    for (EKernelPath path : {EKernelPath::Vector8, EKernelPath::Vector16}) {
-        if (!KernelPathAvailable(path))
-            continue;
+    for (EKernelPath path : AvailablePaths({EKernelPath::Vector8, EKernelPath::Vector16})) {
         for (const PassCase& c : kCases) {
-            SCOPED_TRACE(std::string(PathLabel(path)) + ", partials " + std::to_string(c.partials) +
+            SCOPED_TRACE(KernelPathName(path) + ", partials " + std::to_string(c.partials) +
                          ", filter " + std::to_string(c.filter));
             auto portableEngine = MakeOscEngine();
             auto testedEngine = MakeOscEngine();
@@ -153,10 +140,9 @@ TEST(PartialPass, EveryVectorPathMatchesThePortablePath)
 // memories, partial LFOs and list as that path, over notes, blur and a moving play position.
 TEST(PartialPass, VectorPassEqualsThePartialByPartialPath)
 {
-    for (EKernelPath path : {EKernelPath::Vector4, EKernelPath::Vector8, EKernelPath::Vector16}) {
-        if (!KernelPathAvailable(path))
-            continue;
-        SCOPED_TRACE(PathLabel(path));
+    for (EKernelPath path :
+         AvailablePaths({EKernelPath::Vector4, EKernelPath::Vector8, EKernelPath::Vector16})) {
+        SCOPED_TRACE(KernelPathName(path));
         auto plainEngine = MakeOscEngine();
         auto passEngine = MakeOscEngine();
         CEngine& a = *plainEngine;
