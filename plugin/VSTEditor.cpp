@@ -200,40 +200,34 @@ CWindowInput* CVSTEditor::GetWindowInput()
     return mHead != nullptr ? &mViewInput : nullptr;
 }
 
-void CVSTEditor::ViewInput::OnMouseDown(uint32_t flags, GUIPoint point)
+template <class... Args>
+void CVSTEditor::ViewInput::Forward(void (GUIHead::*call)(Args...), Args... args)
 {
     if (mEditor.WaitsForFileDialog(0))
         return;
     const ChangeScope scope(mEditor);
     if (mEditor.mHead != nullptr)
-        mEditor.mHead->OnMouseDown(flags, point);
+        (mEditor.mHead->*call)(args...);
+}
+
+void CVSTEditor::ViewInput::OnMouseDown(uint32_t flags, GUIPoint point)
+{
+    Forward(&GUIHead::OnMouseDown, flags, point);
 }
 
 void CVSTEditor::ViewInput::OnMouseUp(uint32_t flags, GUIPoint point)
 {
-    if (mEditor.WaitsForFileDialog(0))
-        return;
-    const ChangeScope scope(mEditor);
-    if (mEditor.mHead != nullptr)
-        mEditor.mHead->OnMouseUp(flags, point);
+    Forward(&GUIHead::OnMouseUp, flags, point);
 }
 
 void CVSTEditor::ViewInput::OnDoubleClick(uint32_t flags, GUIPoint point)
 {
-    if (mEditor.WaitsForFileDialog(0))
-        return;
-    const ChangeScope scope(mEditor);
-    if (mEditor.mHead != nullptr)
-        mEditor.mHead->OnDoubleClick(flags, point);
+    Forward(&GUIHead::OnDoubleClick, flags, point);
 }
 
 void CVSTEditor::ViewInput::OnMouseMove(uint32_t flags, GUIPoint point)
 {
-    if (mEditor.WaitsForFileDialog(0))
-        return;
-    const ChangeScope scope(mEditor);
-    if (mEditor.mHead != nullptr)
-        mEditor.mHead->OnMouseMove(flags, point);
+    Forward(&GUIHead::OnMouseMove, flags, point);
 }
 
 bool CVSTEditor::ViewInput::OnKeyDown(uint32_t key, char character, uint32_t keyData)
@@ -259,11 +253,7 @@ bool CVSTEditor::ViewInput::OnKeyUp(uint32_t key, char character, uint32_t keyDa
 
 void CVSTEditor::ViewInput::OnContextMenu(GUIPoint point)
 {
-    if (mEditor.WaitsForFileDialog(0))
-        return;
-    const ChangeScope scope(mEditor);
-    if (mEditor.mHead != nullptr)
-        mEditor.mHead->OnContextMenu(point);
+    Forward(&GUIHead::OnContextMenu, point);
 }
 
 CVSTEditor::ChangeScope::ChangeScope(CVSTEditor& editor)

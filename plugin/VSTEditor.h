@@ -133,6 +133,10 @@ private:
         bool WantsKeyboard() override;
 
     private:
+        // Hands an input call on to the view manager inside a change scope, unless a file dialog
+        // of the editor waits for the user (the view then takes no input).
+        template <class... Args> void Forward(void (GUIHead::*call)(Args...), Args... args);
+
         CVSTEditor& mEditor;
     };
 
