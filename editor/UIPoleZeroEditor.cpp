@@ -46,8 +46,6 @@ double HeightToY(double fraction)
 
 } // namespace
 
-CUIPoleZeroEditor::CUIPoleZeroEditor(CUIResynth& view) : mView(view) { }
-
 void CUIPoleZeroEditor::Reset()
 {
     mDrag = Drag{};

@@ -9,9 +9,9 @@
 #include <complex>
 #include <cstdint>
 
-class CUIResynth;
+#include "editor/UIResynthPart.h"
 
-class CUIPoleZeroEditor
+class CUIPoleZeroEditor : public CUIResynthPart
 {
 public:
     // Filters A (0) and B (1) of up to eight pole-zero pairs in part parameters 154..217, the
@@ -23,9 +23,7 @@ public:
         float radius = 0.0f;
     };
 
-    explicit CUIPoleZeroEditor(CUIResynth& view);
-    CUIPoleZeroEditor(const CUIPoleZeroEditor&) = delete;
-    CUIPoleZeroEditor& operator=(const CUIPoleZeroEditor&) = delete;
+    using CUIResynthPart::CUIResynthPart;
     // Filter A, no selection, order 4, an empty clipboard, no drag and no open gesture.
     void Reset();
     // A copied view: the other's edited filter, order and clipboard; nothing of its drags.
@@ -99,7 +97,6 @@ private:
     void DrawCurve(double peak, uint32_t colour);
     void DrawMarkers(int32_t filter, uint32_t poleColour, uint32_t zeroColour);
 
-    CUIResynth& mView;
     Drag mDrag;
     int32_t mEditedFilter = 0;
     int32_t mSelectedPole = -1;

@@ -6,8 +6,6 @@
 #include "engine/PIBase.h"
 #include "gui/GUIHead.h"
 
-CUIResynthAnalysis::CUIResynthAnalysis(CUIResynth& view) : mView(view) { }
-
 CUIResynthAnalysis::~CUIResynthAnalysis() = default;
 
 CSMSAnalyzer& CUIResynthAnalysis::GetAnalyzer()

@@ -8,16 +8,15 @@
 #include <cstdint>
 #include <memory>
 
-class CSMSAnalyzer;
-class CUIResynth;
+#include "editor/UIResynthPart.h"
 
-class CUIResynthAnalysis
+class CSMSAnalyzer;
+
+class CUIResynthAnalysis : public CUIResynthPart
 {
 public:
-    explicit CUIResynthAnalysis(CUIResynth& view);
+    using CUIResynthPart::CUIResynthPart;
     ~CUIResynthAnalysis();
-    CUIResynthAnalysis(const CUIResynthAnalysis&) = delete;
-    CUIResynthAnalysis& operator=(const CUIResynthAnalysis&) = delete;
 
     // A copied view: a fresh analyser with the other's sound type and window size; an analysis
     // in progress belongs to the view that started it.
@@ -45,7 +44,6 @@ public:
 private:
     void FinishAnalysis();
 
-    CUIResynth& mView;
     std::unique_ptr<CSMSAnalyzer> mAnalyzer;
     bool mRunning = false;
     bool mSecondPass = false;

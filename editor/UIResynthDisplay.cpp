@@ -121,8 +121,6 @@ constexpr double kLargestSpanFactor = 1.8;
 
 } // namespace
 
-CUIResynthDisplay::CUIResynthDisplay(CUIResynth& view) : mView(view) { }
-
 CUIResynthDisplay::~CUIResynthDisplay() = default;
 
 double CUIResynthDisplay::Duration(const CResynator& r)

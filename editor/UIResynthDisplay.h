@@ -9,19 +9,17 @@
 #include <cstdint>
 #include <memory>
 
+#include "editor/UIResynthPart.h"
 #include "gui/GUIRect.h"
 #include "gui/UnifiedDC.h"
 
 class CResynator;
-class CUIResynth;
 
-class CUIResynthDisplay
+class CUIResynthDisplay : public CUIResynthPart
 {
 public:
-    explicit CUIResynthDisplay(CUIResynth& view);
+    using CUIResynthPart::CUIResynthPart;
     ~CUIResynthDisplay();
-    CUIResynthDisplay(const CUIResynthDisplay&) = delete;
-    CUIResynthDisplay& operator=(const CUIResynthDisplay&) = delete;
 
     // The header's and the scales' colours and text placements, shared with the filter editor.
     static constexpr uint32_t kWhite = 0xFFFFFF;
@@ -101,7 +99,6 @@ private:
     void CaptureDisplay();
     void RestoreDisplay();
 
-    CUIResynth& mView;
     std::unique_ptr<CUnifiedDC> mCache;
     bool mCacheValid = false;
 };
