@@ -110,6 +110,14 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
                                   float opt)
 {
     char* text = static_cast<char*>(ptr);
+    // A parameter's label, display or name: only into a buffer the host gave, only for a
+    // parameter the plug-in declared.
+    const auto parameterText = [&](void (AudioEffect::*get)(VstInt32, char*)) {
+        if (text && IsParameterIndex(index)) {
+            (this->*get)(index, text);
+        }
+        return VstIntPtr(0);
+    };
     switch (opcode) {
     case effOpen: open(); return 0;
     case effClose: close(); return 0;
@@ -130,21 +138,9 @@ VstIntPtr AudioEffect::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr val
             getProgramName(text);
         }
         return 0;
-    case effGetParamLabel:
-        if (text && IsParameterIndex(index)) {
-            getParameterLabel(index, text);
-        }
-        return 0;
-    case effGetParamDisplay:
-        if (text && IsParameterIndex(index)) {
-            getParameterDisplay(index, text);
-        }
-        return 0;
-    case effGetParamName:
-        if (text && IsParameterIndex(index)) {
-            getParameterName(index, text);
-        }
-        return 0;
+    case effGetParamLabel: return parameterText(&AudioEffect::getParameterLabel);
+    case effGetParamDisplay: return parameterText(&AudioEffect::getParameterDisplay);
+    case effGetParamName: return parameterText(&AudioEffect::getParameterName);
     case effSetSampleRate:
         // A rate of zero, below zero or not a number would only divide by zero later.
         if (std::isfinite(opt) && opt > 0.0f) {
