@@ -45,6 +45,25 @@ inline double RectDistance(double x, double y, double l, double t, double r, dou
     return std::hypot(dx, dy);
 }
 
+// An image of the size whose every pixel is the mean of the shade at four by four points spread
+// evenly over it.
+template <class Shade> Image Supersampled(int width, int height, Shade shade)
+{
+    Image image(width, height, 24);
+    constexpr int n = 4;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            Rgb sum{0, 0, 0};
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    const Rgb c = shade(x + (i + 0.5) / n, y + (j + 0.5) / n);
+                    sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
+                }
+            image.SetRgb(x, y, sum.r / (n * n), sum.g / (n * n), sum.b / (n * n));
+        }
+    return image;
+}
+
 // A white key: ivory body brightening toward the front, the cabinet's shadow at the top, the
 // soft shadows the neighbouring black keys cast, a narrow front lip, and a light left edge.
 // Pressed keys sink (a deeper top shadow, a thinner lip) and take the accent colour; a pressed
@@ -57,49 +76,37 @@ inline Image WhiteKey(int place, int state)
     const Rgb top = down ? Rgb{196, 214, 236} : Rgb{232, 232, 228};
     const Rgb front = down ? Rgb{170, 198, 236} : Rgb{252, 252, 249};
     const double lip = down ? 2.0 : 4.0; // rows of the front edge
-    Image image(kWhiteW, kWhiteH, 24);
-    constexpr int n = 4;
-    for (int y = 0; y < kWhiteH; ++y)
-        for (int x = 0; x < kWhiteW; ++x) {
-            Rgb sum{0, 0, 0};
-            for (int j = 0; j < n; ++j)
-                for (int i = 0; i < n; ++i) {
-                    const double px = x + (i + 0.5) / n, py = y + (j + 0.5) / n;
-                    Rgb c = Mix(top, front, Smooth(0.0, kWhiteH - lip, py));
-                    // The cabinet's shadow over the top of the key.
-                    const double cabinet = down ? 6.0 : 3.0;
-                    c = Scale(c, 1.0 - 0.28 * (1.0 - Smooth(0.0, cabinet, py)));
-                    // Black keys' shadows, cast a little down and to the right.
-                    for (int black : kBlackNotes) {
-                        const double bl = kEdges[black] - left, br = bl + kBlackW;
-                        const double d =
-                            RectDistance(px, py, bl + 0.4, 0.0, br + 0.4, kBlackH + 1.2);
-                        c = Scale(c, 1.0 - 0.22 * (1.0 - Smooth(0.0, 2.2, d)));
-                    }
-                    // The front lip: a darker band with a highlight line above it.
-                    const double fromFront = kWhiteH - py;
-                    if (fromFront < lip)
-                        c = Scale(c, 0.86 - 0.06 * (1.0 - fromFront / lip));
-                    else if (fromFront < lip + 0.8)
-                        c = Mix(c, Rgb{255, 255, 255}, 0.5);
-                    // Edges: light on the left, shaded on the right.
-                    if (px < 0.9)
-                        c = Mix(c, Rgb{255, 255, 255}, down ? 0.2 : 0.45);
-                    if (px > kWhiteW - 0.9)
-                        c = Scale(c, 0.9);
-                    // A pressed key beside a raised lower neighbour lies in its shadow.
-                    if (state == 1)
-                        c = Scale(c, 1.0 - 0.2 * (1.0 - Smooth(0.0, 2.5, px)));
-                    // Rounded front corners (the page shows through as dark).
-                    const double cx = std::clamp(px, 1.5, kWhiteW - 1.5),
-                                 cy = std::min(py, kWhiteH - 1.5);
-                    if (std::hypot(px - cx, py - cy) > 1.5)
-                        c = Rgb{24, 24, 26};
-                    sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
-                }
-            image.SetRgb(x, y, sum.r / (n * n), sum.g / (n * n), sum.b / (n * n));
+    return Supersampled(kWhiteW, kWhiteH, [&](double px, double py) {
+        Rgb c = Mix(top, front, Smooth(0.0, kWhiteH - lip, py));
+        // The cabinet's shadow over the top of the key.
+        const double cabinet = down ? 6.0 : 3.0;
+        c = Scale(c, 1.0 - 0.28 * (1.0 - Smooth(0.0, cabinet, py)));
+        // Black keys' shadows, cast a little down and to the right.
+        for (int black : kBlackNotes) {
+            const double bl = kEdges[black] - left, br = bl + kBlackW;
+            const double d = RectDistance(px, py, bl + 0.4, 0.0, br + 0.4, kBlackH + 1.2);
+            c = Scale(c, 1.0 - 0.22 * (1.0 - Smooth(0.0, 2.2, d)));
         }
-    return image;
+        // The front lip: a darker band with a highlight line above it.
+        const double fromFront = kWhiteH - py;
+        if (fromFront < lip)
+            c = Scale(c, 0.86 - 0.06 * (1.0 - fromFront / lip));
+        else if (fromFront < lip + 0.8)
+            c = Mix(c, Rgb{255, 255, 255}, 0.5);
+        // Edges: light on the left, shaded on the right.
+        if (px < 0.9)
+            c = Mix(c, Rgb{255, 255, 255}, down ? 0.2 : 0.45);
+        if (px > kWhiteW - 0.9)
+            c = Scale(c, 0.9);
+        // A pressed key beside a raised lower neighbour lies in its shadow.
+        if (state == 1)
+            c = Scale(c, 1.0 - 0.2 * (1.0 - Smooth(0.0, 2.5, px)));
+        // Rounded front corners (the page shows through as dark).
+        const double cx = std::clamp(px, 1.5, kWhiteW - 1.5), cy = std::min(py, kWhiteH - 1.5);
+        if (std::hypot(px - cx, py - cy) > 1.5)
+            c = Rgb{24, 24, 26};
+        return c;
+    });
 }
 
 // The black key: a near-black top, a lighter sloped front face at its far end, light left and
@@ -109,30 +116,19 @@ inline Image BlackKey(bool down)
     const Rgb body = down ? Rgb{28, 44, 70} : Rgb{26, 26, 30};
     const Rgb face = down ? Rgb{60, 92, 140} : Rgb{84, 84, 92};
     const double faceRows = down ? 3.0 : 5.0;
-    Image image(kBlackW, kBlackH, 24);
-    constexpr int n = 4;
-    for (int y = 0; y < kBlackH; ++y)
-        for (int x = 0; x < kBlackW; ++x) {
-            Rgb sum{0, 0, 0};
-            for (int j = 0; j < n; ++j)
-                for (int i = 0; i < n; ++i) {
-                    const double px = x + (i + 0.5) / n, py = y + (j + 0.5) / n;
-                    Rgb c = Mix(Scale(body, 0.8), body, Smooth(0.0, 8.0, py));
-                    const double faceStart = kBlackH - faceRows;
-                    if (py > faceStart)
-                        c = Mix(face, Scale(face, 0.7), (py - faceStart) / faceRows);
-                    else
-                        c = Mix(c, Scale(face, 1.1),
-                                0.35 * Smooth(faceStart - 10.0, faceStart, py));
-                    if (px < 1.0)
-                        c = Mix(c, Rgb{120, 120, 130}, 0.35);
-                    if (px > kBlackW - 1.0)
-                        c = Scale(c, 0.6);
-                    sum = {sum.r + c.r, sum.g + c.g, sum.b + c.b};
-                }
-            image.SetRgb(x, y, sum.r / (n * n), sum.g / (n * n), sum.b / (n * n));
-        }
-    return image;
+    return Supersampled(kBlackW, kBlackH, [&](double px, double py) {
+        Rgb c = Mix(Scale(body, 0.8), body, Smooth(0.0, 8.0, py));
+        const double faceStart = kBlackH - faceRows;
+        if (py > faceStart)
+            c = Mix(face, Scale(face, 0.7), (py - faceStart) / faceRows);
+        else
+            c = Mix(c, Scale(face, 1.1), 0.35 * Smooth(faceStart - 10.0, faceStart, py));
+        if (px < 1.0)
+            c = Mix(c, Rgb{120, 120, 130}, 0.35);
+        if (px > kBlackW - 1.0)
+            c = Scale(c, 0.6);
+        return c;
+    });
 }
 
 } // namespace keys
