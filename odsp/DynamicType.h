@@ -242,6 +242,14 @@ template <class T> struct AttributeTraits
     }
 };
 
+// Marks the attribute for adding when it should be present, for removing when not; add and
+// remove are the record's generated Add<Attr> and Remove<Attr>.
+template <class Record>
+void AddOrRemove(Record& record, bool present, void (Record::*add)(), void (Record::*remove)())
+{
+    (record.*(present ? add : remove))();
+}
+
 namespace StoredForm {
 
 template <class T>

@@ -128,26 +128,13 @@ void SpectralPeakArray::AddPeak(const SpectralPeak& peak, bool addIndex, TIndex 
 
 void SpectralPeakArray::MatchPeakAttributes(SpectralPeak& peak) const
 {
-    if (HasMagBuffer())
-        peak.AddMag();
-    else
-        peak.RemoveMag();
-    if (HasFreqBuffer())
-        peak.AddFreq();
-    else
-        peak.RemoveFreq();
-    if (HasPhaseBuffer())
-        peak.AddPhase();
-    else
-        peak.RemovePhase();
-    if (HasBinWidthBuffer())
-        peak.AddBinWidth();
-    else
-        peak.RemoveBinWidth();
-    if (HasBinPosBuffer())
-        peak.AddBinPos();
-    else
-        peak.RemoveBinPos();
+    // The peak has an attribute exactly when the array has its buffer.
+    AddOrRemove(peak, HasMagBuffer(), &SpectralPeak::AddMag, &SpectralPeak::RemoveMag);
+    AddOrRemove(peak, HasFreqBuffer(), &SpectralPeak::AddFreq, &SpectralPeak::RemoveFreq);
+    AddOrRemove(peak, HasPhaseBuffer(), &SpectralPeak::AddPhase, &SpectralPeak::RemovePhase);
+    AddOrRemove(peak, HasBinWidthBuffer(), &SpectralPeak::AddBinWidth,
+                &SpectralPeak::RemoveBinWidth);
+    AddOrRemove(peak, HasBinPosBuffer(), &SpectralPeak::AddBinPos, &SpectralPeak::RemoveBinPos);
     peak.UpdateLayout();
 }
 

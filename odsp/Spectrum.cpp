@@ -119,28 +119,12 @@ SpecTypeFlags Spectrum::GetType() const
 
 void Spectrum::SetTypeSized(const SpecTypeFlags& flags, TSize size, TSize bpfSize)
 {
-    if (flags.bMagPhase) {
-        AddMagBuffer();
-        AddPhaseBuffer();
-    } else {
-        RemoveMagBuffer();
-        RemovePhaseBuffer();
-    }
-    if (flags.bComplex)
-        AddComplexArray();
-    else
-        RemoveComplexArray();
-    if (flags.bPolar)
-        AddPolarArray();
-    else
-        RemovePolarArray();
-    if (flags.bMagPhaseBPF) {
-        AddMagBPF();
-        AddPhaseBPF();
-    } else {
-        RemoveMagBPF();
-        RemovePhaseBPF();
-    }
+    AddOrRemove(*this, flags.bMagPhase, &Spectrum::AddMagBuffer, &Spectrum::RemoveMagBuffer);
+    AddOrRemove(*this, flags.bMagPhase, &Spectrum::AddPhaseBuffer, &Spectrum::RemovePhaseBuffer);
+    AddOrRemove(*this, flags.bComplex, &Spectrum::AddComplexArray, &Spectrum::RemoveComplexArray);
+    AddOrRemove(*this, flags.bPolar, &Spectrum::AddPolarArray, &Spectrum::RemovePolarArray);
+    AddOrRemove(*this, flags.bMagPhaseBPF, &Spectrum::AddMagBPF, &Spectrum::RemoveMagBPF);
+    AddOrRemove(*this, flags.bMagPhaseBPF, &Spectrum::AddPhaseBPF, &Spectrum::RemovePhaseBPF);
     UpdateLayout();
     SetSize(size);
     SetBPFSize(bpfSize);
@@ -367,35 +351,35 @@ TIndex Spectrum::BinOf(TData freq) const
 
 TData Spectrum::GetMag(TData freq)
 {
-    if (HasBPFs())
-        return GetMagBPF().GetValue(freq);
-    const TIndex k = BinOf(freq);
-    if (HasMagPhase())
-        return k >= 0 && k < GetMagBuffer().Size() ? GetMagBuffer()[k] : 0;
-    if (HasPolarArray())
-        return k >= 0 && k < GetPolarArray().Size() ? GetPolarArray()[k].Mag() : 0;
-    if (HasComplexArray()) {
-        if (k < 0 || k >= GetComplexArray().Size())
-            return 0;
-        const Complex c = GetComplexArray()[k];
-        return std::sqrt(c.Real() * c.Real() + c.Imag() * c.Imag());
-    }
-    return 0;
+    return ValueAt(freq, false);
 }
 
 TData Spectrum::GetPhase(TData freq)
 {
+    return ValueAt(freq, true);
+}
+
+TData Spectrum::ValueAt(TData freq, bool phase)
+{
     if (HasBPFs())
-        return GetPhaseBPF().GetValue(freq);
+        return (phase ? GetPhaseBPF() : GetMagBPF()).GetValue(freq);
     const TIndex k = BinOf(freq);
-    if (HasMagPhase())
-        return k >= 0 && k < GetPhaseBuffer().Size() ? GetPhaseBuffer()[k] : 0;
-    if (HasPolarArray())
-        return k >= 0 && k < GetPolarArray().Size() ? GetPolarArray()[k].Ang() : 0;
-    if (HasComplexArray()) {
-        if (k < 0 || k >= GetComplexArray().Size())
+    const auto inside = [k](TSize size) { return k >= 0 && k < size; };
+    if (HasMagPhase()) {
+        const DataArray& values = phase ? GetPhaseBuffer() : GetMagBuffer();
+        return inside(values.Size()) ? values[k] : 0;
+    }
+    if (HasPolarArray()) {
+        if (!inside(GetPolarArray().Size()))
             return 0;
-        return PhaseOf(GetComplexArray()[k]);
+        const Polar& p = GetPolarArray()[k];
+        return phase ? p.Ang() : p.Mag();
+    }
+    if (HasComplexArray()) {
+        if (!inside(GetComplexArray().Size()))
+            return 0;
+        const Complex c = GetComplexArray()[k];
+        return phase ? PhaseOf(c) : MagnitudeOf(c);
     }
     return 0;
 }

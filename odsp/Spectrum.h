@@ -78,6 +78,8 @@ public:
 private:
     bool HasMagPhase() const { return HasMagBuffer() && HasPhaseBuffer(); }
     bool HasBPFs() const { return HasMagBPF() && HasPhaseBPF(); }
+    // GetMag (phase false) or GetPhase.
+    TData ValueAt(TData freq, bool phase);
     void Fill(const SpecTypeFlags& flags, const Spectrum& source);
     void AddTemporaryMagPhase();
     void RemoveTemporaryMagPhase();
