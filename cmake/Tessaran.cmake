@@ -40,7 +40,7 @@ function(tessaran_test_suite name folder)
   add_custom_command(TARGET test_${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:test_${name}>
             -DTEST_WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR} -DTEST_TIMEOUT=600
-            -DCTEST_FILE=${ctest_file} -DTEST_PER_TEST_SUITES=${per_test}
+            -DCTEST_FILE=${ctest_file} -DTEST_PER_TEST_SUITES=${per_test} -DTEST_LABEL=${name}
             -P ${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake
     BYPRODUCTS ${ctest_file}
     VERBATIM)

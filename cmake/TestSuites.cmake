@@ -5,7 +5,9 @@
 # loads the program, and under the sanitizers maps its shadow memory and scans for leaks at exit.
 # A suite named in TEST_PER_TEST_SUITES (separated by ",") keeps a process per test: its tests
 # share state the process keeps.
-# In:  TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_TIMEOUT, CTEST_FILE, TEST_PER_TEST_SUITES
+# Every test carries the suite folder's name as its label (TEST_LABEL), so one folder's tests
+# can be run alone (ctest -L).
+# In:  TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_TIMEOUT, CTEST_FILE, TEST_PER_TEST_SUITES, TEST_LABEL
 cmake_policy(SET CMP0057 NEW)
 execute_process(
   COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -30,7 +32,7 @@ set(count 0)
 macro(register name filter)
   string(APPEND script
     "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] TIMEOUT ${TEST_TIMEOUT})\n")
+    "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==] TIMEOUT ${TEST_TIMEOUT} LABELS [==[${TEST_LABEL}]==])\n")
   math(EXPR count "${count} + 1")
 endmacro()
 foreach(line IN LISTS lines)
