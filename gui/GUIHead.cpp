@@ -31,7 +31,7 @@ bool IsEditFieldTag(const GUIObject* object)
 
 GUIHead::GUIHead(CUnifiedDC* renderer, CEditorHost* host)
     : mRenderer(renderer), mHost(host), mValues(*this), mInput(*this), mDialogs(*this),
-      mLayoutEditor(*this), mLayoutFile(*this), mToolTip(*this)
+      mLayoutEditor(*this), mLayoutFile(*this), mToolTip(*this), mMessageBox(*this)
 {
     // Every new view manager starts with the MIDI-controller badges off.
     GlobalData().SetShowMidiController(false);
@@ -153,6 +153,7 @@ void GUIHead::Redraw()
             }
         }
     DrawWaitMessage();
+    mMessageBox.Draw();
     PaintWindow();
 }
 
@@ -192,8 +193,10 @@ void GUIHead::RedrawRect(const GUIRect& r)
                 IntersectGUIRect(object->GetRect(), r, common))
                 object->Draw();
         }
-    // An object that redraws itself meanwhile stays under the waiting message.
+    // An object that redraws itself meanwhile stays under the waiting message and the message
+    // box.
     DrawWaitMessage();
+    mMessageBox.Draw();
     if (mRenderer != nullptr)
         mRenderer->SetClipRect(kNoClip);
     PaintWindowRect(r);

@@ -1,8 +1,8 @@
 // The editor's view manager: every object of the editor in one list ordered by layer, the
 // current page, full and partial redraws and the idle tick. Its other jobs are done by the
 // collaborators it owns: the value bridge, the input routing, the dialogs, layout editing, the
-// layout file and the tool tip; the calls the objects and the editor host make keep their names
-// here as forwards.
+// layout file, the tool tip and the message box; the calls the objects and the editor host make
+// keep their names here as forwards.
 //
 // User-interface thread only, except RequestRedraw (any thread). The editor host builds one
 // when the editor opens and deletes it, with every object, when the editor closes.
@@ -19,6 +19,7 @@
 #include "gui/GUIInputRouter.h"
 #include "gui/GUILayoutEditor.h"
 #include "gui/GUILayoutFile.h"
+#include "gui/GUIMessageBox.h"
 #include "gui/GUIObject.h"
 #include "gui/GUIRect.h"
 #include "gui/GUIToolTip.h"
@@ -272,6 +273,9 @@ public:
     void SetWaitMessage(const std::string& text);
     const std::string& GetWaitMessage() const { return mWaitMessage; }
 
+    // ---- The editor's message box (GUIMessageBox), drawn over everything else ----
+    GUIMessageBox& GetMessageBox() { return mMessageBox; }
+
 private:
     void ForgetObject(const GUIObject* object);
     // The object belongs to the dialog that is open.
@@ -301,4 +305,5 @@ private:
     GUILayoutEditor mLayoutEditor;
     GUILayoutFile mLayoutFile;
     GUIToolTip mToolTip;
+    GUIMessageBox mMessageBox;
 };

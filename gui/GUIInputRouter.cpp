@@ -6,6 +6,7 @@
 #include "gui/EditorHost.h"
 #include "gui/GUIHead.h"
 #include "gui/UnifiedDC.h"
+#include "gui/VirtualKeys.h"
 
 namespace {
 
@@ -52,6 +53,14 @@ void GUIInputRouter::OpenMenu(GUIPoint position, int32_t menuId, const GUIObject
     mMenu.Open(mHead.GetRenderer(), position.x, position.y, menuId, GUIRect{}, 1);
 }
 
+bool GUIInputRouter::CloseMessageBox()
+{
+    if (!mHead.GetMessageBox().Close())
+        return false;
+    mPressClosedMessage = mButtonDown;
+    return true;
+}
+
 bool GUIInputRouter::Contains(const GUIObject* object) const
 {
     for (const auto& held : mHead.GetObjects())
@@ -70,6 +79,8 @@ void GUIInputRouter::OnMouseDown(uint32_t flags, GUIPoint point)
         mMenu.OnMouseDown(int32_t(flags), point.x, point.y);
         return;
     }
+    if (CloseMessageBox())
+        return;
     GUIObject* object = mHead.ObjectAt(point);
     if (object == nullptr)
         return;
@@ -107,6 +118,11 @@ void GUIInputRouter::OnMouseUp(uint32_t flags, GUIPoint point)
 {
     mHead.GetToolTip().Hide();
     mButtonDown = 0;
+    if (mPressClosedMessage != 0) {
+        // The release of the press that closed the message box.
+        mPressClosedMessage = 0;
+        return;
+    }
     if (mMenu.IsOpen()) {
         OnMenuResult(mMenu.OnMouseUp(int32_t(flags), point.x, point.y));
     } else if (!mHead.IsDesignMode()) {
@@ -131,7 +147,7 @@ void GUIInputRouter::OnDoubleClick(uint32_t flags, GUIPoint point)
 {
     mHead.GetToolTip().Hide();
     mButtonDown = 1;
-    if (mMenu.IsOpen())
+    if (mMenu.IsOpen() || CloseMessageBox())
         return;
     GUIObject* object = mHead.ObjectAt(point);
     if (object == nullptr)
@@ -227,6 +243,11 @@ bool GUIInputRouter::RouteKey(int32_t key, int32_t character, int32_t keyData,
         OnMenuResult(chosen);
         return chosen >= 0;
     }
+    // Any key going down closes the message box; Escape and Return do only that, every other key
+    // goes on to do what it does.
+    if (releasedAt == nullptr && mHead.GetMessageBox().Close() &&
+        (key == kVKEscape || key == kVKReturn))
+        return true;
     const auto deliver = [&](GUIObject* object) {
         return releasedAt != nullptr ? object->OnKeyUp(key, character, keyData, *releasedAt)
                                      : object->OnKeyDown(key, character, keyData);
@@ -254,6 +275,8 @@ bool GUIInputRouter::RouteKey(int32_t key, int32_t character, int32_t keyData,
 void GUIInputRouter::OnContextMenu(GUIPoint point)
 {
     mHead.GetToolTip().Hide();
+    if (CloseMessageBox())
+        return;
     mHead.SetContextPoint(point);
     GUIObject* object = mHead.ObjectAt(point);
     mHead.SetContextObject(object);

@@ -21,14 +21,16 @@ public:
     // for the middle button); points are window pixels. An open pop-up menu takes every event;
     // otherwise a press captures the object under the mouse (or opens its left-click menu), the
     // captured object gets the drags, the release and the keys first, and the focus follows the
-    // mouse. Every call first hides a shown tool tip.
+    // mouse. Every call first hides a shown tool tip. While the message box is shown, a press
+    // (and its release), a double click or a right click only closes it.
     void OnMouseDown(uint32_t flags, GUIPoint point);
     void OnMouseUp(uint32_t flags, GUIPoint point);
     void OnDoubleClick(uint32_t flags, GUIPoint point);
     void OnMouseMove(uint32_t flags, GUIPoint point);
     // Keys (the keyboard and the wheel: Windows virtual-key codes with the translated
     // character); true when the editor handled the key, false to pass it on to the host. Only
-    // the wheel produces key-up calls.
+    // the wheel produces key-up calls. A key going down closes the message box: Escape and
+    // Return are then taken, every other key goes on as usual.
     bool OnKeyDown(int32_t key, int32_t character, int32_t keyData);
     bool OnKeyUp(int32_t key, int32_t character, int32_t keyData, GUIPoint point);
     // The window's context-menu message (a right click).
@@ -60,9 +62,13 @@ private:
     // With a control, the entry of the control's value is marked and highlighted.
     void OpenMenu(GUIPoint position, int32_t menuId, const GUIObject* control = nullptr);
     bool Contains(const GUIObject* object) const;
+    // Closes a shown message box; true when there was one (the input that closed it does nothing
+    // more, and the release of a press that closed it neither).
+    bool CloseMessageBox();
 
     CUIMenu mMenu{nullptr};
     uint8_t mButtonDown = 0;
-    uint8_t mDropPending = 0; // nothing starts a drag-and-drop yet
+    uint8_t mPressClosedMessage = 0; // the button held down closed the message box
+    uint8_t mDropPending = 0;        // nothing starts a drag-and-drop yet
     void* mDropData = nullptr;
 };

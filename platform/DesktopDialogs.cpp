@@ -214,13 +214,13 @@ private:
 };
 
 // Starts the chooser with its standard output on a pipe of which the read end is returned
-// non-blocking (and closed in every other child the process starts). False when it could not
-// be started.
-bool StartChooser(const std::vector<std::string>& arguments, pid_t& child, int& output)
+// non-blocking (and closed in every other child the process starts). 0, or the error number
+// when it could not be started.
+int StartChooser(const std::vector<std::string>& arguments, pid_t& child, int& output)
 {
     int pipeEnds[2];
     if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return false;
+        return errno;
     // The chooser's end blocks as a plain standard output does.
     fcntl(pipeEnds[1], F_SETFL, fcntl(pipeEnds[1], F_GETFL) & ~O_NONBLOCK);
     posix_spawn_file_actions_t actions;
@@ -236,10 +236,10 @@ bool StartChooser(const std::vector<std::string>& arguments, pid_t& child, int& 
     close(pipeEnds[1]);
     if (started != 0) {
         close(pipeEnds[0]);
-        return false;
+        return started;
     }
     output = pipeEnds[0];
-    return true;
+    return 0;
 }
 
 } // namespace
@@ -296,17 +296,25 @@ std::unique_ptr<IPendingFileDialog> DesktopFileDialogs::Begin(const FileDialogRe
 {
     if (!HasDisplay()) {
         Log("no display for a file dialog; the dialog counts as cancelled");
-        return std::make_unique<AnsweredFileDialog>(false, std::string());
+        return AnsweredFileDialog::CannotShow(
+            "A file dialog needs a desktop display, and there is none: neither DISPLAY nor "
+            "WAYLAND_DISPLAY is set.");
     }
     const std::string chooser = FindChooser();
     if (chooser.empty()) {
         Log("no file chooser (zenity or kdialog) on PATH; the dialog counts as cancelled");
-        return std::make_unique<AnsweredFileDialog>(false, std::string());
+        return AnsweredFileDialog::CannotShow(
+            "A file dialog needs zenity or kdialog, and neither was found on the PATH. Install "
+            "one of them (the zenity package, say) to choose files.");
     }
     pid_t child = 0;
     int output = -1;
-    if (!StartChooser(ChooserArguments(chooser, request), child, output))
-        return std::make_unique<AnsweredFileDialog>(false, std::string());
+    if (const int error = StartChooser(ChooserArguments(chooser, request), child, output);
+        error != 0) {
+        Log("the file chooser could not be started; the dialog counts as cancelled");
+        return AnsweredFileDialog::CannotShow(
+            "The file dialog " + chooser + " could not be started: " + std::strerror(error) + ".");
+    }
     return std::make_unique<PendingChooser>(request, child, output);
 }
 

@@ -3,9 +3,11 @@
 // The plug-in describes each open or save dialog in a FileDialogRequest (title, filters, start
 // folder, default extension, the file field's initial content, the flags) and hands it to the
 // installed provider, which answers with a chosen native path or "cancelled", either at once
-// (Show) or later (Begin: a pending dialog that is polled without blocking). The default
-// provider is headless and always answers cancelled; tests install one that records requests
-// and plays queued answers. The provider pointer is process-wide; user-interface thread only.
+// (Show) or later (Begin: a pending dialog that is polled without blocking). A dialog that cannot
+// be shown at all (no chooser program, no display) answers "unavailable" with a reason the user
+// can act on, so that it is never mistaken for the user's own cancel. The default provider is
+// headless and always answers cancelled; tests install one that records requests and plays
+// queued answers. The provider pointer is process-wide; user-interface thread only.
 #pragma once
 
 #include <cstddef>
@@ -52,7 +54,9 @@ public:
     {
         Waiting,
         Chosen,
-        Cancelled
+        Cancelled,
+        // The dialog could not be shown at all: Reason() says why.
+        Unavailable
     };
 
     virtual ~IPendingFileDialog() = default;
@@ -61,6 +65,8 @@ public:
     virtual State Poll(std::string& chosenPath) = 0;
     // Blocks until the dialog is answered, then answers as Poll.
     virtual State Wait(std::string& chosenPath) = 0;
+    // Why an Unavailable dialog could not be shown, in words for the user; empty otherwise.
+    virtual std::string Reason() const { return {}; }
 };
 
 // A dialog answered when it was opened.
@@ -70,16 +76,26 @@ public:
     AnsweredFileDialog(bool chosen, std::string path)
         : mState(chosen ? State::Chosen : State::Cancelled), mPath(std::move(path))
     { }
+    // A dialog that could not be shown, and why.
+    static std::unique_ptr<AnsweredFileDialog> CannotShow(std::string reason)
+    {
+        auto dialog = std::make_unique<AnsweredFileDialog>(false, std::string());
+        dialog->mState = State::Unavailable;
+        dialog->mReason = std::move(reason);
+        return dialog;
+    }
     State Poll(std::string& chosenPath) override
     {
         chosenPath = mState == State::Chosen ? mPath : std::string();
         return mState;
     }
     State Wait(std::string& chosenPath) override { return Poll(chosenPath); }
+    std::string Reason() const override { return mReason; }
 
 private:
     State mState;
     std::string mPath;
+    std::string mReason;
 };
 
 class IFileDialogProvider
@@ -87,7 +103,7 @@ class IFileDialogProvider
 public:
     virtual ~IFileDialogProvider() = default;
     // Shows the dialog. True with a native absolute path in `chosenPath` when the user chose a
-    // file; false when cancelled or failed.
+    // file; false when cancelled, failed or unavailable (Begin tells these apart).
     virtual bool Show(const FileDialogRequest& request, std::string& chosenPath) = 0;
     // Opens the dialog without waiting for its answer; never null. A provider that can only
     // answer at once answers through Show here.

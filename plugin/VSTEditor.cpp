@@ -261,10 +261,18 @@ CVSTEditor::ChangeScope::ChangeScope(CVSTEditor& editor)
 {
     if (mReport != nullptr)
         mReport->Enter();
+    // Installed for the call only: with several editors open, each call's messages show in the
+    // editor that made it, and nothing is left installed when an editor closes.
+    if (editor.mHead != nullptr) {
+        mShowsMessages = true;
+        mPreviousSink = platform::SetMessageSink(&editor.mHead->GetMessageBox());
+    }
 }
 
 CVSTEditor::ChangeScope::~ChangeScope()
 {
+    if (mShowsMessages)
+        platform::SetMessageSink(mPreviousSink);
     if (mReport != nullptr)
         mReport->Leave();
 }

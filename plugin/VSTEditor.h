@@ -15,6 +15,7 @@
 #include "gui/EditorHost.h"
 #include "gui/UnifiedDC.h"
 #include "engine/PIBase.h"
+#include "platform/MessageSink.h"
 #include "platform/vst/AEffEditor.h"
 #include "plugin/ProgMsgQueue.h"
 #include "common/sys/WaveIO.h"
@@ -156,7 +157,8 @@ private:
     void WritePart(int32_t index, float value);
     void IdleWork();
     void SetRecordFileName(const char* text);
-    // Scopes an editor call so the host hears of the changes it made; nothing without a synth.
+    // Scopes an editor call so the host hears of the changes it made (nothing without a synth)
+    // and what the plug-in says meanwhile shows in the open editor's message box.
     class ChangeScope
     {
     public:
@@ -167,6 +169,8 @@ private:
 
     private:
         CHostChangeReport* mReport = nullptr;
+        bool mShowsMessages = false;
+        platform::IMessageSink* mPreviousSink = nullptr;
     };
 
     ViewInput mViewInput{*this};

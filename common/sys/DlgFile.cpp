@@ -3,6 +3,7 @@
 
 #include "common/sys/GlobalData.h"
 #include "platform/Dialogs.h"
+#include "platform/MessageSink.h"
 #include "platform/Paths.h"
 
 #include <memory>
@@ -145,6 +146,11 @@ CDlgFile::Answer CDlgFile::Show(const Request& r, std::string& chosen)
                 return Answer::Cancelled;
             }
             state = dialog->Wait(path);
+        }
+        if (state == platform::IPendingFileDialog::State::Unavailable) {
+            // Not the user's cancel: without a word the command would seem to do nothing.
+            platform::ShowMessage(dialog->Reason(), r.title, platform::MessageIcon::Warning);
+            return Answer::Cancelled;
         }
         if (state != platform::IPendingFileDialog::State::Chosen)
             return Answer::Cancelled;

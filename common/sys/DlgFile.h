@@ -4,7 +4,10 @@
 // folder, default extension, the last choice of its kind in this process) and turns the answer
 // into its result. One process-wide busy flag keeps a second dialog from opening while one is
 // shown: it then answers false at once and leaves its results untouched. A cancelled or failed
-// dialog empties its results and answers false. User-interface thread only.
+// dialog empties its results and answers false. A dialog that cannot be shown at all (no chooser
+// program, no display) also answers so, after saying why through the platform's message sink
+// (the dialog's title as the caption); the user's own cancel says nothing. User-interface thread
+// only.
 //
 // Inside an AnswerLater scope a dialog that its provider cannot answer at once is not waited
 // for: it answers false at once and stays pending. The scope's owner polls it (ServePending,

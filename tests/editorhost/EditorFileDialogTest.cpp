@@ -1,24 +1,32 @@
 // The open editor's file dialogs run as processes of their own: the editor's idle ticks go on
 // while one is open, the view says that it waits and takes no input, Escape or closing the
-// editor ends and reaps the dialog's process, and a chosen file is then used.
+// editor ends and reaps the dialog's process, and a chosen file is then used. A dialog that
+// cannot be shown at all says so in the editor's message box; the user's own cancel says nothing.
 #include <gtest/gtest.h>
 
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "common/gfx/GLBitmap.h"
+#include "engine/ParamNames.h"
 #include "gui/GUIHead.h"
 #include "gui/GUIObject.h"
+#include "gui/VirtualKeys.h"
 #include "gui/WindowInput.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
@@ -289,6 +297,176 @@ TEST_F(EditorFileDialogsOnLayout, WhileADialogIsOpenTheViewShowsThatItWaitsAndIg
     HandleKnob(*knob);
     EXPECT_NE(HostValues(), before) << "the drag moves the knob once the dialog is closed";
     EXPECT_FALSE(mSynth.host.editCalls.empty());
+}
+
+// The same editor with nothing on its PATH that could show a file dialog, then with a chooser
+// that the user cancels.
+class EditorWithoutFileDialogs : public EditorFileDialogsOnLayout
+{
+public:
+    // The roads to the dialogs below take the fixture.
+    void Click(GUIPoint at)
+    {
+        mInput->OnMouseDown(GUIObject::kMouseLeft, at);
+        mInput->OnMouseUp(0, at);
+        mSynth.Dispatch(effEditIdle);
+    }
+    void Keys(uint32_t key, int times)
+    {
+        for (int i = 0; i < times; ++i)
+            mInput->OnKeyDown(key, 0, 0);
+    }
+    // One item of the resynthesis view's menu, which opens on "Zoom out": the steps down to it
+    // (separators are skipped).
+    void ViewMenu(int steps)
+    {
+        mInput->OnContextMenu(GUIPoint{kViewX + 300, kViewY + 150});
+        mSynth.Dispatch(effEditIdle);
+        Keys(kVKDown, steps);
+        Keys(kVKReturn, 1);
+    }
+    // One item of the main menu (the MENU button), which opens on "Load bank...".
+    void MainMenu(int steps)
+    {
+        Click(kMenuButton);
+        Keys(kVKDown, steps);
+        Keys(kVKReturn, 1);
+    }
+    // A write of the editor's value bridge, as a control makes it.
+    void Write(uint32_t type, int32_t index) { mEditor->setValue(type, index, 1.0f); }
+
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(EditorFileDialogsOnLayout::SetUp());
+        // Only the (empty) folder of the stand-ins: zenity and kdialog are nowhere to be found,
+        // even where the desktop has them.
+        mPath.reset();
+        mPath.emplace("PATH", mBin.c_str());
+        mInput = mEditor->GetWindowInput();
+        ASSERT_NE(mInput, nullptr);
+        // The SOURCE page, with the resynthesis view.
+        Click(kSourceTab);
+        ASSERT_EQ(mHead->GetPage(), 0);
+    }
+
+    static constexpr GUIPoint kSourceTab{256, 22};
+    static constexpr GUIPoint kVoiceTab{338, 22};
+    static constexpr GUIPoint kMenuButton{887, 22};
+    static constexpr int32_t kViewX = 6;
+    static constexpr int32_t kViewY = 48;
+    CWindowInput* mInput = nullptr;
+};
+
+// Every road to a file dialog: the view's two analyses, the bank and program files, the
+// spectrum open and the recorder's file; what it does and the dialog's title.
+struct DialogRoad
+{
+    const char* name;
+    const char* title;
+    std::function<void(EditorWithoutFileDialogs&)> take;
+};
+
+TEST_F(EditorWithoutFileDialogs, EachFileCommandSaysThatADialogNeedsZenityOrKdialog)
+{
+    // With neither chooser on the PATH, each command that asks for a file shows, in a box over
+    // the middle of the window, the dialog's title and that a file dialog needs zenity or
+    // kdialog. The next click closes the box and does nothing else (the page stays), and the
+    // window shows the page again. With a chooser that the user cancels, the same commands say
+    // nothing.
+    using E = EditorWithoutFileDialogs;
+    const DialogRoad roads[] = {
+        {"Analyze sample...", "Import wave file...", [](E& e) { e.ViewMenu(6); }},
+        {"Analyze image...", "Open bitmap...", [](E& e) { e.ViewMenu(7); }},
+        {"Load bank...", "Load bank from file...", [](E& e) { e.MainMenu(0); }},
+        {"Save bank...", "Save bank to file...", [](E& e) { e.MainMenu(1); }},
+        {"load program", "Load preset from file...",
+         [](E& e) { e.Write(kParamTypeSystem, kCommandLoadPreset); }},
+        {"save program", "Save preset to file...",
+         [](E& e) { e.Write(kParamTypeSystem, kCommandSavePreset); }},
+        {"open spectrum", "Open analyzed spectrum from file...",
+         [](E& e) { e.Write(kParamTypeSystem, kCommandOpenSpectrum); }},
+        {"Record to file...", "Record to file...", [](E& e) { e.Write(kParamTypeRecorder, 0); }},
+    };
+    GUIMessageBox& box = mHead->GetMessageBox();
+    for (const DialogRoad& road : roads) {
+        SCOPED_TRACE(road.name);
+        const Picture page = CaptureWindow(mEditor->GetWindow());
+        road.take(*this);
+        mSynth.Dispatch(effEditIdle);
+        ASSERT_TRUE(box.IsShown());
+        EXPECT_EQ(box.GetCaption(), road.title);
+        EXPECT_NE(box.GetText().find("zenity or kdialog"), std::string::npos) << box.GetText();
+        const GUIRect at = box.GetRect();
+        const Picture shown = CaptureWindow(mEditor->GetWindow()).Crop(at);
+        EXPECT_FALSE(PicturesMatch(shown, page.Crop(at))) << "the window shows the box";
+
+        Click(kVoiceTab);
+        EXPECT_FALSE(box.IsShown());
+        EXPECT_EQ(mHead->GetPage(), 0) << "the click only closed the box";
+        EXPECT_TRUE(
+            PicturesMatch(CaptureWindow(mEditor->GetWindow()).Crop(at), page.Crop(at), {8, 0.001}))
+            << "the page is back";
+    }
+
+    WriteChooser("exit 1");
+    for (const DialogRoad& road : roads) {
+        SCOPED_TRACE(road.name);
+        std::remove(mPidFile.c_str());
+        road.take(*this);
+        EXPECT_GT(WaitForChooser(), 0) << "the chooser was asked";
+        IdleWhileWaiting(5.0);
+        mSynth.Dispatch(effEditIdle);
+        EXPECT_FALSE(box.IsShown()) << box.GetText();
+    }
+}
+
+TEST_F(EditorWithoutFileDialogs, TheMessageBoxReadsInEveryColourSchemeAndAKeyClosesIt)
+{
+    // The box's text stands out from the box by at least the WCAG AA ratio after every colour
+    // scheme; any key closes it, and Escape does nothing more.
+    ViewMenu(6);
+    mSynth.Dispatch(effEditIdle);
+    GUIMessageBox& box = mHead->GetMessageBox();
+    ASSERT_TRUE(box.IsShown());
+    const GUIRect at = box.GetRect();
+    CUnifiedDC& surface = mEditor->GetSurface();
+    const auto luminance = [](const uint8_t* px) {
+        const auto channel = [](uint8_t v) {
+            const double c = v / 255.0;
+            return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(px[2]) + 0.7152 * channel(px[1]) + 0.0722 * channel(px[0]);
+    };
+    for (int32_t scheme : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 100, 101, 102, 103, 104, 105, 106}) {
+        surface.SetColorScheme(scheme);
+        surface.ApplyColorScheme(at);
+        // Inside the frame: the box's colour is what most pixels show, the text the farthest
+        // from it.
+        std::map<double, int> counts;
+        for (int32_t y = at.top + 1; y < at.bottom - 1; ++y)
+            for (int32_t x = at.left + 1; x < at.right - 1; ++x)
+                ++counts[luminance(surface.GetDisplayBuffer()->PixelAddress(x, y))];
+        const auto most = std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
+                              return a.second < b.second;
+                          })->first;
+        double farthest = most;
+        for (const auto& [l, n] : counts)
+            if (std::abs(l - most) > std::abs(farthest - most))
+                farthest = l;
+        const double ratio = (std::max(most, farthest) + 0.05) / (std::min(most, farthest) + 0.05);
+        EXPECT_GE(ratio, 4.5) << "scheme " << scheme;
+    }
+    surface.SetColorScheme(0);
+
+    mSynth.Dispatch(effEditKeyDown, 0, kHostEscape);
+    EXPECT_FALSE(box.IsShown());
+    EXPECT_EQ(mHead->GetPage(), 0);
+    MainMenu(0);
+    ASSERT_TRUE(box.IsShown());
+    // A key the box does not own closes it and still does its work: the wheel's page key.
+    mInput->OnKeyDown(kVKPageDown, 0, 0);
+    EXPECT_FALSE(box.IsShown());
 }
 
 } // namespace

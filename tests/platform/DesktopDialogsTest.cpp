@@ -1,5 +1,6 @@
 // The desktop file-dialog provider runs a fake chooser from PATH with an argument vector and
-// returns its answer; without a chooser or a display it cancels with one log line.
+// returns its answer; without a chooser or a display it cancels with one log line, and tells
+// such a dialog from the user's cancel with a reason.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -303,6 +304,52 @@ TEST_F(FakeChoosers, NoChooserOrNoDisplayCancelsWithOneLogLine)
         const std::string log = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(log, "TESSARAN: no display for a file dialog; the dialog counts as cancelled\n");
         EXPECT_TRUE(Arguments().empty()) << "the chooser never ran";
+    }
+}
+
+TEST_F(FakeChoosers, ADialogThatCannotBeShownIsUnavailableWithAReason)
+{
+    // Begin tells a dialog that cannot be shown from the user's cancel: no chooser on the PATH,
+    // no display, or a chooser that does not start (a script without its interpreter line)
+    // answer "unavailable" with a reason that names what is missing; a chooser that the user
+    // cancels answers "cancelled" with no reason.
+    using State = platform::IPendingFileDialog::State;
+    const struct
+    {
+        const char* what;
+        const char* chooser; // the stand-in's whole text; null for none
+        const char* display;
+        State state;
+        const char* reason;
+    } cases[] = {
+        {"no chooser", nullptr, ":77", State::Unavailable, "needs zenity or kdialog"},
+        {"no display", "#!/bin/sh\necho /x.wav\n", nullptr, State::Unavailable,
+         "neither DISPLAY nor WAYLAND_DISPLAY"},
+        {"not startable", "echo /x.wav\n", ":77", State::Unavailable, "could not be started"},
+        {"cancelled", "#!/bin/sh\nexit 1\n", ":77", State::Cancelled, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string chooser = mBin + "/zenity";
+        std::remove(chooser.c_str());
+        if (c.chooser != nullptr) {
+            std::ofstream(chooser) << c.chooser;
+            ASSERT_EQ(chmod(chooser.c_str(), 0755), 0);
+        }
+        ScopedEnv path("PATH", mBin.c_str());
+        ScopedEnv display("DISPLAY", c.display);
+        ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
+        ::testing::internal::CaptureStderr();
+        std::unique_ptr<platform::IPendingFileDialog> dialog =
+            platform::DesktopDialogs().Begin(WaveRequest());
+        std::string chosen = "stale";
+        EXPECT_EQ(dialog->Wait(chosen), c.state);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(chosen, "");
+        if (*c.reason == 0)
+            EXPECT_EQ(dialog->Reason(), "");
+        else
+            EXPECT_NE(dialog->Reason().find(c.reason), std::string::npos) << dialog->Reason();
     }
 }
 

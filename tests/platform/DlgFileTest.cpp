@@ -1,4 +1,5 @@
-// The six file dialogs: their descriptions, their results, cancelling and the busy flag.
+// The six file dialogs: their descriptions, their results, cancelling, a dialog that cannot be
+// shown and the busy flag.
 #include "common/sys/DlgFile.h"
 
 #include "common/sys/GlobalData.h"
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -332,5 +334,62 @@ TEST(DlgFile, HeadlessDefaultCancels)
     CDlgFile dlg;
     for (const DialogCase& c : AllDialogs())
         EXPECT_FALSE(c.open(dlg)) << c.name;
+    EXPECT_FALSE(CDlgFile::IsBusy());
+}
+
+namespace {
+// A provider whose every dialog cannot be shown, for the reason given.
+class UnshowableDialogs final : public platform::IFileDialogProvider
+{
+public:
+    explicit UnshowableDialogs(std::string reason)
+        : mReason(std::move(reason)), mPrevious(platform::SetFileDialogProvider(this))
+    { }
+    ~UnshowableDialogs() override { platform::SetFileDialogProvider(mPrevious); }
+    UnshowableDialogs(const UnshowableDialogs&) = delete;
+    UnshowableDialogs& operator=(const UnshowableDialogs&) = delete;
+
+    bool Show(const FileDialogRequest&, std::string& chosenPath) override
+    {
+        chosenPath.clear();
+        return false;
+    }
+    std::unique_ptr<platform::IPendingFileDialog> Begin(const FileDialogRequest&) override
+    {
+        return platform::AnsweredFileDialog::CannotShow(mReason);
+    }
+
+private:
+    std::string mReason;
+    platform::IFileDialogProvider* mPrevious;
+};
+} // namespace
+
+// A dialog that cannot be shown answers as a cancelled one does, and says why once through the
+// message sink under its own title; the user's cancel says nothing.
+TEST(DlgFile, ADialogThatCannotBeShownSaysWhyACancelDoesNot)
+{
+    TempDataFolder temp;
+    RecordingMessageSink sink;
+    CDlgFile dlg;
+    {
+        UnshowableDialogs dialogs("A file dialog needs a chooser.");
+        for (const DialogCase& c : AllDialogs()) {
+            SCOPED_TRACE(c.name);
+            sink.messages.clear();
+            EXPECT_FALSE(c.open(dlg));
+            ASSERT_EQ(sink.messages.size(), 1u);
+            EXPECT_EQ(sink.messages[0].text, "A file dialog needs a chooser.");
+            EXPECT_EQ(sink.messages[0].caption, c.title);
+            EXPECT_EQ(sink.messages[0].icon, platform::MessageIcon::Warning);
+        }
+    }
+    sink.messages.clear();
+    ScriptedFileDialogs dialogs;
+    for (const DialogCase& c : AllDialogs()) {
+        dialogs.QueueCancel();
+        EXPECT_FALSE(c.open(dlg)) << c.name;
+    }
+    EXPECT_TRUE(sink.messages.empty());
     EXPECT_FALSE(CDlgFile::IsBusy());
 }
