@@ -14,39 +14,73 @@ void CPresetBrowser::Attach(CPresetPool* pool, CVSTProgram* bank, CVSTSynth* syn
     mSynth = synth;
     mItems.Clear();
     mCurrent = mItems.End();
+    mEntries.reset();
     mGeneration = 0;
+    mRevision = 0;
 }
 
 bool CPresetBrowser::RefreshIfStale()
 {
-    if (mPool == nullptr || mGeneration == mPool->Generation())
+    if (mPool == nullptr || mRevision == mPool->Revision())
         return false;
-    // Another instance (or a store through another path) rescanned the pool: the rows point at
-    // destroyed entries. Rebuild before anything reads them; a walk in progress ends.
-    rebuildPresetList(std::string());
-    return true;
+    CPresetPool::Snapshot published = mPool->Current();
+    if (published.generation != mGeneration) {
+        // Another instance (or a store through another path) rescanned the pool: the rows still
+        // point into the list this browser holds, but it is no longer the pool's. Rebuild before
+        // anything reads them; a walk in progress ends.
+        mFound = 0;
+        const std::string none;
+        Fill(std::move(published), &none);
+        return true;
+    }
+    // The same entries, one with a newly stored sound: the same rows, now on the new list.
+    const int row = CurrentRow();
+    Fill(std::move(published), nullptr);
+    WalkTo(row);
+    return false;
 }
 
 void CPresetBrowser::rebuildPresetList(const std::string& name)
 {
     mFound = 0;
+    if (mPool == nullptr) {
+        mItems.Clear();
+        mCurrent = mItems.End();
+        return;
+    }
+    Fill(mPool->Current(), &name);
+}
+
+void CPresetBrowser::Fill(CPresetPool::Snapshot published, const std::string* wanted)
+{
     mItems.Clear();
     mCurrent = mItems.End();
-    if (mPool == nullptr)
-        return;
     int row = 0;
-    for (const CPreset& entry : mPool->Entries()) {
+    for (const CPreset& entry : *published.entries) {
         if (!entry.Matches(mFilters[0], mFilters[1], mFilters[2], mFilters[3], mFilters[4]))
             continue;
         mItems.InsertBefore(mItems.End(), CPresetItem(entry.GetName(), &entry));
         // Several rows with the wanted name: the last one wins.
-        if (entry.GetName() == name) {
+        if (wanted != nullptr && entry.GetName() == *wanted) {
             mSelected = row;
             mFound = 1;
         }
         ++row;
     }
-    mGeneration = mPool->Generation();
+    // Held after the rows are made: the list the old rows pointed into may go only now.
+    mEntries = std::move(published.entries);
+    mGeneration = published.generation;
+    mRevision = published.revision;
+}
+
+int CPresetBrowser::CurrentRow()
+{
+    if (!CurrentIsItem())
+        return -1;
+    int row = 0;
+    for (auto it = mItems.Begin(); it != mCurrent && it != mItems.End(); it.Next())
+        ++row;
+    return row;
 }
 
 void CPresetBrowser::First()

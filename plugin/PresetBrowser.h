@@ -6,13 +6,16 @@
 // rebuilds the list; in edit mode they read and set the current program's category masks and the
 // list keeps the rows of its last rebuild.
 //
-// Rows refer to entries of the process-wide pool, which any instance may rescan (destroying every
-// entry). Every operation that touches a row first compares the pool's generation with the one
-// the rows were built at; when it moved, the list is rebuilt (filters kept, no name wanted) and
-// the current item goes past the end, so no row ever reaches a destroyed entry.
+// Rows refer to entries of the list the process-wide pool published when they were built; the
+// browser holds that list, so its rows stay valid whatever other instances store or rescan on
+// other threads. Every operation that touches a row first asks whether the pool published since:
+// when it holds other entries (another generation), the list is rebuilt (filters kept, no name
+// wanted) and the current item goes past the end; when only a stored sound replaced an entry's,
+// the rows move to the new list and the walk and the selection stay where they were.
 //
-// User-interface thread only: the editor's list control, the synth's commands and the plug-in
-// object's constructor. Rebuilding allocates.
+// One browser belongs to one plug-in object and is used on that object's user-interface thread:
+// the editor's list control, the synth's commands and the plug-in object's constructor.
+// Rebuilding allocates.
 #pragma once
 
 #include <cstdint>
@@ -83,15 +86,22 @@ public:
     bool Found() const { return mFound != 0; }
 
     // The program chunk (1220 bytes) of a random row's preset, null when the list is empty. The
-    // current item stays on that row. The chunk stays valid until the pool is rescanned.
+    // current item stays on that row. The chunk stays valid until this browser's list is next
+    // rebuilt.
     const uint8_t* PickRandom();
     // Restarts this browser's generator (each browser has its own sequence).
     void SeedRandom(uint32_t seed) { mRandom.Seed(seed); }
 
 private:
-    // Rebuilds when the pool was rescanned since the rows were made; true when it did (the
-    // current item is then past the end).
+    // Follows the pool when it published since the rows were made: true when the list was
+    // rebuilt (the current item is then past the end), false when it was current or only moved
+    // to the pool's new list of the same entries.
     bool RefreshIfStale();
+    // Makes the rows from the published entries under the filters; with a wanted name, the last
+    // row of that name becomes the selected one (found).
+    void Fill(CPresetPool::Snapshot published, const std::string* wanted);
+    // The current item's row, -1 past the end.
+    int CurrentRow();
 
     CPresetPool* mPool = nullptr;
     CVSTProgram* mBank = nullptr;
@@ -99,6 +109,8 @@ private:
     uint8_t mBrowseMode = 1;
     uint8_t mFound = 0;
     uint32_t mFilters[kCategoryTypes] = {};
+    PresetSnapshot mEntries;  // the pool's list the rows point into
     uint32_t mGeneration = 0; // the pool generation the rows were built at
+    uint32_t mRevision = 0;   // ... and its revision
     CRandom mRandom;
 };

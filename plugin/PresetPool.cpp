@@ -2,9 +2,12 @@
 // and the category vocabularies.
 #include "plugin/PresetPool.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "common/sys/GlobalData.h"
@@ -152,32 +155,87 @@ CPresetPool& PresetPool()
     return pool;
 }
 
+CPresetPool::CPresetPool() : mEntries(std::make_shared<const PresetList>()) { }
+
+PresetSnapshot CPresetPool::Entries() const
+{
+    const std::lock_guard<std::mutex> lock(mPublishMutex);
+    return mEntries;
+}
+
+CPresetPool::Snapshot CPresetPool::Current() const
+{
+    const std::lock_guard<std::mutex> lock(mPublishMutex);
+    return Snapshot{mEntries, mGeneration.load(std::memory_order_relaxed),
+                    mRevision.load(std::memory_order_relaxed)};
+}
+
+void CPresetPool::Publish(std::shared_ptr<PresetList> entries, bool otherEntries)
+{
+    PresetSnapshot replaced;
+    {
+        const std::lock_guard<std::mutex> lock(mPublishMutex);
+        replaced = std::exchange(mEntries, std::move(entries));
+        if (otherEntries)
+            mGeneration.fetch_add(1, std::memory_order_release);
+        mRevision.fetch_add(1, std::memory_order_release);
+    }
+    // A list nobody holds any more is freed here, outside the lock readers wait for.
+}
+
 void CPresetPool::ScanOnce()
 {
-    if (mScanned != 0)
+    if (mScanned.load(std::memory_order_acquire) != 0)
         return;
-    scanPresetFolder(GlobalData().GetPresetPath());
-    mScanned = 1;
+    const std::lock_guard<std::mutex> lock(mWriteMutex);
+    if (mScanned.load(std::memory_order_relaxed) != 0)
+        return;
+    auto entries = std::make_shared<PresetList>(*Entries());
+    if (ScanInto(*entries, GlobalData().GetPresetPath()))
+        Publish(std::move(entries), true);
+    mScanned.store(1, std::memory_order_release);
 }
 
 void CPresetPool::Rescan()
 {
-    mEntries.clear();
-    ++mGeneration;
-    scanPresetFolder(GlobalData().GetPresetPath());
-    mScanned = 1;
+    const std::lock_guard<std::mutex> lock(mWriteMutex);
+    RescanLocked();
+}
+
+void CPresetPool::RescanLocked()
+{
+    auto entries = std::make_shared<PresetList>();
+    ScanInto(*entries, GlobalData().GetPresetPath());
+    Publish(std::move(entries), true);
+    mScanned.store(1, std::memory_order_release);
+}
+
+void CPresetPool::Clear()
+{
+    const std::lock_guard<std::mutex> lock(mWriteMutex);
+    Publish(std::make_shared<PresetList>(), true);
+    mScanned.store(0, std::memory_order_release);
 }
 
 void CPresetPool::scanPresetFolder(const std::string& folder)
 {
-    std::vector<platform::DirectoryEntry> listing;
-    if (folder.empty() || !platform::ListFolder(folder, listing))
-        return;
-    ScanFolderEntries(folder);
-    SortByName();
+    const std::lock_guard<std::mutex> lock(mWriteMutex);
+    auto entries = std::make_shared<PresetList>(*Entries());
+    if (ScanInto(*entries, folder))
+        Publish(std::move(entries), true);
 }
 
-void CPresetPool::ScanFolderEntries(const std::string& folder)
+bool CPresetPool::ScanInto(PresetList& entries, const std::string& folder)
+{
+    std::vector<platform::DirectoryEntry> listing;
+    if (folder.empty() || !platform::ListFolder(folder, listing))
+        return false;
+    ScanFolderEntries(entries, folder);
+    SortByName(entries);
+    return true;
+}
+
+void CPresetPool::ScanFolderEntries(PresetList& entries, const std::string& folder)
 {
     std::vector<platform::DirectoryEntry> listing;
     if (!platform::ListFolder(folder, listing))
@@ -190,34 +248,41 @@ void CPresetPool::ScanFolderEntries(const std::string& folder)
             continue;
         const std::string path = base + entry.name;
         if (entry.isFolder) {
-            ScanFolderEntries(path);
+            ScanFolderEntries(entries, path);
             continue;
         }
         CPreset preset;
         if (preset.readPresetFile(path))
-            mEntries.push_back(preset);
+            entries.push_back(preset);
     }
 }
 
-void CPresetPool::SortByName()
+void CPresetPool::SortByName(PresetList& entries)
 {
-    mEntries.sort(NameLess); // std::list::sort is stable
+    entries.sort(NameLess); // std::list::sort is stable
 }
 
 bool CPresetPool::storeUserPreset(const std::string& name, const uint8_t* chunk)
 {
     if (chunk == nullptr)
         return false;
-    for (CPreset& entry : mEntries) {
-        if (entry.HasName(name)) {
-            entry.SetSound(chunk);
-            return entry.writePresetFile();
-        }
+    const std::lock_guard<std::mutex> lock(mWriteMutex);
+    const PresetSnapshot current = Entries();
+    const auto found = std::find_if(current->begin(), current->end(),
+                                    [&](const CPreset& entry) { return entry.HasName(name); });
+    if (found != current->end()) {
+        // The same entries with this one's sound replaced: lists handed out keep the old sound.
+        auto entries = std::make_shared<PresetList>(*current);
+        const auto entry = std::next(entries->begin(), std::distance(current->begin(), found));
+        entry->SetSound(chunk);
+        const bool written = entry->writePresetFile();
+        Publish(std::move(entries), false);
+        return written;
     }
     CPreset preset;
     preset.SetUserPath(name);
     preset.SetSound(chunk);
     const bool written = preset.writePresetFile();
-    Rescan();
+    RescanLocked();
     return written;
 }

@@ -1,14 +1,26 @@
 // The preset pool: every program file found below the preset folder, shared by all plug-in
 // instances of the process, tagged by the five category vocabularies (tables/PresetCategories.h).
 //
-// User-interface thread only (plug-in construction, the store-sound command, the preset
-// browsers); no lock. A rescan destroys every entry and bumps Generation(): a browser whose rows
-// were built at another generation must rebuild before it touches a row again.
+// Instances may be built, browse and store on any threads at once (hosts build instances on
+// worker threads while loading a session or scanning plug-ins). The pool therefore never changes
+// a list of entries it has handed out: a scan, a rescan or a store builds a new list and
+// publishes it, and whoever holds an older list (a browser's rows point into it) keeps it whole
+// for as long as it holds it. Scans and stores take turns under one lock, held through their file
+// reading and writing; taking the current list waits only for a publication in progress. The
+// first scan of the process happens once, whichever instances arrive at it together.
+//
+// Generation() changes whenever a list with other entries is published (scan, rescan, clear): a
+// browser whose rows were built at another generation rebuilds before it touches a row again.
+// Revision() changes with every publication, also when a store replaced the sound of an entry
+// in a list of the same entries.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <list>
+#include <memory>
+#include <mutex>
 #include <string>
 
 #include "tables/PresetCategories.h"
@@ -66,37 +78,70 @@ public:
     CSoundParam sound;
 };
 
+// The entries of the pool as published once: never changed afterwards, alive while held.
+using PresetList = std::list<CPreset>;
+using PresetSnapshot = std::shared_ptr<const PresetList>;
+
 class CPresetPool
 {
 public:
-    CPresetPool() = default;
+    // The current entries with the generation and revision they were published under.
+    struct Snapshot
+    {
+        PresetSnapshot entries;
+        uint32_t generation = 0;
+        uint32_t revision = 0;
+    };
+
+    CPresetPool();
     virtual ~CPresetPool() = default;
     CPresetPool(const CPresetPool&) = delete;
     CPresetPool& operator=(const CPresetPool&) = delete;
 
-    // Scans the preset folder the first time only.
+    // Scans the preset folder the first time only; callers that arrive while the first scan runs
+    // wait for it.
     void ScanOnce();
-    // Destroys every entry and scans the preset folder again.
+    // Replaces every entry with a new scan of the preset folder.
     void Rescan();
+    // Empties the pool and marks it not scanned, as at load: for tests that start the first scan
+    // of the process again.
+    void Clear();
     // Adds the presets of the folder and its sub-folders, then sorts the whole list by name
     // (unsigned bytes, stable). An unreadable folder adds nothing and sorts nothing.
     void scanPresetFolder(const std::string& folder);
-    // Stores the sound under the name: overwrites the first entry with that name, else writes a
-    // new user preset and rescans. False when the file could not be written.
+    // Stores the sound under the name: replaces the sound of the first entry with that name and
+    // writes its file, else writes a new user preset and rescans. False when the file could not
+    // be written.
     bool storeUserPreset(const std::string& name, const uint8_t* chunk);
 
-    const std::list<CPreset>& Entries() const { return mEntries; }
-    bool IsScanned() const { return mScanned != 0; }
-    // Changes whenever the entries are destroyed.
-    uint32_t Generation() const { return mGeneration; }
+    // The current entries (never null).
+    PresetSnapshot Entries() const;
+    // The current entries, generation and revision, taken together.
+    Snapshot Current() const;
+    bool IsScanned() const { return mScanned.load(std::memory_order_acquire) != 0; }
+    // Changes whenever a list with other entries is published.
+    uint32_t Generation() const { return mGeneration.load(std::memory_order_acquire); }
+    // Changes whenever any list is published.
+    uint32_t Revision() const { return mRevision.load(std::memory_order_acquire); }
 
 private:
-    void ScanFolderEntries(const std::string& folder);
-    void SortByName();
+    // Both run with mWriteMutex held.
+    void RescanLocked();
+    void Publish(std::shared_ptr<PresetList> entries, bool otherEntries);
 
-    std::list<CPreset> mEntries;
-    uint8_t mScanned = 0;
-    uint32_t mGeneration = 1;
+    // Adds the presets of the folder and its sub-folders and sorts the list; false (nothing
+    // added or sorted) when the folder cannot be listed.
+    static bool ScanInto(PresetList& entries, const std::string& folder);
+    // Appends the presets below the folder in listing order (sub-folders where they are met).
+    static void ScanFolderEntries(PresetList& entries, const std::string& folder);
+    static void SortByName(PresetList& entries);
+
+    std::mutex mWriteMutex;           // one scan or store at a time
+    mutable std::mutex mPublishMutex; // the published list and its counters
+    PresetSnapshot mEntries;
+    std::atomic<uint8_t> mScanned{0};
+    std::atomic<uint32_t> mGeneration{1};
+    std::atomic<uint32_t> mRevision{1};
 };
 
 // The process-wide pool.

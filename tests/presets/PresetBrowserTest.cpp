@@ -379,7 +379,8 @@ TEST_F(PresetBrowserTest, SaveSoundIntoAnUnwritableFolderReportsFailure)
     EXPECT_FALSE(Synth().storeCurrentSound());
     EXPECT_FALSE(Browser().Found());
     EXPECT_EQ(Names(Browser()), kListed);
-    for (const CPreset& p : PresetPool().Entries())
+    const PresetSnapshot entries = PresetPool().Entries();
+    for (const CPreset& p : *entries)
         EXPECT_NE(p.GetName(), "Nowhere");
 }
 
@@ -420,6 +421,36 @@ TEST_F(PresetBrowserTest, InstancesSurviveARescanOfTheSharedPoolByAnother)
     Browser().SetIndex(5);
     ASSERT_TRUE(Browser().SelectItem());
     EXPECT_EQ(mHost->ProgramName(), "Zeta");
+    other->Close();
+}
+
+TEST_F(PresetBrowserTest, AStoreUnderANameThePoolHoldsKeepsOtherWalksAndGivesTheNewSound)
+{
+    // A second instance stores its sound under "Bell", a name the pool holds: the same entries,
+    // Bell's sound replaced, no rescan. The first instance's walk goes on from the row it stands
+    // on, its selection stays, and loading Bell now gives the stored sound.
+    auto other = OpenInstance();
+    ASSERT_TRUE(other->IsLoaded());
+    Browser().SetIndex(2);
+    Browser().First();
+    Browser().Next();
+    Browser().Next();
+    ASSERT_STREQ(Browser().GetName(0), "Bell");
+
+    CVSTProgram& bank = SynthOf(*other).GetProgramBank();
+    bank.SetProgramName(bank.GetCurrentProgram(), "Bell");
+    ASSERT_TRUE(SynthOf(*other).storeCurrentSound());
+    const std::vector<uint8_t> stored = other->GetChunk(true);
+    ASSERT_NE(stored, mChunks[3]);
+
+    EXPECT_STREQ(Browser().GetName(0), "Bell");
+    EXPECT_STREQ(Browser().GetName(1), "Bells/Glass");
+    Browser().Next();
+    EXPECT_STREQ(Browser().GetName(0), "Dup");
+    EXPECT_EQ(Browser().GetIndex(), 2);
+    ASSERT_TRUE(Browser().SelectItem());
+    EXPECT_EQ(Program(), stored);
+    EXPECT_EQ(Names(Browser()), kListed);
     other->Close();
 }
 

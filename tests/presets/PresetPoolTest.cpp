@@ -25,7 +25,8 @@ std::string PresetDir()
 std::vector<std::string> Names(const CPresetPool& pool)
 {
     std::vector<std::string> out;
-    for (const CPreset& p : pool.Entries())
+    const PresetSnapshot entries = pool.Entries();
+    for (const CPreset& p : *entries)
         out.push_back(p.GetName());
     return out;
 }
@@ -83,15 +84,16 @@ TEST(PresetPool, FixtureTreeListsEveryValidHeaderInUnsignedByteOrder)
         "Beta", "alph", "alpha", "alpha", "beta", "short ", "\xC3\xA9t\xC3\xA9"};
     EXPECT_EQ(Names(pool), want);
 
-    auto it = pool.Entries().begin();
+    const PresetSnapshot entries = pool.Entries();
+    auto it = entries->begin();
     std::advance(it, 2);
     EXPECT_EQ(it->GetPath(), d + "A/one.fxp");
     EXPECT_EQ(it->GetChunk()[40], 1);
     EXPECT_EQ(it->GetFolderText(), "A");
     ++it;
     EXPECT_EQ(it->GetChunk()[40], 2);
-    EXPECT_EQ(pool.Entries().front().GetFolderText(), "Deep/Er");
-    EXPECT_EQ(pool.Entries().back().GetFolderText(), "");
+    EXPECT_EQ(pool.Entries()->front().GetFolderText(), "Deep/Er");
+    EXPECT_EQ(pool.Entries()->back().GetFolderText(), "");
 
     // A second ScanOnce adds nothing; a Rescan rebuilds the same list under a new generation.
     const uint32_t g = pool.Generation();
@@ -108,7 +110,7 @@ TEST(PresetPool, MissingFolderGivesAnEmptyPool)
     ASSERT_TRUE(RemoveTree(PresetDir()));
     CPresetPool pool;
     pool.ScanOnce();
-    EXPECT_TRUE(pool.Entries().empty());
+    EXPECT_TRUE(pool.Entries()->empty());
     EXPECT_TRUE(pool.IsScanned());
 }
 
@@ -286,10 +288,10 @@ TEST(PresetPool, StoreUnderANewNameWritesAUserPresetAndRescans)
     EXPECT_EQ(file[58], 0x05);
     EXPECT_EQ(file[59], 0x00);
     EXPECT_EQ(std::vector<uint8_t>(file.begin() + 60, file.end()), chunk);
-    ASSERT_EQ(pool.Entries().size(), 1u);
-    EXPECT_EQ(pool.Entries().front().GetName(), "My/Sound");
-    EXPECT_EQ(pool.Entries().front().GetMask(0), 0x20000u);
-    EXPECT_EQ(pool.Entries().front().GetFolderText(), "User");
+    ASSERT_EQ(pool.Entries()->size(), 1u);
+    EXPECT_EQ(pool.Entries()->front().GetName(), "My/Sound");
+    EXPECT_EQ(pool.Entries()->front().GetMask(0), 0x20000u);
+    EXPECT_EQ(pool.Entries()->front().GetFolderText(), "User");
 }
 
 TEST(PresetPool, StoreUnderAnExistingNameOverwritesTheFirstInListOrder)
@@ -306,7 +308,7 @@ TEST(PresetPool, StoreUnderAnExistingNameOverwritesTheFirstInListOrder)
     ASSERT_TRUE(WriteFxp(PresetDir() + "/B/dup.fxp", s));
     CPresetPool pool;
     pool.ScanOnce();
-    ASSERT_EQ(pool.Entries().size(), 2u);
+    ASSERT_EQ(pool.Entries()->size(), 2u);
     const uint32_t g = pool.Generation();
     FxpSpec n;
     n.name = "Dup";
@@ -316,11 +318,11 @@ TEST(PresetPool, StoreUnderAnExistingNameOverwritesTheFirstInListOrder)
     EXPECT_EQ(pool.Generation(), g);
     EXPECT_EQ(ReadFileBytes(PresetDir() + "/A/dup.fxp")[60 + 40], 7);
     EXPECT_EQ(ReadFileBytes(PresetDir() + "/B/dup.fxp")[60 + 40], 2);
-    EXPECT_EQ(pool.Entries().front().GetMask(1), 5u);
-    EXPECT_EQ(pool.Entries().front().GetChunk()[40], 7);
+    EXPECT_EQ(pool.Entries()->front().GetMask(1), 5u);
+    EXPECT_EQ(pool.Entries()->front().GetChunk()[40], 7);
     // "dup" differs in case: a new user preset.
     EXPECT_TRUE(pool.storeUserPreset("dup", chunk.data()));
-    EXPECT_EQ(pool.Entries().size(), 3u);
+    EXPECT_EQ(pool.Entries()->size(), 3u);
 }
 
 TEST(PresetPool, StoreIntoAnUnwritableFolderReportsFailure)
@@ -333,11 +335,11 @@ TEST(PresetPool, StoreIntoAnUnwritableFolderReportsFailure)
     pool.ScanOnce();
     const std::vector<uint8_t> chunk = MakeChunk(FxpSpec{"Lost"});
     EXPECT_FALSE(pool.storeUserPreset("Lost", chunk.data()));
-    EXPECT_TRUE(pool.Entries().empty());
+    EXPECT_TRUE(pool.Entries()->empty());
     if (geteuid() != 0) {
         ASSERT_EQ(mkdir((PresetDir() + "/User").c_str(), 0555), 0);
         EXPECT_FALSE(pool.storeUserPreset("Lost", chunk.data()));
-        EXPECT_TRUE(pool.Entries().empty());
+        EXPECT_TRUE(pool.Entries()->empty());
         chmod((PresetDir() + "/User").c_str(), 0755);
     }
     CPreset p;

@@ -32,7 +32,8 @@ TEST(StarterPresets, InstalledPresetsFormABrowsableCategorisedPool)
                           std::filesystem::copy_options::recursive |
                               std::filesystem::copy_options::overwrite_existing);
     PresetPool().Rescan();
-    const std::list<CPreset>& entries = PresetPool().Entries();
+    const PresetSnapshot snapshot = PresetPool().Entries();
+    const PresetList& entries = *snapshot;
     ASSERT_GE(entries.size(), 8u);
     EXPECT_TRUE(platform::IsFolder(presets + "/User"));
 

@@ -55,7 +55,11 @@ CVSTSynth& TestSynth::SynthOf(AEffect* effect)
 bool TestSynth::Build(audioMasterCallback callback)
 {
     Close();
-    host.MakeCurrent();
+    // A callback of the test's own answers instead of `host`, which then stays out of the way
+    // (making it current writes the one process-wide pointer, which instances built at once on
+    // several threads must not race on).
+    if (callback == nullptr)
+        host.MakeCurrent();
     mEffect = Entry(callback != nullptr ? callback : &SpineTestHost::Callback);
     if (mEffect == nullptr)
         return false;
