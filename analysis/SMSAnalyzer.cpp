@@ -14,6 +14,7 @@
 #include "analysis/CleanTracks.h"
 #include "analysis/FftwPlans.h"
 #include "analysis/SMSAnalysis.h"
+#include "analysis/SoundFileRefusal.h"
 #include "engine/PIBase.h"
 #include "odsp/AudioFileIn.h"
 #include "odsp/Err.h"
@@ -107,6 +108,7 @@ void CSMSAnalyzer::SetupConfig(float fundamental)
 
 bool CSMSAnalyzer::Start(int framesPerSlice)
 {
+    mRefusal.clear();
     if (mSoundType == kPartialTracks)
         return StartHQ(framesPerSlice);
 
@@ -172,15 +174,21 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     // with its frames and audio.
     char name[kAnalysisNameSize];
     MakeAnalysisName(path.c_str(), name);
+    const std::string soundFile = std::filesystem::path(path).filename().string();
 
     ODSP::AudioFileConfig fileConfig;
     fileConfig.SetFilename(path);
     fileConfig.GetFiletype().SetValue(ODSP::EAudioFileType::eAuto);
     ODSP::AudioFileIn reader;
+    bool configured = false;
     try {
-        if (!reader.Configure(fileConfig))
-            return false;
+        configured = reader.Configure(fileConfig);
     } catch (const ODSP::Err&) {
+        // A file that does not open as a sound throws: refused as one that does not configure.
+    }
+    if (!configured) {
+        std::error_code error;
+        Refuse(CSoundFileRefusal::Unreadable(soundFile, std::filesystem::exists(path, error)));
         return false;
     }
 
@@ -189,18 +197,19 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     // is never analysed as silence.
     const TSize frames = reader.GetFrames();
     const float rate = reader.GetSampleRate();
-    if (frames <= 0 || !(rate > 0))
+    if (frames <= 0 || !(rate > 0)) {
+        Refuse(frames <= 0 ? CSoundFileRefusal::Empty(soundFile)
+                           : CSoundFileRefusal::Unreadable(soundFile, true));
         return false;
+    }
     // Refused from its header, before any of it is held: a sound whose samples and bare frames
     // alone pass the memory budget.
-    const std::string soundFile = std::filesystem::path(path).filename().string();
     const std::uint64_t least = CAnalysisBudget::LeastBytes(frames, mConfig.GetHopSize());
     if (least > mMemoryBudget) {
         const double longest = CAnalysisBudget::LongestSeconds(rate, mConfig.GetHopSize()) *
                                static_cast<double>(mMemoryBudget) /
                                static_cast<double>(CAnalysisBudget::kBytes);
-        platform::ShowMessage(CAnalysisBudget::RefusalText(soundFile, least, longest),
-                              "Analyze sample", platform::MessageIcon::Error);
+        Refuse(CAnalysisBudget::RefusalText(soundFile, least, longest));
         return false;
     }
     // The samples are read straight into a block of their own (zeroed by the system, not
@@ -208,24 +217,30 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     const std::size_t bytes = static_cast<std::size_t>(frames) * sizeof(float);
     std::unique_ptr<float[], LargeBlockFree> block(
         static_cast<float*>(platform::AllocateLargeBlock(bytes)), LargeBlockFree{bytes});
-    if (!block)
+    if (!block) {
+        Refuse(CSoundFileRefusal::NoMemory(soundFile));
         return false;
+    }
     ODSP::Audio audio;
     audio.GetBuffer().SetView(block.get(), frames);
     audio.SetSampleRate(rate);
     reader.Start();
     const bool read = reader.Do(audio);
     reader.Stop();
-    if (!read || audio.GetSize() != frames)
+    if (!read || audio.GetSize() != frames) {
+        Refuse(CSoundFileRefusal::Truncated(soundFile));
         return false;
+    }
     // Damaged samples were read as silence: a sound with nothing else (silence, or not a
     // number throughout) is unreadable and never replaces the part's sound.
     const ODSP::DataArray& samples = audio.GetBuffer();
     bool audible = false;
     for (TSize i = 0; i < frames && !audible; ++i)
         audible = samples[i] != 0.0f;
-    if (!audible)
+    if (!audible) {
+        Refuse(CSoundFileRefusal::Silent(soundFile));
         return false;
+    }
 
     std::memcpy(mAnalysisName, name, sizeof name);
     mSoundFile = soundFile;
@@ -291,8 +306,13 @@ void CSMSAnalyzer::StopOverBudget(double seconds)
     ClearSegment(mSegment);
     mRunning = false;
     mFinished = false;
-    platform::ShowMessage(CAnalysisBudget::StopText(mSoundFile, seconds), "Analyze sample",
-                          platform::MessageIcon::Error);
+    Refuse(CAnalysisBudget::StopText(mSoundFile, seconds));
+}
+
+void CSMSAnalyzer::Refuse(std::string reason)
+{
+    mRefusal = std::move(reason);
+    platform::ShowMessage(mRefusal, "Analyze sample", platform::MessageIcon::Error);
 }
 
 void CSMSAnalyzer::CleanTracks()
@@ -374,14 +394,30 @@ bool CSMSAnalyzer::StartHQ(int framesPerSlice)
     int blocks = 0;
     double peak = 0.0;
     const size_t size = static_cast<size_t>(n);
-    mRunning =
-        mWaveIo.ImportWave(n, kHop, std::span<double>(mHqLeft.data(), size),
-                           std::span<double>(mHqRight.data(), size), stereo, rate, blocks, peak);
-    // A file of silence has nothing to analyse: refused as unreadable.
-    if (mRunning && !(peak > 0.0))
-        mRunning = false;
-    if (!mRunning)
+    std::string path;
+    if (!mDlgFile.OpenWave(path, CDlgFile::WaveReader::PcmWave))
         return false;
+    const std::string soundFile = std::filesystem::path(path).filename().string();
+    if (!mWaveIo.ImportWaveFile(path.c_str(), n, kHop, std::span<double>(mHqLeft.data(), size),
+                                std::span<double>(mHqRight.data(), size), stereo, rate, blocks,
+                                peak)) {
+        std::error_code error;
+        switch (mWaveIo.LastResult()) {
+        case CWaveFile::kWaveCannotOpen:
+            Refuse(CSoundFileRefusal::Unreadable(soundFile, std::filesystem::exists(path, error)));
+            break;
+        case CWaveFile::kWaveTruncated: Refuse(CSoundFileRefusal::Truncated(soundFile)); break;
+        default: Refuse(CSoundFileRefusal::NotPcmWave(soundFile)); break;
+        }
+        return false;
+    }
+    // A file of silence has nothing to analyse.
+    if (!(peak > 0.0)) {
+        mWaveIo.CloseImport();
+        Refuse(CSoundFileRefusal::Silent(soundFile));
+        return false;
+    }
+    mRunning = true;
     SetHQFile(stereo, rate, peak);
     mHqBlockCount = blocks;
     std::snprintf(mHqName, sizeof mHqName, "%s", mWaveIo.GetFileTitle());
@@ -421,8 +457,7 @@ bool CSMSAnalyzer::ProcessSliceHQ()
             mTracks.Reset();
             mRunning = false;
             mFinished = false;
-            platform::ShowMessage(CAnalysisBudget::StopText(mHqName, seconds), "Analyze sample",
-                                  platform::MessageIcon::Error);
+            Refuse(CAnalysisBudget::StopText(mHqName, seconds));
             return false;
         }
         const int old = mSliceCounter;

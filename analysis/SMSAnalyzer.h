@@ -78,7 +78,7 @@ public:
     // Asks for a sound file ("Import wave file..."), reads its first channel whole and starts
     // the analysis; frames per slice below 1 count as 1. False, with the part, the frames found
     // before and the running and finished flags cleared, when the dialog is cancelled or the
-    // file cannot be opened, read, or has no frames.
+    // file cannot be opened, read, or has no frames (GetRefusal says which).
     bool Start(int framesPerSlice);
     // One slice of the running analysis; true while it goes on. The slice that reaches the end
     // stops the analysis and cleans the tracks (not for sound type 3) and answers false, as does
@@ -114,6 +114,13 @@ public:
     std::uint64_t GetMemoryBudget() const { return mMemoryBudget; }
     // What the frames stored by the running or last pass take on the heap.
     std::uint64_t GetFrameBytes() const;
+
+    // Why the last start was refused or the last analysis stopped, in words for the user: the
+    // file's name and what is wrong (not there or not a sound file, empty, silent or not a
+    // number throughout, truncated, too long for the memory budget). Each is also said once
+    // through the platform's message sink, caption "Analyze sample". Empty before any start,
+    // after a start that went on and after a cancelled dialog.
+    const std::string& GetRefusal() const { return mRefusal; }
 
     bool IsRunning() const { return mRunning; }
     bool IsFinished() const { return mFinished; }
@@ -168,6 +175,8 @@ private:
     void CleanTracks();
     // Drops the frames of an analysis that passed the memory budget and says so.
     void StopOverBudget(double seconds);
+    // Keeps the reason of a refusal or stop and says it.
+    void Refuse(std::string reason);
     // What the analysis's frames may take: the budget less the fixed part and the samples.
     void SetFrameBudget();
     // Empties the frames and starts a pass over the segment's audio with the configuration.
@@ -209,6 +218,7 @@ private:
     CDlgFile mDlgFile;
     char mAnalysisName[kAnalysisNameSize] = {};
     std::string mSoundFile; // the analysed file's name, for messages
+    std::string mRefusal;   // why the last start was refused or the last analysis stopped
     std::uint64_t mMemoryBudget;
     int mHqBlockCount = 0; // blocks of the own tracker's file, for the progress
     CWaveIO mWaveIo;

@@ -9,13 +9,16 @@
 //             default 5)
 //   --window  window-size type of menu 314 (1..6; default 5, 4096 samples)
 // With OUTPUT.ord the written file is also copied there. Prints the written file's path, its
-// frames and partials, and the root key and fine tune the part took. Exit code 0 on success,
-// 1 when the file could not be analysed, 2 on a usage error.
+// frames and partials, and the root key and fine tune the part took. A file that cannot be
+// analysed prints why (as the editor's view says it: empty, silent, truncated, not a sound file,
+// too long for the memory budget) to standard error. Exit code 0 on success, 1 when the file
+// could not be analysed, 2 on a usage error.
 #include "analysis/SMSAnalyzer.h"
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
 #include "engine/Resynator.h"
 #include "platform/Dialogs.h"
+#include "platform/MessageSink.h"
 #include "common/sys/GlobalData.h"
 #include "engine/SpectrumFile.h"
 #include "plugin/VSTProgram.h"
@@ -25,6 +28,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace {
 // Answers the analyser's file dialog with the given file, once.
@@ -44,6 +48,17 @@ public:
 private:
     std::string mPath;
     bool mUsed = false;
+};
+
+// The analyser says why it refuses a file through the message sink, and keeps the reason: the
+// tool prints it once, from the analyser.
+class QuietMessages final : public platform::IMessageSink
+{
+public:
+    int Show(std::string_view, std::string_view, platform::MessageIcon) override
+    {
+        return platform::kMessageAnswerOk;
+    }
 };
 
 int Usage()
@@ -103,6 +118,8 @@ int main(int argc, char** argv)
 
     OneFileDialog dialog(ec ? input : absolute);
     platform::IFileDialogProvider* previous = platform::SetFileDialogProvider(&dialog);
+    QuietMessages quiet;
+    platform::IMessageSink* previousSink = platform::SetMessageSink(&quiet);
     auto analyzer = std::make_unique<CSMSAnalyzer>();
     analyzer->SetSoundType(soundType);
     analyzer->SetWindowSize(windowType);
@@ -116,8 +133,13 @@ int main(int argc, char** argv)
         ok = analyzer->IsFinished();
     }
     platform::SetFileDialogProvider(previous);
+    platform::SetMessageSink(previousSink);
     if (!ok) {
-        std::fprintf(stderr, "tool_analyse_sample: %s could not be analysed\n", input.c_str());
+        const std::string& why = analyzer->GetRefusal();
+        if (why.empty())
+            std::fprintf(stderr, "tool_analyse_sample: %s could not be analysed\n", input.c_str());
+        else
+            std::fprintf(stderr, "tool_analyse_sample: %s\n", why.c_str());
         return 1;
     }
 

@@ -217,9 +217,12 @@ int CWaveFile::Open(const char* path, int windowFrames, int hopFrames, std::span
     if (!mRiff.Seek(0) || mRiff.Descend(riff) != CRiffReader::kOk ||
         mRiff.Descend(data, &riff, kTagData) != CRiffReader::kOk)
         return refuse(kWaveRefused);
-    // A data size the file cannot hold is a damaged file: refused whole rather than read short.
-    if (CRiffReader::DataEnd(data) > mRiff.FileSize())
-        return refuse(kWaveRefused);
+    // A data size the file cannot hold is a damaged file: refused whole rather than read short
+    // (LastResult tells it apart).
+    if (CRiffReader::DataEnd(data) > mRiff.FileSize()) {
+        refuse(kWaveTruncated);
+        return kWaveRefused;
+    }
     mDataRemaining = data.size;
 
     const size_t windowBytes = static_cast<size_t>(windowFrames) * f.blockAlign;

@@ -22,6 +22,7 @@ public:
     static constexpr int kWaveNotWave = 0xE101;    // not RIFF/WAVE, or a bad "fmt " chunk
     static constexpr int kWaveBadFormat = 0xE102;  // the format bytes cannot be read
     static constexpr int kWaveReadFailed = 0xE103; // sample data could not be read
+    static constexpr int kWaveTruncated = 0xE104;  // the "data" chunk is longer than the file
 
     static constexpr int kHeaderBytes = 44;
     // The largest data size whose RIFF size (data + 36) still fits 32 bits, whole 4-byte frames.
@@ -58,8 +59,9 @@ public:
     // Opens a PCM wave file with 1 or 2 channels of 8 or 16 bits for reading in windows of
     // windowFrames frames that advance by hopFrames (1 <= hop <= window). left and right must
     // hold at least one window each; ReadBlock fills them. Returns 0, kWaveRefused for anything
-    // that is not such a file (including a "data" chunk longer than the file), or kWaveNoMemory
-    // when the window (or the arguments that size it) cannot be made.
+    // that is not such a file (including a "data" chunk longer than the file, for which
+    // LastResult is kWaveTruncated), or kWaveNoMemory when the window (or the arguments that
+    // size it) cannot be made.
     int Open(const char* path, int windowFrames, int hopFrames, std::span<double> left,
              std::span<double> right, bool& stereo, int& sampleRate);
     // Delivers the next window, oldest frame first, into the arrays given to Open. The first

@@ -15,6 +15,7 @@
 #include "plugin/VSTProgram.h"
 #include "support/AudioMeasure.h"
 #include "support/HostRun.h"
+#include "support/RefusedSounds.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 
@@ -387,6 +388,7 @@ TEST_F(SampleAnalyzer, CancelKeepsTheEarlierFrames)
 
     mDialogs.QueueCancel();
     EXPECT_FALSE(mAnalyzer->Start(kAnalyzerSlice));
+    EXPECT_EQ(mAnalyzer->GetRefusal(), "") << "a cancel is no refusal";
     EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
     EXPECT_EQ(mAnalyzer->GetFramePeakCount(frames / 2), peaks);
     EXPECT_FALSE(mAnalyzer->IsRunning());
@@ -397,8 +399,8 @@ TEST_F(SampleAnalyzer, CancelKeepsTheEarlierFrames)
     EXPECT_TRUE(FilesBelow(mFolder.DataFolder() + "Data/User").empty());
 }
 
-// Files that cannot be analysed (silence aside, which is a real sound) answer false and leave
-// the part, its program, its files and the earlier frames untouched.
+// Files that cannot be analysed answer false, say once why (naming the file) and keep the reason,
+// and leave the part, its program, its files and the earlier frames untouched.
 TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
 {
     // A sine first, imported: the part, program and file that must survive.
@@ -433,12 +435,20 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
         hugeSamples[i] = -3e38f;
     WriteFloatWav(huge, hugeSamples);
 
+    RecordingMessageSink sink;
     for (const std::string& bad :
          {empty, text, missing, folderPath, silence, floatSilence, nan, huge}) {
         SCOPED_TRACE(bad);
         for (int type : {1, 2, 4, 5}) {
             mAnalyzer->SetSoundType(type);
+            sink.messages.clear();
             EXPECT_FALSE(StartOn(bad));
+            ASSERT_EQ(sink.messages.size(), 1u) << type;
+            EXPECT_EQ(sink.messages[0].text, mAnalyzer->GetRefusal());
+            EXPECT_EQ(sink.messages[0].caption, "Analyze sample");
+            const std::string name = fs::path(bad).filename().string();
+            EXPECT_NE(mAnalyzer->GetRefusal().find(name + " cannot be analysed"), std::string::npos)
+                << type << ": " << mAnalyzer->GetRefusal();
             EXPECT_FALSE(mAnalyzer->IsRunning());
             EXPECT_FALSE(mAnalyzer->ProcessSlice());
             mAnalyzer->ImportResult(*mPi, 0);
@@ -853,4 +863,41 @@ TEST(SampleAnalyzerTool, WritesThePartsFile)
     EXPECT_FALSE(
         fs::exists(dataHome + "/Ombrel Software Synthesizer/TESSARAN/Data/User/text.wav.ord"));
     EXPECT_EQ(RunProgram({tool}, env).exitCode, 2);
+}
+
+// The tool says why it cannot analyse a file, once, as the editor's view says it: for each kind
+// of file the analyser refuses or stops on, with the default sound type, and for the partial
+// tracker (type 4), which reads only plain PCM WAV files.
+TEST(SampleAnalyzerTool, SaysWhyAFileCannotBeAnalysed)
+{
+    ScratchFolder scratch;
+    const auto env = scratch.IsolatedEnvironment();
+    const std::string tool = std::string(TESSARAN_BUILD_DIR) + "/tool_analyse_sample";
+    const std::string sounds = scratch.File("sounds");
+    fs::create_directories(sounds);
+    std::vector<RefusedSound> cases = WriteRefusedSounds(sounds);
+    // The partial tracker's own refusals: not a PCM WAV file, a WAV whose data ends before its
+    // header says.
+    const std::string cut = sounds + "/cut.wav";
+    WritePcm16Wav(cut, Sine(440.0, 0.5));
+    fs::resize_file(cut, fs::file_size(cut) / 2);
+    const std::vector<RefusedSound> tracker = {
+        {"type 4, not a wave", sounds + "/nan.wav", "nan.wav",
+         "reads only WAV files of 8- or 16-bit PCM"},
+        {"type 4, truncated", cut, "cut.wav", "it is truncated"},
+    };
+    for (const bool ownTracker : {false, true})
+        for (const RefusedSound& sound : ownTracker ? tracker : cases) {
+            SCOPED_TRACE(sound.kind);
+            std::vector<std::string> args = {tool};
+            if (ownTracker)
+                args.insert(args.end(), {"--type", "4"});
+            args.push_back(sound.path);
+            const HostRunResult run = RunProgram(args, env);
+            EXPECT_EQ(run.exitCode, 1);
+            EXPECT_EQ(run.err.rfind("tool_analyse_sample: ", 0), 0u) << run.err;
+            EXPECT_NE(run.err.find(sound.name), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(sound.says), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << "said once: " << run.err;
+        }
 }

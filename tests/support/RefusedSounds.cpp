@@ -1,0 +1,106 @@
+// Sound files that the sample analyser refuses, written through libsndfile or byte by byte.
+#include "RefusedSounds.h"
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <numbers>
+
+namespace {
+
+constexpr int kRefusedRate = 44100;
+
+bool WriteSoundFile(const std::string& path, const std::vector<float>& samples, int format)
+{
+    SF_INFO info{};
+    info.samplerate = kRefusedRate;
+    info.channels = 1;
+    info.format = format;
+    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (file == nullptr)
+        return false;
+    if (!samples.empty())
+        sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+    return sf_close(file) == 0;
+}
+
+// Sixty harmonics of 150 Hz: a harmonic analysis keeps hundreds of peaks a frame.
+std::vector<float> RichTone(double seconds)
+{
+    std::vector<float> out(static_cast<size_t>(seconds * kRefusedRate));
+    for (size_t i = 0; i < out.size(); ++i) {
+        double v = 0.0;
+        for (int k = 1; k <= 60; ++k)
+            v += 0.3 / k *
+                 std::sin(2.0 * std::numbers::pi * k * 150.0 * static_cast<double>(i) /
+                          kRefusedRate);
+        out[i] = static_cast<float>(v);
+    }
+    return out;
+}
+
+// A 16-bit mono WAV whose header announces `frames` frames: the given samples, then a hole in
+// the file (silence that takes no disk and no time to write).
+void WriteLongWav(const std::string& path, std::int64_t frames, const std::vector<float>& head)
+{
+    const auto dataBytes = static_cast<std::uint32_t>(frames * 2);
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.put(static_cast<char>((v >> (8 * i)) & 0xff));
+    };
+    const auto u16 = [&](std::uint16_t v) {
+        out.put(static_cast<char>(v & 0xff));
+        out.put(static_cast<char>(v >> 8));
+    };
+    out.write("RIFF", 4);
+    u32(36 + dataBytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1); // PCM
+    u16(1); // mono
+    u32(kRefusedRate);
+    u32(kRefusedRate * 2);
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(dataBytes);
+    for (const float x : head)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(x * 32767.0f))));
+    out.close();
+    std::filesystem::resize_file(path, 44 + static_cast<std::uintmax_t>(dataBytes));
+}
+
+} // namespace
+
+std::vector<RefusedSound> WriteRefusedSounds(const std::string& folder)
+{
+    const auto file = [&](const char* name) { return folder + "/" + name; };
+    std::vector<RefusedSound> sounds = {
+        {"not a sound file", file("notes.wav"), "notes.wav", "is not a sound file"},
+        {"missing", file("missing.wav"), "missing.wav", "there is no such file"},
+        {"empty", file("empty.wav"), "empty.wav", "it is empty"},
+        {"silent", file("silence.wav"), "silence.wav", "it is silent"},
+        {"not a number", file("nan.wav"), "nan.wav", "it is silent"},
+        {"truncated", file("cut.flac"), "cut.flac", "it is truncated"},
+        {"too long", file("long.wav"), "long.wav", "is too long to analyse"},
+        {"stopped", file("ten-minutes.wav"), "ten-minutes.wav", "was stopped at 0 min 00 s"},
+    };
+    std::ofstream(sounds[0].path) << "This is a text file, not a sound.\n";
+    WriteSoundFile(sounds[2].path, {}, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    WriteSoundFile(sounds[3].path, std::vector<float>(8820, 0.0f),
+                   SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    WriteSoundFile(sounds[4].path,
+                   std::vector<float>(8820, std::numeric_limits<float>::quiet_NaN()),
+                   SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    // A second of tone whose compressed frames end a third of the way in.
+    WriteSoundFile(sounds[5].path, RichTone(1.0), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    std::filesystem::resize_file(sounds[5].path, std::filesystem::file_size(sounds[5].path) / 3);
+    WriteLongWav(sounds[6].path, std::int64_t{20} * 60 * kRefusedRate, {});
+    WriteLongWav(sounds[7].path, std::int64_t{10} * 60 * kRefusedRate, RichTone(2.0));
+    return sounds;
+}
