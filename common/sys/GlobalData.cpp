@@ -44,6 +44,8 @@ bool CGlobalData::SetWavefilePath(std::string_view folder)
 {
     if (folder.size() >= kPathSize)
         return false;
+    // A save on another thread (its last instance going) reads the field meanwhile.
+    const std::lock_guard<std::mutex> lock(mSettingsMutex);
     CopyField(mWavefilePath, kPathSize, folder);
     return true;
 }
@@ -56,12 +58,12 @@ void CGlobalData::ResetToDefaults()
         std::memset(f, 0, kPathSize);
     for (char* f : {mMidiDeviceIn, mMidiDeviceOut, mSoundDeviceOut})
         std::memset(f, 0, kDeviceNameSize);
-    mDirectXDelay = 0;
-    mColorEffect = 0;
-    mBackground = 0;
-    mKnobAnimation = 1;
-    mParameterLabel = 0;
-    mShowMidiController = 0;
+    mDirectXDelay.store(0);
+    mColorEffect.store(0);
+    mBackground.store(0);
+    mKnobAnimation.store(1);
+    mParameterLabel.store(0);
+    mShowMidiController.store(0);
 }
 
 void CGlobalData::ReloadFromEnvironment(bool createFolders)
@@ -92,18 +94,24 @@ void CGlobalData::ReadSettings()
     key.QueryString("SoundDeviceOut", mSoundDeviceOut, kDeviceNameSize);
     uint32_t v = 0;
     if (key.QueryNumber("DirectXDelay", v))
-        mDirectXDelay = static_cast<int32_t>(v);
+        mDirectXDelay.store(static_cast<int32_t>(v));
     if (key.QueryNumber("UIColorEffect", v))
-        mColorEffect = static_cast<int32_t>(v);
+        mColorEffect.store(static_cast<int32_t>(v));
     if (key.QueryNumber("UIBackground", v))
-        mBackground = static_cast<int32_t>(v);
+        mBackground.store(static_cast<int32_t>(v));
     if (key.QueryNumber("KnobAnimation", v))
-        mKnobAnimation = v != 0;
+        mKnobAnimation.store(v != 0 ? 1 : 0);
     if (key.QueryNumber("ParameterLabel", v))
-        mParameterLabel = v != 0;
+        mParameterLabel.store(v != 0 ? 1 : 0);
 }
 
 bool CGlobalData::SaveSettings() const
+{
+    const std::lock_guard<std::mutex> lock(mSettingsMutex);
+    return SaveSettingsLocked();
+}
+
+bool CGlobalData::SaveSettingsLocked() const
 {
     // Opening reads the existing store, so values written by others are kept.
     platform::RegistryKey key = platform::RegistryKey::Open(kRegistryKeyPath);
@@ -114,26 +122,30 @@ bool CGlobalData::SaveSettings() const
     key.SetStringBytes("MIDIDeviceIn", mMidiDeviceIn, kDeviceNameSize);
     key.SetStringBytes("MIDIDeviceOut", mMidiDeviceOut, kDeviceNameSize);
     key.SetStringBytes("SoundDeviceOut", mSoundDeviceOut, kDeviceNameSize);
-    key.SetNumber("DirectXDelay", static_cast<uint32_t>(mDirectXDelay));
-    key.SetNumber("UIColorEffect", static_cast<uint32_t>(mColorEffect));
-    key.SetNumber("UIBackground", static_cast<uint32_t>(mBackground));
-    key.SetNumber("KnobAnimation", mKnobAnimation ? 1u : 0u);
-    key.SetNumber("ParameterLabel", mParameterLabel ? 1u : 0u);
+    key.SetNumber("DirectXDelay", static_cast<uint32_t>(GetDirectXDelay()));
+    key.SetNumber("UIColorEffect", static_cast<uint32_t>(GetColorEffect()));
+    key.SetNumber("UIBackground", static_cast<uint32_t>(GetBackground()));
+    key.SetNumber("KnobAnimation", GetKnobAnimation() ? 1u : 0u);
+    key.SetNumber("ParameterLabel", GetParameterLabel() ? 1u : 0u);
     return key.Flush();
 }
 
 void CGlobalData::AttachInstance()
 {
+    const std::lock_guard<std::mutex> lock(mSettingsMutex);
     mInstances.fetch_add(1);
 }
 
 void CGlobalData::DetachInstance()
 {
-    int n = mInstances.load();
+    const std::lock_guard<std::mutex> lock(mSettingsMutex);
+    const int n = mInstances.load();
     // Never below zero, even for an unbalanced detach.
-    while (n > 0 && !mInstances.compare_exchange_weak(n, n - 1)) { }
+    if (n <= 0)
+        return;
+    mInstances.store(n - 1);
     if (n == 1)
-        SaveSettings();
+        SaveSettingsLocked();
 }
 
 CGlobalData& GlobalData()

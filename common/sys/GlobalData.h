@@ -8,13 +8,18 @@
 // SaveSettings(), which the plug-in reaches through DetachInstance() when its last instance
 // closes; nothing is written at process exit.
 //
-// Threads: the audio thread reads the sample rate, block size and block duration (atomics);
-// everything else, including SetSampleRate, runs on the user-interface thread.
+// Threads: the audio thread reads the sample rate, block size and block duration (atomics).
+// Instances may be built and destroyed on several threads at once: the instance count and the
+// save at the last detach happen under one lock, and the settings an editor changes while
+// another thread saves are atomics, or (the wave-file folder) written under that lock. The
+// strings read at load are not changed afterwards. ReloadFromEnvironment is for tests, with no
+// instance alive.
 #pragma once
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string_view>
 
 class CGlobalData
@@ -48,33 +53,45 @@ public:
     const char* GetDataPath() const { return mDataPath; }         // data folder + "Data"
 
     // The folder of the last chosen wave or record file (with its trailing '/'). A folder that
-    // does not fit the 512-byte field leaves the old one and answers false.
+    // does not fit the 512-byte field leaves the old one and answers false. Called while the
+    // process's one file dialog is shown, which orders it with the dialogs that read the folder.
     bool SetWavefilePath(std::string_view folder);
 
     const char* GetMidiDeviceIn() const { return mMidiDeviceIn; }
     const char* GetMidiDeviceOut() const { return mMidiDeviceOut; }
     const char* GetSoundDeviceOut() const { return mSoundDeviceOut; }
-    int32_t GetDirectXDelay() const { return mDirectXDelay; }
+    int32_t GetDirectXDelay() const { return mDirectXDelay.load(std::memory_order_relaxed); }
 
-    int32_t GetColorEffect() const { return mColorEffect; }
-    void SetColorEffect(int32_t value) { mColorEffect = value; }
-    int32_t GetBackground() const { return mBackground; }
-    void SetBackground(int32_t value) { mBackground = value; }
-    bool GetKnobAnimation() const { return mKnobAnimation != 0; }
-    void SetKnobAnimation(bool on) { mKnobAnimation = on ? 1 : 0; }
-    bool GetParameterLabel() const { return mParameterLabel != 0; }
-    void SetParameterLabel(bool on) { mParameterLabel = on ? 1 : 0; }
+    int32_t GetColorEffect() const { return mColorEffect.load(std::memory_order_relaxed); }
+    void SetColorEffect(int32_t value) { mColorEffect.store(value, std::memory_order_relaxed); }
+    int32_t GetBackground() const { return mBackground.load(std::memory_order_relaxed); }
+    void SetBackground(int32_t value) { mBackground.store(value, std::memory_order_relaxed); }
+    bool GetKnobAnimation() const { return mKnobAnimation.load(std::memory_order_relaxed) != 0; }
+    void SetKnobAnimation(bool on) { mKnobAnimation.store(on ? 1 : 0, std::memory_order_relaxed); }
+    bool GetParameterLabel() const { return mParameterLabel.load(std::memory_order_relaxed) != 0; }
+    void SetParameterLabel(bool on)
+    {
+        mParameterLabel.store(on ? 1 : 0, std::memory_order_relaxed);
+    }
 
     // Not stored: cleared at start and whenever the editor opens.
-    bool GetShowMidiController() const { return mShowMidiController != 0; }
-    void SetShowMidiController(bool on) { mShowMidiController = on ? 1 : 0; }
+    bool GetShowMidiController() const
+    {
+        return mShowMidiController.load(std::memory_order_relaxed) != 0;
+    }
+    void SetShowMidiController(bool on)
+    {
+        mShowMidiController.store(on ? 1 : 0, std::memory_order_relaxed);
+    }
 
     // Writes every stored setting now (whole file, atomically). False when nothing could be
-    // written; the old store is then left as it was.
+    // written; the old store is then left as it was. Saves from several threads take turns.
     bool SaveSettings() const;
 
     // Every plug-in instance attaches when built and detaches when destroyed; the detach of the
-    // last one saves the settings. Safe to call from any thread.
+    // last one saves the settings. Safe to call from any thread: a count and its save are one
+    // step, so an instance built while the last one goes waits until the settings are written,
+    // and two saves never run at once.
     void AttachInstance();
     void DetachInstance();
     int InstanceCount() const { return mInstances.load(); }
@@ -87,7 +104,10 @@ public:
 private:
     void ResetToDefaults();
     void ReadSettings();
+    bool SaveSettingsLocked() const;
 
+    // The instance count with its save, the saves, and the wave-file folder's writes.
+    mutable std::mutex mSettingsMutex;
     std::atomic<int32_t> mSampleRate{kDefaultSampleRate};
     std::atomic<float> mMsPerBlock{EngineBlockSize * 1000.0f / kDefaultSampleRate};
     std::atomic<int> mInstances{0};
@@ -99,12 +119,12 @@ private:
     char mMidiDeviceIn[kDeviceNameSize] = {};
     char mMidiDeviceOut[kDeviceNameSize] = {};
     char mSoundDeviceOut[kDeviceNameSize] = {};
-    int32_t mDirectXDelay = 0;
-    int32_t mColorEffect = 0;
-    int32_t mBackground = 0;
-    uint8_t mKnobAnimation = 1;
-    uint8_t mParameterLabel = 0;
-    uint8_t mShowMidiController = 0;
+    std::atomic<int32_t> mDirectXDelay{0};
+    std::atomic<int32_t> mColorEffect{0};
+    std::atomic<int32_t> mBackground{0};
+    std::atomic<uint8_t> mKnobAnimation{1};
+    std::atomic<uint8_t> mParameterLabel{0};
+    std::atomic<uint8_t> mShowMidiController{0};
 };
 
 // The process-wide settings object, built on first use.

@@ -16,6 +16,7 @@
 #include "common/base/Browser.h"
 #include "common/sys/GlobalData.h"
 #include "engine/ParamNames.h"
+#include "platform/Registry.h"
 #include "plugin/PresetBrowser.h"
 #include "plugin/PresetPool.h"
 #include "plugin/VSTSynth.h"
@@ -295,6 +296,49 @@ TEST_F(ConcurrentInstances, SoundsStoredOnOneThreadReachTheListsBrowsedOnOthers)
     ASSERT_TRUE(list.SelectItem());
     EXPECT_EQ(fresh.ProgramName(), replaced);
     EXPECT_FLOAT_EQ(fresh.rig.GetParameter(kParamCutoff), Mark(kStores - 1));
+}
+
+TEST_F(ConcurrentInstances, SettingsChangedWhileInstancesComeAndGoAreWrittenAsLastSet)
+{
+    // Instances are built and closed on four threads while a fifth changes the colour scheme as
+    // an editor does; whichever instance goes last writes the settings. Afterwards the last
+    // instance to go writes the scheme set last.
+    constexpr int kThreads = 4;
+    constexpr int kCycles = 2;
+    std::latch start(kThreads + 1);
+    std::atomic<int> running{kThreads};
+    std::atomic<int> notOpened{0};
+    std::thread editor([&] {
+        start.arrive_and_wait();
+        for (int32_t scheme = 0; running.load() > 0; ++scheme)
+            GlobalData().SetColorEffect(scheme % 7);
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&] {
+            start.arrive_and_wait();
+            for (int c = 0; c < kCycles; ++c) {
+                Instance instance;
+                if (!instance.IsOpen())
+                    notOpened.fetch_add(1);
+            }
+            running.fetch_sub(1);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    editor.join();
+    EXPECT_EQ(notOpened.load(), 0);
+    EXPECT_EQ(GlobalData().InstanceCount(), 0);
+
+    GlobalData().SetColorEffect(5);
+    {
+        Instance last;
+        ASSERT_TRUE(last.IsOpen());
+    }
+    uint32_t scheme = 0;
+    EXPECT_TRUE(platform::RegistryKey::Open(CGlobalData::kRegistryKeyPath)
+                    .QueryNumber("UIColorEffect", scheme));
+    EXPECT_EQ(scheme, 5u);
 }
 
 } // namespace
