@@ -1,6 +1,10 @@
 // Inverse real transform through FFTW's single-precision halfcomplex-to-real plans.
 #include "analysis/IFFT_rfftw.h"
 
+#include "engine/FFT.h"
+
+#include <mutex>
+
 namespace ODSP {
 
 IFFT_rfftw::IFFT_rfftw()
@@ -15,8 +19,11 @@ IFFT_rfftw::~IFFT_rfftw()
 
 void IFFT_rfftw::Release()
 {
-    if (mPlan)
+    if (mPlan) {
+        // FFTW's planner is shared by the process (instances and analyses on other threads).
+        const std::lock_guard<std::mutex> lock(FftwPlannerMutex());
         fftwf_destroy_plan(mPlan);
+    }
     mPlan = nullptr;
     fftwf_free(mWork);
     mWork = nullptr;
@@ -44,7 +51,10 @@ bool IFFT_rfftw::ConcreteConfigure(const ProcessingConfig& config)
     // Out of place and unaligned: the plan writes into whatever buffer the caller's Audio
     // holds. Estimate mode does not touch the arrays, so a scratch output stands in here.
     float* target = fftwf_alloc_real(static_cast<std::size_t>(mSize));
-    mPlan = fftwf_plan_r2r_1d(mSize, mWork, target, FFTW_HC2R, FFTW_ESTIMATE | FFTW_UNALIGNED);
+    {
+        const std::lock_guard<std::mutex> lock(FftwPlannerMutex());
+        mPlan = fftwf_plan_r2r_1d(mSize, mWork, target, FFTW_HC2R, FFTW_ESTIMATE | FFTW_UNALIGNED);
+    }
     fftwf_free(target);
     return mPlan != nullptr;
 }

@@ -1,8 +1,9 @@
 // Inverse real transform: a spectrum of N/2 + 1 bins back into N samples, scaled by 1/N so that
 // it undoes the forward transform of the same length.
 //
-// Runs on the thread that configures it. Configuration makes the plan and the work buffer; a
-// transform of a spectrum that lacks complex values converts a private copy first.
+// Runs on the thread that configures it. Configuration makes the plan (under the process's FFTW
+// planner lock) and the work buffer; a transform of a spectrum that lacks complex values converts
+// a private copy first.
 #pragma once
 
 #include "odsp/Audio.h"
