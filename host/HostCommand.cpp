@@ -78,6 +78,8 @@ constexpr FlagOption kFlagOptions[] = {
     {"--print-params", &HostOptions::printParams},
     {"--print-calls", &HostOptions::printCalls},
     {"--pcm16", &HostOptions::pcm16},
+    {"--no-idle", &HostOptions::noIdle},
+    {"--realtime", &HostOptions::realTime},
     {"--editor", &HostOptions::editor},
 };
 
@@ -327,7 +329,7 @@ std::string HostUsage()
            "                [--save-chunk FILE] [--load-chunk FILE]\n"
            "                [--save-program-chunk FILE] [--load-program-chunk FILE] "
            "[--print-params]\n"
-           "                [--print-calls] [--pcm16]\n"
+           "                [--print-calls] [--pcm16] [--no-idle] [--realtime]\n"
            "       vsthost PLUGIN.so --editor [--editor-seconds S] [--editor-snapshot FILE.bmp]\n"
            "                [--editor-events FILE] [--editor-cycles N] [--out FILE.wav ...]\n"
            "Output is a stereo WAV, 32-bit float unless --pcm16. Defaults: 44100 Hz, blocks of "
@@ -337,6 +339,11 @@ std::string HostUsage()
            "the transport until then, then stops it and sends sustain off, all notes off and "
            "reset\n"
            "controllers on all 16 channels.\n"
+           "The host calls effIdle between blocks once the plug-in asks for idle calls; "
+           "--no-idle\n"
+           "never calls it, as Ardour does. --realtime starts each block no earlier than its "
+           "time,\n"
+           "as an audio interface paces a host; otherwise blocks render as fast as they can.\n"
            "--editor opens the plug-in's editor in a top-level X11 window (DISPLAY) and calls its "
            "idle\n"
            "about every 50 ms while rendering and for --editor-seconds; --editor-cycles closes "
@@ -533,6 +540,8 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
     host.SetTempo(o.tempo);
     host.SetPlaying(o.playing);
     host.SetTimeInfoEnabled(!o.noTime);
+    host.SetIdleWithheld(o.noIdle);
+    host.SetRealTime(o.realTime);
     if (!host.Load(o.plugin, error)) {
         err << "vsthost: " << error << "\n";
         return 1;

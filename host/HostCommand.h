@@ -68,6 +68,8 @@ struct HostOptions
     bool printParams = false;
     bool printCalls = false;
     bool pcm16 = false;
+    bool noIdle = false;   // no effIdle, even when the plug-in asks for it
+    bool realTime = false; // blocks paced in real time
     // The editor: opened in a top-level X window of ours (DISPLAY) and idled while rendering,
     // for editorSeconds, through the event script; then the snapshot is read back.
     bool editor = false;

@@ -5,9 +5,11 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -568,16 +570,22 @@ void CVstHost::Render(int64_t frames, const std::vector<VstInt32>& blockSizes,
     const VstInt32 largest = *std::max_element(sizes.begin(), sizes.end());
     EnsureScratch(largest);
     const bool mono = mEffect->numOutputs == 1;
+    const auto started = std::chrono::steady_clock::now();
     int64_t done = 0;
     size_t next = 0;
     while (done < frames) {
         const VstInt32 n = static_cast<VstInt32>(std::min<int64_t>(sizes[next], frames - done));
         next = (next + 1) % sizes.size();
+        if (mRealTime) {
+            std::this_thread::sleep_until(
+                started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(double(done) / mSampleRate)));
+        }
         float* outs[2] = {left.data() + done, mono ? nullptr : right.data() + done};
         Process(outs, n);
         // The user-interface side's turn between blocks: a plug-in that asked for idle calls
         // gets one, as a host's idle timer gives it.
-        if (mWantsIdle) {
+        if (mWantsIdle && !mIdleWithheld) {
             Dispatch(effIdle);
         }
         if (mBlockHook) {

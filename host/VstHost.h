@@ -163,6 +163,13 @@ public:
     int64_t Position() const { return mPosition; }
     // Called by Render after each block (the editor's idle while rendering); null for none.
     void SetBlockHook(std::function<void()> hook) { mBlockHook = std::move(hook); }
+    // Render sends no effIdle even when the plug-in asked for idle calls, as Ardour does (it
+    // answers audioMasterNeedIdle and never calls effIdle).
+    void SetIdleWithheld(bool withheld) { mIdleWithheld = withheld; }
+    // Render starts each block no earlier than the time of its first frame after the render
+    // began, as an audio interface paces a host's audio thread; a slower plug-in is not waited
+    // for. Off, blocks follow each other as fast as the plug-in renders them.
+    void SetRealTime(bool realTime) { mRealTime = realTime; }
 
     // ---- Call log ----
     const std::vector<HostCallRecord>& Calls() const { return mCalls; }
@@ -189,6 +196,8 @@ private:
     bool mResumed = false;
     bool mInProcess = false;
     bool mWantsIdle = false; // the plug-in asked for effIdle calls
+    bool mIdleWithheld = false;
+    bool mRealTime = false;
 
     std::string mVendor = "TESSARAN";
     std::string mProduct = "vsthost";

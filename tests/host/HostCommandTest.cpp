@@ -71,7 +71,9 @@ TEST(HostCommandLine, ParsesEveryOption)
                        "lp",
                        "--print-params",
                        "--print-calls",
-                       "--pcm16"},
+                       "--pcm16",
+                       "--no-idle",
+                       "--realtime"},
                       o, error))
         << error;
     EXPECT_EQ(o.plugin, "p.so");
@@ -98,7 +100,8 @@ TEST(HostCommandLine, ParsesEveryOption)
     EXPECT_EQ(o.vstVersion, 0);
     EXPECT_EQ(o.tempo, 90.0);
     EXPECT_EQ(o.stopAt, 2.5);
-    EXPECT_TRUE(o.playing && o.noTime && o.printParams && o.printCalls && o.pcm16);
+    EXPECT_TRUE(o.playing && o.noTime && o.printParams && o.printCalls && o.pcm16 && o.noIdle &&
+                o.realTime);
     EXPECT_EQ(o.loadProgramChunk, "lp");
 }
 

@@ -3,6 +3,7 @@
 // plug-in that refuses to be built.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -58,6 +59,7 @@ public:
         times.push_back(time ? *time : VstTimeInfo{});
         timeGiven.push_back(time != nullptr);
         blockSizes.push_back(frames);
+        blockStarts.push_back(std::chrono::steady_clock::now());
         for (VstInt32 i = 0; i < frames; ++i) {
             out[0][i] = static_cast<float>(rendered + i);
             out[1][i] = -static_cast<float>(rendered + i);
@@ -66,6 +68,11 @@ public:
         if (automateInProcess) {
             setParameterAutomated(1, 0.75f);
         }
+    }
+    VstInt32 fxIdle() override
+    {
+        idleAfter.push_back(rendered);
+        return 1;
     }
     void setParameter(VstInt32 index, float value) override { params[index] = value; }
     float getParameter(VstInt32 index) override { return params[index]; }
@@ -94,6 +101,8 @@ public:
     std::vector<VstTimeInfo> times;
     std::vector<bool> timeGiven;
     std::vector<VstInt32> blockSizes;
+    std::vector<std::chrono::steady_clock::time_point> blockStarts;
+    std::vector<int64_t> idleAfter; // frames rendered when each effIdle came
     float params[3] = {0.1f, 0.2f, 0.3f};
     uint8_t chunk[6] = {9, 8, 7, 6, 5, 4};
     std::vector<uint8_t> loaded;
@@ -278,6 +287,34 @@ TEST_F(HostWithProbe, LogsAutomationAndProcessContext)
     EXPECT_FLOAT_EQ(automate->opt, 0.75f);
     EXPECT_TRUE(automate->duringProcess);
     EXPECT_FLOAT_EQ(mHost.GetParameter(1), 0.75f);
+}
+
+TEST_F(HostWithProbe, IdleCallsFollowTheAskUnlessWithheld)
+{
+    // No effIdle until the plug-in asks for idle calls; then one after every block, and none
+    // while the host withholds them.
+    std::vector<float> l, r;
+    mHost.Render(200, {100}, l, r);
+    EXPECT_TRUE(mProbe->idleAfter.empty());
+    mProbe->needIdle();
+    mHost.Render(300, {100}, l, r);
+    EXPECT_EQ(mProbe->idleAfter, (std::vector<int64_t>{300, 400, 500}));
+    mHost.SetIdleWithheld(true);
+    mHost.Render(300, {100}, l, r);
+    EXPECT_EQ(mProbe->idleAfter.size(), 3u);
+}
+
+TEST_F(HostWithProbe, RealTimeBlocksStartNoEarlierThanTheirTime)
+{
+    // Paced in real time, each block starts at least its first frame's time after the render
+    // was asked for (blocks of 10 ms at 44.1 kHz).
+    mHost.SetRealTime(true);
+    std::vector<float> l, r;
+    const auto asked = std::chrono::steady_clock::now();
+    mHost.Render(441 * 5, {441}, l, r);
+    ASSERT_EQ(mProbe->blockStarts.size(), 5u);
+    for (size_t b = 0; b < 5; ++b)
+        EXPECT_GE(mProbe->blockStarts[b] - asked, std::chrono::milliseconds(10 * b)) << b;
 }
 
 TEST_F(HostWithProbe, ParametersAndChunksRoundTrip)
