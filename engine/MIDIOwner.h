@@ -15,7 +15,8 @@ public:
     virtual void setPartValue(int part, int skip, int index, float value) = 0;
     // The arpeggiator, or null while it is not built.
     virtual CArpeggiator* GetArpeggiator() = 0;
-    // A MIDI program change for the editor's idle tick; dropped while no editor host exists.
+    // A MIDI program change for the user-interface side (the host's idle call, the editor's idle
+    // tick or the program-change worker applies it); dropped while no editor host exists.
     virtual void PostProgramChange(int part, int program) = 0;
 
 protected:

@@ -1,7 +1,9 @@
 // The program-change ring: MIDI program changes travel from the audio thread (the MIDI handler)
-// to the user-interface thread, where the host's idle call or the editor's idle tick applies them.
+// to the user-interface side, where the host's idle call, the editor's idle tick or the plug-in's
+// program-change worker applies them.
 //
-// Threads: one producer (audio thread, Push) and one consumer (user-interface thread, Pop). The
+// Threads: one producer (audio thread, Push) and one consumer at a time (Pop, on the
+// user-interface thread or the worker, always with the instance's user-interface lock held). The
 // entry is written before the write index is published (release) and read before the read index
 // is published, so neither side sees a half-written entry. A push into a full ring (255 unread
 // entries) is refused: the newest message is dropped and the queued ones stay.

@@ -111,6 +111,9 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster)
 
 CVSTSynth::~CVSTSynth()
 {
+    // A host that never closed the instance: the worker ends before anything it serves goes.
+    if (mProgramWorker)
+        mProgramWorker->Stop();
     // The editor goes first, while everything it may touch on closing still exists; the base
     // then has no editor left to delete.
     if (mEditorHost != nullptr && getEditor() == mEditorHost)
@@ -162,12 +165,43 @@ void CVSTSynth::open()
     mBracketProgramPending = 0;
     setProgram(0);
     mProgramChanged[0] = 1;
-    // Program changes received over MIDI are applied from the host's idle calls, which hosts
-    // send with the editor closed too.
+    // Program changes received over MIDI are applied from the host's idle calls where a host
+    // sends them, and otherwise by the worker; hosts such as Ardour never send idle calls.
     needIdle();
+    if (mEditorHost != nullptr) {
+        CProgramChangeWorker::IServer& server = *this;
+        if (!mProgramWorker)
+            mProgramWorker = std::make_unique<CProgramChangeWorker>(
+                mEditorHost->GetProgramMessages(), mUserInterfaceLock, server);
+        mProgramWorker->Start();
+    }
 }
 
-void CVSTSynth::close() { }
+void CVSTSynth::close()
+{
+    // Called with the user-interface lock held; the worker never waits for that lock, so it
+    // ends and is joined here.
+    if (mProgramWorker)
+        mProgramWorker->Stop();
+}
+
+VstIntPtr CVSTSynth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                                float opt)
+{
+    switch (opcode) {
+    // Hosts send these on their audio thread (the events before every process call; start and
+    // stop of processing, bypass and the tail size around it in some hosts). The audio thread
+    // never waits for the lock, and none of them touches what a program change writes.
+    case effProcessEvents:
+    case effStartProcess:
+    case effStopProcess:
+    case effSetBypass:
+    case effGetTailSize: return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    default: break;
+    }
+    const std::lock_guard<std::recursive_mutex> lock(mUserInterfaceLock);
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+}
 
 VstInt32 CVSTSynth::fxIdle()
 {
@@ -175,19 +209,29 @@ VstInt32 CVSTSynth::fxIdle()
     return 1;
 }
 
-void CVSTSynth::ServeProgramMessage()
+bool CVSTSynth::ServeProgramMessage()
 {
-    // Host idle and editor idle both serve the ring, on the user-interface thread; a call that
-    // arrives while one is applying a program does nothing. One message a call, so a burst of
-    // program changes cannot stall that thread.
+    // The host's idle call, the editor's idle tick and the worker serve the ring, each with the
+    // user-interface lock held; a call that arrives while one is applying a program (on the same
+    // thread) does nothing. One message a call, so a burst of program changes cannot stall the
+    // user-interface thread.
     if (mEditorHost == nullptr || mServingPrograms != 0)
-        return;
+        return false;
     mServingPrograms = 1;
     int32_t part = 0;
     int32_t program = 0;
-    if (mEditorHost->GetProgramMessages().Pop(part, program))
+    const bool popped = mEditorHost->GetProgramMessages().Pop(part, program);
+    if (popped)
         setPartProgram(part, program);
     mServingPrograms = 0;
+    return popped;
+}
+
+bool CVSTSynth::ServeProgramFromWorker()
+{
+    if (mEditorHost == nullptr || mEditorHost->isOpen())
+        return false;
+    return ServeProgramMessage();
 }
 
 void CVSTSynth::suspend()

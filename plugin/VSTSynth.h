@@ -2,16 +2,20 @@
 // answers every host call, owns the engine, parameter interface, program bank, browsers and CPU
 // meter by value, and renders the host's blocks in fixed engine blocks.
 //
-// Threads: processReplacing and processEvents come on the host's audio thread, setParameter on
-// any thread, everything else on the user-interface thread. The muted and render-running flags
-// are atomics; operations that mute the plug-in wait (bounded) until a render call that may have
-// missed the mute has left before they touch engine state. The object embeds the engine (over
-// 10 MiB): it is only ever allocated on the heap (createEffectInstance).
+// Threads: processReplacing and processEvents come on the host's audio thread, setParameter and
+// getParameter on any thread, everything else on the user-interface thread. Every host call
+// through the dispatcher except the audio thread's holds the instance's user-interface lock, and
+// so does the program-change worker while it applies a MIDI program change with the editor
+// closed: the two never run at once. The audio thread takes no lock. The muted and
+// render-running flags are atomics; operations that mute the plug-in wait (bounded) until a
+// render call that may have missed the mute has left before they touch engine state. The object
+// embeds the engine (over 10 MiB): it is only ever allocated on the heap (createEffectInstance).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 #include "engine/ArpeggiatorOwner.h"
 #include "engine/Engine.h"
@@ -24,6 +28,7 @@
 #include "plugin/HostChangeReport.h"
 #include "plugin/PerfMeter.h"
 #include "plugin/PresetBrowser.h"
+#include "plugin/ProgramChangeWorker.h"
 #include "plugin/VSTProgram.h"
 
 class CArpeggiator;
@@ -40,7 +45,10 @@ enum EHostKind : int32_t
 
 static_assert(CGlobalData::EngineBlockSize == kEngineBlockSize);
 
-class CVSTSynth : public AudioEffectX, public CMIDIOwner, public CArpeggiatorOwner
+class CVSTSynth : public AudioEffectX,
+                  public CMIDIOwner,
+                  public CArpeggiatorOwner,
+                  private CProgramChangeWorker::IServer
 {
 public:
     static constexpr VstInt32 kNumPrograms = 128;
@@ -63,7 +71,12 @@ public:
     ~CVSTSynth() override;
 
     // ---- Host calls ----
+    // Every opcode but the audio thread's holds the user-interface lock for its whole call.
+    VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
+                         float opt) override;
+    // Also starts the program-change worker.
     void open() override;
+    // Stops the program-change worker and joins it.
     void close() override;
     VstInt32 fxIdle() override;
     void suspend() override;
@@ -142,9 +155,10 @@ public:
     // withBankMix: the bank's mix values are applied after the program in the same change (a
     // bank was restored); their voice count resets the engine after the program's values.
     void setPartProgram(int part, int program, bool withBankMix = false);
-    // Applies the next program change received over MIDI, if any (user-interface thread: the
-    // host's idle call and the editor's idle tick).
-    void ServeProgramMessage();
+    // Applies the next program change received over MIDI, if any; true when one was applied.
+    // Called with the user-interface lock held: by the host's idle call, the editor's idle tick
+    // and the program-change worker.
+    bool ServeProgramMessage();
     void applyProgram(int part);
     void setPartValue(int part, int skip, int index, float value) override;
     bool loadAnalysisFile(const char* name);
@@ -204,6 +218,10 @@ public:
     void SetPerfCounter(const IPerformanceCounter* counter);
 
 private:
+    // The worker's turn: with the editor open its idle tick serves the ring instead, one change a
+    // tick, so nothing the editor shows changes between its own calls.
+    bool ServeProgramFromWorker() override;
+
     struct Commands; // the command table and its handlers
 
     void ServeHostBlock(float* left, float* right, int n);
@@ -302,6 +320,12 @@ private:
 
     CPerfMeter mPerfMeter;
     CHostChangeReport mHostReport{*this};
+    // Held by every user-interface call of the host (recursive: the plug-in calls the host
+    // inside a call, and a host may call back on the same thread) and by the program-change
+    // worker while it applies a change.
+    std::recursive_mutex mUserInterfaceLock;
+    // Made by the first open of an instance that has an editor host (the ring's owner).
+    std::unique_ptr<CProgramChangeWorker> mProgramWorker;
     uint8_t mHostSwitch[kNumParams] = {}; // 1 for the host parameters that are switches
     int32_t mHostKind = kHostOther;
     int32_t mHostVersion = 0;

@@ -2,7 +2,9 @@
 // host calls the editor tests make.
 #pragma once
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
@@ -38,5 +40,20 @@ struct EditorInstance
     {
         rig.SendMidi({{0xC0, program, 0}});
         Render(128);
+    }
+    // Renders a block a millisecond, as a host's audio goes on, until the host reads the
+    // program as current (a change waits in the MIDI queue while a program change mutes the
+    // plug-in); false when ten seconds pass first (the program-change worker applies a change
+    // within milliseconds).
+    bool WaitForProgram(int program)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (Program() != program) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            Render(128);
+        }
+        return true;
     }
 };

@@ -1,6 +1,6 @@
 // The editor host through the effect record and its value bridge: rectangle, open and close,
-// the process-wide window table, the value routing, program changes received while closed and
-// the automation gesture.
+// the process-wide window table, the value routing, program changes received over MIDI and the
+// automation gesture.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -294,27 +294,32 @@ TEST_F(EditorHost, VoiceCountWriteLeavesTheRunningPluginUnmuted)
     EXPECT_TRUE(mPlugin->synth->IsMuted());
 }
 
-TEST_F(EditorHost, ProgramChangesWhileClosedApplyOnePerIdleTickAfterOpening)
+TEST_F(EditorHost, ProgramChangesWhileOpenApplyOnePerIdleTick)
 {
-    // Three MIDI program changes wait in the ring while the editor is closed and are applied in
-    // order, one per idle tick, once it opens.
+    // With the editor open its idle tick serves the MIDI program changes, in order, one a tick
+    // (the program-change worker leaves them to it).
+    ASSERT_TRUE(mPlugin->Open());
     const int start = mPlugin->Program();
     mPlugin->SendProgramChange(3);
     mPlugin->SendProgramChange(7);
     mPlugin->SendProgramChange(2);
-    mPlugin->Idle();
     EXPECT_EQ(mPlugin->Program(), start);
-    ASSERT_TRUE(mPlugin->Open());
-    EXPECT_EQ(mPlugin->Program(), start);
-    mPlugin->Idle();
-    EXPECT_EQ(mPlugin->Program(), 3);
-    mPlugin->Idle();
-    EXPECT_EQ(mPlugin->Program(), 7);
-    mPlugin->Idle();
-    EXPECT_EQ(mPlugin->Program(), 2);
-    mPlugin->Idle();
-    EXPECT_EQ(mPlugin->Program(), 2);
+    for (int expected : {3, 7, 2, 2}) {
+        mPlugin->Idle();
+        EXPECT_EQ(mPlugin->Program(), expected);
+    }
     mPlugin->Close();
+}
+
+TEST_F(EditorHost, ProgramChangesWhileClosedApplyWithoutIdleCalls)
+{
+    // With the editor closed and no idle call from the host, the program-change worker applies
+    // the changes in order: the last one becomes the current program.
+    mPlugin->SendProgramChange(3);
+    mPlugin->SendProgramChange(7);
+    mPlugin->SendProgramChange(2);
+    EXPECT_TRUE(mPlugin->WaitForProgram(2)) << "still program " << mPlugin->Program();
+    EXPECT_TRUE(mPlugin->synth->GetEditorHost()->GetProgramMessages().IsEmpty());
 }
 
 TEST(ProgramMessageRing, AFullRingKeepsTheFirst255)

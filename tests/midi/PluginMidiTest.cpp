@@ -141,18 +141,17 @@ TEST_F(PluginMidi, RefusedPedalUpIsKept)
                 mSynth->GetEngine().Data.VoiceState[0] == kVoiceFree);
 }
 
-// A program change over MIDI goes into the editor host's program-message ring.
-TEST_F(PluginMidi, ProgramChangeReachesTheEditorRing)
+// A program change over MIDI on part 0's channel selects the program; one on another channel
+// reaches nothing. Two idle calls take whatever the ring holds, whether the program-change
+// worker took some of it first or not.
+TEST_F(PluginMidi, ProgramChangeOnThePartsChannelSelectsTheProgram)
 {
     SendEvents({{0xC0, 5, 0, 0}, {0xC1, 9, 0, 0}});
     Render(128);
-    int32_t part = -1;
-    int32_t program = -1;
-    ASSERT_TRUE(mSynth->GetEditorHost()->GetProgramMessages().Pop(part, program));
-    EXPECT_EQ(part, 0);
-    EXPECT_EQ(program, 5);
-    EXPECT_FALSE(mSynth->GetEditorHost()->GetProgramMessages().Pop(part, program))
-        << "other channel";
+    mRig.Dispatch(effIdle);
+    mRig.Dispatch(effIdle);
+    EXPECT_TRUE(mSynth->GetEditorHost()->GetProgramMessages().IsEmpty());
+    EXPECT_EQ(mRig.Dispatch(effGetProgram), 5) << "the other channel's change was applied";
 }
 
 // Pitch bend is stored as part parameter 31, visible to the host.

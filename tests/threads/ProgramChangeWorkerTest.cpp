@@ -1,0 +1,107 @@
+// MIDI program changes streaming in on the audio thread while the editor opens and closes again
+// and again: the editor's idle tick serves them while it is open, the program-change worker
+// while it is closed and no idle call comes; neither runs at once with a host call, the worker
+// calls the host from no thread of its own, and closing the instance leaves no worker behind
+// (this program also runs under ThreadSanitizer).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "plugin/ProgramChangeWorker.h"
+#include "plugin/VSTEditor.h"
+#include "plugin/VSTSynth.h"
+#include "support/SpineTestHost.h"
+#include "support/TestSynth.h"
+
+namespace {
+
+// Set on the test's own threads (the host's user-interface and audio threads); a host call
+// from any other thread is counted.
+thread_local bool t_hostThread = false;
+std::atomic<int> g_foreignCalls{0};
+
+VstIntPtr CountingCallback(AEffect* effect, VstInt32 opcode, VstInt32 index, VstIntPtr value,
+                           void* ptr, float opt)
+{
+    if (!t_hostThread)
+        g_foreignCalls.fetch_add(1);
+    return SpineTestHost::Callback(effect, opcode, index, value, ptr, opt);
+}
+
+constexpr int kStreamPrograms = 16; // the stream cycles through programs 0..15
+constexpr int kLastProgram = 20;
+
+} // namespace
+
+TEST(ProgramChangeWorker, EditorTickAndWorkerShareTheRingAndCloseLeavesNoThread)
+{
+    t_hostThread = true;
+    const int workersBefore = CProgramChangeWorker::LiveThreads();
+    TestSynth rig;
+    rig.host.vendor = "Other"; // no CPU meter
+    rig.host.MakeCurrent();    // the counting callback hands every call on to it
+    ASSERT_TRUE(rig.Open(44100.0f, 256, &CountingCallback));
+    EXPECT_EQ(CProgramChangeWorker::LiveThreads(), workersBefore + 1);
+    const CProgMsgQueue& ring = rig.Synth().GetEditorHost()->GetProgramMessages();
+
+    std::atomic<bool> stop{false};
+    std::atomic<long> blocks{0};
+    std::thread audio([&] {
+        t_hostThread = true;
+        std::vector<float> left(256), right(256);
+        float* outputs[2] = {left.data(), right.data()};
+        AEffect* effect = rig.Effect();
+        for (long b = 0; !stop.load(); ++b) {
+            // A program change every third block, with a note that it cuts short.
+            if (b % 3 == 0)
+                rig.SendMidi({{0xC0, static_cast<int>((b / 3) % kStreamPrograms), 0},
+                              {0x90, 60 + static_cast<int>(b % 12), 100, 10}});
+            effect->processReplacing(effect, nullptr, outputs, 256);
+            blocks.fetch_add(1);
+            // About five times real time: the changes come faster than anyone serves them
+            // while the editor is open, and the ring fills now and then.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    // The render thread is the audio thread the plug-in knows before this thread calls it.
+    while (blocks.load() == 0)
+        std::this_thread::yield();
+
+    for (int cycle = 0; cycle < 12; ++cycle) {
+        ASSERT_EQ(rig.Dispatch(effEditOpen), 1);
+        for (int tick = 0; tick < 4; ++tick)
+            rig.Dispatch(effEditIdle);
+        rig.Dispatch(effEditClose);
+        // Closed: the worker's turn while the stream goes on.
+        const long seen = blocks.load();
+        while (blocks.load() < seen + 6)
+            std::this_thread::yield();
+        const auto program = rig.Dispatch(effGetProgram);
+        EXPECT_TRUE(program >= 0 && program < kStreamPrograms) << program;
+    }
+    stop.store(true);
+    audio.join();
+
+    // With the editor closed and no idle call, the worker empties the ring and applies a last
+    // change while the audio goes on (this thread renders now).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto renderUntil = [&](auto done) {
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            rig.RenderBlock(256);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    renderUntil([&] { return ring.IsEmpty(); });
+    rig.SendMidi({{0xC0, kLastProgram, 0}});
+    renderUntil([&] { return rig.Dispatch(effGetProgram) == kLastProgram; });
+    EXPECT_EQ(rig.Dispatch(effGetProgram), kLastProgram);
+    EXPECT_TRUE(ring.IsEmpty());
+    EXPECT_EQ(g_foreignCalls.load(), 0) << "host calls from the worker's thread";
+
+    // The worker ends with the host's close: joined before close returns.
+    rig.Close();
+    EXPECT_EQ(CProgramChangeWorker::LiveThreads(), workersBefore);
+}
