@@ -12,6 +12,7 @@
 #include <ostream>
 #include <sstream>
 
+#include "host/DataFolderCheck.h"
 #include "host/HostEditor.h"
 #include "host/MidiFile.h"
 #include "host/VstHost.h"
@@ -32,6 +33,9 @@ std::vector<std::string> Split(const std::string& text, char separator)
     }
     return parts;
 }
+
+// A render of notes whose peak stays below -100 dBFS is reported as silent.
+constexpr float kSilentPeak = 1e-5f;
 
 bool ToInt(const std::string& text, long low, long high, int& value)
 {
@@ -344,6 +348,9 @@ std::string HostUsage()
            "never calls it, as Ardour does. --realtime starts each block no earlier than its "
            "time,\n"
            "as an audio interface paces a host; otherwise blocks render as fast as they can.\n"
+           "A render of notes that stays below -100 dBFS is reported on standard error; for "
+           "TESSARAN,\n"
+           "so is a data folder without its factory bank or analysed spectra.\n"
            "--editor opens the plug-in's editor in a top-level X11 window (DISPLAY) and calls its "
            "idle\n"
            "about every 50 ms while rendering and for --editor-seconds; --editor-cycles closes "
@@ -547,6 +554,10 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
         return 1;
     }
     host.Open();
+    // Our plug-in without its data plays silence and names every program "Init sound": say why.
+    if (CDataFolderCheck::IsOurPlugin(*host.Effect())) {
+        CDataFolderCheck::Inspect().Report(err);
+    }
     if (!bankChunk.empty()) {
         host.SetChunk(bankChunk, false);
     }
@@ -671,6 +682,21 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
             }
         }
         const double rms = left.empty() ? 0.0 : std::sqrt(sum / double(2 * left.size()));
+        const auto noteOns = std::count_if(timed.begin(), timed.end(), [](const Timed& t) {
+            return (t.status & 0xF0) == 0x90 && t.data2 > 0;
+        });
+        if (noteOns > 0 && peak < kSilentPeak) {
+            std::ostringstream level;
+            if (peak > 0.0f) {
+                level << std::fixed << std::setprecision(1) << 20.0 * std::log10(double(peak))
+                      << " dBFS";
+            } else {
+                level << "exactly 0";
+            }
+            err << "vsthost: warning: the output is silent (peak " << level.str()
+                << ", below -100 dBFS) although " << noteOns
+                << (noteOns == 1 ? " note was" : " notes were") << " played\n";
+        }
         if (!WriteStereoWav(o.out, left, right, static_cast<int>(std::lround(o.rate)),
                             o.pcm16 ? WavSampleFormat::Pcm16 : WavSampleFormat::Float32, error)) {
             err << "vsthost: " << error << "\n";
