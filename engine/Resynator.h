@@ -155,6 +155,8 @@ public:
     // --- The .ord file body (CResynatorFile) ---
     static void WriteHeader(std::vector<std::uint8_t>& out) { CResynatorFile::WriteHeader(out); }
     void WriteBody(std::vector<std::uint8_t>& out) const { mFile.WriteBody(out); }
+    // The body handed to the sink in pieces (CResynatorFile::kBodyPieceBytes), never held whole.
+    void WriteBody(const CResynatorFile::BodySink& sink) const { mFile.WriteBody(sink); }
     static bool AcceptHeader(std::span<const std::uint8_t> header)
     {
         return CResynatorFile::AcceptHeader(header);

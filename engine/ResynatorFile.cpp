@@ -47,11 +47,19 @@ float Finite(float v)
     return std::isfinite(v) ? v : 0.0f;
 }
 
-// Appends little-endian values to a byte vector.
-class CBodyWriter
+} // namespace
+
+CResynatorFile::CResynatorFile(CResynator& set) : mSet(set) { }
+
+// Appends little-endian values to a byte vector; with a sink, hands the bytes on whenever a frame
+// row has taken them past a piece.
+class CResynatorFile::BodyWriter
 {
 public:
-    explicit CBodyWriter(std::vector<std::uint8_t>& out) : mOut(out) { }
+    explicit BodyWriter(std::vector<std::uint8_t>& out,
+                        const CResynatorFile::BodySink* sink = nullptr)
+        : mOut(out), mSink(sink)
+    { }
     template <class T> void Put(T value)
     {
         const std::size_t at = mOut.size();
@@ -64,14 +72,23 @@ public:
         Put(EncodePitch(pitch));
         Put(EncodePan(pan));
     }
+    void EndRow()
+    {
+        if (mSink != nullptr && mOut.size() >= CResynatorFile::kBodyPieceBytes)
+            Drain();
+    }
+    void Drain()
+    {
+        if (mSink != nullptr && !mOut.empty()) {
+            (*mSink)(std::span<const std::uint8_t>(mOut));
+            mOut.clear();
+        }
+    }
 
 private:
     std::vector<std::uint8_t>& mOut;
+    const CResynatorFile::BodySink* mSink;
 };
-
-} // namespace
-
-CResynatorFile::CResynatorFile(CResynator& set) : mSet(set) { }
 
 void CResynatorFile::WriteHeader(std::vector<std::uint8_t>& out)
 {
@@ -92,7 +109,24 @@ void CResynatorFile::WriteBody(std::vector<std::uint8_t>& out) const
     const int half = mSet.ResidualRowLength();
     out.reserve(out.size() + CResynator::kFixedBodySize +
                 frames * (4 * static_cast<std::size_t>(mSet.mPartialCount - 1) + 1 + 4 * half));
-    CBodyWriter w(out);
+    BodyWriter w(out);
+    WriteBodyTo(w);
+}
+
+void CResynatorFile::WriteBody(const BodySink& sink) const
+{
+    std::vector<std::uint8_t> piece;
+    // A piece, and the row that takes it past the piece size.
+    piece.reserve(kBodyPieceBytes + CResynator::kFixedBodySize +
+                  4 * static_cast<std::size_t>(std::max(mSet.mPartialCount, mSet.mFftSize)));
+    BodyWriter w(piece, &sink);
+    WriteBodyTo(w);
+    w.Drain();
+}
+
+void CResynatorFile::WriteBodyTo(BodyWriter& w) const
+{
+    const int half = mSet.ResidualRowLength();
     w.Put<std::int32_t>(1);
     w.Put<std::int32_t>(mSet.mFrameCount);
     w.Put<std::int32_t>(mSet.mPartialCount);
@@ -114,7 +148,7 @@ void CResynatorFile::WriteBody(std::vector<std::uint8_t>& out) const
         w.Put<float>(mSet.mWeight[k]);
     }
     // A data set without layers (cleared) writes silent cells so the size stays what its counts say.
-    for (std::int32_t f = 0; f < mSet.mFrameCount; ++f)
+    for (std::int32_t f = 0; f < mSet.mFrameCount; ++f) {
         for (int k = 1; k < mSet.mPartialCount; ++k) {
             if (mSet.mLevel)
                 w.PutCell(mSet.mLevel[mSet.Cell(f, k)], mSet.mPitch[mSet.Cell(f, k)],
@@ -122,12 +156,18 @@ void CResynatorFile::WriteBody(std::vector<std::uint8_t>& out) const
             else
                 w.PutCell(resyn::kSilence, 0.0f, 0.0f);
         }
-    for (std::int32_t f = 0; f < mSet.mFrameCount; ++f)
+        w.EndRow();
+    }
+    for (std::int32_t f = 0; f < mSet.mFrameCount; ++f) {
         w.Put(EncodeLevel(mSet.mFrameLevel ? mSet.mFrameLevel[f] : resyn::kSilence));
-    for (std::int32_t f = 0; f < mSet.mFrameCount; ++f)
+        w.EndRow();
+    }
+    for (std::int32_t f = 0; f < mSet.mFrameCount; ++f) {
         for (int b = 0; b < half; ++b)
             w.Put<float>(mSet.mResidual ? mSet.mResidual[static_cast<std::size_t>(f) * half + b]
                                         : 0.0f);
+        w.EndRow();
+    }
 }
 
 bool CResynatorFile::AcceptHeader(std::span<const std::uint8_t> header)

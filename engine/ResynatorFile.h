@@ -4,7 +4,9 @@
 // User-interface thread only. Owned by the data set it reads into and writes from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -22,6 +24,11 @@ public:
     static void WriteHeader(std::vector<std::uint8_t>& out);
     // Appends the current-version body (everything after the header).
     void WriteBody(std::vector<std::uint8_t>& out) const;
+    // The same bytes handed on in order, in pieces of about kBodyPieceBytes: a long analysis's
+    // body (hundreds of megabytes) is never held whole.
+    using BodySink = std::function<void(std::span<const std::uint8_t>)>;
+    static constexpr std::size_t kBodyPieceBytes = std::size_t{64} << 10;
+    void WriteBody(const BodySink& sink) const;
     // True when the header names a resynthesis file ("RESY" and "N" at bytes 8..12).
     static bool AcceptHeader(std::span<const std::uint8_t> header);
     static int HeaderVersion(std::span<const std::uint8_t> header);
@@ -35,6 +42,9 @@ public:
 
 private:
     struct BodyCounts;
+    // Appends little-endian values, handing them on to a sink a piece at a time.
+    class BodyWriter;
+    void WriteBodyTo(BodyWriter& w) const;
     bool ReadCountsAndBody(CSpectrumFileReader& in, const char* name, bool version200);
     bool ReadBody(CSpectrumFileReader& in, const char* name, const BodyCounts& counts);
     void ReadSlotTables(CSpectrumFileReader& in);

@@ -125,9 +125,13 @@ void WriteSpectrumFile(CResynator& dataSet, bool /*flag*/)
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
         return;
-    std::vector<std::uint8_t> bytes;
-    CResynator::WriteHeader(bytes);
-    dataSet.WriteBody(bytes);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::vector<std::uint8_t> header;
+    CResynator::WriteHeader(header);
+    std::fwrite(header.data(), 1, header.size(), file);
+    // The body goes out a piece at a time: held whole, a long analysis's file took as much
+    // memory again as the part's data set.
+    dataSet.WriteBody([file](std::span<const std::uint8_t> piece) {
+        std::fwrite(piece.data(), 1, piece.size(), file);
+    });
     std::fclose(file);
 }

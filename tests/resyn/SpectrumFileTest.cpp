@@ -168,6 +168,33 @@ TEST_F(SpectrumFile, WrittenFileHasHeaderAndExactSize)
     EXPECT_EQ(bytes[cells + 4 * 5 * 6], 255);
 }
 
+// A data set whose body spans many of the pieces the file is written in (a row of cells or of
+// residual values crossing a piece's end included) is written byte for byte as its whole body
+// held at once, with every cell, frame level and residual value in its place.
+TEST_F(SpectrumFile, LongBodyIsWrittenInPiecesAsAWhole)
+{
+    CResynator r;
+    const int frames = 300;
+    r.Allocate(frames, 97, 110.0f, 0.0058f, "User\\Long.ord");
+    for (int f = 0; f < frames; ++f) {
+        for (int k = 1; k < 97; k += 3)
+            r.SetPartialPoint(110.0f * static_cast<float>(k) * (1.0f + 0.0001f * f),
+                              -0.1f * static_cast<float>((f + k) % 300), 0.0f, k, f);
+        r.SetFrameLevel(f % 7 == 0 ? 0.0f : 1.0f, f);
+        for (int b = 0; b < 256; b += 5)
+            r.SetResidualValue(1e-4f * static_cast<float>(b + f), b, f);
+    }
+    r.SetHasData(true);
+    std::vector<std::uint8_t> whole;
+    CResynator::WriteHeader(whole);
+    r.WriteBody(whole);
+    ASSERT_GT(whole.size(), 4 * CResynatorFile::kBodyPieceBytes);
+    WriteSpectrumFile(r, false);
+    const auto bytes = ReadAll(DataDir() + "User/Long.ord");
+    ASSERT_EQ(bytes.size(), whole.size());
+    EXPECT_TRUE(bytes == whole);
+}
+
 TEST_F(SpectrumFile, QuantisedCellsRoundTrip)
 {
     // Levels, pitches and pans are clamped, truncated into bytes and read back as the layout says.
