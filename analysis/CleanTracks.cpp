@@ -51,6 +51,35 @@ bool CleanTracks::ConcreteConfigure(const ProcessingConfig& config)
     return true;
 }
 
+namespace {
+// What the allocator adds to every block it hands out, and what a hash table takes an entry
+// (its node and its share of the buckets, twice while they grow).
+constexpr std::uint64_t kBlockBytes = 16;
+constexpr std::uint64_t kHashEntryBytes = 64;
+// The tracker's identifiers count up from 0: below this (or four per tracked peak) a table
+// indexed by the identifier finds their trajectories.
+constexpr std::uint64_t kDirectIds = std::uint64_t{1} << 20;
+} // namespace
+
+std::uint64_t CleanTracks::DirectIdentifiers(std::uint64_t indexedPeaks, std::uint64_t identifiers)
+{
+    return identifiers <= std::max(kDirectIds, 4 * indexedPeaks) ? identifiers : kDirectIds;
+}
+
+std::uint64_t CleanTracks::WorkingBytes(std::uint64_t frames, std::uint64_t indexedPeaks,
+                                        std::uint64_t identifiers)
+{
+    const std::uint64_t trajectories = std::min(indexedPeaks, identifiers);
+    const std::uint64_t direct = DirectIdentifiers(indexedPeaks, identifiers);
+    // Identifiers beyond the table go to the hash table, at most one entry a tracked peak.
+    const std::uint64_t hashed = direct < identifiers ? indexedPeaks * kHashEntryBytes : 0;
+    // The positions' table (4 per trajectory and 1024) is made in the direct table's place,
+    // both held while it is.
+    return frames * sizeof(SpectralPeakArray*) + trajectories * sizeof(STrajectory) +
+           direct * sizeof(TIndex) + (4 * trajectories + 1024) * sizeof(TIndex) + hashed +
+           4 * kBlockBytes;
+}
+
 bool CleanTracks::Do(Segment& segment)
 {
     mFrames.clear();
@@ -60,7 +89,27 @@ bool CleanTracks::Do(Segment& segment)
         Frame& frame = segment.GetFrame(j);
         mFrames.push_back(frame.HasSpectralPeakArray() ? &frame.GetSpectralPeakArray() : nullptr);
     }
-    GatherTracks();
+    // The tracked peaks and their identifiers' range: the trajectories and the table that finds
+    // them are taken once, at their size, rather than grown (and copied) a hundred at a time.
+    std::uint64_t indexed = 0;
+    TIndex highest = -1;
+    for (SpectralPeakArray* peaks : mFrames) {
+        if (!peaks)
+            continue;
+        const TSize limit = IndexLimit(*peaks);
+        const IndexArray& index = peaks->GetIndexArray();
+        for (TIndex i = 0; i < limit; ++i)
+            if (index[i] != -1) {
+                ++indexed;
+                highest = std::max(highest, index[i]);
+            }
+    }
+    const auto identifiers = static_cast<std::uint64_t>(highest + 1);
+    const std::uint64_t room =
+        static_cast<std::uint64_t>(mTrajectories.Size()) + std::min(indexed, identifiers);
+    if (room > static_cast<std::uint64_t>(mTrajectories.GetCapacity()))
+        mTrajectories.Resize(static_cast<TSize>(room));
+    GatherTracks(static_cast<TIndex>(DirectIdentifiers(indexed, identifiers)));
     LinkGaps();
     for (TIndex k = 0; k < mTrajectories.Size(); ++k) {
         // A join removes the continuing trajectory; guard against a link naming a track that
@@ -110,32 +159,31 @@ TIndex CleanTracks::FindTrack(TIndex id) const
     return -1;
 }
 
-void CleanTracks::GatherTracks()
+void CleanTracks::GatherTracks(TIndex directIds)
 {
     // Each identifier is appended once, so its position never changes while gathering: a table
     // finds it at once where FindTrack's search of unordered identifiers scans the list. The
     // tracker's identifiers count up from 0 and are looked up by index (a hash lookup per
-    // tracked peak cost a tenth of a long sound's cleaning); others go to a hash table.
-    constexpr TIndex kDirectIds = 1 << 20;
+    // tracked peak cost a tenth of a long sound's cleaning, and a hash entry takes sixteen
+    // times a table's); others go to a hash table.
     std::vector<TIndex>& direct = mPositions;
-    direct.clear();
+    direct.assign(static_cast<std::size_t>(std::max<TIndex>(directIds, 0)), -1);
     mPositionsValid = false;
     std::unordered_map<TIndex, TIndex> others;
+    const auto inTable = [&](TIndex id) {
+        return id >= 0 && static_cast<std::size_t>(id) < direct.size();
+    };
     const auto find = [&](TIndex id) -> TIndex {
-        if (id >= 0 && id < kDirectIds) {
-            const auto at = static_cast<std::size_t>(id);
-            return at < direct.size() ? direct[at] : -1;
-        }
+        if (inTable(id))
+            return direct[static_cast<std::size_t>(id)];
         const auto found = others.find(id);
         return found != others.end() ? found->second : -1;
     };
     const auto remember = [&](TIndex id, TIndex position) {
-        if (id >= 0 && id < kDirectIds) {
-            const auto at = static_cast<std::size_t>(id);
-            if (at >= direct.size())
-                direct.resize(std::max(at + 1, 2 * direct.size()), -1);
-            if (direct[at] == -1)
-                direct[at] = position;
+        if (inTable(id)) {
+            TIndex& at = direct[static_cast<std::size_t>(id)];
+            if (at == -1)
+                at = position;
         } else {
             others.emplace(id, position);
         }

@@ -7,6 +7,7 @@
 #include "odsp/Segment.h"
 #include "odsp/SpectralPeakArray.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace ODSP {
@@ -47,6 +48,13 @@ public:
 
     const Array<STrajectory>& GetTrajectories() const { return mTrajectories; }
 
+    // The most one Do takes beyond the segment itself, for a segment of `frames` frames holding
+    // `indexedPeaks` tracked peaks whose identifiers lie in 0 .. identifiers - 1 (the tracker's
+    // numbering), when no links are set: the frames' list, the trajectories (taken once, at the
+    // number of identifiers) and the tables that find a trajectory by its identifier.
+    static std::uint64_t WorkingBytes(std::uint64_t frames, std::uint64_t indexedPeaks,
+                                      std::uint64_t identifiers);
+
 protected:
     // Takes a CleanTracksConfig or a SimplifyTracksConfig (same attributes); another class
     // leaves the configuration as it is. Always true.
@@ -65,7 +73,10 @@ protected:
     float InverseFreqDev() const { return mInverseFreqDev; }
 
 private:
-    void GatherTracks();
+    // Identifiers below this are found through a table indexed by them, the others through a
+    // hash table.
+    static std::uint64_t DirectIdentifiers(std::uint64_t indexedPeaks, std::uint64_t identifiers);
+    void GatherTracks(TIndex directIds);
     void DeleteShortTracks();
     void RenumberTracks();
     void RemoveTrajectory(TIndex position);

@@ -15,7 +15,10 @@ template <class T> void RemoveAt(Array<T>& a, TIndex i)
     for (TIndex k = i; k < n - 1; ++k)
         a[k] = a[k + 1];
     a.SetSize(n - 1);
-    if (a.Size() < a.GetCapacity() - a.GetStep())
+    // An array that owns its buffer gives back what it no longer needs; a view (a stored
+    // frame's array in the analysis's frame arena) keeps its buffer: shrunk into a buffer of its
+    // own, it would leave its piece of the arena taken and take as much again on the heap.
+    if (a.OwnsBuffer() && a.Size() < a.GetCapacity() - a.GetStep())
         a.Resize(a.Size());
 }
 
