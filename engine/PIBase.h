@@ -253,17 +253,42 @@ public:
     // Harmonic sound types 1, 5 and 6: harmonic k from tracked peak k of each frame, with octave
     // jumps of the fundamental corrected; 5 and 6 are rebuilt as strictly harmonic or as a
     // wavetable and read back from their file.
+    //
+    // The memory an import may take and took, for the analysis's budget: the part's new data set
+    // (the old one's layers are freed first), the scratch data set of a rebuild and the import's
+    // working lists; the file goes out a piece at a time. An import whose need would pass the
+    // allowance is refused before it changes the part, its program or any file: `refused` is set
+    // and `bytes` holds the least it would have needed. Otherwise `bytes` is the most it held at
+    // once.
+    struct ImportMemory
+    {
+        std::uint64_t allowance = UINT64_MAX;
+        std::uint64_t bytes = 0;
+        bool refused = false;
+        // Records what the import needs; false, refused set, when that passes the allowance.
+        bool Affords(std::uint64_t need)
+        {
+            bytes = need;
+            refused = need > allowance;
+            return !refused;
+        }
+    };
     void ImportAnalysis(int soundType, ODSP::Segment& segment, int part, float frameDuration,
-                        const char* name);
+                        const char* name, ImportMemory* memory = nullptr);
+    // The partials ImportAnalysis gives a segment whose middle frame's first fundamental
+    // candidate is `fundamental` (below 10 Hz: 100 Hz), at the engine's rate `sampleRate`: a
+    // harmonic for every twice the fundamental in the rate, at most 511, and slot 0.
+    static int HarmonicImportPartials(float sampleRate, float fundamental);
     // Sound types 2 and 3: peaks linked into partials by frequency continuity across frames.
     void ImportComplexAnalysis(ODSP::Segment& segment, int part, float frameDuration,
-                               const char* name);
+                               const char* name, ImportMemory* memory = nullptr);
     // Sound type 4: the own partial tracker's tracks (head: the list's head record, whose current
     // frame is the last analysed frame) are pruned, gap-filled, smoothed and written into the
     // part's data set "Data\<title>.ord" (title: its last plain component only; frameDuration:
-    // seconds per frame). Tracks are deleted from the list on the way.
+    // seconds per frame). Tracks are deleted from the list on the way, a refused import's too.
     void ImportPartialTracks(CPartialList& head, int part, bool prune, float smoothing, bool mode,
-                             float frameDuration, const char* title);
+                             float frameDuration, const char* title,
+                             ImportMemory* memory = nullptr);
     // Writes the data set to its file and records its name as source `slot` (0..3; others do
     // nothing) of the current program. The flag is handed to the file writer.
     void StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag);

@@ -34,6 +34,8 @@ constexpr float kMinimumFundamental = 10.0f;
 constexpr float kFallbackFundamental = 100.0f;
 constexpr int kHighestHarmonic = 510;
 constexpr int kMaxPartialCount = 511;
+// What the allocator adds to every block it hands out.
+constexpr std::uint64_t kBlockBytes = 16;
 
 // Octave-jump marks of the harmonic import, one per frame (0 none, -1 tracked fundamental far
 // too low, +1 far too high). Frames beyond the table are taken as they are.
@@ -125,6 +127,9 @@ struct FramePeak
     float magnitude;
 };
 
+// A track's node in the list: the track, two links and the allocator's share.
+constexpr std::uint64_t kTrackNodeBytes = sizeof(Track) + 2 * sizeof(void*) + kBlockBytes;
+
 // Inserts before the first entry with a greater identifier; returns the new entry.
 std::list<Track>::iterator InsertTrack(std::list<Track>& tracks, int64_t id, float reference)
 {
@@ -212,18 +217,33 @@ ImportStart BeginImport(CEngine* engine, CResynator* dataSet, int part, Segment&
 }
 } // namespace
 
+int CPIBase::HarmonicImportPartials(float sampleRate, float fundamental)
+{
+    const float f0 = fundamental >= kMinimumFundamental ? fundamental : kFallbackFundamental;
+    int harmonics = static_cast<int>(sampleRate / (2.0f * f0));
+    if (harmonics >= 512)
+        harmonics = 511;
+    return std::max(harmonics, 0) + 1;
+}
+
 void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, float frameDuration,
-                             const char* name)
+                             const char* name, ImportMemory* memory)
 {
     const auto [set, n, f0] = BeginImport(mEngine, GetResynator(part), part, segment);
     if (set == nullptr)
         return;
     CResynator& r = *set;
 
-    int harmonics = static_cast<int>(GetSampleRate() / (2.0f * f0));
-    if (harmonics >= 512)
-        harmonics = 511;
-    harmonics = std::max(harmonics, 0);
+    const int harmonics = HarmonicImportPartials(GetSampleRate(), f0) - 1;
+    // The part's new layers, and for a rebuild the scratch data set beside them (a fresh data
+    // set, at the default transform size).
+    const bool rebuild = soundType == 5 || soundType == 6;
+    const std::uint64_t need = r.AllocateBytes(n, harmonics + 1) +
+                               (rebuild ? CResynator::LayerBytes(n, harmonics + 1) : 0);
+    if (memory != nullptr && !memory->Affords(need)) {
+        mEngine->EndDataSetChange(part);
+        return;
+    }
     r.Allocate(n, harmonics + 1, f0, frameDuration, name);
     r.SetHarmonic(false);
 
@@ -283,13 +303,15 @@ void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, fl
         else
             r.MakeWavetable(scratch.get());
         WriteSpectrumFile(*scratch, false);
+        // Freed before the part's layers are read back in its place.
+        scratch.reset();
         LoadSpectrumFile(r, r.GetName());
     }
     FinishImport(r, part);
 }
 
 void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float frameDuration,
-                                    const char* name)
+                                    const char* name, ImportMemory* memory)
 {
     const auto [set, n, f0] = BeginImport(mEngine, GetResynator(part), part, segment);
     if (set == nullptr)
@@ -304,13 +326,23 @@ void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float fram
                                static_cast<int>(frame.GetSpectralPeakArray().CountIndexedPeaks()));
     }
 
+    // The working lists are counted as they grow, with the least the data set will take: an
+    // import that would pass its allowance stops while it links, before the part changes.
     std::list<Track> tracks;
     std::vector<std::vector<FramePeak>> entries(static_cast<size_t>(n));
+    std::uint64_t entryBytes = static_cast<std::uint64_t>(n) * sizeof(std::vector<FramePeak>);
+    const auto workingBytes = [&] { return entryBytes + tracks.size() * kTrackNodeBytes; };
+    const std::uint64_t leastSet = r.AllocateBytes(n, 1);
     for (int i = 0; i < n; ++i) {
         const Frame& frame = segment.GetFrame(i);
         int m = std::min(indexed, PeakCount(frame));
         if (m > 0 && frame.GetSpectralPeakArray().HasIndexArray())
             m = std::min(m, static_cast<int>(frame.GetSpectralPeakArray().GetIndexArray().Size()));
+        // Room for every peak the frame may bring, taken once.
+        if (m > 0) {
+            entries[static_cast<size_t>(i)].reserve(static_cast<size_t>(m));
+            entryBytes += static_cast<std::uint64_t>(m) * sizeof(FramePeak) + kBlockBytes;
+        }
         int64_t exclusion = -1;
         float lower = 0.0f;
         for (int p = 0; p < m; ++p) {
@@ -328,9 +360,22 @@ void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float fram
             InsertFramePeak(entries[static_cast<size_t>(i)], FramePeak{id, c, magnitude});
             lower = c;
         }
+        if (memory != nullptr && !memory->Affords(workingBytes() + leastSet)) {
+            mEngine->EndDataSetChange(part);
+            return;
+        }
     }
 
     const int partials = std::min(static_cast<int>(tracks.size()), kMaxPartialCount);
+    // The sums and counts per partial below, beside the lists and the new layers.
+    const std::uint64_t sumBytes =
+        (static_cast<std::uint64_t>(partials) + 1) * (sizeof(float) + sizeof(int)) +
+        2 * kBlockBytes;
+    if (memory != nullptr &&
+        !memory->Affords(workingBytes() + sumBytes + r.AllocateBytes(n, partials))) {
+        mEngine->EndDataSetChange(part);
+        return;
+    }
     r.Allocate(n, partials, f0, frameDuration, name);
     r.SetHarmonic(false);
     for (int j = 1; j <= partials; ++j)

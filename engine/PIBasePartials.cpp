@@ -282,7 +282,8 @@ void Statistics(CPartialList& t)
 } // namespace
 
 void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, float smoothing,
-                                  bool mode, float frameDuration, const char* title)
+                                  bool mode, float frameDuration, const char* title,
+                                  ImportMemory* memory)
 {
     CResynator* set = GetResynator(part);
     if (mEngine == nullptr || set == nullptr)
@@ -395,7 +396,12 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
     std::snprintf(name, sizeof name, "%s.ord", plain);
 
     const int tracks = head.TrackCount();
-    r.Allocate(frames, std::min(tracks + 1, kMaxTracks + 1), f0, frameDuration, name);
+    const int partials = std::min(tracks + 1, kMaxTracks + 1);
+    if (memory != nullptr && !memory->Affords(r.AllocateBytes(frames, partials))) {
+        mEngine->EndDataSetChange(part);
+        return;
+    }
+    r.Allocate(frames, partials, f0, frameDuration, name);
     r.SetHarmonic(mode);
     int j = 1;
     for (CPartialList* t = head.NextNew(); t != nullptr && j <= kMaxTracks; t = t->NextNew(), ++j) {

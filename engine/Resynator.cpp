@@ -92,6 +92,41 @@ void CResynator::AllocateLayers(std::int32_t frames, std::int32_t partials)
     mResidual.reset(new float[f * static_cast<std::size_t>(ResidualRowLength())]());
 }
 
+namespace {
+// Allocate's limits: at least one frame, 1..512 partials, a power-of-two transform.
+std::int32_t AllocatedFrames(std::int32_t frames)
+{
+    return std::max<std::int32_t>(frames, 1);
+}
+std::int32_t AllocatedPartials(std::int32_t partials)
+{
+    return std::clamp<std::int32_t>(partials, 1, CResynator::kMaxPartials);
+}
+bool UsableFftSize(std::int32_t fftSize)
+{
+    return fftSize >= 2 && fftSize <= CResynator::kMaxFFTSize &&
+           std::has_single_bit(static_cast<std::uint32_t>(fftSize));
+}
+} // namespace
+
+std::uint64_t CResynator::LayerBytes(std::int32_t frames, std::int32_t partials,
+                                     std::int32_t fftSize)
+{
+    const auto f = static_cast<std::uint64_t>(AllocatedFrames(frames));
+    const auto p = static_cast<std::uint64_t>(AllocatedPartials(partials));
+    const auto half =
+        static_cast<std::uint64_t>(UsableFftSize(fftSize) ? fftSize : kDefaultFFTSize) / 2;
+    // Levels, pitches and pans; frame levels, band envelopes and residual rows; and what the
+    // allocator adds to each of the six blocks.
+    constexpr std::uint64_t kBlockOverhead = 16;
+    return (3 * f * p + f + f * kBands + f * half) * sizeof(float) + 6 * kBlockOverhead;
+}
+
+std::uint64_t CResynator::AllocateBytes(std::int32_t frames, std::int32_t partials) const
+{
+    return LayerBytes(frames, partials, mFftSize);
+}
+
 void CResynator::Allocate(std::int32_t frames, std::int32_t partials, float reference,
                           float frameDuration, const char* name)
 {
@@ -105,10 +140,9 @@ void CResynator::Allocate(std::int32_t frames, std::int32_t partials, float refe
     }
     mHasData = 0;
     mHarmonic = 0;
-    mFrameCount = std::max<std::int32_t>(frames, 1);
-    mPartialCount = std::clamp<std::int32_t>(partials, 1, kMaxPartials);
-    if (mFftSize < 2 || mFftSize > kMaxFFTSize ||
-        !std::has_single_bit(static_cast<std::uint32_t>(mFftSize))) {
+    mFrameCount = AllocatedFrames(frames);
+    mPartialCount = AllocatedPartials(partials);
+    if (!UsableFftSize(mFftSize)) {
         mFftSize = kDefaultFFTSize;
         mFftOrder = 9;
     }

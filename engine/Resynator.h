@@ -52,6 +52,12 @@ public:
     // Derives root key and fine tune from the reference frequency. Clears has data.
     void Allocate(std::int32_t frames, std::int32_t partials, float reference, float frameDuration,
                   const char* name);
+    // What the layers of frames x partials take (Allocate's limits applied) in a data set whose
+    // transform has fftSize points (its residual rows hold half as many values).
+    static std::uint64_t LayerBytes(std::int32_t frames, std::int32_t partials,
+                                    std::int32_t fftSize = kDefaultFFTSize);
+    // What this data set's next Allocate (frames, partials) takes, its transform size kept.
+    std::uint64_t AllocateBytes(std::int32_t frames, std::int32_t partials) const;
     // Resets one slot's base tables and fill position; without layers first allocates 512 frames.
     void InitPartial(int slot);
     // Empty state: 4 frames of 1 s, no data, no layers; the name stays; undo files deleted.

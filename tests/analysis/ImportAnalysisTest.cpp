@@ -406,6 +406,71 @@ TEST_F(AnalysisImport, ComplexImportTrackCounts)
     }
 }
 
+// An import whose memory would pass its allowance is refused before it changes anything: the
+// part's data set, the program's source name and tuning and the files stay, and the busy flag is
+// released. Its need covers the part's new layers, the scratch set of the rebuilds and the complex
+// import's lists (refused while it links when even the least data set would not fit); at
+// exactly what an unlimited import of the same segment reported, it imports.
+TEST_F(AnalysisImport, ImportPastItsAllowanceChangesNothing)
+{
+    const struct
+    {
+        int type;  // 2: the complex import
+        bool tiny; // an allowance of one byte rather than the need less one
+    } cases[] = {{1, false}, {5, false}, {6, false}, {2, false}, {2, true}};
+    std::vector<FrameSpec> frames(40);
+    for (size_t j = 0; j < frames.size(); ++j) {
+        frames[j].freqs = Harmonics(200.0f + 0.5f * static_cast<float>(j), 8);
+        frames[j].indexed = true;
+    }
+    auto segment = MakeSegment(frames);
+    const auto import = [&](int type, const char* name, CPIBase::ImportMemory& memory) {
+        if (type == 2)
+            mPi->ImportComplexAnalysis(*segment, 0, 0.01f, name, &memory);
+        else
+            mPi->ImportAnalysis(type, *segment, 0, 0.01f, name, &memory);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << (c.tiny ? ", tiny" : ""));
+        CPIBase::ImportMemory unlimited;
+        import(c.type, "User\\first.ord", unlimited);
+        ASSERT_FALSE(unlimited.refused);
+        ASSERT_TRUE(Part().HasData());
+        const int partials = Part().GetPartialCount();
+        const int sets = c.type == 5 || c.type == 6 ? 2 : 1;
+        EXPECT_GE(unlimited.bytes, sets * CResynator::LayerBytes(40, partials));
+        const auto firstBytes = fs::file_size(OrdPath("first.ord"));
+        const float key = mBank->GetParams(0)[52];
+        const float level = Part().GetPartialLevel(2, 7);
+
+        CPIBase::ImportMemory refused;
+        refused.allowance = c.tiny ? 1 : unlimited.bytes - 1;
+        import(c.type, "User\\second.ord", refused);
+        EXPECT_TRUE(refused.refused);
+        EXPECT_GT(refused.bytes, refused.allowance);
+        if (!c.tiny) {
+            EXPECT_EQ(refused.bytes, unlimited.bytes);
+        }
+        EXPECT_STREQ(Part().GetName(), "User\\first.ord");
+        EXPECT_EQ(Part().GetPartialCount(), partials);
+        EXPECT_EQ(Part().GetPartialLevel(2, 7), level);
+        EXPECT_EQ(SourceName(), "User\\first.ord");
+        EXPECT_EQ(mBank->GetParams(0)[52], key);
+        EXPECT_FALSE(fs::exists(OrdPath("second.ord")));
+        EXPECT_EQ(fs::file_size(OrdPath("first.ord")), firstBytes);
+        EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
+
+        CPIBase::ImportMemory exact;
+        exact.allowance = unlimited.bytes;
+        import(c.type, "User\\second.ord", exact);
+        EXPECT_FALSE(exact.refused);
+        EXPECT_EQ(exact.bytes, unlimited.bytes);
+        EXPECT_EQ(SourceName(), "User\\second.ord");
+        EXPECT_TRUE(fs::exists(OrdPath("second.ord")));
+        fs::remove(OrdPath("second.ord"));
+    }
+}
+
 // Nothing to import or nowhere to put it changes nothing: a segment without frames, a part out
 // of range or one the engine does not play (it holds part 0 only, the only part with a busy
 // flag).

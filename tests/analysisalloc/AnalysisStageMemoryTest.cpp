@@ -1,8 +1,10 @@
 // What the stages after the analysis passes take on the heap at their most, against what they
-// declare they take: the track cleaning.
+// declare they take: the track cleaning, and each import (harmonic, rebuilt, complex) with the
+// part's new data set and its written file.
 #include "analysis/AnalysisFixture.h"
 #include "analysis/CleanTracks.h"
 #include "analysis/SMSAnalyzer.h"
+#include "engine/ResynatorFile.h"
 #include "odsp/SimplifyTracksConfig.h"
 #include "support/alloc/AllocationCounter.h"
 
@@ -28,6 +30,26 @@ std::vector<float> StageNoise(double seconds)
     }
     return out;
 }
+
+// Twelve harmonics of 110 Hz: a harmonic import of a hundred partials and more.
+std::vector<float> StageTone(double seconds)
+{
+    std::vector<float> out(static_cast<size_t>(seconds * kStageRate));
+    for (size_t i = 0; i < out.size(); ++i) {
+        double v = 0;
+        for (int k = 1; k <= 12; ++k)
+            v += 0.3 / k *
+                 std::sin(2 * 3.14159265358979323846 * k * 110.0 * static_cast<double>(i) /
+                          kStageRate);
+        out[i] = static_cast<float>(v);
+    }
+    return out;
+}
+
+// Beyond what the budget counts for an import, the file is written through one piece and a few
+// small records live a moment (the stream's buffer, a residual's copy, the slot tables read
+// back): the fixed part of the budget holds them.
+constexpr std::size_t kImportExtraBytes = CResynatorFile::kBodyPieceBytes + (64u << 10);
 
 class AnalysisStageMemory : public analysistest::PartFixture
 {
@@ -88,4 +110,39 @@ TEST_F(AnalysisStageMemory, CleaningTakesAtMostItsWorkingBytes)
                                         indexed, static_cast<std::uint64_t>(highest) + 1);
     EXPECT_LE(count.PeakBytes(), counted);
     EXPECT_LT(static_cast<ODSP::TIndex>(cleaner.GetTrajectories().Size()), highest + 1);
+}
+
+// Each import holds on the heap, beside the file's piece and a few small records, no more than
+// the need it reports: the part's new layers, a rebuild's scratch set, the complex import's
+// lists.
+TEST_F(AnalysisStageMemory, ImportsTakeAtMostWhatTheyCount)
+{
+    const struct
+    {
+        int type;
+        bool noise;
+    } cases[] = {{CSMSAnalyzer::kHarmonicI, false},
+                 {CSMSAnalyzer::kHarmonicII, false},
+                 {CSMSAnalyzer::kWavetable, false},
+                 {CSMSAnalyzer::kComplex, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_TRUE(Analyse(c.type, c.noise ? StageNoise(0.5) : StageTone(0.5), "import.wav"));
+        // The part without layers: the import's new ones are all it adds.
+        Part().Clear();
+        CPIBase::ImportMemory memory;
+        const float frameDuration = 256.0f / kStageRate;
+        ScopedAllocationCount count(ScopedAllocationCount::kThisThread);
+        if (c.type == CSMSAnalyzer::kComplex)
+            mPi->ImportComplexAnalysis(mAnalyzer.GetSegment(), 0, frameDuration, "User\\import.ord",
+                                       &memory);
+        else
+            mPi->ImportAnalysis(c.type, mAnalyzer.GetSegment(), 0, frameDuration,
+                                "User\\import.ord", &memory);
+        count.Stop();
+        ASSERT_FALSE(memory.refused);
+        EXPECT_GT(Part().GetPartialCount(), 100);
+        EXPECT_LE(count.PeakBytes(), memory.bytes + kImportExtraBytes)
+            << "counted " << memory.bytes;
+    }
 }
