@@ -1,6 +1,8 @@
 // The analysis's memory budget: the least an analysis takes, what a frame takes, the messages.
 #include "analysis/AnalysisBudget.h"
 
+#include "analysis/CleanTracks.h"
+#include "engine/Resynator.h"
 #include "odsp/Frame.h"
 #include "odsp/List.h"
 
@@ -11,15 +13,6 @@
 namespace {
 // What the allocator adds to every block it hands out.
 constexpr std::uint64_t kAllocationBytes = 16;
-
-// One frame a hop, and the frames the analysis adds at both ends (the first centred on sample 0,
-// the last past the end).
-std::uint64_t FrameCount(std::int64_t samples, int hop)
-{
-    const std::uint64_t s = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 1));
-    const std::uint64_t h = static_cast<std::uint64_t>(std::max(hop, 1));
-    return s / h + 2;
-}
 
 // A piece of the heap, or of the frame arena (its pieces are 64-byte aligned).
 std::uint64_t PieceBytes(std::uint64_t bytes, bool inArena)
@@ -89,20 +82,52 @@ std::uint64_t AudioBytes(const ODSP::Audio& audio)
 }
 } // namespace
 
-std::uint64_t CAnalysisBudget::LeastBytes(std::int64_t samples, int hop)
+std::uint64_t CAnalysisBudget::FrameCount(std::int64_t samples, int hop)
 {
     const std::uint64_t s = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 1));
-    return kFixedBytes + 4 * s + FrameCount(samples, hop) * kBareFrameBytes;
+    const std::uint64_t h = static_cast<std::uint64_t>(std::max(hop, 1));
+    return s / h + 2;
 }
 
-double CAnalysisBudget::LongestSeconds(double sampleRate, int hop)
+std::uint64_t CAnalysisBudget::LeastLaterBytes(std::uint64_t frames, const LaterStages& later)
+{
+    const auto f = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(frames, static_cast<std::uint64_t>(INT32_MAX)));
+    std::uint64_t bytes = later.cleaning ? ODSP::CleanTracks::WorkingBytes(frames, 0, 0) : 0;
+    // The part's data set may hold the smallest transform (its residual rows a value each); a
+    // rebuild's scratch set is a fresh one, at the default size.
+    if (later.dataSets >= 1)
+        bytes += CResynator::LayerBytes(f, 1, 2);
+    if (later.dataSets >= 2)
+        bytes += static_cast<std::uint64_t>(later.dataSets - 1) * CResynator::LayerBytes(f, 1);
+    return bytes;
+}
+
+std::uint64_t CAnalysisBudget::LeastBytes(std::int64_t samples, int hop, const LaterStages& later)
+{
+    const std::uint64_t s = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 1));
+    const std::uint64_t frames = FrameCount(samples, hop);
+    return kFixedBytes + 4 * s + frames * kBareFrameBytes + LeastLaterBytes(frames, later);
+}
+
+double CAnalysisBudget::LongestSeconds(double sampleRate, int hop, const LaterStages& later,
+                                       std::uint64_t budget)
 {
     if (!(sampleRate > 0))
         return 0.0;
-    // Bytes per sample: the sample itself and its share of a bare frame.
+    // The later stages take a constant and a share a frame: their share is the difference
+    // between two frames and one.
+    const std::uint64_t atOne = LeastLaterBytes(1, later);
+    const std::uint64_t perLater = LeastLaterBytes(2, later) - atOne;
+    const std::uint64_t perFrame = kBareFrameBytes + perLater;
+    // LeastBytes less its shares of the samples' frames: the two frames at the ends.
+    const std::uint64_t fixed = kFixedBytes + 2 * kBareFrameBytes + atOne + perLater;
+    if (budget <= fixed)
+        return 0.0;
+    // Bytes per sample: the sample itself and its share of a frame.
     const double perSample =
-        4.0 + static_cast<double>(kBareFrameBytes) / static_cast<double>(std::max(hop, 1));
-    const double room = static_cast<double>(kBytes - kFixedBytes - 2 * kBareFrameBytes);
+        4.0 + static_cast<double>(perFrame) / static_cast<double>(std::max(hop, 1));
+    const double room = static_cast<double>(budget - fixed);
     return std::max(0.0, std::floor(room / perSample) / sampleRate);
 }
 
@@ -164,6 +189,17 @@ std::string CAnalysisBudget::RefusalText(const std::string& soundName, std::uint
                   soundName.c_str(), static_cast<unsigned long long>(mb),
                   static_cast<unsigned long long>(kBytes >> 20),
                   MinutesAndSeconds(longestSeconds).c_str());
+    return text;
+}
+
+std::string CAnalysisBudget::ImportStopText(const std::string& soundName)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "The analysis of %s was stopped at its end: the part's new sound would need "
+                  "more than the %llu MB of memory an analysis may use. The part keeps its sound; "
+                  "a shorter part of the sound can be analysed.",
+                  soundName.c_str(), static_cast<unsigned long long>(kBytes >> 20));
     return text;
 }
 

@@ -64,6 +64,22 @@ void CFrameArena::Recycle()
     mUsed = 0;
 }
 
+void CFrameArena::Trim()
+{
+    // Nothing cut yet: even the current block is unused.
+    const std::size_t keep = mCurrent == 0 && mUsed == 0 ? 0 : mCurrent + 1;
+    while (mBlocks.size() > keep) {
+        const Block& block = mBlocks.back();
+        platform::FreeLargeBlock(block.data, block.size);
+        mBytes -= block.size;
+        mBlocks.pop_back();
+    }
+    if (mBlocks.empty()) {
+        mCurrent = 0;
+        mUsed = 0;
+    }
+}
+
 void CFrameArena::Release()
 {
     for (const Block& block : mBlocks)

@@ -32,6 +32,9 @@ public:
     // Every piece taken may be handed out again: nothing may refer to one any more. The blocks
     // stay.
     void Recycle();
+    // Gives back the blocks after the one pieces are cut from now: a pass that took less than
+    // the one before it keeps only what it used. Pieces taken stay valid.
+    void Trim();
     // Gives the blocks back to the system; the same promise as Recycle.
     void Release();
     // What the blocks take.

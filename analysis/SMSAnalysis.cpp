@@ -2,8 +2,10 @@
 #include "analysis/SMSAnalysis.h"
 
 #include "analysis/AnalysisBudget.h"
+#include "analysis/CleanTracks.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ODSP {
 
@@ -36,8 +38,43 @@ bool SMSAnalysis::ConcreteStart()
 {
     mBlockCount = 0;
     mFrameBytes = 0;
+    mStoredFrames = 0;
+    mIndexedPeaks = 0;
+    mHighestTrack = -1;
     mOverBudget = false;
     return ProcessingComposite::ConcreteStart();
+}
+
+bool SMSAnalysis::PastTheEnd(TIndex k, TSize hop, float rate, const Audio& audio)
+{
+    const float t = static_cast<float>(hop * k) / rate;
+    const double durationMs =
+        static_cast<double>(audio.GetSize()) / static_cast<double>(audio.GetSampleRate()) * 1000.0;
+    return static_cast<double>(t) > durationMs * 0.001;
+}
+
+TSize SMSAnalysis::GetFramesAtEnd(const Segment& segment) const
+{
+    const TSize h = mConfig.GetHopSize();
+    const auto r = static_cast<float>(mConfig.GetprSamplingRate());
+    if (!segment.HasAudio() || h <= 0 || !(r > 0))
+        return 0;
+    const Audio& audio = segment.GetAudio();
+    if (!(audio.GetSampleRate() > 0))
+        return 0;
+    // The last frame not past the end lies within a frame or two of the duration's last hop
+    // (the test rounds the centre's time to single precision).
+    const double hops = static_cast<double>(audio.GetSize()) /
+                        static_cast<double>(audio.GetSampleRate()) * static_cast<double>(r) /
+                        static_cast<double>(h);
+    if (!(hops < static_cast<double>(INT32_MAX / 2) / static_cast<double>(h)))
+        return 0;
+    auto k = static_cast<TIndex>(hops);
+    while (!PastTheEnd(k + 1, h, r, audio))
+        ++k;
+    while (k >= 0 && PastTheEnd(k, h, r, audio))
+        --k;
+    return k + 1;
 }
 
 bool SMSAnalysis::Do(Segment& segment)
@@ -54,11 +91,9 @@ bool SMSAnalysis::Do(Segment& segment)
     if (!(audio.GetSampleRate() > 0))
         return false;
 
-    const float t = static_cast<float>(h * k) / r;
-    const double durationMs =
-        static_cast<double>(audio.GetSize()) / static_cast<double>(audio.GetSampleRate()) * 1000.0;
-    if (static_cast<double>(t) > durationMs * 0.001)
+    if (PastTheEnd(k, h, r, audio))
         return false;
+    const float t = static_cast<float>(h * k) / r;
 
     mFrame.SetDuration(static_cast<float>(h) / r);
     mFrame.SetCenterTime(t);
@@ -106,17 +141,52 @@ bool SMSAnalysis::Do(Segment& segment)
         if (segment.GetprHoldsData()) {
             List<Frame>& frames = segment.GetFramesList();
             const TIndex last = frames.Size() - 1;
-            const std::uint64_t bytes = CAnalysisBudget::FrameBytes(frames[last]);
-            if (mFrameBudget > 0 && PassesBudget(mFrameBytes + bytes, frames.Size(), audio, h)) {
+            const Frame& stored = frames[last];
+            const std::uint64_t bytes = CAnalysisBudget::FrameBytes(stored);
+            // Its tracked peaks and their highest index, for the cleaning's need.
+            std::uint64_t indexed = mIndexedPeaks;
+            TIndex highest = mHighestTrack;
+            if (mCleaningFollows && stored.HasSpectralPeakArray()) {
+                const SpectralPeakArray& peaks = stored.GetSpectralPeakArray();
+                if (peaks.HasIndexArray()) {
+                    const IndexArray& index = peaks.GetIndexArray();
+                    const TSize n = std::min(index.Size(), peaks.GetPeakCount());
+                    for (TIndex i = 0; i < n; ++i)
+                        if (index[i] != -1) {
+                            ++indexed;
+                            highest = std::max(highest, index[i]);
+                        }
+                }
+            }
+            const std::uint64_t counted =
+                mFrameBytes + bytes + CleaningBytes(frames.Size(), indexed, highest);
+            if (mFrameBudget > 0 && PassesBudget(counted, frames.Size(), audio, h)) {
                 frames.RemoveAt(last);
                 mOverBudget = true;
                 return false;
             }
             mFrameBytes += bytes;
+            ++mStoredFrames;
+            mIndexedPeaks = indexed;
+            mHighestTrack = highest;
         }
         segment.SetCurrentFrameIndex(k + 1);
     }
     return true;
+}
+
+std::uint64_t SMSAnalysis::CleaningBytes(TSize frames, std::uint64_t indexed, TIndex highest) const
+{
+    if (!mCleaningFollows)
+        return 0;
+    return CleanTracks::WorkingBytes(static_cast<std::uint64_t>(std::max<TSize>(frames, 0)),
+                                     indexed,
+                                     static_cast<std::uint64_t>(std::max<TIndex>(highest, -1) + 1));
+}
+
+std::uint64_t SMSAnalysis::GetCountedBytes() const
+{
+    return mFrameBytes + CleaningBytes(mStoredFrames, mIndexedPeaks, mHighestTrack);
 }
 
 bool SMSAnalysis::PassesBudget(std::uint64_t bytes, TSize frames, const Audio& audio,

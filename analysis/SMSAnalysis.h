@@ -40,6 +40,9 @@ public:
     AudioOutPort& GetAudioProvider() { return mAudioProvider; }
     // Chunks fed since the last configuration or start.
     TSize GetBlockCount() const { return mBlockCount; }
+    // The frames Do(segment) appends over the segment's audio from its start to its end (0
+    // without audio, a hop or a sample rate).
+    TSize GetFramesAtEnd(const Segment& segment) const;
     // Whether the frames Do(segment) appends keep the audio chunk and both branch spectra (the
     // default) or only what the track cleaning, the second pass and the import read: the peaks'
     // frequencies, magnitudes and track indices, the fundamental, the residual's lowest
@@ -47,11 +50,13 @@ public:
     // the sinusoidal spectrum (8193 complex bins at the analyser's defaults) at every hop.
     void SetKeepsBranchSpectra(bool keep) { mKeepsBranchSpectra = keep; }
     bool KeepsBranchSpectra() const { return mKeepsBranchSpectra; }
-    // The most the frames Do(segment) appends may take together (0: no limit). The step whose
+    // The most the frames Do(segment) appends may take together (0: no limit), with what their
+    // track cleaning will take when one follows the pass (SetCleaningFollows). The step whose
     // frame would pass it appends nothing and answers false, and so does the step, from the
     // kProjectedAfterFrames-th frame on, at which the frames so far, projected over the whole
     // sound, would pass it; IsOverBudget then answers true until the next start.
-    // GetFrameBytes: what the frames appended since the start take.
+    // GetFrameBytes: what the frames appended since the start take; GetCountedBytes: that and
+    // their cleaning's need, the total held against the budget.
     static constexpr TSize kProjectedAfterFrames = 64;
     // The residual bins a lean frame keeps: the ones the import reads.
     static constexpr TSize kLeanResidualBins = 256;
@@ -61,6 +66,8 @@ public:
     // caller recycles it only after the frames that view it are gone.
     void SetFrameArena(CFrameArena* arena) { mFrameArena = arena; }
     std::uint64_t GetFrameBytes() const { return mFrameBytes; }
+    std::uint64_t GetCountedBytes() const;
+    void SetCleaningFollows(bool follows) { mCleaningFollows = follows; }
     bool IsOverBudget() const { return mOverBudget; }
 
 protected:
@@ -68,6 +75,9 @@ protected:
     bool ConcreteStart() override;
 
 private:
+    // Whether frame k (centred k hops into the sound) lies past the end of the audio: the pass
+    // ends there.
+    static bool PastTheEnd(TIndex k, TSize hop, float rate, const Audio& audio);
     // The chunk into the provider's writing region, zeros for a missing chunk or its missing
     // tail; nothing when the provider cannot produce.
     void Feed(const Audio* chunk);
@@ -76,6 +86,9 @@ private:
     // A lean frame's peaks without phases, bin positions and widths, and its residual as
     // magnitudes only; the copies into them.
     bool PassesBudget(std::uint64_t bytes, TSize frames, const Audio& audio, TSize hop) const;
+    // What the cleaning of the frames appended takes, with a frame's tracked peaks and highest
+    // track index added.
+    std::uint64_t CleaningBytes(TSize frames, std::uint64_t indexed, TIndex highest) const;
     static void MakeLean(Frame& frame);
     static void CopyLean(const SpectralPeakArray& from, SpectralPeakArray& to);
     static void CopyLean(const Spectrum& from, Spectrum& to);
@@ -92,6 +105,10 @@ private:
     std::uint64_t mFrameBudget = 0;
     CFrameArena* mFrameArena = nullptr;
     std::uint64_t mFrameBytes = 0;
+    bool mCleaningFollows = false;
+    TSize mStoredFrames = 0;         // frames appended since the start
+    std::uint64_t mIndexedPeaks = 0; // their tracked peaks
+    TIndex mHighestTrack = -1;       // their highest track index
     bool mOverBudget = false;
 };
 

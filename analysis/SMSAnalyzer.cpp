@@ -15,7 +15,9 @@
 #include "analysis/FftwPlans.h"
 #include "analysis/SMSAnalysis.h"
 #include "analysis/SoundFileRefusal.h"
+#include "common/sys/GlobalData.h"
 #include "engine/PIBase.h"
+#include "engine/Resynator.h"
 #include "odsp/AudioFileIn.h"
 #include "odsp/Err.h"
 #include "odsp/SimplifyTracksConfig.h"
@@ -126,6 +128,8 @@ bool CSMSAnalyzer::Start(int framesPerSlice)
     mSliceCounter = 0;
     if (!ImportWave(mSegment))
         return false;
+    mPeakBytes = 0;
+    mPass = 1;
     StartPass();
     return true;
 }
@@ -135,7 +139,16 @@ void CSMSAnalyzer::StartPass()
     mRunning = true;
     ClearSegment(mSegment);
     mAnalysis->Configure(mConfig);
-    SetFrameBudget();
+    const CAnalysisBudget::LaterStages later = LaterStages();
+    CAnalysisBudget::LaterStages import = later;
+    import.cleaning = false;
+    mAnalysis->SetCleaningFollows(later.cleaning);
+    mFramesAtEnd = mAnalysis->GetFramesAtEnd(mSegment);
+    SetFrameBudget(CAnalysisBudget::LeastLaterBytes(
+        static_cast<std::uint64_t>(std::max(mFramesAtEnd, 1)), import));
+    // The harmonic import follows the only pass of type 1 and the second of types 5 and 6.
+    mProjectsImport = mSoundType == kHarmonicI ||
+                      (mPass == 2 && (mSoundType == kHarmonicII || mSoundType == kWavetable));
     mAnalysis->Start();
 }
 
@@ -144,12 +157,70 @@ std::uint64_t CSMSAnalyzer::GetFrameBytes() const
     return mAnalysis ? mAnalysis->GetFrameBytes() : 0;
 }
 
-void CSMSAnalyzer::SetFrameBudget()
+CAnalysisBudget::LaterStages CSMSAnalyzer::LaterStagesOf(int soundType)
 {
-    // The frames get what the fixed part and the samples leave.
+    CAnalysisBudget::LaterStages later;
+    later.cleaning = soundType != kNoise && soundType != kPartialTracks;
+    switch (soundType) {
+    case kHarmonicI:
+    case kComplex:
+    case kNoise:
+    case kPartialTracks: later.dataSets = 1; break;
+    case kHarmonicII:
+    case kWavetable: later.dataSets = 2; break;
+    default: later.dataSets = 0; break;
+    }
+    return later;
+}
+
+void CSMSAnalyzer::SetFrameBudget(std::uint64_t importBytes)
+{
+    // The pass counts the cleaning's need itself, as its frames show it.
     const std::uint64_t taken = CAnalysisBudget::kFixedBytes +
-                                4 * static_cast<std::uint64_t>(mSegment.GetAudio().GetSize());
+                                4 * static_cast<std::uint64_t>(mSegment.GetAudio().GetSize()) +
+                                importBytes;
     mAnalysis->SetFrameBudget(mMemoryBudget > taken ? mMemoryBudget - taken : 1);
+}
+
+float CSMSAnalyzer::FundamentalOf(int frame)
+{
+    if (frame < 0 || frame >= mSegment.GetFrameCount())
+        return 0.0f;
+    const ODSP::Frame& f = mSegment.GetFrame(frame);
+    if (!f.HasFundamental())
+        return 0.0f;
+    const ODSP::Fundamental copy(f.GetFundamental());
+    return copy.GetFreq(0);
+}
+
+void CSMSAnalyzer::ProjectImport()
+{
+    mProjectsImport = false;
+    // The engine the part plays in runs at the process's rate unless a host runs instances at
+    // different rates; the import itself checks its need again at its own rate.
+    const auto rate = static_cast<float>(GlobalData().GetSampleRate());
+    const int partials = CPIBase::HarmonicImportPartials(rate, FundamentalOf(mFramesAtEnd / 2));
+    // The part's data set at the smallest transform it may have, and a rebuild's scratch set.
+    std::uint64_t bytes = CResynator::LayerBytes(mFramesAtEnd, partials, 2);
+    if (LaterStages().dataSets >= 2)
+        bytes += CResynator::LayerBytes(mFramesAtEnd, partials);
+    SetFrameBudget(bytes);
+}
+
+std::uint64_t CSMSAnalyzer::HeldBytes() const
+{
+    if (mSoundType == kPartialTracks)
+        return CAnalysisBudget::kFixedBytes + mTracks.Bytes();
+    // The frames as the pass counted them; the pieces they are cut from are touched only as
+    // they are cut (and the blocks past them given back at the end of a pass), so the arena
+    // holds at most part of one block more, which the fixed part covers.
+    return CAnalysisBudget::kFixedBytes +
+           4 * static_cast<std::uint64_t>(mSegment.GetAudio().GetSize()) + GetFrameBytes();
+}
+
+void CSMSAnalyzer::CountPeak(std::uint64_t more)
+{
+    mPeakBytes = std::max(mPeakBytes, HeldBytes() + more);
 }
 
 void CSMSAnalyzer::MakeAnalysisName(const char* path, char (&name)[kAnalysisNameSize])
@@ -204,11 +275,11 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     }
     // Refused from its header, before any of it is held: a sound whose samples and bare frames
     // alone pass the memory budget.
-    const std::uint64_t least = CAnalysisBudget::LeastBytes(frames, mConfig.GetHopSize());
+    const CAnalysisBudget::LaterStages later = LaterStages();
+    const std::uint64_t least = CAnalysisBudget::LeastBytes(frames, mConfig.GetHopSize(), later);
     if (least > mMemoryBudget) {
-        const double longest = CAnalysisBudget::LongestSeconds(rate, mConfig.GetHopSize()) *
-                               static_cast<double>(mMemoryBudget) /
-                               static_cast<double>(CAnalysisBudget::kBytes);
+        const double longest =
+            CAnalysisBudget::LongestSeconds(rate, mConfig.GetHopSize(), later, mMemoryBudget);
         Refuse(CAnalysisBudget::RefusalText(soundFile, least, longest));
         return false;
     }
@@ -282,6 +353,8 @@ bool CSMSAnalyzer::ProcessSlice()
     {
         ScopedRoundingMode rounding(RoundingMode::TowardZero);
         while (mAnalysis->Do(mSegment)) {
+            if (mProjectsImport && mSegment.GetFrameCount() > mFramesAtEnd / 2)
+                ProjectImport();
             const int old = mSliceCounter;
             mSliceCounter = old + 1;
             if (old % mFramesPerSlice == 0)
@@ -295,6 +368,10 @@ bool CSMSAnalyzer::ProcessSlice()
         StopOverBudget(seconds);
         return false;
     }
+    // The frames at their most, with the cleaning's need; the blocks an earlier, larger pass
+    // used beyond this one's frames go back before the cleaning.
+    CountPeak(mAnalysis->GetCountedBytes() - mAnalysis->GetFrameBytes());
+    mFrameArena.Trim();
     if (mSoundType != kNoise)
         CleanTracks();
     mFinished = true;
@@ -303,7 +380,10 @@ bool CSMSAnalyzer::ProcessSlice()
 
 void CSMSAnalyzer::StopOverBudget(double seconds)
 {
+    CountPeak();
     ClearSegment(mSegment);
+    // Nothing views the frames' blocks any more: they go back to the system.
+    mFrameArena.Trim();
     mRunning = false;
     mFinished = false;
     Refuse(CAnalysisBudget::StopText(mSoundFile, seconds));
@@ -313,6 +393,20 @@ void CSMSAnalyzer::Refuse(std::string reason)
 {
     mRefusal = std::move(reason);
     platform::ShowMessage(mRefusal, "Analyze sample", platform::MessageIcon::Error);
+}
+
+void CSMSAnalyzer::StopImport(const std::string& soundName)
+{
+    CountPeak();
+    if (mSoundType == kPartialTracks) {
+        mTracks.Reset();
+    } else {
+        ClearSegment(mSegment);
+        mFrameArena.Trim();
+    }
+    mRunning = false;
+    mFinished = false;
+    Refuse(CAnalysisBudget::ImportStopText(soundName));
 }
 
 void CSMSAnalyzer::CleanTracks()
@@ -340,18 +434,11 @@ bool CSMSAnalyzer::StartSecondPass(int framesPerSlice)
     if (!mAnalysis || mAnalysis->IsOverBudget())
         return false;
 
-    float f0 = 0.0f;
-    const TSize frames = mSegment.GetFrameCount();
-    if (frames > 0) {
-        const ODSP::Frame& middle = mSegment.GetFrame(frames / 2);
-        if (middle.HasFundamental()) {
-            const ODSP::Fundamental copy(middle.GetFundamental());
-            f0 = copy.GetFreq(0);
-        }
-    }
+    const float f0 = FundamentalOf(mSegment.GetFrameCount() / 2);
     SetupConfig(f0);
     mFramesPerSlice = std::max(framesPerSlice, 1);
     mSliceCounter = 0;
+    mPass = 2;
     StartPass();
     return true;
 }
@@ -364,20 +451,33 @@ void CSMSAnalyzer::ImportResult(CPIBase& pi, int part)
         mSoundType == kPartialTracks
             ? 0.0f
             : static_cast<float>(mConfig.GetHopSize()) / mConfig.GetSamplingRate();
+    // The import gets what the frames (or tracks), the samples and the fixed part leave.
+    const std::uint64_t held = HeldBytes();
+    CPIBase::ImportMemory memory;
+    memory.allowance = mMemoryBudget > held ? mMemoryBudget - held : 0;
     switch (mSoundType) {
     case kHarmonicI:
     case kHarmonicII:
     case kWavetable:
-        pi.ImportAnalysis(mSoundType, mSegment, part, frameDuration, mAnalysisName);
+        pi.ImportAnalysis(mSoundType, mSegment, part, frameDuration, mAnalysisName, &memory);
         break;
     case kComplex:
-    case kNoise: pi.ImportComplexAnalysis(mSegment, part, frameDuration, mAnalysisName); break;
+    case kNoise:
+        pi.ImportComplexAnalysis(mSegment, part, frameDuration, mAnalysisName, &memory);
+        break;
     case kPartialTracks:
         pi.ImportPartialTracks(mTracks, part, mHqPrune, mHqSmoothing, mHqMode,
-                               static_cast<float>(kHop) / static_cast<float>(mHqRate), mHqName);
+                               static_cast<float>(kHop) / static_cast<float>(mHqRate), mHqName,
+                               &memory);
         break;
     default: break;
     }
+    if (memory.refused) {
+        StopImport(mSoundType == kPartialTracks ? std::string(mHqName) : mSoundFile);
+        return;
+    }
+    // What was held when the import began (it deletes tracks on the way) and the import's need.
+    mPeakBytes = std::max(mPeakBytes, held + memory.bytes);
 }
 
 bool CSMSAnalyzer::StartHQ(int framesPerSlice)
@@ -421,6 +521,7 @@ bool CSMSAnalyzer::StartHQ(int framesPerSlice)
     SetHQFile(stereo, rate, peak);
     mHqBlockCount = blocks;
     std::snprintf(mHqName, sizeof mHqName, "%s", mWaveIo.GetFileTitle());
+    mPeakBytes = 0;
     return true;
 }
 
@@ -450,8 +551,13 @@ bool CSMSAnalyzer::ProcessSliceHQ()
             mFinished = true;
         }
         // The tracks grow with the sound's content, not its length: only their running total
-        // tells when they would pass the budget.
-        if (mTracks.Bytes() + CAnalysisBudget::kFixedBytes > mMemoryBudget) {
+        // tells when they would pass the budget, with the least the import will take for the
+        // whole file.
+        const std::uint64_t leastImport = CAnalysisBudget::LeastLaterBytes(
+            static_cast<std::uint64_t>(std::min(mHqBlockCount, CPartialList::kMaxFrames)),
+            LaterStages());
+        if (mTracks.Bytes() + CAnalysisBudget::kFixedBytes + leastImport > mMemoryBudget) {
+            CountPeak();
             mWaveIo.CloseImport();
             const double seconds = static_cast<double>(mSliceCounter) * kHop / mHqRate;
             mTracks.Reset();
@@ -468,6 +574,7 @@ bool CSMSAnalyzer::ProcessSliceHQ()
     mWaveIo.CloseImport();
     // After the analysis the head's current frame is the last analysed frame.
     mTracks.SetCurrentFrame(std::max(mSliceCounter - 1, 0));
+    CountPeak();
     return false;
 }
 

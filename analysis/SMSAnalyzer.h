@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisBudget.h"
 #include "analysis/FrameArena.h"
 #include "odsp/SMSAnalysisConfig.h"
 #include "odsp/Segment.h"
@@ -106,20 +107,31 @@ public:
     // found against the frames the imported sound holds; 0 before a start.
     float GetProgress();
 
-    // The most an analysis may take (CAnalysisBudget::kBytes unless a test or tool lowers it):
-    // a sound whose samples and bare frames alone pass it is refused at the start, from the
-    // file's header; an analysis whose frames (or the own partial tracker's tracks) would pass
-    // it stops with a message, its frames or tracks dropped and nothing imported.
+    // The most an analysis may take, from the file to the part's new data set
+    // (CAnalysisBudget::kBytes unless a test or tool lowers it; it reaches the analysis at the
+    // next start of a pass): a sound whose samples, bare frames and least data set alone pass
+    // it is refused at the start, from the file's header; an analysis whose frames with their
+    // cleaning (or the own partial tracker's tracks), with what the import will take, would
+    // pass it stops with a message, its frames or tracks dropped and nothing imported (the
+    // import counts its least until the middle frame of the pass before a harmonic import tells
+    // its partials); an import whose own need would pass what is left is refused the same way,
+    // the part kept.
     void SetMemoryBudget(std::uint64_t bytes) { mMemoryBudget = bytes; }
     std::uint64_t GetMemoryBudget() const { return mMemoryBudget; }
+    // The stages that follow the passes of a sound type, as its budget counts them.
+    static CAnalysisBudget::LaterStages LaterStagesOf(int soundType);
     // What the frames stored by the running or last pass take on the heap.
     std::uint64_t GetFrameBytes() const;
+    // The most the analysis since the last start has held against its budget at once (its
+    // fixed part, the samples, the frames with their cleaning or the tracks, the import).
+    std::uint64_t GetPeakBytes() const { return mPeakBytes; }
 
     // Why the last start was refused or the last analysis stopped, in words for the user: the
     // file's name and what is wrong (not there or not a sound file, empty, silent or not a
-    // number throughout, truncated, too long for the memory budget). Each is also said once
-    // through the platform's message sink, caption "Analyze sample". Empty before any start,
-    // after a start that went on and after a cancelled dialog.
+    // number throughout, truncated, too long for the memory budget, its analysis or its import
+    // past the budget). Each is also said once through the platform's message sink, caption
+    // "Analyze sample". Empty before any start, after a start that went on and after a cancelled
+    // dialog.
     const std::string& GetRefusal() const { return mRefusal; }
 
     bool IsRunning() const { return mRunning; }
@@ -177,8 +189,23 @@ private:
     void StopOverBudget(double seconds);
     // Keeps the reason of a refusal or stop and says it.
     void Refuse(std::string reason);
-    // What the analysis's frames may take: the budget less the fixed part and the samples.
-    void SetFrameBudget();
+    CAnalysisBudget::LaterStages LaterStages() const { return LaterStagesOf(mSoundType); }
+    // What the analysis's frames and their cleaning may take: the budget less the fixed part,
+    // the samples and what the import is known to take at least.
+    void SetFrameBudget(std::uint64_t importBytes);
+    // The harmonic import's need, known from the middle frame of the pass it follows (the
+    // middle frame's fundamental gives its partials, at the process's sample rate): the frames
+    // of the rest of the pass get what it leaves.
+    void ProjectImport();
+    // The first fundamental candidate of a frame (0 without one).
+    float FundamentalOf(int frame);
+    // What the analysis holds now against its budget: the fixed part, the samples and the
+    // frames (or the tracks); and the peak kept up to date with `more` held beside it.
+    std::uint64_t HeldBytes() const;
+    void CountPeak(std::uint64_t more = 0);
+    // Refuses an import that would pass what the budget leaves: the frames or tracks are dropped
+    // as at a stop, with the message of the import.
+    void StopImport(const std::string& soundName);
     // Empties the frames and starts a pass over the segment's audio with the configuration.
     void StartPass();
     ODSP::SpectralPeakArray* FramePeaks(int frame);
@@ -220,6 +247,12 @@ private:
     std::string mSoundFile; // the analysed file's name, for messages
     std::string mRefusal;   // why the last start was refused or the last analysis stopped
     std::uint64_t mMemoryBudget;
+    std::uint64_t mPeakBytes = 0;
+    int mPass = 1;
+    // The pass's frames at its end, and whether the import's need is still to be projected from
+    // its middle frame (the pass before a harmonic import).
+    int mFramesAtEnd = 0;
+    bool mProjectsImport = false;
     int mHqBlockCount = 0; // blocks of the own tracker's file, for the progress
     CWaveIO mWaveIo;
     CFFT mFft;

@@ -9,7 +9,8 @@
 // engine, the part and the program bank already made), against the references in this binary:
 // the analysis's memory budget plus its fixed part (the most a sound may take, or be refused or
 // stopped), and the bytes of the sound's samples as the analysis holds them (4 a sample). The
-// outcome: 1 when the part took the analysed sound, 0 when the analysis was refused or stopped.
+// outcome: 1 when the part took the analysed sound, 0 when the analysis was refused or stopped;
+// and what the analysis itself counted against its budget at its most.
 #include "analysis/AnalysisBudget.h"
 #include "analysis/SMSAnalyzer.h"
 #include "common/sys/GlobalData.h"
@@ -111,6 +112,7 @@ struct ChildReport
 {
     long beforeKiB = 0;
     long peakKiB = 0;
+    std::uint64_t countedBytes = 0;
     int imported = 0;
 };
 
@@ -150,6 +152,7 @@ struct ChildReport
     analyzer.ImportResult(pi, 0);
     long now = 0;
     ResidentKiB(now, report.peakKiB);
+    report.countedBytes = analyzer.GetPeakBytes();
     char after[128] = {};
     bank->GetSourceName(0, after);
     report.imported = ok && analyzer.IsFinished() && std::string(after) != before ? 1 : 0;
@@ -210,6 +213,8 @@ void BM_AnalysisMemory(benchmark::State& state)
     state.counters["peak_per_budget"] = peak / budgetKiB;
     // What the analysis added, against the sound's samples as held.
     state.counters["added_per_sample_byte"] = (peak - before) / sampleKiB;
+    // What the analysis counted against its budget at its most (the fixed part included).
+    state.counters["counted_MiB"] = static_cast<double>(report.countedBytes) / (kMiB * 1024.0);
     state.counters["imported"] = report.imported;
 }
 BENCHMARK(BM_AnalysisMemory)

@@ -428,10 +428,11 @@ TEST_F(PartialTracker, HarmonicToneGivesTracksAtItsHarmonics)
     }
 }
 
-// Tracks that would pass the memory budget stop the analysis with one message: the tracks are
-// dropped, nothing is imported or written and the part keeps its sound; with the budget back,
-// the same file is analysed whole.
-TEST_F(PartialTracker, TracksPastTheBudgetStopTheAnalysisAndKeepThePart)
+// Tracks that would pass the memory budget stop the analysis with one message, and so does an
+// import whose data set would pass what the tracks leave: the tracks are dropped, nothing is
+// imported or written and the part keeps its sound; at the budget the whole analysis counted,
+// the same file is analysed and imported.
+TEST_F(PartialTracker, PastTheBudgetTheTracksOrTheImportStopAndKeepThePart)
 {
     std::vector<float> samples;
     for (size_t i = 0; i < static_cast<size_t>(kSampleRate); ++i)
@@ -443,28 +444,42 @@ TEST_F(PartialTracker, TracksPastTheBudgetStopTheAnalysisAndKeepThePart)
     const int frames = Part().GetFrameCount();
     const std::uint64_t whole = mAnalyzer->Tracks().Bytes();
     ASSERT_GT(whole, 0u);
+    const std::uint64_t peak = mAnalyzer->GetPeakBytes();
+    ASSERT_GT(peak, CAnalysisBudget::kFixedBytes + whole);
 
-    RecordingMessageSink sink;
-    mAnalyzer->SetMemoryBudget(CAnalysisBudget::kFixedBytes + whole / 2);
     const std::string other = mSounds + "other.wav";
     analysistest::WriteWav(other, samples, 1, SF_FORMAT_PCM_16);
-    AnalyseAndImport(other);
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].caption, "Analyze sample");
-    EXPECT_NE(sink.messages[0].text.find("other.wav was stopped at 0 min 00 s"), std::string::npos)
-        << sink.messages[0].text;
-    EXPECT_FALSE(mAnalyzer->IsFinished());
-    EXPECT_FALSE(mAnalyzer->IsRunning());
-    EXPECT_EQ(mAnalyzer->Tracks().TrackCount(), 0);
-    EXPECT_EQ(mAnalyzer->Tracks().Bytes(), 0u);
-    EXPECT_EQ(Part().GetFrameCount(), frames);
-    EXPECT_EQ(SourceName(), "tone.wav.ord");
-    EXPECT_FALSE(fs::exists(mFolder.DataFolder() + "Data/other.wav.ord"));
+    const struct
+    {
+        std::uint64_t budget;
+        const char* text;
+    } cases[] = {
+        {CAnalysisBudget::kFixedBytes + whole / 2, "other.wav was stopped at 0 min 00 s"},
+        {peak - 1, "other.wav was stopped at its end"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        RecordingMessageSink sink;
+        mAnalyzer->SetMemoryBudget(c.budget);
+        AnalyseAndImport(other);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].caption, "Analyze sample");
+        EXPECT_NE(sink.messages[0].text.find(c.text), std::string::npos) << sink.messages[0].text;
+        EXPECT_EQ(mAnalyzer->GetRefusal(), sink.messages[0].text);
+        EXPECT_FALSE(mAnalyzer->IsFinished());
+        EXPECT_FALSE(mAnalyzer->IsRunning());
+        EXPECT_EQ(mAnalyzer->Tracks().TrackCount(), 0);
+        EXPECT_EQ(mAnalyzer->Tracks().Bytes(), 0u);
+        EXPECT_EQ(Part().GetFrameCount(), frames);
+        EXPECT_EQ(SourceName(), "tone.wav.ord");
+        EXPECT_FALSE(fs::exists(mFolder.DataFolder() + "Data/other.wav.ord"));
+    }
 
-    sink.messages.clear();
-    mAnalyzer->SetMemoryBudget(CAnalysisBudget::kBytes);
+    RecordingMessageSink sink;
+    mAnalyzer->SetMemoryBudget(peak);
     AnalyseAndImport(other);
     EXPECT_TRUE(sink.messages.empty());
+    EXPECT_EQ(mAnalyzer->GetPeakBytes(), peak);
     EXPECT_EQ(SourceName(), "other.wav.ord");
 }
 

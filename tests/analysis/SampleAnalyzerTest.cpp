@@ -463,27 +463,33 @@ TEST_F(SampleAnalyzer, BadFilesAreRefusedAndChangeNothing)
     EXPECT_EQ(mDialogs.Pending(), 0u);
 }
 
-// A sound whose samples and bare frames alone pass the memory budget is refused from its header,
-// before its samples are read, with one message that names it; the last analysis, its name, the
-// part and the data folder stay as they were. The longest sound the message names still starts,
-// a second more is refused; a ten-minute sound at 44.1 kHz starts.
+// A sound whose samples, bare frames and least data sets alone pass the memory budget is refused
+// from its header, before its samples are read, with one message that names it; the last
+// analysis, its name, the part and the data folder stay as they were. For every sound type (the
+// rebuilding ones count two data sets, the noise type no cleaning) the longest sound its budget
+// allows still starts and a second more is refused; a ten-minute sound at 44.1 kHz starts.
 TEST_F(SampleAnalyzer, SoundPastTheMemoryBudgetIsRefusedFromItsHeader)
 {
     ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicI, Tone()));
     mAnalyzer->ImportResult(*mPi, 0);
     ASSERT_TRUE(Part().HasData());
-    const int frames = mAnalyzer->GetFrameCount();
     const int partFrames = Part().GetFrameCount();
     const auto files = FilesBelow(mFolder.DataFolder());
 
-    const double longest = CAnalysisBudget::LongestSeconds(kAnalyzerRate, 256);
-    ASSERT_GT(longest, 600.0);
-    const auto fitting = static_cast<std::int64_t>(longest * kAnalyzerRate);
-    const std::string over = Sound("over.wav");
-    WriteLongWav(over, fitting + kAnalyzerRate, kAnalyzerRate, Sine(440.0, 0.1));
     RecordingMessageSink sink;
+    const std::string over = Sound("over.wav");
+    const std::string fits = Sound("fits.wav");
+    std::set<std::int64_t> lengths;
     for (int type : {1, 2, 3, 5, 6}) {
         SCOPED_TRACE(type);
+        const double longest =
+            CAnalysisBudget::LongestSeconds(kAnalyzerRate, 256, CSMSAnalyzer::LaterStagesOf(type));
+        ASSERT_GT(longest, 600.0);
+        const auto fitting = static_cast<std::int64_t>(longest * kAnalyzerRate);
+        const int frames = mAnalyzer->GetFrameCount();
+        const TSize samples = mAnalyzer->GetSegment().GetAudio().GetSize();
+        const std::string name = mAnalyzer->GetAnalysisName();
+        WriteLongWav(over, fitting + kAnalyzerRate, kAnalyzerRate, Sine(440.0, 0.1));
         sink.messages.clear();
         mAnalyzer->SetSoundType(type);
         EXPECT_FALSE(StartOn(over));
@@ -496,28 +502,33 @@ TEST_F(SampleAnalyzer, SoundPastTheMemoryBudgetIsRefusedFromItsHeader)
         EXPECT_FALSE(mAnalyzer->IsRunning());
         EXPECT_FALSE(mAnalyzer->ProcessSlice());
         EXPECT_EQ(mAnalyzer->GetFrameCount(), frames);
-        EXPECT_EQ(mAnalyzer->GetSegment().GetAudio().GetSize(),
-                  static_cast<TSize>(kAnalyzerRate / 2));
-        EXPECT_STREQ(mAnalyzer->GetAnalysisName(), "User\\tone220.wav.ord");
+        EXPECT_EQ(mAnalyzer->GetSegment().GetAudio().GetSize(), samples);
+        EXPECT_EQ(mAnalyzer->GetAnalysisName(), name);
         mAnalyzer->ImportResult(*mPi, 0);
         EXPECT_EQ(Part().GetFrameCount(), partFrames);
         EXPECT_EQ(FilesBelow(mFolder.DataFolder()), files);
+
+        // Types that count the same stages allow the same length: it is read once.
+        if (!lengths.insert(fitting).second)
+            continue;
+        WriteLongWav(fits, fitting, kAnalyzerRate, Sine(440.0, 0.1));
+        sink.messages.clear();
+        EXPECT_TRUE(StartOn(fits));
+        EXPECT_TRUE(sink.messages.empty());
+        EXPECT_EQ(mAnalyzer->GetSegment().GetAudio().GetSize(), static_cast<TSize>(fitting));
+        EXPECT_TRUE(mAnalyzer->ProcessSlice());
     }
     fs::remove(over);
+    fs::remove(fits);
 
-    for (const auto& [name, length] : {std::pair<std::string, std::int64_t>{"fits.wav", fitting},
-                                       {"ten-minutes.wav", std::int64_t{600} * kAnalyzerRate}}) {
-        SCOPED_TRACE(name);
-        const std::string path = Sound(name);
-        WriteLongWav(path, length, kAnalyzerRate, Sine(440.0, 0.1));
-        sink.messages.clear();
-        mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
-        EXPECT_TRUE(StartOn(path));
-        EXPECT_TRUE(sink.messages.empty());
-        EXPECT_EQ(mAnalyzer->GetSegment().GetAudio().GetSize(), static_cast<TSize>(length));
-        EXPECT_TRUE(mAnalyzer->ProcessSlice());
-        fs::remove(path);
-    }
+    const std::string ten = Sound("ten-minutes.wav");
+    WriteLongWav(ten, std::int64_t{600} * kAnalyzerRate, kAnalyzerRate, Sine(440.0, 0.1));
+    sink.messages.clear();
+    mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
+    EXPECT_TRUE(StartOn(ten));
+    EXPECT_TRUE(sink.messages.empty());
+    EXPECT_TRUE(mAnalyzer->ProcessSlice());
+    fs::remove(ten);
     EXPECT_EQ(mDialogs.Pending(), 0u);
 }
 
@@ -540,9 +551,9 @@ std::vector<float> RichTone(double toneSeconds, double seconds)
 
 // What the stored frames take, measured on a rich tone: no frame takes less than the bare frame
 // the header's refusal counts (on the silence after the tone), so that refusal never turns away
-// a sound that would fit; the running total counts every frame; the free tracking's frames keep
-// a ten-minute sound at 44.1 kHz within the budget (the harmonic tracking's 512 slots a frame
-// do not, and stop at once below).
+// a sound that would fit; the running total counts every frame; the free tracking's frames, with
+// the least their cleaning and import take, keep a ten-minute sound at 44.1 kHz within the budget
+// (the harmonic tracking's 512 slots a frame do not, and stop at once below).
 TEST_F(SampleAnalyzer, StoredFramesAreCountedAndATenMinuteComplexSoundFits)
 {
     const std::string path = Sound("rich.wav");
@@ -567,8 +578,10 @@ TEST_F(SampleAnalyzer, StoredFramesAreCountedAndATenMinuteComplexSoundFits)
         if (type == CSMSAnalyzer::kComplex) {
             const std::uint64_t perFrame = mAnalyzer->GetFrameBytes() / frames;
             const std::uint64_t tenMinutes = std::uint64_t{600} * kAnalyzerRate;
+            const std::uint64_t frames = tenMinutes / 256 + 2;
             const std::uint64_t total =
-                CAnalysisBudget::kFixedBytes + 4 * tenMinutes + (tenMinutes / 256 + 2) * perFrame;
+                CAnalysisBudget::kFixedBytes + 4 * tenMinutes + frames * perFrame +
+                CAnalysisBudget::LeastLaterBytes(frames, CSMSAnalyzer::LaterStagesOf(type));
             EXPECT_TRUE(CAnalysisBudget::Fits(total)) << perFrame << " bytes a frame";
         }
     }
@@ -604,6 +617,16 @@ TEST(FrameArena, PiecesAreAlignedApartAndReusedAfterARecycle)
     arena.Recycle();
     EXPECT_EQ(arena.Take(100), pieces[0].first);
     EXPECT_EQ(arena.Bytes(), held);
+    // A trim gives back the blocks after the one pieces are cut from; the pieces stay.
+    std::memset(pieces[0].first, 0x5a, 100);
+    arena.Trim();
+    EXPECT_LT(arena.Bytes(), held);
+    EXPECT_GT(arena.Bytes(), 0u);
+    EXPECT_EQ(pieces[0].first[99], 0x5a);
+    EXPECT_NE(arena.Take(64), nullptr);
+    arena.Recycle();
+    arena.Trim();
+    EXPECT_EQ(arena.Bytes(), 0u);
     arena.Release();
     EXPECT_EQ(arena.Bytes(), 0u);
 }
@@ -630,43 +653,122 @@ TEST_F(SampleAnalyzer, TenMinuteHarmonicSoundPastTheBudgetStopsAtOnce)
     EXPECT_EQ(sink.messages.size(), 1u);
 }
 
-// An analysis whose stored frames would pass the budget stops at the frame that would pass it,
-// with one message; its frames are dropped, nothing is imported or written, and the part keeps
-// its sound. With the budget at what the analysis took, the same sound is analysed whole.
-TEST_F(SampleAnalyzer, AnalysisPastTheBudgetStopsAndKeepsThePart)
+// An analysis that would pass its memory budget stops with one message at the stage that would
+// pass it: its first pass, its second pass (the budget lowered after the first), or its import
+// (harmonic, complex and rebuilt), which the passes' frames, their cleaning and the least data
+// set left room for. Its frames are dropped, nothing is imported or written, and the part keeps
+// its sound. At the budget the whole analysis counted, the same sound is analysed and imported.
+TEST_F(SampleAnalyzer, AnalysisPastTheBudgetStopsAtItsStageAndKeepsThePart)
 {
-    ASSERT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicII, Tone()));
-    const std::uint64_t secondPass = mAnalyzer->GetFrameBytes();
-    mAnalyzer->ImportResult(*mPi, 0);
-    ASSERT_TRUE(Part().HasData());
-    const int partFrames = Part().GetFrameCount();
-    const std::string source = SourceName();
-    const auto files = FilesBelow(mFolder.DataFolder());
-
+    enum Stage
+    {
+        kFirstPass,
+        kSecondPass,
+        kImport
+    };
+    const struct
+    {
+        Stage stage;
+        int type;
+    } cases[] = {
+        {kFirstPass, CSMSAnalyzer::kHarmonicII}, {kSecondPass, CSMSAnalyzer::kHarmonicII},
+        {kImport, CSMSAnalyzer::kHarmonicI},     {kImport, CSMSAnalyzer::kComplex},
+        {kImport, CSMSAnalyzer::kHarmonicII},
+    };
     const std::int64_t samples = kAnalyzerRate / 2;
+    // The same sound under another name: its analysis counts the same bytes.
     const std::string other = Sound("other.wav");
-    WritePcm16Wav(other, HarmonicTone(330.0, 0.5));
-    RecordingMessageSink sink;
-    mAnalyzer->SetMemoryBudget(CAnalysisBudget::LeastBytes(samples, 256) + 1024);
-    ASSERT_FALSE(AnalyseAll(CSMSAnalyzer::kHarmonicII, other));
-    ASSERT_EQ(sink.messages.size(), 1u);
-    EXPECT_EQ(sink.messages[0].caption, "Analyze sample");
-    EXPECT_NE(sink.messages[0].text.find("The analysis of other.wav was stopped at 0 min 00 s"),
-              std::string::npos)
-        << sink.messages[0].text;
-    EXPECT_FALSE(mAnalyzer->IsRunning());
-    EXPECT_EQ(mAnalyzer->GetFrameCount(), 0);
-    EXPECT_FALSE(mAnalyzer->ProcessSlice());
-    mAnalyzer->ImportResult(*mPi, 0);
-    EXPECT_EQ(Part().GetFrameCount(), partFrames);
-    EXPECT_EQ(SourceName(), source);
-    EXPECT_EQ(FilesBelow(mFolder.DataFolder()), files);
+    WritePcm16Wav(other, HarmonicTone(220.0, 0.5));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "stage " << c.stage << ", type " << c.type);
+        mAnalyzer->SetMemoryBudget(CAnalysisBudget::kBytes);
+        ASSERT_TRUE(AnalyseAll(c.type, Tone()));
+        const std::uint64_t passes = mAnalyzer->GetPeakBytes();
+        mAnalyzer->ImportResult(*mPi, 0);
+        const std::uint64_t whole = mAnalyzer->GetPeakBytes();
+        ASSERT_TRUE(Part().HasData());
+        ASSERT_GT(whole, passes);
+        const int partFrames = Part().GetFrameCount();
+        const std::string source = SourceName();
+        const auto files = FilesBelow(mFolder.DataFolder());
 
-    sink.messages.clear();
-    mAnalyzer->SetMemoryBudget(CAnalysisBudget::kFixedBytes + 4 * samples + secondPass + 65536);
-    EXPECT_TRUE(AnalyseAll(CSMSAnalyzer::kHarmonicII, Tone()));
-    EXPECT_TRUE(sink.messages.empty());
+        RecordingMessageSink sink;
+        const std::uint64_t least =
+            CAnalysisBudget::LeastBytes(samples, 256, CSMSAnalyzer::LaterStagesOf(c.type)) + 1024;
+        mAnalyzer->SetMemoryBudget(c.stage == kFirstPass ? least : whole - 1);
+        mAnalyzer->SetSoundType(c.type);
+        ASSERT_TRUE(StartOn(other));
+        RunPass(*mAnalyzer);
+        if (c.stage == kSecondPass) {
+            ASSERT_TRUE(mAnalyzer->IsFinished());
+            mAnalyzer->SetMemoryBudget(least);
+        }
+        if (mAnalyzer->StartSecondPass(kAnalyzerSlice))
+            RunPass(*mAnalyzer);
+        EXPECT_EQ(mAnalyzer->IsFinished(), c.stage == kImport);
+        mAnalyzer->ImportResult(*mPi, 0);
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(sink.messages[0].caption, "Analyze sample");
+        EXPECT_EQ(sink.messages[0].icon, platform::MessageIcon::Error);
+        EXPECT_NE(sink.messages[0].text.find(
+                      c.stage == kImport ? "The analysis of other.wav was stopped at its end"
+                                         : "The analysis of other.wav was stopped at 0 min 00 s"),
+                  std::string::npos)
+            << sink.messages[0].text;
+        EXPECT_EQ(mAnalyzer->GetRefusal(), sink.messages[0].text);
+        EXPECT_FALSE(mAnalyzer->IsRunning());
+        EXPECT_FALSE(mAnalyzer->IsFinished());
+        EXPECT_EQ(mAnalyzer->GetFrameCount(), 0);
+        EXPECT_FALSE(mAnalyzer->ProcessSlice());
+        mAnalyzer->ImportResult(*mPi, 0);
+        EXPECT_EQ(sink.messages.size(), 1u);
+        EXPECT_EQ(Part().GetFrameCount(), partFrames);
+        EXPECT_EQ(SourceName(), source);
+        EXPECT_EQ(FilesBelow(mFolder.DataFolder()), files);
+
+        sink.messages.clear();
+        mAnalyzer->SetMemoryBudget(whole);
+        ASSERT_TRUE(AnalyseAll(c.type, other));
+        mAnalyzer->ImportResult(*mPi, 0);
+        EXPECT_TRUE(sink.messages.empty());
+        EXPECT_EQ(mAnalyzer->GetPeakBytes(), whole);
+        EXPECT_NE(SourceName().find("other.wav.ord"), std::string::npos) << SourceName();
+    }
     EXPECT_EQ(mDialogs.Pending(), 0u);
+}
+
+// A harmonic import's need is known from the middle frame of the pass before it (its fundamental
+// gives the partials): when the frames and that need would pass the budget, the pass stops at
+// its middle, not at its end or the import's. Here a 2.2 s tone, stopped at 1.1 s of the only
+// pass of type 1 and of the second pass of type 5.
+TEST_F(SampleAnalyzer, HarmonicImportPastTheBudgetStopsThePassAtItsMiddle)
+{
+    const std::string path = Sound("long.wav");
+    WritePcm16Wav(path, HarmonicTone(220.0, 2.2));
+    const std::string other = Sound("long-other.wav");
+    WritePcm16Wav(other, HarmonicTone(220.0, 2.2));
+    for (int type : {CSMSAnalyzer::kHarmonicI, CSMSAnalyzer::kHarmonicII}) {
+        SCOPED_TRACE(type);
+        mAnalyzer->SetMemoryBudget(CAnalysisBudget::kBytes);
+        ASSERT_TRUE(AnalyseAll(type, path));
+        const std::uint64_t passes = mAnalyzer->GetPeakBytes();
+        mAnalyzer->ImportResult(*mPi, 0);
+        const std::uint64_t whole = mAnalyzer->GetPeakBytes();
+        ASSERT_GT(whole, passes);
+        const std::string source = SourceName();
+
+        RecordingMessageSink sink;
+        // Room for the passes and half the import.
+        mAnalyzer->SetMemoryBudget((passes + whole) / 2);
+        EXPECT_FALSE(AnalyseAll(type, other));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        EXPECT_NE(sink.messages[0].text.find("long-other.wav was stopped at 0 min 01 s"),
+                  std::string::npos)
+            << sink.messages[0].text;
+        EXPECT_EQ(mAnalyzer->GetFrameCount(), 0);
+        mAnalyzer->ImportResult(*mPi, 0);
+        EXPECT_EQ(SourceName(), source);
+    }
 }
 
 TEST_F(SampleAnalyzer, DamagedSamplesReadAsSilenceAndTheFirstOfManyChannels)

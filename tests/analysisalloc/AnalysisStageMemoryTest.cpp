@@ -1,6 +1,7 @@
-// What the stages after the analysis passes take on the heap at their most, against what they
-// declare they take: the track cleaning, and each import (harmonic, rebuilt, complex) with the
-// part's new data set and its written file.
+// What the stages after the analysis passes take on the heap at their most, against what the
+// analysis's memory budget counts for them: the track cleaning, and each import (harmonic, rebuilt,
+// complex, the partial tracker's) with the part's new data set and its written file.
+#include "analysis/AnalysisBudget.h"
 #include "analysis/AnalysisFixture.h"
 #include "analysis/CleanTracks.h"
 #include "analysis/SMSAnalyzer.h"
@@ -74,7 +75,7 @@ protected:
 } // namespace
 
 // The cleaning of free tracks in noise (thousands of tracks, most of them short) holds no more
-// than its working bytes, and cleans: the short tracks go.
+// than the working bytes the budget counts for it, and cleans: the short tracks go.
 TEST_F(AnalysisStageMemory, CleaningTakesAtMostItsWorkingBytes)
 {
     // Sound type 3 leaves its tracks uncleaned.
@@ -113,8 +114,8 @@ TEST_F(AnalysisStageMemory, CleaningTakesAtMostItsWorkingBytes)
 }
 
 // Each import holds on the heap, beside the file's piece and a few small records, no more than
-// the need it reports: the part's new layers, a rebuild's scratch set, the complex import's
-// lists.
+// the need it reports to the analysis's budget: the part's new layers, a rebuild's scratch set,
+// the complex import's lists.
 TEST_F(AnalysisStageMemory, ImportsTakeAtMostWhatTheyCount)
 {
     const struct
@@ -145,4 +146,14 @@ TEST_F(AnalysisStageMemory, ImportsTakeAtMostWhatTheyCount)
         EXPECT_LE(count.PeakBytes(), memory.bytes + kImportExtraBytes)
             << "counted " << memory.bytes;
     }
+
+    // The partial tracker's import, through the analyser: its peak grows by the import's need.
+    ASSERT_TRUE(Analyse(CSMSAnalyzer::kPartialTracks, StageTone(1.0), "tracks.wav"));
+    const std::uint64_t before = mAnalyzer.GetPeakBytes();
+    Part().Clear();
+    ScopedAllocationCount count(ScopedAllocationCount::kThisThread);
+    mAnalyzer.ImportResult(*mPi, 0);
+    count.Stop();
+    ASSERT_TRUE(Part().HasData());
+    EXPECT_LE(count.PeakBytes(), mAnalyzer.GetPeakBytes() - before + kImportExtraBytes);
 }
