@@ -121,11 +121,15 @@ protected:
         return ticks;
     }
 
-    // Idle ticks until the stand-in has noted its process id (at most 5 s).
+    // Idle ticks until the stand-in has noted its process id (at most 5 s), and always at least
+    // one: the stand-in may note it before the first look, and the view learns of the open dialog
+    // only at a tick.
     pid_t WaitForChooser()
     {
-        for (int i = 0; i < 1000 && ChooserPid() == 0; ++i) {
+        for (int i = 0; i < 1000; ++i) {
             mSynth.Dispatch(effEditIdle);
+            if (ChooserPid() != 0)
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         return ChooserPid();
