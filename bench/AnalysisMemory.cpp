@@ -11,6 +11,7 @@
 // stopped), and the bytes of the sound's samples as the analysis holds them (4 a sample). The
 // outcome: 1 when the part took the analysed sound, 0 when the analysis was refused or stopped;
 // and what the analysis itself counted against its budget at its most.
+#include "WholeAnalysis.h"
 #include "analysis/AnalysisBudget.h"
 #include "analysis/SMSAnalyzer.h"
 #include "common/sys/GlobalData.h"
@@ -21,7 +22,6 @@
 #include "plugin/VSTProgram.h"
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -29,9 +29,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,51 +39,19 @@
 namespace {
 constexpr int kRate = 44100;
 
-// White noise at half scale from a fixed generator, written in blocks (a ten-minute sound held
-// whole in this process would count in every child's memory), once per length.
+// White noise at half scale from a fixed generator, once per length.
 std::string NoiseFile(int minutes)
 {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tessaran_bench_noise_" + std::to_string(minutes) + "min.wav"))
-                                 .string();
-    if (std::filesystem::exists(path))
-        return path;
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
-    if (f == nullptr)
-        return path;
     std::uint32_t state = 12345;
-    std::vector<float> block(65536);
-    std::int64_t left = std::int64_t{minutes} * 60 * kRate;
-    while (left > 0) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(left, 65536));
-        for (std::size_t i = 0; i < n; ++i) {
-            state = state * 1664525u + 1013904223u;
-            block[i] = 0.5f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
-        }
-        sf_writef_float(f, block.data(), static_cast<sf_count_t>(n));
-        left -= static_cast<std::int64_t>(n);
-    }
-    sf_close(f);
-    return path;
+    return TempSoundFile("tessaran_bench_noise_" + std::to_string(minutes) + "min.wav",
+                         std::int64_t{minutes} * 60 * kRate, kRate,
+                         [&state](std::span<float> block, std::int64_t) {
+                             for (float& x : block) {
+                                 state = state * 1664525u + 1013904223u;
+                                 x = 0.5f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+                             }
+                         });
 }
-
-class OneFile final : public platform::IFileDialogProvider
-{
-public:
-    explicit OneFile(std::string path) : mPath(std::move(path)) { }
-    bool Show(const platform::FileDialogRequest&, std::string& chosenPath) override
-    {
-        chosenPath = mPath;
-        return true;
-    }
-
-private:
-    std::string mPath;
-};
 
 // The messages the analysis shows go nowhere: a refusal or a stop shows in the outcome.
 class QuietSink final : public platform::IMessageSink
@@ -145,10 +113,7 @@ struct ChildReport
     ResidentKiB(report.beforeKiB, peak);
     char before[128] = {};
     bank->GetSourceName(0, before);
-    bool ok = analyzer.Start(10);
-    while (ok && analyzer.ProcessSlice()) { }
-    if (ok && analyzer.StartSecondPass(10))
-        while (analyzer.ProcessSlice()) { }
+    const bool ok = AnalyseWhole(analyzer);
     analyzer.ImportResult(pi, 0);
     long now = 0;
     ResidentKiB(now, report.peakKiB);

@@ -4,16 +4,16 @@
 // before it. Reports seconds of audio per CPU second of the child (user and system time, page
 // faults included) and the child's peak resident memory; the peaks of a 2-second and a 20-second
 // tone give the memory per second of audio and the fixed part.
+#include "WholeAnalysis.h"
 #include "analysis/SMSAnalyzer.h"
 #include "platform/Dialogs.h"
 
 #include <benchmark/benchmark.h>
-#include <sndfile.h>
 
 #include <cmath>
-#include <filesystem>
+#include <cstdint>
+#include <span>
 #include <string>
-#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -26,40 +26,16 @@ constexpr int kRate = 44100;
 // nothing else), written once per length.
 std::string SawFile(int seconds)
 {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("tessaran_bench_saw220_" + std::to_string(seconds) + "s.wav"))
-                                 .string();
-    if (std::filesystem::exists(path))
-        return path;
-    std::vector<float> samples(static_cast<size_t>(seconds) * kRate);
-    for (size_t i = 0; i < samples.size(); ++i) {
-        const double phase = std::fmod(220.0 * static_cast<double>(i) / kRate, 1.0);
-        samples[i] = static_cast<float>(0.5 * (2.0 * phase - 1.0));
-    }
-    SF_INFO info{};
-    info.samplerate = kRate;
-    info.channels = 1;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    if (SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info)) {
-        sf_writef_float(f, samples.data(), static_cast<sf_count_t>(samples.size()));
-        sf_close(f);
-    }
-    return path;
+    return TempSoundFile(
+        "tessaran_bench_saw220_" + std::to_string(seconds) + "s.wav", std::int64_t{seconds} * kRate,
+        kRate, [](std::span<float> block, std::int64_t first) {
+            for (std::size_t i = 0; i < block.size(); ++i) {
+                const auto t = static_cast<double>(first + static_cast<std::int64_t>(i));
+                const double phase = std::fmod(220.0 * t / kRate, 1.0);
+                block[i] = static_cast<float>(0.5 * (2.0 * phase - 1.0));
+            }
+        });
 }
-
-class OneFile final : public platform::IFileDialogProvider
-{
-public:
-    explicit OneFile(std::string path) : mPath(std::move(path)) { }
-    bool Show(const platform::FileDialogRequest&, std::string& chosenPath) override
-    {
-        chosenPath = mPath;
-        return true;
-    }
-
-private:
-    std::string mPath;
-};
 
 // The child: the whole analysis in slices of ten hops, as the editor runs it; exit code 0 when
 // it finished.
@@ -69,11 +45,7 @@ private:
     platform::SetFileDialogProvider(&dialog);
     CSMSAnalyzer analyzer;
     analyzer.SetSoundType(soundType);
-    bool ok = analyzer.Start(10);
-    while (ok && analyzer.ProcessSlice()) { }
-    if (ok && analyzer.StartSecondPass(10))
-        while (analyzer.ProcessSlice()) { }
-    ok = ok && analyzer.IsFinished();
+    const bool ok = AnalyseWhole(analyzer) && analyzer.IsFinished();
     _exit(ok ? 0 : 1);
 }
 
