@@ -18,6 +18,7 @@
 #include "support/RefusedSounds.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
+#include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -74,39 +75,6 @@ std::vector<float> Sine(double hz, double seconds)
         out[i] = static_cast<float>(
             0.5 * std::sin(2 * kAnalyzerPi * hz * static_cast<double>(i) / kAnalyzerRate));
     return out;
-}
-
-// A 16-bit mono WAV whose header announces `frames` frames at `rate`: its first samples are the
-// given ones, the rest a hole in the file (silence that takes no disk and no time to write).
-void WriteLongWav(const std::string& path, std::int64_t frames, int rate,
-                  const std::vector<float>& head = {})
-{
-    const std::uint32_t dataBytes = static_cast<std::uint32_t>(frames * 2);
-    std::ofstream out(path, std::ios::binary);
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.put(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        out.put(static_cast<char>(v & 0xff));
-        out.put(static_cast<char>(v >> 8));
-    };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(static_cast<std::uint32_t>(rate));
-    u32(static_cast<std::uint32_t>(rate) * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (float x : head)
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(x * 32767.0f))));
-    out.close();
-    fs::resize_file(path, 44 + static_cast<std::uintmax_t>(dataBytes));
 }
 
 // Every file below a folder (relative paths) with its size.
@@ -489,7 +457,8 @@ TEST_F(SampleAnalyzer, SoundPastTheMemoryBudgetIsRefusedFromItsHeader)
         const int frames = mAnalyzer->GetFrameCount();
         const TSize samples = mAnalyzer->GetSegment().GetAudio().GetSize();
         const std::string name = mAnalyzer->GetAnalysisName();
-        WriteLongWav(over, fitting + kAnalyzerRate, kAnalyzerRate, Sine(440.0, 0.1));
+        ASSERT_TRUE(
+            WriteLongPcm16WavFile(over, fitting + kAnalyzerRate, kAnalyzerRate, Sine(440.0, 0.1)));
         sink.messages.clear();
         mAnalyzer->SetSoundType(type);
         EXPECT_FALSE(StartOn(over));
@@ -511,7 +480,7 @@ TEST_F(SampleAnalyzer, SoundPastTheMemoryBudgetIsRefusedFromItsHeader)
         // Types that count the same stages allow the same length: it is read once.
         if (!lengths.insert(fitting).second)
             continue;
-        WriteLongWav(fits, fitting, kAnalyzerRate, Sine(440.0, 0.1));
+        ASSERT_TRUE(WriteLongPcm16WavFile(fits, fitting, kAnalyzerRate, Sine(440.0, 0.1)));
         sink.messages.clear();
         EXPECT_TRUE(StartOn(fits));
         EXPECT_TRUE(sink.messages.empty());
@@ -522,7 +491,8 @@ TEST_F(SampleAnalyzer, SoundPastTheMemoryBudgetIsRefusedFromItsHeader)
     fs::remove(fits);
 
     const std::string ten = Sound("ten-minutes.wav");
-    WriteLongWav(ten, std::int64_t{600} * kAnalyzerRate, kAnalyzerRate, Sine(440.0, 0.1));
+    ASSERT_TRUE(WriteLongPcm16WavFile(ten, std::int64_t{600} * kAnalyzerRate, kAnalyzerRate,
+                                      Sine(440.0, 0.1)));
     sink.messages.clear();
     mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
     EXPECT_TRUE(StartOn(ten));
@@ -636,7 +606,8 @@ TEST(FrameArena, PiecesAreAlignedApartAndReusedAfterARecycle)
 TEST_F(SampleAnalyzer, TenMinuteHarmonicSoundPastTheBudgetStopsAtOnce)
 {
     const std::string path = Sound("ten-minutes.wav");
-    WriteLongWav(path, std::int64_t{600} * kAnalyzerRate, kAnalyzerRate, RichTone(2.0, 2.0));
+    ASSERT_TRUE(WriteLongPcm16WavFile(path, std::int64_t{600} * kAnalyzerRate, kAnalyzerRate,
+                                      RichTone(2.0, 2.0)));
     RecordingMessageSink sink;
     mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
     ASSERT_TRUE(StartOn(path));

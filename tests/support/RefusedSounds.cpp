@@ -1,5 +1,6 @@
 // Sound files that the sample analyser refuses, written through libsndfile or byte by byte.
 #include "RefusedSounds.h"
+#include "WavWriter.h"
 
 #include <sndfile.h>
 
@@ -43,38 +44,6 @@ std::vector<float> RichTone(double seconds)
     return out;
 }
 
-// A 16-bit mono WAV whose header announces `frames` frames: the given samples, then a hole in
-// the file (silence that takes no disk and no time to write).
-void WriteLongWav(const std::string& path, std::int64_t frames, const std::vector<float>& head)
-{
-    const auto dataBytes = static_cast<std::uint32_t>(frames * 2);
-    std::ofstream out(path, std::ios::binary);
-    const auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            out.put(static_cast<char>((v >> (8 * i)) & 0xff));
-    };
-    const auto u16 = [&](std::uint16_t v) {
-        out.put(static_cast<char>(v & 0xff));
-        out.put(static_cast<char>(v >> 8));
-    };
-    out.write("RIFF", 4);
-    u32(36 + dataBytes);
-    out.write("WAVEfmt ", 8);
-    u32(16);
-    u16(1); // PCM
-    u16(1); // mono
-    u32(kRefusedRate);
-    u32(kRefusedRate * 2);
-    u16(2);
-    u16(16);
-    out.write("data", 4);
-    u32(dataBytes);
-    for (const float x : head)
-        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(x * 32767.0f))));
-    out.close();
-    std::filesystem::resize_file(path, 44 + static_cast<std::uintmax_t>(dataBytes));
-}
-
 } // namespace
 
 std::vector<RefusedSound> WriteRefusedSounds(const std::string& folder)
@@ -100,7 +69,8 @@ std::vector<RefusedSound> WriteRefusedSounds(const std::string& folder)
     // A second of tone whose compressed frames end a third of the way in.
     WriteSoundFile(sounds[5].path, RichTone(1.0), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     std::filesystem::resize_file(sounds[5].path, std::filesystem::file_size(sounds[5].path) / 3);
-    WriteLongWav(sounds[6].path, std::int64_t{20} * 60 * kRefusedRate, {});
-    WriteLongWav(sounds[7].path, std::int64_t{10} * 60 * kRefusedRate, RichTone(2.0));
+    WriteLongPcm16WavFile(sounds[6].path, std::int64_t{20} * 60 * kRefusedRate, kRefusedRate);
+    WriteLongPcm16WavFile(sounds[7].path, std::int64_t{10} * 60 * kRefusedRate, kRefusedRate,
+                          RichTone(2.0));
     return sounds;
 }
