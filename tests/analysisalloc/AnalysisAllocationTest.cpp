@@ -1,6 +1,7 @@
 // The sample analysis takes its frames' storage once per analysis: a sound four times as long
 // makes no more heap allocations (beyond a small constant) while it is analysed.
 #include "analysis/SMSAnalyzer.h"
+#include "support/HarmonicTone.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 #include "support/WavWriter.h"
@@ -8,7 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -21,15 +21,7 @@ constexpr int kToneRate = 44100;
 std::string WriteTone(const std::string& folder, int seconds)
 {
     const std::string path = folder + "/tone" + std::to_string(seconds) + "s.wav";
-    std::vector<float> samples(static_cast<std::size_t>(seconds) * kToneRate);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        double v = 0;
-        for (int k = 1; k <= 8; ++k)
-            v += 0.35 / k *
-                 std::sin(2 * 3.14159265358979323846 * k * 220.0 * static_cast<double>(i) /
-                          kToneRate);
-        samples[i] = static_cast<float>(v);
-    }
+    const std::vector<float> samples = HarmonicTone(220.0, 8, 0.35, seconds, kToneRate);
     return WritePcm16WavFile(path, samples, kToneRate) ? path : std::string();
 }
 

@@ -7,6 +7,7 @@
 #include "analysis/SMSAnalyzer.h"
 #include "engine/ResynatorFile.h"
 #include "odsp/SimplifyTracksConfig.h"
+#include "support/HarmonicTone.h"
 #include "support/alloc/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -35,16 +36,7 @@ std::vector<float> StageNoise(double seconds)
 // Twelve harmonics of 110 Hz: a harmonic import of a hundred partials and more.
 std::vector<float> StageTone(double seconds)
 {
-    std::vector<float> out(static_cast<size_t>(seconds * kStageRate));
-    for (size_t i = 0; i < out.size(); ++i) {
-        double v = 0;
-        for (int k = 1; k <= 12; ++k)
-            v += 0.3 / k *
-                 std::sin(2 * 3.14159265358979323846 * k * 110.0 * static_cast<double>(i) /
-                          kStageRate);
-        out[i] = static_cast<float>(v);
-    }
-    return out;
+    return HarmonicTone(110.0, 12, 0.3, seconds, kStageRate);
 }
 
 // Beyond what the budget counts for an import, the file is written through one piece and a few

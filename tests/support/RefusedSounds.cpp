@@ -1,15 +1,14 @@
 // Sound files that the sample analyser refuses, written through libsndfile or byte by byte.
 #include "RefusedSounds.h"
+#include "HarmonicTone.h"
 #include "WavWriter.h"
 
 #include <sndfile.h>
 
-#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <numbers>
 
 namespace {
 
@@ -27,21 +26,6 @@ bool WriteSoundFile(const std::string& path, const std::vector<float>& samples, 
     if (!samples.empty())
         sf_writef_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
     return sf_close(file) == 0;
-}
-
-// Sixty harmonics of 150 Hz: a harmonic analysis keeps hundreds of peaks a frame.
-std::vector<float> RichTone(double seconds)
-{
-    std::vector<float> out(static_cast<size_t>(seconds * kRefusedRate));
-    for (size_t i = 0; i < out.size(); ++i) {
-        double v = 0.0;
-        for (int k = 1; k <= 60; ++k)
-            v += 0.3 / k *
-                 std::sin(2.0 * std::numbers::pi * k * 150.0 * static_cast<double>(i) /
-                          kRefusedRate);
-        out[i] = static_cast<float>(v);
-    }
-    return out;
 }
 
 } // namespace
@@ -66,11 +50,15 @@ std::vector<RefusedSound> WriteRefusedSounds(const std::string& folder)
     WriteSoundFile(sounds[4].path,
                    std::vector<float>(8820, std::numeric_limits<float>::quiet_NaN()),
                    SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+    // Sixty harmonics of 150 Hz: a harmonic analysis keeps hundreds of peaks a frame.
+    const auto richTone = [](double seconds) {
+        return HarmonicTone(150.0, 60, 0.3, seconds, kRefusedRate);
+    };
     // A second of tone whose compressed frames end a third of the way in.
-    WriteSoundFile(sounds[5].path, RichTone(1.0), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+    WriteSoundFile(sounds[5].path, richTone(1.0), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     std::filesystem::resize_file(sounds[5].path, std::filesystem::file_size(sounds[5].path) / 3);
     WriteLongPcm16WavFile(sounds[6].path, std::int64_t{20} * 60 * kRefusedRate, kRefusedRate);
     WriteLongPcm16WavFile(sounds[7].path, std::int64_t{10} * 60 * kRefusedRate, kRefusedRate,
-                          RichTone(2.0));
+                          richTone(2.0));
     return sounds;
 }
