@@ -409,18 +409,24 @@ void CSMSAnalyzer::StopImport(const std::string& soundName)
     Refuse(CAnalysisBudget::ImportStopText(soundName));
 }
 
-void CSMSAnalyzer::CleanTracks()
+void CSMSAnalyzer::ConfigureTrackCleaner(ODSP::CleanTracks& cleaner) const
 {
-    ScopedRoundingMode rounding(RoundingMode::TowardZero);
     ODSP::SimplifyTracksConfig config;
     config.SetSamplingRate(mConfig.GetSamplingRate());
     config.SetSpecSize((mSinWindowSize - 1) / 2 + 1);
     config.SetFreqDev(20);
     config.SetMaxDropOut(2);
     config.SetMinLength(4);
-    ODSP::CleanTracks cleaner;
     cleaner.Configure(config);
     cleaner.Start();
+}
+
+void CSMSAnalyzer::CleanTracks()
+{
+    // The cleaner is configured under the same rounding as it cleans.
+    ScopedRoundingMode rounding(RoundingMode::TowardZero);
+    ODSP::CleanTracks cleaner;
+    ConfigureTrackCleaner(cleaner);
     cleaner.Do(mSegment);
     cleaner.Stop();
 }

@@ -30,8 +30,9 @@
 class CPIBase;
 
 namespace ODSP {
+class CleanTracks;
 class SMSAnalysis;
-}
+} // namespace ODSP
 
 // Held by the analyser and used by nothing beyond its construction.
 class CSFile
@@ -120,6 +121,10 @@ public:
     std::uint64_t GetMemoryBudget() const { return mMemoryBudget; }
     // The stages that follow the passes of a sound type, as its budget counts them.
     static CAnalysisBudget::LaterStages LaterStagesOf(int soundType);
+    // Configures and starts a track cleaner the way the end of a pass cleans its tracks (this
+    // analysis's sampling rate and sinusoidal window), so that the cleaning can be run and
+    // measured on its own.
+    void ConfigureTrackCleaner(ODSP::CleanTracks& cleaner) const;
     // What the frames stored by the running or last pass take on the heap.
     std::uint64_t GetFrameBytes() const;
     // The most the analysis since the last start has held against its budget at once (its

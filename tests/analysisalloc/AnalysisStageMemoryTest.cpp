@@ -6,7 +6,6 @@
 #include "analysis/CleanTracks.h"
 #include "analysis/SMSAnalyzer.h"
 #include "engine/ResynatorFile.h"
-#include "odsp/SimplifyTracksConfig.h"
 #include "support/HarmonicTone.h"
 #include "support/alloc/AllocationCounter.h"
 
@@ -86,15 +85,8 @@ TEST_F(AnalysisStageMemory, CleaningTakesAtMostItsWorkingBytes)
     }
     ASSERT_GT(highest, 1000);
 
-    ODSP::SimplifyTracksConfig config;
-    config.SetSamplingRate(kStageRate);
-    config.SetSpecSize(2049);
-    config.SetFreqDev(20);
-    config.SetMaxDropOut(2);
-    config.SetMinLength(4);
     ODSP::CleanTracks cleaner;
-    cleaner.Configure(config);
-    cleaner.Start();
+    mAnalyzer.ConfigureTrackCleaner(cleaner);
     ScopedAllocationCount count(ScopedAllocationCount::kThisThread);
     cleaner.Do(segment);
     count.Stop();
