@@ -294,7 +294,7 @@ void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, fl
 
     if (soundType == 1) {
         WriteSpectrumFile(r, false);
-    } else if (soundType == 5 || soundType == 6) {
+    } else if (rebuild) {
         // The part plays the rebuild as its file holds it; a file that cannot be written or read
         // back leaves the plain harmonic import.
         auto scratch = std::make_unique<CResynator>();
