@@ -26,12 +26,6 @@ constexpr uint32_t kTextColour = 0xFFFFFF;
 // A lighter grey than the text, still far above 4.5:1 on black and, inverted, on white.
 constexpr uint32_t kHintColour = 0xC0C0C0;
 
-// The text's width in quarter pixels as the box draws it.
-int32_t TextWidth(const CGLFont& font, const std::string& text)
-{
-    return font.GetTextWidth(text.c_str());
-}
-
 } // namespace
 
 int GUIMessageBox::Show(std::string_view text, std::string_view caption,
@@ -70,7 +64,7 @@ void GUIMessageBox::BreakLines()
     const auto addWord = [&](std::string word) {
         while (!word.empty()) {
             const std::string joined = line.empty() ? word : line + " " + word;
-            if (TextWidth(font, joined) <= room) {
+            if (font.GetTextWidth(joined.c_str()) <= room) {
                 line = joined;
                 return;
             }
@@ -80,7 +74,8 @@ void GUIMessageBox::BreakLines()
                 continue;
             }
             size_t fits = 1;
-            while (fits < word.size() && TextWidth(font, word.substr(0, fits + 1)) <= room)
+            while (fits < word.size() &&
+                   font.GetTextWidth(word.substr(0, fits + 1).c_str()) <= room)
                 ++fits;
             mLines.push_back(word.substr(0, fits));
             word.erase(0, fits);
