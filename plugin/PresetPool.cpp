@@ -190,9 +190,7 @@ void CPresetPool::ScanOnce()
     const std::lock_guard<std::mutex> lock(mWriteMutex);
     if (mScanned.load(std::memory_order_relaxed) != 0)
         return;
-    auto entries = std::make_shared<PresetList>(*Entries());
-    if (ScanInto(*entries, GlobalData().GetPresetPath()))
-        Publish(std::move(entries), true);
+    AddFolderLocked(GlobalData().GetPresetPath());
     mScanned.store(1, std::memory_order_release);
 }
 
@@ -220,6 +218,11 @@ void CPresetPool::Clear()
 void CPresetPool::scanPresetFolder(const std::string& folder)
 {
     const std::lock_guard<std::mutex> lock(mWriteMutex);
+    AddFolderLocked(folder);
+}
+
+void CPresetPool::AddFolderLocked(const std::string& folder)
+{
     auto entries = std::make_shared<PresetList>(*Entries());
     if (ScanInto(*entries, folder))
         Publish(std::move(entries), true);

@@ -125,8 +125,10 @@ public:
     uint32_t Revision() const { return mRevision.load(std::memory_order_acquire); }
 
 private:
-    // Both run with mWriteMutex held.
+    // These run with mWriteMutex held. AddFolderLocked publishes the current entries with the
+    // presets of the folder added (nothing when the folder cannot be listed).
     void RescanLocked();
+    void AddFolderLocked(const std::string& folder);
     void Publish(std::shared_ptr<PresetList> entries, bool otherEntries);
 
     // Adds the presets of the folder and its sub-folders and sorts the list; false (nothing
