@@ -7,6 +7,12 @@
 // differs. A rework of the engine that must not change the sound is checked by it; after an
 // intended change of the sound, rewrite the record with TESSARAN_WRITE_GOLDEN=1 (plain build) and
 // review its diff.
+//
+// The oscillator bank renders through the widest vector path the processor offers, and the paths
+// with fused multiply-adds differ in the last bits of a sample: the record keeps the rows of each
+// path apart, and a processor is held to the rows of the path it renders with. Rewriting the
+// record replaces the rows of this processor's path and keeps the others; on a processor whose
+// path has no rows yet the test says so and is skipped (write them there).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -20,6 +26,7 @@
 #include <vector>
 
 #include "FxRig.h"
+#include "engine/OscillatorKernel.h"
 #include "engine/ParamNames.h"
 #include "support/BuiltDataTest.h"
 #include "support/TestSynth.h"
@@ -136,17 +143,34 @@ std::vector<std::string> Render(const Row& row, int groups)
     return hashes;
 }
 
-std::map<std::string, std::vector<std::string>> ReadRecord()
+// The name of the kernel path in the record.
+std::string PathName(EKernelPath path)
 {
-    std::map<std::string, std::vector<std::string>> record;
+    switch (path) {
+    case EKernelPath::Plain: return "plain";
+    case EKernelPath::Vector4: return "vector4";
+    case EKernelPath::Vector8: return "vector8";
+    case EKernelPath::Vector16: return "vector16";
+    }
+    return "unknown";
+}
+
+// The record's lines ("<row> | <path> | <hashes>"), by path and row, in the order of the file.
+using RecordLines = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+
+RecordLines ReadRecord()
+{
+    RecordLines record;
     std::ifstream in(kGoldenPath);
     std::string line;
     while (std::getline(in, line)) {
         const size_t bar = line.find(" | ");
-        if (line.empty() || line[0] == '#' || bar == std::string::npos)
+        const size_t second = bar == std::string::npos ? bar : line.find(" | ", bar + 3);
+        if (line.empty() || line[0] == '#' || second == std::string::npos)
             continue;
-        std::istringstream hashes(line.substr(bar + 3));
-        std::vector<std::string>& row = record[line.substr(0, bar)];
+        std::istringstream hashes(line.substr(second + 3));
+        std::vector<std::string>& row =
+            record[line.substr(bar + 3, second - bar - 3)][line.substr(0, bar)];
         for (std::string h; hashes >> h;)
             row.push_back(h);
     }
@@ -161,27 +185,41 @@ TEST_F(FactoryRender, EveryRowSoundsAsRecorded)
 {
     // Each row of the table, rendered, matches its recorded hashes group by group; the failures
     // are collected so that one run names every row that changed.
+    const std::string path = PathName(BestKernelPath());
+    RecordLines record = ReadRecord();
     if (std::getenv("TESSARAN_WRITE_GOLDEN") != nullptr && !kSanitizedBuild) {
+        auto& rows = record[path];
+        rows.clear();
+        for (const Row& row : kRows)
+            rows[Key(row)] = Render(row, kGroups);
         std::ofstream out(kGoldenPath);
-        out << "# program, sample rate, stored part values written before the chord | FNV-1a 64 "
-               "of every 1024 frames\n";
-        for (const Row& row : kRows) {
-            out << Key(row) << " |";
-            for (const std::string& h : Render(row, kGroups))
-                out << " " << h;
-            out << "\n";
+        out << "# program, sample rate, stored part values written before the chord | "
+               "oscillator kernel path | FNV-1a 64 of every 1024 frames\n";
+        for (const auto& [recordedPath, recordedRows] : record) {
+            for (const Row& row : kRows) {
+                const auto found = recordedRows.find(Key(row));
+                if (found == recordedRows.end())
+                    continue;
+                out << Key(row) << " | " << recordedPath << " |";
+                for (const std::string& h : found->second)
+                    out << " " << h;
+                out << "\n";
+            }
         }
         ASSERT_TRUE(out.good()) << kGoldenPath;
-        GTEST_SKIP() << "record rewritten: " << kGoldenPath;
+        GTEST_SKIP() << "record of the " << path << " path rewritten: " << kGoldenPath;
     }
 
-    const auto record = ReadRecord();
-    ASSERT_EQ(record.size(), std::size(kRows))
-        << "the record does not hold the table: " << kGoldenPath;
+    if (record.find(path) == record.end())
+        GTEST_SKIP() << "the record has no rows of this processor's kernel path (" << path
+                     << "): write them with TESSARAN_WRITE_GOLDEN=1 in a plain build";
+    const auto& rows = record[path];
+    ASSERT_EQ(rows.size(), std::size(kRows))
+        << "the record does not hold the table for the " << path << " path: " << kGoldenPath;
     std::ostringstream failures;
     for (const Row& row : kRows) {
-        const auto found = record.find(Key(row));
-        if (found == record.end() || found->second.size() != static_cast<size_t>(kGroups)) {
+        const auto found = rows.find(Key(row));
+        if (found == rows.end() || found->second.size() != static_cast<size_t>(kGroups)) {
             failures << "  " << Key(row) << ": not in the record\n";
             continue;
         }
@@ -194,5 +232,6 @@ TEST_F(FactoryRender, EveryRowSoundsAsRecorded)
             }
         }
     }
-    EXPECT_TRUE(failures.str().empty()) << "rows that sound different:\n" << failures.str();
+    EXPECT_TRUE(failures.str().empty()) << "rows that sound different on the " << path << " path:\n"
+                                        << failures.str();
 }
