@@ -118,6 +118,8 @@ public:
     // StorePartValue clamps scale x value into values[index] (false, nothing stored, for an
     // index or part outside the table); ConvertPartValue converts values[index] into the engine.
     bool StorePartValue(float* values, float value, int part, int index);
+    // The value StorePartValue would store, into `stored`, touching no program.
+    bool StoredPartValue(float value, int part, int index, float& stored) const;
     void ConvertPartValue(float* values, int part, int index, bool immediate);
     // The stored range of part parameter `index`: 0 up to its maximum (its scale when it has none
     // yet; for entries without a descriptor 127 for the sample key, 100 for the sample fine tune,

@@ -95,9 +95,14 @@ void CPIBase::SetPartParameter(float* values, float x, int part, int k, bool imm
 
 bool CPIBase::StorePartValue(float* values, float x, int part, int k)
 {
-    if (values == nullptr || part != 0 || k < 0 || k >= kPartParams)
+    return values != nullptr && StoredPartValue(x, part, k, values[k]);
+}
+
+bool CPIBase::StoredPartValue(float x, int part, int k, float& stored) const
+{
+    if (part != 0 || k < 0 || k >= kPartParams)
         return false;
-    values[k] = LimitPartValue(k, ScaleHostValue(mPart[k].scale, x));
+    stored = LimitPartValue(k, ScaleHostValue(mPart[k].scale, x));
     return true;
 }
 

@@ -10,9 +10,8 @@ namespace {
 std::atomic<int> g_liveThreads{0};
 } // namespace
 
-CProgramChangeWorker::CProgramChangeWorker(const CProgMsgQueue& ring,
-                                           std::recursive_mutex& userInterfaceLock, IServer& server)
-    : mRing(ring), mUserInterfaceLock(userInterfaceLock), mServer(server)
+CProgramChangeWorker::CProgramChangeWorker(const CProgMsgQueue& ring, IServer& server)
+    : mRing(ring), mServer(server)
 { }
 
 CProgramChangeWorker::~CProgramChangeWorker()
@@ -87,8 +86,7 @@ void CProgramChangeWorker::Run()
         // Serve while changes wait and the server takes them; between two changes the lock is
         // let go, so host calls waiting for it come in, and a stop ends a burst early.
         while (!mRing.IsEmpty() && !StopRequested()) {
-            const std::unique_lock<std::recursive_mutex> lock(mUserInterfaceLock, std::try_to_lock);
-            if (!lock.owns_lock() || !mServer.ServeProgramFromWorker())
+            if (!mServer.ServeProgramFromWorker())
                 break;
         }
     }

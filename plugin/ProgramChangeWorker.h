@@ -5,11 +5,10 @@
 // Threads: Start and Stop come from the host's user-interface thread (the plug-in's open and
 // close calls) or the instance's destructor. The worker thread looks at the ring every
 // kPollPeriod without taking anything (the audio thread only pushes into it, lock-free, and is
-// never woken or waited for). When the ring holds entries it tries the instance's
-// user-interface lock, the one every host call of that thread holds, and only with that lock
-// held lets the server apply a change; so a change never runs at the same time as a host call
-// or an editor tick. The worker never blocks on that lock (it tries again a period later), so
-// Stop may be called while the calling thread holds it and still joins at once.
+// never woken or waited for). When the ring holds entries it asks the server to apply one; the
+// server enters the instance's user-interface section first, without waiting for it, so a
+// change never runs at the same time as a host call, a parameter call or an editor tick, and
+// Stop may be called from inside that section and still joins at once.
 #pragma once
 
 #include <chrono>
@@ -22,10 +21,10 @@ class CProgMsgQueue;
 class CProgramChangeWorker
 {
 public:
-    // What the worker serves: called on the worker thread with the user-interface lock held,
-    // while the ring holds entries. True when a change was applied (the worker looks again at
-    // once); false when the server leaves the ring to another caller (then the worker waits for
-    // its next period).
+    // What the worker serves: called on the worker thread while the ring holds entries. True when
+    // a change was applied (the worker looks again at once); false when the server could not
+    // enter its user-interface section or leaves the ring to another caller (then the worker
+    // waits for its next period).
     class IServer
     {
     public:
@@ -39,8 +38,7 @@ public:
     // within a block or two; long enough that an idle instance costs next to nothing.
     static constexpr std::chrono::milliseconds kPollPeriod{4};
 
-    CProgramChangeWorker(const CProgMsgQueue& ring, std::recursive_mutex& userInterfaceLock,
-                         IServer& server);
+    CProgramChangeWorker(const CProgMsgQueue& ring, IServer& server);
     // Stops and joins the thread when it still runs.
     ~CProgramChangeWorker();
 
@@ -67,7 +65,6 @@ private:
     bool StopRequested();
 
     const CProgMsgQueue& mRing;
-    std::recursive_mutex& mUserInterfaceLock;
     IServer& mServer;
     std::thread mThread;
     std::mutex mStopMutex;

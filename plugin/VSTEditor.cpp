@@ -295,10 +295,8 @@ void CVSTEditor::IdleWork()
     // An analysis or a dialog may finish at the tick and change values the host sees.
     const ChangeScope scope(*this);
     ServeFileDialog();
-    if (mRedrawRequest != 0) {
+    if (mRedrawRequest.exchange(0, std::memory_order_relaxed) != 0)
         mHead->RequestRedraw();
-        mRedrawRequest = 0;
-    }
     mHead->OnIdle();
     if (mIdleBusy == 0) {
         mIdleBusy = 1;
@@ -644,8 +642,9 @@ void CVSTEditor::refresh()
 
 void CVSTEditor::parameterChanged(int /*part*/, int /*group*/, int /*index*/)
 {
-    if (mHead != nullptr)
-        mRedrawRequest = 1;
+    // Only the flag: this may come from the audio thread while the editor opens or closes, and
+    // an open clears it.
+    mRedrawRequest.store(1, std::memory_order_relaxed);
 }
 
 void CVSTEditor::setCurrentPart(int part)

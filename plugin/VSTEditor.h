@@ -9,6 +9,7 @@
 // editor keeps no thread-bound state, so that only needs the host not to overlap the calls.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "gui/BaseWnd.h"
@@ -180,7 +181,8 @@ private:
     CPIBase* mParameters = nullptr;
     CVSTSynth* mSynth = nullptr;
     CUnifiedDC mSurface;
-    uint8_t mRedrawRequest = 0;
+    // Set from any thread (a MIDI controller's change on the audio thread), served at the tick.
+    std::atomic<uint8_t> mRedrawRequest{0};
     uint8_t mIdleBusy = 0;
     CProgMsgQueue mProgramMessages;
     CWaveIO mRecorder;

@@ -145,6 +145,9 @@ void CVSTSynth::Mute()
 
 void CVSTSynth::Unmute()
 {
+    // Values the audio thread wrote while the plug-in was muted belong to the program that plays
+    // from now on; it converts them with its next block.
+    TakeAudioWrites();
     RefreshPendingValues();
     mMuted.store(0, std::memory_order_seq_cst);
 }
@@ -171,16 +174,16 @@ void CVSTSynth::open()
     if (mEditorHost != nullptr) {
         CProgramChangeWorker::IServer& server = *this;
         if (!mProgramWorker)
-            mProgramWorker = std::make_unique<CProgramChangeWorker>(
-                mEditorHost->GetProgramMessages(), mUserInterfaceLock, server);
+            mProgramWorker =
+                std::make_unique<CProgramChangeWorker>(mEditorHost->GetProgramMessages(), server);
         mProgramWorker->Start();
     }
 }
 
 void CVSTSynth::close()
 {
-    // Called with the user-interface lock held; the worker never waits for that lock, so it
-    // ends and is joined here.
+    // Called inside the user-interface section; the worker never waits to enter it, so it ends
+    // and is joined here.
     if (mProgramWorker)
         mProgramWorker->Stop();
 }
@@ -199,8 +202,24 @@ VstIntPtr CVSTSynth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value
     case effGetTailSize: return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     default: break;
     }
-    const std::lock_guard<std::recursive_mutex> lock(mUserInterfaceLock);
+    const SectionScope scope(*this);
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+}
+
+CVSTSynth::SectionScope::SectionScope(CVSTSynth& synth)
+    : mSynth(synth), mOutermost(synth.mSection.Enter())
+{
+    if (mOutermost)
+        mSynth.TakeAudioWrites();
+}
+
+CVSTSynth::SectionScope::~SectionScope()
+{
+    // Writes the audio thread made while this thread was inside reach the program before the
+    // section is free again.
+    if (mOutermost)
+        mSynth.TakeAudioWrites();
+    mSynth.mSection.Leave();
 }
 
 VstInt32 CVSTSynth::fxIdle()
@@ -211,11 +230,13 @@ VstInt32 CVSTSynth::fxIdle()
 
 bool CVSTSynth::ServeProgramMessage()
 {
-    // The host's idle call, the editor's idle tick and the worker serve the ring, each with the
-    // user-interface lock held; a call that arrives while one is applying a program (on the same
+    // The host's idle call, the editor's idle tick and the worker serve the ring, each inside the
+    // user-interface section; a call that arrives while one is applying a program (on the same
     // thread) does nothing. One message a call, so a burst of program changes cannot stall the
-    // user-interface thread.
-    if (mEditorHost == nullptr || mServingPrograms != 0)
+    // user-interface thread. Inside the host's program bracket nothing is applied: the host is
+    // choosing a program, and a change applied there would replace its choice.
+    const SectionScope scope(*this);
+    if (mEditorHost == nullptr || mServingPrograms != 0 || mInProgramBracket != 0)
         return false;
     mServingPrograms = 1;
     int32_t part = 0;
@@ -227,15 +248,34 @@ bool CVSTSynth::ServeProgramMessage()
     return popped;
 }
 
+void CVSTSynth::DropProgramMessages()
+{
+    if (mEditorHost == nullptr)
+        return;
+    int32_t part = 0;
+    int32_t program = 0;
+    while (mEditorHost->GetProgramMessages().Pop(part, program)) { }
+}
+
 bool CVSTSynth::ServeProgramFromWorker()
 {
-    if (mEditorHost == nullptr || mEditorHost->isOpen())
+    // The worker never waits to enter: a host call inside now ends soon, and the worker looks
+    // again a period later.
+    bool outermost = false;
+    if (!mSection.TryEnter(outermost))
         return false;
-    return ServeProgramMessage();
+    if (outermost)
+        TakeAudioWrites();
+    const bool served = mEditorHost != nullptr && !mEditorHost->isOpen() && ServeProgramMessage();
+    if (outermost)
+        TakeAudioWrites();
+    mSection.Leave();
+    return served;
 }
 
 void CVSTSynth::suspend()
 {
+    const SectionScope scope(*this);
     Mute();
     mEngine.Reset(-1);
     if (mMidi != nullptr)
@@ -244,6 +284,7 @@ void CVSTSynth::suspend()
 
 void CVSTSynth::resume()
 {
+    const SectionScope scope(*this);
     AudioEffectX::resume();
     Unmute();
 }
@@ -333,7 +374,17 @@ void CVSTSynth::setParameter(VstInt32 index, float value)
     if (index < 0 || index >= kPartParamCountStored)
         return;
     // A parameter stored unscaled takes its host value over its whole stored range.
-    WriteValue(ValueKind::Part, index, mParameters.PartNormalizedFromHost(index, value));
+    const float normalized = mParameters.PartNormalizedFromHost(index, value);
+    if (TakesAudioRoad()) {
+        // Automation played on the audio thread: never waits for a program change.
+        WritePartFromAudio(index, normalized);
+        mHostReport.Known(index, getParameter(index));
+        if (mEditorHost != nullptr)
+            mEditorHost->parameterChanged(-1, 0, 0);
+        return;
+    }
+    const SectionScope scope(*this);
+    WriteValue(ValueKind::Part, index, normalized);
     mHostReport.Known(index, getParameter(index));
     if (mSettingProgram == 0 && mInProgramBracket == 0 && mEditorHost != nullptr)
         mEditorHost->parameterChanged(-1, 0, 0);
@@ -343,14 +394,20 @@ float CVSTSynth::getParameter(VstInt32 index)
 {
     if (index < 0 || index >= kPartParamCountStored)
         return 0.0f;
-    const int part = mPrograms.GetCurrentPart();
-    const float* block = mPrograms.GetParams(part);
-    if (block == nullptr)
-        return 0.0f;
+    float stored = 0.0f;
+    if (TakesAudioRoad()) {
+        stored = ReadPartFromAudio(index);
+    } else {
+        const SectionScope scope(*this);
+        const float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
+        if (block == nullptr)
+            return 0.0f;
+        stored = block[index];
+    }
     // A switch is on from half a stored step up, as the engine rounds it.
     if (index < kNumParams && mHostSwitch[index] != 0)
-        return block[index] >= 0.5f ? 1.0f : 0.0f;
-    return block[index] / mParameters.PartHostRange(index);
+        return stored >= 0.5f ? 1.0f : 0.0f;
+    return stored / mParameters.PartHostRange(index);
 }
 
 void CVSTSynth::TellHost(int index, float value)
@@ -395,29 +452,134 @@ void CVSTSynth::setPartValue(int part, int skip, int index, float value)
 {
     if (skip != 0 || part != 0 || index < 0 || index >= kPartParamCountStored)
         return;
-    WriteValue(ValueKind::Part, index, value);
     // A MIDI controller's change is not the editor's: the host is not told of it here.
+    if (TakesAudioRoad()) {
+        WritePartFromAudio(index, value);
+    } else {
+        const SectionScope scope(*this);
+        WriteValue(ValueKind::Part, index, value);
+    }
     mHostReport.Known(index, getParameter(index));
     if (mEditorHost != nullptr)
         mEditorHost->parameterChanged(-1, 0, 0);
 }
 
-namespace {
-// One per thread: its address tells the render thread from the others.
-thread_local const char t_threadToken = 0;
-} // namespace
-
 void CVSTSynth::MarkAudioThread()
 {
-    mAudioThread.store(&t_threadToken, std::memory_order_release);
+    mAudioThread.store(CUserInterfaceSection::ThisThread(), std::memory_order_release);
 }
 
 bool CVSTSynth::BlockMayBeRunning() const
 {
     const void* audio = mAudioThread.load(std::memory_order_acquire);
-    if (audio == nullptr || audio == &t_threadToken)
+    if (audio == nullptr || audio == CUserInterfaceSection::ThisThread())
         return false;
     return mMuted.load(std::memory_order_seq_cst) == 0;
+}
+
+bool CVSTSynth::TakesAudioRoad() const
+{
+    // Before the first render no thread is the audio thread: every call enters the section, so
+    // calls from two threads are still taken one at a time.
+    return mAudioThread.load(std::memory_order_acquire) == CUserInterfaceSection::ThisThread() &&
+           !mSection.IsHeldByThisThread();
+}
+
+bool CVSTSynth::EnterAudioWork()
+{
+    // The same handshake as a render call's: a thread that mutes waits for an odd sequence to
+    // move on, and a write that sees the mute keeps away from the engine.
+    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
+    if (mMuted.load(std::memory_order_seq_cst) == 0)
+        return true;
+    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
+    return false;
+}
+
+void CVSTSynth::LeaveAudioWork()
+{
+    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
+}
+
+void CVSTSynth::WritePartFromAudio(int index, float value)
+{
+    // The value as the program stores it, worked out without touching the program.
+    float stored = 0.0f;
+    if (!mParameters.StoredPartValue(value, 0, index, stored))
+        return;
+    // Inside the engine blocks of a render call the engine is this thread's; between render
+    // calls only while no program change or suspend has muted the plug-in.
+    const bool inBlock = mInAudioBlock;
+    const bool convert = inBlock || EnterAudioWork();
+    if (mSection.TryEnterFromAudio()) {
+        // No other thread is inside: the program takes the value at once, as it always did.
+        float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
+        if (convert)
+            mParameters.SetPartParameter(block, value, 0, index, false);
+        else
+            mParameters.StorePartValue(block, value, 0, index);
+        stored = block[index];
+        // An older value of this parameter still in the mailbox is not taken over this one.
+        mAudioWritesTaken[index] = mAudioWrites[index].load(std::memory_order_relaxed);
+        mSection.LeaveFromAudio();
+    } else {
+        // Another thread is inside (a host call, a program change): the value waits in the
+        // mailbox, and the conversion works on this thread's own copy of the program.
+        if (convert) {
+            for (int k = 0; k < kStoredPartParams; ++k)
+                mConvertValues[k] = mPendingValue[k].load(std::memory_order_relaxed);
+            mConvertValues[index] = stored;
+            mParameters.ConvertPartValue(mConvertValues, 0, index, false);
+            stored = mConvertValues[index];
+        }
+        mAudioValue[index].store(stored, std::memory_order_relaxed);
+        mAudioWrites[index].fetch_add(1, std::memory_order_release);
+        mAudioWritesWaiting.store(1, std::memory_order_release);
+    }
+    mPendingValue[index].store(stored, std::memory_order_relaxed);
+    if (!convert) {
+        // Muted: converted by the first block after the change or the resume.
+        mPendingChanged[index].store(1, std::memory_order_release);
+        mAnyPending.store(1, std::memory_order_release);
+    } else if (!inBlock) {
+        LeaveAudioWork();
+    }
+}
+
+float CVSTSynth::ReadPartFromAudio(int index)
+{
+    if (!mSection.TryEnterFromAudio())
+        return mPendingValue[index].load(std::memory_order_relaxed);
+    const float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
+    const float stored = block != nullptr ? block[index] : 0.0f;
+    mSection.LeaveFromAudio();
+    return stored;
+}
+
+void CVSTSynth::TakeAudioWrites()
+{
+    if (mAudioWritesWaiting.exchange(0, std::memory_order_acq_rel) == 0)
+        return;
+    float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
+    if (block == nullptr)
+        return;
+    bool taken = false;
+    for (int k = 0; k < kStoredPartParams; ++k) {
+        const uint32_t writes = mAudioWrites[k].load(std::memory_order_acquire);
+        if (writes == mAudioWritesTaken[k])
+            continue;
+        mAudioWritesTaken[k] = writes;
+        const float value = mAudioValue[k].load(std::memory_order_relaxed);
+        block[k] = value;
+        mPendingValue[k].store(value, std::memory_order_relaxed);
+        // Converted again by the next block: the engine may hold another value since (a program
+        // change applied meanwhile, or a refresh from the program replaced the audio thread's
+        // view); converting one value twice changes nothing.
+        mPendingChanged[k].store(1, std::memory_order_release);
+        taken = true;
+    }
+    if (taken)
+        mAnyPending.store(1, std::memory_order_release);
 }
 
 bool CVSTSynth::WriteValue(ValueKind kind, int index, float value)
@@ -554,6 +716,8 @@ void CVSTSynth::RefreshPendingValues()
     const float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
     for (int k = 0; k < kStoredPartParams; ++k)
         mPendingValue[k].store(block[k], std::memory_order_relaxed);
+    // The audio thread takes the whole program into its view at its next block.
+    mAnyPending.store(1, std::memory_order_release);
 }
 
 // ---- Programs ----
@@ -579,6 +743,7 @@ void CVSTSynth::setProgram(VstInt32 program)
 {
     if (program < 0 || program >= kNumPrograms)
         return;
+    const SectionScope scope(*this);
     const int part = mPrograms.GetCurrentPart();
     if (mInProgramBracket == 0) {
         // The host's program change applies the program as a chunk does (every value at once,
@@ -598,6 +763,7 @@ void CVSTSynth::setProgram(VstInt32 program)
         Unmute();
         return;
     }
+    TakeAudioWrites();
     curProgram = program;
     mPrograms.SetCurrentProgram(program);
     if (mMidi != nullptr)
@@ -611,6 +777,8 @@ void CVSTSynth::setProgram(VstInt32 program)
 
 void CVSTSynth::setPartProgram(int part, int program, bool withBankMix)
 {
+    // A program change, whoever applies it, runs inside the section.
+    const SectionScope scope(*this);
     // Program numbers come from chunks, MIDI and stored mix values: only 0..127 select one.
     if (part != 0 || program < 0 || program >= kNumPrograms) {
         if (withBankMix)
@@ -626,6 +794,9 @@ void CVSTSynth::setPartProgram(int part, int program, bool withBankMix)
             ReapplyMixValues();
         return;
     }
+    // Values the audio thread wrote until the mute belong to the program that played; those it
+    // writes from now on wait for the new program.
+    TakeAudioWrites();
     curProgram = program;
     mHostReport.ProgramLoaded();
 
@@ -700,11 +871,15 @@ bool CVSTSynth::beginSetProgram()
 
 bool CVSTSynth::endSetProgram()
 {
+    const SectionScope scope(*this);
     mInProgramBracket = 0;
     if (mBracketProgramPending != 0) {
         // The program chosen inside the bracket, with whatever values the host wrote after it:
-        // those are stored in the program by now and are applied with it.
+        // those are stored in the program by now and are applied with it. MIDI program changes
+        // still waiting were received before the host's choice or while it was made: the host's
+        // choice stands, and they are dropped rather than applied over it.
         mBracketProgramPending = 0;
+        DropProgramMessages();
         const int part = mPrograms.GetCurrentPart();
         Mute();
         mEngine.BeginDataSetChange(part);
@@ -739,6 +914,7 @@ bool CVSTSynth::ApplyChunk(const void* data, size_t size, bool isPreset)
 {
     if (data == nullptr)
         return false;
+    const SectionScope scope(*this);
     const int part = mPrograms.GetCurrentPart();
     if (isPreset) {
         if (!mPrograms.SetProgramChunk(data, size))
@@ -812,6 +988,7 @@ bool CVSTSynth::loadAnalysisFile(const char* name)
     CResynator* dataSet = mParameters.GetResynator(0);
     if (dataSet == nullptr || name == nullptr)
         return false;
+    const SectionScope scope(*this);
     Mute();
     if (!mEngine.BeginDataSetChange(0)) {
         mEngine.EndDataSetChange(0);

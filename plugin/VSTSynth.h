@@ -4,18 +4,22 @@
 //
 // Threads: processReplacing and processEvents come on the host's audio thread, setParameter and
 // getParameter on any thread, everything else on the user-interface thread. Every host call
-// through the dispatcher except the audio thread's holds the instance's user-interface lock, and
-// so does the program-change worker while it applies a MIDI program change with the editor
-// closed: the two never run at once. The audio thread takes no lock. The muted and
-// render-running flags are atomics; operations that mute the plug-in wait (bounded) until a
-// render call that may have missed the mute has left before they touch engine state. The object
-// embeds the engine (over 10 MiB): it is only ever allocated on the heap (createEffectInstance).
+// through the dispatcher except the audio thread's, every parameter call from a thread other than
+// the audio thread, every program change (whoever applies it: a host call, the editor or the
+// program-change worker) and the worker itself run inside the instance's user-interface section,
+// one thread at a time. The audio thread takes no lock and never waits: its parameter writes
+// (automation played on it, MIDI controllers) go into the program while no other thread is
+// inside, and otherwise wait in a mailbox that the section takes into the program when it is
+// left; either way they reach the engine in order. The muted and render-running flags are
+// atomics; operations that mute the plug-in wait (bounded) until a render call or an audio-thread
+// parameter write that may have missed the mute has left before they touch engine state. The
+// object embeds the engine (over 10 MiB): it is only ever allocated on the heap
+// (createEffectInstance).
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "engine/ArpeggiatorOwner.h"
 #include "engine/Engine.h"
@@ -29,6 +33,7 @@
 #include "plugin/PerfMeter.h"
 #include "plugin/PresetBrowser.h"
 #include "plugin/ProgramChangeWorker.h"
+#include "plugin/UserInterfaceSection.h"
 #include "plugin/VSTProgram.h"
 
 class CArpeggiator;
@@ -71,7 +76,7 @@ public:
     ~CVSTSynth() override;
 
     // ---- Host calls ----
-    // Every opcode but the audio thread's holds the user-interface lock for its whole call.
+    // Every opcode but the audio thread's runs inside the user-interface section.
     VstIntPtr dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value, void* ptr,
                          float opt) override;
     // Also starts the program-change worker.
@@ -84,9 +89,12 @@ public:
     void setSampleRate(float sampleRate) override;
     void setBlockSize(VstInt32 blockSize) override;
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
+    // From any thread. On the audio thread the value is stored and converted without waiting;
+    // elsewhere the call enters the user-interface section (it may wait for a program change).
     void setParameter(VstInt32 index, float value) override;
     // Host values are 0..1: a switch reads 0 or 1, and a parameter stored unscaled reads and
-    // takes its stored value divided by its stored range (CPIBase::PartHostRange).
+    // takes its stored value divided by its stored range (CPIBase::PartHostRange). From any
+    // thread, as setParameter.
     float getParameter(VstInt32 index) override;
     void setProgram(VstInt32 program) override;
     void setProgramName(char* name) override;
@@ -156,9 +164,11 @@ public:
     // bank was restored); their voice count resets the engine after the program's values.
     void setPartProgram(int part, int program, bool withBankMix = false);
     // Applies the next program change received over MIDI, if any; true when one was applied.
-    // Called with the user-interface lock held: by the host's idle call, the editor's idle tick
-    // and the program-change worker.
+    // Called inside the user-interface section: by the host's idle call, the editor's idle tick
+    // and the program-change worker. Nothing is applied inside the host's program bracket.
     bool ServeProgramMessage();
+    // Empties the program-change ring without applying anything (inside the section).
+    void DropProgramMessages();
     void applyProgram(int part);
     void setPartValue(int part, int skip, int index, float value) override;
     bool loadAnalysisFile(const char* name);
@@ -185,9 +195,10 @@ public:
     // Writes m interleaved frames (a multiple of the engine block) into the FIFO from its start.
     void renderEngineBlocks(int m);
 
-    // Mutes the plug-in and returns once no render call that may have missed the mute is still
-    // running (user-interface thread; bounded wait). Unmute clears it and copies the current
-    // program's values into the audio thread's view of them.
+    // Mutes the plug-in and returns once no render call or audio-thread parameter write that may
+    // have missed the mute is still running (user-interface section; bounded wait). Unmute takes
+    // the audio thread's waiting writes into the program, copies the current program's values
+    // into the audio thread's view of them and clears it.
     void Mute();
     void Unmute();
 
@@ -254,6 +265,37 @@ private:
     bool WriteMixValue(VstInt32 index, float value);
     bool BlockMayBeRunning() const;
     void MarkAudioThread();
+    // The calling thread is the one that last rendered and is not inside the user-interface
+    // section: its parameter calls take the audio thread's road.
+    bool TakesAudioRoad() const;
+    // The audio thread's road of a part value (already normalised as SetPartParameter takes it):
+    // stored in the program when the section is free, else left in the mailbox; converted into
+    // the engine at once when no program change can be running, else at the next block.
+    void WritePartFromAudio(int index, float value);
+    // The audio thread's read of a stored part value: the program's when the section is free,
+    // else the latest value written.
+    float ReadPartFromAudio(int index);
+    // Outside a render call, the audio thread claims the engine for a conversion: false while
+    // muted (a program change or a suspend owns it then).
+    bool EnterAudioWork();
+    void LeaveAudioWork();
+    // Inside the user-interface section: stores the values the audio thread left in the mailbox
+    // into the current program and marks them for conversion.
+    void TakeAudioWrites();
+    // Enters the user-interface section for a scope; the outermost entry and leave take the
+    // audio thread's waiting writes into the program.
+    class SectionScope
+    {
+    public:
+        explicit SectionScope(CVSTSynth& synth);
+        ~SectionScope();
+        SectionScope(const SectionScope&) = delete;
+        SectionScope& operator=(const SectionScope&) = delete;
+
+    private:
+        CVSTSynth& mSynth;
+        bool mOutermost;
+    };
     // Audio thread, at the start of every engine block: converts the values written since.
     void TakePendingValues();
     void RefreshPendingValues();
@@ -290,6 +332,15 @@ private:
     // since the audio thread last converted them. The latest write wins and none is dropped.
     std::atomic<float> mPendingValue[kStoredPartParams];
     std::atomic<uint8_t> mPendingChanged[kStoredPartParams];
+    // The audio thread's mailbox: the part values it wrote while another thread was inside the
+    // user-interface section, each with a count of such writes; the section takes a value into
+    // the program when its count differs from the count taken last (written inside the section,
+    // or by the audio thread while it holds the section's audio side).
+    std::atomic<float> mAudioValue[kStoredPartParams];
+    std::atomic<uint32_t> mAudioWrites[kStoredPartParams];
+    uint32_t mAudioWritesTaken[kStoredPartParams] = {};
+    std::atomic<uint8_t> mAudioWritesWaiting{0};
+    bool mInAudioBlock = false; // audio thread: inside the engine blocks of a render call
     // Pending mix and global values of part 0, scaled as the conversions take them.
     std::atomic<float> mPendingMix[CPIBase::kMixParams];
     std::atomic<uint8_t> mPendingMixChanged[CPIBase::kMixParams];
@@ -320,10 +371,9 @@ private:
 
     CPerfMeter mPerfMeter;
     CHostChangeReport mHostReport{*this};
-    // Held by every user-interface call of the host (recursive: the plug-in calls the host
-    // inside a call, and a host may call back on the same thread) and by the program-change
-    // worker while it applies a change.
-    std::recursive_mutex mUserInterfaceLock;
+    // Entered by every user-interface call of the host, every parameter call from a thread other
+    // than the audio thread, every program change and the program-change worker.
+    CUserInterfaceSection mSection;
     // Made by the first open of an instance that has an editor host (the ring's owner).
     std::unique_ptr<CProgramChangeWorker> mProgramWorker;
     uint8_t mHostSwitch[kNumParams] = {}; // 1 for the host parameters that are switches

@@ -138,6 +138,9 @@ void CVSTSynth::renderEngineBlocks(int m)
             static_cast<uint32_t>(mEngine.Data.BlockCounter) + static_cast<uint32_t>(blocks));
     } else {
         mFadeRunning = false;
+        // The engine is this thread's until the sequence moves on: parameter writes made from
+        // inside the blocks (MIDI controllers, the arpeggiator) convert at once.
+        mInAudioBlock = true;
         for (int b = 0; b < blocks; ++b) {
             mEngine.EnterAudioBlock();
             TakePendingValues();
@@ -149,6 +152,7 @@ void CVSTSynth::renderEngineBlocks(int m)
             mEngine.Render(mFifo + 2 * kEngineBlockSize * b);
             mEngine.LeaveAudioBlock();
         }
+        mInAudioBlock = false;
         if (m > 0) {
             // Muting fades out from the last rendered frame instead of cutting it.
             mHeldFrame[0] = mFifo[2 * (m - 1)];

@@ -105,3 +105,39 @@ TEST(ProgramChangeWorker, EditorTickAndWorkerShareTheRingAndCloseLeavesNoThread)
     rig.Close();
     EXPECT_EQ(CProgramChangeWorker::LiveThreads(), workersBefore);
 }
+
+TEST(ProgramChangeWorker, AMidiChangeInsideTheHostsProgramBracketLeavesTheHostsChoice)
+{
+    // A host chooses a program as begin, set, end (Ardour does); a MIDI program change that
+    // arrives meanwhile is neither applied inside the bracket nor afterwards over the choice.
+    t_hostThread = true;
+    TestSynth rig;
+    rig.host.vendor = "Other";
+    ASSERT_TRUE(rig.Open(44100.0f, 256));
+    rig.RenderBlock(256); // this thread is the audio thread
+    const CProgMsgQueue& ring = rig.Synth().GetEditorHost()->GetProgramMessages();
+
+    constexpr int kHostsChoice = 7;
+    constexpr int kMidiProgram = 30;
+    rig.Dispatch(effBeginSetProgram);
+    rig.SetProgram(kHostsChoice);
+    rig.SendMidi({{0xC0, kMidiProgram, 0}});
+    // Blocks in real time while the bracket stays open: time enough for the worker to apply a
+    // change many times over.
+    for (int b = 0; b < 20; ++b) {
+        rig.RenderBlock(256);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(ring.IsEmpty()) << "the MIDI change was taken inside the host's bracket";
+    EXPECT_EQ(rig.Dispatch(effGetProgram), kHostsChoice);
+    rig.Dispatch(effEndSetProgram);
+    EXPECT_TRUE(ring.IsEmpty());
+    for (int b = 0; b < 20; ++b) {
+        rig.RenderBlock(256);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(rig.Dispatch(effGetProgram), kHostsChoice);
+    char chosen[kVstMaxProgNameLen + 8] = {};
+    rig.Dispatch(effGetProgramNameIndexed, kHostsChoice, -1, chosen);
+    EXPECT_EQ(rig.ProgramName(), std::string(chosen));
+}
