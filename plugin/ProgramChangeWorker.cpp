@@ -1,7 +1,8 @@
 // The worker thread that applies MIDI program changes while no idle call does.
 #include "plugin/ProgramChangeWorker.h"
 
-#include <atomic>
+#include <cerrno>
+#include <ctime>
 #include <system_error>
 
 #include "plugin/ProgMsgQueue.h"
@@ -12,11 +13,14 @@ std::atomic<int> g_liveThreads{0};
 
 CProgramChangeWorker::CProgramChangeWorker(const CProgMsgQueue& ring, IServer& server)
     : mRing(ring), mServer(server)
-{ }
+{
+    sem_init(&mSignal, 0, 0);
+}
 
 CProgramChangeWorker::~CProgramChangeWorker()
 {
     Stop();
+    sem_destroy(&mSignal);
 }
 
 int CProgramChangeWorker::LiveThreads()
@@ -24,13 +28,19 @@ int CProgramChangeWorker::LiveThreads()
     return g_liveThreads.load(std::memory_order_acquire);
 }
 
+void CProgramChangeWorker::Wake()
+{
+    // sem_post only increments a counter and wakes a sleeper: it never waits.
+    sem_post(&mSignal);
+}
+
 void CProgramChangeWorker::Start()
 {
     if (mThread.joinable())
         return;
+    mStopRequested.store(false, std::memory_order_release);
     {
-        const std::lock_guard<std::mutex> guard(mStopMutex);
-        mStopRequested = false;
+        const std::lock_guard<std::mutex> guard(mStartMutex);
         mStarted = false;
     }
     // Counted before the thread exists and uncounted as its last step, so a joined worker is
@@ -39,10 +49,10 @@ void CProgramChangeWorker::Start()
     try {
         mThread = std::thread([this] {
             {
-                const std::lock_guard<std::mutex> guard(mStopMutex);
+                const std::lock_guard<std::mutex> guard(mStartMutex);
                 mStarted = true;
             }
-            mStopSignal.notify_all();
+            mStartSignal.notify_all();
             Run();
             g_liveThreads.fetch_sub(1, std::memory_order_acq_rel);
         });
@@ -52,42 +62,58 @@ void CProgramChangeWorker::Start()
     }
     // What the system does to start a thread (the sanitizers allocate for it) is over before
     // the host's open call returns, never inside a later stretch of audio work.
-    std::unique_lock<std::mutex> guard(mStopMutex);
-    mStopSignal.wait(guard, [this] { return mStarted; });
+    std::unique_lock<std::mutex> guard(mStartMutex);
+    mStartSignal.wait(guard, [this] { return mStarted; });
+    // Changes queued while no thread ran wait in the ring: look at them now.
+    if (!mRing.IsEmpty())
+        Wake();
 }
 
 void CProgramChangeWorker::Stop()
 {
     if (!mThread.joinable())
         return;
-    {
-        const std::lock_guard<std::mutex> guard(mStopMutex);
-        mStopRequested = true;
-    }
-    mStopSignal.notify_all();
+    mStopRequested.store(true, std::memory_order_release);
+    Wake();
     mThread.join();
 }
 
-bool CProgramChangeWorker::WaitPeriod()
+bool CProgramChangeWorker::Sleep(bool retry)
 {
-    std::unique_lock<std::mutex> guard(mStopMutex);
-    return !mStopSignal.wait_for(guard, kPollPeriod, [this] { return mStopRequested; });
-}
-
-bool CProgramChangeWorker::StopRequested()
-{
-    const std::lock_guard<std::mutex> guard(mStopMutex);
-    return mStopRequested;
+    for (;;) {
+        int result = 0;
+        if (retry) {
+            timespec until{};
+            clock_gettime(CLOCK_REALTIME, &until);
+            until.tv_nsec += static_cast<long>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(kRetryPeriod).count());
+            until.tv_sec += until.tv_nsec / 1000000000L;
+            until.tv_nsec %= 1000000000L;
+            result = sem_timedwait(&mSignal, &until);
+        } else {
+            result = sem_wait(&mSignal);
+        }
+        // A signal handler of the host's may interrupt the wait: wait on.
+        if (result != 0 && errno == EINTR)
+            continue;
+        return !mStopRequested.load(std::memory_order_acquire);
+    }
 }
 
 void CProgramChangeWorker::Run()
 {
-    while (WaitPeriod()) {
-        // Serve while changes wait and the server takes them; between two changes the lock is
-        // let go, so host calls waiting for it come in, and a stop ends a burst early.
-        while (!mRing.IsEmpty() && !StopRequested()) {
-            if (!mServer.ServeProgramFromWorker())
-                break;
+    bool retry = false;
+    while (Sleep(retry)) {
+        mWakes.fetch_add(1, std::memory_order_acq_rel);
+        retry = false;
+        // Serve while changes wait and the server takes them; between two changes the section
+        // is let go, so host calls waiting for it come in, and a stop ends a burst early.
+        while (!mRing.IsEmpty() && !mStopRequested.load(std::memory_order_acquire)) {
+            const EServe served = mServer.ServeProgramFromWorker();
+            if (served == EServe::Applied)
+                continue;
+            retry = served == EServe::Busy;
+            break;
         }
     }
 }

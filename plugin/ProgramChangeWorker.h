@@ -3,16 +3,22 @@
 // until the editor opens, so a MIDI track's program changes played the old program.
 //
 // Threads: Start and Stop come from the host's user-interface thread (the plug-in's open and
-// close calls) or the instance's destructor. The worker thread looks at the ring every
-// kPollPeriod without taking anything (the audio thread only pushes into it, lock-free, and is
-// never woken or waited for). When the ring holds entries it asks the server to apply one; the
-// server enters the instance's user-interface section first, without waiting for it, so a
-// change never runs at the same time as a host call, a parameter call or an editor tick, and
-// Stop may be called from inside that section and still joins at once.
+// close calls) or the instance's destructor. The worker thread sleeps until it is woken: by the
+// audio thread when it has queued a change (Wake posts a semaphore, which never blocks), or by
+// the plug-in when whatever kept a change waiting has ended; an instance with nothing to apply
+// costs nothing. Woken, it asks the server to apply the changes in the ring one by one; the server
+// enters the instance's user-interface section first, without waiting for it, so a change never
+// runs at the same time as a host call, a parameter call or an editor tick, and Stop may be
+// called from inside that section and still joins at once. When the section was taken the worker
+// tries again kRetryPeriod later.
 #pragma once
 
+#include <semaphore.h>
+
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -21,22 +27,30 @@ class CProgMsgQueue;
 class CProgramChangeWorker
 {
 public:
-    // What the worker serves: called on the worker thread while the ring holds entries. True when
-    // a change was applied (the worker looks again at once); false when the server could not
-    // enter its user-interface section or leaves the ring to another caller (then the worker
-    // waits for its next period).
+    // What the server made of the worker's turn.
+    enum class EServe
+    {
+        // A change was applied: the worker looks again at once.
+        Applied,
+        // The section was taken: the worker tries again kRetryPeriod later.
+        Busy,
+        // Another caller serves the ring for now (the editor's tick, the end of the host's
+        // program bracket): the worker sleeps until it is woken.
+        LeftToOthers
+    };
+
+    // What the worker serves: called on the worker thread while the ring holds entries.
     class IServer
     {
     public:
-        virtual bool ServeProgramFromWorker() = 0;
+        virtual EServe ServeProgramFromWorker() = 0;
 
     protected:
         ~IServer() = default;
     };
 
-    // Short against a host block (512 frames last 11.6 ms at 44.1 kHz), so a change sounds
-    // within a block or two; long enough that an idle instance costs next to nothing.
-    static constexpr std::chrono::milliseconds kPollPeriod{4};
+    // A host call in the section ends within a few milliseconds.
+    static constexpr std::chrono::milliseconds kRetryPeriod{2};
 
     CProgramChangeWorker(const CProgMsgQueue& ring, IServer& server);
     // Stops and joins the thread when it still runs.
@@ -54,21 +68,28 @@ public:
     void Stop();
     bool IsRunning() const { return mThread.joinable(); }
 
+    // Any thread, the audio thread included: a change was queued, or what kept one waiting has
+    // ended. Never blocks, allocates or locks.
+    void Wake();
+    // How often the thread woke since it was built (tests: an idle instance's worker sleeps).
+    uint32_t Wakes() const { return mWakes.load(std::memory_order_acquire); }
+
     // Worker threads of the process whose work has not ended (tests: an instance leaves none
     // behind once it is closed).
     static int LiveThreads();
 
 private:
     void Run();
-    // Waits one period; false when asked to stop.
-    bool WaitPeriod();
-    bool StopRequested();
+    // Sleeps until woken (or, with retry, at most kRetryPeriod); false when asked to stop.
+    bool Sleep(bool retry);
 
     const CProgMsgQueue& mRing;
     IServer& mServer;
     std::thread mThread;
-    std::mutex mStopMutex;
-    std::condition_variable mStopSignal;
-    bool mStopRequested = false; // guarded by mStopMutex
-    bool mStarted = false;       // guarded by mStopMutex
+    sem_t mSignal;
+    std::atomic<bool> mStopRequested{false};
+    std::atomic<uint32_t> mWakes{0};
+    std::mutex mStartMutex;
+    std::condition_variable mStartSignal;
+    bool mStarted = false; // guarded by mStartMutex
 };

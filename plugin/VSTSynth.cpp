@@ -87,6 +87,11 @@ CVSTSynth::CVSTSynth(audioMasterCallback audioMaster)
         mPresetBrowser.Attach(&PresetPool(), &mPrograms, this);
         mPresetBrowser.rebuildPresetList(std::string());
         mAnalysisBrowser.SetSynth(this);
+        // Started by the host's open; the audio thread wakes it through this pointer, which
+        // never changes once built.
+        CProgramChangeWorker::IServer& server = *this;
+        mProgramWorker =
+            std::make_unique<CProgramChangeWorker>(mEditorHost->GetProgramMessages(), server);
     }
 
     // Every record a chunk or a file brings is held to the parameters' stored ranges.
@@ -171,13 +176,8 @@ void CVSTSynth::open()
     // Program changes received over MIDI are applied from the host's idle calls where a host
     // sends them, and otherwise by the worker; hosts such as Ardour never send idle calls.
     needIdle();
-    if (mEditorHost != nullptr) {
-        CProgramChangeWorker::IServer& server = *this;
-        if (!mProgramWorker)
-            mProgramWorker =
-                std::make_unique<CProgramChangeWorker>(mEditorHost->GetProgramMessages(), server);
+    if (mProgramWorker)
         mProgramWorker->Start();
-    }
 }
 
 void CVSTSynth::close()
@@ -194,7 +194,7 @@ VstIntPtr CVSTSynth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value
     switch (opcode) {
     // Hosts send these on their audio thread (the events before every process call; start and
     // stop of processing, bypass and the tail size around it in some hosts). The audio thread
-    // never waits for the lock, and none of them touches what a program change writes.
+    // never waits for the section, and none of them touches what a program change writes.
     case effProcessEvents:
     case effStartProcess:
     case effStopProcess:
@@ -203,7 +203,11 @@ VstIntPtr CVSTSynth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value
     default: break;
     }
     const SectionScope scope(*this);
-    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    const VstIntPtr result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    // Changes left for the editor's tick are the worker's again once the editor has closed.
+    if (opcode == effEditClose && mProgramWorker)
+        mProgramWorker->Wake();
+    return result;
 }
 
 CVSTSynth::SectionScope::SectionScope(CVSTSynth& synth)
@@ -257,16 +261,21 @@ void CVSTSynth::DropProgramMessages()
     while (mEditorHost->GetProgramMessages().Pop(part, program)) { }
 }
 
-bool CVSTSynth::ServeProgramFromWorker()
+CProgramChangeWorker::EServe CVSTSynth::ServeProgramFromWorker()
 {
-    // The worker never waits to enter: a host call inside now ends soon, and the worker looks
-    // again a period later.
+    using EServe = CProgramChangeWorker::EServe;
+    // The worker never waits to enter: a host call inside now ends soon, and the worker tries
+    // again shortly.
     bool outermost = false;
     if (!mSection.TryEnter(outermost))
-        return false;
+        return EServe::Busy;
     if (outermost)
         TakeAudioWrites();
-    const bool served = mEditorHost != nullptr && !mEditorHost->isOpen() && ServeProgramMessage();
+    EServe served = EServe::LeftToOthers;
+    // With the editor open its idle tick serves the ring; inside the host's program bracket the
+    // bracket's end decides.
+    if (mEditorHost != nullptr && !mEditorHost->isOpen() && mInProgramBracket == 0)
+        served = ServeProgramMessage() ? EServe::Applied : EServe::LeftToOthers;
     if (outermost)
         TakeAudioWrites();
     mSection.Leave();
@@ -888,6 +897,10 @@ bool CVSTSynth::endSetProgram()
         mSettingProgram = 0;
         mEngine.EndDataSetChange(part);
         Unmute();
+    } else if (mProgramWorker && mEditorHost != nullptr &&
+               !mEditorHost->GetProgramMessages().IsEmpty()) {
+        // The changes that waited for the bracket to end are the worker's again.
+        mProgramWorker->Wake();
     }
     if (mEditorHost != nullptr)
         mEditorHost->refresh();
@@ -1015,8 +1028,9 @@ bool CVSTSynth::isArpeggiatorActive(int part)
 
 void CVSTSynth::PostProgramChange(int part, int program)
 {
-    if (mEditorHost != nullptr)
-        mEditorHost->GetProgramMessages().Push(part, program);
+    if (mEditorHost != nullptr && mEditorHost->GetProgramMessages().Push(part, program) &&
+        mProgramWorker)
+        mProgramWorker->Wake();
 }
 
 VstInt32 CVSTSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* record)

@@ -173,8 +173,11 @@ public:
     void setPartValue(int part, int skip, int index, float value) override;
     bool loadAnalysisFile(const char* name);
     bool isArpeggiatorActive(int part) override;
-    // Hands a MIDI program change to the editor host's ring; dropped while no editor host exists.
+    // Hands a MIDI program change to the editor host's ring and wakes the worker; dropped while
+    // no editor host exists or the ring is full.
     void PostProgramChange(int part, int program) override;
+    // The program-change worker (tests); null without an editor host.
+    const CProgramChangeWorker* GetProgramWorker() const { return mProgramWorker.get(); }
     // Loads "FactoryBank.fxb" from the data folder (the host's open call); without it the bank
     // stays as built and program 0 is applied. True when the file was read.
     bool loadFactoryBank();
@@ -230,8 +233,9 @@ public:
 
 private:
     // The worker's turn: with the editor open its idle tick serves the ring instead, one change a
-    // tick, so nothing the editor shows changes between its own calls.
-    bool ServeProgramFromWorker() override;
+    // tick, so nothing the editor shows changes between its own calls; inside the host's program
+    // bracket the bracket's end decides.
+    CProgramChangeWorker::EServe ServeProgramFromWorker() override;
 
     struct Commands; // the command table and its handlers
 
@@ -374,7 +378,7 @@ private:
     // Entered by every user-interface call of the host, every parameter call from a thread other
     // than the audio thread, every program change and the program-change worker.
     CUserInterfaceSection mSection;
-    // Made by the first open of an instance that has an editor host (the ring's owner).
+    // Built with the editor host (the ring's owner), started by open, stopped by close.
     std::unique_ptr<CProgramChangeWorker> mProgramWorker;
     uint8_t mHostSwitch[kNumParams] = {}; // 1 for the host parameters that are switches
     int32_t mHostKind = kHostOther;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/ParamNames.h"
 #include "plugin/ProgramChangeWorker.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
@@ -121,23 +122,65 @@ TEST(ProgramChangeWorker, AMidiChangeInsideTheHostsProgramBracketLeavesTheHostsC
     constexpr int kMidiProgram = 30;
     rig.Dispatch(effBeginSetProgram);
     rig.SetProgram(kHostsChoice);
+    const CProgramChangeWorker* worker = rig.Synth().GetProgramWorker();
+    ASSERT_NE(worker, nullptr);
+    const uint32_t wakesBefore = worker->Wakes();
     rig.SendMidi({{0xC0, kMidiProgram, 0}});
-    // Blocks in real time while the bracket stays open: time enough for the worker to apply a
-    // change many times over.
-    for (int b = 0; b < 20; ++b) {
+    // The block queues the change and wakes the worker; it has had its turn once it has woken
+    // and let go of the ring.
+    rig.RenderBlock(256);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (worker->Wakes() == wakesBefore && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_GT(worker->Wakes(), wakesBefore);
+    for (int b = 0; b < 10; ++b)
         rig.RenderBlock(256);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
     EXPECT_FALSE(ring.IsEmpty()) << "the MIDI change was taken inside the host's bracket";
     EXPECT_EQ(rig.Dispatch(effGetProgram), kHostsChoice);
     rig.Dispatch(effEndSetProgram);
-    EXPECT_TRUE(ring.IsEmpty());
-    for (int b = 0; b < 20; ++b) {
-        rig.RenderBlock(256);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    EXPECT_TRUE(ring.IsEmpty()) << "the MIDI change is left to replace the host's choice";
+    rig.RenderBlock(256);
     EXPECT_EQ(rig.Dispatch(effGetProgram), kHostsChoice);
     char chosen[kVstMaxProgNameLen + 8] = {};
     rig.Dispatch(effGetProgramNameIndexed, kHostsChoice, -1, chosen);
     EXPECT_EQ(rig.ProgramName(), std::string(chosen));
+}
+
+TEST(ProgramChangeWorker, SleepsUntilAChangeIsQueuedAndThenServesItAtOnce)
+{
+    // Open instances that play notes and take parameter writes but receive no program change
+    // never wake their workers; a queued change wakes the worker, which applies it.
+    t_hostThread = true;
+    TestSynth rigs[4];
+    for (TestSynth& rig : rigs) {
+        rig.host.vendor = "Other";
+        ASSERT_TRUE(rig.Open(44100.0f, 256));
+    }
+    for (int b = 0; b < 40; ++b) {
+        for (TestSynth& rig : rigs) {
+            if (b % 8 == 0)
+                rig.SendMidi({{0x90, 60, 100}, {0xB0, 1, b}});
+            rig.SetParameter(kParamCutoff, 0.01f * static_cast<float>(b));
+            rig.RenderBlock(256);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (TestSynth& rig : rigs) {
+        const CProgramChangeWorker* worker = rig.Synth().GetProgramWorker();
+        ASSERT_NE(worker, nullptr);
+        EXPECT_TRUE(worker->IsRunning());
+        EXPECT_EQ(worker->Wakes(), 0u) << "an idle instance's worker woke";
+    }
+
+    TestSynth& changed = rigs[0];
+    changed.SendMidi({{0xC0, kLastProgram, 0}});
+    changed.RenderBlock(256);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (changed.Dispatch(effGetProgram) != kLastProgram &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_EQ(changed.Dispatch(effGetProgram), kLastProgram);
+    EXPECT_GE(changed.Synth().GetProgramWorker()->Wakes(), 1u);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(rigs[i].Synth().GetProgramWorker()->Wakes(), 0u);
 }
