@@ -1,6 +1,7 @@
 // The MIDI handler: dispatch, voice allocation, controllers, clock and tempo.
 #include "engine/MIDI.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -140,25 +141,78 @@ int32_t CMIDI::MakeNoteMessage(int part, int key, int velocity) const
 
 // ---- Dispatch ----
 
+bool CMIDI::HoldsForProgram()
+{
+    if (!mHoldingForProgram)
+        return false;
+    // Applied (the plug-in was muted meanwhile, so this is the first block of the new program),
+    // or nobody serves it: an editor left open by a host that stopped calling its idle holds
+    // the notes no longer than kProgramHoldLimit.
+    if (mSynth != nullptr && mSynth->ProgramChangePending() &&
+        std::chrono::steady_clock::now() - mHoldSince < kProgramHoldLimit)
+        return true;
+    mHoldingForProgram = false;
+    return false;
+}
+
+bool CMIDI::HoldRunsAhead(double slack) const
+{
+    if (!mHoldingForProgram)
+        return false;
+    const uint32_t blocks =
+        static_cast<uint32_t>(mEngine->Data.BlockCounter) - static_cast<uint32_t>(mHoldBlock);
+    const double audio =
+        static_cast<double>(blocks) * kEngineBlockSize / static_cast<double>(SampleRate(mEngine));
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - mHoldSince).count();
+    return audio - wall > slack;
+}
+
+bool CMIDI::IsPartProgramChange(int32_t message) const
+{
+    return (message & 0xF0) == 0xC0 &&
+           (message & 0x0F) == mEngine->Data.MixValues[0][kMixChannel].i;
+}
+
 void CMIDI::DispatchEvents()
 {
     if (mAllNotesOffRequest.exchange(false, std::memory_order_acq_rel))
         DoAllNotesOff();
 
+    // A program change received over MIDI is applied on another thread a little later: the
+    // events behind it wait for it, so that they play in order, with the new program, and no
+    // note begun meanwhile is cut off by the change's reset of the part.
+    if (HoldsForProgram())
+        return;
+
     CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
     const int32_t block = mEngine->Data.BlockCounter;
 
     // The look-ahead judges every due note-on against the voices as they are at the start of the
-    // block, before any event of the block is processed.
+    // block, before any event of the block is processed; it stops at a program change of the
+    // part, which resets the voices before the events behind it are processed.
     for (CMIDIQueue* ring : rings) {
         int32_t message = 0;
-        while (ring->PeekDue(block, message))
+        while (ring->PeekDue(block, message)) {
             PrepareEvent(message);
+            if (IsPartProgramChange(message))
+                break;
+        }
     }
     for (CMIDIQueue* ring : rings) {
         MIDIQueueEvent event;
-        while (ring->Pop(block, event))
+        while (!HoldsForProgram() && ring->Pop(block, event)) {
+            // Program changes one right behind the other (a host sending its program list, a
+            // change sent twice) leave only the last to apply: the others would be replaced at
+            // once and only hold the notes longer.
+            int32_t next = 0;
+            if (IsPartProgramChange(event.Message) && ring->PeekNext(block, next) &&
+                IsPartProgramChange(next))
+                continue;
             TakeEvent(event);
+        }
+        if (HoldsForProgram())
+            return;
         // Releases kept while the ring overflowed come after every event queued before them.
         MIDIOverflowRecord kept;
         if (ring->TakeOverflow(kept))
@@ -308,8 +362,12 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
         break;
     case 0xB0: Controller(part, data1, data2); break;
     case 0xC0:
-        if (mSynth != nullptr)
-            mSynth->PostProgramChange(part, data1);
+        // The events behind the change wait until it is applied (see DispatchEvents).
+        if (mSynth != nullptr && mSynth->PostProgramChange(part, data1)) {
+            mHoldingForProgram = true;
+            mHoldSince = std::chrono::steady_clock::now();
+            mHoldBlock = d.BlockCounter;
+        }
         break;
     case 0xD0:
         for (int v = 0; v < n; ++v) {

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -50,9 +51,22 @@ public:
     // 0x90 | part's channel | key << 8 | velocity << 16.
     int32_t MakeNoteMessage(int part, int key, int velocity) const;
 
+    // A program change received over MIDI holds the events behind it until the plug-in has
+    // applied it, at most this long in wall-clock time.
+    static constexpr std::chrono::milliseconds kProgramHoldLimit{1000};
+
     // Once per engine block (audio thread): a requested all-notes-off, then every due event of
-    // both rings, the look-ahead over all of them first.
+    // both rings, the look-ahead over all of them first. Nothing is dispatched behind a program
+    // change that waits to be applied (at most kProgramHoldLimit); of program changes that follow
+    // one another directly in a block only the last is applied.
     void DispatchEvents();
+    // Whether events wait behind a program change (audio thread).
+    bool HoldsForProgram();
+    // Whether the audio rendered since the program change that holds the events has run ahead
+    // of the wall clock by more than slack seconds: the render is faster than real time (an
+    // offline export), since a stream of blocks paced by an audio interface never runs ahead by
+    // more than a block or two (audio thread).
+    bool HoldRunsAhead(double slack) const;
     // One event for part p (audio thread): from the event filter and from the arpeggiator.
     void ProcessEvent(int part, int status, int data1, int data2, int32_t time, int32_t auxiliary,
                       uint8_t option1, uint8_t option2);
@@ -114,6 +128,7 @@ public:
 
 private:
     void PrepareEvent(int32_t message);
+    bool IsPartProgramChange(int32_t message) const;
     void FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1,
                      uint8_t option2);
     void TakeEvent(const MIDIQueueEvent& event);
@@ -152,4 +167,9 @@ private:
     std::atomic<int32_t> mLearnGroup{0};
     std::atomic<int32_t> mLearnIndex{0};
     CRandom mRandom; // LFO phases of "Voice" sync
+    // Audio thread: a posted program change holds the events behind it, from the time and the
+    // engine block given.
+    bool mHoldingForProgram = false;
+    std::chrono::steady_clock::time_point mHoldSince{};
+    int32_t mHoldBlock = 0;
 };

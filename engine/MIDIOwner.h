@@ -16,8 +16,11 @@ public:
     // The arpeggiator, or null while it is not built.
     virtual CArpeggiator* GetArpeggiator() = 0;
     // A MIDI program change for the user-interface side (the host's idle call, the editor's idle
-    // tick or the program-change worker applies it); dropped while no editor host exists.
-    virtual void PostProgramChange(int part, int program) = 0;
+    // tick or the program-change worker applies it). False when it was dropped (no editor host,
+    // a full ring).
+    virtual bool PostProgramChange(int part, int program) = 0;
+    // Whether a program change posted here is still waiting to be applied (or dropped).
+    virtual bool ProgramChangePending() = 0;
 
 protected:
     ~CMIDIOwner() = default;

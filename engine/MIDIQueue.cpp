@@ -176,6 +176,15 @@ bool CMIDIQueue::PeekDue(int32_t block, int32_t& message)
     return true;
 }
 
+bool CMIDIQueue::PeekNext(int32_t block, int32_t& message) const
+{
+    const int32_t r = mRead.load(std::memory_order_relaxed);
+    if (r == mWrite.load(std::memory_order_acquire) || !IsDue(mDue[r], block))
+        return false;
+    message = mMessage[r];
+    return true;
+}
+
 bool CMIDIQueue::TakeOverflow(MIDIOverflowRecord& record)
 {
     if (HasEvents() || !mOverflow.load(std::memory_order_acquire))

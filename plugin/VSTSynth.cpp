@@ -246,8 +246,11 @@ bool CVSTSynth::ServeProgramMessage()
     int32_t part = 0;
     int32_t program = 0;
     const bool popped = mEditorHost->GetProgramMessages().Pop(part, program);
-    if (popped)
+    if (popped) {
         setPartProgram(part, program);
+        // The notes held behind the change play from the next block, with its program.
+        mProgramChangesTaken.fetch_add(1, std::memory_order_release);
+    }
     mServingPrograms = 0;
     return popped;
 }
@@ -258,7 +261,8 @@ void CVSTSynth::DropProgramMessages()
         return;
     int32_t part = 0;
     int32_t program = 0;
-    while (mEditorHost->GetProgramMessages().Pop(part, program)) { }
+    while (mEditorHost->GetProgramMessages().Pop(part, program))
+        mProgramChangesTaken.fetch_add(1, std::memory_order_release);
 }
 
 CProgramChangeWorker::EServe CVSTSynth::ServeProgramFromWorker()
@@ -1026,11 +1030,20 @@ bool CVSTSynth::isArpeggiatorActive(int part)
     return mArpeggiator != nullptr && mArpeggiator->IsActive(part);
 }
 
-void CVSTSynth::PostProgramChange(int part, int program)
+bool CVSTSynth::PostProgramChange(int part, int program)
 {
-    if (mEditorHost != nullptr && mEditorHost->GetProgramMessages().Push(part, program) &&
-        mProgramWorker)
+    if (mEditorHost == nullptr || !mEditorHost->GetProgramMessages().Push(part, program))
+        return false;
+    mProgramChangesPosted.fetch_add(1, std::memory_order_release);
+    if (mProgramWorker)
         mProgramWorker->Wake();
+    return true;
+}
+
+bool CVSTSynth::ProgramChangePending()
+{
+    return mProgramChangesPosted.load(std::memory_order_relaxed) !=
+           mProgramChangesTaken.load(std::memory_order_acquire);
 }
 
 VstInt32 CVSTSynth::getMidiProgramName(VstInt32 /*channel*/, MidiProgramName* record)

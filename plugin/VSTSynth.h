@@ -173,9 +173,11 @@ public:
     void setPartValue(int part, int skip, int index, float value) override;
     bool loadAnalysisFile(const char* name);
     bool isArpeggiatorActive(int part) override;
-    // Hands a MIDI program change to the editor host's ring and wakes the worker; dropped while
-    // no editor host exists or the ring is full.
-    void PostProgramChange(int part, int program) override;
+    // Hands a MIDI program change to the editor host's ring and wakes the worker; dropped (false)
+    // while no editor host exists or the ring is full.
+    bool PostProgramChange(int part, int program) override;
+    // Whether a change posted by the MIDI handler is still waiting to be applied (audio thread).
+    bool ProgramChangePending() override;
     // The program-change worker (tests); null without an editor host.
     const CProgramChangeWorker* GetProgramWorker() const { return mProgramWorker.get(); }
     // Loads "FactoryBank.fxb" from the data folder (the host's open call); without it the bank
@@ -240,6 +242,9 @@ private:
     struct Commands; // the command table and its handlers
 
     void ServeHostBlock(float* left, float* right, int n);
+    // Audio thread, before a host block: in a render faster than real time, waits for a MIDI
+    // program change that holds the events behind it (see the definition).
+    void WaitForHeldProgramChange();
     void ApplyTimeInfo(const VstTimeInfo* info);
     void VoiceCountCheck(int part);
     // Decodes a chunk of `size` bytes and applies it as setChunk does; false (nothing changed)
@@ -344,7 +349,16 @@ private:
     std::atomic<uint32_t> mAudioWrites[kStoredPartParams];
     uint32_t mAudioWritesTaken[kStoredPartParams] = {};
     std::atomic<uint8_t> mAudioWritesWaiting{0};
-    bool mInAudioBlock = false; // audio thread: inside the engine blocks of a render call
+    bool mInAudioBlock = false;    // audio thread: inside the engine blocks of a render call
+    int32_t mLargestHostBlock = 0; // audio thread: the largest block the host asked for
+    // How far a stream paced in real time may run ahead of the wall clock beyond two blocks
+    // (scheduling jitter), in seconds.
+    static constexpr double kRealTimeJitter = 0.02;
+    // MIDI program changes queued by the audio thread, and those applied or dropped since
+    // (inside the user-interface section); the MIDI handler holds the events behind a change
+    // while the two differ.
+    std::atomic<uint32_t> mProgramChangesPosted{0};
+    std::atomic<uint32_t> mProgramChangesTaken{0};
     // Pending mix and global values of part 0, scaled as the conversions take them.
     std::atomic<float> mPendingMix[CPIBase::kMixParams];
     std::atomic<uint8_t> mPendingMixChanged[CPIBase::kMixParams];

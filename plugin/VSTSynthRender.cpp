@@ -1,6 +1,8 @@
 // The render loop: host blocks of any size served from whole engine blocks through a FIFO.
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/Arpeggiator.h"
 #include "engine/MIDI.h"
@@ -42,6 +44,9 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     mTimeInfo = getTimeInfo(kTimeFilter);
     if (mTimeInfo != nullptr)
         ApplyTimeInfo(mTimeInfo);
+    if (sampleFrames > mLargestHostBlock)
+        mLargestHostBlock = sampleFrames;
+    WaitForHeldProgramChange();
 
     // A block of 0 or fewer frames renders and writes nothing (its time information is applied
     // above). Outputs the host did not give are not written either.
@@ -64,6 +69,26 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     // The host's tempo, the MIDI clock's or the editor's: the tempo field shows it.
     PublishTempo();
     mRenderRunning.store(0, std::memory_order_release);
+}
+
+void CVSTSynth::WaitForHeldProgramChange()
+{
+    // A MIDI program change holds the events behind it until the worker or an idle call has
+    // applied it on another thread, which takes a few milliseconds. A host that renders faster
+    // than real time (an offline export) would meanwhile race seconds of silence past the
+    // held notes, so they would start that much late. Such a render has no audio interface to
+    // keep up with: once it runs ahead of the wall clock by more than two of its blocks (which a
+    // real-time stream never does), this call waits, outside every engine block, until the
+    // change is applied or the hold's own limit ends it. A render paced in real time never
+    // waits here.
+    if (mMidi == nullptr || !mMidi->HoldsForProgram())
+        return;
+    const double rate = static_cast<double>(mEngine.TLParameter.SampleRate());
+    const double slack = 2.0 * static_cast<double>(mLargestHostBlock) / rate + kRealTimeJitter;
+    if (!mMidi->HoldRunsAhead(slack))
+        return;
+    while (mMidi->HoldsForProgram())
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
 void CVSTSynth::ApplyTimeInfo(const VstTimeInfo* info)

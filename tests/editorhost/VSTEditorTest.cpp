@@ -297,17 +297,28 @@ TEST_F(EditorHost, VoiceCountWriteLeavesTheRunningPluginUnmuted)
 TEST_F(EditorHost, ProgramChangesWhileOpenApplyOnePerIdleTick)
 {
     // With the editor open its idle tick serves the MIDI program changes, in order, one a tick
-    // (the program-change worker leaves them to it).
+    // (the program-change worker leaves them to it). A change holds the events behind it until
+    // it is applied, the next change too: that one is taken by the block after the tick. Of
+    // changes that follow one another directly only the last is applied.
     ASSERT_TRUE(mPlugin->Open());
     const int start = mPlugin->Program();
-    mPlugin->SendProgramChange(3);
-    mPlugin->SendProgramChange(7);
-    mPlugin->SendProgramChange(2);
+    for (int program : {3, 7, 2}) {
+        mPlugin->rig.SendMidi({{0xC0, program, 0}, {0x90, 60, 100}});
+        mPlugin->Render(128);
+    }
     EXPECT_EQ(mPlugin->Program(), start);
     for (int expected : {3, 7, 2, 2}) {
         mPlugin->Idle();
         EXPECT_EQ(mPlugin->Program(), expected);
+        mPlugin->Render(128);
     }
+    mPlugin->rig.SendMidi({{0xC0, 5, 0}, {0xC0, 6, 0}, {0xC0, 9, 0}});
+    mPlugin->Render(128);
+    mPlugin->Idle();
+    EXPECT_EQ(mPlugin->Program(), 9);
+    mPlugin->Render(128);
+    mPlugin->Idle();
+    EXPECT_EQ(mPlugin->Program(), 9);
     mPlugin->Close();
 }
 

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <set>
 #include <thread>
+#include <ostream>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -24,6 +25,12 @@ struct ParameterRaceCase
     bool idleCalls;      // the host sends effIdle from its user-interface thread
     bool audioAutomates; // the host plays automation on its audio thread as well
 };
+
+// The case by its name in GoogleTest's messages.
+void PrintTo(const ParameterRaceCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 const ParameterRaceCase kParameterRaceCases[] = {
     {"IdleCalls", true, false},

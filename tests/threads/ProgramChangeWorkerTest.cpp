@@ -133,8 +133,6 @@ TEST(ProgramChangeWorker, AMidiChangeInsideTheHostsProgramBracketLeavesTheHostsC
     while (worker->Wakes() == wakesBefore && std::chrono::steady_clock::now() < deadline)
         std::this_thread::yield();
     EXPECT_GT(worker->Wakes(), wakesBefore);
-    for (int b = 0; b < 10; ++b)
-        rig.RenderBlock(256);
     EXPECT_FALSE(ring.IsEmpty()) << "the MIDI change was taken inside the host's bracket";
     EXPECT_EQ(rig.Dispatch(effGetProgram), kHostsChoice);
     rig.Dispatch(effEndSetProgram);
@@ -183,4 +181,39 @@ TEST(ProgramChangeWorker, SleepsUntilAChangeIsQueuedAndThenServesItAtOnce)
     EXPECT_GE(changed.Synth().GetProgramWorker()->Wakes(), 1u);
     for (int i = 1; i < 4; ++i)
         EXPECT_EQ(rigs[i].Synth().GetProgramWorker()->Wakes(), 0u);
+}
+
+TEST(ProgramChangeWorker, NotesWaitForAChangeNobodyServesAboutASecondAtMost)
+{
+    // With the editor open its idle tick serves the program changes; a host that stopped
+    // calling it leaves a change unserved, and the notes behind the change wait for it no
+    // longer than about a second, then play (with the program they find).
+    t_hostThread = true;
+    TestSynth rig;
+    rig.host.vendor = "Other";
+    ASSERT_TRUE(rig.Open(44100.0f, 256));
+    ASSERT_EQ(rig.Dispatch(effEditOpen), 1);
+    rig.RenderBlock(256);
+
+    rig.SendMidi({{0xC0, kLastProgram, 0}, {0x90, 60, 100}});
+    const auto sent = std::chrono::steady_clock::now();
+    auto sounding = [&] {
+        for (int f = 0; f < 256; ++f)
+            if (rig.Left()[static_cast<size_t>(f)] != 0.0f)
+                return true;
+        return false;
+    };
+    bool sounded = false;
+    // Blocks paced about as an audio interface paces them (256 frames last 5.8 ms).
+    while (!sounded && std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
+        rig.RenderBlock(256);
+        sounded = sounding();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    const auto held = std::chrono::steady_clock::now() - sent;
+    EXPECT_TRUE(sounded);
+    EXPECT_GE(held, std::chrono::milliseconds(900)) << "the note did not wait for the change";
+    EXPECT_LT(held, std::chrono::seconds(3)) << "the note waited far longer than a second";
+    EXPECT_NE(rig.Dispatch(effGetProgram), kLastProgram);
+    rig.Dispatch(effEditClose);
 }

@@ -1,0 +1,170 @@
+// A MIDI file that changes the program and plays a chord at once (or 10 ms later), the common
+// start of a MIDI track, played through our host with and without idle calls, paced in real
+// time and faster than real time: the chord sounds whole and with the new program, in real time
+// within 50 ms of its time.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "support/AudioMeasure.h"
+#include "support/BuiltData.h"
+#include "support/HostRun.h"
+
+namespace {
+
+constexpr int kChordProgram = 44; // "Glass Bell Hall" of our factory bank
+constexpr int kChordRate = 44100;
+constexpr double kChordLateness = 0.050; // seconds, in real time
+// The chord as it sounds after the host's own choice of the program, moved to where it begins:
+// renders of one program differ by about 1e-5 (the shared reverb and the free-running LFOs
+// start from other points), the program played before by more than 0.1.
+constexpr float kChordSameSound = 1e-4f;
+constexpr float kChordOnsetLevel = 1e-4f;
+
+struct ChordCase
+{
+    const char* name;
+    int chordMs;    // the chord's time after the change
+    bool realtime;  // blocks paced as an audio interface paces them
+    bool idleCalls; // the host calls effIdle between blocks
+};
+
+// The case by its name in GoogleTest's messages.
+void PrintTo(const ChordCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const ChordCase kChordCases[] = {
+    {"AtOnceRealTimeNoIdle", 0, true, false},     {"AtOnceRealTimeIdle", 0, true, true},
+    {"After10msRealTimeNoIdle", 10, true, false}, {"After10msRealTimeIdle", 10, true, true},
+    {"AtOnceFastNoIdle", 0, false, false},        {"After10msFastNoIdle", 10, false, false},
+    {"AtOnceFastIdle", 0, false, true},
+};
+
+void PutVarLength(std::vector<uint8_t>& track, uint32_t value)
+{
+    uint8_t bytes[5];
+    int n = 0;
+    do {
+        bytes[n++] = static_cast<uint8_t>(value & 0x7F);
+        value >>= 7;
+    } while (value != 0);
+    while (n-- > 0)
+        track.push_back(static_cast<uint8_t>(bytes[n] | (n > 0 ? 0x80 : 0)));
+}
+
+// A format-0 MIDI file at 1000 ticks a quarter note (120 bpm: half a millisecond a tick): with
+// `programChange`, a change to kChordProgram at once; a C major chord at chordMs, held half a
+// second.
+std::vector<uint8_t> ChordFile(bool programChange, int chordMs)
+{
+    std::vector<uint8_t> track;
+    if (programChange)
+        track.insert(track.end(), {0x00, 0xC0, kChordProgram});
+    PutVarLength(track, static_cast<uint32_t>(chordMs * 2));
+    track.insert(track.end(), {0x90, 60, 110, 0x00, 0x90, 64, 110, 0x00, 0x90, 67, 110});
+    PutVarLength(track, 1000);
+    track.insert(track.end(), {0x80, 60, 0, 0x00, 0x80, 64, 0, 0x00, 0x80, 67, 0});
+    track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
+    std::vector<uint8_t> file = {
+        'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
+        1,   0x03, 0xE8, 'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track.size())};
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+// The first frame whose left sample reaches the onset level; the channel's size when none does.
+size_t ChordOnset(const std::vector<float>& left)
+{
+    const auto found = std::find_if(left.begin(), left.end(),
+                                    [](float x) { return std::fabs(x) >= kChordOnsetLevel; });
+    return static_cast<size_t>(found - left.begin());
+}
+
+// The largest difference between two renders once the second is moved by `shift` frames.
+float ChordDifference(const std::vector<float>& a, const std::vector<float>& b, size_t from,
+                      size_t shift)
+{
+    float largest = 0.0f;
+    for (size_t i = from; i + shift < b.size() && i < a.size(); ++i)
+        largest = std::max(largest, std::fabs(a[i] - b[i + shift]));
+    return largest;
+}
+
+class ChordAfterProgramChange : public ::testing::TestWithParam<ChordCase>
+{
+protected:
+    void SetUp() override
+    {
+        mEnvironment = mScratch.IsolatedEnvironment();
+        std::string error;
+        ASSERT_TRUE(InstallBuiltData(mScratch.IsolatedDataFolder(), error)) << error;
+    }
+
+    // The left channel of the chord file rendered by our host with the extra options.
+    std::vector<float> Render(bool programChange, int chordMs, std::vector<std::string> extra)
+    {
+        const std::string midi = mScratch.File("chord.mid");
+        const std::vector<uint8_t> bytes = ChordFile(programChange, chordMs);
+        std::ofstream(midi, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+        const std::string wav = mScratch.File("chord.wav");
+        std::vector<std::string> args{TESSARAN_PLUGIN_PATH, "--out", wav, "--midi", midi,
+                                      "--length",           "1.5"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const HostRunResult run = RunVstHost(args, mEnvironment);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        StereoAudio audio;
+        std::string error;
+        EXPECT_TRUE(ReadWavFile(wav, audio, error)) << error;
+        return audio.left;
+    }
+
+    ScratchFolder mScratch;
+    std::vector<std::pair<std::string, std::string>> mEnvironment;
+};
+
+} // namespace
+
+TEST_P(ChordAfterProgramChange, SoundsWholeWithTheNewProgram)
+{
+    const ChordCase& c = GetParam();
+    std::vector<std::string> options;
+    if (c.realtime)
+        options.push_back("--realtime");
+    if (!c.idleCalls)
+        options.push_back("--no-idle");
+    const std::vector<float> changed = Render(true, c.chordMs, options);
+    const std::vector<float> chosen =
+        Render(false, c.chordMs, {"--program", std::to_string(kChordProgram)});
+    const std::vector<float> before = Render(false, c.chordMs, {});
+
+    const size_t due = ChordOnset(chosen);
+    ASSERT_LT(due, chosen.size()) << "the chord does not sound under the host's choice";
+    const size_t played = ChordOnset(changed);
+    ASSERT_LT(played, changed.size()) << "the chord was lost";
+    ASSERT_GE(played, due);
+    // The test tells the two programs apart.
+    ASSERT_GT(ChordDifference(chosen, before, 0, 0), 0.1f);
+
+    const float difference = ChordDifference(chosen, changed, due, played - due);
+    EXPECT_LT(difference, kChordSameSound)
+        << "the chord differs from the host's choice of the program by " << difference
+        << " (it begins " << (played - due) << " frames late)";
+    if (c.realtime) {
+        EXPECT_LE(static_cast<double>(played - due) / kChordRate, kChordLateness)
+            << "the chord begins " << (played - due) << " frames late";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, ChordAfterProgramChange, ::testing::ValuesIn(kChordCases),
+                         [](const ::testing::TestParamInfo<ChordCase>& info) {
+                             return std::string(info.param.name);
+                         });
