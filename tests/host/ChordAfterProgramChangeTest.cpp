@@ -6,14 +6,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "MidiRenderTest.h"
 #include "support/AudioMeasure.h"
-#include "support/BuiltData.h"
-#include "support/HostRun.h"
 
 namespace {
 
@@ -97,38 +95,16 @@ float ChordDifference(const std::vector<float>& a, const std::vector<float>& b, 
     return largest;
 }
 
-class ChordAfterProgramChange : public ::testing::TestWithParam<ChordCase>
+class ChordAfterProgramChange : public MidiRenderTest,
+                                public ::testing::WithParamInterface<ChordCase>
 {
 protected:
-    void SetUp() override
-    {
-        mEnvironment = mScratch.IsolatedEnvironment();
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mScratch.IsolatedDataFolder(), error)) << error;
-    }
-
     // The left channel of the chord file rendered by our host with the extra options.
-    std::vector<float> Render(bool programChange, int chordMs, std::vector<std::string> extra)
+    std::vector<float> Render(bool programChange, int chordMs,
+                              const std::vector<std::string>& extra)
     {
-        const std::string midi = mScratch.File("chord.mid");
-        const std::vector<uint8_t> bytes = ChordFile(programChange, chordMs);
-        std::ofstream(midi, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-        const std::string wav = mScratch.File("chord.wav");
-        std::vector<std::string> args{TESSARAN_PLUGIN_PATH, "--out", wav, "--midi", midi,
-                                      "--length",           "1.5"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        const HostRunResult run = RunVstHost(args, mEnvironment);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        StereoAudio audio;
-        std::string error;
-        EXPECT_TRUE(ReadWavFile(wav, audio, error)) << error;
-        return audio.left;
+        return RenderMidi(ChordFile(programChange, chordMs), extra);
     }
-
-    ScratchFolder mScratch;
-    std::vector<std::pair<std::string, std::string>> mEnvironment;
 };
 
 } // namespace

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "MidiRenderTest.h"
 #include "support/AudioMeasure.h"
-#include "support/BuiltData.h"
-#include "support/HostRun.h"
 
 namespace {
 
@@ -39,44 +37,14 @@ std::vector<uint8_t> PhraseFile(bool programChange)
     return file;
 }
 
-class ProgramChangeWithoutIdle : public ::testing::Test
+class ProgramChangeWithoutIdle : public MidiRenderTest
 {
 protected:
-    void SetUp() override
-    {
-        mEnvironment = mScratch.IsolatedEnvironment();
-        std::string error;
-        ASSERT_TRUE(InstallBuiltData(mScratch.IsolatedDataFolder(), error)) << error;
-        for (bool change : {false, true}) {
-            const std::vector<uint8_t> bytes = PhraseFile(change);
-            std::ofstream(MidiPath(change), std::ios::binary)
-                .write(reinterpret_cast<const char*>(bytes.data()),
-                       static_cast<std::streamsize>(bytes.size()));
-        }
-    }
-
-    std::string MidiPath(bool change) const
-    {
-        return mScratch.File(change ? "change.mid" : "notes.mid");
-    }
-
     // The left channel of the phrase rendered by our host with the extra options.
-    std::vector<float> Render(bool change, std::vector<std::string> extra)
+    std::vector<float> Render(bool change, const std::vector<std::string>& extra)
     {
-        const std::string wav = mScratch.File("render.wav");
-        std::vector<std::string> args{TESSARAN_PLUGIN_PATH, "--out",    wav,  "--midi",
-                                      MidiPath(change),     "--length", "1.5"};
-        args.insert(args.end(), extra.begin(), extra.end());
-        const HostRunResult run = RunVstHost(args, mEnvironment);
-        EXPECT_EQ(run.exitCode, 0) << run.err;
-        StereoAudio audio;
-        std::string error;
-        EXPECT_TRUE(ReadWavFile(wav, audio, error)) << error;
-        return audio.left;
+        return RenderMidi(PhraseFile(change), extra);
     }
-
-    ScratchFolder mScratch;
-    std::vector<std::pair<std::string, std::string>> mEnvironment;
 };
 
 // The largest difference between two renders from `from` on.
