@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "gui/UnifiedDC.h"
 #include "gui/VirtualKeys.h"
@@ -12,11 +13,15 @@ namespace {
 
 // Every open editor window of the process. On X11 there is no window class to register: the
 // count and the table stand for it (the first window opens the class, the last one closes it).
+// Editors of several instances may open and close on threads of their own.
+std::mutex g_windowTableMutex;
 int g_windowCount = 0;
 const CBaseWnd* g_windowTable[CBaseWnd::kTableSize] = {};
 
 void Enter(const CBaseWnd* window)
 {
+    const std::lock_guard<std::mutex> lock(g_windowTableMutex);
+    ++g_windowCount;
     for (auto& slot : g_windowTable)
         if (slot == nullptr) {
             slot = window;
@@ -26,9 +31,12 @@ void Enter(const CBaseWnd* window)
 
 void Leave(const CBaseWnd* window)
 {
+    const std::lock_guard<std::mutex> lock(g_windowTableMutex);
     for (auto& slot : g_windowTable)
         if (slot == window)
             slot = nullptr;
+    if (g_windowCount > 0)
+        --g_windowCount;
 }
 
 } // namespace
@@ -49,7 +57,6 @@ WindowBackend::NativeWindow* CBaseWnd::Open(int32_t x, int32_t y, int32_t width,
         return nullptr;
     mNative = native;
     mOwner = owner;
-    ++g_windowCount;
     Enter(this);
     return mNative;
 }
@@ -62,8 +69,6 @@ void CBaseWnd::Close()
         WindowBackend::ReleaseFocus(mNative);
     mFocusTaken = false;
     Leave(this);
-    if (g_windowCount > 0)
-        --g_windowCount;
     WindowBackend::Destroy(mNative);
     mNative = nullptr;
     mTimerPeriod = 0;
@@ -208,6 +213,7 @@ void CBaseWnd::OnPaint(CUnifiedDC& renderer)
 
 int CBaseWnd::WindowCount()
 {
+    const std::lock_guard<std::mutex> lock(g_windowTableMutex);
     return g_windowCount;
 }
 
@@ -215,5 +221,6 @@ const CBaseWnd* CBaseWnd::TableEntry(int slot)
 {
     if (slot < 0 || slot >= kTableSize)
         return nullptr;
+    const std::lock_guard<std::mutex> lock(g_windowTableMutex);
     return g_windowTable[slot];
 }

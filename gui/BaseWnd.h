@@ -10,9 +10,9 @@
 
 class CUnifiedDC;
 
-// User-interface thread only. The window count and the table are shared by every editor window
-// of every plug-in instance in the process, without locks: hosts open and close editors on their
-// one user-interface thread.
+// User-interface threads only. The window count and the table are shared by every editor window
+// of every plug-in instance in the process, under a lock of their own: a host may open and close
+// its plug-ins' editors on a thread per window.
 class CBaseWnd
 {
 public:

@@ -3,6 +3,7 @@
 #include "gui/GUILayoutFile.h"
 
 #include <cstdio>
+#include <mutex>
 
 #include "common/sys/OSystem.h"
 #include "gui/GLBitmapCache.h"
@@ -42,8 +43,11 @@ void GUILayoutFile::NoteLayoutProblem(const std::string& path)
     const bool missing = platform::StatPath(path) == platform::PathKind::Missing;
     mLayoutProblem = "The editor layout " + name + (missing ? " is missing" : " cannot be read") +
                      " in the folder " + folder;
-    // Once per message: an editor opened again and again does not repeat it.
+    // Once per message: an editor opened again and again, on one thread or several, does not
+    // repeat it.
+    static std::mutex loggedMutex;
     static std::string logged;
+    const std::lock_guard<std::mutex> lock(loggedMutex);
     if (logged != mLayoutProblem) {
         logged = mLayoutProblem;
         std::fprintf(stderr, "TESSARAN: %s\n", mLayoutProblem.c_str());

@@ -2,9 +2,9 @@
 // file dialog that cannot be shown, a sound the analyser refused or stopped, a document that does
 // not open) in a framed box over the middle of the window, until the next click or key.
 //
-// It is a message sink of the platform (platform/MessageSink.h): the editor host installs it for
-// the length of each call into the editor, so a message said during a menu command, a file
-// dialog's answer or an analysis slice shows in the editor that ran it. The box does not wait:
+// It is a message sink of the platform (platform/MessageSink.h): the editor host installs it on
+// the calling thread for the length of each call into the editor, so a message said during a
+// menu command, a file dialog's answer or an analysis slice shows in the editor that ran it. The box does not wait:
 // Show answers OK at once and the box stays until it is closed; a later message replaces it.
 // White text on black in a white frame, which every colour scheme shows at full contrast.
 //

@@ -1,9 +1,7 @@
-// Message sink: standard error by default, replaceable for tests.
+// Message sink: standard error by default, replaceable per thread.
 #include "platform/MessageSink.h"
 
 #include <cstdio>
-
-#include "platform/ReplaceableService.h"
 
 namespace platform {
 
@@ -21,18 +19,28 @@ public:
     }
 };
 
-using SinkSlot = ReplaceableService<IMessageSink, StandardErrorSink>;
+StandardErrorSink& DefaultSink()
+{
+    static StandardErrorSink sink;
+    return sink;
+}
+
+// Per thread: the editor's box installed for a call on one thread must never receive a message
+// said meanwhile on another, and may go away once that thread has taken it back.
+thread_local IMessageSink* t_installed = nullptr;
 
 } // namespace
 
 IMessageSink& CurrentMessageSink()
 {
-    return SinkSlot::Current();
+    return t_installed != nullptr ? *t_installed : DefaultSink();
 }
 
 IMessageSink* SetMessageSink(IMessageSink* sink)
 {
-    return SinkSlot::Install(sink);
+    IMessageSink* previous = t_installed;
+    t_installed = sink;
+    return previous;
 }
 
 int ShowMessage(std::string_view text, std::string_view caption, MessageIcon icon)

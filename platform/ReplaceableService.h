@@ -1,5 +1,5 @@
 // A process-wide service with a default that tests (or a desktop build) may replace: the file
-// dialog provider and the message sink are both reached this way.
+// dialog provider is reached this way.
 //
 // Current() answers the installed service, or the default (built at its first use) when none is
 // installed; Install() puts one in (nullptr brings the default back) and answers the one it

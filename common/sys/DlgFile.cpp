@@ -140,9 +140,9 @@ CDlgFile::Answer CDlgFile::Show(const Request& r, std::string& chosen)
             if (s_scopeOwner != nullptr) {
                 // Answered later: the owner polls it from its idle tick.
                 s_pending = std::move(dialog);
-                s_pendingOwner = s_scopeOwner;
                 s_pendingKind = kind;
                 s_pendingAction = s_scopeAction;
+                s_pendingOwner.store(s_scopeOwner);
                 return Answer::Cancelled;
             }
             state = dialog->Wait(path);
@@ -170,7 +170,7 @@ CDlgFile::Answer CDlgFile::Show(const Request& r, std::string& chosen)
 bool CDlgFile::Enter()
 {
     // One dialog at a time, an open one included.
-    if (s_pending != nullptr)
+    if (s_pendingOwner.load() != nullptr)
         return false;
     return !s_busy.exchange(true);
 }
@@ -194,7 +194,7 @@ CDlgFile::AnswerLater::~AnswerLater()
 
 bool CDlgFile::HasPending(const void* owner)
 {
-    return s_pending != nullptr && s_pendingOwner == owner;
+    return owner != nullptr && s_pendingOwner.load() == owner;
 }
 
 bool CDlgFile::ServePending(const void* owner)
@@ -206,18 +206,19 @@ bool CDlgFile::ServePending(const void* owner)
     if (state == platform::IPendingFileDialog::State::Waiting)
         return false;
     s_pending.reset();
-    s_pendingOwner = nullptr;
     std::function<void()> action = std::move(s_pendingAction);
     s_pendingAction = nullptr;
+    const Kind kind = s_pendingKind;
+    s_pendingKind = KindCount;
+    s_pendingOwner.store(nullptr);
     if (state == platform::IPendingFileDialog::State::Chosen && action) {
-        s_answerKind = s_pendingKind;
+        s_answerKind = kind;
         s_answer = std::move(path);
         action();
         // An action that no longer opens that dialog leaves the answer unused.
         s_answerKind = KindCount;
         s_answer.clear();
     }
-    s_pendingKind = KindCount;
     return true;
 }
 
@@ -226,9 +227,9 @@ void CDlgFile::CancelPending(const void* owner)
     if (!HasPending(owner))
         return;
     s_pending.reset();
-    s_pendingOwner = nullptr;
     s_pendingAction = nullptr;
     s_pendingKind = KindCount;
+    s_pendingOwner.store(nullptr);
 }
 
 const CDlgFile::Request CDlgFile::Request::kDialogs[DialogCount] = {

@@ -6,8 +6,11 @@
 // shown: it then answers false at once and leaves its results untouched. A cancelled or failed
 // dialog empties its results and answers false. A dialog that cannot be shown at all (no chooser
 // program, no display) also answers so, after saying why through the platform's message sink
-// (the dialog's title as the caption); the user's own cancel says nothing. User-interface thread
-// only.
+// (the dialog's title as the caption); the user's own cancel says nothing. User-interface
+// threads: editors on several threads share the one dialog of the process (the busy flag and the
+// open dialog's owner are atomic, and only the owner's thread touches its open dialog), while what
+// belongs to one call (the AnswerLater scope, a chosen file handed to its action) is the calling
+// thread's own.
 //
 // Inside an AnswerLater scope a dialog that its provider cannot answer at once is not waited
 // for: it answers false at once and stays pending. The scope's owner polls it (ServePending,
@@ -60,7 +63,7 @@ public:
     // shorter than that is kept whole.
     static std::string TitleWithoutExtension(std::string_view title);
 
-    static bool IsBusy() { return s_busy.load() || s_pending != nullptr; }
+    static bool IsBusy() { return s_busy.load() || s_pendingOwner.load() != nullptr; }
 
     // An action of `owner` that may open a dialog, run inside the scope (not nested: an inner
     // scope changes nothing).
@@ -115,16 +118,18 @@ private:
     static inline std::atomic<bool> s_busy{false};
     // The file field's content, per kind: the last file chosen in this process.
     static inline std::string s_lastChoice[KindCount];
-    // The scope an action runs in, and the dialog it left open.
-    static inline const void* s_scopeOwner = nullptr;
-    static inline std::function<void()> s_scopeAction;
+    // The scope an action runs in (the calling thread's), and the dialog it left open. The
+    // owner is set last and cleared last, so that another thread sees the dialog open or gone
+    // whole; the other fields belong to the owner's thread while it is set.
+    static inline thread_local const void* s_scopeOwner = nullptr;
+    static inline thread_local std::function<void()> s_scopeAction;
     static inline std::unique_ptr<platform::IPendingFileDialog> s_pending;
-    static inline const void* s_pendingOwner = nullptr;
+    static inline std::atomic<const void*> s_pendingOwner{nullptr};
     static inline Kind s_pendingKind = KindCount;
     static inline std::function<void()> s_pendingAction;
-    // A chosen file waiting for the action that asked for it to run again.
-    static inline Kind s_answerKind = KindCount;
-    static inline std::string s_answer;
+    // A chosen file waiting for the action that asked for it to run again (on this thread).
+    static inline thread_local Kind s_answerKind = KindCount;
+    static inline thread_local std::string s_answer;
 };
 
 // The process-wide dialog object (built on first use); the plug-in object's bank and preset

@@ -8,6 +8,8 @@
 
 #include <time.h>
 
+#include <thread>
+
 // The counter never goes back and counts nanoseconds against the monotonic clock.
 TEST(Clock, CounterIsMonotonicNanoseconds)
 {
@@ -46,4 +48,25 @@ TEST(MessageSink, DefaultWritesToStandardErrorAndCanBeReplaced)
         EXPECT_EQ(&platform::CurrentMessageSink(), &sink);
     }
     EXPECT_EQ(dynamic_cast<RecordingMessageSink*>(&platform::CurrentMessageSink()), nullptr);
+}
+
+// A sink belongs to the thread that installed it: another thread shows on the default, or on
+// the sink it installed itself, and neither sees what the other says.
+TEST(MessageSink, EachThreadShowsOnItsOwnSink)
+{
+    RecordingMessageSink mine;
+    bool otherSawDefault = false;
+    size_t otherHeard = 0;
+    std::thread other([&] {
+        otherSawDefault =
+            dynamic_cast<RecordingMessageSink*>(&platform::CurrentMessageSink()) == nullptr;
+        RecordingMessageSink theirs;
+        platform::ShowMessage("from the other thread", "caption", platform::MessageIcon::Error);
+        otherHeard = theirs.messages.size();
+    });
+    other.join();
+    EXPECT_TRUE(otherSawDefault);
+    EXPECT_EQ(otherHeard, 1u);
+    EXPECT_TRUE(mine.messages.empty());
+    EXPECT_EQ(&platform::CurrentMessageSink(), &mine);
 }
