@@ -176,10 +176,19 @@ void CVSTEditor::close()
     if (mHead != nullptr) {
         // A file dialog still open is closed unanswered.
         CDlgFile::CancelPending(mHead);
+        // Closed inside one of the editor's calls (the host did it from a callback): from here
+        // on the call says things where it would have without the editor, never in the box of
+        // a closed view.
+        if (&platform::CurrentMessageSink() == &mHead->GetMessageBox())
+            platform::SetMessageSink(mSinkOutsideCalls);
         mHead->SaveLayoutIfChanged();
         if (mParameters != nullptr)
             mParameters->SetGUIHead(nullptr);
-        delete mHead;
+        // The view manager may be what the call is running in: it goes when the call returns.
+        if (mCallDepth > 0)
+            mClosedHeads.emplace_back(mHead);
+        else
+            delete mHead;
         mHead = nullptr;
     }
     systemWindow = nullptr;
@@ -257,24 +266,31 @@ void CVSTEditor::ViewInput::OnContextMenu(GUIPoint point)
 }
 
 CVSTEditor::ChangeScope::ChangeScope(CVSTEditor& editor)
-    : mReport(editor.mSynth != nullptr ? &editor.mSynth->GetHostReport() : nullptr)
+    : mEditor(editor), mReport(editor.mSynth != nullptr ? &editor.mSynth->GetHostReport() : nullptr)
 {
+    ++editor.mCallDepth;
     if (mReport != nullptr)
         mReport->Enter();
-    // Installed for the call only: with several editors open, each call's messages show in the
-    // editor that made it, and nothing is left installed when an editor closes.
+    // Installed on this thread for the call only: with several editors open, on one thread or
+    // several, each call's messages show in the editor that made it, and nothing is left
+    // installed when the call returns.
     if (editor.mHead != nullptr) {
-        mShowsMessages = true;
-        mPreviousSink = platform::SetMessageSink(&editor.mHead->GetMessageBox());
+        mInstalled = &editor.mHead->GetMessageBox();
+        mPreviousSink = platform::SetMessageSink(mInstalled);
+        if (mPreviousSink != mInstalled)
+            editor.mSinkOutsideCalls = mPreviousSink;
     }
 }
 
 CVSTEditor::ChangeScope::~ChangeScope()
 {
-    if (mShowsMessages)
+    // When the editor closed inside the call its box was taken back then, and stays so.
+    if (mInstalled != nullptr && &platform::CurrentMessageSink() == mInstalled)
         platform::SetMessageSink(mPreviousSink);
     if (mReport != nullptr)
         mReport->Leave();
+    if (--mEditor.mCallDepth == 0)
+        mEditor.mClosedHeads.clear();
 }
 
 void CVSTEditor::ViewInput::OnMouseLeave()
@@ -295,6 +311,9 @@ void CVSTEditor::IdleWork()
     // An analysis or a dialog may finish at the tick and change values the host sees.
     const ChangeScope scope(*this);
     ServeFileDialog();
+    // The chosen file's action may have had the host close the editor.
+    if (mHead == nullptr)
+        return;
     if (mRedrawRequest.exchange(0, std::memory_order_relaxed) != 0)
         mHead->RequestRedraw();
     mHead->OnIdle();
@@ -313,6 +332,8 @@ void CVSTEditor::ServeFileDialog()
     if (mHead == nullptr)
         return;
     CDlgFile::ServePending(mHead);
+    if (mHead == nullptr)
+        return;
     // While a file dialog of ours is open the view says so and takes no input.
     const bool waiting = CDlgFile::HasPending(mHead);
     if (waiting != !mHead->GetWaitMessage().empty())

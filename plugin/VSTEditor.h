@@ -6,11 +6,18 @@
 // manager's value calls), except the program-change ring, which the MIDI handler fills from the
 // audio thread (see CProgMsgQueue). The editor owns no thread: the host's idle call drives it.
 // Hosts have been seen closing the editor from another thread than the one that opened it; the
-// editor keeps no thread-bound state, so that only needs the host not to overlap the calls.
+// editor keeps no thread-bound state between calls, so that only needs the host not to overlap
+// the calls. During each of its calls the editor's message box is the calling thread's message
+// sink (platform/MessageSink.h), so editors driven from several threads each show what their own
+// calls say. A host may close the editor inside one of the editor's own calls (from a callback
+// the call made): the view manager then stays until the outermost call returns, and what the rest
+// of the call says goes where it went before that call.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "gui/BaseWnd.h"
 #include "gui/EditorHost.h"
@@ -159,7 +166,8 @@ private:
     void IdleWork();
     void SetRecordFileName(const char* text);
     // Scopes an editor call so the host hears of the changes it made (nothing without a synth)
-    // and what the plug-in says meanwhile shows in the open editor's message box.
+    // and what the plug-in says meanwhile on this thread shows in the open editor's message box.
+    // The outermost scope deletes the view managers closed during the call.
     class ChangeScope
     {
     public:
@@ -169,8 +177,9 @@ private:
         ChangeScope& operator=(const ChangeScope&) = delete;
 
     private:
+        CVSTEditor& mEditor;
         CHostChangeReport* mReport = nullptr;
-        bool mShowsMessages = false;
+        platform::IMessageSink* mInstalled = nullptr; // the box this scope installed
         platform::IMessageSink* mPreviousSink = nullptr;
     };
 
@@ -188,4 +197,10 @@ private:
     CWaveIO mRecorder;
     ERect mRect{};
     uint8_t mEditing[kParamCount] = {}; // 1 while the host's gesture of that parameter is open
+    int32_t mCallDepth = 0;             // editor calls running (nested ones counted)
+    // The calling thread's sink before the outermost call installed the box: what a call says
+    // once the editor was closed inside it.
+    platform::IMessageSink* mSinkOutsideCalls = nullptr;
+    // View managers closed inside a call, deleted when the outermost call returns.
+    std::vector<std::unique_ptr<GUIHead>> mClosedHeads;
 };
