@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -103,13 +104,67 @@ bool TakeAnswer(const FileDialogRequest& request, std::string output, std::strin
     return true;
 }
 
-// A chooser process running beside the editor: its standard output is read without blocking
-// and it is reaped with a non-blocking wait, both from the user-interface thread's polls.
+// The most of a chooser's own words (its standard error) that a reason quotes.
+constexpr size_t kQuotedErrorSize = 300;
+
+// The chooser's standard error as a reason quotes it: without surrounding blanks, control
+// characters as spaces, at most kQuotedErrorSize bytes (cut between characters, "..." added).
+std::string QuotedError(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    std::string quoted = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    for (char& c : quoted)
+        if (static_cast<unsigned char>(c) < 0x20 && c != '\n')
+            c = ' ';
+    if (quoted.size() > kQuotedErrorSize) {
+        size_t cut = kQuotedErrorSize;
+        // Not inside a UTF-8 sequence.
+        while (cut > 0 && (static_cast<unsigned char>(quoted[cut]) & 0xC0) == 0x80)
+            --cut;
+        quoted.resize(cut);
+        quoted += "...";
+    }
+    return quoted;
+}
+
+// Appends what can be read now from a non-blocking pipe (up to `limit` bytes kept); closes it
+// and sets it to -1 at its end.
+void DrainPipe(int& fd, std::string& text, size_t limit)
+{
+    if (fd < 0)
+        return;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            if (text.size() < limit)
+                text.append(buffer, std::min(size_t(n), limit - text.size()));
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n == 0) {
+            close(fd);
+            fd = -1;
+        }
+        return;
+    }
+}
+
+// A chooser process running beside the editor: its standard output and standard error are read
+// without blocking and it is reaped with a non-blocking wait, all from the user-interface
+// thread's polls. Exit status 0 with a path is the choice and 1 the user's cancel; any other end
+// (another status, a signal) is a chooser that could not do its work: the dialog is then
+// unavailable, with the chooser's own words as the reason.
 class PendingChooser final : public IPendingFileDialog
 {
 public:
-    PendingChooser(const FileDialogRequest& request, pid_t child, int output)
-        : mRequest(request), mChild(child), mOutput(output)
+    PendingChooser(const FileDialogRequest& request, std::string chooser, pid_t child, int output,
+                   int errors)
+        : mRequest(request), mChooser(std::move(chooser)), mChild(child), mOutput(output),
+          mErrors(errors)
     { }
 
     ~PendingChooser() override
@@ -130,6 +185,8 @@ public:
         }
         if (mOutput >= 0)
             close(mOutput);
+        if (mErrors >= 0)
+            close(mErrors);
     }
 
     State Poll(std::string& chosenPath) override
@@ -139,10 +196,9 @@ public:
             Drain();
             Reap(false);
             if (mReaped) {
-                // What the chooser wrote before it left is in the pipe by now.
+                // What the chooser wrote before it left is in the pipes by now.
                 Drain();
-                mState = mSucceeded && TakeAnswer(mRequest, mText, mPath) ? State::Chosen
-                                                                          : State::Cancelled;
+                mState = Outcome();
             }
         }
         if (mState == State::Chosen)
@@ -161,28 +217,37 @@ public:
         return Poll(chosenPath);
     }
 
+    std::string Reason() const override { return mReason; }
+
 private:
     void Drain()
     {
-        if (mOutput < 0)
-            return;
-        char buffer[4096];
-        for (;;) {
-            const ssize_t n = read(mOutput, buffer, sizeof buffer);
-            if (n > 0) {
-                // More than any path: the rest is not kept.
-                if (mText.size() < 65536)
-                    mText.append(buffer, size_t(n));
-                continue;
-            }
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n == 0) {
-                close(mOutput);
-                mOutput = -1;
-            }
-            return;
-        }
+        // More than any path, or any message worth quoting: the rest is not kept.
+        DrainPipe(mOutput, mText, 65536);
+        DrainPipe(mErrors, mErrorText, 4096);
+    }
+
+    // How the reaped chooser's dialog ended.
+    State Outcome()
+    {
+        if (mExitStatus == 0 || mExitStatus == kStatusUnknown)
+            return TakeAnswer(mRequest, mText, mPath) ? State::Chosen : State::Cancelled;
+        // Both choosers answer the user's cancel (Escape, the window closed) with status 1.
+        if (mExitStatus == 1)
+            return State::Cancelled;
+        char how[64];
+        if (mExitStatus > 0)
+            std::snprintf(how, sizeof how, "stopped with exit status %d", mExitStatus);
+        else
+            std::snprintf(how, sizeof how, "was ended by signal %d", -mExitStatus);
+        char line[160];
+        std::snprintf(line, sizeof line, "the file chooser %s; the dialog counts as cancelled",
+                      how);
+        Log(line);
+        const std::string said = QuotedError(mErrorText);
+        mReason = "The file dialog " + mChooser + " " + how +
+                  (said.empty() ? std::string(" without a word.") : ": " + said);
+        return State::Unavailable;
     }
 
     void Reap(bool block)
@@ -193,52 +258,78 @@ private:
         const pid_t r = waitpid(mChild, &status, block ? 0 : WNOHANG);
         if (r == mChild) {
             mReaped = true;
-            mSucceeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            mExitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
         } else if (r < 0 && errno == ECHILD) {
             // The host reaps children itself (a SIGCHLD handler): the answer is what was printed.
             mReaped = true;
-            mSucceeded = true;
+            mExitStatus = kStatusUnknown;
         } else if (r < 0 && errno == EINTR && block) {
             Reap(true);
         }
     }
 
+    // The exit status when the host reaped the chooser before us.
+    static constexpr int kStatusUnknown = 1000;
+
     FileDialogRequest mRequest;
+    std::string mChooser;
     pid_t mChild;
     int mOutput;
+    int mErrors;
     std::string mText;
+    std::string mErrorText;
     std::string mPath;
+    std::string mReason;
     State mState = State::Waiting;
     bool mReaped = false;
-    bool mSucceeded = false;
+    int mExitStatus = 0; // the status it exited with, or minus the signal that ended it
 };
 
-// Starts the chooser with its standard output on a pipe of which the read end is returned
-// non-blocking (and closed in every other child the process starts). 0, or the error number
-// when it could not be started.
-int StartChooser(const std::vector<std::string>& arguments, pid_t& child, int& output)
+// A pipe whose read end (first) does not block and whose write end (second) does, as a plain
+// standard output does; both are closed in every other child the process starts. False on
+// failure, with errno set.
+bool ChooserPipe(int ends[2])
 {
-    int pipeEnds[2];
-    if (pipe2(pipeEnds, O_CLOEXEC | O_NONBLOCK) != 0)
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) & ~O_NONBLOCK);
+    return true;
+}
+
+// Starts the chooser with its standard output and standard error on pipes of which the read
+// ends are returned. 0, or the error number when it could not be started.
+int StartChooser(const std::vector<std::string>& arguments, pid_t& child, int& output, int& errors)
+{
+    int outputEnds[2];
+    int errorEnds[2];
+    if (!ChooserPipe(outputEnds))
         return errno;
-    // The chooser's end blocks as a plain standard output does.
-    fcntl(pipeEnds[1], F_SETFL, fcntl(pipeEnds[1], F_GETFL) & ~O_NONBLOCK);
+    if (!ChooserPipe(errorEnds)) {
+        const int error = errno;
+        close(outputEnds[0]);
+        close(outputEnds[1]);
+        return error;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, outputEnds[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errorEnds[1], 2);
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     const int started = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    close(pipeEnds[1]);
+    close(outputEnds[1]);
+    close(errorEnds[1]);
     if (started != 0) {
-        close(pipeEnds[0]);
+        close(outputEnds[0]);
+        close(errorEnds[0]);
         return started;
     }
-    output = pipeEnds[0];
+    output = outputEnds[0];
+    errors = errorEnds[0];
     return 0;
 }
 
@@ -309,13 +400,14 @@ std::unique_ptr<IPendingFileDialog> DesktopFileDialogs::Begin(const FileDialogRe
     }
     pid_t child = 0;
     int output = -1;
-    if (const int error = StartChooser(ChooserArguments(chooser, request), child, output);
+    int errors = -1;
+    if (const int error = StartChooser(ChooserArguments(chooser, request), child, output, errors);
         error != 0) {
         Log("the file chooser could not be started; the dialog counts as cancelled");
         return AnsweredFileDialog::CannotShow(
             "The file dialog " + chooser + " could not be started: " + std::strerror(error) + ".");
     }
-    return std::make_unique<PendingChooser>(request, child, output);
+    return std::make_unique<PendingChooser>(request, chooser, child, output, errors);
 }
 
 DesktopFileDialogs& DesktopDialogs()

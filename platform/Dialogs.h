@@ -4,8 +4,8 @@
 // folder, default extension, the file field's initial content, the flags) and hands it to the
 // installed provider, which answers with a chosen native path or "cancelled", either at once
 // (Show) or later (Begin: a pending dialog that is polled without blocking). A dialog that cannot
-// be shown at all (no chooser program, no display) answers "unavailable" with a reason the user
-// can act on, so that it is never mistaken for the user's own cancel. The default provider is
+// be shown at all (no chooser program, no display, a chooser that fails) answers "unavailable"
+// with a reason the user can act on, so that it is never mistaken for the user's own cancel. The default provider is
 // headless and always answers cancelled; tests install one that records requests and plays
 // queued answers. The provider pointer is process-wide; user-interface thread only.
 #pragma once
@@ -55,7 +55,7 @@ public:
         Waiting,
         Chosen,
         Cancelled,
-        // The dialog could not be shown at all: Reason() says why.
+        // The dialog could not be shown at all, or its chooser failed: Reason() says why.
         Unavailable
     };
 

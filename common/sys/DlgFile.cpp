@@ -141,6 +141,7 @@ CDlgFile::Answer CDlgFile::Show(const Request& r, std::string& chosen)
                 // Answered later: the owner polls it from its idle tick.
                 s_pending = std::move(dialog);
                 s_pendingKind = kind;
+                s_pendingTitle = r.title;
                 s_pendingAction = s_scopeAction;
                 s_pendingOwner.store(s_scopeOwner);
                 return Answer::Cancelled;
@@ -205,12 +206,21 @@ bool CDlgFile::ServePending(const void* owner)
     const platform::IPendingFileDialog::State state = s_pending->Poll(path);
     if (state == platform::IPendingFileDialog::State::Waiting)
         return false;
+    const std::string reason = s_pending->Reason();
     s_pending.reset();
     std::function<void()> action = std::move(s_pendingAction);
     s_pendingAction = nullptr;
     const Kind kind = s_pendingKind;
     s_pendingKind = KindCount;
+    const char* title = s_pendingTitle;
+    s_pendingTitle = nullptr;
     s_pendingOwner.store(nullptr);
+    if (state == platform::IPendingFileDialog::State::Unavailable) {
+        // The chooser started but could not do its work: not the user's cancel.
+        platform::ShowMessage(reason, title != nullptr ? title : "",
+                              platform::MessageIcon::Warning);
+        return true;
+    }
     if (state == platform::IPendingFileDialog::State::Chosen && action) {
         s_answerKind = kind;
         s_answer = std::move(path);
@@ -229,6 +239,7 @@ void CDlgFile::CancelPending(const void* owner)
     s_pending.reset();
     s_pendingAction = nullptr;
     s_pendingKind = KindCount;
+    s_pendingTitle = nullptr;
     s_pendingOwner.store(nullptr);
 }
 

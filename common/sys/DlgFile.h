@@ -5,12 +5,12 @@
 // into its result. One process-wide busy flag keeps a second dialog from opening while one is
 // shown: it then answers false at once and leaves its results untouched. A cancelled or failed
 // dialog empties its results and answers false. A dialog that cannot be shown at all (no chooser
-// program, no display) also answers so, after saying why through the platform's message sink
-// (the dialog's title as the caption); the user's own cancel says nothing. User-interface
-// threads: editors on several threads share the one dialog of the process (the busy flag and the
-// open dialog's owner are atomic, and only the owner's thread touches its open dialog), while what
-// belongs to one call (the AnswerLater scope, a chosen file handed to its action) is the calling
-// thread's own.
+// program, no display, a chooser that fails) also answers so, after saying why through the
+// platform's message sink (the dialog's title as the caption); the user's own cancel says
+// nothing. User-interface threads: editors on several threads share the one dialog of the
+// process (the busy flag and the open dialog's owner are atomic, and only the owner's thread
+// touches its open dialog), while what belongs to one call (the AnswerLater scope, a chosen file
+// handed to its action) is the calling thread's own.
 //
 // Inside an AnswerLater scope a dialog that its provider cannot answer at once is not waited
 // for: it answers false at once and stays pending. The scope's owner polls it (ServePending,
@@ -82,8 +82,9 @@ public:
     // True while a dialog of the owner is open.
     static bool HasPending(const void* owner);
     // Polls the owner's open dialog without blocking. When it was answered, the dialog is closed,
-    // and a chosen file is handed to the action that opened it, run again here. True when the
-    // owner's dialog closed at this call.
+    // and a chosen file is handed to the action that opened it, run again here; a dialog whose
+    // chooser failed says why, as one that cannot be shown does. True when the owner's dialog
+    // closed at this call.
     static bool ServePending(const void* owner);
     // Closes the owner's open dialog (its process ended and reaped) as cancelled.
     static void CancelPending(const void* owner);
@@ -126,6 +127,7 @@ private:
     static inline std::unique_ptr<platform::IPendingFileDialog> s_pending;
     static inline std::atomic<const void*> s_pendingOwner{nullptr};
     static inline Kind s_pendingKind = KindCount;
+    static inline const char* s_pendingTitle = nullptr;
     static inline std::function<void()> s_pendingAction;
     // A chosen file waiting for the action that asked for it to run again (on this thread).
     static inline thread_local Kind s_answerKind = KindCount;

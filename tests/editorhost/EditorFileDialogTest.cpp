@@ -425,6 +425,53 @@ TEST_F(EditorWithoutFileDialogs, EachFileCommandSaysThatADialogNeedsZenityOrKdia
     }
 }
 
+TEST_F(EditorWithoutFileDialogs, AChooserThatFailsIsSaidInItsOwnWordsOnlyTheUsersCancelIsNot)
+{
+    // A chooser that starts and then fails (it cannot open the display, takes an option wrongly,
+    // is killed) is not the user's cancel: the box shows the dialog's title and the chooser's
+    // own words or how it ended. Only exit status 1, the user's cancel, says nothing, whatever
+    // the chooser wrote to its standard error.
+    using E = EditorWithoutFileDialogs;
+    const DialogRoad roads[] = {
+        {"Analyze sample...", "Import wave file...", [](E& e) { e.ViewMenu(6); }},
+        {"Record to file...", "Record to file...", [](E& e) { e.Write(kParamTypeRecorder, 0); }},
+    };
+    const struct
+    {
+        const char* body;
+        const char* said; // null: nothing is said
+    } endings[] = {
+        {"echo 'Gtk-WARNING: theme not found' >&2\nexit 1", nullptr},
+        {"echo '(zenity:1): Gtk-WARNING **: cannot open display: :77' >&2\nexit 255",
+         "stopped with exit status 255: (zenity:1): Gtk-WARNING **: cannot open display: :77"},
+        {"echo 'zenity: unknown option' >&2\nexit 2",
+         "stopped with exit status 2: zenity: unknown option"},
+        {"kill -KILL $$", "was ended by signal 9 without a word."},
+    };
+    GUIMessageBox& box = mHead->GetMessageBox();
+    for (const auto& ending : endings)
+        for (const DialogRoad& road : roads) {
+            SCOPED_TRACE(std::string(road.name) + " / " + ending.body);
+            WriteChooser(ending.body);
+            std::remove(mPidFile.c_str());
+            ::testing::internal::CaptureStderr(); // the log line of a failed chooser
+            road.take(*this);
+            EXPECT_GT(WaitForChooser(), 0) << "the chooser was asked";
+            IdleWhileWaiting(5.0);
+            mSynth.Dispatch(effEditIdle);
+            ::testing::internal::GetCapturedStderr();
+            if (ending.said == nullptr) {
+                EXPECT_FALSE(box.IsShown()) << box.GetText();
+                continue;
+            }
+            ASSERT_TRUE(box.IsShown());
+            EXPECT_EQ(box.GetCaption(), road.title);
+            EXPECT_NE(box.GetText().find(ending.said), std::string::npos) << box.GetText();
+            EXPECT_NE(box.GetText().find(mBin + "/zenity"), std::string::npos) << box.GetText();
+            box.Close();
+        }
+}
+
 TEST_F(EditorWithoutFileDialogs, TheMessageBoxReadsInEveryColourSchemeAndAKeyClosesIt)
 {
     // The box's text stands out from the box by at least the WCAG AA ratio after every colour

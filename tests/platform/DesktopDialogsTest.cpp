@@ -310,9 +310,12 @@ TEST_F(FakeChoosers, NoChooserOrNoDisplayCancelsWithOneLogLine)
 TEST_F(FakeChoosers, ADialogThatCannotBeShownIsUnavailableWithAReason)
 {
     // Begin tells a dialog that cannot be shown from the user's cancel: no chooser on the PATH,
-    // no display, or a chooser that does not start (a script without its interpreter line)
-    // answer "unavailable" with a reason that names what is missing; a chooser that the user
-    // cancels answers "cancelled" with no reason.
+    // no display, a chooser that does not start (a script without its interpreter line), or one
+    // that ends otherwise than with a choice (0) or the user's cancel (1): it cannot open the
+    // display (255), takes an option wrongly (2), misses a program of its own (127) or crashes.
+    // These answer "unavailable" with a reason that names what is missing or quotes what the
+    // chooser said; a chooser that the user cancels answers "cancelled" with no reason, whatever
+    // it wrote to its standard error.
     using State = platform::IPendingFileDialog::State;
     const struct
     {
@@ -327,6 +330,20 @@ TEST_F(FakeChoosers, ADialogThatCannotBeShownIsUnavailableWithAReason)
          "neither DISPLAY nor WAYLAND_DISPLAY"},
         {"not startable", "echo /x.wav\n", ":77", State::Unavailable, "could not be started"},
         {"cancelled", "#!/bin/sh\nexit 1\n", ":77", State::Cancelled, ""},
+        {"cancelled with a warning", "#!/bin/sh\necho 'Gtk-WARNING: no theme' >&2\nexit 1\n", ":77",
+         State::Cancelled, ""},
+        {"cannot open the display",
+         "#!/bin/sh\necho '(zenity:77): Gtk-WARNING **: cannot open display: :77' >&2\nexit 255\n",
+         ":77", State::Unavailable,
+         "exit status 255: (zenity:77): Gtk-WARNING **: cannot open display: :77"},
+        {"a wrong option", "#!/bin/sh\necho 'zenity: unknown option --file-filter' >&2\nexit 2\n",
+         ":77", State::Unavailable, "exit status 2: zenity: unknown option --file-filter"},
+        {"a missing helper", "#!/bin/sh\nexec /nonexistent/zenity-helper\n", ":77",
+         State::Unavailable, "exit status 127: "},
+        {"a crash", "#!/bin/sh\necho 'about to fall' >&2\nkill -SEGV $$\n", ":77",
+         State::Unavailable, "ended by signal 11: about to fall"},
+        {"a silent failure", "#!/bin/sh\nexit 3\n", ":77", State::Unavailable,
+         "exit status 3 without a word."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -351,6 +368,35 @@ TEST_F(FakeChoosers, ADialogThatCannotBeShownIsUnavailableWithAReason)
         else
             EXPECT_NE(dialog->Reason().find(c.reason), std::string::npos) << dialog->Reason();
     }
+}
+
+TEST_F(FakeChoosers, AFailingChoosersWordsAreQuotedInPartAndTheLogSaysSo)
+{
+    // A chooser that fails with a long outpouring on its standard error is quoted from the start,
+    // at most 300 bytes of it and "..." after, so the message stays readable; one log line says
+    // the dialog counts as cancelled.
+    const std::string chooser = mBin + "/zenity";
+    std::ofstream(chooser) << "#!/bin/sh\necho 'first words' >&2\n"
+                           << "i=0; while [ $i -lt 200 ]; do printf 'warning %d; ' $i >&2; "
+                           << "i=$((i+1)); done\nexit 255\n";
+    ASSERT_EQ(chmod(chooser.c_str(), 0755), 0);
+    ScopedEnv path("PATH", mBin.c_str());
+    ScopedEnv display("DISPLAY", ":77");
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<platform::IPendingFileDialog> dialog =
+        platform::DesktopDialogs().Begin(WaveRequest());
+    std::string chosen;
+    EXPECT_EQ(dialog->Wait(chosen), platform::IPendingFileDialog::State::Unavailable);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(log, "TESSARAN: the file chooser stopped with exit status 255; the dialog counts as "
+                   "cancelled\n");
+    const std::string reason = dialog->Reason();
+    const std::string lead = "The file dialog " + chooser + " stopped with exit status 255: ";
+    ASSERT_EQ(reason.rfind(lead, 0), 0u) << reason;
+    const std::string quoted = reason.substr(lead.size());
+    EXPECT_EQ(quoted.rfind("first words\nwarning 0; warning 1; ", 0), 0u) << quoted;
+    EXPECT_EQ(quoted.size(), 303u);
+    EXPECT_EQ(quoted.substr(300), "...");
 }
 
 } // namespace
