@@ -13,7 +13,9 @@ CKeyboard::CKeyboard(CEngine* engine) : mEngine(engine)
 
 void CKeyboard::Reset()
 {
-    std::memset(mKeyState, 0, sizeof(mKeyState));
+    for (int row = 0; row < kRows; ++row)
+        for (int key = 0; key < kSlots; ++key)
+            SetState(row, key, kKeyUp);
     std::memset(mVelocity, 0, sizeof(mVelocity));
     std::memset(mSustain, 0, sizeof(mSustain));
 }
@@ -32,7 +34,7 @@ void CKeyboard::NoteOn(int channel, int key, int velocity)
     // The first key pressed after every key was let go clears the kept keys.
     if (CountHeld(0) == 0)
         ClearReleased(0);
-    mKeyState[0][key] = kKeyHeld;
+    SetState(0, key, kKeyHeld);
     mVelocity[0][key] = velocity;
 }
 
@@ -40,12 +42,12 @@ void CKeyboard::NoteOff(int channel, int key)
 {
     if (!Accepts(channel, key))
         return;
-    mKeyState[0][key] = kKeyReleased;
+    SetState(0, key, kKeyReleased);
 }
 
 bool CKeyboard::IsHeld(int row, int key) const
 {
-    return ValidRow(row) && ValidSlot(key) && mKeyState[row][key] == kKeyHeld;
+    return ValidRow(row) && ValidSlot(key) && State(row, key) == kKeyHeld;
 }
 
 bool CKeyboard::IsKeyDown(int row, int key) const
@@ -60,7 +62,7 @@ int32_t CKeyboard::GetVelocity(int row, int key) const
 
 int32_t CKeyboard::GetKeyState(int row, int key) const
 {
-    return ValidRow(row) && ValidSlot(key) ? mKeyState[row][key] : kKeyUp;
+    return ValidRow(row) && ValidSlot(key) ? State(row, key) : kKeyUp;
 }
 
 int32_t CKeyboard::CountHeld(int row) const
@@ -69,7 +71,7 @@ int32_t CKeyboard::CountHeld(int row) const
         return 0;
     int32_t n = 0;
     for (int k = 0; k < 128; ++k)
-        n += mKeyState[row][k] == kKeyHeld ? 1 : 0;
+        n += State(row, k) == kKeyHeld ? 1 : 0;
     return n;
 }
 
@@ -78,8 +80,10 @@ int32_t CKeyboard::CountSounding(int row) const
     if (!ValidRow(row))
         return 0;
     int32_t n = 0;
-    for (int k = 0; k < 128; ++k)
-        n += (mKeyState[row][k] == kKeyHeld || mKeyState[row][k] == kKeyReleased) ? 1 : 0;
+    for (int k = 0; k < 128; ++k) {
+        const int32_t s = State(row, k);
+        n += (s == kKeyHeld || s == kKeyReleased) ? 1 : 0;
+    }
     return n;
 }
 
@@ -100,7 +104,7 @@ bool CKeyboard::FindKey(int row, int n, bool released, int& key, int& velocity) 
         return false;
     int count = 0;
     for (int k = 0; k < 128; ++k) {
-        const int32_t s = mKeyState[row][k];
+        const int32_t s = State(row, k);
         if ((s == kKeyHeld || (released && s == kKeyReleased)) && ++count == n) {
             key = k;
             velocity = mVelocity[row][k];
@@ -115,8 +119,8 @@ void CKeyboard::ClearReleased(int row)
     if (!ValidRow(row))
         return;
     for (int k = 0; k < 128; ++k)
-        if (mKeyState[row][k] == kKeyReleased)
-            mKeyState[row][k] = kKeyUp;
+        if (State(row, k) == kKeyReleased)
+            SetState(row, k, kKeyUp);
 }
 
 bool CKeyboard::InKeyRange(int part, int key) const

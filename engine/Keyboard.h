@@ -2,11 +2,13 @@
 // hold), their last velocities and the sustain pedal.
 //
 // Threads: written on the audio thread only (MIDI dispatch, controller 64, all-notes-off carried
-// out by the dispatch). The editor reads IsKeyDown from the user-interface thread without
-// synchronisation; every slot is one aligned 32-bit word, so a stale answer only affects the
-// drawing of one key. Nothing here allocates.
+// out by the dispatch). The editor reads IsKeyDown from the user-interface thread while the
+// audio thread writes: the key states are atomics read and written relaxed (no lock, no wait), so
+// a stale answer only affects the drawing of one key until the next idle tick. Velocities and the
+// sustain bytes are the audio thread's alone. Nothing here allocates.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 class CEngine;
@@ -53,11 +55,19 @@ public:
 private:
     bool Accepts(int channel, int key) const;
     bool FindKey(int row, int n, bool released, int& key, int& velocity) const;
+    int32_t State(int row, int key) const
+    {
+        return mKeyState[row][key].load(std::memory_order_relaxed);
+    }
+    void SetState(int row, int key, int32_t state)
+    {
+        mKeyState[row][key].store(state, std::memory_order_relaxed);
+    }
     static bool ValidRow(int row) { return row >= 0 && row < kRows; }
     static bool ValidSlot(int key) { return key >= 0 && key < kSlots; }
 
     CEngine* mEngine;
-    int32_t mKeyState[kRows][kSlots];
+    std::atomic<int32_t> mKeyState[kRows][kSlots];
     int32_t mVelocity[kRows][kSlots];
     uint8_t mSustain[kRows];
 };
