@@ -10,6 +10,7 @@
 #include "platform/Registry.h"
 
 #include "platform/Paths.h"
+#include "platform/ReplacingFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -193,11 +194,6 @@ bool ParseFile(std::string_view text, std::string_view keyPath,
     return true;
 }
 
-bool WriteAll(int fd, const std::string& text)
-{
-    return TransferAll(fd, text.data(), text.size(), ::write);
-}
-
 } // namespace
 
 RegistryKey RegistryKey::Open(std::string_view keyPath)
@@ -286,13 +282,21 @@ bool RegistryKey::Remove(std::string_view name)
     return true;
 }
 
-bool RegistryKey::Flush() const
+bool RegistryKey::Flush(std::string* failure) const
 {
-    if (mFile.empty())
+    if (mFile.empty()) {
+        if (failure != nullptr)
+            *failure = "The key " + mKeyPath +
+                       " has no file to be written to (no config folder, or a path that would "
+                       "leave it)";
         return false;
+    }
     const std::string folder = FolderPart(mFile);
-    if (!EnsureFolder(folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder))
+    if (!EnsureFolder(folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder)) {
+        if (failure != nullptr)
+            *failure = "Could not write " + mFile + ": its folder cannot be made";
         return false;
+    }
 
     static const char kHexDigits[] = "0123456789abcdef";
     std::string text = std::string(kHeader) + "\nkey " + mKeyPath + "\n";
@@ -309,17 +313,9 @@ bool RegistryKey::Flush() const
     }
     text += "end " + std::to_string(mValues.size()) + "\n";
 
-    std::string temp = mFile + ".XXXXXX";
-    const int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = ::rename(temp.c_str(), mFile.c_str()) == 0;
-    if (!ok)
-        ::unlink(temp.c_str());
-    return ok;
+    return ReplaceFile(
+        mFile, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+        failure);
 }
 
 } // namespace platform

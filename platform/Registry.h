@@ -5,9 +5,9 @@
 // $XDG_CONFIG_HOME/Maker/Product/Settings.reg (the leading "SOFTWARE" level is dropped: the
 // config folder is already the per-user software settings). Open reads the whole file; a
 // missing, unreadable, oversized or corrupt file reads as a key with no values. Flush writes the
-// whole key to a temporary file in the same folder and renames it into place, so a crash or a
-// full disk never leaves half a file; it returns false and leaves the old file as it was when
-// anything fails. User-interface thread only; allocates.
+// whole key over the file through a CReplacingFile (platform/ReplacingFile.h), so a crash or a
+// full disk never leaves half a file; it returns false, says why and leaves the old file as it
+// was when anything fails. User-interface thread only; allocates.
 #pragma once
 
 #include <cstdint>
@@ -65,8 +65,9 @@ public:
 
     const std::map<std::string, RegistryValue, std::less<>>& Values() const { return mValues; }
 
-    // Writes the whole key (creating the folders) atomically; false when nothing could be written.
-    bool Flush() const;
+    // Writes the whole key (creating the folders) atomically; false when nothing could be written,
+    // *failure (when given) then says why.
+    bool Flush(std::string* failure = nullptr) const;
 
 private:
     std::string mKeyPath;

@@ -1,0 +1,78 @@
+// The one way a file is written over an older one: into a temporary file beside it, then renamed
+// over it, so that a write that fails part-way never destroys the file it was to replace.
+//
+// Open creates a temporary file with a unique name in the target's folder (".<name>.XXXXXX", so
+// two writers, in this process or another, never share one), with the permissions a plain fopen
+// would give: those of the file it replaces when there is one, otherwise 0666 less the umask. A
+// target that exists but may not be written (a file made read-only) is refused, as fopen would
+// refuse it. Write appends bytes; every write, the flush, the sync to disk and the close are
+// checked. Commit renames the temporary file over the target. On any failure, and when the object
+// is abandoned or destroyed before Commit, the temporary file is removed and the target is left
+// exactly as it was; Failure() then says why, in the system's words, naming the file.
+//
+// A target that is a symbolic link replaces the file the link points to; the link stays.
+// A write past a file-size limit (RLIMIT_FSIZE) raises SIGXFSZ, whose default action ends the
+// process; where that signal is ignored the write fails with EFBIG and is reported like any
+// other failed write.
+//
+// One object is used by one thread at a time; objects on different threads are independent.
+// Allocates (paths, the stream's buffer); file I/O, so never on the audio thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <span>
+#include <string>
+
+namespace platform {
+
+class CReplacingFile
+{
+public:
+    CReplacingFile() = default;
+    ~CReplacingFile();
+    CReplacingFile(const CReplacingFile&) = delete;
+    CReplacingFile& operator=(const CReplacingFile&) = delete;
+
+    // Starts a replacement of `target` (an earlier one not committed is abandoned first). False
+    // when no temporary file could be created beside it (Failure() says why); nothing changed.
+    bool Open(const std::string& target);
+    bool IsOpen() const { return mStream != nullptr; }
+
+    // Appends the bytes. False when they were not all written, or an earlier write failed or the
+    // file is not open: a failure sticks until Commit, which then reports it.
+    bool Write(const void* data, size_t size);
+    bool Write(std::span<const uint8_t> bytes) { return Write(bytes.data(), bytes.size()); }
+
+    // Flushes, syncs and closes the temporary file and renames it over the target. False, with the
+    // temporary file removed and the target untouched, when anything failed since Open.
+    bool Commit();
+    // Drops the replacement: the temporary file is removed, the target untouched.
+    void Abandon();
+
+    // Why the last Open, Write or Commit failed: "Could not write <file>: <system's reason>".
+    // Empty while nothing failed. Reason() is the system's reason alone ("File too large").
+    const std::string& Failure() const { return mFailure; }
+    const std::string& Reason() const { return mReason; }
+    // The file being replaced (after symbolic links), and the temporary file while open.
+    const std::string& Target() const { return mTarget; }
+    const std::string& TemporaryPath() const { return mTemporary; }
+
+private:
+    void Fail(int error);
+
+    std::string mTarget;
+    std::string mTemporary;
+    std::string mFailure;
+    std::string mReason;
+    std::FILE* mStream = nullptr;
+    bool mFailed = false;
+};
+
+// Writes the bytes over the file at `target` through a CReplacingFile. False when the file was not
+// replaced; *failure (when given) then says why.
+bool ReplaceFile(const std::string& target, std::span<const uint8_t> bytes,
+                 std::string* failure = nullptr);
+
+} // namespace platform
