@@ -461,26 +461,36 @@ void CSMSAnalyzer::ImportResult(CPIBase& pi, int part)
     const std::uint64_t held = HeldBytes();
     CPIBase::ImportMemory memory;
     memory.allowance = mMemoryBudget > held ? mMemoryBudget - held : 0;
+    std::string writeFailure;
     switch (mSoundType) {
     case kHarmonicI:
     case kHarmonicII:
     case kWavetable:
-        pi.ImportAnalysis(mSoundType, mSegment, part, frameDuration, mAnalysisName, &memory);
+        pi.ImportAnalysis(mSoundType, mSegment, part, frameDuration, mAnalysisName, &memory,
+                          &writeFailure);
         break;
     case kComplex:
     case kNoise:
-        pi.ImportComplexAnalysis(mSegment, part, frameDuration, mAnalysisName, &memory);
+        pi.ImportComplexAnalysis(mSegment, part, frameDuration, mAnalysisName, &memory,
+                                 &writeFailure);
         break;
     case kPartialTracks:
         pi.ImportPartialTracks(mTracks, part, mHqPrune, mHqSmoothing, mHqMode,
                                static_cast<float>(kHop) / static_cast<float>(mHqRate), mHqName,
-                               &memory);
+                               &memory, &writeFailure);
         break;
     default: break;
     }
     if (memory.refused) {
         StopImport(mSoundType == kPartialTracks ? std::string(mHqName) : mSoundFile);
         return;
+    }
+    if (!writeFailure.empty()) {
+        // The part holds the analysis, but nothing on disk does: not a finished analysis for
+        // whoever checks (the tool's exit status), and said where the user looks.
+        mFinished = false;
+        Refuse(CSoundFileRefusal::NotSaved(
+            mSoundType == kPartialTracks ? std::string(mHqName) : mSoundFile, writeFailure));
     }
     // What was held when the import began (it deletes tracks on the way) and the import's need.
     mPeakBytes = std::max(mPeakBytes, held + memory.bytes);

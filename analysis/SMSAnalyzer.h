@@ -92,7 +92,9 @@ public:
     // that stopped at the memory budget.
     bool StartSecondPass(int framesPerSlice);
     // Hands the finished analysis to the part's import by sound type; before the analysis has
-    // finished, nothing.
+    // finished, nothing. When the import could not write the part's spectrum file, the analysis
+    // no longer counts as finished and GetRefusal says so (the part keeps the new data set, but
+    // no program is pointed at the file; see CPIBase::ImportAnalysis).
     void ImportResult(CPIBase& pi, int part);
     // Menu 314 "Window size:": 1 -> 256, 2 -> 512, 3 -> 1024, 4 -> 2048, 6 -> 8192, others ->
     // 4096 samples; reaches the analysis at the next start.
@@ -134,9 +136,9 @@ public:
     // Why the last start was refused or the last analysis stopped, in words for the user: the
     // file's name and what is wrong (not there or not a sound file, empty, silent or not a
     // number throughout, truncated, too long for the memory budget, its analysis or its import
-    // past the budget). Each is also said once through the platform's message sink, caption
-    // "Analyze sample". Empty before any start, after a start that went on and after a cancelled
-    // dialog.
+    // past the budget), or that the analysis's file could not be written. Each is also said once
+    // through the platform's message sink, caption "Analyze sample". Empty before any start,
+    // after a start that went on and after a cancelled dialog.
     const std::string& GetRefusal() const { return mRefusal; }
 
     bool IsRunning() const { return mRunning; }

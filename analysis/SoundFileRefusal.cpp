@@ -43,3 +43,10 @@ std::string CSoundFileRefusal::NoMemory(const std::string& soundName)
 {
     return CannotAnalyse(soundName, "there is not enough memory to hold its samples.");
 }
+
+std::string CSoundFileRefusal::NotSaved(const std::string& soundName, const std::string& failure)
+{
+    return soundName + " was analysed, but its spectrum file was not saved. " + failure +
+           ". The part plays the analysis until another sound is loaded; no program names it, and "
+           "a file of that name is left as it was.";
+}

@@ -21,4 +21,7 @@ public:
     static std::string Truncated(const std::string& soundName);
     // The memory for its samples could not be had.
     static std::string NoMemory(const std::string& soundName);
+    // The analysis was imported into the part, but its spectrum file could not be written
+    // (`failure`: the file and the system's reason).
+    static std::string NotSaved(const std::string& soundName, const std::string& failure);
 };

@@ -9,7 +9,7 @@ find_path(TESSARAN_DEJAVU_DIR DejaVuSansCondensed.ttf
 add_executable(tool_make_artwork ${CMAKE_SOURCE_DIR}/tools/artwork/make_artwork.cpp
   ${CMAKE_SOURCE_DIR}/common/gfx/GLFont.cpp)
 target_include_directories(tool_make_artwork PRIVATE ${CMAKE_SOURCE_DIR})
-target_link_libraries(tool_make_artwork PRIVATE PkgConfig::FREETYPE)
+target_link_libraries(tool_make_artwork PRIVATE PkgConfig::FREETYPE tessaran_platform)
 
 set(TESSARAN_ARTWORK_SOURCE ${CMAKE_BINARY_DIR}/generated/BitmapResources.cpp)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/generated)

@@ -5,6 +5,9 @@
 #include "editor/UIResynth.h"
 #include "engine/PIBase.h"
 #include "gui/GUIHead.h"
+#include "platform/MessageSink.h"
+
+#include <string>
 
 CUIResynthAnalysis::~CUIResynthAnalysis() = default;
 
@@ -46,8 +49,13 @@ void CUIResynthAnalysis::AnalyzeSample()
 
 void CUIResynthAnalysis::AnalyzeImage()
 {
+    std::string failure;
     if (CPIBase* parameters = mView.Parameters())
-        parameters->ImportImage();
+        parameters->ImportImage(&failure);
+    if (!failure.empty())
+        platform::ShowMessage("The picture was imported, but its spectrum file was not saved. " +
+                                  failure + ". A file of that name is left as it was.",
+                              "Analyze image", platform::MessageIcon::Error);
     mView.GetDisplay().FitTime();
     if (mView.owner != nullptr)
         mView.owner->Redraw();

@@ -13,6 +13,8 @@
 #include "engine/MIDILearnMap.h"
 #include "engine/MIDIOwner.h"
 #include "engine/ParamNames.h"
+#include "platform/MessageSink.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 constexpr const char* kControllerMapName = "OBMIDI.obm";
@@ -50,7 +52,11 @@ CMIDI::CMIDI(CEngine* engine, CMIDIOwner* synth) : mEngine(engine), mSynth(synth
 CMIDI::~CMIDI()
 {
     mKeyboard.reset();
-    SaveControllerMap();
+    std::string failure;
+    if (!SaveControllerMap(&failure))
+        platform::ShowMessage("The MIDI controller assignments were not saved. " + failure +
+                                  ". The assignments stored before are unchanged.",
+                              "MIDI learn", platform::MessageIcon::Warning);
 }
 
 // ---- Learn map and tuning files ----
@@ -93,14 +99,18 @@ void CMIDI::LoadControllerMap()
     LoadTuning(0, name);
 }
 
-void CMIDI::SaveControllerMap()
+bool CMIDI::SaveControllerMap(std::string* failure)
 {
-    OSFile file;
-    if (!file.OpenInDataFolder(kControllerMapName, "wb"))
-        return;
+    COSystem system;
+    const std::string path = system.MakePath(kControllerMapName);
+    if (path.empty()) {
+        if (failure != nullptr)
+            *failure =
+                std::string("Could not write ") + kControllerMapName + ": there is no data folder";
+        return false;
+    }
     const auto bytes = CMIDILearnMap::Instance().ToBytes();
-    file.Write(bytes.data(), bytes.size(), 1);
-    file.Close();
+    return platform::ReplaceFile(path, bytes, failure);
 }
 
 void CMIDI::LoadTuning(int part, const char* name)

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "engine/Keyboard.h"
 #include "engine/MIDIQueue.h"
@@ -120,8 +121,10 @@ public:
     // "OBMIDI.obm" of the data folder into the process-wide map (a missing file changes nothing,
     // a short one fills as far as it goes), then the tuning files "part1.scl" and "part1.tun".
     void LoadControllerMap();
-    // The process-wide map into "OBMIDI.obm"; a file that does not open is left alone.
-    void SaveControllerMap();
+    // The process-wide map written over "OBMIDI.obm" (through a temporary file, so a write that
+    // fails leaves the old file whole). False when it was not written; *failure (when given) then
+    // says why. The destructor saves the map and says a failure through the message sink.
+    bool SaveControllerMap(std::string* failure = nullptr);
     // Reads "Tuning\<name>" of the data folder into the tuning table; a file that does not open
     // (or a name that would leave the folder) changes nothing. Only part 0 has a table.
     void LoadTuning(int part, const char* name);

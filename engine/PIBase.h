@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/ParamNames.h"
 #include "engine/UIMenuResource.h"
@@ -202,8 +203,10 @@ public:
     // The resynthesis view's image import into part 0's data set: the bitmap dialog, the import,
     // the file "User\<title>.ord" written and read back, and the program's sample key and fine
     // tune (values 52, 53) from the data set's root key + 60 and fine tune + 50. A cancelled
-    // dialog changes nothing. Body in PIBaseImage.cpp.
-    void ImportImage();
+    // dialog changes nothing. A file that cannot be written is not read back (an older file of
+    // that name stays as it was): the part keeps the picture as imported, and *writeFailure
+    // (when given) says why; it is left empty otherwise. Body in PIBaseImage.cpp.
+    void ImportImage(std::string* writeFailure = nullptr);
     // The open dialog for analysed spectra, read into the part's data set under the part's busy
     // flag. A file below the Data folder is read under its name relative to it ("User\Pad.ord"),
     // which becomes the program's source name `slot`, and its tuning goes to parameters 52 and
@@ -252,6 +255,10 @@ public:
     // gives its name to source 0 of the current program and its tuning to parameters 52
     // (root key + 60) and 53 (fine tune + 50). A segment without frames, or a part without a
     // busy flag in the engine (only part 0 has one), changes nothing.
+    // A file that cannot be written leaves the new data set in the part only: the program is not
+    // pointed at it (its source name and tuning stay as they were, naming what it named), a file
+    // of that name stays as it was, types 5 and 6 keep the plain harmonic import (nothing is read
+    // back), and *writeFailure (when given) says why; it is left empty when nothing failed.
     // Harmonic sound types 1, 5 and 6: harmonic k from tracked peak k of each frame, with octave
     // jumps of the fundamental corrected; 5 and 6 are rebuilt as strictly harmonic or as a
     // wavetable and read back from their file.
@@ -276,24 +283,29 @@ public:
         }
     };
     void ImportAnalysis(int soundType, ODSP::Segment& segment, int part, float frameDuration,
-                        const char* name, ImportMemory* memory = nullptr);
+                        const char* name, ImportMemory* memory = nullptr,
+                        std::string* writeFailure = nullptr);
     // The partials ImportAnalysis gives a segment whose middle frame's first fundamental
     // candidate is `fundamental` (below 10 Hz: 100 Hz), at the engine's rate `sampleRate`: a
     // harmonic for every twice the fundamental in the rate, at most 511, and slot 0.
     static int HarmonicImportPartials(float sampleRate, float fundamental);
     // Sound types 2 and 3: peaks linked into partials by frequency continuity across frames.
     void ImportComplexAnalysis(ODSP::Segment& segment, int part, float frameDuration,
-                               const char* name, ImportMemory* memory = nullptr);
+                               const char* name, ImportMemory* memory = nullptr,
+                               std::string* writeFailure = nullptr);
     // Sound type 4: the own partial tracker's tracks (head: the list's head record, whose current
     // frame is the last analysed frame) are pruned, gap-filled, smoothed and written into the
     // part's data set "Data\<title>.ord" (title: its last plain component only; frameDuration:
     // seconds per frame). Tracks are deleted from the list on the way, a refused import's too.
     void ImportPartialTracks(CPartialList& head, int part, bool prune, float smoothing, bool mode,
-                             float frameDuration, const char* title,
-                             ImportMemory* memory = nullptr);
+                             float frameDuration, const char* title, ImportMemory* memory = nullptr,
+                             std::string* writeFailure = nullptr);
     // Writes the data set to its file and records its name as source `slot` (0..3; others do
-    // nothing) of the current program. The flag is handed to the file writer.
-    void StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag);
+    // nothing) of the current program. The flag is handed to the file writer. False when the
+    // file could not be written: the source name then stays as it was and *failure (when given)
+    // says why.
+    bool StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag,
+                          std::string* failure = nullptr);
 
     // trunc(x) as a 32-bit integer that saturates: NaN gives 0, values beyond the range give the
     // nearest end. Stored values may be any float.
@@ -311,8 +323,9 @@ private:
     void ApplySampleTuning(const float* values, int part, int k);
     void DesignShelf(bool high);
     void RequestRedraw();
-    // Last steps of both analysis imports: source name 0, parameters 52 and 53, busy flag off.
-    void FinishImport(CResynator& dataSet, int part);
+    // Last steps of the analysis imports: source name 0, parameters 52 and 53 (only when the
+    // data set's file was written: `written`), busy flag off.
+    void FinishImport(CResynator& dataSet, int part, bool written);
     // The part the editor shows (the view manager's current part; the bank's without an editor).
     int EditorPart() const;
     float* BankMixValues();

@@ -184,13 +184,16 @@ int64_t LinkPeak(std::list<Track>& tracks, float c, float lower, int64_t& exclus
 }
 } // namespace
 
-void CPIBase::StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag)
+bool CPIBase::StoreResynthesis(CResynator& dataSet, int slot, uint8_t flag, std::string* failure)
 {
     if (slot < 0 || slot > 3)
-        return;
-    WriteSpectrumFile(dataSet, flag != 0);
+        return false;
+    // A program that named a file not written would play silence, or an older sound, next time.
+    if (!WriteSpectrumFile(dataSet, flag != 0, failure))
+        return false;
     if (mBank != nullptr)
         mBank->SetSourceName(slot, dataSet.GetName());
+    return true;
 }
 
 namespace {
@@ -227,7 +230,7 @@ int CPIBase::HarmonicImportPartials(float sampleRate, float fundamental)
 }
 
 void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, float frameDuration,
-                             const char* name, ImportMemory* memory)
+                             const char* name, ImportMemory* memory, std::string* writeFailure)
 {
     const auto [set, n, f0] = BeginImport(mEngine, GetResynator(part), part, segment);
     if (set == nullptr)
@@ -292,26 +295,30 @@ void CPIBase::ImportAnalysis(int soundType, ODSP::Segment& segment, int part, fl
     r.Normalize();
     r.SetHasData(true);
 
+    bool written = true;
     if (soundType == 1) {
-        WriteSpectrumFile(r, false);
+        written = WriteSpectrumFile(r, false, writeFailure);
     } else if (rebuild) {
         // The part plays the rebuild as its file holds it; a file that cannot be written or read
-        // back leaves the plain harmonic import.
+        // back leaves the plain harmonic import. Not written, the file of that name is not read
+        // either: it holds whatever was there before.
         auto scratch = std::make_unique<CResynator>();
         if (soundType == 5)
             r.MakeHarmonic(scratch.get());
         else
             r.MakeWavetable(scratch.get());
-        WriteSpectrumFile(*scratch, false);
+        written = WriteSpectrumFile(*scratch, false, writeFailure);
         // Freed before the part's layers are read back in its place.
         scratch.reset();
-        LoadSpectrumFile(r, r.GetName());
+        if (written)
+            LoadSpectrumFile(r, r.GetName());
     }
-    FinishImport(r, part);
+    FinishImport(r, part, written);
 }
 
 void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float frameDuration,
-                                    const char* name, ImportMemory* memory)
+                                    const char* name, ImportMemory* memory,
+                                    std::string* writeFailure)
 {
     const auto [set, n, f0] = BeginImport(mEngine, GetResynator(part), part, segment);
     if (set == nullptr)
@@ -410,13 +417,16 @@ void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float fram
     ImportResidual(r, segment, n);
     r.Normalize();
     r.SetHasData(true);
-    WriteSpectrumFile(r, false);
-    FinishImport(r, part);
+    const bool written = WriteSpectrumFile(r, false, writeFailure);
+    FinishImport(r, part, written);
 }
 
-void CPIBase::FinishImport(CResynator& dataSet, int part)
+void CPIBase::FinishImport(CResynator& dataSet, int part, bool written)
 {
-    if (mBank != nullptr) {
+    // Without its file the new data set lives in the part only: the program keeps naming what it
+    // named, with that sound's tuning, so that nothing saved or reloaded points at a file that
+    // does not hold this data set.
+    if (mBank != nullptr && written) {
         mBank->SetSourceName(0, dataSet.GetName());
         float* values = mBank->GetParams(part);
         if (values != nullptr) {

@@ -7,7 +7,7 @@
 #include "engine/SpectrumFile.h"
 #include "engine/ProgramValues.h"
 
-void CPIBase::ImportImage()
+void CPIBase::ImportImage(std::string* writeFailure)
 {
     CResynator* part0 = GetResynator(0);
     if (part0 == nullptr)
@@ -22,12 +22,11 @@ void CPIBase::ImportImage()
     // A cancelled dialog or an unreadable picture leaves the part, its file and its program as
     // they were (nothing is written back).
     const bool imported = dataSet.OpenBitmap();
-    if (imported) {
-        // Saved under "User\<title>.ord" and read back, so the part plays exactly what the file
-        // holds.
-        WriteSpectrumFile(dataSet, false);
+    // Saved under "User\<title>.ord" and read back, so the part plays exactly what the file
+    // holds. A file not written is not read: it holds an older picture or nothing, and the part
+    // keeps the picture as imported.
+    if (imported && WriteSpectrumFile(dataSet, false, writeFailure))
         ReadSpectrumFile(dataSet, dataSet.GetName());
-    }
     mEngine->EndDataSetChange(0);
     if (!imported || mBank == nullptr)
         return;

@@ -283,7 +283,7 @@ void Statistics(CPartialList& t)
 
 void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, float smoothing,
                                   bool mode, float frameDuration, const char* title,
-                                  ImportMemory* memory)
+                                  ImportMemory* memory, std::string* writeFailure)
 {
     CResynator* set = GetResynator(part);
     if (mEngine == nullptr || set == nullptr)
@@ -418,6 +418,6 @@ void CPIBase::ImportPartialTracks(CPartialList& head, int part, bool prune, floa
     r.ClearResidual();
     r.Normalize();
     r.SetHasData(true);
-    WriteSpectrumFile(r, false);
-    FinishImport(r, part);
+    const bool written = WriteSpectrumFile(r, false, writeFailure);
+    FinishImport(r, part, written);
 }

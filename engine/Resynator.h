@@ -222,7 +222,7 @@ public:
 
     // --- Undo snapshots "Undo\<name><nn>" (CResynatorUndo) ---
     void ResetUndo() { mUndo.ResetUndo(); }
-    void SaveUndo() { mUndo.SaveUndo(); }
+    bool SaveUndo(std::string* failure = nullptr) { return mUndo.SaveUndo(failure); }
     void DeleteUndoFiles() { mUndo.DeleteUndoFiles(); }
     std::int32_t GetUndoOldest() const { return mUndo.GetUndoOldest(); }
     std::int32_t GetUndoNext() const { return mUndo.GetUndoNext(); }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "engine/Resynator.h"
 #include "platform/Directory.h"
 #include "platform/Paths.h"
+#include "platform/ReplacingFile.h"
 
 CResynatorUndo::CResynatorUndo(CResynator& set) : mSet(set) { }
 
@@ -84,22 +86,29 @@ std::string StemOf(const std::string& firstSnapshot)
 
 // Writes the body of the current version (no header) to "Undo\<name><next>" and advances the
 // ring. Data set names are relative paths such as "User\Pad.ord", so the folders below "Undo"
-// are made as needed. A file that cannot be created is skipped; the ring advances all the same.
-void CResynatorUndo::SaveUndo()
+// are made as needed. The snapshot replaces an older one of that name only when it was written
+// whole; a snapshot that cannot be written is skipped (the ring advances all the same).
+bool CResynatorUndo::SaveUndo(std::string* failure)
 {
+    bool written = false;
     if (const auto path = UndoFilePath(mSet.mName, mUndoNext)) {
         Swept().Remove(StemOf(*path));
         platform::EnsureFolder(platform::FolderPart(*path));
-        if (std::FILE* file = std::fopen(path->c_str(), "wb")) {
-            std::vector<std::uint8_t> body;
-            mSet.WriteBody(body);
-            std::fwrite(body.data(), 1, body.size(), file);
-            std::fclose(file);
+        platform::CReplacingFile file;
+        if (file.Open(*path)) {
+            mSet.WriteBody([&file](std::span<const std::uint8_t> piece) { file.Write(piece); });
+            written = file.Commit();
         }
+        if (!written && failure != nullptr)
+            *failure = file.Failure();
+    } else if (failure != nullptr) {
+        *failure = std::string("Could not write an undo snapshot of ") + mSet.mName +
+                   ": the name would leave the data folder, or there is none";
     }
     mUndoNext = (mUndoNext + 1) % 100;
     if (mUndoNext == 0 || mUndoOldest > 0)
         mUndoOldest = (mUndoNext + 1) % 100;
+    return written;
 }
 
 // Removes "Undo\<name><nn>" for nn = 00..99 below the data folder; missing files are ignored and

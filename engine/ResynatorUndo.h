@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CResynator;
 
@@ -16,8 +17,10 @@ public:
     CResynatorUndo& operator=(const CResynatorUndo&) = delete;
 
     void ResetUndo();
-    // Writes the data set's current body to the next snapshot and advances the ring.
-    void SaveUndo();
+    // Writes the data set's current body to the next snapshot and advances the ring. False when
+    // the snapshot was not written (an older snapshot of that name stays whole); *failure (when
+    // given) then says why.
+    bool SaveUndo(std::string* failure = nullptr);
     // Removes every snapshot of the data set's name.
     void DeleteUndoFiles();
     std::int32_t GetUndoOldest() const { return mUndoOldest; }

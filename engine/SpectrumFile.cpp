@@ -7,6 +7,7 @@
 #include "engine/Resynator.h"
 #include "platform/Endian.h"
 #include "platform/Paths.h"
+#include "platform/ReplacingFile.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -112,26 +113,32 @@ bool OpenSpectrumFile(CResynator& dataSet)
     return LoadSpectrumFile(dataSet, name.c_str());
 }
 
-void WriteSpectrumFile(CResynator& dataSet, bool /*flag*/)
+bool WriteSpectrumFile(CResynator& dataSet, bool /*flag*/, std::string* failure)
 {
     const std::string name = dataSet.GetName();
     dataSet.SetName(name.c_str());
     const std::string path = SpectrumFilePath(name.c_str());
-    if (path.empty())
-        return;
+    if (path.empty()) {
+        if (failure != nullptr)
+            *failure = "Could not write the spectrum file \"" + name +
+                       "\": the name would leave the Data folder, or there is no data folder";
+        return false;
+    }
     // The analysis import and the image import write below folders such as "User"; a missing
     // folder would otherwise lose the result silently.
     platform::EnsureFolder(platform::FolderPart(path));
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return;
-    std::vector<std::uint8_t> header;
-    CResynator::WriteHeader(header);
-    std::fwrite(header.data(), 1, header.size(), file);
-    // The body goes out a piece at a time: held whole, a long analysis's file took as much
-    // memory again as the part's data set.
-    dataSet.WriteBody([file](std::span<const std::uint8_t> piece) {
-        std::fwrite(piece.data(), 1, piece.size(), file);
-    });
-    std::fclose(file);
+    platform::CReplacingFile file;
+    if (file.Open(path)) {
+        std::vector<std::uint8_t> header;
+        CResynator::WriteHeader(header);
+        file.Write(header);
+        // The body goes out a piece at a time: held whole, a long analysis's file took as much
+        // memory again as the part's data set.
+        dataSet.WriteBody([&file](std::span<const std::uint8_t> piece) { file.Write(piece); });
+        if (file.Commit())
+            return true;
+    }
+    if (failure != nullptr)
+        *failure = file.Failure();
+    return false;
 }

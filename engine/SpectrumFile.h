@@ -27,9 +27,10 @@ bool LoadSpectrumFile(CResynator& dataSet, const char* name);
 bool OpenSpectrumFile(CResynator& dataSet);
 
 // Writes the data set (header and current body) to the file of its name, creating missing
-// folders below the Data folder. Nothing is reported when the file cannot be created. The flag
-// is not used.
-void WriteSpectrumFile(CResynator& dataSet, bool flag);
+// folders below the Data folder. The new file takes the place of an older one of that name only
+// once it is written whole: false when it could not be, the older file then unchanged and
+// *failure (when given) saying why. The flag is not used.
+bool WriteSpectrumFile(CResynator& dataSet, bool flag, std::string* failure = nullptr);
 
 // The native path of a stored spectrum name; "" when the name is refused.
 std::string SpectrumFilePath(const char* name);

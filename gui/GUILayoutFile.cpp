@@ -12,6 +12,7 @@
 #include "gui/GUIResource.h"
 #include "gui/UnifiedDC.h"
 #include "platform/Directory.h"
+#include "platform/MessageSink.h"
 
 namespace {
 
@@ -117,7 +118,13 @@ bool GUILayoutFile::SaveLayout()
     if (!mHead.IsLayoutEditMode())
         return false;
     COSystem system;
-    return SaveLayoutTo(system.MakePath(GUIResource::kFileName));
+    std::string failure;
+    if (SaveLayoutTo(system.MakePath(GUIResource::kFileName), &failure))
+        return true;
+    platform::ShowMessage("The layout was not saved. " + failure +
+                              ". The layout file there before is unchanged.",
+                          "Layout", platform::MessageIcon::Error);
+    return false;
 }
 
 bool GUILayoutFile::SaveLayoutIfChanged()
@@ -128,11 +135,14 @@ bool GUILayoutFile::SaveLayoutIfChanged()
     return true;
 }
 
-bool GUILayoutFile::SaveLayoutTo(const std::string& path)
+bool GUILayoutFile::SaveLayoutTo(const std::string& path, std::string* failure)
 {
     GUIResource file;
-    if (!file.OpenForWriting(path))
+    if (!file.OpenForWriting(path)) {
+        if (failure != nullptr)
+            *failure = file.GetFailure();
         return false;
+    }
     file.WriteHeader();
     MarkUsedBitmaps();
     {
@@ -149,7 +159,11 @@ bool GUILayoutFile::SaveLayoutTo(const std::string& path)
         file.WriteObject(*object);
     if (shifted != 0)
         dialogs.MoveDialogObjects(shifted, shift);
-    return file.Commit();
+    if (file.Commit())
+        return true;
+    if (failure != nullptr)
+        *failure = file.GetFailure();
+    return false;
 }
 
 // ---- The built-in default layout ----

@@ -30,9 +30,13 @@ public:
     // The message of a layout that did not read, white on black over the whole window.
     void DrawLayoutProblem();
     // Only in layout-edit mode: marks the pictures the objects use and writes the file through
-    // a temporary file renamed over it. False when nothing was written.
+    // a temporary file renamed over it. False when nothing was written; a file that could not be
+    // written is said through the message sink (the editor's message box), and the layout file
+    // there before stays as it was.
     bool SaveLayout();
-    bool SaveLayoutTo(const std::string& path);
+    // The same to any path, in any mode, saying nothing: false when the file was not written,
+    // *failure (when given) then says why.
+    bool SaveLayoutTo(const std::string& path, std::string* failure = nullptr);
     // Saves as SaveLayout does, but only when the layout was changed since it was loaded or last
     // saved this way (objects created, pasted, deleted, moved or given properties): entering
     // layout-edit mode and leaving it, or closing the editor, leaves the file as it was.

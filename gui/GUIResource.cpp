@@ -2,7 +2,6 @@
 #include "gui/GUIResource.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "common/gfx/GLBitmap.h"
@@ -104,39 +103,42 @@ bool GUIResource::OpenForReading(const std::string& path)
 bool GUIResource::OpenForWriting(const std::string& path)
 {
     Close();
-    if (path.empty())
-        return false;
-    mTarget = path;
-    mTemporary = path + ".tmp";
     mWriteFailed = false;
-    if (!mFile.Open(mTemporary, "wb")) {
-        mTarget.clear();
-        mTemporary.clear();
+    mFailure.clear();
+    if (!mFile.OpenReplacing(path)) {
+        mFailure = mFile.GetFailure();
         return false;
     }
+    mWriting = true;
     return true;
 }
 
 bool GUIResource::Commit()
 {
-    if (mTemporary.empty())
+    if (!mWriting)
         return false;
-    mFile.Close();
-    const bool ok = !mWriteFailed && std::rename(mTemporary.c_str(), mTarget.c_str()) == 0;
-    if (!ok)
-        std::remove(mTemporary.c_str());
-    mTarget.clear();
-    mTemporary.clear();
-    return ok;
+    mWriting = false;
+    if (mWriteFailed) {
+        // A part the writer could not produce (a picture without pixels) leaves the file
+        // incomplete even when every byte handed over was written.
+        mFailure = mFile.GetFailure().empty()
+                       ? "Could not write " + mFile.GetPath() + ": a part of it could not be made"
+                       : mFile.GetFailure();
+        mFile.Close();
+        return false;
+    }
+    if (!mFile.Commit()) {
+        mFailure = mFile.GetFailure();
+        return false;
+    }
+    return true;
 }
 
 void GUIResource::Close()
 {
+    // A replacement not committed is dropped with the file.
     mFile.Close();
-    if (!mTemporary.empty())
-        std::remove(mTemporary.c_str());
-    mTarget.clear();
-    mTemporary.clear();
+    mWriting = false;
 }
 
 bool GUIResource::ReadHeader()

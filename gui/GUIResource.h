@@ -10,9 +10,9 @@
 //     16 words 0xFFFF, 16 image ids): 96 bytes.
 //
 // A GUIResource is a short-lived object on the stack; it owns its file and closes it when it
-// ends. A writer writes to a temporary file beside the target and renames it over the target
-// only in Commit, so a failed or abandoned save leaves the old layout whole. User-interface
-// thread only; reading and writing allocate.
+// ends. A writer writes a replacement of the target (OSFile::OpenReplacing) that takes the
+// target's place only in Commit, so a failed or abandoned save leaves the old layout whole.
+// User-interface thread only; reading and writing allocate.
 #pragma once
 
 #include <cstddef>
@@ -95,14 +95,16 @@ public:
 
     // Opens the file for reading; false when it does not open.
     bool OpenForReading(const std::string& path);
-    // Opens the temporary file "<path>.tmp" for writing; the target stays untouched until
-    // Commit. False when the temporary file does not open.
+    // Opens a replacement of the file for writing; the target stays untouched until Commit.
+    // False when it cannot be made (GetFailure says why).
     bool OpenForWriting(const std::string& path);
-    // Closes the temporary file and renames it over the target. False (the temporary file
-    // removed, the target unchanged) when any write fell short or the rename fails.
+    // Puts what was written in the target's place. False (the temporary file removed, the target
+    // unchanged, GetFailure saying why) when any write fell short or the file cannot be completed.
     bool Commit();
-    // Closes the file; an uncommitted temporary file is removed.
+    // Closes the file; a replacement not committed is dropped.
     void Close();
+    // Why the last OpenForWriting or Commit failed.
+    const std::string& GetFailure() const { return mFailure; }
 
     OSFile& GetFile() { return mFile; }
 
@@ -147,7 +149,7 @@ private:
     void WriteWord(uint16_t value);
 
     OSFile mFile;
-    std::string mTarget;    // the file a writer replaces on Commit
-    std::string mTemporary; // the file a writer writes
+    std::string mFailure;
+    bool mWriting = false; // opened by OpenForWriting, not yet committed or closed
     bool mWriteFailed = false;
 };

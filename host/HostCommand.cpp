@@ -17,6 +17,7 @@
 #include "host/MidiFile.h"
 #include "host/VstHost.h"
 #include "host/WavFile.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -214,14 +215,12 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& bytes, std::string&
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        error = "cannot write '" + path + "'";
-        return false;
-    }
-    return true;
+    // A file over an earlier one replaces it only once it is written whole.
+    platform::CReplacingFile out;
+    if (out.Open(path) && out.Write(bytes) && out.Commit())
+        return true;
+    error = "cannot write '" + path + "': " + out.Reason();
+    return false;
 }
 
 void PrintParameters(CVstHost& host, std::ostream& out)

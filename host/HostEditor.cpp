@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "host/VstHost.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -88,13 +89,12 @@ bool WriteBmp24(const std::string& path, int32_t width, int32_t height,
         std::copy(row, row + size_t(width) * 3,
                   file.begin() + 54 + ptrdiff_t(height - 1 - y) * stride);
     }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
-    if (!out) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    // A file over an earlier one replaces it only once it is written whole.
+    platform::CReplacingFile out;
+    if (out.Open(path) && out.Write(file) && out.Commit())
+        return true;
+    error = "cannot write '" + path + "': " + out.Reason();
+    return false;
 }
 
 bool ReadBmp24(const std::string& path, int32_t& width, int32_t& height, std::vector<uint8_t>& bgr,

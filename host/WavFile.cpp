@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "platform/Endian.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 
@@ -52,12 +53,13 @@ bool WriteFloatWav(const std::string& path, const std::vector<float>& left,
     w.WriteBytes(data);
     w.WriteLE(static_cast<uint32_t>(dataBytes));
 
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        error = "cannot write '" + path + "'";
+    // A render over an earlier one replaces it only once it is written whole.
+    platform::CReplacingFile file;
+    if (!file.Open(path)) {
+        error = "cannot write '" + path + "': " + file.Reason();
         return false;
     }
-    bool ok = w.Ok() && std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
+    bool ok = w.Ok() && file.Write(header, sizeof(header));
     std::vector<uint8_t> bytes;
     const size_t chunk = 65536;
     for (size_t start = 0; start < left.size() && ok; start += chunk) {
@@ -68,14 +70,56 @@ bool WriteFloatWav(const std::string& path, const std::vector<float>& left,
             out.WriteLE(left[start + i]);
             out.WriteLE(right[start + i]);
         }
-        ok = out.Ok() && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        ok = out.Ok() && file.Write(bytes.data(), bytes.size());
     }
-    if (std::fclose(file) != 0)
-        ok = false;
+    ok = ok && file.Commit();
     if (!ok)
-        error = "cannot write '" + path + "'";
+        error = "cannot write '" + path + "'" + (file.Reason().empty() ? "" : ": " + file.Reason());
     return ok;
 }
+
+// libsndfile's output, held in memory so that it reaches the file in one replacement: the
+// library seeks back to finish its header, which a file written beside its target cannot take.
+struct MemoryFile
+{
+    std::vector<uint8_t> bytes;
+    sf_count_t position = 0;
+
+    static MemoryFile& Of(void* user) { return *static_cast<MemoryFile*>(user); }
+    static sf_count_t Length(void* user) { return static_cast<sf_count_t>(Of(user).bytes.size()); }
+    static sf_count_t Seek(sf_count_t offset, int whence, void* user)
+    {
+        MemoryFile& f = Of(user);
+        const sf_count_t base = whence == SEEK_CUR   ? f.position
+                                : whence == SEEK_END ? static_cast<sf_count_t>(f.bytes.size())
+                                                     : 0;
+        if (base + offset < 0)
+            return -1;
+        f.position = base + offset;
+        return f.position;
+    }
+    static sf_count_t Read(void* to, sf_count_t count, void* user)
+    {
+        MemoryFile& f = Of(user);
+        const sf_count_t size = static_cast<sf_count_t>(f.bytes.size());
+        const sf_count_t n = std::max<sf_count_t>(0, std::min(count, size - f.position));
+        if (n > 0)
+            std::copy_n(f.bytes.begin() + f.position, n, static_cast<uint8_t*>(to));
+        f.position += n;
+        return n;
+    }
+    static sf_count_t Write(const void* from, sf_count_t count, void* user)
+    {
+        MemoryFile& f = Of(user);
+        const size_t end = static_cast<size_t>(f.position + count);
+        if (end > f.bytes.size())
+            f.bytes.resize(end);
+        std::copy_n(static_cast<const uint8_t*>(from), count, f.bytes.begin() + f.position);
+        f.position += count;
+        return count;
+    }
+    static sf_count_t Tell(void* user) { return Of(user).position; }
+};
 
 } // namespace
 
@@ -94,7 +138,10 @@ bool WriteStereoWav(const std::string& path, const std::vector<float>& left,
     info.samplerate = sampleRate;
     info.channels = 2;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
-    SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+    MemoryFile memory;
+    SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write,
+                     &MemoryFile::Tell};
+    SNDFILE* file = sf_open_virtual(&io, SFM_WRITE, &info, &memory);
     if (!file) {
         error = "cannot write '" + path + "': " + sf_strerror(nullptr);
         return false;
@@ -120,6 +167,12 @@ bool WriteStereoWav(const std::string& path, const std::vector<float>& left,
     if (sf_close(file) != 0 && ok) {
         error = "cannot finish '" + path + "'";
         ok = false;
+    }
+    if (ok) {
+        platform::CReplacingFile out;
+        ok = out.Open(path) && out.Write(memory.bytes) && out.Commit();
+        if (!ok)
+            error = "cannot write '" + path + "': " + out.Reason();
     }
     return ok;
 }

@@ -2,6 +2,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <iostream>
 
@@ -15,5 +16,8 @@ int main(int argc, char** argv)
             setenv("HOME", pw->pw_dir, 0);
         }
     }
+    // Past a file-size limit (ulimit -f) the system would end the host at the write; ignored, the
+    // write fails instead, the old file stays and the host says which file it could not write.
+    std::signal(SIGXFSZ, SIG_IGN);
     return HostMain(argc, argv, std::cout, std::cerr);
 }

@@ -14,6 +14,7 @@
 #include "platform/Directory.h"
 #include "platform/Endian.h"
 #include "platform/Paths.h"
+#include "platform/ReplacingFile.h"
 
 namespace {
 constexpr size_t kUserNameLimit = 31;
@@ -88,7 +89,7 @@ bool CPreset::readPresetFile(const std::string& filePath)
     return true;
 }
 
-bool CPreset::writePresetFile() const
+bool CPreset::writePresetFile(std::string* failure) const
 {
     uint8_t header[kPresetFileHeaderSize] = {};
     const std::span<uint8_t> h(header, sizeof(header));
@@ -100,14 +101,12 @@ bool CPreset::writePresetFile() const
     platform::StoreBE(h, 24, static_cast<uint32_t>(1024));
     platform::StoreBE(h, 56, static_cast<uint32_t>(kPresetFileHeaderSize + kPresetChunkSize));
 
-    std::FILE* file = std::fopen(path.c_str(), "wbe");
-    if (file == nullptr)
-        return false;
-    bool ok = std::fwrite(header, 1, sizeof(header), file) == sizeof(header);
-    ok = ok && std::fwrite(sound.chunk, 1, sizeof(sound.chunk), file) == sizeof(sound.chunk);
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok)
-        std::remove(path.c_str());
+    // Over an existing preset, the user's file stays whole unless the new one was written whole.
+    platform::CReplacingFile file;
+    const bool ok = file.Open(path) && file.Write(header, sizeof(header)) &&
+                    file.Write(sound.chunk, sizeof(sound.chunk)) && file.Commit();
+    if (!ok && failure != nullptr)
+        *failure = file.Failure();
     return ok;
 }
 
@@ -265,7 +264,8 @@ void CPresetPool::SortByName(PresetList& entries)
     entries.sort(NameLess); // std::list::sort is stable
 }
 
-bool CPresetPool::storeUserPreset(const std::string& name, const uint8_t* chunk)
+bool CPresetPool::storeUserPreset(const std::string& name, const uint8_t* chunk,
+                                  std::string* failure)
 {
     if (chunk == nullptr)
         return false;
@@ -273,19 +273,24 @@ bool CPresetPool::storeUserPreset(const std::string& name, const uint8_t* chunk)
     const PresetSnapshot current = Entries();
     const auto found = std::find_if(current->begin(), current->end(),
                                     [&](const CPreset& entry) { return entry.HasName(name); });
+    // Only a file written whole is published: every instance's list keeps showing, and loading,
+    // what the preset folder holds.
     if (found != current->end()) {
+        CPreset stored = *found;
+        stored.SetSound(chunk);
+        if (!stored.writePresetFile(failure))
+            return false;
         // The same entries with this one's sound replaced: lists handed out keep the old sound.
         auto entries = std::make_shared<PresetList>(*current);
-        const auto entry = std::next(entries->begin(), std::distance(current->begin(), found));
-        entry->SetSound(chunk);
-        const bool written = entry->writePresetFile();
+        std::next(entries->begin(), std::distance(current->begin(), found))->SetSound(chunk);
         Publish(std::move(entries), false);
-        return written;
+        return true;
     }
     CPreset preset;
     preset.SetUserPath(name);
     preset.SetSound(chunk);
-    const bool written = preset.writePresetFile();
+    if (!preset.writePresetFile(failure))
+        return false;
     RescanLocked();
-    return written;
+    return true;
 }

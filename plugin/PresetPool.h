@@ -51,9 +51,10 @@ public:
     // Reads a program file: false when it does not open or its header is not a program file of
     // ours. The chunk is zeroed and filled with what the file holds (up to one chunk).
     bool readPresetFile(const std::string& path);
-    // Writes the chunk to the path as a program file with an all-zero name field. False when
-    // the file could not be created or written completely (nothing is then claimed to exist).
-    bool writePresetFile() const;
+    // Writes the chunk to the path as a program file with an all-zero name field; a file already
+    // there is replaced only by a file written whole. False when it was not (the older file is
+    // then unchanged); *failure (when given) says why.
+    bool writePresetFile(std::string* failure = nullptr) const;
 
     bool HasName(const std::string& text) const { return name == text; }
     // True when every non-zero filter shares at least one bit with the matching mask.
@@ -109,10 +110,12 @@ public:
     // Adds the presets of the folder and its sub-folders, then sorts the whole list by name
     // (unsigned bytes, stable). An unreadable folder adds nothing and sorts nothing.
     void scanPresetFolder(const std::string& folder);
-    // Stores the sound under the name: replaces the sound of the first entry with that name and
-    // writes its file, else writes a new user preset and rescans. False when the file could not
-    // be written.
-    bool storeUserPreset(const std::string& name, const uint8_t* chunk);
+    // Stores the sound under the name: writes the file of the first entry with that name and
+    // replaces its sound, else writes a new user preset and rescans. False when the file could
+    // not be written: nothing is then published (every list, entry and counter as before, the
+    // older file unchanged) and *failure (when given) says why.
+    bool storeUserPreset(const std::string& name, const uint8_t* chunk,
+                         std::string* failure = nullptr);
 
     // The current entries (never null).
     PresetSnapshot Entries() const;

@@ -9,6 +9,7 @@
 #include "engine/PIBase.h"
 #include "engine/UIMenuResource.h"
 #include "platform/Endian.h"
+#include "platform/ReplacingFile.h"
 #include "plugin/PresetBrowser.h"
 
 namespace {
@@ -662,17 +663,16 @@ void CVSTProgram::SetBankName(const char* name)
 // ---- Files ----
 
 namespace {
+// The header and the chunk written over the file at the path: an older file stays whole unless
+// the new one was written whole.
 bool WriteFile(const char* path, const uint8_t* header, size_t headerSize, const void* chunk,
-               size_t chunkSize)
+               size_t chunkSize, std::string* failure)
 {
-    if (path == nullptr || *path == 0)
-        return false;
-    std::FILE* file = std::fopen(path, "wbe");
-    if (file == nullptr)
-        return false;
-    bool ok = std::fwrite(header, 1, headerSize, file) == headerSize;
-    ok = ok && std::fwrite(chunk, 1, chunkSize, file) == chunkSize;
-    ok = (std::fclose(file) == 0) && ok;
+    platform::CReplacingFile file;
+    const bool ok = file.Open(path != nullptr ? path : "") && file.Write(header, headerSize) &&
+                    file.Write(chunk, chunkSize) && file.Commit();
+    if (!ok && failure != nullptr)
+        *failure = file.Failure();
     return ok;
 }
 
@@ -705,16 +705,16 @@ void WriteChunkFileHeader(EChunkFileKind kind, const char* programName, uint8_t*
     }
 }
 
-bool CVSTProgram::SaveBank(const char* path)
+bool CVSTProgram::SaveBank(const char* path, std::string* failure)
 {
     uint8_t header[kBankFileHeaderSize];
     WriteChunkFileHeader(EChunkFileKind::Bank, nullptr, header);
     void* chunk = nullptr;
     const int32_t size = GetBankChunk(&chunk);
-    return WriteFile(path, header, sizeof(header), chunk, static_cast<size_t>(size));
+    return WriteFile(path, header, sizeof(header), chunk, static_cast<size_t>(size), failure);
 }
 
-bool CVSTProgram::SaveProgram(const char* path)
+bool CVSTProgram::SaveProgram(const char* path, std::string* failure)
 {
     uint8_t header[kProgramFileHeaderSize];
     char name[kNameSize];
@@ -722,7 +722,7 @@ bool CVSTProgram::SaveProgram(const char* path)
     WriteChunkFileHeader(EChunkFileKind::Program, name, header);
     void* chunk = nullptr;
     const int32_t size = GetProgramChunk(&chunk);
-    return WriteFile(path, header, sizeof(header), chunk, static_cast<size_t>(size));
+    return WriteFile(path, header, sizeof(header), chunk, static_cast<size_t>(size), failure);
 }
 
 bool ReadChunkFile(const char* path, EChunkFileKind kind, bool checkHeader, uint8_t* chunk,

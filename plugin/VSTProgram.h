@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "engine/ParamNames.h"
 #include "engine/ProgramValues.h"
@@ -158,9 +159,11 @@ public:
     const char* GetMenuLabel(int program) const;
     const char* GetBankName() const { return mBankName; }
     void SetBankName(const char* name);
-    // Write the .fxb / .fxp file (replacing one that exists); false when it was not written whole.
-    bool SaveBank(const char* path);
-    bool SaveProgram(const char* path);
+    // Write the .fxb / .fxp file, replacing one that exists only once the new one is written
+    // whole. False when it was not: the older file is then unchanged and *failure (when given)
+    // says why.
+    bool SaveBank(const char* path, std::string* failure = nullptr);
+    bool SaveProgram(const char* path, std::string* failure = nullptr);
 
     // The built-in default program chunk (version 1, 964 bytes): "Init sound".
     static const uint8_t* DefaultChunk();

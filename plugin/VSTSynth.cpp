@@ -17,6 +17,7 @@
 #include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "engine/SpectrumFile.h"
+#include "platform/MessageSink.h"
 #include "platform/Random.h"
 #include "plugin/VSTEditor.h"
 #include "tables/ParameterTable.h"
@@ -975,8 +976,17 @@ bool CVSTSynth::ChunkFileCommand(bool bank, bool save)
     std::string path;
     if (!(bank ? dialog.ChooseBank(save, path) : dialog.ChoosePreset(save, path)))
         return false;
-    if (save)
-        return bank ? mPrograms.SaveBank(path.c_str()) : mPrograms.SaveProgram(path.c_str());
+    if (save) {
+        std::string failure;
+        if (bank ? mPrograms.SaveBank(path.c_str(), &failure)
+                 : mPrograms.SaveProgram(path.c_str(), &failure))
+            return true;
+        platform::ShowMessage(
+            std::string(bank ? "The bank was not saved. " : "The program was not saved. ") +
+                failure + ". A file of that name is left as it was.",
+            bank ? "Save bank" : "Save preset", platform::MessageIcon::Error);
+        return false;
+    }
     size_t read = 0;
     const EChunkFileKind kind = bank ? EChunkFileKind::Bank : EChunkFileKind::Program;
     if (!ReadChunkFile(path.c_str(), kind, true, mFileChunk, read) ||
@@ -993,10 +1003,16 @@ bool CVSTSynth::storeCurrentSound()
     mPrograms.GetProgramChunk(&chunk);
     char name[CVSTProgram::kNameSize] = {};
     mPrograms.GetCurrentName(name);
-    // A file that could not be written is reported; the list is rebuilt either way so it never
-    // shows rows of entries a rescan replaced.
-    const bool stored = PresetPool().storeUserPreset(name, static_cast<const uint8_t*>(chunk));
+    // A file that could not be written is said, and nothing of it reached the pool; the list is
+    // rebuilt either way so it never shows rows of entries a rescan replaced.
+    std::string failure;
+    const bool stored =
+        PresetPool().storeUserPreset(name, static_cast<const uint8_t*>(chunk), &failure);
     mPresetBrowser.rebuildPresetList(name);
+    if (!stored)
+        platform::ShowMessage(std::string("The sound was not saved as a preset. ") + failure +
+                                  ". The preset file there before is unchanged.",
+                              "Save sound", platform::MessageIcon::Error);
     return stored;
 }
 

@@ -185,14 +185,17 @@ public:
     bool loadFactoryBank();
     // The synth's file commands (user-interface thread): a file dialog, then the bank or the
     // current program from or to the chosen file. True when done; a cancelled dialog, a file
-    // that does not open, a foreign header or a short chunk change nothing and answer false.
+    // that does not open, a foreign header or a short chunk change nothing and answer false. A
+    // file that cannot be saved whole is said through the message sink (the editor's message
+    // box) and leaves the file of that name as it was.
     bool loadBankFile() { return ChunkFileCommand(true, false); }
     bool loadPresetFile() { return ChunkFileCommand(false, false); }
     bool saveBankFile() { return ChunkFileCommand(true, true); }
     bool savePresetFile() { return ChunkFileCommand(false, true); }
     // "Save sound": stores the current program in the preset pool under its name (a user preset
     // Presets/User/<name>.fxp, or the preset of that name where it lies) and rebuilds the preset
-    // list selecting it. False when the file could not be written.
+    // list selecting it. False when the file could not be written: the message sink says why,
+    // the file there before stays as it was and the pool publishes nothing.
     bool storeCurrentSound();
     // Whether the host asked for the program list since the last program change (tests).
     bool ProgramChangedFlag() const { return mProgramChanged[0] != 0; }

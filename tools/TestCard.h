@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "common/gfx/GLBitmap.h"
 #include "gui/UnifiedDC.h"
 #include "gui/WindowBackend.h"
+#include "common/gfx/BmpHeaders.h"
 #include "common/sys/OSFile.h"
+#include "platform/ReplacingFile.h"
 
 namespace testcard {
 
@@ -304,24 +307,27 @@ inline bool Render(CGLBitmap& out)
     return ReadScreen(window, out);
 }
 
-// Writes the bitmap as a .bmp and fills in the file-size field, which the bitmap writer leaves 0
-// (Windows does not need it, some picture viewers do).
+// Writes the bitmap as a .bmp, as the bitmap writer lays it out, with the file-size field filled
+// in (the bitmap writer leaves it 0: Windows does not need it, some picture viewers do). The file
+// replaces an older one only once it is written whole.
 inline bool WriteBitmap(const std::string& path, const CGLBitmap& bitmap)
 {
-    {
-        OSFile file;
-        if (!file.Open(path, "wb") || !bitmap.WriteBMP(file))
-            return false;
-    }
-    std::FILE* f = std::fopen(path.c_str(), "r+b");
-    if (f == nullptr)
+    const uint32_t tableBytes = uint32_t(bitmap.GetColorTableEntries()) * 4;
+    const uint8_t* pixels = bitmap.GetPixels();
+    if (!bitmap.HasHeader() || pixels == nullptr || bitmap.GetColorTable().size() < tableBytes)
         return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    const uint8_t field[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16),
-                              uint8_t(size >> 24)};
-    ok = ok && size > 0 && std::fseek(f, 2, SEEK_SET) == 0 && std::fwrite(field, 1, 4, f) == 4;
-    return std::fclose(f) == 0 && ok;
+    BMPFileHeader fileHeader;
+    fileHeader.type = BMPFileHeader::kMagic;
+    fileHeader.offBits = uint32_t(BMPFileHeader::kSize + BMPInfoHeader::kSize + tableBytes);
+    fileHeader.size = fileHeader.offBits + bitmap.GetImageSize();
+    uint8_t head[BMPFileHeader::kSize + BMPInfoHeader::kSize];
+    fileHeader.Store(std::span<uint8_t>(head, BMPFileHeader::kSize));
+    bitmap.GetInfoHeader().Store(
+        std::span<uint8_t>(head + BMPFileHeader::kSize, BMPInfoHeader::kSize));
+    platform::CReplacingFile file;
+    return file.Open(path) && file.Write(head, sizeof head) &&
+           file.Write(bitmap.GetColorTable().data(), tableBytes) &&
+           file.Write(pixels, bitmap.GetImageSize()) && file.Commit();
 }
 
 inline bool ReadBitmap(const std::string& path, CGLBitmap& bitmap)

@@ -11,8 +11,10 @@
 // With OUTPUT.ord the written file is also copied there. Prints the written file's path, its
 // frames and partials, and the root key and fine tune the part took. A file that cannot be
 // analysed prints why (as the editor's view says it: empty, silent, truncated, not a sound file,
-// too long for the memory budget) to standard error. Exit code 0 on success, 1 when the file
-// could not be analysed, 2 on a usage error.
+// too long for the memory budget) to standard error, and so does a spectrum file or a copy that
+// cannot be written whole (a full disk, a file-size limit, a folder that may not be written); a
+// file of that name is then left as it was. Exit code 0 on success, 1 when the file could not be
+// analysed or its result not written, 2 on a usage error.
 #include "analysis/SMSAnalyzer.h"
 #include "engine/Engine.h"
 #include "engine/PIBase.h"
@@ -22,7 +24,9 @@
 #include "common/sys/GlobalData.h"
 #include "engine/SpectrumFile.h"
 #include "plugin/VSTProgram.h"
+#include "platform/ReplacingFile.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +72,37 @@ int Usage()
     return 2;
 }
 
+// Copies the file over `to` through a replacement: false, with the reason, when it was not
+// copied whole (the file at `to` then as it was).
+bool CopyFile(const std::string& from, const std::string& to, std::string& failure)
+{
+    std::FILE* in = std::fopen(from.c_str(), "rbe");
+    if (in == nullptr) {
+        failure = "Could not read " + from;
+        return false;
+    }
+    platform::CReplacingFile out;
+    bool ok = out.Open(to);
+    char buffer[1 << 16];
+    while (ok) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        if (n > 0)
+            ok = out.Write(buffer, n);
+        if (n < sizeof buffer)
+            break;
+    }
+    const bool readFailed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (readFailed) {
+        failure = "Could not read " + from;
+        return false;
+    }
+    ok = ok && out.Commit();
+    if (!ok)
+        failure = out.Failure();
+    return ok;
+}
+
 bool ParseInt(const char* text, int low, int high, int& value)
 {
     char* end = nullptr;
@@ -81,6 +116,9 @@ bool ParseInt(const char* text, int low, int high, int& value)
 
 int main(int argc, char** argv)
 {
+    // Past a file-size limit (ulimit -f) the system would end the tool at the write; ignored,
+    // the write fails instead and the tool says which file could not be written, and exits 1.
+    std::signal(SIGXFSZ, SIG_IGN);
     int soundType = CSMSAnalyzer::kHarmonicII;
     int windowType = 5;
     std::string input;
@@ -150,11 +188,9 @@ int main(int argc, char** argv)
         return 1;
     }
     if (!output.empty()) {
-        std::filesystem::copy_file(written, output,
-                                   std::filesystem::copy_options::overwrite_existing, ec);
-        if (ec) {
-            std::fprintf(stderr, "tool_analyse_sample: cannot write %s: %s\n", output.c_str(),
-                         ec.message().c_str());
+        std::string failure;
+        if (!CopyFile(written, output, failure)) {
+            std::fprintf(stderr, "tool_analyse_sample: %s\n", failure.c_str());
             return 1;
         }
     }

@@ -50,8 +50,9 @@ int main(int argc, char** argv)
     }
     bank->SetCurrentProgram(0);
     const std::string path = std::string(argv[1]) + "/FactoryBank.fxb";
-    if (!bank->SaveBank(path.c_str())) {
-        std::fprintf(stderr, "tool_make_factory_bank: cannot write %s\n", path.c_str());
+    std::string failure;
+    if (!bank->SaveBank(path.c_str(), &failure)) {
+        std::fprintf(stderr, "tool_make_factory_bank: %s\n", failure.c_str());
         return 1;
     }
     return 0;

@@ -492,7 +492,7 @@ int main(int argc, char** argv)
 
     GUIResource out;
     if (!out.OpenForWriting(path)) {
-        std::fprintf(stderr, "make_layout: cannot write %s\n", path.c_str());
+        std::fprintf(stderr, "make_layout: %s\n", out.GetFailure().c_str());
         return 1;
     }
     out.WriteHeader();
@@ -500,7 +500,7 @@ int main(int argc, char** argv)
     for (const GUILayoutRecord& r : records)
         out.WriteRecord(r);
     if (!out.Commit()) {
-        std::fprintf(stderr, "make_layout: writing %s failed\n", path.c_str());
+        std::fprintf(stderr, "make_layout: %s\n", out.GetFailure().c_str());
         return 1;
     }
     std::printf("make_layout: %zu objects, %zu pictures\n", records.size(), slots.Count());

@@ -3,51 +3,74 @@
 // for groff.
 //   tool_make_manual_pictures LAYOUT_FILE OUT_FOLDER [--ppm]
 // With --ppm each picture is also written as a binary .ppm (for the README's picture).
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "common/gfx/GLBitmap.h"
 #include "editor/EditorObjectClasses.h"
 #include "gui/GUIHead.h"
 #include "gui/UnifiedDC.h"
+#include "platform/ReplacingFile.h"
 #include "tables/ParameterTable.h"
 
 namespace {
+
+// Formats text (printf-style) onto the end of `out`.
+__attribute__((format(printf, 2, 3))) void Append(std::string& out, const char* format, ...)
+{
+    char line[256];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    if (n > 0)
+        out.append(line, std::min(static_cast<size_t>(n), sizeof line - 1));
+}
+
+// The text written over the file at the path, whole or not at all; false (said on standard
+// error) when it was not.
+bool WriteWhole(const std::string& path, const std::string& text)
+{
+    std::string failure;
+    if (platform::ReplaceFile(
+            path,
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
+            &failure))
+        return true;
+    std::fprintf(stderr, "%s\n", failure.c_str());
+    return false;
+}
 
 // An encapsulated PostScript picture of the surface: one RGB image, top row first.
 bool WriteEps(const CGLBitmap& surface, const std::string& path)
 {
     int32_t w = 0, h = 0;
     surface.GetSize(w, h);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    std::fprintf(out, "%%!PS-Adobe-3.0 EPSF-3.0\n%%%%BoundingBox: 0 0 %d %d\n%%%%EndComments\n", w,
-                 h);
-    std::fprintf(out, "gsave\n%d %d scale\n/row %d string def\n", w, h, w * 3);
-    std::fprintf(
-        out, "%d %d 8 [%d 0 0 %d 0 %d] {currentfile row readhexstring pop} false 3 colorimage\n", w,
-        h, w, -h, h);
+    std::string out;
+    Append(out, "%%!PS-Adobe-3.0 EPSF-3.0\n%%%%BoundingBox: 0 0 %d %d\n%%%%EndComments\n", w, h);
+    Append(out, "gsave\n%d %d scale\n/row %d string def\n", w, h, w * 3);
+    Append(out, "%d %d 8 [%d 0 0 %d 0 %d] {currentfile row readhexstring pop} false 3 colorimage\n",
+           w, h, w, -h, h);
     static const char kHex[] = "0123456789abcdef";
-    std::string line;
     for (int32_t y = 0; y < h; ++y) {
-        line.clear();
         for (int32_t x = 0; x < w; ++x) {
             const uint8_t* p = surface.PixelAddress(x, y);
             for (int c : {2, 1, 0}) {
-                line += kHex[p[c] >> 4];
-                line += kHex[p[c] & 15];
+                out += kHex[p[c] >> 4];
+                out += kHex[p[c] & 15];
             }
             if ((x + 1) % 32 == 0)
-                line += '\n';
+                out += '\n';
         }
-        line += '\n';
-        std::fputs(line.c_str(), out);
+        out += '\n';
     }
-    std::fprintf(out, "grestore\nshowpage\n%%%%EOF\n");
-    return std::fclose(out) == 0;
+    Append(out, "grestore\nshowpage\n%%%%EOF\n");
+    return WriteWhole(path, out);
 }
 
 // A binary portable pixmap of the surface.
@@ -55,17 +78,16 @@ bool WritePpm(const CGLBitmap& surface, const std::string& path)
 {
     int32_t w = 0, h = 0;
     surface.GetSize(w, h);
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    std::fprintf(out, "P6\n%d %d\n255\n", w, h);
+    std::string out;
+    Append(out, "P6\n%d %d\n255\n", w, h);
     for (int32_t y = 0; y < h; ++y)
         for (int32_t x = 0; x < w; ++x) {
             const uint8_t* p = surface.PixelAddress(x, y);
-            const uint8_t rgb[3] = {p[2], p[1], p[0]};
-            std::fwrite(rgb, 1, 3, out);
+            out += static_cast<char>(p[2]);
+            out += static_cast<char>(p[1]);
+            out += static_cast<char>(p[0]);
         }
-    return std::fclose(out) == 0;
+    return WriteWhole(path, out);
 }
 
 } // namespace

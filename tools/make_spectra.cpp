@@ -62,7 +62,8 @@ double Formant(double hz, double centre, double octaves, double gainDb)
     return gainDb * std::exp(-d * d);
 }
 
-void Build(const SpectrumSpec& s)
+// False, with the reason, when the file could not be written.
+bool Build(const SpectrumSpec& s, std::string& failure)
 {
     auto r = std::make_unique<CResynator>();
     r->SetSampleRate(kRate);
@@ -104,7 +105,7 @@ void Build(const SpectrumSpec& s)
     r->Normalize();
     r->SetHarmonic(s.harmonic);
     r->SetHasData(true);
-    WriteSpectrumFile(*r, false);
+    return WriteSpectrumFile(*r, false, &failure);
 }
 
 // The starter tone: a bowed brass. The attack opens bright with a breathy burst, the upper
@@ -340,7 +341,12 @@ int main(int argc, char** argv)
                                   GlassBell(),   DeepBass(), Wind()};
     int failures = 0;
     for (const auto& s : specs) {
-        Build(s);
+        std::string failure;
+        if (!Build(s, failure)) {
+            std::fprintf(stderr, "tool_make_spectra: %s\n", failure.c_str());
+            ++failures;
+            continue;
+        }
         const std::string from = SpectrumFilePath(s.name);
         const std::string rel = platform::ToNativeSeparators(s.name);
         if (from.empty() || !MoveInto(from, output + "/Data/" + rel)) {

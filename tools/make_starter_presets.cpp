@@ -104,8 +104,9 @@ int main(int argc, char** argv)
             bank->SetAttribute(k, p.masks[k]);
         const std::string folder = presets + "/" + p.folder;
         const std::string path = folder + "/" + starter::SoundName(p.family, p.variation) + ".fxp";
-        if (!platform::EnsureFolder(folder) || !bank->SaveProgram(path.c_str())) {
-            std::fprintf(stderr, "tool_make_starter_presets: cannot write %s\n", path.c_str());
+        std::string failure = "Could not make the folder " + folder;
+        if (!platform::EnsureFolder(folder) || !bank->SaveProgram(path.c_str(), &failure)) {
+            std::fprintf(stderr, "tool_make_starter_presets: %s\n", failure.c_str());
             return 1;
         }
     }

@@ -1,6 +1,7 @@
 // Process-wide settings and their registry store.
 #include "common/sys/GlobalData.h"
 
+#include "platform/MessageSink.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 
@@ -105,13 +106,13 @@ void CGlobalData::ReadSettings()
         mParameterLabel.store(v != 0 ? 1 : 0);
 }
 
-bool CGlobalData::SaveSettings() const
+bool CGlobalData::SaveSettings(std::string* failure) const
 {
     const std::lock_guard<std::mutex> lock(mSettingsMutex);
-    return SaveSettingsLocked();
+    return SaveSettingsLocked(failure);
 }
 
-bool CGlobalData::SaveSettingsLocked() const
+bool CGlobalData::SaveSettingsLocked(std::string* failure) const
 {
     // Opening reads the existing store, so values written by others are kept.
     platform::RegistryKey key = platform::RegistryKey::Open(kRegistryKeyPath);
@@ -127,7 +128,7 @@ bool CGlobalData::SaveSettingsLocked() const
     key.SetNumber("UIBackground", static_cast<uint32_t>(GetBackground()));
     key.SetNumber("KnobAnimation", GetKnobAnimation() ? 1u : 0u);
     key.SetNumber("ParameterLabel", GetParameterLabel() ? 1u : 0u);
-    return key.Flush();
+    return key.Flush(failure);
 }
 
 void CGlobalData::AttachInstance()
@@ -138,14 +139,21 @@ void CGlobalData::AttachInstance()
 
 void CGlobalData::DetachInstance()
 {
-    const std::lock_guard<std::mutex> lock(mSettingsMutex);
-    const int n = mInstances.load();
-    // Never below zero, even for an unbalanced detach.
-    if (n <= 0)
-        return;
-    mInstances.store(n - 1);
-    if (n == 1)
-        SaveSettingsLocked();
+    std::string failure;
+    {
+        const std::lock_guard<std::mutex> lock(mSettingsMutex);
+        const int n = mInstances.load();
+        // Never below zero, even for an unbalanced detach.
+        if (n <= 0)
+            return;
+        mInstances.store(n - 1);
+        if (n != 1 || SaveSettingsLocked(&failure))
+            return;
+    }
+    // Said outside the lock: a sink may take its time, and an instance being built waits on it.
+    platform::ShowMessage("The settings were not saved. " + failure +
+                              ". The settings stored before are unchanged.",
+                          "TESSARAN settings", platform::MessageIcon::Warning);
 }
 
 CGlobalData& GlobalData()

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <string_view>
 
 class CGlobalData
@@ -85,13 +86,15 @@ public:
     }
 
     // Writes every stored setting now (whole file, atomically). False when nothing could be
-    // written; the old store is then left as it was. Saves from several threads take turns.
-    bool SaveSettings() const;
+    // written; the old store is then left as it was and *failure (when given) says why. Saves
+    // from several threads take turns.
+    bool SaveSettings(std::string* failure = nullptr) const;
 
     // Every plug-in instance attaches when built and detaches when destroyed; the detach of the
-    // last one saves the settings. Safe to call from any thread: a count and its save are one
-    // step, so an instance built while the last one goes waits until the settings are written,
-    // and two saves never run at once.
+    // last one saves the settings, and says so through the message sink when they could not be
+    // written (no editor is open then: the default sink writes to standard error). Safe to call
+    // from any thread: a count and its save are one step, so an instance built while the last one
+    // goes waits until the settings are written, and two saves never run at once.
     void AttachInstance();
     void DetachInstance();
     int InstanceCount() const { return mInstances.load(); }
@@ -104,7 +107,7 @@ public:
 private:
     void ResetToDefaults();
     void ReadSettings();
-    bool SaveSettingsLocked() const;
+    bool SaveSettingsLocked(std::string* failure) const;
 
     // The instance count with its save, the saves, and the wave-file folder's writes.
     mutable std::mutex mSettingsMutex;

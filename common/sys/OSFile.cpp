@@ -3,6 +3,7 @@
 
 #include "common/sys/OSystem.h"
 
+#include <cstdint>
 #include <cstring>
 
 OSFile::~OSFile()
@@ -30,6 +31,20 @@ bool OSFile::OpenInDataFolder(const char* name, const char* mode)
     return Open(system.MakePath(name), mode);
 }
 
+bool OSFile::OpenReplacing(std::string path)
+{
+    Close();
+    mPath = std::move(path);
+    return mReplacing.Open(mPath);
+}
+
+bool OSFile::Commit()
+{
+    if (mFile != nullptr)
+        Close(); // opened for something else: never a replacement
+    return mReplacing.Commit();
+}
+
 size_t OSFile::Read(void* buffer, size_t count, size_t elementSize)
 {
     if (!mFile || !buffer || count == 0 || elementSize == 0)
@@ -39,7 +54,14 @@ size_t OSFile::Read(void* buffer, size_t count, size_t elementSize)
 
 size_t OSFile::Write(const void* buffer, size_t count, size_t elementSize)
 {
-    if (!mFile || !buffer || count == 0 || elementSize == 0)
+    if (!buffer || count == 0 || elementSize == 0)
+        return 0;
+    if (mReplacing.IsOpen()) {
+        if (elementSize > SIZE_MAX / count)
+            return 0;
+        return mReplacing.Write(buffer, count * elementSize) ? count : 0;
+    }
+    if (!mFile)
         return 0;
     return std::fwrite(buffer, elementSize, count, mFile);
 }
@@ -64,4 +86,5 @@ void OSFile::Close()
         std::fclose(mFile);
         mFile = nullptr;
     }
+    mReplacing.Abandon();
 }

@@ -257,7 +257,8 @@ TEST_F(AnalysisImport, OctaveJumpsAreCorrected)
 
 // Types 5 and 6 rebuild the import (strictly harmonic, wavetable), write the rebuild and play it
 // as read back; type 1 writes the plain import; any other type writes nothing. A name that would
-// leave the data folder writes nothing and the part keeps the plain import.
+// leave the data folder writes nothing and the part keeps the plain import, which no program is
+// pointed at: the source name stays as it was.
 TEST_F(AnalysisImport, SoundTypesChooseWhatIsWrittenAndPlayed)
 {
     struct Case
@@ -279,10 +280,15 @@ TEST_F(AnalysisImport, SoundTypesChooseWhatIsWrittenAndPlayed)
             frames[j].freqs = Harmonics(200.0f + 2.0f * j, 8);
         frames[2].freqs[3] *= 1.03f; // one inharmonic peak
         auto segment = MakeSegment(frames);
-        mPi->ImportAnalysis(c.type, *segment, 0, 0.01f, c.name);
+        const std::string before = SourceName();
+        std::string failure;
+        mPi->ImportAnalysis(c.type, *segment, 0, 0.01f, c.name, nullptr, &failure);
         EXPECT_TRUE(Part().HasData());
         EXPECT_STREQ(Part().GetName(), c.name);
-        EXPECT_EQ(SourceName(), c.name);
+        // A type that writes nothing is no failed write (the analyser never imports one so).
+        const bool failed = !c.written && c.type != 3;
+        EXPECT_EQ(SourceName(), failed ? before : std::string(c.name));
+        EXPECT_EQ(failure.empty(), !failed) << failure;
         EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
         const std::string path = mFolder.DataFolder() + "Data/" + c.file;
         EXPECT_EQ(fs::exists(path), c.written);

@@ -14,6 +14,8 @@
 #include "engine/SpectrumFile.h"
 #include "plugin/VSTProgram.h"
 #include "support/AudioMeasure.h"
+#include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/HostRun.h"
 #include "support/RefusedSounds.h"
 #include "support/ScriptedDialogs.h"
@@ -262,6 +264,53 @@ TEST_F(SampleAnalyzer, EachSoundTypeProducesItsImport)
         } else {
             EXPECT_GT(Part().GetPartialCount(), 8);
         }
+    }
+}
+
+// An import whose file cannot be written keeps the new analysis in the part only: with files
+// limited to 4 kB (SIGXFSZ ignored, so the write fails with EFBIG) and an older, different
+// spectrum of the analysis's name on disk, the older file keeps its bytes, the program keeps the
+// source name and tuning it had, a rebuild (type 5) is not read back from the older file, and the
+// analyser no longer counts as finished and says why once, naming the file.
+TEST_F(SampleAnalyzer, AnImportWhoseFileCannotBeWrittenPointsNoProgramAtIt)
+{
+    const std::string tone = Tone();
+    const std::string ord = UserOrd("tone220.wav.ord");
+    for (const int type :
+         {CSMSAnalyzer::kHarmonicI, CSMSAnalyzer::kHarmonicII, CSMSAnalyzer::kComplex}) {
+        SCOPED_TRACE(type);
+        {
+            CResynator older;
+            older.Allocate(3, 4, 100.0f, 0.01f, "User\\tone220.wav.ord");
+            ASSERT_TRUE(WriteSpectrumFile(older, false));
+        }
+        const std::vector<uint8_t> olderBytes = ReadFileBytes(ord);
+        mBank->SetSourceName(0, "Other\\_init.ord");
+        mBank->GetParams(0)[kParamSampleKey] = 33.0f;
+        mBank->GetParams(0)[kParamSampleFine] = 44.0f;
+        RecordingMessageSink messages;
+        ASSERT_TRUE(AnalyseAll(type, tone));
+        const int frames = mAnalyzer->GetFrameCount();
+        {
+            const ScopedFileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.Applied());
+            mAnalyzer->ImportResult(*mPi, 0);
+        }
+        EXPECT_FALSE(mAnalyzer->IsFinished());
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].caption, "Analyze sample");
+        EXPECT_EQ(messages.messages[0].text, mAnalyzer->GetRefusal());
+        EXPECT_NE(mAnalyzer->GetRefusal().find(ord), std::string::npos) << mAnalyzer->GetRefusal();
+        EXPECT_NE(mAnalyzer->GetRefusal().find("File too large"), std::string::npos);
+
+        EXPECT_EQ(ReadFileBytes(ord), olderBytes);
+        EXPECT_EQ(FolderNames(UserOrd("")), std::vector<std::string>{"tone220.wav.ord"});
+        EXPECT_EQ(SourceName(), "Other\\_init.ord");
+        EXPECT_EQ(mBank->GetParams(0)[kParamSampleKey], 33.0f);
+        EXPECT_EQ(mBank->GetParams(0)[kParamSampleFine], 44.0f);
+        EXPECT_TRUE(Part().HasData());
+        EXPECT_EQ(Part().GetFrameCount(), frames) << "the analysis, not the older file";
+        EXPECT_EQ(mEngine->PartBusy[0].load(), 0);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "gui/GUIResource.h"
 #include "gui/GLBitmapCache.h"
 #include "pen/BmpBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDataFolder.h"
 #include "support/UserBitmapSlots.h"
 
@@ -324,7 +325,8 @@ TEST_F(LayoutFile, AbandonedSaveKeepsOldFile)
         EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
     } // never committed
     EXPECT_EQ(ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    EXPECT_TRUE(ReadBytes(path + ".tmp").empty());
+    for (const std::string& name : FolderNames(mFolder.Root()))
+        EXPECT_NE(name.rfind(".keep.gui.", 0), 0u) << "a temporary file was left: " << name;
 
     GUIResource writer;
     EXPECT_FALSE(writer.OpenForWriting(mFolder.Root() + "/no such folder/x.gui"));

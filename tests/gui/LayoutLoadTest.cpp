@@ -7,6 +7,7 @@
 #include "gui/GUIResource.h"
 #include "gui/UnifiedDC.h"
 #include "pen/BmpBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDataFolder.h"
 #include "support/UserBitmapSlots.h"
 #include "tables/ParameterTable.h"
@@ -175,7 +176,8 @@ TEST_F(LayoutLoad, SavingReproducesTheFileAndOnlyInLayoutEditMode)
     ASSERT_EQ(again->GetObjects().size(), 16u);
     ASSERT_TRUE(again->SaveLayout());
     EXPECT_EQ(ReadBytes(LayoutPath()), first);
-    EXPECT_TRUE(ReadBytes(LayoutPath() + ".tmp").empty());
+    for (const std::string& name : FolderNames(mFolder.DataFolder()))
+        EXPECT_NE(name.rfind(".TESSARAN.gui.", 0), 0u) << "a temporary file was left: " << name;
 }
 
 // Files cut at any of a table of offsets, and pictures with slot ids 0 and 600, load without a

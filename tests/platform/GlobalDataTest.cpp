@@ -2,6 +2,7 @@
 #include "common/sys/GlobalData.h"
 
 #include "platform/Registry.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -196,7 +197,8 @@ TEST(GlobalData, OversizedAndMistypedValuesKeepBoundsAndDefaults)
     EXPECT_STREQ(g.GetMidiDeviceIn(), "");
 }
 
-// A corrupt store reads as empty; a store that cannot be written fails cleanly, leaving no file.
+// A corrupt store reads as empty; a store that cannot be written fails cleanly, leaving no file,
+// and the save at the last close says why.
 TEST(GlobalData, CorruptOrUnwritableStore)
 {
     TempDataFolder temp;
@@ -218,9 +220,15 @@ TEST(GlobalData, CorruptOrUnwritableStore)
     temp.Reload();
     ExpectDefaults(GlobalData());
     GlobalData().SetColorEffect(6);
-    EXPECT_FALSE(GlobalData().SaveSettings());
+    std::string failure;
+    EXPECT_FALSE(GlobalData().SaveSettings(&failure));
+    EXPECT_NE(failure.find("Settings.reg"), std::string::npos) << failure;
+    RecordingMessageSink messages;
     GlobalData().AttachInstance();
-    GlobalData().DetachInstance(); // the save at last close fails quietly
+    GlobalData().DetachInstance(); // the save at last close fails, and says so
+    ASSERT_EQ(messages.messages.size(), 1u);
+    EXPECT_NE(messages.messages[0].text.find(failure), std::string::npos)
+        << messages.messages[0].text;
     EXPECT_EQ(ReadDataFile(blocked), "file");
     ::setenv("XDG_CONFIG_HOME", temp.ConfigHome().c_str(), 1);
 }

@@ -15,6 +15,8 @@
 #include "plugin/VSTEditor.h"
 #include "tables/IParameter.h"
 #include "presets/BrowserFixture.h"
+#include "support/FileSizeLimit.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 
 using namespace browsertest;
@@ -451,6 +453,50 @@ TEST_F(PresetBrowserTest, AStoreUnderANameThePoolHoldsKeepsOtherWalksAndGivesThe
     ASSERT_TRUE(Browser().SelectItem());
     EXPECT_EQ(Program(), stored);
     EXPECT_EQ(Names(Browser()), kListed);
+    other->Close();
+}
+
+TEST_F(PresetBrowserTest, AStoreThatCannotBeWrittenPublishesNothing)
+{
+    // A second instance stores under "Bell" (a preset the pool holds) and under a new name while
+    // files may not grow past 256 bytes (SIGXFSZ ignored, so the write fails with EFBIG): each
+    // store answers false and says why; Bell's file keeps its bytes and no other file appears in
+    // the preset folders; the pool publishes nothing (the same list, generation and revision),
+    // so the first instance's walk is unchanged and loading Bell still gives Bell's sound.
+    auto other = OpenInstance();
+    ASSERT_TRUE(other->IsLoaded());
+    const CPresetPool::Snapshot before = PresetPool().Current();
+    const std::string bellFile = PresetDir() + "Bells/Glass/bell.fxp";
+    const std::vector<uint8_t> bellBytes = ReadFileBytes(bellFile);
+    CVSTProgram& bank = SynthOf(*other).GetProgramBank();
+    for (const char* name : {"Bell", "Brand New"}) {
+        SCOPED_TRACE(name);
+        bank.SetProgramName(bank.GetCurrentProgram(), name);
+        other->SetParameter(kParamVolume, 0.2f);
+        RecordingMessageSink messages;
+        {
+            const ScopedFileSizeLimit limit(256);
+            ASSERT_TRUE(limit.Applied());
+            EXPECT_FALSE(SynthOf(*other).storeCurrentSound());
+        }
+        ASSERT_EQ(messages.messages.size(), 1u);
+        EXPECT_EQ(messages.messages[0].caption, "Save sound");
+        EXPECT_NE(messages.messages[0].text.find("File too large"), std::string::npos)
+            << messages.messages[0].text;
+
+        const CPresetPool::Snapshot after = PresetPool().Current();
+        EXPECT_EQ(after.entries, before.entries);
+        EXPECT_EQ(after.generation, before.generation);
+        EXPECT_EQ(after.revision, before.revision);
+        EXPECT_EQ(ReadFileBytes(bellFile), bellBytes);
+        EXPECT_EQ(FolderNames(PresetDir() + "Bells/Glass"), std::vector<std::string>{"bell.fxp"});
+        EXPECT_TRUE(FolderNames(PresetDir() + "User").empty());
+
+        EXPECT_EQ(Names(Browser()), kListed);
+        Browser().SetIndex(2);
+        ASSERT_TRUE(Browser().SelectItem());
+        EXPECT_EQ(Program(), mChunks[3]);
+    }
     other->Close();
 }
 

@@ -10,6 +10,8 @@
 #include "gui/VirtualKeys.h"
 #include "gui/WindowInput.h"
 #include "plugin/VSTProgram.h"
+#include "pen/BmpBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/RefusedSounds.h"
 #include "support/ScriptedDialogs.h"
 
@@ -30,15 +32,16 @@ protected:
     }
 
     // "Analyze sample..." as the user chooses it: a right click on the view opens its menu on
-    // "Zoom out", six steps down (separators are skipped) and Return. The dialog answers with
-    // the file; then idle ticks until the analysis has ended.
-    void AnalyzeThroughTheWindow(const std::string& sound)
+    // "Zoom out", six steps down (separators are skipped) and Return ("Analyze image..." is one
+    // step further). The dialog answers with the file; then idle ticks until the analysis has
+    // ended.
+    void AnalyzeThroughTheWindow(const std::string& sound, int steps = 6)
     {
         ScriptedFileDialogs dialogs;
         dialogs.QueueChoice(sound);
         mInput->OnContextMenu(At(300, 100));
         Idle();
-        for (int i = 0; i < 6; ++i)
+        for (int i = 0; i < steps; ++i)
             mInput->OnKeyDown(kVKDown, 0, 0);
         mInput->OnKeyDown(kVKReturn, 0, 0);
         for (int ticks = 0; ticks < 5000 && mView->IsAnalysisRunning(); ++ticks)
@@ -114,5 +117,51 @@ TEST_F(ResynthViewRefusal, EachRefusedOrStoppedSoundSaysWhyAndThePartKeepsItsSou
                                       before.Crop(at), {8, 0.001}))
                 << "the view is back";
         }
+    }
+}
+
+TEST_F(ResynthViewRefusal, ASoundOrPictureWhoseFileCannotBeSavedSaysSoInTheBox)
+{
+    // "Analyze sample..." and "Analyze image..." through the window while files may not grow
+    // past 4 kB (SIGXFSZ ignored, so the write fails with EFBIG): the part takes the new sound,
+    // the program's source name stays, and the box names the spectrum file that was not saved
+    // and the system's reason.
+    const std::string tone = mSounds + "/tone220.wav";
+    ASSERT_TRUE(WriteWav(tone, HarmonicTone(220.0, 0.3)));
+    const std::string sky = mSounds + "/sky.bmp";
+    WriteFile(sky, MakeBmp(64, 32, 24, [](int x, int) { return Grey(x < 32 ? 240 : 30); }));
+    const std::string source = SourceName();
+    GUIMessageBox& box = mHead->GetMessageBox();
+    const struct
+    {
+        const char* caption;
+        std::string path;
+        int steps;
+        const char* file;
+        const char* dataSet;
+    } cases[] = {
+        {"Analyze sample", tone, 6, "tone220.wav.ord", "User\\tone220.wav.ord"},
+        {"Analyze image", sky, 7, "sky.ord", "User\\sky.ord"},
+    };
+    mView->GetAnalyzer().SetSoundType(CSMSAnalyzer::kHarmonicI);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        {
+            const ScopedFileSizeLimit limit(4096);
+            ASSERT_TRUE(limit.Applied());
+            AnalyzeThroughTheWindow(c.path, c.steps);
+        }
+        ASSERT_TRUE(box.IsShown());
+        EXPECT_EQ(box.GetCaption(), c.caption);
+        EXPECT_NE(box.GetText().find(c.file), std::string::npos) << box.GetText();
+        EXPECT_NE(box.GetText().find("File too large"), std::string::npos) << box.GetText();
+        EXPECT_FALSE(std::filesystem::exists(mFolder.DataFolder() + "Data/User/" + c.file));
+        EXPECT_TRUE(DataSet().HasData());
+        EXPECT_EQ(DataSet().GetName(), std::string(c.dataSet));
+        EXPECT_EQ(SourceName(), source);
+        mInput->OnMouseDown(GUIObject::kMouseLeft, At(300, 100));
+        mInput->OnMouseUp(0, At(300, 100));
+        Idle();
+        EXPECT_FALSE(box.IsShown());
     }
 }

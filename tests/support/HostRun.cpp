@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -25,8 +27,11 @@
 
 extern char** environ;
 
-HostRunResult RunProgram(const std::vector<std::string>& argv,
-                         const std::vector<std::pair<std::string, std::string>>& env)
+namespace {
+
+HostRunResult SpawnCapturing(const std::vector<std::string>& argv,
+                             const std::vector<std::pair<std::string, std::string>>& env,
+                             const uint64_t* fileSizeLimit)
 {
     HostRunResult result;
     if (argv.empty()) {
@@ -70,12 +75,32 @@ HostRunResult RunProgram(const std::vector<std::string>& argv,
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
     posix_spawn_file_actions_adddup2(&actions, errPipe[1], 2);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    rlimit limitBefore{};
+    bool limited = false;
+    if (fileSizeLimit != nullptr) {
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGXFSZ);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        // The child takes the limit with it from the start; this process gives it back at once.
+        if (getrlimit(RLIMIT_FSIZE, &limitBefore) == 0) {
+            rlimit child = limitBefore;
+            child.rlim_cur = static_cast<rlim_t>(*fileSizeLimit);
+            limited = setrlimit(RLIMIT_FSIZE, &child) == 0;
+        }
+    }
     pid_t pid = 0;
     // A bare name is looked up in PATH.
     const bool bare = args[0].find('/') == std::string::npos;
     const int spawned =
-        bare ? posix_spawnp(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data())
-             : posix_spawn(&pid, args[0].c_str(), &actions, nullptr, argp.data(), envp.data());
+        bare ? posix_spawnp(&pid, args[0].c_str(), &actions, &attributes, argp.data(), envp.data())
+             : posix_spawn(&pid, args[0].c_str(), &actions, &attributes, argp.data(), envp.data());
+    if (limited)
+        setrlimit(RLIMIT_FSIZE, &limitBefore);
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -117,6 +142,21 @@ HostRunResult RunProgram(const std::vector<std::string>& argv,
         result.exitCode = 128 + WTERMSIG(status);
     }
     return result;
+}
+
+} // namespace
+
+HostRunResult RunProgram(const std::vector<std::string>& argv,
+                         const std::vector<std::pair<std::string, std::string>>& env)
+{
+    return SpawnCapturing(argv, env, nullptr);
+}
+
+HostRunResult
+RunProgramWithFileSizeLimit(const std::vector<std::string>& argv, uint64_t bytes,
+                            const std::vector<std::pair<std::string, std::string>>& env)
+{
+    return SpawnCapturing(argv, env, &bytes);
 }
 
 HostRunResult RunVstHost(const std::vector<std::string>& args,

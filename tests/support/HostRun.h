@@ -1,6 +1,7 @@
 // Running build/vsthost from tests, finding a foreign plug-in, and a scratch folder per test.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,14 @@ HostRunResult RunVstHost(const std::vector<std::string>& args,
 // Runs any program the same way (argv[0] is the program path).
 HostRunResult RunProgram(const std::vector<std::string>& argv,
                          const std::vector<std::pair<std::string, std::string>>& env = {});
+
+// The same with the files the program writes limited to `bytes` (RLIMIT_FSIZE, as `ulimit -f`
+// sets it) and SIGXFSZ at its default action, whatever this process does with that signal: past
+// the limit the program ends by that signal unless it handles it. The limit is this process's for
+// the moment of the start only, so nothing else of the test may write files meanwhile.
+HostRunResult
+RunProgramWithFileSizeLimit(const std::vector<std::string>& argv, uint64_t bytes,
+                            const std::vector<std::pair<std::string, std::string>>& env = {});
 
 // Path of Debian's amsynth VST plug-in from the package's file list; empty when not installed.
 std::string FindAmsynthPlugin();
