@@ -9,6 +9,7 @@
 #include "common/sys/DlgFile.h"
 #include "common/sys/GlobalData.h"
 #include "common/sys/OSystem.h"
+#include "platform/MessageSink.h"
 
 namespace {
 
@@ -75,7 +76,21 @@ bool CWaveIO::FinishOpenFile()
     Flush();
     mOpen = false;
     mPaused = false;
-    return CloseWrite();
+    if (CloseWrite())
+        return true;
+    // A recording streams into its file for minutes: what reached the file before a write
+    // failed (a full disk, a file-size limit) stays a valid file, and the user learns that the
+    // rest is missing.
+    SayRecorderFailure("The recording could not be written whole to \"%s\": the file keeps "
+                       "what was written before the failure.");
+    return false;
+}
+
+void CWaveIO::SayRecorderFailure(const char* format) const
+{
+    char text[kPathSize + 160];
+    std::snprintf(text, sizeof text, format, mPath);
+    platform::ShowMessage(text, kRecordCaption, platform::MessageIcon::Error);
 }
 
 bool CWaveIO::OpenRecordFile(const char* path, int sampleRate)
@@ -86,8 +101,10 @@ bool CWaveIO::OpenRecordFile(const char* path, int sampleRate)
     // same path again must not leave two handles on it either.
     FinishOpenFile();
     SetPath(path, kTitleSize);
-    if (!Create(mPath, sampleRate, 16, 2))
+    if (!Create(mPath, sampleRate, 16, 2)) {
+        SayRecorderFailure("The recording file \"%s\" could not be created.");
         return false;
+    }
     // Whatever a late block left in the ring belongs to no file: start the new file after it.
     mFlushIndex.store(mWriteIndex.load(std::memory_order_acquire), std::memory_order_release);
     mOfferedAtOpen = mFramesOffered.load(std::memory_order_acquire);

@@ -27,6 +27,8 @@ public:
     static constexpr int kTitleSize = 64;
     static constexpr int kShownTitle = 32; // characters of the title shown by the editor
     static constexpr const char* kDefaultRecordName = "record.wav"; // in the data folder
+    // The caption of the recorder's messages: the editor's command that chooses the file.
+    static constexpr const char* kRecordCaption = "Record to file...";
 
     CWaveIO();
     ~CWaveIO() override;
@@ -37,7 +39,7 @@ public:
     bool ChooseRecordFile();
     // Creates the record file at path; the recorder is then open, not recording, with the
     // counts at 0. A file already open is finished first. False (recorder closed) when the
-    // path is longer than 511 characters or the file cannot be created.
+    // path is longer than 511 characters or the file cannot be created (the user is told).
     bool OpenRecordFile(const char* path, int sampleRate);
     // Open: records (a pause ends). Closed: opens the current path at the engine's sample rate
     // and records. False when no file could be opened.
@@ -45,7 +47,8 @@ public:
     // Open only: paused <-> recording.
     void TogglePause();
     // Writes what the ring holds, then rewrites the header and closes the file; the path stays.
-    // False when no file was open or a write to the file failed (WriteFailed() tells which).
+    // False when no file was open or a write to the file failed (WriteFailed() tells which; the
+    // user is told of the failed write through the message sink).
     bool StopRecording();
     // Writes every sample the ring holds to the open file (recording or paused).
     void Flush();
@@ -84,7 +87,11 @@ public:
 
 private:
     void SetPath(const char* path, int titleLimit);
+    // Closes an open record file with its final counts; false (and the user told) when a write
+    // of the recording failed, and when none was open.
     bool FinishOpenFile();
+    // Shows the failure through the message sink: format's "%s" is the record file's path.
+    void SayRecorderFailure(const char* format) const;
 
     // User-interface thread state.
     bool mOpen = false;

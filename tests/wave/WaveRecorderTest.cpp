@@ -355,7 +355,12 @@ TEST_F(WaveRecorder, FilesThatCannotBeMadeLeaveTheRecorderClosed)
 {
     auto rec = MakeRecorder();
     const std::string missingFolder = mDir.File("no/such/folder.wav");
+    RecordingMessageSink said;
     EXPECT_FALSE(rec->OpenRecordFile(missingFolder.c_str(), 44100));
+    ASSERT_EQ(said.messages.size(), 1u) << "the user is told";
+    EXPECT_EQ(said.messages[0].caption, "Record to file...");
+    EXPECT_NE(said.messages[0].text.find(missingFolder), std::string::npos)
+        << said.messages[0].text;
     EXPECT_FALSE(rec->IsOpen());
     EXPECT_FALSE(rec->StartRecording()) << "start tries the same path again";
     EXPECT_FALSE(rec->IsRecording());
@@ -375,7 +380,7 @@ TEST_F(WaveRecorder, FilesThatCannotBeMadeLeaveTheRecorderClosed)
 }
 
 // A write that fails (here: the file-size limit of the process) is detected and reported by
-// StopRecording; the header still counts only what reached the file.
+// StopRecording, and the user is told; the header still counts only what reached the file.
 TEST_F(WaveRecorder, WriteErrorIsReportedByStop)
 {
     const std::string path = mDir.File("limited.wav");
@@ -387,6 +392,7 @@ TEST_F(WaveRecorder, WriteErrorIsReportedByStop)
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
 
     auto rec = MakeRecorder();
+    RecordingMessageSink said;
     const bool opened = rec->OpenRecordFile(path.c_str(), 44100);
     bool started = false;
     bool stopped = true;
@@ -403,6 +409,9 @@ TEST_F(WaveRecorder, WriteErrorIsReportedByStop)
     EXPECT_FALSE(stopped);
     EXPECT_TRUE(rec->WriteFailed());
     EXPECT_FALSE(rec->IsOpen());
+    ASSERT_EQ(said.messages.size(), 1u) << "the failed recording is said";
+    EXPECT_EQ(said.messages[0].caption, "Record to file...");
+    EXPECT_NE(said.messages[0].text.find(path), std::string::npos) << said.messages[0].text;
     const Bytes file = ReadFile(path);
     ASSERT_GE(file.size(), 44u);
     EXPECT_LE(file.size(), 20000u);
@@ -413,6 +422,7 @@ TEST_F(WaveRecorder, WriteErrorIsReportedByStop)
     Feed(*rec, 10, Signal);
     EXPECT_TRUE(rec->StopRecording());
     EXPECT_FALSE(rec->WriteFailed());
+    EXPECT_EQ(said.messages.size(), 1u);
 }
 
 // When no idle tick empties the ring, it keeps the 32,768 frames queued first and drops newer
