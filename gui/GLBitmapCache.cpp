@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <mutex>
 
 namespace {
 
@@ -47,6 +48,14 @@ SharedTables& Shared()
     return tables;
 }
 
+// The lock of the user slots (see the header): recursive, since a layout load holds it around
+// slot operations that take it too.
+std::recursive_mutex& SlotMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
 bool ValidSlot(int32_t id)
 {
     return id >= 1 && id < CGLBitmapCache::kSlotCount;
@@ -57,7 +66,22 @@ void CopyName(char (&out)[CGLBitmapCache::kNameSize], const char* name)
     std::snprintf(out, sizeof out, "%s", name != nullptr ? name : "");
 }
 
+bool SameName(const UserSlot& slot, const char (&name)[CGLBitmapCache::kNameSize])
+{
+    return std::strcmp(slot.name, name) == 0;
+}
+
 } // namespace
+
+CGLBitmapCache::SlotLock::SlotLock()
+{
+    SlotMutex().lock();
+}
+
+CGLBitmapCache::SlotLock::~SlotLock()
+{
+    SlotMutex().unlock();
+}
 
 CGLBitmapCache::CGLBitmapCache()
 {
@@ -123,6 +147,7 @@ bool CGLBitmapCache::GetUserBitmapName(int32_t id, char name[kNameSize])
     std::snprintf(name, kNameSize, "%s", "<empty>");
     if (!ValidSlot(id))
         return false;
+    const SlotLock lock;
     const UserSlot& slot = Shared().slots[id];
     if (slot.free || slot.name[0] == '\0')
         return false;
@@ -132,7 +157,10 @@ bool CGLBitmapCache::GetUserBitmapName(int32_t id, char name[kNameSize])
 
 void CGLBitmapCache::FreeUserBitmap(int32_t id)
 {
-    if (!ValidSlot(id) || Shared().slots[id].free)
+    if (!ValidSlot(id))
+        return;
+    const SlotLock lock;
+    if (Shared().slots[id].free)
         return;
     UserSlot& slot = Shared().slots[id];
     slot.bitmap.Release();
@@ -146,6 +174,7 @@ int32_t CGLBitmapCache::LoadUserBitmap(const char* name, const char* path)
     // Names are kept cut to 63 characters; they compare as exact, case-sensitive texts.
     char key[kNameSize];
     CopyName(key, name);
+    const SlotLock lock;
     auto& slots = Shared().slots;
     int32_t id = 0;
     for (int32_t i = 1; i < kSlotCount && id == 0; ++i)
@@ -164,17 +193,43 @@ int32_t CGLBitmapCache::LoadUserBitmap(const char* name, const char* path)
     CGLBitmap incoming;
     if (!incoming.ReadBMP(file))
         return 0;
-    UserSlot& slot = slots[id];
-    slot.bitmap.Swap(incoming);
-    slot.free = false;
-    CopyName(slot.name, key);
+    StoreUserBitmap(id, key, incoming);
     return id;
+}
+
+bool CGLBitmapCache::StoreUserBitmap(int32_t id, const char* name, CGLBitmap& picture)
+{
+    if (!ValidSlot(id))
+        return false;
+    char key[kNameSize];
+    CopyName(key, name);
+    const bool empty = !picture.IsLoaded();
+    {
+        const SlotLock lock;
+        UserSlot& slot = Shared().slots[id];
+        // The same name and picture again (every editor loads the same layout): no byte of the
+        // slot is written, so an editor drawing from it on another thread reads it undisturbed.
+        const bool same = SameName(slot, key) &&
+                          (empty ? slot.free : !slot.free && slot.bitmap.IsSameImage(picture));
+        if (!same) {
+            CopyName(slot.name, key);
+            if (empty)
+                slot.bitmap.Release();
+            else
+                slot.bitmap.Swap(picture);
+            slot.free = empty;
+        }
+    }
+    // The slot's old picture after a swap, or the picture the slot did not need.
+    picture.Release();
+    return true;
 }
 
 CGLBitmap* CGLBitmapCache::PrepareUserBitmap(int32_t id, const char* name)
 {
     if (!ValidSlot(id))
         return nullptr;
+    const SlotLock lock;
     UserSlot& slot = Shared().slots[id];
     CopyName(slot.name, name);
     slot.free = false;
@@ -184,16 +239,24 @@ CGLBitmap* CGLBitmapCache::PrepareUserBitmap(int32_t id, const char* name)
 
 bool CGLBitmapCache::IsUserBitmapUsed(int32_t id) const
 {
-    return ValidSlot(id) && Shared().slots[id].used;
+    if (!ValidSlot(id))
+        return false;
+    const SlotLock lock;
+    return Shared().slots[id].used;
 }
 
 void CGLBitmapCache::SetUserBitmapUsed(int32_t id, bool used)
 {
-    if (ValidSlot(id))
-        Shared().slots[id].used = used;
+    if (!ValidSlot(id))
+        return;
+    const SlotLock lock;
+    Shared().slots[id].used = used;
 }
 
 bool CGLBitmapCache::IsUserBitmapFree(int32_t id) const
 {
-    return !ValidSlot(id) || Shared().slots[id].free;
+    if (!ValidSlot(id))
+        return true;
+    const SlotLock lock;
+    return Shared().slots[id].free;
 }

@@ -13,11 +13,33 @@
 // User slots 1..511 hold the pictures embedded in the layout file or imported in layout-edit
 // mode; each has a bitmap, a name (up to 63 characters), a free flag (all free at start) and a
 // used flag for the layout writer. Slot 0 is never used; every slot operation refuses ids
-// outside 1..511. The pictures themselves are user-interface-thread state: the slot operations,
-// and drawing from what they answer, run on the user-interface thread.
+// outside 1..511.
+//
+// Threads: every editor of the process shares the slots, and a host may drive the editors of
+// different instances from different user-interface threads. Every slot operation but
+// GetUserBitmap takes one process-wide lock, and a layout load or save holds it throughout
+// (SlotLock), so slot writers run one at a time. Only user-interface threads take it; nothing on
+// the audio thread touches the slots. Drawing reads a slot's picture through GetUserBitmap
+// without the lock: that stays safe because a write that would put into a slot the very name
+// and picture it holds writes nothing, and every editor loads the same layout file, so a second
+// load never disturbs the first editor's drawing. Not safe: a slot really changed (another
+// layout file read, a picture imported or deleted in layout-edit mode) while an editor on
+// another thread draws from it.
 class CGLBitmapCache
 {
 public:
+    // Holds the slots' lock while it lives, for a sequence of slot operations that must not
+    // interleave with another thread's (a layout load or save). The same thread may take it
+    // again. User-interface threads only: it may wait until another thread's load is done.
+    class SlotLock
+    {
+    public:
+        SlotLock();
+        ~SlotLock();
+        SlotLock(const SlotLock&) = delete;
+        SlotLock& operator=(const SlotLock&) = delete;
+    };
+
     static constexpr int32_t kSlotCount = 512; // slots 1..511 usable
     static constexpr int32_t kNameSize = 64;   // name buffer bytes, terminator included
 
@@ -56,7 +78,8 @@ public:
     // Any built-in picture by resource id; null for an id that is not built in.
     CGLBitmap* GetResourceBitmap(int32_t id);
 
-    // The slot's bitmap when 1 <= id <= 511 and the slot is not free; null otherwise.
+    // The slot's bitmap when 1 <= id <= 511 and the slot is not free; null otherwise. Takes no
+    // lock: the drawing code calls it for every picture it draws.
     CGLBitmap* GetUserBitmap(int32_t id);
     // The buffer first receives "<empty>"; when the slot is in use and named, its name is
     // copied and the result is true.
@@ -64,13 +87,20 @@ public:
     // For a slot in use: releases its bitmap and marks it free (the name stays).
     void FreeUserBitmap(int32_t id);
     // Imports a .bmp file under a name: the lowest slot already holding that name (its old
-    // picture is replaced), else the lowest free slot. Answers the slot id, 0 when no slot is
-    // free or the file does not open or is not a picture the reader takes; on failure the
-    // chosen slot and its old picture stay as they were.
+    // picture is replaced, unless it is the same picture), else the lowest free slot. Answers
+    // the slot id, 0 when no slot is free or the file does not open or is not a picture the
+    // reader takes; on failure the chosen slot and its old picture stay as they were.
     int32_t LoadUserBitmap(const char* name, const char* path);
-    // For the layout reader: for 1 <= id <= 511, names the slot (a copy of the name, cut at 63
-    // characters), marks it in use, releases its bitmap and answers it to be read into; null
-    // for other ids.
+    // For the layout reader: slot id (1..511) takes the name (a copy cut at 63 characters) and
+    // the picture, and is in use; a picture without pixels (one the reader refused or dropped)
+    // leaves the slot free under that name. A slot that holds that name and that picture
+    // already (or is free under that name, for a picture without pixels) is left as it is:
+    // nothing in it is written. The picture is taken either way (empty afterwards). False, with
+    // nothing changed, for other ids.
+    bool StoreUserBitmap(int32_t id, const char* name, CGLBitmap& picture);
+    // For 1 <= id <= 511, names the slot (a copy of the name, cut at 63 characters), marks it in
+    // use, releases its bitmap and answers it to be filled; null for other ids. The caller fills
+    // it under a SlotLock when other threads may use the slots.
     CGLBitmap* PrepareUserBitmap(int32_t id, const char* name);
 
     // The layout writer's mark of the slots it has written; false for ids outside 1..511.

@@ -144,8 +144,10 @@ bool GUILayoutFile::SaveLayoutTo(const std::string& path, std::string* failure)
         return false;
     }
     file.WriteHeader();
-    MarkUsedBitmaps();
     {
+        // The marks and the pictures written go together, whatever another thread's editor does.
+        const CGLBitmapCache::SlotLock lock;
+        MarkUsedBitmaps();
         CGLBitmapCache cache;
         file.WriteBitmaps(cache);
     }

@@ -160,6 +160,8 @@ GUIResource::EBitmapResult GUIResource::ReadBitmaps(CGLBitmapCache& cache, uint6
     // Each picture is limited by the reader; the budget limits their sum, so a file of many
     // large pictures cannot take gigabytes when the editor opens.
     uint64_t kept = 0;
+    // Editors on other threads load their layout after this one, not into the slots it fills.
+    const CGLBitmapCache::SlotLock lock;
     for (;;) {
         char tag[4];
         if (mFile.Read(tag, 4, 1) != 4 || std::memcmp(tag, kEndTag, 4) == 0)
@@ -170,25 +172,26 @@ GUIResource::EBitmapResult GUIResource::ReadBitmaps(CGLBitmapCache& cache, uint6
             return EBitmapResult::kRefused;
         name[kSlotNameSize - 1] = '\0';
         const int32_t id = idBytes[0] | idBytes[1] << 8;
-        // An id outside the slots still has its image read, so the next record is found.
-        CGLBitmap scratch;
-        CGLBitmap* target = nullptr;
-        if (id >= kFirstSlot && id <= kLastSlot)
-            target = cache.PrepareUserBitmap(id, name);
-        if (!target)
-            target = &scratch;
-        if (!target->ReadBMP(mFile)) {
-            if (target != &scratch)
-                cache.FreeUserBitmap(id);
+        const bool slot = id >= kFirstSlot && id <= kLastSlot;
+        // The image is read apart and then stored: a slot that holds this very name and picture
+        // already (another editor loaded the same file) is not written, while that editor may
+        // be drawing from it. An id outside the slots still has its image read, so the next
+        // record is found. A refused image, or one beyond the budget, leaves the slot free
+        // under the record's name.
+        CGLBitmap incoming;
+        if (!incoming.ReadBMP(mFile)) {
+            if (slot)
+                cache.StoreUserBitmap(id, name, incoming);
             return EBitmapResult::kRefused;
         }
-        if (target != &scratch) {
-            const uint64_t size = target->GetImageSize() + target->GetColorTable().size();
-            if (size > budget - kept)
-                cache.FreeUserBitmap(id);
-            else
-                kept += size;
-        }
+        if (!slot)
+            continue;
+        const uint64_t size = incoming.GetImageSize() + incoming.GetColorTable().size();
+        if (size > budget - kept)
+            incoming.Release();
+        else
+            kept += size;
+        cache.StoreUserBitmap(id, name, incoming);
     }
 }
 
@@ -241,6 +244,7 @@ void GUIResource::WriteBitmap(int32_t id, const char* name, const CGLBitmap& bit
 
 void GUIResource::WriteBitmaps(CGLBitmapCache& cache)
 {
+    const CGLBitmapCache::SlotLock lock;
     for (int32_t id = kFirstSlot; id <= kLastSlot; ++id) {
         char name[CGLBitmapCache::kNameSize];
         if (!cache.IsUserBitmapUsed(id) || !cache.GetUserBitmapName(id, name) || !name[0])

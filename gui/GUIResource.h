@@ -112,12 +112,15 @@ public:
     // full (the name is not compared).
     bool ReadHeader();
     // Reads bitmap records until "IEND" or fewer than four bytes arrive. Each record's name has
-    // its byte 63 forced to 0; a slot id in 1..511 claims that slot of the cache and reads the
-    // image into it; any other id reads the image into a scratch bitmap that is dropped, so the
-    // file position stays right. An image the reader refuses (or a record cut inside its id or
-    // name) ends the section with kRefused. The pictures kept in the cache take at most
-    // `budget` bytes of pixels together: a picture that would go beyond it is read past and
-    // dropped, as one of an id outside the slots is, and the section goes on.
+    // its byte 63 forced to 0; the image is read and, for a slot id in 1..511, stored in that
+    // slot of the cache under the name (CGLBitmapCache::StoreUserBitmap: a slot that holds that
+    // name and picture already is not written); for any other id it is dropped, read only so
+    // that the file position stays right. An image the reader refuses leaves its slot free
+    // under the name and ends the section with kRefused, as a record cut inside its id or name
+    // does. The pictures kept in the cache take at most `budget` bytes of pixels together: a
+    // picture that would go beyond it is read past and its slot left free under the name, and
+    // the section goes on. Holds the cache's SlotLock throughout, so loads on several threads
+    // run one after the other.
     static constexpr uint64_t kPictureBudget = 96ull << 20;
     EBitmapResult ReadBitmaps(CGLBitmapCache& cache, uint64_t budget = kPictureBudget);
     // One object record: false when no byte of a tag arrives. A record cut short reads its
@@ -129,7 +132,7 @@ public:
     // bitmap.
     void WriteBitmap(int32_t id, const char* name, const CGLBitmap& bitmap);
     // Records of the cache's slots 1..511 in order that are in use, named and marked used,
-    // then "IEND".
+    // then "IEND"; under the cache's SlotLock.
     void WriteBitmaps(CGLBitmapCache& cache);
     void WriteEnd();
     void WriteRecord(const GUILayoutRecord& record);

@@ -171,6 +171,8 @@ bool UIPropertiesDialog::ChooseImage(int32_t slot)
     std::string path;
     if (!SharedDlgFile().OpenBitmap(title, path))
         return false;
+    // The size is read from the very picture the import stored.
+    const CGLBitmapCache::SlotLock lock;
     CGLBitmapCache cache;
     const int32_t id = cache.LoadUserBitmap(title.c_str(), path.c_str());
     // A file that is no picture leaves the slot's earlier choice in place.

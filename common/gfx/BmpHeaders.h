@@ -71,6 +71,8 @@ struct BMPInfoHeader
 
     static constexpr size_t kSize = 40;
 
+    bool operator==(const BMPInfoHeader&) const = default;
+
     // False when fewer than 40 bytes are given.
     bool Load(std::span<const uint8_t> bytes)
     {

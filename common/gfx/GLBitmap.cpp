@@ -69,6 +69,14 @@ void CGLBitmap::Swap(CGLBitmap& other) noexcept
     std::swap(mImageSize, other.mImageSize);
 }
 
+bool CGLBitmap::IsSameImage(const CGLBitmap& other) const
+{
+    // The stride and sizes follow from the header; the vectors compare their bytes.
+    return mHasHeader == other.mHasHeader && mWindowImage == other.mWindowImage &&
+           mInfo == other.mInfo && mEntries == other.mEntries && mColorTable == other.mColorTable &&
+           mPixels == other.mPixels;
+}
+
 void CGLBitmap::Release()
 {
     mInfo = BMPInfoHeader{};

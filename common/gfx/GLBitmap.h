@@ -58,6 +58,9 @@ public:
 
     // Exchanges the whole content of the two bitmaps.
     void Swap(CGLBitmap& other) noexcept;
+    // True when both hold the same picture: both empty, or the same info header, colour table
+    // and pixel bytes, and both window images or neither.
+    bool IsSameImage(const CGLBitmap& other) const;
 
     // Frees the header, the colour table and the pixels; every field back to empty. The
     // destructor releases.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -24,6 +25,15 @@ protected:
         const std::string path = mFolder.Root() + "/" + file;
         WriteFile(path, MakeBmp(width, 2, 24, [tag](int, int) { return Grey(tag); }));
         return path;
+    }
+
+    // Makes `bitmap` a 24-bit picture in memory, 3 x 2, every pixel grey `tag`; nothing for a
+    // negative tag.
+    static CGLBitmap& Solid(CGLBitmap& bitmap, int tag)
+    {
+        if (tag >= 0 && bitmap.Create(3, 2, 24))
+            std::memset(bitmap.GetPixels(), tag, bitmap.GetImageSize());
+        return bitmap;
     }
 
     static int32_t Width(CGLBitmap* bitmap)
@@ -209,4 +219,64 @@ TEST_F(UserSlots, FailedImportKeepsTheOldPicture)
     EXPECT_FALSE(mCache.GetUserBitmapName(2, name));
     EXPECT_EQ(mCache.LoadUserBitmap(nullptr, bad.c_str()), 0);
     EXPECT_EQ(mCache.LoadUserBitmap("x", nullptr), 0);
+}
+
+// Proves what the layout reader's store writes: a slot given the name and picture it holds
+// already is not written at all (its pixels stay where they were, which an editor drawing from
+// it on another thread relies on); another picture, another name or no picture is stored.
+TEST_F(UserSlots, StoringWhatASlotHoldsWritesNothing)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        int tag; // grey of the stored picture; -1 a picture without pixels
+        bool untouched;
+        bool free;
+    };
+    // Each case starts from slot 6 holding "panel" in grey 77.
+    const Case cases[] = {
+        {"the same name and picture", "panel", 77, true, false},
+        {"another grey", "panel", 78, false, false},
+        {"another name", "panel 2", 77, false, false},
+        {"no picture", "panel", -1, false, true},
+    };
+    constexpr int32_t kSlot = 6;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGLBitmap first;
+        ASSERT_TRUE(mCache.StoreUserBitmap(kSlot, "panel", Solid(first, 77)));
+        EXPECT_FALSE(first.IsLoaded()); // taken
+        const uint8_t* before = mCache.GetUserBitmap(kSlot)->GetPixels();
+
+        CGLBitmap next;
+        ASSERT_TRUE(mCache.StoreUserBitmap(kSlot, c.name, Solid(next, c.tag)));
+        EXPECT_FALSE(next.IsLoaded());
+        EXPECT_EQ(mCache.IsUserBitmapFree(kSlot), c.free);
+        if (!c.free) {
+            const CGLBitmap* held = mCache.GetUserBitmap(kSlot);
+            ASSERT_NE(held, nullptr);
+            EXPECT_EQ(held->GetPixels() == before, c.untouched);
+            EXPECT_FLOAT_EQ(held->GetBrightness(0.5f, 0.5f), float(c.tag) / 255.0f);
+            char name[CGLBitmapCache::kNameSize];
+            EXPECT_TRUE(mCache.GetUserBitmapName(kSlot, name));
+            EXPECT_STREQ(name, c.name);
+        }
+        FreeAllUserBitmaps();
+    }
+
+    // A slot left free under a name keeps it for the import that looks for the name, and is
+    // free again after the same store.
+    CGLBitmap none;
+    ASSERT_TRUE(mCache.StoreUserBitmap(9, "dropped", none));
+    ASSERT_TRUE(mCache.StoreUserBitmap(9, "dropped", none));
+    EXPECT_TRUE(mCache.IsUserBitmapFree(9));
+    EXPECT_EQ(mCache.LoadUserBitmap("dropped", Picture("d.bmp", 5).c_str()), 9);
+
+    // Ids outside the slots are refused and the picture stays with the caller.
+    for (int32_t id : {0, -3, 512}) {
+        CGLBitmap picture;
+        EXPECT_FALSE(mCache.StoreUserBitmap(id, "x", Solid(picture, 1)));
+        EXPECT_TRUE(picture.IsLoaded());
+    }
 }

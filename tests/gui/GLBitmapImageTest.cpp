@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -257,4 +259,49 @@ TEST(GLBitmap, EightBitColourTablesAreCheckedAgainstTheHeader)
             EXPECT_EQ(*bitmap.PixelAddress(3, 0), 7);
         }
     }
+}
+
+// Proves a picture equals another only when its header, colour table and every pixel byte do:
+// one byte, one dimension or one colour-table entry apart is another picture.
+TEST(GLBitmap, SameImageComparesHeaderColourTableAndEveryPixel)
+{
+    const auto make = [](int32_t width, int32_t height, int32_t bits) {
+        auto bitmap = std::make_unique<CGLBitmap>();
+        bitmap->Create(width, height, bits);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                *bitmap->PixelAddress(x, y) = static_cast<uint8_t>(x + 7 * y);
+        return bitmap;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void(CGLBitmap&)> change; // applied to a copy of a 5 x 3 24-bit picture
+        bool same;
+    };
+    const Case cases[] = {
+        {"unchanged", [](CGLBitmap&) {}, true},
+        {"last pixel byte", [](CGLBitmap& b) { b.PixelAddress(4, 2)[2] ^= 1; }, false},
+        {"first pixel byte", [](CGLBitmap& b) { *b.PixelAddress(0, 2) ^= 0x80; }, false},
+        {"emptied", [](CGLBitmap& b) { b.Release(); }, false},
+        {"one column more", [&](CGLBitmap& b) { b.Swap(*make(6, 3, 24)); }, false},
+        {"rows and columns swapped", [&](CGLBitmap& b) { b.Swap(*make(3, 5, 24)); }, false},
+        {"32 bits", [&](CGLBitmap& b) { b.Swap(*make(5, 3, 32)); }, false},
+    };
+    const std::unique_ptr<CGLBitmap> original = make(5, 3, 24);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::unique_ptr<CGLBitmap> copy = make(5, 3, 24);
+        c.change(*copy);
+        EXPECT_EQ(copy->IsSameImage(*original), c.same);
+        EXPECT_EQ(original->IsSameImage(*copy), c.same);
+    }
+    EXPECT_TRUE(CGLBitmap().IsSameImage(CGLBitmap()));
+
+    // Eight-bit pictures with the same pixels differ by their colour tables.
+    const std::unique_ptr<CGLBitmap> grey = make(4, 2, 8);
+    const std::unique_ptr<CGLBitmap> tinted = make(4, 2, 8);
+    EXPECT_TRUE(grey->IsSameImage(*tinted));
+    tinted->GetColorTable()[4 * 200 + 1] = 9;
+    EXPECT_FALSE(grey->IsSameImage(*tinted));
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,69 @@ TEST_F(LayoutFile, PicturesFillSlotsAndForeignIdsAreSkipped)
         if (id != 7 && id != 511) {
             EXPECT_TRUE(cache.IsUserBitmapFree(id)) << id;
         }
+}
+
+// A file read again (as every editor of the process reads the same layout) leaves alone each slot
+// that holds its record's name and picture already: the pixels a drawing took from it before
+// stay where they were, whole (a drawing on another thread goes on reading them); a slot whose
+// record changed its picture or its name takes the new one.
+TEST_F(LayoutFile, ReadingTheSamePicturesAgainLeavesTheirSlotsAlone)
+{
+    const auto layout = [](uint8_t thirdGrey, const char* thirdName) {
+        std::vector<uint8_t> bytes = Header();
+        Bitmap(bytes, 1, "one", Picture(10));
+        Bitmap(bytes, 2, "two", Picture(20, 4, 4));
+        Bitmap(bytes, 3, thirdName, Picture(thirdGrey));
+        End(bytes);
+        return bytes;
+    };
+    CGLBitmapCache cache;
+    // What a drawing holds of slots 1 and 2: the pixels' address and what it reads there.
+    struct Held
+    {
+        const uint8_t* pixels = nullptr;
+        std::vector<uint8_t> bytes;
+    };
+    Held held[3];
+    GUIResource first;
+    ASSERT_EQ(ReadPictures(first, Write(layout(30, "three"))),
+              GUIResource::EBitmapResult::kComplete);
+    for (int32_t id = 1; id <= 2; ++id) {
+        const CGLBitmap* picture = cache.GetUserBitmap(id);
+        ASSERT_NE(picture, nullptr);
+        held[id].pixels = picture->GetPixels();
+        held[id].bytes.assign(picture->GetPixels(), picture->GetPixels() + picture->GetImageSize());
+    }
+
+    struct Case
+    {
+        const char* what;
+        uint8_t thirdGrey;
+        const char* thirdName;
+    };
+    const Case cases[] = {
+        {"the same file", 30, "three"},
+        {"slot 3 with another picture", 31, "three"},
+        {"slot 3 under another name", 31, "third"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GUIResource again;
+        ASSERT_EQ(ReadPictures(again, Write(layout(c.thirdGrey, c.thirdName), "again.gui")),
+                  GUIResource::EBitmapResult::kComplete);
+        for (int32_t id = 1; id <= 2; ++id) {
+            ASSERT_NE(cache.GetUserBitmap(id), nullptr);
+            EXPECT_EQ(cache.GetUserBitmap(id)->GetPixels(), held[id].pixels) << id;
+            // Read where the drawing reads (freed memory if the slot had been written again).
+            EXPECT_EQ(std::memcmp(held[id].pixels, held[id].bytes.data(), held[id].bytes.size()), 0)
+                << id;
+        }
+        ASSERT_NE(cache.GetUserBitmap(3), nullptr);
+        EXPECT_NEAR(cache.GetUserBitmap(3)->GetBrightness(0.5f, 0.5f), c.thirdGrey / 255.0f, 1e-3f);
+        char name[CGLBitmapCache::kNameSize];
+        ASSERT_TRUE(cache.GetUserBitmapName(3, name));
+        EXPECT_STREQ(name, c.thirdName);
+    }
 }
 
 // A refused picture ends the load; a section cut before "IEND" ends the pictures cleanly.
