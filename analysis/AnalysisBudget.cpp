@@ -2,6 +2,8 @@
 #include "analysis/AnalysisBudget.h"
 
 #include "analysis/CleanTracks.h"
+#include "analysis/SMSAnalysis.h"
+#include "engine/PIBase.h"
 #include "engine/Resynator.h"
 #include "odsp/Frame.h"
 #include "odsp/List.h"
@@ -131,6 +133,63 @@ double CAnalysisBudget::LongestSeconds(double sampleRate, int hop, const LaterSt
     return std::max(0.0, std::floor(room / perSample) / sampleRate);
 }
 
+std::uint64_t CAnalysisBudget::MostFrameBytes(int peaks)
+{
+    return kFullFrameBytes + static_cast<std::uint64_t>(std::max(peaks, 0)) * kPeakBytes;
+}
+
+std::uint64_t CAnalysisBudget::MostBytes(std::int64_t samples, int hop, int peaks,
+                                         const LaterStages& later)
+{
+    const std::uint64_t s = static_cast<std::uint64_t>(std::max<std::int64_t>(samples, 1));
+    const std::uint64_t frames = FrameCount(samples, hop);
+    const auto f = static_cast<std::int32_t>(
+        std::min<std::uint64_t>(frames, static_cast<std::uint64_t>(INT32_MAX)));
+    const std::uint64_t tracked = frames * static_cast<std::uint64_t>(std::max(peaks, 0));
+    const std::uint64_t held = kFixedBytes + 4 * s + frames * MostFrameBytes(peaks);
+
+    // During a pass: the cleaning of every peak as a track of its own. The pass projects its
+    // count over the whole sound from its first frames on, so the cleaning's constant part
+    // counts as a share of every frame there.
+    std::uint64_t cleaning = 0;
+    if (later.cleaning) {
+        const std::uint64_t constant = ODSP::CleanTracks::WorkingBytes(0, 0, 0);
+        const auto projected = static_cast<std::uint64_t>(ODSP::SMSAnalysis::kProjectedAfterFrames);
+        cleaning = ODSP::CleanTracks::WorkingBytes(frames, tracked, tracked) +
+                   frames * ((constant + projected - 1) / projected);
+    }
+    // The room a pass keeps for the import (its partials at the smallest transform), and the
+    // import's own need beside the frames once the cleaning is done.
+    std::uint64_t room = 0;
+    std::uint64_t import = 0;
+    if (later.dataSets >= 1) {
+        const std::uint64_t scratch = static_cast<std::uint64_t>(later.dataSets - 1) *
+                                      CResynator::LayerBytes(f, CResynator::kMaxPartials);
+        room = CResynator::LayerBytes(f, CResynator::kMaxPartials, 2) + scratch;
+        import = scratch + (later.linksPeaks ? CPIBase::MostComplexImportBytes(f, peaks)
+                                             : CResynator::LayerBytes(f, CResynator::kMaxPartials,
+                                                                      CResynator::kMaxFFTSize));
+    }
+    return held + std::max(cleaning + room, import);
+}
+
+double CAnalysisBudget::PromisedSeconds(double sampleRate, int hop, int peaks,
+                                        const LaterStages& later, std::uint64_t budget)
+{
+    if (!(sampleRate > 0) || MostBytes(1, hop, peaks, later) > budget)
+        return 0.0;
+    // The longest number of samples that fits: the need grows with the length.
+    std::int64_t fits = 1;
+    std::int64_t over = INT32_MAX;
+    if (MostBytes(over, hop, peaks, later) <= budget)
+        return static_cast<double>(over) / sampleRate;
+    while (over - fits > 1) {
+        const std::int64_t middle = fits + (over - fits) / 2;
+        (MostBytes(middle, hop, peaks, later) <= budget ? fits : over) = middle;
+    }
+    return static_cast<double>(fits) / sampleRate;
+}
+
 std::uint64_t CAnalysisBudget::FrameBytes(const ODSP::Frame& frame)
 {
     // A frame made in the arena has its list node there too.
@@ -178,18 +237,21 @@ std::string MinutesAndSeconds(double seconds)
 } // namespace
 
 std::string CAnalysisBudget::RefusalText(const std::string& soundName, std::uint64_t bytes,
-                                         double longestSeconds)
+                                         double promisedSeconds)
 {
     const std::uint64_t mb = (bytes + (std::uint64_t{1} << 20) - 1) >> 20;
     char text[512];
     std::snprintf(text, sizeof text,
                   "%s is too long to analyse: its analysis would need at least %llu MB of "
-                  "memory, more than the %llu MB an analysis may use. At this sample rate a "
-                  "sound of at most %s can be analysed.",
+                  "memory, more than the %llu MB an analysis may use.",
                   soundName.c_str(), static_cast<unsigned long long>(mb),
-                  static_cast<unsigned long long>(kBytes >> 20),
-                  MinutesAndSeconds(longestSeconds).c_str());
-    return text;
+                  static_cast<unsigned long long>(kBytes >> 20));
+    std::string said = text;
+    // A length is named only when a sound that long is sure to be analysed.
+    if (promisedSeconds >= 1.0)
+        said += " At this sample rate a sound of up to " + MinutesAndSeconds(promisedSeconds) +
+                " can be analysed, whatever it holds.";
+    return said;
 }
 
 std::string CAnalysisBudget::ImportStopText(const std::string& soundName)

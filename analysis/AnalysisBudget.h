@@ -13,7 +13,10 @@
 // anything when its own need would pass what is left.
 // What every frame takes whatever the sound (its record, its residual's magnitudes, the least
 // data set a frame) is known from the header: a sound whose samples and bare frames alone pass
-// the budget is refused before anything is taken for it. User-interface thread only.
+// the budget is refused before anything is taken for it. What the refusal promises instead is
+// counted at the other end: every frame full of peaks, every peak a track of its own, the import
+// at its largest, as the running count and the import's check would count them; a sound no
+// longer than that analyses whatever it holds. User-interface thread only.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +37,11 @@ public:
     // The least a stored frame takes: its record, its fundamental, an empty peak list and the
     // residual's magnitudes (measured 2.36 kB a frame on silence; a test keeps this below it).
     static constexpr std::uint64_t kBareFrameBytes = 2304;
+    // The most a stored frame takes besides its peaks (measured at most 2.72 kB, the peaks'
+    // arrays rounded up in the frame arena), and what each tracked peak adds (its frequency,
+    // magnitude and track index); a test keeps every frame it measures within them.
+    static constexpr std::uint64_t kFullFrameBytes = 3072;
+    static constexpr std::uint64_t kPeakBytes = 12;
 
     // What follows the analysis passes: whether the tracks are cleaned after each, and how many
     // data sets the import holds at once (0: nothing is imported; 2: a rebuild's scratch set
@@ -42,6 +50,9 @@ public:
     {
         bool cleaning = true;
         int dataSets = 1;
+        // The import links the peaks into tracks of its own (the complex import) rather than
+        // taking harmonic k from peak k.
+        bool linksPeaks = false;
     };
 
     // The frames an analysis of `samples` samples stepped by `hop` stores at most: one a hop and
@@ -62,11 +73,26 @@ public:
     // What a stored frame takes: its records, their arrays (on the heap or in the analysis's
     // frame arena) and its list node.
     static std::uint64_t FrameBytes(const ODSP::Frame& frame);
+    // The most a stored frame of `peaks` tracked peaks takes.
+    static std::uint64_t MostFrameBytes(int peaks);
+    // The most an analysis of `samples` samples stepped by `hop` takes whatever the sound holds,
+    // when the tracking keeps at most `peaks` peaks a frame: every frame that full, every peak
+    // a track of its own for the cleaning and a complex import, a harmonic import of every
+    // partial, the part's data set at the largest transform; counted as the passes count their
+    // frames (with the cleaning's need, projected over the sound from the first frames on, and
+    // room for the import) and as the import counts its need beside the frames.
+    static std::uint64_t MostBytes(std::int64_t samples, int hop, int peaks,
+                                   const LaterStages& later);
+    // The longest sound, in seconds at `sampleRate`, whose analysis fits `budget` whatever it
+    // holds (MostBytes); 0 when not even a sound of one sample is sure to.
+    static double PromisedSeconds(double sampleRate, int hop, int peaks, const LaterStages& later,
+                                  std::uint64_t budget = kBytes);
 
     // The message that refuses a sound from its header: its name, the least its analysis
-    // would take and the longest sound that fits.
+    // would take and the longest sound sure to fit (PromisedSeconds); no length when that is
+    // below a second.
     static std::string RefusalText(const std::string& soundName, std::uint64_t bytes,
-                                   double longestSeconds);
+                                   double promisedSeconds);
     // The message that stops an analysis whose frames would pass the budget, at `seconds` of
     // the sound.
     static std::string StopText(const std::string& soundName, double seconds);

@@ -161,6 +161,7 @@ CAnalysisBudget::LaterStages CSMSAnalyzer::LaterStagesOf(int soundType)
 {
     CAnalysisBudget::LaterStages later;
     later.cleaning = soundType != kNoise && soundType != kPartialTracks;
+    later.linksPeaks = soundType == kComplex || soundType == kNoise;
     switch (soundType) {
     case kHarmonicI:
     case kComplex:
@@ -278,9 +279,11 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     const CAnalysisBudget::LaterStages later = LaterStages();
     const std::uint64_t least = CAnalysisBudget::LeastBytes(frames, mConfig.GetHopSize(), later);
     if (least > mMemoryBudget) {
-        const double longest =
-            CAnalysisBudget::LongestSeconds(rate, mConfig.GetHopSize(), later, mMemoryBudget);
-        Refuse(CAnalysisBudget::RefusalText(soundFile, least, longest));
+        // The length it names is one that analyses whatever the sound holds, not the one its
+        // least analysis would fit: a sound of full frames takes several times the least.
+        const double promised = CAnalysisBudget::PromisedSeconds(rate, mConfig.GetHopSize(),
+                                                                 MostPeaks(), later, mMemoryBudget);
+        Refuse(CAnalysisBudget::RefusalText(soundFile, least, promised));
         return false;
     }
     // The samples are read straight into a block of their own (zeroed by the system, not
@@ -331,6 +334,16 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
     held.GetBuffer().Swap(audio.GetBuffer());
     mSamples = std::move(block);
     return true;
+}
+
+int CSMSAnalyzer::MostPeaks() const
+{
+    // Harmonic tracking fills every slot of a frame; free tracking keeps at most the peaks the
+    // detection finds.
+    const int sines = mConfig.GetSinTracking().GetnMaxSines();
+    if (mConfig.GetSinTracking().GetIsHarmonic())
+        return sines;
+    return std::min(sines, static_cast<int>(mConfig.GetPeakDetect().GetMaxPeaks()));
 }
 
 void CSMSAnalyzer::ClearSegment(ODSP::Segment& segment)

@@ -197,6 +197,8 @@ private:
     // Keeps the reason of a refusal or stop and says it.
     void Refuse(std::string reason);
     CAnalysisBudget::LaterStages LaterStages() const { return LaterStagesOf(mSoundType); }
+    // The most tracked peaks a frame of the configured analysis keeps.
+    int MostPeaks() const;
     // What the analysis's frames and their cleaning may take: the budget less the fixed part,
     // the samples and what the import is known to take at least.
     void SetFrameBudget(std::uint64_t importBytes);

@@ -293,6 +293,10 @@ public:
     void ImportComplexAnalysis(ODSP::Segment& segment, int part, float frameDuration,
                                const char* name, ImportMemory* memory = nullptr,
                                std::string* writeFailure = nullptr);
+    // The most ImportComplexAnalysis counts for `frames` frames of at most `peaks` peaks each,
+    // whatever they hold: every peak a track of its own, the most partials, and the part's data
+    // set at the largest transform a data set may have.
+    static std::uint64_t MostComplexImportBytes(std::int32_t frames, int peaks);
     // Sound type 4: the own partial tracker's tracks (head: the list's head record, whose current
     // frame is the last analysed frame) are pruned, gap-filled, smoothed and written into the
     // part's data set "Data\<title>.ord" (title: its last plain component only; frameDuration:

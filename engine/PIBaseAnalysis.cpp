@@ -421,6 +421,21 @@ void CPIBase::ImportComplexAnalysis(ODSP::Segment& segment, int part, float fram
     FinishImport(r, part, written);
 }
 
+std::uint64_t CPIBase::MostComplexImportBytes(std::int32_t frames, int peaks)
+{
+    const auto n = static_cast<std::uint64_t>(std::max(frames, 0));
+    const auto p = static_cast<std::uint64_t>(std::max(peaks, 0));
+    // A frame's entry list, reserved for all its peaks; at most one new track a peak.
+    const std::uint64_t entries =
+        n * (sizeof(std::vector<FramePeak>) + p * sizeof(FramePeak) + kBlockBytes);
+    const std::uint64_t tracks = n * p * kTrackNodeBytes;
+    const std::uint64_t sums =
+        (static_cast<std::uint64_t>(kMaxPartialCount) + 1) * (sizeof(float) + sizeof(int)) +
+        2 * kBlockBytes;
+    return entries + tracks + sums +
+           CResynator::LayerBytes(frames, kMaxPartialCount, CResynator::kMaxFFTSize);
+}
+
 void CPIBase::FinishImport(CResynator& dataSet, int part, bool written)
 {
     // Without its file the new data set lives in the part only: the program keeps naming what it

@@ -16,6 +16,7 @@
 #include "support/AudioMeasure.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/HarmonicTone.h"
 #include "support/HostRun.h"
 #include "support/RefusedSounds.h"
 #include "support/ScriptedDialogs.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -648,6 +650,150 @@ TEST(FrameArena, PiecesAreAlignedApartAndReusedAfterARecycle)
     EXPECT_EQ(arena.Bytes(), 0u);
     arena.Release();
     EXPECT_EQ(arena.Bytes(), 0u);
+}
+
+namespace {
+// White noise at half scale from a fixed generator: every frame full of peaks, most of them
+// short tracks.
+std::vector<float> BudgetNoise(double seconds)
+{
+    std::vector<float> out(static_cast<size_t>(seconds * kAnalyzerRate));
+    std::uint32_t state = 4711;
+    for (float& x : out) {
+        state = state * 1664525u + 1013904223u;
+        x = 0.5f * (static_cast<float>(state >> 8) / 8388608.0f - 1.0f);
+    }
+    return out;
+}
+
+// Eleven harmonics of 110 Hz: a plain tone whose harmonic import takes two hundred partials.
+std::vector<float> ElevenPartialTone(double seconds)
+{
+    return ::HarmonicTone(110.0, 11, 0.3, seconds, kAnalyzerRate);
+}
+
+// The length "M min SS s" a message names, in seconds; -1 when it names none.
+int NamedSeconds(const std::string& text)
+{
+    const auto at = text.find(" min ");
+    if (at == std::string::npos || at == 0)
+        return -1;
+    auto begin = at;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(text[begin - 1])))
+        --begin;
+    if (begin == at || at + 7 > text.size())
+        return -1;
+    return std::stoi(text.substr(begin, at - begin)) * 60 + std::stoi(text.substr(at + 5, 2));
+}
+} // namespace
+
+// No stored frame takes more than the budget's full frame of its peaks, whatever the sound
+// (noise, a tone, silence) and the tracking (harmonic slots, free peaks), and no frame keeps more
+// peaks than the tracking allows: what the refusal promises counts every frame that large.
+TEST_F(SampleAnalyzer, NoStoredFrameTakesMoreThanAFullFrame)
+{
+    std::vector<float> mixed = BudgetNoise(0.5);
+    const std::vector<float> tone = ElevenPartialTone(0.5);
+    mixed.insert(mixed.end(), tone.begin(), tone.end());
+    mixed.resize(mixed.size() + kAnalyzerRate / 4, 0.0f);
+    const std::string path = Sound("mixed.wav");
+    WritePcm16Wav(path, mixed);
+    for (int type : {CSMSAnalyzer::kHarmonicII, CSMSAnalyzer::kComplex}) {
+        SCOPED_TRACE(type);
+        mAnalyzer->SetSoundType(type);
+        ASSERT_TRUE(StartOn(path));
+        const SinTrackingConfig& tracking = mAnalyzer->GetConfig().GetSinTracking();
+        const int most = tracking.GetIsHarmonic()
+                             ? tracking.GetnMaxSines()
+                             : std::min<int>(tracking.GetnMaxSines(),
+                                             mAnalyzer->GetConfig().GetPeakDetect().GetMaxPeaks());
+        // Each frame as the pass stores it, before the cleaning removes peaks.
+        TIndex checked = 0;
+        int fullest = 0;
+        while (mAnalyzer->ProcessSlice()) {
+            Segment& segment = mAnalyzer->GetSegment();
+            for (; checked < segment.GetFrameCount(); ++checked) {
+                const Frame& frame = segment.GetFrame(checked);
+                const int peaks = frame.GetSpectralPeakArray().GetPeakCount();
+                const std::uint64_t bytes = CAnalysisBudget::FrameBytes(frame);
+                EXPECT_LE(peaks, most) << checked;
+                EXPECT_LE(bytes, CAnalysisBudget::MostFrameBytes(peaks))
+                    << "frame " << checked << " of " << peaks << " peaks";
+                fullest = std::max(fullest, peaks);
+            }
+        }
+        ASSERT_TRUE(mAnalyzer->IsFinished());
+        EXPECT_GT(checked, 150);
+        // The noise fills the frames: the full frame counted is the one the sound has.
+        EXPECT_GE(fullest, most * 9 / 10);
+    }
+}
+
+// A sound refused from its header as too long names a length that is sure to be analysed: a
+// sound of that length with the same content (noise, whose frames are full at every hop, or a
+// plain tone), under the same budget, goes through its passes and its import without a stop or
+// a message. Where not even a second is sure to fit, no length is named. The budget is lowered
+// so that the lengths named are seconds, not minutes.
+TEST_F(SampleAnalyzer, TooLongRefusalNamesALengthThatAnalyses)
+{
+    const std::uint64_t budget = CAnalysisBudget::kFixedBytes + (std::uint64_t{40} << 20);
+    const struct
+    {
+        int type;
+        bool noise;
+    } cases[] = {
+        {CSMSAnalyzer::kHarmonicII, true}, {CSMSAnalyzer::kHarmonicII, false},
+        {CSMSAnalyzer::kHarmonicI, false}, {CSMSAnalyzer::kComplex, true},
+        {CSMSAnalyzer::kNoise, true},      {CSMSAnalyzer::kWavetable, true},
+    };
+    RecordingMessageSink sink;
+    const std::string over = Sound("over.wav");
+    const std::string named = Sound("named.wav");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << (c.noise ? ", noise" : ", tone"));
+        const std::vector<float> content = c.noise ? BudgetNoise(1.0) : ElevenPartialTone(1.0);
+        mAnalyzer->SetMemoryBudget(budget);
+        mAnalyzer->SetSoundType(c.type);
+        ASSERT_TRUE(
+            WriteLongPcm16WavFile(over, std::int64_t{300} * kAnalyzerRate, kAnalyzerRate, content));
+        sink.messages.clear();
+        ASSERT_FALSE(StartOn(over));
+        ASSERT_EQ(sink.messages.size(), 1u);
+        const std::string& refusal = sink.messages[0].text;
+        ASSERT_NE(refusal.find("over.wav is too long to analyse"), std::string::npos) << refusal;
+        const int seconds = NamedSeconds(refusal);
+        ASSERT_GE(seconds, 1) << refusal;
+
+        // That many seconds of the same content, the noise from the same generator.
+        const std::vector<float> sound =
+            c.noise ? BudgetNoise(seconds) : ElevenPartialTone(seconds);
+        WritePcm16Wav(named, sound);
+        sink.messages.clear();
+        if (!AnalyseAll(c.type, named)) {
+            ADD_FAILURE() << "a sound of " << seconds << " s: " << mAnalyzer->GetRefusal();
+            continue;
+        }
+        mAnalyzer->ImportResult(*mPi, 0);
+        EXPECT_TRUE(sink.messages.empty()) << sink.messages[0].text;
+        EXPECT_EQ(mAnalyzer->GetRefusal(), "");
+        EXPECT_EQ(SourceName(), "User\\named.wav.ord");
+        EXPECT_LE(mAnalyzer->GetPeakBytes(), budget);
+        mBank->SetSourceName(0, "");
+    }
+
+    // So small a budget that no sound is sure to fit: the refusal names no length.
+    mAnalyzer->SetMemoryBudget(CAnalysisBudget::kFixedBytes + (std::uint64_t{64} << 10));
+    mAnalyzer->SetSoundType(CSMSAnalyzer::kHarmonicII);
+    sink.messages.clear();
+    EXPECT_FALSE(StartOn(over));
+    ASSERT_EQ(sink.messages.size(), 1u);
+    EXPECT_NE(sink.messages[0].text.find("over.wav is too long to analyse"), std::string::npos);
+    EXPECT_EQ(NamedSeconds(sink.messages[0].text), -1) << sink.messages[0].text;
+    EXPECT_EQ(sink.messages[0].text.find("can be analysed"), std::string::npos)
+        << sink.messages[0].text;
+    fs::remove(over);
+    fs::remove(named);
+    EXPECT_EQ(mDialogs.Pending(), 0u);
 }
 
 // A ten-minute sound at 44.1 kHz whose harmonic frames would pass the budget stops within its
