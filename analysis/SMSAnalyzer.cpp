@@ -264,6 +264,12 @@ bool CSMSAnalyzer::ImportWave(ODSP::Segment& segment)
         return false;
     }
 
+    // A file whose data ends before its header says opens as the shorter sound it still holds:
+    // it is refused as the read of one that ends early is, not analysed in part.
+    if (reader.IsTruncated()) {
+        Refuse(CSoundFileRefusal::Truncated(soundFile));
+        return false;
+    }
     // The file is read into audio of its own first, so that a file without frames or whose
     // read fails leaves the segment (the audio and frames of the last analysis) as it was and
     // is never analysed as silence.

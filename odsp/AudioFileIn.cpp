@@ -148,6 +148,11 @@ TSize AudioFileIn::GetFrames() const
     return mFile ? mFile->GetFrames() : 0;
 }
 
+bool AudioFileIn::IsTruncated() const
+{
+    return mFile && mFile->IsTruncated();
+}
+
 bool AudioFileIn::Do(Audio& target)
 {
     if (!mFile)

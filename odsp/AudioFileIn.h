@@ -27,6 +27,9 @@ public:
     bool Do(Audio& target);
     TData GetSampleRate() const;
     TSize GetFrames() const;
+    // The configured file ends before the sample data its header announces: its frames are
+    // those it still holds (SoundFileIO::IsTruncated).
+    bool IsTruncated() const;
     AudioOutPort& GetOutput() { return mOutput; }
 
 protected:

@@ -1,6 +1,8 @@
 // One open sound-file handle.
 #include "odsp/SoundFileIO.h"
 
+#include "odsp/SoundFileExtent.h"
+
 #include <limits>
 
 namespace ODSP {
@@ -10,6 +12,7 @@ bool SoundFileIO::Open(const std::string& path, int mode)
     Close();
     mFrames = 0;
     mPosition = 0;
+    mTruncated = false;
     mMode = mode;
     int libraryMode = 0;
     switch (mode) {
@@ -33,6 +36,8 @@ bool SoundFileIO::Open(const std::string& path, int mode)
     mPosition = 0;
     if (mFrames >= 0)
         sf_seek(mHandle, 0, SEEK_SET);
+    if (mode == kRead)
+        mTruncated = SoundFileExtent::EndsBeforeItsSamples(path);
     return true;
 }
 

@@ -27,6 +27,9 @@ public:
 
     // Mode 1 reads, 2 writes, 3 does both; false for other modes or a file that does not open.
     bool Open(const std::string& path, int mode);
+    // The file opened for reading ends before the sample data its header announces (the
+    // library then counts only the frames it holds); false for other files.
+    bool IsTruncated() const { return mTruncated; }
     // Reads up to count interleaved samples; count becomes the number read, which is answered.
     TSize Read(TData* buffer, TSize& count);
     // Moves to a frame within the file; the position follows even when the frame is outside.
@@ -51,6 +54,7 @@ private:
     SF_INFO mInfo{};
     TSize mFrames = 0;
     TSize mPosition = 0;
+    bool mTruncated = false;
 };
 
 } // namespace ODSP

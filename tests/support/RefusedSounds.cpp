@@ -40,6 +40,7 @@ std::vector<RefusedSound> WriteRefusedSounds(const std::string& folder)
         {"silent", file("silence.wav"), "silence.wav", "it is silent"},
         {"not a number", file("nan.wav"), "nan.wav", "it is silent"},
         {"truncated", file("cut.flac"), "cut.flac", "it is truncated"},
+        {"truncated WAV", file("ends-early.wav"), "ends-early.wav", "it is truncated"},
         {"too long", file("long.wav"), "long.wav", "is too long to analyse"},
         {"stopped", file("ten-minutes.wav"), "ten-minutes.wav", "was stopped at 0 min 00 s"},
     };
@@ -57,8 +58,12 @@ std::vector<RefusedSound> WriteRefusedSounds(const std::string& folder)
     // A second of tone whose compressed frames end a third of the way in.
     WriteSoundFile(sounds[5].path, richTone(1.0), SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
     std::filesystem::resize_file(sounds[5].path, std::filesystem::file_size(sounds[5].path) / 3);
-    WriteLongPcm16WavFile(sounds[6].path, std::int64_t{20} * 60 * kRefusedRate, kRefusedRate);
-    WriteLongPcm16WavFile(sounds[7].path, std::int64_t{10} * 60 * kRefusedRate, kRefusedRate,
+    // A WAV whose header announces two seconds while its data ends after 1,000 samples.
+    WriteLongPcm16WavFile(sounds[6].path, 2 * kRefusedRate, kRefusedRate,
+                          richTone(1000.0 / kRefusedRate));
+    std::filesystem::resize_file(sounds[6].path, 44 + 2 * 1000);
+    WriteLongPcm16WavFile(sounds[7].path, std::int64_t{20} * 60 * kRefusedRate, kRefusedRate);
+    WriteLongPcm16WavFile(sounds[8].path, std::int64_t{10} * 60 * kRefusedRate, kRefusedRate,
                           richTone(2.0));
     return sounds;
 }

@@ -14,8 +14,9 @@ struct RefusedSound
 };
 
 // Writes the files into the folder (which must exist): a text file, a missing file, an empty
-// WAV, a silent one, one of values that are not a number, a FLAC file cut short, a WAV whose
-// header announces twenty minutes (past the memory budget) and a ten-minute WAV of a rich tone,
-// whose harmonic analysis stops at the memory budget at once. The sound-file library's sound
-// types (all but 4) refuse each; the ten-minute one only the harmonic types 1, 5 and 6.
+// WAV, a silent one, one of values that are not a number, a FLAC file cut short, a WAV whose data
+// ends long before its header says, a WAV whose header announces twenty minutes (past the memory
+// budget) and a ten-minute WAV of a rich tone, whose harmonic analysis stops at the memory budget
+// at once. The sound-file library's sound types (all but 4) refuse each; the ten-minute one only
+// the harmonic types 1, 5 and 6.
 std::vector<RefusedSound> WriteRefusedSounds(const std::string& folder);
