@@ -554,7 +554,10 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
     }
     host.Open();
     // Our plug-in without its data plays silence and names every program "Init sound": say why.
-    if (CDataFolderCheck::IsOurPlugin(*host.Effect())) {
+    // A listing says it after the programs, where it stays in view below the names it explains
+    // (said before them, it scrolled away above hundreds of lines).
+    const bool ourPlugin = CDataFolderCheck::IsOurPlugin(*host.Effect());
+    if (ourPlugin && !o.info) {
         CDataFolderCheck::Inspect().Report(err);
     }
     if (!bankChunk.empty()) {
@@ -606,6 +609,10 @@ int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
     int status = 0;
     if (o.info) {
         PrintInfo(host, o.plugin, out);
+        if (ourPlugin) {
+            out.flush();
+            CDataFolderCheck::Inspect().Report(err);
+        }
     }
     if (!o.out.empty()) {
         // Events at absolute frames; at one frame, controllers and bends go first, then note-offs,

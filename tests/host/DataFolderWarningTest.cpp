@@ -87,3 +87,63 @@ TEST(DataFolderWarning, NoNotesOrAnotherPluginGetNoWarning)
     EXPECT_EQ(foreign.exitCode, 0) << foreign.err;
     EXPECT_FALSE(Says(foreign, "warning")) << foreign.err;
 }
+
+TEST(DataFolderWarning, InfoListsTheProgramsAndThenSaysWhatTheFolderLacks)
+{
+    // --info lists the plug-in's programs whatever its data folder holds, and says what that
+    // folder lacks as a render does, on standard error; with both streams on one terminal the
+    // warning follows the listing it explains, not 350 lines above its end. Exit status 0.
+    struct Case
+    {
+        const char* name;
+        Installed installed;
+        bool noBank;
+        bool noSpectra;
+        const char* program44;
+    } cases[] = {
+        {"empty data folder", Installed::Nothing, true, true, "Init sound"},
+        {"factory bank without spectra", Installed::BankOnly, false, true, "Glass Bell Hall"},
+        {"everything installed", Installed::Everything, false, false, "Glass Bell Hall"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const auto environment = scratch.IsolatedEnvironment();
+        const std::string folder = scratch.IsolatedDataFolder();
+        std::string error;
+        if (c.installed == Installed::Everything) {
+            ASSERT_TRUE(InstallBuiltData(folder, error)) << error;
+        } else if (c.installed == Installed::BankOnly) {
+            std::filesystem::create_directories(folder);
+            std::filesystem::copy_file(std::string(TESSARAN_DATA_BUILD_DIR) + "/FactoryBank.fxb",
+                                       folder + "FactoryBank.fxb");
+        }
+        const HostRunResult run = RunVstHost({"--info", TESSARAN_PLUGIN_PATH}, environment);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_NE(run.out.find("Programs: 128"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(std::string("Program 44: \"") + c.program44 + "\""),
+                  std::string::npos)
+            << run.out;
+        EXPECT_EQ(Says(run, "holds no factory bank (FactoryBank.fxb)"), c.noBank) << run.err;
+        EXPECT_EQ(Says(run, "holds no analysed spectra"), c.noSpectra) << run.err;
+        EXPECT_EQ(Says(run, "read its data folder '" + folder + "'"), c.noBank || c.noSpectra)
+            << run.err;
+        EXPECT_EQ(run.out.find("warning"), std::string::npos) << "warnings go to standard error";
+
+        // Both streams into one, as a terminal shows them.
+        const HostRunResult merged =
+            RunProgram({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", TESSARAN_VSTHOST_PATH, "--info",
+                        TESSARAN_PLUGIN_PATH},
+                       environment);
+        EXPECT_EQ(merged.exitCode, 0) << merged.err;
+        const auto lastProgram = merged.out.find("Program 127: ");
+        ASSERT_NE(lastProgram, std::string::npos) << merged.out;
+        const auto warning = merged.out.find("vsthost: warning: ");
+        if (c.noBank || c.noSpectra) {
+            ASSERT_NE(warning, std::string::npos) << merged.out;
+            EXPECT_GT(warning, lastProgram) << merged.out.substr(0, 2000);
+        } else {
+            EXPECT_EQ(warning, std::string::npos) << merged.out;
+        }
+    }
+}
