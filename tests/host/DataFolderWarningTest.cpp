@@ -25,6 +25,19 @@ bool Says(const HostRunResult& run, const std::string& text)
     return run.err.find(text) != std::string::npos;
 }
 
+// Fills the plug-in's data folder as the case has it; a failed copy is a test failure.
+void Install(Installed installed, const std::string& folder)
+{
+    std::string error;
+    if (installed == Installed::Everything) {
+        ASSERT_TRUE(InstallBuiltData(folder, error)) << error;
+    } else if (installed == Installed::BankOnly) {
+        std::filesystem::create_directories(folder);
+        std::filesystem::copy_file(std::string(TESSARAN_DATA_BUILD_DIR) + "/FactoryBank.fxb",
+                                   folder + "FactoryBank.fxb");
+    }
+}
+
 } // namespace
 
 TEST(DataFolderWarning, SaysWhatTheDataFolderLacksAndThatTheNotesWereSilent)
@@ -48,14 +61,9 @@ TEST(DataFolderWarning, SaysWhatTheDataFolderLacksAndThatTheNotesWereSilent)
         ScratchFolder scratch;
         const auto environment = scratch.IsolatedEnvironment();
         const std::string folder = scratch.IsolatedDataFolder();
-        std::string error;
-        if (c.installed == Installed::Everything) {
-            ASSERT_TRUE(InstallBuiltData(folder, error)) << error;
-        } else if (c.installed == Installed::BankOnly) {
-            std::filesystem::create_directories(folder);
-            std::filesystem::copy_file(std::string(TESSARAN_DATA_BUILD_DIR) + "/FactoryBank.fxb",
-                                       folder + "FactoryBank.fxb");
-        }
+        Install(c.installed, folder);
+        if (HasFatalFailure())
+            return;
         const HostRunResult run =
             RunVstHost({TESSARAN_PLUGIN_PATH, "--out", scratch.File("song.wav"), "--notes",
                         "60:0:0.5", "--program", "44", "--length", "1"},
@@ -110,14 +118,9 @@ TEST(DataFolderWarning, InfoListsTheProgramsAndThenSaysWhatTheFolderLacks)
         ScratchFolder scratch;
         const auto environment = scratch.IsolatedEnvironment();
         const std::string folder = scratch.IsolatedDataFolder();
-        std::string error;
-        if (c.installed == Installed::Everything) {
-            ASSERT_TRUE(InstallBuiltData(folder, error)) << error;
-        } else if (c.installed == Installed::BankOnly) {
-            std::filesystem::create_directories(folder);
-            std::filesystem::copy_file(std::string(TESSARAN_DATA_BUILD_DIR) + "/FactoryBank.fxb",
-                                       folder + "FactoryBank.fxb");
-        }
+        Install(c.installed, folder);
+        if (HasFatalFailure())
+            return;
         const HostRunResult run = RunVstHost({"--info", TESSARAN_PLUGIN_PATH}, environment);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_NE(run.out.find("Programs: 128"), std::string::npos) << run.out;

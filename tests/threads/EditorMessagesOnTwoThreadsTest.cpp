@@ -21,23 +21,9 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
+#include "WindowThreadHost.h"
 
 namespace {
-
-// A host as one of a host's window threads has it: it answers the version and its name.
-VstIntPtr WindowThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
-                           VstIntPtr /*value*/, void* ptr, float /*opt*/)
-{
-    switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterGetVendorString:
-    case audioMasterGetProductString:
-        if (ptr != nullptr)
-            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Window thread host");
-        return 1;
-    default: return 0;
-    }
-}
 
 // File dialogs that can never be shown, as on a desktop without a chooser program: each answers
 // at once, from any thread, with a reason that names the dialog.

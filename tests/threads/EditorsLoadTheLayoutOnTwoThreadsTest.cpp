@@ -19,24 +19,10 @@
 #include "plugin/VSTSynth.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
+#include "WindowThreadHost.h"
 #include "tools/OwnLayoutFile.h"
 
 namespace {
-
-// A host as one of a host's window threads has it: it answers the version and its name.
-VstIntPtr LayoutThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
-                           VstIntPtr /*value*/, void* ptr, float /*opt*/)
-{
-    switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterGetVendorString:
-    case audioMasterGetProductString:
-        if (ptr != nullptr)
-            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Layout thread host");
-        return 1;
-    default: return 0;
-    }
-}
 
 // Each picture record of the layout file compared with what the picture store holds in its slot:
 // the same name, size and bytes. Answers the records compared; a mismatch fails the test.
@@ -102,7 +88,7 @@ constexpr int kDrawingTicks = 3;
 void OpenAndDrawRounds(std::latch& start, size_t expectedObjects, LayoutRounds& seen)
 {
     TestSynth rig;
-    if (!rig.Build(&LayoutThreadHost))
+    if (!rig.Build(&WindowThreadHost))
         return;
     rig.Start(44100.0f, 512);
     rig.Resume();
