@@ -83,10 +83,8 @@ void DriveEditor(const Speaker& speaker, int number, std::latch& start, Seen& se
     // What this thread says while its editor is closed goes to a sink of its own.
     RecordingMessageSink sink;
     TestSynth rig;
-    if (!rig.Build(&WindowThreadHost))
+    if (!OpenForWindowThread(rig))
         return;
-    rig.Start(44100.0f, 512);
-    rig.Resume();
     start.arrive_and_wait();
     for (int round = 0; round < kRounds; ++round) {
         if (rig.Dispatch(effEditOpen) != 1)

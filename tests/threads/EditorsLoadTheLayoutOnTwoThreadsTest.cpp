@@ -88,10 +88,8 @@ constexpr int kDrawingTicks = 3;
 void OpenAndDrawRounds(std::latch& start, size_t expectedObjects, LayoutRounds& seen)
 {
     TestSynth rig;
-    if (!rig.Build(&WindowThreadHost))
+    if (!OpenForWindowThread(rig))
         return;
-    rig.Start(44100.0f, 512);
-    rig.Resume();
     start.arrive_and_wait();
     for (int round = 0; round < kLayoutRounds; ++round) {
         if (rig.Dispatch(effEditOpen) != 1)

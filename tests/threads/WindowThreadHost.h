@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/vst/AudioEffectX.h"
+#include "support/TestSynth.h"
 
 inline VstIntPtr WindowThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
                                   VstIntPtr /*value*/, void* ptr, float /*opt*/)
@@ -18,4 +19,15 @@ inline VstIntPtr WindowThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32
         return 1;
     default: return 0;
     }
+}
+
+// Builds the rig's instance answered by that host, opens it at 44.1 kHz with 512-frame blocks and
+// switches it on, as a host does before it opens the editor; false when the entry gave none.
+inline bool OpenForWindowThread(TestSynth& rig)
+{
+    if (!rig.Build(&WindowThreadHost))
+        return false;
+    rig.Start(44100.0f, 512);
+    rig.Resume();
+    return true;
 }
