@@ -80,10 +80,17 @@ bool CReplacingFile::Open(const std::string& target)
     }
     struct stat old
     { };
-    const bool exists = ::stat(mTarget.c_str(), &old) == 0;
+    bool exists = ::stat(mTarget.c_str(), &old) == 0;
     if (exists && S_ISDIR(old.st_mode)) {
         Fail(EISDIR);
         return false;
+    }
+    if (exists && !S_ISREG(old.st_mode)) {
+        const int direct = OpenDirect();
+        if (direct != 0)
+            return direct > 0;
+        // A regular file (or none) took its place meanwhile: replaced like any other.
+        exists = ::stat(mTarget.c_str(), &old) == 0;
     }
     // A file the user made read-only stays as it is, as it would for fopen; renaming over it would
     // otherwise succeed wherever its folder may be written.
@@ -91,7 +98,40 @@ bool CReplacingFile::Open(const std::string& target)
         Fail(errno);
         return false;
     }
+    return OpenTemporary(exists, old.st_mode);
+}
 
+int CReplacingFile::OpenDirect()
+{
+    // Neither O_CREAT nor O_TRUNC (which devices and FIFOs ignore): should a regular file have
+    // taken the target's place since it was looked at, it is neither made nor emptied here but
+    // replaced through a temporary file. O_NOCTTY: a terminal written to does not become the
+    // process's controlling terminal.
+    const int fd = ::open(mTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return 0;
+        Fail(errno);
+        return -1;
+    }
+    struct stat st
+    { };
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return 0;
+    }
+    mStream = ::fdopen(fd, "wb");
+    if (mStream == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        Fail(error);
+        return -1;
+    }
+    return 1;
+}
+
+bool CReplacingFile::OpenTemporary(bool exists, mode_t mode)
+{
     const std::string folder = FolderPart(mTarget);
     const std::string stem = "." + FileNamePart(mTarget).substr(0, kTemporaryStemLimit) + ".";
     int fd = -1;
@@ -111,7 +151,7 @@ bool CReplacingFile::Open(const std::string& target)
     }
     // fopen over an existing file keeps that file's permissions; so does its replacement.
     if (exists)
-        (void)::fchmod(fd, old.st_mode & 07777);
+        (void)::fchmod(fd, mode & 07777);
     mStream = ::fdopen(fd, "wb");
     if (mStream == nullptr) {
         const int error = errno;
@@ -156,8 +196,8 @@ bool CReplacingFile::Commit()
     errno = 0;
     if (!mFailed && std::fflush(mStream) != 0)
         Fail(errno);
-    // File systems that cannot sync (some network and FUSE ones) answer EINVAL: the data has been
-    // handed to the system all the same.
+    // File systems that cannot sync (some network and FUSE ones) answer EINVAL, and so do FIFOs
+    // and most devices: the data has been handed to the system all the same.
     if (!mFailed && ::fsync(::fileno(mStream)) != 0 && errno != EINVAL && errno != EOPNOTSUPP)
         Fail(errno);
     errno = 0;
@@ -165,7 +205,8 @@ bool CReplacingFile::Commit()
     mStream = nullptr;
     if (closed != 0)
         Fail(errno);
-    if (!mFailed && ::rename(mTemporary.c_str(), mTarget.c_str()) != 0)
+    const bool replacing = !mTemporary.empty();
+    if (!mFailed && replacing && ::rename(mTemporary.c_str(), mTarget.c_str()) != 0)
         Fail(errno);
     if (mFailed) {
         Abandon();

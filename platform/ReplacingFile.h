@@ -10,7 +10,15 @@
 // is abandoned or destroyed before Commit, the temporary file is removed and the target is left
 // exactly as it was; Failure() then says why, in the system's words, naming the file.
 //
-// A target that is a symbolic link replaces the file the link points to; the link stays.
+// Only a regular file (or a name not yet taken) is replaced so. A target that exists and is
+// anything else (a device, a FIFO) is opened and written into directly, as fopen "wb" would:
+// renaming a file over it would put a regular file in its place, as root even over /dev/null.
+// Every write, the flush and the close are still checked and a failure reported, but what reached
+// such a target before the failure stays there. A FIFO is opened as fopen opens it, so Open waits
+// for a reader; a socket refuses to be opened, as it refuses fopen.
+//
+// A target that is a symbolic link replaces the file the link points to, or writes into the
+// device or FIFO it points to; the link stays.
 // A write past a file-size limit (RLIMIT_FSIZE) raises SIGXFSZ, whose default action ends the
 // process; where that signal is ignored the write fails with EFBIG and is reported like any
 // other failed write.
@@ -24,6 +32,8 @@
 #include <cstdio>
 #include <span>
 #include <string>
+
+#include <sys/types.h>
 
 namespace platform {
 
@@ -55,12 +65,18 @@ public:
     // Empty while nothing failed. Reason() is the system's reason alone ("File too large").
     const std::string& Failure() const { return mFailure; }
     const std::string& Reason() const { return mReason; }
-    // The file being replaced (after symbolic links), and the temporary file while open.
+    // The file being replaced (after symbolic links), and the temporary file while open (empty
+    // when the target is written into directly).
     const std::string& Target() const { return mTarget; }
     const std::string& TemporaryPath() const { return mTemporary; }
 
 private:
     void Fail(int error);
+    // Opens an existing target that is not a regular file for writing into it: 1 when it is
+    // open, 0 when it is a regular file or gone after all (changed since it was looked at), -1
+    // on failure.
+    int OpenDirect();
+    bool OpenTemporary(bool exists, mode_t mode);
 
     std::string mTarget;
     std::string mTemporary;

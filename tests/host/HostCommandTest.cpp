@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "support/AudioMeasure.h"
+#include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 #include "support/HostRun.h"
+#include "support/SpecialFiles.h"
 #include "host/HostCommand.h"
 
 namespace {
@@ -201,6 +204,64 @@ TEST(HostProgram, WritesFloatOrSixteenBitWav)
         ASSERT_GE(magicRun.out.size(), 22u);
         EXPECT_EQ(static_cast<int>(magicRun.out[20]), pcm16 ? 1 : 3);
     }
+}
+
+TEST(HostProgram, RendersIntoAFifoWhoseReaderGetsEveryByte)
+{
+    // --out naming a FIFO (as a shell's >(command) does) writes the WAV file into it: in either
+    // format its reader gets the very bytes a render into a regular file holds, and the FIFO
+    // stays a FIFO.
+    ScratchFolder folder;
+    const auto env = folder.IsolatedEnvironment();
+    for (bool pcm16 : {false, true}) {
+        SCOPED_TRACE(pcm16 ? "16-bit" : "float");
+        std::vector<std::string> args{TESSARAN_PLUGIN_PATH, "--length", "0.5", "--notes",
+                                      "60:0:0.4"};
+        if (pcm16)
+            args.push_back("--pcm16");
+        const std::string fifo = folder.File(pcm16 ? "pipe16" : "pipe");
+        const std::string file = folder.File(pcm16 ? "file16.wav" : "file.wav");
+        FifoReader reader(fifo);
+        ASSERT_TRUE(reader.Ready()) << reader.Failure();
+        args.insert(args.end(), {"--out", fifo});
+        const auto piped = RunVstHost(args, env);
+        const std::vector<uint8_t> bytes = reader.Finish();
+        EXPECT_EQ(piped.exitCode, 0) << piped.err;
+        EXPECT_TRUE(IsFifo(fifo));
+        args.back() = file;
+        const auto written = RunVstHost(args, env);
+        ASSERT_EQ(written.exitCode, 0) << written.err;
+        EXPECT_GT(bytes.size(), 44u);
+        EXPECT_EQ(bytes, ReadFileBytes(file));
+    }
+}
+
+TEST(HostProgram, RendersIntoACharacterDeviceWhichStaysOne)
+{
+    // --out naming a character device (a null device made in the test's folder, standing for
+    // /dev/null) writes into it with exit status 0, and the device stays the device; a device
+    // that refuses the bytes (a full device) ends with exit status 1 and the system's reason.
+    // Nothing appears beside them.
+    ScratchFolder folder;
+    const auto env = folder.IsolatedEnvironment();
+    const std::string null = folder.File("null");
+    const std::string full = folder.File("full");
+    std::string whyNot;
+    if (!MakeCharacterDevice(null, 1, 3, &whyNot) || !MakeCharacterDevice(full, 1, 7, &whyNot))
+        GTEST_SKIP() << whyNot;
+    const std::vector<std::string> names = FolderNames(folder.Path());
+
+    const auto run = RunVstHost({TESSARAN_PLUGIN_PATH, "--out", null, "--length", "0.5"}, env);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_TRUE(IsCharacterDevice(null, 1, 3));
+
+    const auto refused = RunVstHost({TESSARAN_PLUGIN_PATH, "--out", full, "--length", "0.5"}, env);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_NE(refused.err.find("cannot write '" + full + "': No space left on device"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_TRUE(IsCharacterDevice(full, 1, 7));
+    EXPECT_EQ(FolderNames(folder.Path()), names);
 }
 
 TEST(HostProgram, DefaultLengthCoversTheLastNotePlusTwoSeconds)

@@ -8,6 +8,7 @@
 
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/SpecialFiles.h"
 #include "support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,14 @@ namespace {
 std::vector<uint8_t> ReplacingBytes(size_t n, uint8_t value)
 {
     return std::vector<uint8_t>(n, value);
+}
+
+// Bytes that tell a lost or repeated stretch from the right one: 0, 1, ... 255, 0, 1, ...
+std::vector<uint8_t> CountingBytes(size_t n)
+{
+    std::vector<uint8_t> bytes(n);
+    std::iota(bytes.begin(), bytes.end(), uint8_t{0});
+    return bytes;
 }
 
 // The file's bytes; none for anything that is not a regular file.
@@ -198,4 +208,60 @@ TEST(ReplacingFile, WritersOfOneFileNeverShareATemporaryFile)
     ASSERT_TRUE(second.Commit());
     EXPECT_EQ(ReadFileBytes(target), ReplacingBytes(512, 2));
     EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"OBMIDI.obm"});
+}
+
+TEST(ReplacingFile, WritesIntoAFifoWhoseReaderGetsEveryByte)
+{
+    // A FIFO is written into, not replaced: its reader gets every byte, more than the pipe holds
+    // at once, and the FIFO and its folder stay as they were.
+    TempDataFolder temp;
+    const std::string folder = temp.Root() + "/files";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string fifo = folder + "/render.wav";
+    FifoReader reader(fifo);
+    ASSERT_TRUE(reader.Ready()) << reader.Failure();
+    const std::vector<uint8_t> bytes = CountingBytes(300000);
+    CReplacingFile file;
+    ASSERT_TRUE(file.Open(fifo)) << file.Failure();
+    EXPECT_TRUE(file.TemporaryPath().empty());
+    EXPECT_TRUE(file.Write(bytes));
+    EXPECT_TRUE(file.Commit()) << file.Failure();
+    EXPECT_EQ(reader.Finish(), bytes);
+    EXPECT_TRUE(IsFifo(fifo));
+    EXPECT_EQ(FolderNames(folder), std::vector<std::string>{"render.wav"});
+}
+
+TEST(ReplacingFile, WritesIntoACharacterDeviceWhichStaysOne)
+{
+    // A character device is written into, also through a symbolic link, and stays the device
+    // it was; one that refuses the bytes (the full device) fails the write with the system's
+    // reason. Nothing is made or removed beside them.
+    TempDataFolder temp;
+    const std::string folder = temp.Root() + "/files";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string null = folder + "/null";
+    const std::string full = folder + "/full";
+    std::string whyNot;
+    if (!MakeCharacterDevice(null, 1, 3, &whyNot) || !MakeCharacterDevice(full, 1, 7, &whyNot))
+        GTEST_SKIP() << whyNot;
+    const std::string link = folder + "/out.wav";
+    ASSERT_EQ(::symlink(null.c_str(), link.c_str()), 0);
+    const std::vector<std::string> names = FolderNames(folder);
+
+    for (const std::string& target : {null, link}) {
+        SCOPED_TRACE(target);
+        std::string failure;
+        EXPECT_TRUE(platform::ReplaceFile(target, CountingBytes(70000), &failure)) << failure;
+        EXPECT_TRUE(IsCharacterDevice(target, 1, 3));
+    }
+    EXPECT_TRUE(IsSymbolicLink(link));
+
+    CReplacingFile file;
+    ASSERT_TRUE(file.Open(full)) << file.Failure();
+    file.Write(CountingBytes(70000));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_NE(file.Failure().find(full), std::string::npos) << file.Failure();
+    EXPECT_EQ(file.Reason(), "No space left on device");
+    EXPECT_TRUE(IsCharacterDevice(full, 1, 7));
+    EXPECT_EQ(FolderNames(folder), names);
 }
