@@ -3,7 +3,9 @@
 
 #include "platform/Paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 
 namespace platform {
@@ -38,7 +41,72 @@ std::string UniqueSuffix()
 
 // A file name within the system's limit of 255 bytes once the dot and the suffix are added.
 constexpr size_t kTemporaryStemLimit = 200;
+constexpr size_t kSuffixLength = 6;
 constexpr int kNameAttempts = 100;
+
+// ".<name>.": the temporary files of a target are this and a suffix from UniqueSuffix.
+std::string TemporaryStem(const std::string& target)
+{
+    return "." + FileNamePart(target).substr(0, kTemporaryStemLimit) + ".";
+}
+
+bool IsTemporaryName(std::string_view name, std::string_view stem)
+{
+    if (name.size() != stem.size() + kSuffixLength || name.substr(0, stem.size()) != stem)
+        return false;
+    for (const char c : name.substr(stem.size())) {
+        const bool digit = c >= '0' && c <= '9';
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (!digit && !letter)
+            return false;
+    }
+    return true;
+}
+
+// Locks a temporary file just made for its writer's life. False when a sweep (below) got to it
+// first and removed it. Where the file system has no such locks the file goes unlocked, and no
+// sweep can take it either.
+bool HoldAsLive(int fd)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;
+    struct stat st
+    { };
+    return ::fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// Removes one temporary file when it is a regular file no writer holds: its writer ended before
+// renaming or removing it. A file another process is writing right now is locked and stays.
+void RemoveIfLeft(const std::string& path)
+{
+    struct stat named
+    { };
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat opened
+    { };
+    if (::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev &&
+        opened.st_ino == named.st_ino && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        ::unlink(path.c_str());
+    ::close(fd);
+}
+
+// Removes the temporary files of `target` that writers killed before their end left beside it.
+void RemoveLeftTemporaries(const std::string& target)
+{
+    const std::string folder = FolderPart(target);
+    const std::string stem = TemporaryStem(target);
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (dir == nullptr)
+        return;
+    while (const dirent* entry = ::readdir(dir))
+        if (IsTemporaryName(entry->d_name, stem))
+            RemoveIfLeft(folder + entry->d_name);
+    ::closedir(dir);
+}
 
 } // namespace
 
@@ -133,7 +201,7 @@ int CReplacingFile::OpenDirect()
 bool CReplacingFile::OpenTemporary(bool exists, mode_t mode)
 {
     const std::string folder = FolderPart(mTarget);
-    const std::string stem = "." + FileNamePart(mTarget).substr(0, kTemporaryStemLimit) + ".";
+    const std::string stem = TemporaryStem(mTarget);
     int fd = -1;
     std::string temporary;
     for (int attempt = 0; attempt < kNameAttempts && fd < 0; ++attempt) {
@@ -144,6 +212,11 @@ bool CReplacingFile::OpenTemporary(bool exists, mode_t mode)
             Fail(errno);
             return false;
         }
+        if (fd >= 0 && !HoldAsLive(fd)) {
+            // Another writer's sweep took the file in the moment before it was locked.
+            ::close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0) {
         Fail(EEXIST);
@@ -152,11 +225,18 @@ bool CReplacingFile::OpenTemporary(bool exists, mode_t mode)
     // fopen over an existing file keeps that file's permissions; so does its replacement.
     if (exists)
         (void)::fchmod(fd, mode & 07777);
-    mStream = ::fdopen(fd, "wb");
+    // The lock belongs to the open file, which this second descriptor keeps open past the
+    // stream's close until the file has been renamed or removed: a temporary file is never
+    // unlocked while it has its temporary name.
+    mLockFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    mStream = mLockFd >= 0 ? ::fdopen(fd, "wb") : nullptr;
     if (mStream == nullptr) {
         const int error = errno;
-        ::close(fd);
         ::unlink(temporary.c_str());
+        ::close(fd);
+        if (mLockFd >= 0)
+            ::close(mLockFd);
+        mLockFd = -1;
         Fail(error);
         return false;
     }
@@ -213,6 +293,9 @@ bool CReplacingFile::Commit()
         return false;
     }
     mTemporary.clear();
+    ReleaseLock();
+    if (replacing)
+        RemoveLeftTemporaries(mTarget);
     return true;
 }
 
@@ -226,6 +309,14 @@ void CReplacingFile::Abandon()
         ::unlink(mTemporary.c_str());
         mTemporary.clear();
     }
+    ReleaseLock();
+}
+
+void CReplacingFile::ReleaseLock()
+{
+    if (mLockFd >= 0)
+        ::close(mLockFd);
+    mLockFd = -1;
 }
 
 bool ReplaceFile(const std::string& target, std::span<const uint8_t> bytes, std::string* failure)

@@ -17,6 +17,11 @@
 // such a target before the failure stays there. A FIFO is opened as fopen opens it, so Open waits
 // for a reader; a socket refuses to be opened, as it refuses fopen.
 //
+// The temporary file is locked (flock) for as long as its writer lives. A successful Commit
+// removes the temporary files of this target that no live writer holds: those left by a writer
+// that was killed before it could finish. Only regular files named exactly as this class names
+// them are removed.
+//
 // A target that is a symbolic link replaces the file the link points to, or writes into the
 // device or FIFO it points to; the link stays.
 // A write past a file-size limit (RLIMIT_FSIZE) raises SIGXFSZ, whose default action ends the
@@ -77,12 +82,15 @@ private:
     // on failure.
     int OpenDirect();
     bool OpenTemporary(bool exists, mode_t mode);
+    void ReleaseLock();
 
     std::string mTarget;
     std::string mTemporary;
     std::string mFailure;
     std::string mReason;
     std::FILE* mStream = nullptr;
+    // A second descriptor of the temporary file, holding its lock (-1 when there is none).
+    int mLockFd = -1;
     bool mFailed = false;
 };
 

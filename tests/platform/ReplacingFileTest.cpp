@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <numeric>
 #include <string>
@@ -264,4 +265,55 @@ TEST(ReplacingFile, WritesIntoACharacterDeviceWhichStaysOne)
     EXPECT_EQ(file.Reason(), "No space left on device");
     EXPECT_TRUE(IsCharacterDevice(full, 1, 7));
     EXPECT_EQ(FolderNames(folder), names);
+}
+
+TEST(ReplacingFile, ACommitRemovesTheTemporaryFilesWritersLeftBesideItsTarget)
+{
+    // Temporary files of the target that their writers left (killed before they could finish)
+    // go when the target is written next; a live writer's temporary file stays and its commit
+    // still succeeds; names that only look alike, and anything that is not a regular file, stay.
+    // A failed replacement removes nothing.
+    TempDataFolder temp;
+    const std::string folder = temp.Root() + "/files";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/Finger Bass.fxp";
+    ASSERT_TRUE(WriteFileBytes(target, ReplacingBytes(600, 'o')));
+    const char* const left[] = {".Finger Bass.fxp.Zz9Yy8", ".Finger Bass.fxp.000000"};
+    const char* const alike[] = {
+        ".Finger Bass.fxp.Zz9Yy", ".Finger Bass.fxp.Zz9Yy8x", ".Finger Bass.fxp.Zz9-y8",
+        "Finger Bass.fxp.Zz9Yy8", ".Finger Bass.fxpXZz9Yy8",  ".Finger Bas.fxp.Zz9Yy8",
+        ".Other.fxp.Zz9Yy8",      ".Finger Bass.fxp",
+    };
+    for (const char* name : left)
+        ASSERT_TRUE(WriteFileBytes(folder + "/" + name, ReplacingBytes(600, 't')));
+    for (const char* name : alike)
+        ASSERT_TRUE(WriteFileBytes(folder + "/" + name, ReplacingBytes(600, 'a')));
+    ASSERT_EQ(::mkdir((folder + "/.Finger Bass.fxp.Folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(target.c_str(), (folder + "/.Finger Bass.fxp.Link01").c_str()), 0);
+
+    {
+        // Abandoned: nothing was written, nothing is swept.
+        CReplacingFile abandoned;
+        ASSERT_TRUE(abandoned.Open(target));
+        abandoned.Abandon();
+        EXPECT_TRUE(platform::IsRegularFile(folder + "/" + left[0]));
+    }
+
+    CReplacingFile live;
+    ASSERT_TRUE(live.Open(target)) << live.Failure();
+    ASSERT_TRUE(live.Write(ReplacingBytes(600, 'l')));
+    const std::string liveName = platform::FileNamePart(live.TemporaryPath());
+
+    ASSERT_TRUE(platform::ReplaceFile(target, ReplacingBytes(600, 'n')));
+    std::vector<std::string> want(std::begin(alike), std::end(alike));
+    want.insert(want.end(), {".Finger Bass.fxp.Folder", ".Finger Bass.fxp.Link01",
+                             "Finger Bass.fxp", liveName});
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(FolderNames(folder), want);
+    EXPECT_EQ(ReadFileBytes(target), ReplacingBytes(600, 'n'));
+
+    ASSERT_TRUE(live.Commit()) << live.Failure();
+    EXPECT_EQ(ReadFileBytes(target), ReplacingBytes(600, 'l'));
+    want.erase(std::find(want.begin(), want.end(), liveName));
+    EXPECT_EQ(FolderNames(folder), want);
 }
