@@ -246,7 +246,10 @@ void CPresetPool::ScanFolderEntries(PresetList& entries, const std::string& fold
     if (!base.empty() && base.back() != '/')
         base.push_back('/');
     for (const platform::DirectoryEntry& entry : listing) {
-        if (entry.name == "." || entry.name == "..")
+        // Hidden entries (and "." and "..") are not presets: among them are the temporary files
+        // a store writes beside the preset before renaming it, which would be listed twice or
+        // vanish from under the list.
+        if (entry.name.empty() || entry.name[0] == '.')
             continue;
         const std::string path = base + entry.name;
         if (entry.isFolder) {

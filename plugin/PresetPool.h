@@ -108,7 +108,8 @@ public:
     // of the process again.
     void Clear();
     // Adds the presets of the folder and its sub-folders, then sorts the whole list by name
-    // (unsigned bytes, stable). An unreadable folder adds nothing and sorts nothing.
+    // (unsigned bytes, stable). Hidden files and folders (names beginning with '.') are passed
+    // over. An unreadable folder adds nothing and sorts nothing.
     void scanPresetFolder(const std::string& folder);
     // Stores the sound under the name: writes the file of the first entry with that name and
     // replaces its sound, else writes a new user preset and rescans. False when the file could

@@ -41,13 +41,15 @@ protected:
     void SetUp() override
     {
         // Data/Bells/Deep/Glass.ord, Data/Bells/readme.txt, Data/Top.ord, Data/User/Mine.ord and
-        // hidden entries that must not show.
+        // hidden entries that must not show, in sub-folders too (the temporary file a killed
+        // analysis write left beside its spectrum).
         CopyFile(kBuiltData + "Bells/GlassBell.ord", DataDir() + "Bells/Deep/Glass.ord");
         WriteText(DataDir() + "Bells/readme.txt", "not a spectrum");
         CopyFile(kBuiltData + "Other/_init.ord", DataDir() + "Top.ord");
         CopyFile(kBuiltData + "Other/Bright.ord", DataDir() + "User/Mine.ord");
         WriteText(DataDir() + ".hidden.ord", "x");
         WriteText(DataDir() + ".cache/inside.ord", "x");
+        WriteText(DataDir() + "User/.n60.wav.ord.psEwcq", "x");
         mHost = OpenInstance();
         ASSERT_TRUE(mHost->IsLoaded());
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "presets/PresetFixture.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempDataFolder.h"
 #include "common/sys/GlobalData.h"
 #include "plugin/PresetPool.h"
@@ -323,6 +324,38 @@ TEST(PresetPool, StoreUnderAnExistingNameOverwritesTheFirstInListOrder)
     // "dup" differs in case: a new user preset.
     EXPECT_TRUE(pool.storeUserPreset("dup", chunk.data()));
     EXPECT_EQ(pool.Entries()->size(), 3u);
+}
+
+TEST(PresetPool, HiddenFilesAreNotPresetsAndALeftTemporaryFileGoesAtTheNextStore)
+{
+    // Files and folders whose names begin with '.' are never listed, among them the temporary
+    // file a store killed part-way left beside its preset (a whole program file named
+    // ".Finger Bass.fxp.Zz9Yy8", which would list "Finger Bass" twice); storing that preset
+    // again removes it, and nothing else hidden.
+    TempDataFolder temp;
+    FxpSpec s;
+    s.name = "Finger Bass";
+    ASSERT_TRUE(WriteFxp(PresetDir() + "/User/Finger Bass.fxp", s));
+    ASSERT_TRUE(WriteFxp(PresetDir() + "/User/.Finger Bass.fxp.Zz9Yy8", s));
+    s.name = "Dotted";
+    ASSERT_TRUE(WriteFxp(PresetDir() + "/.Dotted.fxp", s));
+    s.name = "In A Hidden Folder";
+    ASSERT_TRUE(WriteFxp(PresetDir() + "/.trash/In A Hidden Folder.fxp", s));
+    CPresetPool pool;
+    pool.ScanOnce();
+    EXPECT_EQ(Names(pool), std::vector<std::string>{"Finger Bass"});
+
+    FxpSpec n;
+    n.name = "Finger Bass";
+    n.fill = 7;
+    const std::vector<uint8_t> chunk = MakeChunk(n);
+    ASSERT_TRUE(pool.storeUserPreset("Finger Bass", chunk.data()));
+    EXPECT_EQ(FolderNames(PresetDir() + "/User"), std::vector<std::string>{"Finger Bass.fxp"});
+    EXPECT_EQ(FolderNames(PresetDir()),
+              (std::vector<std::string>{".Dotted.fxp", ".trash", "User"}));
+    pool.Rescan();
+    EXPECT_EQ(Names(pool), std::vector<std::string>{"Finger Bass"});
+    EXPECT_EQ(pool.Entries()->front().GetChunk()[40], 7);
 }
 
 TEST(PresetPool, StoreIntoAnUnwritableFolderReportsFailure)
