@@ -369,6 +369,13 @@ void CPIBase::RequestRedraw()
         mGuiHead->RequestRedraw();
 }
 
+void CPIBase::RequestRedrawAfterConversion()
+{
+    // Conversions run on the audio thread too, while the editor may be closing on another: only
+    // a flag, which the editor's tick turns into the redraw.
+    mRedrawWanted.store(1, std::memory_order_release);
+}
+
 void CPIBase::RefreshPage()
 {
     if (mGuiHead != nullptr)

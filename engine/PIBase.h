@@ -15,6 +15,7 @@
 // are still bounded to 60 characters and every conversion to an integer saturates.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -86,6 +87,10 @@ public:
     void SetGUIHead(CEditorView* head) { mGuiHead = head; }
     // The open editor shows its current page again (a full redraw); nothing while it is closed.
     void RefreshPage();
+    // Whether a conversion asked for the whole editor to be drawn again since the last call
+    // (the editor's idle tick; conversions run on the audio thread too, which never touches the
+    // editor's view, only this flag).
+    bool TakeRedrawRequest() { return mRedrawWanted.exchange(0, std::memory_order_acq_rel) != 0; }
     CEngine* GetEngine() const { return mEngine; }
     CProgramValues* GetProgramBank() const { return mBank; }
 
@@ -326,7 +331,10 @@ private:
     // a block's start, or on another thread while no block may run.
     void ApplySampleTuning(const float* values, int part, int k);
     void DesignShelf(bool high);
+    // A full redraw of the open editor (user-interface thread).
     void RequestRedraw();
+    // The same asked by a conversion, from whatever thread converts (see TakeRedrawRequest).
+    void RequestRedrawAfterConversion();
     // Last steps of the analysis imports: source name 0, parameters 52 and 53 (only when the
     // data set's file was written: `written`), busy flag off.
     void FinishImport(CResynator& dataSet, int part, bool written);
@@ -343,6 +351,7 @@ private:
 
     CEngine* mEngine = nullptr;
     CEditorView* mGuiHead = nullptr;
+    std::atomic<uint8_t> mRedrawWanted{0};
     CProgramValues* mBank = nullptr;
     char mValueText[kValueTextSize] = "n/a";
     CUIMenuResource mMenus;

@@ -385,7 +385,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
                          immediate);
         SetPartParameter(values, GetPartNormalized(values, part, kParamDelay2), part, kParamDelay2,
                          immediate);
-        RequestRedraw();
+        RequestRedrawAfterConversion();
         break;
     case kParamDistCutoff:
         V[k].f = static_cast<float>(40.0 * std::pow(2.0, static_cast<double>(8.0f * v / 127.0f)));
@@ -396,7 +396,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         V[k].i = e;
         SetPartParameter(values, GetPartNormalized(values, part, kParamMFxRate), part,
                          kParamMFxRate, immediate);
-        RequestRedraw();
+        RequestRedrawAfterConversion();
         break;
     case kParamReverbOn:
         values[k] = fe;
@@ -614,11 +614,11 @@ bool CPIBase::StoreMixValue(uint32_t type, int part, float x, float& scaled)
         return true;
     switch (t) {
     case kMixKeyLow:
-    case kMixKeyHigh: RequestRedraw(); break;
+    case kMixKeyHigh: RequestRedrawAfterConversion(); break;
     case kMixSolo:
         // One part may be solo: the bank holds the switch as a whole number.
         mix[kMixSolo] = static_cast<float>(TruncSaturate(static_cast<double>(v + 0.1f)));
-        RequestRedraw();
+        RequestRedrawAfterConversion();
         break;
     default: break;
     }

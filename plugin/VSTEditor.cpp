@@ -314,7 +314,10 @@ void CVSTEditor::IdleWork()
     // The chosen file's action may have had the host close the editor.
     if (mHead == nullptr)
         return;
-    if (mRedrawRequest.exchange(0, std::memory_order_relaxed) != 0)
+    // Changes the audio thread made (a MIDI controller, automation) are drawn from here: it sets
+    // flags and never touches the view.
+    const bool converted = mParameters != nullptr && mParameters->TakeRedrawRequest();
+    if (mRedrawRequest.exchange(0, std::memory_order_relaxed) != 0 || converted)
         mHead->RequestRedraw();
     mHead->OnIdle();
     if (mIdleBusy == 0) {
