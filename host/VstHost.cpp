@@ -133,7 +133,11 @@ VstIntPtr CVstHost::Answer(AEffect* effect, VstInt32 opcode, VstInt32 index, Vst
     case audioMasterGetInputLatency:
     case audioMasterGetOutputLatency: return 0;
     case audioMasterGetCurrentProcessLevel:
-        return mInProcess ? 2 : 1;                // 2: real-time audio, 1: user interface
+        // In a render call: real time when blocks are paced as an audio interface paces them,
+        // otherwise an offline render (blocks as fast as the plug-in renders them).
+        if (!mInProcess)
+            return kVstProcessLevelUser;
+        return mRealTime ? kVstProcessLevelRealtime : kVstProcessLevelOffline;
     case audioMasterGetAutomationState: return 1; // automation off
     case audioMasterGetVendorString: CopyOut(ptr, mVendor, kVstMaxVendorStrLen); return 1;
     case audioMasterGetProductString: CopyOut(ptr, mProduct, kVstMaxProductStrLen); return 1;

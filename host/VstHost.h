@@ -168,7 +168,8 @@ public:
     void SetIdleWithheld(bool withheld) { mIdleWithheld = withheld; }
     // Render starts each block no earlier than the time of its first frame after the render
     // began, as an audio interface paces a host's audio thread; a slower plug-in is not waited
-    // for. Off, blocks follow each other as fast as the plug-in renders them.
+    // for. Off, blocks follow each other as fast as the plug-in renders them. The host says which
+    // (audioMasterGetCurrentProcessLevel: real time or offline) when asked during a render call.
     void SetRealTime(bool realTime) { mRealTime = realTime; }
 
     // ---- Call log ----

@@ -64,6 +64,7 @@ void CProgramChangeWorker::Start()
     // the host's open call returns, never inside a later stretch of audio work.
     std::unique_lock<std::mutex> guard(mStartMutex);
     mStartSignal.wait(guard, [this] { return mStarted; });
+    mServing.store(true, std::memory_order_release);
     // Changes queued while no thread ran wait in the ring: look at them now.
     if (!mRing.IsEmpty())
         Wake();
@@ -73,6 +74,7 @@ void CProgramChangeWorker::Stop()
 {
     if (!mThread.joinable())
         return;
+    mServing.store(false, std::memory_order_release);
     mStopRequested.store(true, std::memory_order_release);
     Wake();
     mThread.join();

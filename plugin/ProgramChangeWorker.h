@@ -67,6 +67,8 @@ public:
     // stay there.
     void Stop();
     bool IsRunning() const { return mThread.joinable(); }
+    // Any thread: whether a started thread serves the ring (false once a stop began).
+    bool IsServing() const { return mServing.load(std::memory_order_acquire); }
 
     // Any thread, the audio thread included: a change was queued, or what kept one waiting has
     // ended. Never blocks, allocates or locks.
@@ -88,6 +90,7 @@ private:
     std::thread mThread;
     sem_t mSignal;
     std::atomic<bool> mStopRequested{false};
+    std::atomic<bool> mServing{false};
     std::atomic<uint32_t> mWakes{0};
     std::mutex mStartMutex;
     std::condition_variable mStartSignal;

@@ -6,11 +6,17 @@
 namespace {
 // One per thread: its address tells the threads apart.
 thread_local const char t_threadToken = 0;
+thread_local uint32_t t_waits = 0;
 } // namespace
 
 const void* CUserInterfaceSection::ThisThread()
 {
     return &t_threadToken;
+}
+
+uint32_t CUserInterfaceSection::WaitsOnThisThread()
+{
+    return t_waits;
 }
 
 bool CUserInterfaceSection::IsHeldByThisThread() const
@@ -24,7 +30,10 @@ bool CUserInterfaceSection::Enter()
         ++mDepth;
         return false;
     }
-    mMutex.lock();
+    if (!mMutex.try_lock()) {
+        ++t_waits;
+        mMutex.lock();
+    }
     TakeOver();
     return true;
 }
@@ -48,9 +57,9 @@ void CUserInterfaceSection::TakeOver()
     mOwner.store(ThisThread(), std::memory_order_release);
     mDepth = 1;
     mInside.store(1, std::memory_order_seq_cst);
-    // A write the audio thread began before it could see the flag is a handful of stores and
-    // one conversion: wait it out. Writes it begins from now on see the flag and keep away.
-    while (mAudioInside.load(std::memory_order_seq_cst) != 0)
+    // A program access begun before it could see the flag is a handful of stores and one
+    // conversion: wait it out. Accesses begun from now on see the flag and keep away.
+    while (mLightInside.load(std::memory_order_seq_cst) != 0)
         std::this_thread::yield();
 }
 
@@ -64,16 +73,18 @@ bool CUserInterfaceSection::Leave()
     return true;
 }
 
-bool CUserInterfaceSection::TryEnterFromAudio()
+bool CUserInterfaceSection::TryEnterLight()
 {
-    mAudioInside.store(1, std::memory_order_seq_cst);
+    uint8_t expected = 0;
+    if (!mLightInside.compare_exchange_strong(expected, 1, std::memory_order_seq_cst))
+        return false;
     if (mInside.load(std::memory_order_seq_cst) == 0)
         return true;
-    mAudioInside.store(0, std::memory_order_seq_cst);
+    mLightInside.store(0, std::memory_order_seq_cst);
     return false;
 }
 
-void CUserInterfaceSection::LeaveFromAudio()
+void CUserInterfaceSection::LeaveLight()
 {
-    mAudioInside.store(0, std::memory_order_seq_cst);
+    mLightInside.store(0, std::memory_order_seq_cst);
 }

@@ -32,6 +32,11 @@ constexpr VstInt32 FourCC(char a, char b, char c, char d)
 constexpr VstInt32 kUniqueId = FourCC('O', 'T', 'S', 'R');
 constexpr int kPartParamCountStored = kParamCount;
 
+// The states of the engine claim (see CVSTSynth::EngineClaim).
+constexpr uint8_t kEngineFree = 0;
+constexpr uint8_t kEngineClaimed = 1;
+constexpr uint8_t kEngineRendering = 2;
+
 void CopyHostText(char* dst, const char* src, std::size_t maxLen)
 {
     VstCopyText(dst, src, maxLen);
@@ -151,11 +156,15 @@ void CVSTSynth::Mute()
 
 void CVSTSynth::Unmute()
 {
-    // Values the audio thread wrote while the plug-in was muted belong to the program that plays
-    // from now on; it converts them with its next block.
+    // Values written meanwhile without waiting belong to the program that plays from now on;
+    // the render converts them with its next block.
     TakeAudioWrites();
+    mValuesReplaced.fetch_add(1, std::memory_order_acq_rel);
     RefreshPendingValues();
-    mMuted.store(0, std::memory_order_seq_cst);
+    // A change made while the host has the plug-in switched off leaves it muted: the host relies
+    // on that (it sets the sample rate then), and nothing may sound before it switches it on.
+    if (mSwitchedOff.load(std::memory_order_seq_cst) == 0)
+        mMuted.store(0, std::memory_order_seq_cst);
 }
 
 // ---- State ----
@@ -170,7 +179,7 @@ void CVSTSynth::open()
     if (mEditorHost != nullptr)
         loadFactoryBank();
     // Opening closes any program bracket.
-    mInProgramBracket = 0;
+    mInProgramBracket.store(0);
     mBracketProgramPending = 0;
     setProgram(0);
     mProgramChanged[0] = 1;
@@ -241,7 +250,7 @@ bool CVSTSynth::ServeProgramMessage()
     // user-interface thread. Inside the host's program bracket nothing is applied: the host is
     // choosing a program, and a change applied there would replace its choice.
     const SectionScope scope(*this);
-    if (mEditorHost == nullptr || mServingPrograms != 0 || mInProgramBracket != 0)
+    if (mEditorHost == nullptr || mServingPrograms != 0 || mInProgramBracket.load() != 0)
         return false;
     mServingPrograms = 1;
     int32_t part = 0;
@@ -277,9 +286,12 @@ CProgramChangeWorker::EServe CVSTSynth::ServeProgramFromWorker()
     if (outermost)
         TakeAudioWrites();
     EServe served = EServe::LeftToOthers;
-    // With the editor open its idle tick serves the ring; inside the host's program bracket the
+    // With the editor open its idle tick serves the ring, unless a render call waits for the
+    // change: the tick may be due on that very thread. Inside the host's program bracket the
     // bracket's end decides.
-    if (mEditorHost != nullptr && !mEditorHost->isOpen() && mInProgramBracket == 0)
+    const bool editorServes = mEditorHost != nullptr && mEditorHost->isOpen() &&
+                              mRenderWaitsForChange.load(std::memory_order_acquire) == 0;
+    if (mEditorHost != nullptr && !editorServes && mInProgramBracket.load() == 0)
         served = ServeProgramMessage() ? EServe::Applied : EServe::LeftToOthers;
     if (outermost)
         TakeAudioWrites();
@@ -290,6 +302,7 @@ CProgramChangeWorker::EServe CVSTSynth::ServeProgramFromWorker()
 void CVSTSynth::suspend()
 {
     const SectionScope scope(*this);
+    mSwitchedOff.store(1, std::memory_order_seq_cst);
     Mute();
     mEngine.Reset(-1);
     if (mMidi != nullptr)
@@ -300,6 +313,7 @@ void CVSTSynth::resume()
 {
     const SectionScope scope(*this);
     AudioEffectX::resume();
+    mSwitchedOff.store(0, std::memory_order_seq_cst);
     Unmute();
 }
 
@@ -389,18 +403,16 @@ void CVSTSynth::setParameter(VstInt32 index, float value)
         return;
     // A parameter stored unscaled takes its host value over its whole stored range.
     const float normalized = mParameters.PartNormalizedFromHost(index, value);
-    if (TakesAudioRoad()) {
-        // Automation played on the audio thread: never waits for a program change.
-        WritePartFromAudio(index, normalized);
-        mHostReport.Known(index, getParameter(index));
-        if (mEditorHost != nullptr)
-            mEditorHost->parameterChanged(-1, 0, 0);
-        return;
+    if (mSection.IsHeldByThisThread()) {
+        // The editor, or a host answering one of our callbacks: the section is this thread's.
+        WriteValue(ValueKind::Part, index, normalized);
+    } else {
+        // Automation, on whatever thread the host plays it: never waits for a program change.
+        WritePartWithoutWaiting(index, normalized);
     }
-    const SectionScope scope(*this);
-    WriteValue(ValueKind::Part, index, normalized);
     mHostReport.Known(index, getParameter(index));
-    if (mSettingProgram == 0 && mInProgramBracket == 0 && mEditorHost != nullptr)
+    if (mSettingProgram.load(std::memory_order_relaxed) == 0 &&
+        mInProgramBracket.load(std::memory_order_relaxed) == 0 && mEditorHost != nullptr)
         mEditorHost->parameterChanged(-1, 0, 0);
 }
 
@@ -409,14 +421,13 @@ float CVSTSynth::getParameter(VstInt32 index)
     if (index < 0 || index >= kPartParamCountStored)
         return 0.0f;
     float stored = 0.0f;
-    if (TakesAudioRoad()) {
-        stored = ReadPartFromAudio(index);
-    } else {
-        const SectionScope scope(*this);
+    if (mSection.IsHeldByThisThread()) {
         const float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
         if (block == nullptr)
             return 0.0f;
         stored = block[index];
+    } else {
+        stored = ReadPartWithoutWaiting(index);
     }
     // A switch is on from half a stored step up, as the engine rounds it.
     if (index < kNumParams && mHostSwitch[index] != 0)
@@ -467,106 +478,106 @@ void CVSTSynth::setPartValue(int part, int skip, int index, float value)
     if (skip != 0 || part != 0 || index < 0 || index >= kPartParamCountStored)
         return;
     // A MIDI controller's change is not the editor's: the host is not told of it here.
-    if (TakesAudioRoad()) {
-        WritePartFromAudio(index, value);
-    } else {
-        const SectionScope scope(*this);
+    if (mSection.IsHeldByThisThread())
         WriteValue(ValueKind::Part, index, value);
-    }
+    else
+        WritePartWithoutWaiting(index, value);
     mHostReport.Known(index, getParameter(index));
     if (mEditorHost != nullptr)
         mEditorHost->parameterChanged(-1, 0, 0);
 }
 
-void CVSTSynth::MarkAudioThread()
+CVSTSynth::EngineClaim::EngineClaim(CVSTSynth& synth, bool wanted) : mSynth(synth)
 {
-    mAudioThread.store(CUserInterfaceSection::ThisThread(), std::memory_order_release);
+    uint8_t expected = kEngineFree;
+    mHeld = wanted && synth.mEngineClaim.load(std::memory_order_acquire) == kEngineFree &&
+            synth.mEngineClaim.compare_exchange_strong(expected, kEngineClaimed,
+                                                       std::memory_order_acq_rel);
 }
 
-bool CVSTSynth::BlockMayBeRunning() const
+CVSTSynth::EngineClaim::~EngineClaim()
 {
-    const void* audio = mAudioThread.load(std::memory_order_acquire);
-    if (audio == nullptr || audio == CUserInterfaceSection::ThisThread())
-        return false;
-    return mMuted.load(std::memory_order_seq_cst) == 0;
+    if (mHeld)
+        mSynth.mEngineClaim.store(kEngineFree, std::memory_order_release);
 }
 
-bool CVSTSynth::TakesAudioRoad() const
+bool CVSTSynth::BeginEngineRendering()
 {
-    // Before the first render no thread is the audio thread: every call enters the section, so
-    // calls from two threads are still taken one at a time.
-    return mAudioThread.load(std::memory_order_acquire) == CUserInterfaceSection::ThisThread() &&
-           !mSection.IsHeldByThisThread();
-}
-
-bool CVSTSynth::EnterAudioWork()
-{
-    // The same handshake as a render call's: a thread that mutes waits for an odd sequence to
-    // move on, and a write that sees the mute keeps away from the engine.
-    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
-    if (mMuted.load(std::memory_order_seq_cst) == 0)
+    if (mEngineClaim.load(std::memory_order_acquire) == kEngineRendering)
         return true;
-    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
-    return false;
+    uint8_t expected = kEngineFree;
+    return mEngineClaim.compare_exchange_strong(expected, kEngineRendering,
+                                                std::memory_order_acq_rel);
 }
 
-void CVSTSynth::LeaveAudioWork()
-{
-    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
-}
-
-void CVSTSynth::WritePartFromAudio(int index, float value)
+void CVSTSynth::WritePartWithoutWaiting(int index, float value)
 {
     // The value as the program stores it, worked out without touching the program.
     float stored = 0.0f;
     if (!mParameters.StoredPartValue(value, 0, index, stored))
         return;
-    // Inside the engine blocks of a render call the engine is this thread's; between render
-    // calls only while no program change or suspend has muted the plug-in.
-    const bool inBlock = mInAudioBlock;
-    const bool convert = inBlock || EnterAudioWork();
-    if (mSection.TryEnterFromAudio()) {
-        // No other thread is inside: the program takes the value at once, as it always did.
+    // Inside the engine blocks of this thread's own render call the engine is this thread's
+    // (MIDI controllers, pitch bend, the arpeggiator).
+    const bool inBlock = RendersOnThisThread() && mInAudioBlock;
+    bool convert = inBlock;
+    if (mSection.TryEnterLight()) {
+        // Nobody else has the programs. Writes that waited in the mailbox came first: they land
+        // before this one.
+        TakeAudioWrites();
         float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
+        // Muted (switched off), no block runs and the section keeps every program change out;
+        // before the first render the claim keeps a starting render call off the engine.
+        const bool muted = !inBlock && IsMuted();
+        const EngineClaim claim(*this, !inBlock && !muted);
+        convert = inBlock || muted || claim.Held();
         if (convert)
             mParameters.SetPartParameter(block, value, 0, index, false);
         else
             mParameters.StorePartValue(block, value, 0, index);
         stored = block[index];
-        // An older value of this parameter still in the mailbox is not taken over this one.
-        mAudioWritesTaken[index] = mAudioWrites[index].load(std::memory_order_relaxed);
-        mSection.LeaveFromAudio();
+        mPendingValue[index].store(stored, std::memory_order_relaxed);
+        mSection.LeaveLight();
     } else {
-        // Another thread is inside (a host call, a program change): the value waits in the
-        // mailbox, and the conversion works on this thread's own copy of the program.
-        if (convert) {
+        // Another thread has the programs (a host call, a program change, another parameter
+        // call): the value waits in the mailbox, and a conversion inside this thread's blocks
+        // works on its own copy of the program.
+        if (inBlock) {
             for (int k = 0; k < kStoredPartParams; ++k)
                 mConvertValues[k] = mPendingValue[k].load(std::memory_order_relaxed);
             mConvertValues[index] = stored;
             mParameters.ConvertPartValue(mConvertValues, 0, index, false);
             stored = mConvertValues[index];
         }
-        mAudioValue[index].store(stored, std::memory_order_relaxed);
-        mAudioWrites[index].fetch_add(1, std::memory_order_release);
+        // The value, then its count, then the render's view: a taker that loaded an older
+        // value before this one stored it sees the count move and takes this one after it.
+        mAudioValue[index].store(stored, std::memory_order_seq_cst);
+        mAudioWrites[index].fetch_add(1, std::memory_order_seq_cst);
         mAudioWritesWaiting.store(1, std::memory_order_release);
+        mPendingValue[index].store(stored, std::memory_order_seq_cst);
     }
-    mPendingValue[index].store(stored, std::memory_order_relaxed);
     if (!convert) {
-        // Muted: converted by the first block after the change or the resume.
+        // Converted by the render at the start of its next engine block.
         mPendingChanged[index].store(1, std::memory_order_release);
         mAnyPending.store(1, std::memory_order_release);
-    } else if (!inBlock) {
-        LeaveAudioWork();
     }
 }
 
-float CVSTSynth::ReadPartFromAudio(int index)
+float CVSTSynth::ReadPartWithoutWaiting(int index)
 {
-    if (!mSection.TryEnterFromAudio())
-        return mPendingValue[index].load(std::memory_order_relaxed);
+    if (!mSection.TryEnterLight()) {
+        // A write still in the mailbox is the latest; a taken one is in the render's view (a
+        // taker stores the view before it counts the write taken).
+        if (mAudioWrites[index].load(std::memory_order_seq_cst) !=
+            mAudioWritesTaken[index].load(std::memory_order_seq_cst))
+            return mAudioValue[index].load(std::memory_order_seq_cst);
+        return mPendingValue[index].load(std::memory_order_seq_cst);
+    }
+    // What waits in the mailbox is newer than the program: it lands first, so a read right
+    // after a write answers the value written.
+    TakeAudioWrites();
     const float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
     const float stored = block != nullptr ? block[index] : 0.0f;
-    mSection.LeaveFromAudio();
+    mSection.LeaveLight();
     return stored;
 }
 
@@ -579,18 +590,22 @@ void CVSTSynth::TakeAudioWrites()
         return;
     bool taken = false;
     for (int k = 0; k < kStoredPartParams; ++k) {
-        const uint32_t writes = mAudioWrites[k].load(std::memory_order_acquire);
-        if (writes == mAudioWritesTaken[k])
-            continue;
-        mAudioWritesTaken[k] = writes;
-        const float value = mAudioValue[k].load(std::memory_order_relaxed);
-        block[k] = value;
-        mPendingValue[k].store(value, std::memory_order_relaxed);
-        // Converted again by the next block: the engine may hold another value since (a program
-        // change applied meanwhile, or a refresh from the program replaced the audio thread's
-        // view); converting one value twice changes nothing.
-        mPendingChanged[k].store(1, std::memory_order_release);
-        taken = true;
+        // A write that lands while its value is taken moves the count on: take it as well, so
+        // the value left in the program and the render's view is the newest.
+        for (;;) {
+            const uint32_t writes = mAudioWrites[k].load(std::memory_order_seq_cst);
+            if (writes == mAudioWritesTaken[k].load(std::memory_order_relaxed))
+                break;
+            const float value = mAudioValue[k].load(std::memory_order_seq_cst);
+            block[k] = value;
+            mPendingValue[k].store(value, std::memory_order_seq_cst);
+            // Converted again by the next block: the engine may hold another value since (a
+            // program change applied meanwhile, or a refresh from the program replaced the
+            // render's view); converting one value twice changes nothing.
+            mPendingChanged[k].store(1, std::memory_order_release);
+            mAudioWritesTaken[k].store(writes, std::memory_order_seq_cst);
+            taken = true;
+        }
     }
     if (taken)
         mAnyPending.store(1, std::memory_order_release);
@@ -598,11 +613,18 @@ void CVSTSynth::TakeAudioWrites()
 
 bool CVSTSynth::WriteValue(ValueKind kind, int index, float value)
 {
-    const bool convertNow = !BlockMayBeRunning();
+    // Inside the section: converted at once where no block can run (muted, or before the first
+    // render call), else by the next block.
+    const bool muted = IsMuted();
+    const EngineClaim claim(*this, !muted);
+    const bool convertNow = muted || claim.Held();
     switch (kind) {
     case ValueKind::Part: {
         if (index < 0 || index >= kStoredPartParams)
             return false;
+        // Writes that waited in the mailbox were made before this one: they land first, and
+        // none replaces this value when the section is left.
+        TakeAudioWrites();
         const int part = mPrograms.GetCurrentPart();
         float* block = mPrograms.GetParams(part);
         if (convertNow) {
@@ -759,13 +781,13 @@ void CVSTSynth::setProgram(VstInt32 program)
         return;
     const SectionScope scope(*this);
     const int part = mPrograms.GetCurrentPart();
-    if (mInProgramBracket == 0) {
+    if (mInProgramBracket.load() == 0) {
         // The host's program change applies the program as a chunk does (every value at once,
         // no glide from the old program), so a program sounds the same however it was chosen
         // or restored.
-        mSettingProgram = 1;
+        mSettingProgram.store(1);
         setPartProgram(part, program);
-        mSettingProgram = 0;
+        mSettingProgram.store(0);
         return;
     }
     // Inside the host's bracket (begin, set, end: how Ardour and others choose a program) only the
@@ -879,14 +901,14 @@ bool CVSTSynth::getProgramNameIndexed(VstInt32 /*category*/, VstInt32 index, cha
 
 bool CVSTSynth::beginSetProgram()
 {
-    mInProgramBracket = 1;
+    mInProgramBracket.store(1);
     return false;
 }
 
 bool CVSTSynth::endSetProgram()
 {
     const SectionScope scope(*this);
-    mInProgramBracket = 0;
+    mInProgramBracket.store(0);
     if (mBracketProgramPending != 0) {
         // The program chosen inside the bracket, with whatever values the host wrote after it:
         // those are stored in the program by now and are applied with it. MIDI program changes
@@ -897,9 +919,9 @@ bool CVSTSynth::endSetProgram()
         const int part = mPrograms.GetCurrentPart();
         Mute();
         mEngine.BeginDataSetChange(part);
-        mSettingProgram = 1;
+        mSettingProgram.store(1);
         applyProgram(part);
-        mSettingProgram = 0;
+        mSettingProgram.store(0);
         mEngine.EndDataSetChange(part);
         Unmute();
     } else if (mProgramWorker && mEditorHost != nullptr &&
@@ -1030,6 +1052,8 @@ bool CVSTSynth::loadAnalysisFile(const char* name)
     }
     const bool loaded = LoadSpectrumFile(*dataSet, name);
     if (loaded) {
+        // Sample key and fine tune written from the file replace what waited in the mailbox.
+        TakeAudioWrites();
         mPrograms.SetSourceName(0, dataSet->GetName());
         float* block = mPrograms.GetParams(0);
         block[kParamSampleKey] = static_cast<float>(dataSet->GetRootKey() + 60);

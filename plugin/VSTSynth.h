@@ -2,17 +2,18 @@
 // answers every host call, owns the engine, parameter interface, program bank, browsers and CPU
 // meter by value, and renders the host's blocks in fixed engine blocks.
 //
-// Threads: processReplacing and processEvents come on the host's audio thread, setParameter and
-// getParameter on any thread, everything else on the user-interface thread. Every host call
-// through the dispatcher except the audio thread's, every parameter call from a thread other than
-// the audio thread, every program change (whoever applies it: a host call, the editor or the
-// program-change worker) and the worker itself run inside the instance's user-interface section,
-// one thread at a time. The audio thread takes no lock and never waits: its parameter writes
-// (automation played on it, MIDI controllers) go into the program while no other thread is
-// inside, and otherwise wait in a mailbox that the section takes into the program when it is
-// left; either way they reach the engine in order. The muted and render-running flags are
-// atomics; operations that mute the plug-in wait (bounded) until a render call or an audio-thread
-// parameter write that may have missed the mute has left before they touch engine state. The
+// Threads: processReplacing and processEvents come on the host's audio threads (a host may render
+// an instance on several threads in turn, one call at a time), setParameter and getParameter on
+// any thread, everything else on the user-interface thread. Every host call through the
+// dispatcher except the audio thread's, every program change (whoever applies it: a host call,
+// the editor or the program-change worker) and the worker itself run inside the instance's
+// user-interface section, one thread at a time. Parameter calls never wait for it, whatever
+// thread they come on: a value goes into the program while nobody is inside, and otherwise waits
+// in a mailbox that the section takes into the program when it is entered and left; either way it
+// reaches the engine in order, converted by the thread that renders at the start of its next
+// engine block (at once where no block can run: while muted, or before the first render). The
+// muted and render-running flags are atomics; operations that mute the plug-in wait (bounded)
+// until a render call that may have missed the mute has left before they touch engine state. The
 // object embeds the engine (over 10 MiB): it is only ever allocated on the heap
 // (createEffectInstance).
 #pragma once
@@ -89,8 +90,8 @@ public:
     void setSampleRate(float sampleRate) override;
     void setBlockSize(VstInt32 blockSize) override;
     void processReplacing(float** inputs, float** outputs, VstInt32 sampleFrames) override;
-    // From any thread. On the audio thread the value is stored and converted without waiting;
-    // elsewhere the call enters the user-interface section (it may wait for a program change).
+    // From any thread; never waits (see the class comment). A call from inside the
+    // user-interface section (the editor, a host answering a callback) writes through it.
     void setParameter(VstInt32 index, float value) override;
     // Host values are 0..1: a switch reads 0 or 1, and a parameter stored unscaled reads and
     // takes its stored value divided by its stored range (CPIBase::PartHostRange). From any
@@ -199,14 +200,21 @@ public:
     bool storeCurrentSound();
     // Whether the host asked for the program list since the last program change (tests).
     bool ProgramChangedFlag() const { return mProgramChanged[0] != 0; }
-    bool InProgramBracket() const { return mInProgramBracket != 0; }
+    bool InProgramBracket() const { return mInProgramBracket.load() != 0; }
+    // How often the program's values were replaced as a whole (program changes, chunks, loads,
+    // the end of a mute). A read-back of a value just written answers it unless this moved
+    // meanwhile (tests).
+    uint32_t ValuesReplaced() const { return mValuesReplaced.load(std::memory_order_acquire); }
+    // Render calls that waited for a MIDI program change to be applied (tests, benchmarks).
+    uint32_t RenderWaits() const { return mRenderWaits.load(std::memory_order_relaxed); }
     // Writes m interleaved frames (a multiple of the engine block) into the FIFO from its start.
     void renderEngineBlocks(int m);
 
-    // Mutes the plug-in and returns once no render call or audio-thread parameter write that may
-    // have missed the mute is still running (user-interface section; bounded wait). Unmute takes
-    // the audio thread's waiting writes into the program, copies the current program's values
-    // into the audio thread's view of them and clears it.
+    // Mutes the plug-in and returns once no render call that may have missed the mute is still
+    // running (user-interface section; bounded wait). Unmute takes the waiting parameter writes
+    // into the program, copies the current program's values into the render's view of them and
+    // clears the mute, unless the host has switched the plug-in off (suspend): then it stays
+    // muted until the host switches it on again.
     void Mute();
     void Unmute();
 
@@ -248,6 +256,8 @@ private:
     // Audio thread, before a host block: in a render faster than real time, waits for a MIDI
     // program change that holds the events behind it (see the definition).
     void WaitForHeldProgramChange();
+    // Whether the calling thread is inside this instance's render call.
+    bool RendersOnThisThread() const;
     void ApplyTimeInfo(const VstTimeInfo* info);
     void VoiceCountCheck(int part);
     // Decodes a chunk of `size` bytes and applies it as setChunk does; false (nothing changed)
@@ -275,23 +285,34 @@ private:
     bool WriteValue(ValueKind kind, int index, float value);
     // A mix value through WriteValue; the voice count mutes the plug-in for its conversion.
     bool WriteMixValue(VstInt32 index, float value);
-    bool BlockMayBeRunning() const;
-    void MarkAudioThread();
-    // The calling thread is the one that last rendered and is not inside the user-interface
-    // section: its parameter calls take the audio thread's road.
-    bool TakesAudioRoad() const;
-    // The audio thread's road of a part value (already normalised as SetPartParameter takes it):
-    // stored in the program when the section is free, else left in the mailbox; converted into
-    // the engine at once when no program change can be running, else at the next block.
-    void WritePartFromAudio(int index, float value);
-    // The audio thread's read of a stored part value: the program's when the section is free,
-    // else the latest value written.
-    float ReadPartFromAudio(int index);
-    // Outside a render call, the audio thread claims the engine for a conversion: false while
-    // muted (a program change or a suspend owns it then).
-    bool EnterAudioWork();
-    void LeaveAudioWork();
-    // Inside the user-interface section: stores the values the audio thread left in the mailbox
+    // The engine may be written outside a render call only where no block can run: while muted,
+    // or before the first render call has begun. Before it, a conversion claims the engine for a
+    // moment; a render call that begins meanwhile renders silence once (it never waits).
+    class EngineClaim
+    {
+    public:
+        EngineClaim(CVSTSynth& synth, bool wanted);
+        ~EngineClaim();
+        EngineClaim(const EngineClaim&) = delete;
+        EngineClaim& operator=(const EngineClaim&) = delete;
+        bool Held() const { return mHeld; }
+
+    private:
+        CVSTSynth& mSynth;
+        bool mHeld = false;
+    };
+    // Render thread, at the start of a call: true once rendering has begun (from the first call
+    // on), false while a conversion before it holds the engine.
+    bool BeginEngineRendering();
+    // A part value (already normalised as SetPartParameter takes it) from a thread outside the
+    // user-interface section; never waits: stored in the program when nobody else has it, else
+    // left in the mailbox; converted at once inside this thread's engine blocks or where no block
+    // can run, else by the next block.
+    void WritePartWithoutWaiting(int index, float value);
+    // A stored part value read from outside the section without waiting: the program's when
+    // nobody else has it (after the mailbox's waiting writes), else the latest value written.
+    float ReadPartWithoutWaiting(int index);
+    // Inside the user-interface section or a light access: stores the values left in the mailbox
     // into the current program and marks them for conversion.
     void TakeAudioWrites();
     // Enters the user-interface section for a scope; the outermost entry and leave take the
@@ -336,23 +357,33 @@ private:
     std::atomic<uint8_t> mRenderRunning{0};
     std::atomic<uint32_t> mRenderSequence{0}; // odd while renderEngineBlocks runs
     VstTimeInfo* mTimeInfo = nullptr;
-    // The thread that last entered renderBlock (a per-thread token); null before the first render.
-    std::atomic<const void*> mAudioThread{nullptr};
+    // kEngineFree, kEngineClaimed (a conversion before the first render) or kEngineRendering
+    // (rendering has begun: from then on only render calls and muted writers touch the engine).
+    std::atomic<uint8_t> mEngineClaim{0};
+    bool mEngineHeldOff = false; // render thread: this call renders silence (engine claimed)
+    // Set by suspend, cleared by resume: a mute that ends while it is set leaves the plug-in muted.
+    std::atomic<uint8_t> mSwitchedOff{0};
+    std::atomic<uint32_t> mValuesReplaced{0};
+    // A render call waits for a held program change; the worker serves it even with the editor
+    // open, since the editor's tick may run on the waiting thread.
+    std::atomic<uint8_t> mRenderWaitsForChange{0};
+    std::atomic<uint32_t> mRenderWaits{0};
 
     // Pending part values. mPendingValue always holds the latest stored value of every part
     // parameter (the audio thread's view of the program); mPendingChanged marks the ones written
     // since the audio thread last converted them. The latest write wins and none is dropped.
     std::atomic<float> mPendingValue[kStoredPartParams];
     std::atomic<uint8_t> mPendingChanged[kStoredPartParams];
-    // The audio thread's mailbox: the part values it wrote while another thread was inside the
-    // user-interface section, each with a count of such writes; the section takes a value into
-    // the program when its count differs from the count taken last (written inside the section,
-    // or by the audio thread while it holds the section's audio side).
+    // The mailbox: the part values parameter calls wrote while another thread had the programs,
+    // each with a count of such writes; the section (or a light access) takes a value into the
+    // program when its count differs from the count taken last.
     std::atomic<float> mAudioValue[kStoredPartParams];
     std::atomic<uint32_t> mAudioWrites[kStoredPartParams];
-    uint32_t mAudioWritesTaken[kStoredPartParams] = {};
+    // Written by whoever takes the mailbox (one at a time), read by parameter calls that could
+    // not take it.
+    std::atomic<uint32_t> mAudioWritesTaken[kStoredPartParams] = {};
     std::atomic<uint8_t> mAudioWritesWaiting{0};
-    bool mInAudioBlock = false;    // audio thread: inside the engine blocks of a render call
+    bool mInAudioBlock = false;    // render thread: inside the engine blocks of a render call
     int32_t mLargestHostBlock = 0; // audio thread: the largest block the host asked for
     // How far a stream paced in real time may run ahead of the wall clock beyond two blocks
     // (scheduling jitter), in seconds.
@@ -375,12 +406,12 @@ private:
     float mConvertValues[kStoredPartParams]; // audio thread: the block pending values convert in
     uint8_t mProgramChanged[1] = {0};
     uint8_t mServingPrograms = 0; // user-interface thread: a program message is being applied
-    uint8_t mInProgramBracket = 0;
-    uint8_t mBracketProgramPending = 0; // a program was set inside the bracket
+    std::atomic<uint8_t> mInProgramBracket{0}; // read by parameter calls, the render and the worker
+    uint8_t mBracketProgramPending = 0;        // a program was set inside the bracket
     // The largest block the host announced (effSetBlockSize), 0 until it announces one; read by
     // processEvents on the audio thread to bound the events' delta frames.
     std::atomic<int32_t> mAnnouncedBlockSize{0};
-    uint8_t mSettingProgram = 0;
+    std::atomic<uint8_t> mSettingProgram{0}; // read by parameter calls on any thread
 
     alignas(16) float mFifo[kFifoFrames * 2];
     int32_t mCarryAtStart = 0;

@@ -11,6 +11,9 @@
 #include "plugin/VSTSynth.h"
 
 namespace {
+// The instance whose render call runs on this thread, null outside render calls.
+thread_local const CVSTSynth* t_rendering = nullptr;
+
 // PPQ position, tempo, bar start, time signature and the transport-playing bit.
 constexpr VstInt32 kTimeFilter = 0x2E02;
 // Below this the muted fade is inaudible; the held frame is dropped so the output becomes exact
@@ -32,7 +35,12 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     uint8_t expected = 0;
     if (!mRenderRunning.compare_exchange_strong(expected, 1, std::memory_order_acq_rel))
         return; // a second render call while one runs writes and renders nothing
-    MarkAudioThread();
+    // Hosts render one instance on several threads in turn: this thread renders it for now.
+    const CVSTSynth* const renderingBefore = t_rendering;
+    t_rendering = this;
+    // Before the first render call a parameter conversion on another thread may hold the engine
+    // for a moment: this call then renders silence rather than wait.
+    mEngineHeldOff = !BeginEngineRendering();
     // Denormal numbers at the far end of decaying tails cost many cycles each: the block runs with
     // them flushed to zero, and the host's own mode is restored on return.
     const ScopedFlushDenormals flush;
@@ -41,12 +49,16 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     if (measure)
         mPerfMeter.BeginBlock();
 
+    // Switched off by the host (which then may set the sample rate), a render call only outputs
+    // silence: it reads nothing that follows the rate.
+    const bool switchedOff = mSwitchedOff.load(std::memory_order_seq_cst) != 0;
     mTimeInfo = getTimeInfo(kTimeFilter);
-    if (mTimeInfo != nullptr)
+    if (mTimeInfo != nullptr && !switchedOff)
         ApplyTimeInfo(mTimeInfo);
     if (sampleFrames > mLargestHostBlock)
         mLargestHostBlock = sampleFrames;
-    WaitForHeldProgramChange();
+    if (!switchedOff)
+        WaitForHeldProgramChange();
 
     // A block of 0 or fewer frames renders and writes nothing (its time information is applied
     // above). Outputs the host did not give are not written either.
@@ -67,28 +79,49 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     if (measure)
         mPerfMeter.EndBlock();
     // The host's tempo, the MIDI clock's or the editor's: the tempo field shows it.
-    PublishTempo();
+    if (!switchedOff)
+        PublishTempo();
+    t_rendering = renderingBefore;
     mRenderRunning.store(0, std::memory_order_release);
+}
+
+bool CVSTSynth::RendersOnThisThread() const
+{
+    return t_rendering == this;
 }
 
 void CVSTSynth::WaitForHeldProgramChange()
 {
     // A MIDI program change holds the events behind it until the worker or an idle call has
-    // applied it on another thread, which takes a few milliseconds. A host that renders faster
-    // than real time (an offline export) would meanwhile race seconds of silence past the
-    // held notes, so they would start that much late. Such a render has no audio interface to
-    // keep up with: once it runs ahead of the wall clock by more than two of its blocks (which a
-    // real-time stream never does), this call waits, outside every engine block, until the
-    // change is applied or the hold's own limit ends it. A render paced in real time never
-    // waits here.
+    // applied it on another thread, which takes a few milliseconds; the held events then play
+    // shifted by the hold. A render faster than real time (an offline export) would race seconds
+    // of audio past them meanwhile, so that they start that much late: such a render waits
+    // here, outside every engine block, until the change is applied (or the hold's own limit
+    // ends it). A render that keeps up with an audio interface never makes it late: it never
+    // waits when the host says it renders in real time; where the host says nothing, it waits
+    // only while it runs ahead of the wall clock by more than two of its blocks (a stream paced
+    // in real time does so at most within a period it fills with several calls), and no longer
+    // than that. Nothing is awaited that only this thread could do: while a render waits the
+    // worker serves the change even with the editor open (whose tick may be due on this very
+    // thread), and inside the host's program bracket nothing is applied at all.
     if (mMidi == nullptr || !mMidi->HoldsForProgram())
         return;
+    if (mInProgramBracket.load() != 0 || !mProgramWorker || !mProgramWorker->IsServing())
+        return;
+    const VstInt32 level = getCurrentProcessLevel();
+    if (level == kVstProcessLevelRealtime)
+        return;
+    const bool offline = level == kVstProcessLevelOffline;
     const double rate = static_cast<double>(mEngine.TLParameter.SampleRate());
     const double slack = 2.0 * static_cast<double>(mLargestHostBlock) / rate + kRealTimeJitter;
-    if (!mMidi->HoldRunsAhead(slack))
+    if (!offline && !mMidi->HoldRunsAhead(slack))
         return;
-    while (mMidi->HoldsForProgram())
+    mRenderWaits.fetch_add(1, std::memory_order_relaxed);
+    mRenderWaitsForChange.store(1, std::memory_order_release);
+    mProgramWorker->Wake();
+    while (mMidi->HoldsForProgram() && (offline || mMidi->HoldRunsAhead(slack)))
         std::this_thread::sleep_for(std::chrono::microseconds(200));
+    mRenderWaitsForChange.store(0, std::memory_order_release);
 }
 
 void CVSTSynth::ApplyTimeInfo(const VstTimeInfo* info)
@@ -145,7 +178,7 @@ void CVSTSynth::renderEngineBlocks(int m)
     mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
     const int blocks = m / kEngineBlockSize;
 
-    if (mMuted.load(std::memory_order_seq_cst) != 0) {
+    if (mMuted.load(std::memory_order_seq_cst) != 0 || mEngineHeldOff) {
         // The held frame under a gain that decays by 0.97 per frame; the block counter still
         // advances so that queued MIDI events keep their timing.
         if (!mFadeRunning) {

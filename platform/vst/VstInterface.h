@@ -445,6 +445,16 @@ enum VstProcessPrecision : VstInt32
     kVstProcessPrecision64 = 1,
 };
 
+// The host's answer to audioMasterGetCurrentProcessLevel: the kind of thread that calls.
+enum VstProcessLevels : VstInt32
+{
+    kVstProcessLevelUnknown = 0,  // the host does not say
+    kVstProcessLevelUser = 1,     // a user-interface thread
+    kVstProcessLevelRealtime = 2, // an audio thread that keeps up with an audio interface
+    kVstProcessLevelPrefetch = 3, // an audio thread that renders ahead
+    kVstProcessLevelOffline = 4,  // an offline render
+};
+
 // ---- Layout checks for x86-64 ----
 #if defined(__x86_64__) || defined(__aarch64__)
 static_assert(sizeof(AEffect) == 192);

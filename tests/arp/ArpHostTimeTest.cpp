@@ -58,7 +58,10 @@ protected:
         const ParamInfo* info = mSynth->GetParameterInterface().GetPartInfo(index);
         ASSERT_NE(info, nullptr);
         mHost.SetParameter(index, static_cast<float>(stored) / info->scale);
-        ASSERT_EQ(mSynth->GetEngine().Data.ValueRow[0][index].i, stored) << "parameter " << index;
+        // Stored at once; the engine converts it at the start of the next block, before the
+        // arpeggiator's step.
+        ASSERT_EQ(mSynth->GetProgramBank().GetParams(0)[index], static_cast<float>(stored))
+            << "parameter " << index;
     }
 
     // Renders 128-frame blocks up to `frames`, noting every voice start (a voice whose key is

@@ -1,7 +1,7 @@
 // A MIDI file that changes the program and plays a chord at once (or 10 ms later), the common
 // start of a MIDI track, played through our host with and without idle calls, paced in real
-// time and faster than real time: the chord sounds whole and with the new program, in real time
-// within 50 ms of its time.
+// time and faster than real time, and with the editor open on the rendering thread: the chord
+// sounds whole and with the new program, in real time within 50 ms of its time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 #include "MidiRenderTest.h"
 #include "support/AudioMeasure.h"
+#include "support/XvfbServer.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ struct ChordCase
     int chordMs;    // the chord's time after the change
     bool realtime;  // blocks paced as an audio interface paces them
     bool idleCalls; // the host calls effIdle between blocks
+    // The editor open in our host's window, its idle called between blocks on the rendering
+    // thread (the pattern of a host that renders on its window thread).
+    bool editor = false;
 };
 
 // The case by its name in GoogleTest's messages.
@@ -42,8 +46,21 @@ const ChordCase kChordCases[] = {
     {"AtOnceRealTimeNoIdle", 0, true, false},     {"AtOnceRealTimeIdle", 0, true, true},
     {"After10msRealTimeNoIdle", 10, true, false}, {"After10msRealTimeIdle", 10, true, true},
     {"AtOnceFastNoIdle", 0, false, false},        {"After10msFastNoIdle", 10, false, false},
-    {"AtOnceFastIdle", 0, false, true},
+    {"AtOnceFastIdle", 0, false, true},           {"AtOnceFastNoIdleEditor", 0, false, false, true},
 };
+
+// The options of our host for a case's pacing, idle calls and editor.
+std::vector<std::string> HostOptionsFor(bool realtime, bool idleCalls, bool editor)
+{
+    std::vector<std::string> options;
+    if (realtime)
+        options.push_back("--realtime");
+    if (!idleCalls)
+        options.push_back("--no-idle");
+    if (editor)
+        options.push_back("--editor");
+    return options;
+}
 
 void PutVarLength(std::vector<uint8_t>& track, uint32_t value)
 {
@@ -57,24 +74,52 @@ void PutVarLength(std::vector<uint8_t>& track, uint32_t value)
         track.push_back(static_cast<uint8_t>(bytes[n] | (n > 0 ? 0x80 : 0)));
 }
 
-// A format-0 MIDI file at 1000 ticks a quarter note (120 bpm: half a millisecond a tick): with
-// `programChange`, a change to kChordProgram at once; a C major chord at chordMs, held half a
-// second.
-std::vector<uint8_t> ChordFile(bool programChange, int chordMs)
+// One note of a MIDI file: key, start and length in milliseconds.
+struct TimedNote
 {
+    int key;
+    int startMs;
+    int lengthMs;
+};
+
+// A format-0 MIDI file at 1000 ticks a quarter note (120 bpm: half a millisecond a tick): with
+// `programChange`, a change to kChordProgram at once; then the notes (velocity 110), each begun
+// and ended at its time.
+std::vector<uint8_t> NotesFile(bool programChange, const std::vector<TimedNote>& notes)
+{
+    struct Event
+    {
+        int tick;
+        uint8_t status, key, velocity;
+    };
+    std::vector<Event> events;
+    for (const TimedNote& n : notes) {
+        events.push_back({n.startMs * 2, 0x90, static_cast<uint8_t>(n.key), 110});
+        events.push_back({(n.startMs + n.lengthMs) * 2, 0x80, static_cast<uint8_t>(n.key), 0});
+    }
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.tick < b.tick; });
     std::vector<uint8_t> track;
     if (programChange)
         track.insert(track.end(), {0x00, 0xC0, kChordProgram});
-    PutVarLength(track, static_cast<uint32_t>(chordMs * 2));
-    track.insert(track.end(), {0x90, 60, 110, 0x00, 0x90, 64, 110, 0x00, 0x90, 67, 110});
-    PutVarLength(track, 1000);
-    track.insert(track.end(), {0x80, 60, 0, 0x00, 0x80, 64, 0, 0x00, 0x80, 67, 0});
+    int tick = 0;
+    for (const Event& e : events) {
+        PutVarLength(track, static_cast<uint32_t>(e.tick - tick));
+        tick = e.tick;
+        track.insert(track.end(), {e.status, e.key, e.velocity});
+    }
     track.insert(track.end(), {0x00, 0xFF, 0x2F, 0x00});
     std::vector<uint8_t> file = {
         'M', 'T',  'h',  'd', 0,   0,   0,   6, 0, 0, 0,
         1,   0x03, 0xE8, 'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track.size())};
     file.insert(file.end(), track.begin(), track.end());
     return file;
+}
+
+// A C major chord at chordMs, held half a second.
+std::vector<TimedNote> Chord(int chordMs)
+{
+    return {{60, chordMs, 500}, {64, chordMs, 500}, {67, chordMs, 500}};
 }
 
 // The first frame whose left sample reaches the onset level; the channel's size when none does.
@@ -100,10 +145,10 @@ class ChordAfterProgramChange : public MidiRenderTest,
 {
 protected:
     // The left channel of the chord file rendered by our host with the extra options.
-    std::vector<float> Render(bool programChange, int chordMs,
+    std::vector<float> Render(bool programChange, const std::vector<TimedNote>& notes,
                               const std::vector<std::string>& extra)
     {
-        return RenderMidi(ChordFile(programChange, chordMs), extra);
+        return RenderMidi(NotesFile(programChange, notes), extra);
     }
 };
 
@@ -112,15 +157,13 @@ protected:
 TEST_P(ChordAfterProgramChange, SoundsWholeWithTheNewProgram)
 {
     const ChordCase& c = GetParam();
-    std::vector<std::string> options;
-    if (c.realtime)
-        options.push_back("--realtime");
-    if (!c.idleCalls)
-        options.push_back("--no-idle");
-    const std::vector<float> changed = Render(true, c.chordMs, options);
+    const std::vector<std::string> options = HostOptionsFor(c.realtime, c.idleCalls, c.editor);
+    if (c.editor)
+        TESSARAN_REQUIRE_XVFB();
+    const std::vector<float> changed = Render(true, Chord(c.chordMs), options);
     const std::vector<float> chosen =
-        Render(false, c.chordMs, {"--program", std::to_string(kChordProgram)});
-    const std::vector<float> before = Render(false, c.chordMs, {});
+        Render(false, Chord(c.chordMs), {"--program", std::to_string(kChordProgram)});
+    const std::vector<float> before = Render(false, Chord(c.chordMs), {});
 
     const size_t due = ChordOnset(chosen);
     ASSERT_LT(due, chosen.size()) << "the chord does not sound under the host's choice";

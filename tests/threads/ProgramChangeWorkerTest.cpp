@@ -204,12 +204,16 @@ TEST(ProgramChangeWorker, NotesWaitForAChangeNobodyServesAboutASecondAtMost)
         return false;
     };
     bool sounded = false;
-    // Blocks paced about as an audio interface paces them (256 frames last 5.8 ms).
-    while (!sounded && std::chrono::steady_clock::now() - sent < std::chrono::seconds(5)) {
+    // Blocks paced as an audio interface paces them (256 frames last 5.8 ms): the render never
+    // runs ahead of the wall clock, so it never waits for the change (a render that waits has
+    // the worker serve it).
+    for (long b = 1; !sounded && std::chrono::steady_clock::now() - sent < std::chrono::seconds(5);
+         ++b) {
         rig.RenderBlock(256);
         sounded = sounding();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_until(sent + std::chrono::microseconds(b * 256 * 1000000 / 44100));
     }
+    EXPECT_EQ(rig.Synth().RenderWaits(), 0u);
     const auto held = std::chrono::steady_clock::now() - sent;
     EXPECT_TRUE(sounded);
     EXPECT_GE(held, std::chrono::milliseconds(900)) << "the note did not wait for the change";

@@ -1,0 +1,150 @@
+// A host paced by an audio interface that fills each 2048-frame period with eight render calls of
+// 256 frames back to back (hosts that split their period at automation points do so), a program
+// change and a chord every fourth period, the editor open on the host's user-interface thread:
+// when the host says it renders in real time no render call waits for the change; when it says
+// nothing, a call waits only while the stream runs ahead of the wall clock, and never on into
+// being late (this program also runs under ThreadSanitizer).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <ostream>
+#include <thread>
+#include <vector>
+
+#include "plugin/VSTSynth.h"
+#include "support/TestSynth.h"
+
+namespace {
+
+constexpr int kPeriod = 2048;
+constexpr int kCall = 256;
+constexpr int kPeriods = 40;
+constexpr double kRate = 44100.0;
+
+std::atomic<VstInt32> g_processLevel{kVstProcessLevelUnknown};
+
+// A host that keeps no state but the level it says it renders at.
+VstIntPtr BurstHostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
+                            VstIntPtr /*value*/, void* ptr, float /*opt*/)
+{
+    switch (opcode) {
+    case audioMasterVersion: return 2400;
+    case audioMasterGetVendorString:
+    case audioMasterGetProductString:
+        if (ptr != nullptr)
+            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Burst host");
+        return 1;
+    case audioMasterGetCurrentProcessLevel: return g_processLevel.load();
+    default: return 0;
+    }
+}
+
+struct BurstCase
+{
+    const char* name;
+    VstInt32 level;   // what the host answers when asked how it renders
+    bool editorTicks; // the host calls the editor's idle every 50 ms (else never)
+};
+
+void PrintTo(const BurstCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const BurstCase kBurstCases[] = {
+    {"RealTimeEditorTicked", kVstProcessLevelRealtime, true},
+    {"RealTimeEditorNeverTicked", kVstProcessLevelRealtime, false},
+    {"SaysNothingEditorTicked", kVstProcessLevelUnknown, true},
+    {"SaysNothingEditorNeverTicked", kVstProcessLevelUnknown, false},
+};
+
+class BurstHost : public ::testing::TestWithParam<BurstCase>
+{ };
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+} // namespace
+
+TEST_P(BurstHost, NoRenderCallWaitsOnceItNoLongerRunsAhead)
+{
+    const BurstCase& c = GetParam();
+    g_processLevel.store(c.level);
+    TestSynth rig;
+    ASSERT_TRUE(rig.Build(&BurstHostCallback));
+    rig.Start(44100.0f, kPeriod);
+    rig.Resume();
+    ASSERT_EQ(rig.Dispatch(effEditOpen), 1);
+    CVSTSynth& synth = rig.Synth();
+
+    std::atomic<bool> done{false};
+    int waitingCalls = 0;
+    int waitedBehind = 0;   // calls that waited though the stream was not ahead when they began
+    int waitedIntoLate = 0; // calls that waited on until the stream was a period late
+    std::thread audio([&] {
+        std::vector<float> left(kCall), right(kCall);
+        float* outputs[2] = {left.data(), right.data()};
+        AEffect* effect = rig.Effect();
+        const Clock::time_point start = Clock::now();
+        Clock::time_point changeWall{};
+        long changeFrame = 0;
+        for (int p = 0; p < kPeriods; ++p) {
+            // The interface asks for the period when the one before has begun to play.
+            std::this_thread::sleep_until(start +
+                                          std::chrono::duration_cast<Clock::duration>(
+                                              std::chrono::duration<double>(p * kPeriod / kRate)));
+            for (int k = 0; k < kPeriod / kCall; ++k) {
+                const long frame = static_cast<long>(p) * kPeriod + k * kCall;
+                if (p % 4 == 1 && k == 0) {
+                    rig.SendMidi({{0xC0, (p / 4) % 16, 0},
+                                  {0x90, 60, 100},
+                                  {0x90, 64, 100},
+                                  {0x90, 67, 100}});
+                    changeWall = Clock::now();
+                    changeFrame = frame;
+                }
+                if (p % 4 == 3 && k == 0)
+                    rig.SendMidi({{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0}});
+                // How far the stream has run ahead of the wall clock since the last change.
+                const double aheadBefore = static_cast<double>(frame - changeFrame) / kRate -
+                                           Seconds(Clock::now() - changeWall);
+                const uint32_t waitsBefore = synth.RenderWaits();
+                effect->processReplacing(effect, nullptr, outputs, kCall);
+                if (synth.RenderWaits() == waitsBefore)
+                    continue;
+                ++waitingCalls;
+                const double aheadAfter = static_cast<double>(frame + kCall - changeFrame) / kRate -
+                                          Seconds(Clock::now() - changeWall);
+                if (aheadBefore <= 0.0)
+                    ++waitedBehind;
+                if (aheadAfter < -static_cast<double>(kPeriod) / kRate)
+                    ++waitedIntoLate;
+            }
+        }
+        done.store(true);
+    });
+    while (!done.load()) {
+        if (c.editorTicks)
+            rig.Dispatch(effEditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    audio.join();
+    rig.Dispatch(effEditClose);
+
+    if (c.level == kVstProcessLevelRealtime) {
+        EXPECT_EQ(waitingCalls, 0) << "render calls waited though the host renders in real time";
+    }
+    EXPECT_EQ(waitedBehind, 0) << "of " << waitingCalls << " render calls that waited";
+    EXPECT_EQ(waitedIntoLate, 0) << "of " << waitingCalls << " render calls that waited";
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, BurstHost, ::testing::ValuesIn(kBurstCases),
+                         [](const ::testing::TestParamInfo<BurstCase>& info) {
+                             return std::string(info.param.name);
+                         });
