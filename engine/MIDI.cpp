@@ -1,6 +1,7 @@
 // The MIDI handler: dispatch, voice allocation, controllers, clock and tempo.
 #include "engine/MIDI.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -45,6 +46,8 @@ CMIDI::CMIDI(CEngine* engine, CMIDIOwner* synth) : mEngine(engine), mSynth(synth
     mEditorQueue.SetClock(&engine->TLParameter);
     for (auto& a : mActivity)
         a.store(0, std::memory_order_relaxed);
+    for (auto& d : mDropBefore)
+        d.store(0, std::memory_order_relaxed);
     LoadControllerMap();
     SetTempo(static_cast<float>(static_cast<double>(SampleRate(mEngine)) * 60.0 / (120.0 * 96.0)));
 }
@@ -162,6 +165,24 @@ bool CMIDI::HoldsForProgram()
         std::chrono::steady_clock::now() - mHoldSince < kProgramHoldLimit)
         return true;
     mHoldingForProgram = false;
+    // The events the change held back play from this block on, and every event after them as
+    // much later as they are: a held note keeps its length, a held passage its rhythm. A hold
+    // that kept nothing back (the next event is not due yet) moves nothing.
+    const int32_t block = mEngine->Data.BlockCounter;
+    const int32_t lastDue =
+        static_cast<int32_t>(static_cast<uint32_t>(block) - 1u - static_cast<uint32_t>(mHoldShift));
+    int32_t message = 0;
+    if (mHeldCount > 0 || mQueue.PeekNext(lastDue, message) ||
+        mEditorQueue.PeekNext(lastDue, message)) {
+        // Holds one after another while keys stay down would add up without end: the events
+        // never run later than the longest hold.
+        const double limit = std::chrono::duration<double>(kProgramHoldLimit).count() *
+                             static_cast<double>(SampleRate(mEngine)) / kEngineBlockSize;
+        const int64_t shift =
+            static_cast<int64_t>(mHoldShift) +
+            static_cast<int32_t>(static_cast<uint32_t>(block) - static_cast<uint32_t>(mHoldBlock));
+        mHoldShift = static_cast<int32_t>(std::min<int64_t>(shift, static_cast<int64_t>(limit)));
+    }
     return false;
 }
 
@@ -178,10 +199,84 @@ bool CMIDI::HoldRunsAhead(double slack) const
     return audio - wall > slack;
 }
 
+void CMIDI::DropProgramChangesReceived()
+{
+    mDropBefore[0].store(mQueue.Pushed(), std::memory_order_release);
+    mDropBefore[1].store(mEditorQueue.Pushed(), std::memory_order_release);
+}
+
 bool CMIDI::IsPartProgramChange(int32_t message) const
 {
     return (message & 0xF0) == 0xC0 &&
            (message & 0x0F) == mEngine->Data.MixValues[0][kMixChannel].i;
+}
+
+bool CMIDI::IsDroppedProgramChange(int ring, const MIDIQueueEvent& event) const
+{
+    if (!IsPartProgramChange(event.Message))
+        return false;
+    const uint32_t before = mDropBefore[ring].load(std::memory_order_acquire);
+    return static_cast<int32_t>(event.Sequence - before) < 0;
+}
+
+void CMIDI::TakeDueEvent(int ring, const MIDIQueueEvent& event, bool followedByProgramChange)
+{
+    // Program changes one right behind the other (a host sending its program list, a change
+    // sent twice) leave only the last to apply: the others would be replaced at once and only
+    // hold the notes longer. A change received before the host chose a program is dropped.
+    if (IsPartProgramChange(event.Message) &&
+        (followedByProgramChange || IsDroppedProgramChange(ring, event)))
+        return;
+    TakeEvent(event);
+}
+
+void CMIDI::KeepHeldEvents(int32_t due)
+{
+    CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
+    for (int r = 0; r < 2; ++r) {
+        MIDIQueueEvent event;
+        while (mHeldCount < kHeldCapacity && rings[r]->Pop(due, event)) {
+            // Half full, a run of one controller's values (pitch bend every few milliseconds)
+            // keeps only its latest value; notes and everything else keep every event.
+            const int status = event.Message & 0xF0;
+            const bool continuous = status == 0xE0 || status == 0xD0 ||
+                                    (status == 0xB0 && ((event.Message >> 8) & 0xFF) != 64 &&
+                                     ((event.Message >> 8) & 0xFF) < 120);
+            if (continuous && mHeldCount > kHeldCapacity / 2) {
+                HeldEvent& last = mHeld[(mHeldRead + mHeldCount - 1) % kHeldCapacity];
+                const int32_t mask = (status == 0xB0) ? 0xFFFF : 0xFF;
+                if (last.Ring == r && (last.Event.Message & mask) == (event.Message & mask)) {
+                    last.Event = event;
+                    continue;
+                }
+            }
+            HeldEvent& slot = mHeld[(mHeldRead + mHeldCount) % kHeldCapacity];
+            slot.Event = event;
+            slot.Ring = r;
+            ++mHeldCount;
+        }
+    }
+}
+
+bool CMIDI::DispatchHeldEvents(int32_t due)
+{
+    while (mHeldCount > 0 && !HoldsForProgram()) {
+        const HeldEvent& held = mHeld[mHeldRead];
+        if (static_cast<int32_t>(static_cast<uint32_t>(held.Event.DueBlock) -
+                                 static_cast<uint32_t>(due)) > 0)
+            return false;
+        const MIDIQueueEvent event = held.Event;
+        const int ring = held.Ring;
+        mHeldRead = (mHeldRead + 1) % kHeldCapacity;
+        --mHeldCount;
+        const bool nextIsChange =
+            mHeldCount > 0 && mHeld[mHeldRead].Ring == ring &&
+            IsPartProgramChange(mHeld[mHeldRead].Event.Message) &&
+            static_cast<int32_t>(static_cast<uint32_t>(mHeld[mHeldRead].Event.DueBlock) -
+                                 static_cast<uint32_t>(due)) <= 0;
+        TakeDueEvent(ring, event, nextIsChange);
+    }
+    return mHeldCount == 0;
 }
 
 void CMIDI::DispatchEvents()
@@ -189,37 +284,55 @@ void CMIDI::DispatchEvents()
     if (mAllNotesOffRequest.exchange(false, std::memory_order_acq_rel))
         DoAllNotesOff();
 
+    // Events are due by the stream's own block: the current block less the blocks the events
+    // were held back.
+    const int32_t block = mEngine->Data.BlockCounter;
+    const int32_t due =
+        static_cast<int32_t>(static_cast<uint32_t>(block) - static_cast<uint32_t>(mHoldShift));
+
     // A program change received over MIDI is applied on another thread a little later: the
     // events behind it wait for it, so that they play in order, with the new program, and no
-    // note begun meanwhile is cut off by the change's reset of the part.
-    if (HoldsForProgram())
+    // note begun meanwhile is cut off by the change's reset of the part. They wait out of the
+    // rings, which stay free for the events that keep coming.
+    if (HoldsForProgram()) {
+        KeepHeldEvents(due);
         return;
+    }
 
     CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
-    const int32_t block = mEngine->Data.BlockCounter;
 
     // The look-ahead judges every due note-on against the voices as they are at the start of the
     // block, before any event of the block is processed; it stops at a program change of the
     // part, which resets the voices before the events behind it are processed.
-    for (CMIDIQueue* ring : rings) {
-        int32_t message = 0;
-        while (ring->PeekDue(block, message)) {
-            PrepareEvent(message);
-            if (IsPartProgramChange(message))
-                break;
+    bool changeAhead = false;
+    for (int i = 0; i < mHeldCount && !changeAhead; ++i) {
+        const MIDIQueueEvent& event = mHeld[(mHeldRead + i) % kHeldCapacity].Event;
+        if (static_cast<int32_t>(static_cast<uint32_t>(event.DueBlock) -
+                                 static_cast<uint32_t>(due)) > 0)
+            break;
+        PrepareEvent(event.Message);
+        changeAhead = IsPartProgramChange(event.Message);
+    }
+    if (!changeAhead && mHeldCount == 0) {
+        for (CMIDIQueue* ring : rings) {
+            int32_t message = 0;
+            while (ring->PeekDue(due, message)) {
+                PrepareEvent(message);
+                if (IsPartProgramChange(message))
+                    break;
+            }
         }
     }
-    for (CMIDIQueue* ring : rings) {
+    // The held events first: everything in the rings came after them.
+    if (!DispatchHeldEvents(due))
+        return;
+    for (int r = 0; r < 2; ++r) {
+        CMIDIQueue* ring = rings[r];
         MIDIQueueEvent event;
-        while (!HoldsForProgram() && ring->Pop(block, event)) {
-            // Program changes one right behind the other (a host sending its program list, a
-            // change sent twice) leave only the last to apply: the others would be replaced at
-            // once and only hold the notes longer.
+        while (!HoldsForProgram() && ring->Pop(due, event)) {
             int32_t next = 0;
-            if (IsPartProgramChange(event.Message) && ring->PeekNext(block, next) &&
-                IsPartProgramChange(next))
-                continue;
-            TakeEvent(event);
+            const bool nextIsChange = ring->PeekNext(due, next) && IsPartProgramChange(next);
+            TakeDueEvent(r, event, nextIsChange);
         }
         if (HoldsForProgram())
             return;
@@ -228,6 +341,11 @@ void CMIDI::DispatchEvents()
         if (ring->TakeOverflow(kept))
             ReplayOverflow(kept);
     }
+    // At a rest in the stream (nothing queued, no key held, the pedal up) the events go back to
+    // their own time: nothing that plays shifted is left to keep its spacing with.
+    if (mHoldShift != 0 && !mQueue.HasEvents() && !mEditorQueue.HasEvents() &&
+        mKeyboard->CountHeld(0) == 0 && mKeyboard->GetSustain(0) == 0)
+        mHoldShift = 0;
 }
 
 void CMIDI::TakeEvent(const MIDIQueueEvent& event)

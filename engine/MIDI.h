@@ -55,14 +55,24 @@ public:
     // A program change received over MIDI holds the events behind it until the plug-in has
     // applied it, at most this long in wall-clock time.
     static constexpr std::chrono::milliseconds kProgramHoldLimit{1000};
+    // The events held behind a program change wait here, out of the rings, so that a long hold
+    // under a dense stream (pitch bend every few milliseconds) loses none of them.
+    static constexpr int kHeldCapacity = 8192;
 
     // Once per engine block (audio thread): a requested all-notes-off, then every due event of
     // both rings, the look-ahead over all of them first. Nothing is dispatched behind a program
-    // change that waits to be applied (at most kProgramHoldLimit); of program changes that follow
-    // one another directly in a block only the last is applied.
+    // change that waits to be applied (at most kProgramHoldLimit); the events behind it then play
+    // shifted by the blocks it waited, so that they keep their spacing, and so does everything
+    // after them until the stream rests (no event queued, no key or pedal down). Of program
+    // changes that follow one another directly only the last is applied.
     void DispatchEvents();
     // Whether events wait behind a program change (audio thread).
     bool HoldsForProgram();
+    // How many engine blocks later than queued the events now play (audio thread; tests).
+    int32_t GetHoldShift() const { return mHoldShift; }
+    // Any thread: every program change received until now, dispatched yet or not, is dropped
+    // (the host chose a program; a change it sent before must not replace its choice).
+    void DropProgramChangesReceived();
     // Whether the audio rendered since the program change that holds the events has run ahead
     // of the wall clock by more than slack seconds: the render is faster than real time (an
     // offline export), since a stream of blocks paced by an audio interface never runs ahead by
@@ -132,6 +142,13 @@ public:
 private:
     void PrepareEvent(int32_t message);
     bool IsPartProgramChange(int32_t message) const;
+    // A program change of the part received before the host last chose a program.
+    bool IsDroppedProgramChange(int ring, const MIDIQueueEvent& event) const;
+    // Moves the events of both rings due by `due` into the held events (while a hold lasts).
+    void KeepHeldEvents(int32_t due);
+    // Dispatches the held events due by `due`; true when all of them went.
+    bool DispatchHeldEvents(int32_t due);
+    void TakeDueEvent(int ring, const MIDIQueueEvent& event, bool followedByProgramChange);
     void FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1,
                      uint8_t option2);
     void TakeEvent(const MIDIQueueEvent& event);
@@ -175,4 +192,17 @@ private:
     bool mHoldingForProgram = false;
     std::chrono::steady_clock::time_point mHoldSince{};
     int32_t mHoldBlock = 0;
+    // Audio thread: the blocks the events play later than queued, after holds.
+    int32_t mHoldShift = 0;
+    // Audio thread: the events held behind a program change, in order, each with its ring.
+    struct HeldEvent
+    {
+        MIDIQueueEvent Event;
+        int32_t Ring = 0;
+    };
+    HeldEvent mHeld[kHeldCapacity];
+    int32_t mHeldRead = 0;
+    int32_t mHeldCount = 0;
+    // Per ring: program changes with a Sequence below this are dropped.
+    std::atomic<uint32_t> mDropBefore[2];
 };

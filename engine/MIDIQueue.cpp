@@ -50,6 +50,8 @@ void CMIDIQueue::Clear()
     mWrite.store(0, std::memory_order_relaxed);
     mRead.store(0, std::memory_order_relaxed);
     mLookAhead = 0;
+    mPushed.store(0, std::memory_order_relaxed);
+    mPopped = 0;
     for (auto& channel : mKeptNoteOff)
         for (auto& word : channel)
             word.store(0, std::memory_order_relaxed);
@@ -75,6 +77,7 @@ bool CMIDIQueue::Store(int32_t message, int32_t auxiliary, int32_t due, int32_t 
     mOption[w][0] = option1;
     mOption[w][1] = option2;
     mWrite.store(Next(w), std::memory_order_release);
+    mPushed.fetch_add(1, std::memory_order_release);
     return true;
 }
 
@@ -158,6 +161,7 @@ bool CMIDIQueue::Pop(int32_t block, MIDIQueueEvent& event)
     event.Time = mTime[r];
     event.Option[0] = mOption[r][0];
     event.Option[1] = mOption[r][1];
+    event.Sequence = mPopped++;
     // An entry pushed after the look-ahead ran may be taken here; the look-ahead then moves on
     // with the read index and never looks at a consumed entry.
     if (mLookAhead == r)

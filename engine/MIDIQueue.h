@@ -27,6 +27,7 @@ struct MIDIQueueEvent
     int32_t DueBlock = 0;   // engine block at which the event is dispatched
     int32_t Time = 0;       // milliseconds (read by the MIDI clock follower)
     uint8_t Option[2] = {0, 0};
+    uint32_t Sequence = 0; // how many events the ring handed out before this one
 };
 
 // The releases refused while a ring was in overflow, per MIDI channel.
@@ -63,6 +64,10 @@ public:
     // reference; time 0 from the editor makes a note due in the current block (the next block for
     // the first note ever posted). False when refused.
     bool PushTimed(int32_t block, int32_t message, int32_t time);
+
+    // How many events the ring has taken since it was cleared (any thread): an event popped
+    // with a Sequence below it was queued before this call.
+    uint32_t Pushed() const { return mPushed.load(std::memory_order_acquire); }
 
     // Consumer side.
     bool HasEvents() const;
@@ -105,6 +110,8 @@ private:
     std::atomic<int32_t> mWrite{0};
     std::atomic<int32_t> mRead{0};
     int32_t mLookAhead = 0; // consumer only
+    std::atomic<uint32_t> mPushed{0};
+    uint32_t mPopped = 0; // consumer only
 
     std::atomic<bool> mOverflow{false};
     std::atomic<uint32_t> mKeptNoteOff[16][4];

@@ -265,6 +265,13 @@ bool CVSTSynth::ServeProgramMessage()
     return popped;
 }
 
+void CVSTSynth::DropMidiProgramChanges()
+{
+    DropProgramMessages();
+    if (mMidi != nullptr)
+        mMidi->DropProgramChangesReceived();
+}
+
 void CVSTSynth::DropProgramMessages()
 {
     if (mEditorHost == nullptr)
@@ -784,7 +791,8 @@ void CVSTSynth::setProgram(VstInt32 program)
     if (mInProgramBracket.load() == 0) {
         // The host's program change applies the program as a chunk does (every value at once,
         // no glide from the old program), so a program sounds the same however it was chosen
-        // or restored.
+        // or restored. MIDI program changes received before it never apply after it.
+        DropMidiProgramChanges();
         mSettingProgram.store(1);
         setPartProgram(part, program);
         mSettingProgram.store(0);
@@ -912,10 +920,11 @@ bool CVSTSynth::endSetProgram()
     if (mBracketProgramPending != 0) {
         // The program chosen inside the bracket, with whatever values the host wrote after it:
         // those are stored in the program by now and are applied with it. MIDI program changes
-        // still waiting were received before the host's choice or while it was made: the host's
-        // choice stands, and they are dropped rather than applied over it.
+        // still waiting were received before the host's choice or while it was made (applied or
+        // still held behind one another in the MIDI stream): the host's choice stands, and they
+        // are dropped rather than applied over it.
         mBracketProgramPending = 0;
-        DropProgramMessages();
+        DropMidiProgramChanges();
         const int part = mPrograms.GetCurrentPart();
         Mute();
         mEngine.BeginDataSetChange(part);
@@ -944,9 +953,12 @@ VstInt32 CVSTSynth::getChunk(void** data, bool isPreset)
 VstInt32 CVSTSynth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
 {
     // The host always hears back the size it gave; a chunk shorter than its header and its
-    // version's records is refused and changes nothing.
-    if (byteSize > 0)
-        ApplyChunk(data, static_cast<size_t>(byteSize), isPreset);
+    // version's records is refused and changes nothing. A chunk the host restores is its
+    // choice: MIDI program changes received before it never apply after it.
+    if (byteSize > 0 && ApplyChunk(data, static_cast<size_t>(byteSize), isPreset)) {
+        const SectionScope scope(*this);
+        DropMidiProgramChanges();
+    }
     return byteSize;
 }
 

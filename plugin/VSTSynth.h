@@ -170,6 +170,9 @@ public:
     bool ServeProgramMessage();
     // Empties the program-change ring without applying anything (inside the section).
     void DropProgramMessages();
+    // The host chose a program (its program call, a chunk, its program bracket): every MIDI
+    // program change received before, applied or not, is dropped (inside the section).
+    void DropMidiProgramChanges();
     void applyProgram(int part);
     void setPartValue(int part, int skip, int index, float value) override;
     bool loadAnalysisFile(const char* name);

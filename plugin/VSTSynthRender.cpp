@@ -202,7 +202,9 @@ void CVSTSynth::renderEngineBlocks(int m)
         for (int b = 0; b < blocks; ++b) {
             mEngine.EnterAudioBlock();
             TakePendingValues();
-            if (mArpeggiator != nullptr)
+            // The arpeggiator's notes wait behind a MIDI program change as the host's notes do:
+            // played meanwhile, the change's reset would cut them.
+            if (mArpeggiator != nullptr && (mMidi == nullptr || !mMidi->HoldsForProgram()))
                 mArpeggiator->Process();
             if (mMidi != nullptr)
                 mMidi->DispatchEvents();

@@ -298,25 +298,34 @@ TEST_F(EditorHost, ProgramChangesWhileOpenApplyOnePerIdleTick)
 {
     // With the editor open its idle tick serves the MIDI program changes, in order, one a tick
     // (the program-change worker leaves them to it). A change holds the events behind it until
-    // it is applied, the next change too: that one is taken by the block after the tick. Of
+    // it is applied; they then follow as far apart as they came, the next change among them. Of
     // changes that follow one another directly only the last is applied.
     ASSERT_TRUE(mPlugin->Open());
+    const CProgMsgQueue& ring = mPlugin->synth->GetEditorHost()->GetProgramMessages();
+    // Renders blocks until a change waits for the tick (a few blocks at most).
+    auto renderUntilAChangeWaits = [&] {
+        for (int b = 0; b < 16 && ring.IsEmpty(); ++b)
+            mPlugin->Render(128);
+    };
     const int start = mPlugin->Program();
     for (int program : {3, 7, 2}) {
         mPlugin->rig.SendMidi({{0xC0, program, 0}, {0x90, 60, 100}});
         mPlugin->Render(128);
     }
     EXPECT_EQ(mPlugin->Program(), start);
-    for (int expected : {3, 7, 2, 2}) {
+    for (int expected : {3, 7, 2}) {
+        renderUntilAChangeWaits();
         mPlugin->Idle();
         EXPECT_EQ(mPlugin->Program(), expected);
-        mPlugin->Render(128);
     }
+    renderUntilAChangeWaits();
+    mPlugin->Idle();
+    EXPECT_EQ(mPlugin->Program(), 2);
     mPlugin->rig.SendMidi({{0xC0, 5, 0}, {0xC0, 6, 0}, {0xC0, 9, 0}});
-    mPlugin->Render(128);
+    renderUntilAChangeWaits();
     mPlugin->Idle();
     EXPECT_EQ(mPlugin->Program(), 9);
-    mPlugin->Render(128);
+    renderUntilAChangeWaits();
     mPlugin->Idle();
     EXPECT_EQ(mPlugin->Program(), 9);
     mPlugin->Close();

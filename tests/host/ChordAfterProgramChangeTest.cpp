@@ -1,7 +1,8 @@
 // A MIDI file that changes the program and plays a chord at once (or 10 ms later), the common
 // start of a MIDI track, played through our host with and without idle calls, paced in real
 // time and faster than real time, and with the editor open on the rendering thread: the chord
-// sounds whole and with the new program, in real time within 50 ms of its time.
+// sounds whole and with the new program, in real time within 50 ms of its time. Short notes,
+// close notes and a strum right behind a change keep their lengths and their spacing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -185,5 +186,77 @@ TEST_P(ChordAfterProgramChange, SoundsWholeWithTheNewProgram)
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ChordAfterProgramChange, ::testing::ValuesIn(kChordCases),
                          [](const ::testing::TestParamInfo<ChordCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+namespace {
+
+// Notes right behind a program change that a drum, mallet or sequenced part sends.
+struct NotesCase
+{
+    const char* name;
+    std::vector<TimedNote> notes;
+    bool realtime;
+    bool idleCalls;
+};
+
+void PrintTo(const NotesCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const std::vector<TimedNote> kShortNote = {{60, 0, 5}};
+const std::vector<TimedNote> kCloseNotes = {{60, 0, 20}, {64, 25, 20}};
+const std::vector<TimedNote> kStrum = {{60, 0, 400}, {64, 15, 400}, {67, 30, 400}};
+
+const NotesCase kNotesCases[] = {
+    {"ShortNoteRealTimeIdle", kShortNote, true, true},
+    {"ShortNoteRealTimeNoIdle", kShortNote, true, false},
+    {"ShortNoteFastIdle", kShortNote, false, true},
+    {"ShortNoteFastNoIdle", kShortNote, false, false},
+    {"CloseNotesRealTimeIdle", kCloseNotes, true, true},
+    {"CloseNotesRealTimeNoIdle", kCloseNotes, true, false},
+    {"CloseNotesFastIdle", kCloseNotes, false, true},
+    {"CloseNotesFastNoIdle", kCloseNotes, false, false},
+    {"StrumRealTimeIdle", kStrum, true, true},
+    {"StrumRealTimeNoIdle", kStrum, true, false},
+    {"StrumFastIdle", kStrum, false, true},
+    {"StrumFastNoIdle", kStrum, false, false},
+};
+
+class NotesAfterProgramChange : public MidiRenderTest,
+                                public ::testing::WithParamInterface<NotesCase>
+{ };
+
+} // namespace
+
+TEST_P(NotesAfterProgramChange, KeepTheirLengthsAndSpacingWithTheNewProgram)
+{
+    // The notes behind the change sound as they do after the host's own choice of the program,
+    // all of them moved by one and the same delay: none is lost, shortened or moved against
+    // another.
+    const NotesCase& c = GetParam();
+    const std::vector<float> changed =
+        RenderMidi(NotesFile(true, c.notes), HostOptionsFor(c.realtime, c.idleCalls, false));
+    const std::vector<float> chosen =
+        RenderMidi(NotesFile(false, c.notes), {"--program", std::to_string(kChordProgram)});
+
+    const size_t due = ChordOnset(chosen);
+    ASSERT_LT(due, chosen.size()) << "the notes do not sound under the host's choice";
+    const size_t played = ChordOnset(changed);
+    ASSERT_LT(played, changed.size()) << "the notes were lost";
+    ASSERT_GE(played, due);
+    const float difference = ChordDifference(chosen, changed, due, played - due);
+    EXPECT_LT(difference, kChordSameSound)
+        << "the notes differ from the host's choice of the program by " << difference
+        << " once moved by the " << (played - due) << " frames the first one is late";
+    if (c.realtime) {
+        EXPECT_LE(static_cast<double>(played - due) / kChordRate, kChordLateness)
+            << "the notes begin " << (played - due) << " frames late";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, NotesAfterProgramChange, ::testing::ValuesIn(kNotesCases),
+                         [](const ::testing::TestParamInfo<NotesCase>& info) {
                              return std::string(info.param.name);
                          });

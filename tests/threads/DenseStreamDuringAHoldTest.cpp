@@ -1,0 +1,97 @@
+// A MIDI program change that waits a long while (the host keeps its program bracket open) with a
+// dense stream behind it, rendered in real time: pitch bend every 64 frames and a note every
+// 20 ms, far more events than the MIDI ring holds. Every note reaches the keyboard with its own
+// velocity once the change is applied, and every key is let go (this program also runs under
+// ThreadSanitizer).
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include "engine/Keyboard.h"
+#include "engine/MIDI.h"
+#include "plugin/VSTSynth.h"
+#include "support/TestSynth.h"
+
+namespace {
+constexpr int kDenseBlock = 512;
+constexpr int kFirstKey = 40;
+constexpr int kNotes = 40;
+constexpr int kNoteFrames = 882; // 20 ms
+constexpr int kBendFrames = 64;
+
+// A host that keeps no state and renders in real time.
+VstIntPtr RealTimeHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
+                       VstIntPtr /*value*/, void* ptr, float /*opt*/)
+{
+    switch (opcode) {
+    case audioMasterVersion: return 2400;
+    case audioMasterGetVendorString:
+    case audioMasterGetProductString:
+        if (ptr != nullptr)
+            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Real-time host");
+        return 1;
+    case audioMasterGetCurrentProcessLevel: return kVstProcessLevelRealtime;
+    default: return 0;
+    }
+}
+} // namespace
+
+TEST(HeldEvents, ADenseStreamBehindALongHoldLosesNoNote)
+{
+    TestSynth rig;
+    ASSERT_TRUE(rig.Open(44100.0f, kDenseBlock, &RealTimeHost));
+    rig.RenderBlock(kDenseBlock);
+    CVSTSynth& synth = rig.Synth();
+    const CKeyboard& keys = synth.GetMIDI()->GetKeyboard();
+
+    // Inside the bracket no MIDI program change is applied: the change below holds the stream
+    // until the bracket ends (the host chose no program in it).
+    rig.Dispatch(effBeginSetProgram);
+    rig.SendMidi({{0xC0, 20, 0}});
+    rig.RenderBlock(kDenseBlock);
+    ASSERT_TRUE(synth.ProgramChangePending());
+    long frame = 0;
+    const long end = static_cast<long>(kNotes) * kNoteFrames;
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<TestSynth::Midi> events;
+    while (frame < end) {
+        events.clear();
+        for (long f = frame; f < frame + kDenseBlock; ++f) {
+            const int delta = static_cast<int>(f - frame);
+            if (f % kBendFrames == 0)
+                events.push_back({0xE0, static_cast<int>(f / kBendFrames) & 0x7F, 64, delta});
+            if (f % kNoteFrames == 0 && f < end) {
+                const int n = static_cast<int>(f / kNoteFrames);
+                events.push_back({0x90, kFirstKey + n, 1 + n, delta});
+                events.push_back({0x80, kFirstKey + n, 0,
+                                  delta + kNoteFrames / 2 < kDenseBlock ? delta + kNoteFrames / 2
+                                                                        : kDenseBlock - 1});
+            }
+        }
+        rig.SendMidi(events);
+        rig.RenderBlock(kDenseBlock);
+        frame += kDenseBlock;
+        // Paced as an audio interface paces the host.
+        std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 1000000 / 44100));
+    }
+    rig.Dispatch(effEndSetProgram);
+    // The worker applies the change; the held stream then plays out.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (synth.ProgramChangePending() && std::chrono::steady_clock::now() < deadline) {
+        rig.RenderBlock(kDenseBlock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int b = 0; b < 400; ++b)
+        rig.RenderBlock(kDenseBlock);
+    EXPECT_EQ(rig.Dispatch(effGetProgram), 20);
+
+    int lost = 0;
+    for (int n = 0; n < kNotes; ++n)
+        if (keys.GetVelocity(0, kFirstKey + n) != 1 + n)
+            ++lost;
+    EXPECT_EQ(lost, 0) << "of " << kNotes << " notes never reached the keyboard";
+    EXPECT_EQ(keys.CountHeld(0), 0) << "keys left held";
+}
