@@ -1,8 +1,8 @@
 // A MIDI program change that waits a long while (the host keeps its program bracket open) with a
 // dense stream behind it, rendered in real time: pitch bend every 64 frames and a note every
 // 20 ms, far more events than the MIDI ring holds. Every note reaches the keyboard with its own
-// velocity once the change is applied, and every key is let go (this program also runs under
-// ThreadSanitizer).
+// velocity once the change is applied, and every key is let go. The arpeggiator waits behind a
+// held change as the notes do (this program also runs under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,8 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "engine/Engine.h"
 #include "engine/Keyboard.h"
 #include "engine/MIDI.h"
+#include "engine/PIBase.h"
+#include "engine/ParamNames.h"
 #include "plugin/VSTSynth.h"
 #include "support/TestSynth.h"
 
@@ -94,4 +97,49 @@ TEST(HeldEvents, ADenseStreamBehindALongHoldLosesNoNote)
             ++lost;
     EXPECT_EQ(lost, 0) << "of " << kNotes << " notes never reached the keyboard";
     EXPECT_EQ(keys.CountHeld(0), 0) << "keys left held";
+}
+
+TEST(HeldEvents, TheArpeggiatorWaitsBehindAHeldChangeAsTheNotesDo)
+{
+    // The arpeggiator's steps would start notes that the change's reset cuts: while a change
+    // holds the stream it plays none, and afterwards it goes on.
+    TestSynth rig;
+    ASSERT_TRUE(rig.Open(44100.0f, kDenseBlock, &RealTimeHost));
+    CVSTSynth& synth = rig.Synth();
+    const CPIBase& parameters = synth.GetParameterInterface();
+    auto setStored = [&](int index, int stored) {
+        rig.SetParameter(index, static_cast<float>(stored) / parameters.GetPartInfo(index)->scale);
+    };
+    setStored(kParamArpeggio, 1);
+    setStored(kParamArpRange, 1);
+    setStored(kParamArpClock, 4); // 1/16: eight steps a second at the arpeggiator's 120 BPM
+    setStored(kParamArpMode, 0);
+    rig.SendNotes(0x90, {60, 64, 67}, 100);
+    const CEngineData& d = synth.GetEngine().Data;
+    bool wasHeld[kEngineVoices] = {};
+    auto renderCountingStarts = [&](int blocks) {
+        int starts = 0;
+        for (int b = 0; b < blocks; ++b) {
+            rig.RenderBlock(kDenseBlock);
+            for (int v = 0; v < kEngineVoices; ++v) {
+                const bool held = d.Voices[v].KeyHeld == 1;
+                starts += held && !wasHeld[v] ? 1 : 0;
+                wasHeld[v] = held;
+            }
+        }
+        return starts;
+    };
+    ASSERT_GT(renderCountingStarts(86), 0) << "the arpeggiator does not play";
+
+    const int program = static_cast<int>(rig.Dispatch(effGetProgram));
+    rig.Dispatch(effBeginSetProgram);
+    rig.SendMidi({{0xC0, program, 0}});
+    EXPECT_EQ(renderCountingStarts(43), 0) << "steps played behind the held change";
+    rig.Dispatch(effEndSetProgram);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (synth.ProgramChangePending() && std::chrono::steady_clock::now() < deadline) {
+        rig.RenderBlock(kDenseBlock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GT(renderCountingStarts(86), 0) << "the arpeggiator did not go on after the change";
 }
