@@ -141,6 +141,27 @@ float ChordDifference(const std::vector<float>& a, const std::vector<float>& b, 
     return largest;
 }
 
+// The render behind a change against the host's own choice of the program: the notes sound in
+// both, begin no earlier behind the change, sound the same once moved to where they begin and,
+// in real time, begin within kChordLateness of their time.
+void ExpectTheChoiceMoved(const std::vector<float>& chosen, const std::vector<float>& changed,
+                          bool realtime)
+{
+    const size_t due = ChordOnset(chosen);
+    ASSERT_LT(due, chosen.size()) << "the notes do not sound under the host's choice";
+    const size_t played = ChordOnset(changed);
+    ASSERT_LT(played, changed.size()) << "the notes were lost";
+    ASSERT_GE(played, due);
+    const float difference = ChordDifference(chosen, changed, due, played - due);
+    EXPECT_LT(difference, kChordSameSound)
+        << "the notes differ from the host's choice of the program by " << difference
+        << " once moved by the " << (played - due) << " frames they begin late";
+    if (realtime) {
+        EXPECT_LE(static_cast<double>(played - due) / kChordRate, kChordLateness)
+            << "the notes begin " << (played - due) << " frames late";
+    }
+}
+
 class ChordAfterProgramChange : public MidiRenderTest,
                                 public ::testing::WithParamInterface<ChordCase>
 {
@@ -166,22 +187,9 @@ TEST_P(ChordAfterProgramChange, SoundsWholeWithTheNewProgram)
         Render(false, Chord(c.chordMs), {"--program", std::to_string(kChordProgram)});
     const std::vector<float> before = Render(false, Chord(c.chordMs), {});
 
-    const size_t due = ChordOnset(chosen);
-    ASSERT_LT(due, chosen.size()) << "the chord does not sound under the host's choice";
-    const size_t played = ChordOnset(changed);
-    ASSERT_LT(played, changed.size()) << "the chord was lost";
-    ASSERT_GE(played, due);
     // The test tells the two programs apart.
     ASSERT_GT(ChordDifference(chosen, before, 0, 0), 0.1f);
-
-    const float difference = ChordDifference(chosen, changed, due, played - due);
-    EXPECT_LT(difference, kChordSameSound)
-        << "the chord differs from the host's choice of the program by " << difference
-        << " (it begins " << (played - due) << " frames late)";
-    if (c.realtime) {
-        EXPECT_LE(static_cast<double>(played - due) / kChordRate, kChordLateness)
-            << "the chord begins " << (played - due) << " frames late";
-    }
+    ExpectTheChoiceMoved(chosen, changed, c.realtime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, ChordAfterProgramChange, ::testing::ValuesIn(kChordCases),
@@ -241,19 +249,7 @@ TEST_P(NotesAfterProgramChange, KeepTheirLengthsAndSpacingWithTheNewProgram)
     const std::vector<float> chosen =
         RenderMidi(NotesFile(false, c.notes), {"--program", std::to_string(kChordProgram)});
 
-    const size_t due = ChordOnset(chosen);
-    ASSERT_LT(due, chosen.size()) << "the notes do not sound under the host's choice";
-    const size_t played = ChordOnset(changed);
-    ASSERT_LT(played, changed.size()) << "the notes were lost";
-    ASSERT_GE(played, due);
-    const float difference = ChordDifference(chosen, changed, due, played - due);
-    EXPECT_LT(difference, kChordSameSound)
-        << "the notes differ from the host's choice of the program by " << difference
-        << " once moved by the " << (played - due) << " frames the first one is late";
-    if (c.realtime) {
-        EXPECT_LE(static_cast<double>(played - due) / kChordRate, kChordLateness)
-            << "the notes begin " << (played - due) << " frames late";
-    }
+    ExpectTheChoiceMoved(chosen, changed, c.realtime);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, NotesAfterProgramChange, ::testing::ValuesIn(kNotesCases),

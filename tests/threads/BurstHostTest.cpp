@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "plugin/VSTSynth.h"
+#include "WindowThreadHost.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -29,16 +30,7 @@ std::atomic<VstInt32> g_processLevel{kVstProcessLevelUnknown};
 VstIntPtr BurstHostCallback(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
                             VstIntPtr /*value*/, void* ptr, float /*opt*/)
 {
-    switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterGetVendorString:
-    case audioMasterGetProductString:
-        if (ptr != nullptr)
-            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Burst host");
-        return 1;
-    case audioMasterGetCurrentProcessLevel: return g_processLevel.load();
-    default: return 0;
-    }
+    return AnswerAsStatelessHost(opcode, ptr, g_processLevel.load());
 }
 
 struct BurstCase

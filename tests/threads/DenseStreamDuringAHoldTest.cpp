@@ -16,6 +16,7 @@
 #include "engine/PIBase.h"
 #include "engine/ParamNames.h"
 #include "plugin/VSTSynth.h"
+#include "WindowThreadHost.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -25,27 +26,12 @@ constexpr int kNotes = 40;
 constexpr int kNoteFrames = 882; // 20 ms
 constexpr int kBendFrames = 64;
 
-// A host that keeps no state and renders in real time.
-VstIntPtr RealTimeHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
-                       VstIntPtr /*value*/, void* ptr, float /*opt*/)
-{
-    switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterGetVendorString:
-    case audioMasterGetProductString:
-        if (ptr != nullptr)
-            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Real-time host");
-        return 1;
-    case audioMasterGetCurrentProcessLevel: return kVstProcessLevelRealtime;
-    default: return 0;
-    }
-}
 } // namespace
 
 TEST(HeldEvents, ADenseStreamBehindALongHoldLosesNoNote)
 {
     TestSynth rig;
-    ASSERT_TRUE(rig.Open(44100.0f, kDenseBlock, &RealTimeHost));
+    ASSERT_TRUE(rig.Open(44100.0f, kDenseBlock, &RealTimeThreadHost));
     rig.RenderBlock(kDenseBlock);
     CVSTSynth& synth = rig.Synth();
     const CKeyboard& keys = synth.GetMIDI()->GetKeyboard();
@@ -104,7 +90,7 @@ TEST(HeldEvents, TheArpeggiatorWaitsBehindAHeldChangeAsTheNotesDo)
     // The arpeggiator's steps would start notes that the change's reset cuts: while a change
     // holds the stream it plays none, and afterwards it goes on.
     TestSynth rig;
-    ASSERT_TRUE(rig.Open(44100.0f, kDenseBlock, &RealTimeHost));
+    ASSERT_TRUE(rig.Open(44100.0f, kDenseBlock, &RealTimeThreadHost));
     CVSTSynth& synth = rig.Synth();
     const CPIBase& parameters = synth.GetParameterInterface();
     auto setStored = [&](int index, int stored) {

@@ -15,6 +15,7 @@
 #include "engine/ParamNames.h"
 #include "plugin/UserInterfaceSection.h"
 #include "plugin/VSTSynth.h"
+#include "WindowThreadHost.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -22,23 +23,6 @@ namespace {
 constexpr int kMovingBlock = 256;
 constexpr int kRenderThreads = 3;
 constexpr long kMovingBlocks = 1500;
-
-// A host that keeps no state, so that every thread may call it: its version, its name, and that
-// it renders in real time (its audio threads keep up with an audio interface).
-VstIntPtr MovingThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
-                           VstIntPtr /*value*/, void* ptr, float /*opt*/)
-{
-    switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterGetVendorString:
-    case audioMasterGetProductString:
-        if (ptr != nullptr)
-            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Moving thread host");
-        return 1;
-    case audioMasterGetCurrentProcessLevel: return kVstProcessLevelRealtime;
-    default: return 0;
-    }
-}
 
 // Parameters a host automates whose stored value is the host value scaled (no rounding, no
 // neighbour that clamps them), so a read-back answers exactly what a quiet instance answers.
@@ -55,14 +39,14 @@ unsigned NextMovingState(unsigned state)
 TEST(MovingRenderThread, NoRenderingThreadWaitsAndEveryReadBackIsTheValueWritten)
 {
     TestSynth rig;
-    ASSERT_TRUE(rig.Build(&MovingThreadHost));
+    ASSERT_TRUE(rig.Build(&RealTimeThreadHost));
     rig.Start(44100.0f, kMovingBlock);
     rig.Resume();
     AEffect* effect = rig.Effect();
     CVSTSynth& synth = rig.Synth();
     // What a quiet instance reads back after the same write.
     TestSynth quiet;
-    ASSERT_TRUE(quiet.Build(&MovingThreadHost));
+    ASSERT_TRUE(quiet.Build(&RealTimeThreadHost));
     quiet.Start(44100.0f, kMovingBlock);
     quiet.Resume();
 

@@ -1,5 +1,6 @@
-// The host of the tests that drive editors from threads of their own: a callback that keeps no
-// state (so threads may share it) and answers only the version and the host's name.
+// The hosts of the tests that drive the plug-in from threads of their own: callbacks that keep no
+// state (so threads may share them) and answer only the version, the host's name and, asked how
+// they render, the level they stand for.
 #pragma once
 
 #include <cstdio>
@@ -7,18 +8,34 @@
 #include "platform/vst/AudioEffectX.h"
 #include "support/TestSynth.h"
 
-inline VstIntPtr WindowThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
-                                  VstIntPtr /*value*/, void* ptr, float /*opt*/)
+// What every such host answers: `level` to audioMasterGetCurrentProcessLevel, 0 to what it does
+// not know.
+inline VstIntPtr AnswerAsStatelessHost(VstInt32 opcode, void* ptr, VstInt32 level)
 {
     switch (opcode) {
     case audioMasterVersion: return 2400;
     case audioMasterGetVendorString:
     case audioMasterGetProductString:
         if (ptr != nullptr)
-            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Window thread host");
+            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Thread test host");
         return 1;
+    case audioMasterGetCurrentProcessLevel: return level;
     default: return 0;
     }
+}
+
+// A host that says nothing of how it renders (the editor tests' host).
+inline VstIntPtr WindowThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
+                                  VstIntPtr /*value*/, void* ptr, float /*opt*/)
+{
+    return AnswerAsStatelessHost(opcode, ptr, kVstProcessLevelUnknown);
+}
+
+// A host whose audio threads keep up with an audio interface, and which says so.
+inline VstIntPtr RealTimeThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
+                                    VstIntPtr /*value*/, void* ptr, float /*opt*/)
+{
+    return AnswerAsStatelessHost(opcode, ptr, kVstProcessLevelRealtime);
 }
 
 // Builds the rig's instance answered by that host, opens it at 44.1 kHz with 512-frame blocks and

@@ -10,6 +10,7 @@
 
 #include "engine/ParamNames.h"
 #include "plugin/VSTSynth.h"
+#include "WindowThreadHost.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -25,23 +26,13 @@ std::atomic<int> g_step{0}; // 1: the audio thread may write; 2: it has written
 VstIntPtr OrderingHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
                        VstIntPtr /*value*/, void* ptr, float /*opt*/)
 {
-    switch (opcode) {
-    case audioMasterVersion: return 2400;
-    case audioMasterGetVendorString:
-    case audioMasterGetProductString:
-        if (ptr != nullptr)
-            std::snprintf(static_cast<char*>(ptr), 64, "%s", "Ordering host");
-        return 1;
-    case audioMasterUpdateDisplay:
-        if (g_effect != nullptr && g_step.load() == 0) {
-            g_step.store(1);
-            while (g_step.load() != 2)
-                std::this_thread::yield();
-            g_effect->setParameter(g_effect, kParamCutoff, kNewer);
-        }
-        return 1;
-    default: return 0;
+    if (opcode == audioMasterUpdateDisplay && g_effect != nullptr && g_step.load() == 0) {
+        g_step.store(1);
+        while (g_step.load() != 2)
+            std::this_thread::yield();
+        g_effect->setParameter(g_effect, kParamCutoff, kNewer);
     }
+    return AnswerAsStatelessHost(opcode, ptr, kVstProcessLevelUnknown);
 }
 
 } // namespace
