@@ -85,13 +85,15 @@ bool CProgramChangeWorker::Sleep(bool retry)
     for (;;) {
         int result = 0;
         if (retry) {
+            // Measured on the monotonic clock: a step of the wall clock (the time set by hand or
+            // by a time service) would stretch a deadline on it by as much as the step.
             timespec until{};
-            clock_gettime(CLOCK_REALTIME, &until);
+            clock_gettime(CLOCK_MONOTONIC, &until);
             until.tv_nsec += static_cast<long>(
                 std::chrono::duration_cast<std::chrono::nanoseconds>(kRetryPeriod).count());
             until.tv_sec += until.tv_nsec / 1000000000L;
             until.tv_nsec %= 1000000000L;
-            result = sem_timedwait(&mSignal, &until);
+            result = sem_clockwait(&mSignal, CLOCK_MONOTONIC, &until);
         } else {
             result = sem_wait(&mSignal);
         }
