@@ -57,6 +57,7 @@ bool Is(const unsigned char* bytes, const char* tag)
 constexpr int kMostChunks = 4096;
 
 constexpr std::uint32_t kOpenLength = 0xffffffffu;
+constexpr std::uint64_t kOpenWideLength = 0xffffffffffffffffu;
 
 // The end of the data chunk of a RIFF-like file against the file's length: RIFF and RF64 (with
 // its 64-bit sizes in the ds64 chunk) little-endian, RIFX big-endian.
@@ -108,8 +109,10 @@ bool Wave64EndsEarly(ChunkFile& file)
         if (!file.Read(at, header, sizeof header))
             return false;
         const std::uint64_t size = Number(header + 16, 8, false);
+        // A data size of all ones is left open, as a writer of a stream leaves it: the data
+        // runs to the end of the file.
         if (std::memcmp(header, data.data(), data.size()) == 0)
-            return size > sizeof header && size > file.Size() - at;
+            return size > sizeof header && size != kOpenWideLength && size > file.Size() - at;
         // A chunk that runs past the file's end before the data is a damaged header.
         if (size < sizeof header || size > file.Size() - at)
             return false;

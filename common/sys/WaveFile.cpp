@@ -217,13 +217,21 @@ int CWaveFile::Open(const char* path, int windowFrames, int hopFrames, std::span
     if (!mRiff.Seek(0) || mRiff.Descend(riff) != CRiffReader::kOk ||
         mRiff.Descend(data, &riff, kTagData) != CRiffReader::kOk)
         return refuse(kWaveRefused);
-    // A data size the file cannot hold is a damaged file: refused whole rather than read short
-    // (LastResult tells it apart).
-    if (CRiffReader::DataEnd(data) > mRiff.FileSize()) {
+    if (data.size == kOpenDataBytes) {
+        // A writer of a stream, which cannot go back to fill in the header, leaves the data size
+        // open: the data runs to the end of the file, in whole frames (at most what 32 bits
+        // count).
+        const int64_t rest = mRiff.FileSize() - data.dataOffset;
+        const int64_t counted = std::min<int64_t>(rest, kOpenDataBytes);
+        mDataRemaining = static_cast<uint32_t>(counted / f.blockAlign * f.blockAlign);
+    } else if (CRiffReader::DataEnd(data) > mRiff.FileSize()) {
+        // A data size the file cannot hold is a damaged file: refused whole rather than read
+        // short (LastResult tells it apart).
         refuse(kWaveTruncated);
         return kWaveRefused;
+    } else {
+        mDataRemaining = data.size;
     }
-    mDataRemaining = data.size;
 
     const size_t windowBytes = static_cast<size_t>(windowFrames) * f.blockAlign;
     mWindow.reset(new (std::nothrow) uint8_t[windowBytes]);

@@ -27,6 +27,9 @@ public:
     static constexpr int kHeaderBytes = 44;
     // The largest data size whose RIFF size (data + 36) still fits 32 bits, whole 4-byte frames.
     static constexpr uint32_t kMaxDataBytes = 0xFFFFFFD8u;
+    // The data size a writer of a stream leaves in the header: the data runs to the end of the
+    // file.
+    static constexpr uint32_t kOpenDataBytes = 0xFFFFFFFFu;
 
     CWaveFile() = default;
     virtual ~CWaveFile();
@@ -58,10 +61,10 @@ public:
     int OpenRiff(const char* path);
     // Opens a PCM wave file with 1 or 2 channels of 8 or 16 bits for reading in windows of
     // windowFrames frames that advance by hopFrames (1 <= hop <= window). left and right must
-    // hold at least one window each; ReadBlock fills them. Returns 0, kWaveRefused for anything
-    // that is not such a file (including a "data" chunk longer than the file, for which
-    // LastResult is kWaveTruncated), or kWaveNoMemory when the window (or the arguments that
-    // size it) cannot be made.
+    // hold at least one window each; ReadBlock fills them. A "data" chunk of kOpenDataBytes is
+    // read to the end of the file. Returns 0, kWaveRefused for anything that is not such a file
+    // (including a "data" chunk longer than the file, for which LastResult is kWaveTruncated), or
+    // kWaveNoMemory when the window (or the arguments that size it) cannot be made.
     int Open(const char* path, int windowFrames, int hopFrames, std::span<double> left,
              std::span<double> right, bool& stereo, int& sampleRate);
     // Delivers the next window, oldest frame first, into the arrays given to Open. The first

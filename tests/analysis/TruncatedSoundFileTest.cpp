@@ -5,13 +5,16 @@
 #include "AnalysisFixture.h"
 #include "analysis/SMSAnalyzer.h"
 #include "analysis/SoundFileRefusal.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedDialogs.h"
 #include "support/WavWriter.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -250,6 +253,121 @@ TEST_F(TruncatedSoundFile, CompleteFilesAreReadWhole)
         const int read = mAnalyzer->GetSegment().GetAudio().GetSize();
         EXPECT_GE(read, whole.frames);
         EXPECT_LT(read, whole.frames + 4096);
+    }
+    EXPECT_EQ(mDialogs.Pending(), 0u);
+}
+
+// Files whose headers leave the length of their data open, as writers of streams leave them
+// (they cannot go back to fill in the header when the stream ends), hold their data to the end
+// of the file: every sound type analyses each as the same sound written with its lengths filled
+// in. The WAV rows are also the own partial tracker's (type 4); the other containers it refuses
+// as not PCM WAV either way.
+TEST_F(TruncatedSoundFile, OpenLengthsAreAnalysedToTheEndOfTheFile)
+{
+    // Bytes set to all ones: `count` bytes, `offset` bytes after the first `tag` in the file.
+    struct OpenField
+    {
+        const char* tag;
+        int offset;
+        int count;
+    };
+    struct OpenLength
+    {
+        const char* file;
+        int format;
+        bool pcmWave;
+        std::vector<OpenField> fields;
+    };
+    const OpenLength openLengths[] = {
+        {"riff-and-data.wav",
+         SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+         true,
+         {{"RIFF", 4, 4}, {"data", 4, 4}}},
+        {"data-only.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, true, {{"data", 4, 4}}},
+        // The data chunk's 64-bit size follows its 16-byte identifier, which starts "data".
+        {"data.w64", SF_FORMAT_W64 | SF_FORMAT_PCM_16, false, {{"data", 16, 8}}},
+        {"form-and-ssnd.aiff",
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+         false,
+         {{"FORM", 4, 4}, {"SSND", 4, 4}}},
+        {"data.au", SF_FORMAT_AU | SF_FORMAT_PCM_16, false, {{".snd", 8, 4}}},
+    };
+
+    // What the part holds after a whole analysis (the second pass included) of the file, and the
+    // frames the analysis read (none for type 4, which reads the file in windows).
+    struct Analysed
+    {
+        std::string refusal;
+        int framesRead = 0;
+        int frames = 0;
+        int partials = 0;
+        int cents = 0;
+        std::vector<float> levels;
+        std::vector<float> frequencies;
+    };
+    const auto analyse = [&](int type, const std::string& path) {
+        Analysed out;
+        auto analyzer = std::make_unique<CSMSAnalyzer>();
+        analyzer->SetSoundType(type);
+        mDialogs.QueueChoice(path);
+        if (!analyzer->Start(10)) {
+            out.refusal = analyzer->GetRefusal();
+            return out;
+        }
+        while (analyzer->ProcessSlice()) { }
+        if (analyzer->StartSecondPass(10))
+            while (analyzer->ProcessSlice()) { }
+        analyzer->ImportResult(*mPi, 0);
+        if (type != CSMSAnalyzer::kPartialTracks)
+            out.framesRead = analyzer->GetSegment().GetAudio().GetSize();
+        CResynator& part = Part();
+        out.frames = part.GetFrameCount();
+        out.partials = part.GetPartialCount();
+        out.cents = 100 * part.GetRootKey() + part.GetFineTune();
+        for (int slot = 1; slot < out.partials; ++slot)
+            for (int f = 0; f < out.frames; ++f) {
+                out.levels.push_back(part.GetPartialLevel(slot, f));
+                out.frequencies.push_back(part.GetPartialFrequency(slot, f));
+            }
+        return out;
+    };
+
+    RecordingMessageSink sink;
+    for (const OpenLength& open : openLengths) {
+        const std::string filled = mSounds + "filled-" + open.file;
+        const std::string opened = mSounds + "open-" + open.file;
+        WriteContainer(filled, open.format, 1);
+        std::vector<uint8_t> bytes = ReadFileBytes(filled);
+        for (const OpenField& field : open.fields) {
+            const auto tag = std::search(bytes.begin(), bytes.end(), field.tag, field.tag + 4);
+            const auto at = static_cast<size_t>(tag - bytes.begin() + field.offset);
+            ASSERT_LE(at + static_cast<size_t>(field.count), bytes.size()) << field.tag;
+            std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), field.count, 0xff);
+        }
+        ASSERT_TRUE(WriteFileBytes(opened, bytes));
+
+        for (int type : {1, 2, 3, 4, 5, 6}) {
+            if (type == CSMSAnalyzer::kPartialTracks && !open.pcmWave)
+                continue;
+            SCOPED_TRACE(testing::Message() << open.file << ", type " << type);
+            sink.messages.clear();
+            const Analysed expected = analyse(type, filled);
+            ASSERT_EQ(expected.refusal, "");
+            const Analysed got = analyse(type, opened);
+            EXPECT_TRUE(sink.messages.empty());
+            EXPECT_EQ(got.refusal, "");
+            if (!got.refusal.empty())
+                continue;
+            if (type != CSMSAnalyzer::kPartialTracks) {
+                EXPECT_EQ(got.framesRead, kCutFrames);
+            }
+            ASSERT_GT(expected.frames, 0);
+            EXPECT_EQ(got.frames, expected.frames);
+            EXPECT_EQ(got.partials, expected.partials);
+            EXPECT_EQ(got.cents, expected.cents);
+            EXPECT_EQ(got.levels, expected.levels);
+            EXPECT_EQ(got.frequencies, expected.frequencies);
+        }
     }
     EXPECT_EQ(mDialogs.Pending(), 0u);
 }
