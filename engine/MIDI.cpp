@@ -262,18 +262,16 @@ bool CMIDI::DispatchHeldEvents(int32_t due)
 {
     while (mHeldCount > 0 && !HoldsForProgram()) {
         const HeldEvent& held = mHeld[mHeldRead];
-        if (static_cast<int32_t>(static_cast<uint32_t>(held.Event.DueBlock) -
-                                 static_cast<uint32_t>(due)) > 0)
+        if (!CMIDIQueue::IsDue(held.Event.DueBlock, due))
             return false;
         const MIDIQueueEvent event = held.Event;
         const int ring = held.Ring;
         mHeldRead = (mHeldRead + 1) % kHeldCapacity;
         --mHeldCount;
-        const bool nextIsChange =
-            mHeldCount > 0 && mHeld[mHeldRead].Ring == ring &&
-            IsPartProgramChange(mHeld[mHeldRead].Event.Message) &&
-            static_cast<int32_t>(static_cast<uint32_t>(mHeld[mHeldRead].Event.DueBlock) -
-                                 static_cast<uint32_t>(due)) <= 0;
+        const HeldEvent& next = mHeld[mHeldRead];
+        const bool nextIsChange = mHeldCount > 0 && next.Ring == ring &&
+                                  IsPartProgramChange(next.Event.Message) &&
+                                  CMIDIQueue::IsDue(next.Event.DueBlock, due);
         TakeDueEvent(ring, event, nextIsChange);
     }
     return mHeldCount == 0;
@@ -307,8 +305,7 @@ void CMIDI::DispatchEvents()
     bool changeAhead = false;
     for (int i = 0; i < mHeldCount && !changeAhead; ++i) {
         const MIDIQueueEvent& event = mHeld[(mHeldRead + i) % kHeldCapacity].Event;
-        if (static_cast<int32_t>(static_cast<uint32_t>(event.DueBlock) -
-                                 static_cast<uint32_t>(due)) > 0)
+        if (!CMIDIQueue::IsDue(event.DueBlock, due))
             break;
         PrepareEvent(event.Message);
         changeAhead = IsPartProgramChange(event.Message);

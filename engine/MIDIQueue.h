@@ -69,6 +69,12 @@ public:
     // with a Sequence below it was queued before this call.
     uint32_t Pushed() const { return mPushed.load(std::memory_order_acquire); }
 
+    // Whether an event due at block `due` is due by block `block` (the counter wraps).
+    static bool IsDue(int32_t due, int32_t block)
+    {
+        return static_cast<int32_t>(static_cast<uint32_t>(due) - static_cast<uint32_t>(block)) <= 0;
+    }
+
     // Consumer side.
     bool HasEvents() const;
     int Count() const;
@@ -90,10 +96,6 @@ private:
     bool Store(int32_t message, int32_t auxiliary, int32_t due, int32_t time, uint8_t option1,
                uint8_t option2);
     void KeepRelease(int32_t message);
-    static bool IsDue(int32_t due, int32_t block)
-    {
-        return static_cast<int32_t>(static_cast<uint32_t>(due) - static_cast<uint32_t>(block)) <= 0;
-    }
 
     int32_t mMessage[kSize];
     int32_t mAuxiliary[kSize];
