@@ -229,8 +229,8 @@ CVSTSynth::SectionScope::SectionScope(CVSTSynth& synth)
 
 CVSTSynth::SectionScope::~SectionScope()
 {
-    // Writes the audio thread made while this thread was inside reach the program before the
-    // section is free again.
+    // Parameter writes left in the mailbox while this thread was inside reach the program before
+    // the section is free again.
     if (mOutermost)
         mSynth.TakeAudioWrites();
     mSynth.mSection.Leave();

@@ -280,11 +280,11 @@ private:
         Global,
         Tempo
     };
-    // The one road of every value the host, the editor or a controller writes: the value is
-    // stored at once; the engine conversion runs at once when no block can be running (on the
-    // audio thread, before the first render, or while muted) and otherwise waits as a pending
-    // value that the audio thread converts at the start of its next engine block. False when
-    // the index is outside the kind's table (nothing stored).
+    // The road of every value written inside the user-interface section (the editor, the synth
+    // commands, a host answering our callback): the value is stored at once; the engine
+    // conversion runs at once when no block can be running (before the first render, or while
+    // muted) and otherwise waits as a pending value that the render converts at the start of its
+    // next engine block. False when the index is outside the kind's table (nothing stored).
     bool WriteValue(ValueKind kind, int index, float value);
     // A mix value through WriteValue; the voice count mutes the plug-in for its conversion.
     bool WriteMixValue(VstInt32 index, float value);
@@ -426,8 +426,8 @@ private:
 
     CPerfMeter mPerfMeter;
     CHostChangeReport mHostReport{*this};
-    // Entered by every user-interface call of the host, every parameter call from a thread other
-    // than the audio thread, every program change and the program-change worker.
+    // Entered by every user-interface call of the host, every program change and the
+    // program-change worker; parameter calls only take it without waiting (TryEnterLight).
     CUserInterfaceSection mSection;
     // Built with the editor host (the ring's owner), started by open, stopped by close.
     std::unique_ptr<CProgramChangeWorker> mProgramWorker;
