@@ -68,8 +68,6 @@ public:
     void DispatchEvents();
     // Whether events wait behind a program change (audio thread).
     bool HoldsForProgram();
-    // How many engine blocks later than queued the events now play (audio thread; tests).
-    int32_t GetHoldShift() const { return mHoldShift; }
     // Any thread: every program change received until now, dispatched yet or not, is dropped
     // (the host chose a program; a change it sent before must not replace its choice).
     void DropProgramChangesReceived();
