@@ -39,15 +39,19 @@ std::string UniqueSuffix()
     return out;
 }
 
-// A file name within the system's limit of 255 bytes once the dot and the suffix are added.
+// A file name within the system's limit of 255 bytes once the dot, the mark and the suffix are
+// added.
 constexpr size_t kTemporaryStemLimit = 200;
 constexpr size_t kSuffixLength = 6;
 constexpr int kNameAttempts = 100;
 
-// ".<name>.": the temporary files of a target are this and a suffix from UniqueSuffix.
+// ".<name>.tessaran-tmp.": the temporary files of a target are this and a suffix from
+// UniqueSuffix. The mark tells them from every other hidden file beside the target (a user's
+// ".<name>.backup", another program's ".<name>.XXXXXX" from mkstemp): only files so named are
+// ever removed by the sweep below.
 std::string TemporaryStem(const std::string& target)
 {
-    return "." + FileNamePart(target).substr(0, kTemporaryStemLimit) + ".";
+    return "." + FileNamePart(target).substr(0, kTemporaryStemLimit) + ".tessaran-tmp.";
 }
 
 bool IsTemporaryName(std::string_view name, std::string_view stem)

@@ -1,14 +1,15 @@
 // The one way a file is written over an older one: into a temporary file beside it, then renamed
 // over it, so that a write that fails part-way never destroys the file it was to replace.
 //
-// Open creates a temporary file with a unique name in the target's folder (".<name>.XXXXXX", so
-// two writers, in this process or another, never share one), with the permissions a plain fopen
-// would give: those of the file it replaces when there is one, otherwise 0666 less the umask. A
-// target that exists but may not be written (a file made read-only) is refused, as fopen would
-// refuse it. Write appends bytes; every write, the flush, the sync to disk and the close are
-// checked. Commit renames the temporary file over the target. On any failure, and when the object
-// is abandoned or destroyed before Commit, the temporary file is removed and the target is left
-// exactly as it was; Failure() then says why, in the system's words, naming the file.
+// Open creates a temporary file with a unique name in the target's folder
+// (".<name>.tessaran-tmp.XXXXXX", hidden, and so that two writers, in this process or another,
+// never share one), with the permissions a plain fopen would give: those of the file it replaces
+// when there is one, otherwise 0666 less the umask. A target that exists but may not be written
+// (a file made read-only) is refused, as fopen would refuse it. Write appends bytes; every write,
+// the flush, the sync to disk and the close are checked. Commit renames the temporary file over
+// the target. On any failure, and when the object is abandoned or destroyed before Commit, the
+// temporary file is removed and the target is left exactly as it was; Failure() then says why, in
+// the system's words, naming the file.
 //
 // Only a regular file (or a name not yet taken) is replaced so. A target that exists and is
 // anything else (a device, a FIFO) is opened and written into directly, as fopen "wb" would:
@@ -20,7 +21,8 @@
 // The temporary file is locked (flock) for as long as its writer lives. A successful Commit
 // removes the temporary files of this target that no live writer holds: those left by a writer
 // that was killed before it could finish. Only regular files named exactly as this class names
-// them are removed.
+// them are removed; every other file beside the target (a user's ".<name>.backup", another
+// program's ".<name>.XXXXXX") stays.
 //
 // A target that is a symbolic link replaces the file the link points to, or writes into the
 // device or FIFO it points to; the link stays.

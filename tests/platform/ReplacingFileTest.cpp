@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -84,7 +86,7 @@ TEST(ReplacingFile, ReplacesOnlyAtCommitAndKeepsWhatFopenWouldKeep)
     CReplacingFile file;
     ASSERT_TRUE(file.Open(target)) << file.Failure();
     EXPECT_EQ(platform::FolderPart(file.TemporaryPath()), folder + "/");
-    EXPECT_EQ(platform::FileNamePart(file.TemporaryPath()).rfind(".Pad.fxp.", 0), 0u)
+    EXPECT_EQ(platform::FileNamePart(file.TemporaryPath()).rfind(".Pad.fxp.tessaran-tmp.", 0), 0u)
         << file.TemporaryPath();
     ASSERT_TRUE(file.Write(ReplacingBytes(70000, 'n')));
     EXPECT_EQ(ReadFileBytes(target), ReplacingBytes(10, 'o'));
@@ -269,27 +271,48 @@ TEST(ReplacingFile, WritesIntoACharacterDeviceWhichStaysOne)
 
 TEST(ReplacingFile, ACommitRemovesTheTemporaryFilesWritersLeftBesideItsTarget)
 {
-    // Temporary files of the target that their writers left (killed before they could finish)
-    // go when the target is written next; a live writer's temporary file stays and its commit
-    // still succeeds; names that only look alike, and anything that is not a regular file, stay.
-    // A failed replacement removes nothing.
+    // Temporary files of the target that their writers left (killed before they could finish,
+    // one of them by a writer really killed in a child process) go when the target is written
+    // next; a live writer's temporary file stays and its commit still succeeds; names that only
+    // look alike, and anything that is not a regular file, stay. A failed replacement removes
+    // nothing.
     TempDataFolder temp;
     const std::string folder = temp.Root() + "/files";
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const std::string target = folder + "/Finger Bass.fxp";
     ASSERT_TRUE(WriteFileBytes(target, ReplacingBytes(600, 'o')));
-    const char* const left[] = {".Finger Bass.fxp.Zz9Yy8", ".Finger Bass.fxp.000000"};
+    const char* const left[] = {".Finger Bass.fxp.tessaran-tmp.Zz9Yy8",
+                                ".Finger Bass.fxp.tessaran-tmp.000000"};
     const char* const alike[] = {
-        ".Finger Bass.fxp.Zz9Yy", ".Finger Bass.fxp.Zz9Yy8x", ".Finger Bass.fxp.Zz9-y8",
-        "Finger Bass.fxp.Zz9Yy8", ".Finger Bass.fxpXZz9Yy8",  ".Finger Bas.fxp.Zz9Yy8",
-        ".Other.fxp.Zz9Yy8",      ".Finger Bass.fxp",
+        ".Finger Bass.fxp.tessaran-tmp.Zz9Yy",   ".Finger Bass.fxp.tessaran-tmp.Zz9Yy8x",
+        ".Finger Bass.fxp.tessaran-tmp.Zz9-y8",  "Finger Bass.fxp.tessaran-tmp.Zz9Yy8",
+        ".Finger Bass.fxpXtessaran-tmp.Zz9Yy8",  ".Finger Bass.fxp.tessaran-tmpXZz9Yy8",
+        ".Finger Bass.fxp.tessaran-tmp.",        ".Finger Bas.fxp.tessaran-tmp.Zz9Yy8",
+        ".Other.fxp.tessaran-tmp.Zz9Yy8",        ".Finger Bass.fxp",
+        ".Finger Bass.fxp.tessaran-tmp.Zz9Yy8.", ".Finger Bass.fxp.TESSARAN-TMP.Zz9Yy8",
     };
     for (const char* name : left)
         ASSERT_TRUE(WriteFileBytes(folder + "/" + name, ReplacingBytes(600, 't')));
     for (const char* name : alike)
         ASSERT_TRUE(WriteFileBytes(folder + "/" + name, ReplacingBytes(600, 'a')));
-    ASSERT_EQ(::mkdir((folder + "/.Finger Bass.fxp.Folder").c_str(), 0755), 0);
-    ASSERT_EQ(::symlink(target.c_str(), (folder + "/.Finger Bass.fxp.Link01").c_str()), 0);
+    ASSERT_EQ(::mkdir((folder + "/.Finger Bass.fxp.tessaran-tmp.Folder").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink(target.c_str(), (folder + "/.Finger Bass.fxp.tessaran-tmp.Link01").c_str()),
+              0);
+
+    // A writer killed part-way: the child opens a replacement, writes into it and ends without
+    // a word, so its temporary file stays, unlocked, under the name the writer gave it.
+    const std::vector<std::string> beforeKilled = FolderNames(folder);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CReplacingFile killed;
+        // _exit: no destructor runs, and nothing the parent buffered is written twice.
+        ::_exit(killed.Open(target) && killed.Write(ReplacingBytes(600, 'k')) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(FolderNames(folder).size(), beforeKilled.size() + 1);
 
     {
         // Abandoned: nothing was written, nothing is swept.
@@ -297,6 +320,7 @@ TEST(ReplacingFile, ACommitRemovesTheTemporaryFilesWritersLeftBesideItsTarget)
         ASSERT_TRUE(abandoned.Open(target));
         abandoned.Abandon();
         EXPECT_TRUE(platform::IsRegularFile(folder + "/" + left[0]));
+        EXPECT_EQ(FolderNames(folder).size(), beforeKilled.size() + 1);
     }
 
     CReplacingFile live;
@@ -306,8 +330,8 @@ TEST(ReplacingFile, ACommitRemovesTheTemporaryFilesWritersLeftBesideItsTarget)
 
     ASSERT_TRUE(platform::ReplaceFile(target, ReplacingBytes(600, 'n')));
     std::vector<std::string> want(std::begin(alike), std::end(alike));
-    want.insert(want.end(), {".Finger Bass.fxp.Folder", ".Finger Bass.fxp.Link01",
-                             "Finger Bass.fxp", liveName});
+    want.insert(want.end(), {".Finger Bass.fxp.tessaran-tmp.Folder",
+                             ".Finger Bass.fxp.tessaran-tmp.Link01", "Finger Bass.fxp", liveName});
     std::sort(want.begin(), want.end());
     EXPECT_EQ(FolderNames(folder), want);
     EXPECT_EQ(ReadFileBytes(target), ReplacingBytes(600, 'n'));
@@ -315,5 +339,45 @@ TEST(ReplacingFile, ACommitRemovesTheTemporaryFilesWritersLeftBesideItsTarget)
     ASSERT_TRUE(live.Commit()) << live.Failure();
     EXPECT_EQ(ReadFileBytes(target), ReplacingBytes(600, 'l'));
     want.erase(std::find(want.begin(), want.end(), liveName));
+    EXPECT_EQ(FolderNames(folder), want);
+}
+
+TEST(ReplacingFile, ACommitLeavesOtherHiddenFilesBesideItsTargetAsTheyWere)
+{
+    // Hidden files beside the target that this class did not make keep their names and bytes
+    // when the target is written: a user's backups, and another program's temporary file (named
+    // as mkstemp names them, unlocked) that it still holds open and goes on writing after the
+    // commit, and whose bytes, all of them, are still found under its name afterwards.
+    TempDataFolder temp;
+    const std::string folder = temp.Root() + "/renders";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/mix.wav";
+    ASSERT_TRUE(WriteFileBytes(target, ReplacingBytes(100, 'o')));
+    const char* const others[] = {".mix.wav.backup", ".mix.wav.before", ".mix.wav.123456",
+                                  ".mix.wav.Zz9Yy8"};
+    for (const char* name : others)
+        ASSERT_TRUE(WriteFileBytes(folder + "/" + name, ReplacingBytes(100, 'u')));
+
+    const std::string writing = folder + "/.mix.wav.a1B2c3";
+    const int fd = ::open(writing.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    const std::vector<uint8_t> bytes = CountingBytes(2000);
+    const bool firstHalf = ::write(fd, bytes.data(), 1000) == 1000;
+    std::string failure;
+    const bool replaced = platform::ReplaceFile(target, ReplacingBytes(300, 'n'), &failure);
+    const bool secondHalf = ::write(fd, bytes.data() + 1000, 1000) == 1000;
+    ::close(fd);
+    ASSERT_TRUE(firstHalf && secondHalf);
+    ASSERT_TRUE(replaced) << failure;
+
+    EXPECT_EQ(ReadFileBytes(target), ReplacingBytes(300, 'n'));
+    for (const char* name : others) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(ReadFileBytes(folder + "/" + name), ReplacingBytes(100, 'u'));
+    }
+    EXPECT_EQ(ReadFileBytes(writing), bytes);
+    std::vector<std::string> want(std::begin(others), std::end(others));
+    want.insert(want.end(), {".mix.wav.a1B2c3", "mix.wav"});
+    std::sort(want.begin(), want.end());
     EXPECT_EQ(FolderNames(folder), want);
 }

@@ -330,12 +330,14 @@ TEST(PresetPool, HiddenFilesAreNotPresetsAndALeftTemporaryFileGoesAtTheNextStore
 {
     // Files and folders whose names begin with '.' are never listed, among them the temporary
     // file a store killed part-way left beside its preset (a whole program file named
-    // ".Finger Bass.fxp.Zz9Yy8", which would list "Finger Bass" twice); storing that preset
-    // again removes it, and nothing else hidden.
+    // ".Finger Bass.fxp.tessaran-tmp.Zz9Yy8", which would list "Finger Bass" twice); storing that
+    // preset again removes it, and nothing else hidden (a user's ".Finger Bass.fxp.Zz9Yy8"
+    // stays).
     TempDataFolder temp;
     FxpSpec s;
     s.name = "Finger Bass";
     ASSERT_TRUE(WriteFxp(PresetDir() + "/User/Finger Bass.fxp", s));
+    ASSERT_TRUE(WriteFxp(PresetDir() + "/User/.Finger Bass.fxp.tessaran-tmp.Zz9Yy8", s));
     ASSERT_TRUE(WriteFxp(PresetDir() + "/User/.Finger Bass.fxp.Zz9Yy8", s));
     s.name = "Dotted";
     ASSERT_TRUE(WriteFxp(PresetDir() + "/.Dotted.fxp", s));
@@ -350,7 +352,8 @@ TEST(PresetPool, HiddenFilesAreNotPresetsAndALeftTemporaryFileGoesAtTheNextStore
     n.fill = 7;
     const std::vector<uint8_t> chunk = MakeChunk(n);
     ASSERT_TRUE(pool.storeUserPreset("Finger Bass", chunk.data()));
-    EXPECT_EQ(FolderNames(PresetDir() + "/User"), std::vector<std::string>{"Finger Bass.fxp"});
+    EXPECT_EQ(FolderNames(PresetDir() + "/User"),
+              (std::vector<std::string>{".Finger Bass.fxp.Zz9Yy8", "Finger Bass.fxp"}));
     EXPECT_EQ(FolderNames(PresetDir()),
               (std::vector<std::string>{".Dotted.fxp", ".trash", "User"}));
     pool.Rescan();
