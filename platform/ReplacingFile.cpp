@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <string_view>
 #include <system_error>
@@ -44,6 +45,8 @@ std::string UniqueSuffix()
 constexpr size_t kTemporaryStemLimit = 200;
 constexpr size_t kSuffixLength = 6;
 constexpr int kNameAttempts = 100;
+// Links followed before a chain counts as a loop: the system's own limit when it opens a path.
+constexpr int kLinkHops = 40;
 
 // ".<name>.tessaran-tmp.": the temporary files of a target are this and a suffix from
 // UniqueSuffix. The mark tells them from every other hidden file beside the target (a user's
@@ -65,6 +68,33 @@ bool IsTemporaryName(std::string_view name, std::string_view stem)
             return false;
     }
     return true;
+}
+
+// Follows the symbolic links at `path` to the name the last one points to, as the system does
+// when it opens the path: relative targets count from the link's folder. For a chain that ends at
+// a name not yet taken, which realpath refuses. False, errno set, for a loop or an unreadable link.
+bool FollowLinks(std::string& path)
+{
+    char to[PATH_MAX];
+    for (int hop = 0; hop <= kLinkHops; ++hop) {
+        struct stat st
+        { };
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return true;
+        if (hop == kLinkHops)
+            break;
+        const ssize_t length = ::readlink(path.c_str(), to, sizeof to);
+        if (length < 0)
+            return false;
+        if (static_cast<size_t>(length) >= sizeof to) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        const std::string next(to, static_cast<size_t>(length));
+        path = !next.empty() && next.front() == '/' ? next : FolderPart(path) + next;
+    }
+    errno = ELOOP;
+    return false;
 }
 
 // Locks a temporary file just made for its writer's life. False when a sweep (below) got to it
@@ -141,13 +171,17 @@ bool CReplacingFile::Open(const std::string& target)
         Fail(ENOENT);
         return false;
     }
-    // Written through a link, as fopen would: the link keeps pointing at the new file.
+    // Written through a link, as fopen would: the link keeps pointing at the new file. A link to
+    // a name not yet taken makes the file it names, as fopen does, and stays a link.
     struct stat link
     { };
     if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         if (char* real = ::realpath(target.c_str(), nullptr)) {
             mTarget = real;
             std::free(real);
+        } else if (!FollowLinks(mTarget)) {
+            Fail(errno);
+            return false;
         }
     }
     struct stat old

@@ -25,7 +25,9 @@
 // program's ".<name>.XXXXXX") stays.
 //
 // A target that is a symbolic link replaces the file the link points to, or writes into the
-// device or FIFO it points to; the link stays.
+// device or FIFO it points to; the link stays. A link to a name not yet taken (a dangling link)
+// makes the file it names, as a shell's ">" would, and stays a link; where that file cannot be
+// made (its folder is missing, the links form a loop) Open fails and says why.
 // A write past a file-size limit (RLIMIT_FSIZE) raises SIGXFSZ, whose default action ends the
 // process; where that signal is ignored the write fails with EFBIG and is reported like any
 // other failed write.

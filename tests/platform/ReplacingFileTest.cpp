@@ -19,8 +19,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <numeric>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,15 @@ std::vector<uint8_t> CountingBytes(size_t n)
 std::vector<uint8_t> ReplacedBytes(const std::string& path)
 {
     return platform::IsRegularFile(path) ? ReadFileBytes(path) : std::vector<uint8_t>();
+}
+
+// Every name below the folder, of whatever kind, relative to it; symbolic links are not followed.
+std::set<std::string> ReplacingTreeNames(const std::string& root)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+        names.insert(entry.path().lexically_relative(root).string());
+    return names;
 }
 
 mode_t ReplacingMode(const std::string& path)
@@ -380,4 +391,64 @@ TEST(ReplacingFile, ACommitLeavesOtherHiddenFilesBesideItsTargetAsTheyWere)
     want.insert(want.end(), {".mix.wav.a1B2c3", "mix.wav"});
     std::sort(want.begin(), want.end());
     EXPECT_EQ(FolderNames(folder), want);
+}
+
+TEST(ReplacingFile, ADanglingLinkStaysALinkAndTheFileItNamesIsWritten)
+{
+    // A symbolic link to a name not yet taken is written through, as a shell's ">" writes
+    // through it: the file it names is made with the bytes (through a chain of links too) and
+    // the link stays the link it was. Where that file cannot be made (its folder is missing,
+    // the links go round in a loop) the write fails, says why, and nothing changes.
+    struct Case
+    {
+        const char* name;
+        const char* linkTo;  // what "files/out.wav" points to ("@" is the temporary folder)
+        const char* written; // the file that then holds the bytes, below "@"; null: a failure
+        const char* says;    // the system's words on failure
+    };
+    const Case cases[] = {
+        {"beside it", "mix.wav", "files/mix.wav", ""},
+        {"in a folder below", "renders/mix.wav", "files/renders/mix.wav", ""},
+        {"in a folder above", "../mix.wav", "mix.wav", ""},
+        {"by its full path", "@/files/renders/full.wav", "files/renders/full.wav", ""},
+        {"through a second link", "second.wav", "files/renders/chained.wav", ""},
+        {"into a missing folder", "missing/mix.wav", nullptr, "No such file or directory"},
+        {"in a loop", "loop.wav", nullptr, "Too many levels of symbolic links"},
+    };
+    const ScopedUmask mask(022);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDataFolder temp;
+        const std::string root = temp.Root();
+        const std::string folder = root + "/files";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir((folder + "/renders").c_str(), 0755), 0);
+        ASSERT_EQ(::symlink("renders/chained.wav", (folder + "/second.wav").c_str()), 0);
+        ASSERT_EQ(::symlink("out.wav", (folder + "/loop.wav").c_str()), 0);
+        std::string linkTo = c.linkTo;
+        if (linkTo[0] == '@')
+            linkTo = root + linkTo.substr(1);
+        const std::string link = folder + "/out.wav";
+        ASSERT_EQ(::symlink(linkTo.c_str(), link.c_str()), 0);
+        const std::set<std::string> names = ReplacingTreeNames(root);
+
+        CReplacingFile file;
+        const bool written = file.Open(link) && file.Write(CountingBytes(5000)) && file.Commit();
+        EXPECT_EQ(written, c.written != nullptr) << file.Failure();
+        EXPECT_TRUE(IsSymbolicLink(link));
+        std::vector<char> now(linkTo.size() + 2);
+        EXPECT_EQ(::readlink(link.c_str(), now.data(), now.size()),
+                  static_cast<ssize_t>(linkTo.size()));
+        EXPECT_EQ(std::string(now.data(), linkTo.size()), linkTo);
+        std::set<std::string> want = names;
+        if (c.written != nullptr) {
+            EXPECT_EQ(ReadFileBytes(root + "/" + c.written), CountingBytes(5000));
+            EXPECT_EQ(ReplacingMode(root + "/" + c.written), 0644u);
+            EXPECT_EQ(ReadFileBytes(link), CountingBytes(5000));
+            want.insert(c.written);
+        } else {
+            EXPECT_NE(file.Failure().find(c.says), std::string::npos) << file.Failure();
+        }
+        EXPECT_EQ(ReplacingTreeNames(root), want);
+    }
 }
