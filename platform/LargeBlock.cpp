@@ -36,11 +36,16 @@ void* AllocateLargeBlock(std::size_t bytes)
     const std::size_t head = aligned - start;
     const std::size_t tail = span - head - length;
     // Cutting a mapping in two fails when the process has as many mappings as the system allows
-    // (the new one may have joined a neighbour): that is out of memory too, and the span goes
-    // back whole rather than stay mapped beside the block.
-    if ((head > 0 && munmap(mapped, head) != 0) ||
-        (tail > 0 && munmap(reinterpret_cast<void*>(aligned + length), tail) != 0)) {
+    // (the new one may have joined a neighbour): that is out of memory too, and what is left of
+    // the span goes back rather than stay mapped beside the block. Once the head is given back
+    // it is no longer ours (another thread may have mapped it since): only the block and the
+    // tail are then unmapped.
+    if (head > 0 && munmap(mapped, head) != 0) {
         munmap(mapped, span);
+        return nullptr;
+    }
+    if (tail > 0 && munmap(reinterpret_cast<void*>(aligned + length), tail) != 0) {
+        munmap(reinterpret_cast<void*>(aligned), length + tail);
         return nullptr;
     }
     // Advice only: without huge pages the block is an ordinary mapping.
