@@ -267,9 +267,12 @@ bool CVSTSynth::ServeProgramMessage()
 
 void CVSTSynth::DropMidiProgramChanges()
 {
-    DropProgramMessages();
+    // The point the MIDI handler drops changes before is set first: a change it took from its
+    // rings between the two would otherwise land in the emptied ring below and be applied after
+    // the host's choice.
     if (mMidi != nullptr)
         mMidi->DropProgramChangesReceived();
+    DropProgramMessages();
 }
 
 void CVSTSynth::DropProgramMessages()
