@@ -795,9 +795,8 @@ void CVSTSynth::setProgram(VstInt32 program)
         // The host's program change applies the program as a chunk does (every value at once,
         // no glide from the old program), so a program sounds the same however it was chosen
         // or restored. MIDI program changes received before it never apply after it.
-        DropMidiProgramChanges();
         mSettingProgram.store(1);
-        setPartProgram(part, program);
+        setPartProgram(part, program, false, EEarlierMidiChanges::Drop);
         mSettingProgram.store(0);
         return;
     }
@@ -822,7 +821,7 @@ void CVSTSynth::setProgram(VstInt32 program)
     Unmute();
 }
 
-void CVSTSynth::setPartProgram(int part, int program, bool withBankMix)
+void CVSTSynth::setPartProgram(int part, int program, bool withBankMix, EEarlierMidiChanges earlier)
 {
     // A program change, whoever applies it, runs inside the section.
     const SectionScope scope(*this);
@@ -833,6 +832,10 @@ void CVSTSynth::setPartProgram(int part, int program, bool withBankMix)
         return;
     }
     Mute();
+    // Dropped only now: the events held behind a dropped change play from the first block after
+    // the mute, with the new program.
+    if (earlier == EEarlierMidiChanges::Drop)
+        DropMidiProgramChanges();
     // A block still running after the bounded waits: the program change is given up whole.
     if (!mEngine.BeginDataSetChange(part)) {
         mEngine.EndDataSetChange(part);
@@ -925,11 +928,12 @@ bool CVSTSynth::endSetProgram()
         // those are stored in the program by now and are applied with it. MIDI program changes
         // still waiting were received before the host's choice or while it was made (applied or
         // still held behind one another in the MIDI stream): the host's choice stands, and they
-        // are dropped rather than applied over it.
+        // are dropped rather than applied over it, once muted, so that the events they held back
+        // play from the first block after the mute, with the chosen program.
         mBracketProgramPending = 0;
-        DropMidiProgramChanges();
         const int part = mPrograms.GetCurrentPart();
         Mute();
+        DropMidiProgramChanges();
         mEngine.BeginDataSetChange(part);
         mSettingProgram.store(1);
         applyProgram(part);
@@ -958,14 +962,13 @@ VstInt32 CVSTSynth::setChunk(void* data, VstInt32 byteSize, bool isPreset)
     // The host always hears back the size it gave; a chunk shorter than its header and its
     // version's records is refused and changes nothing. A chunk the host restores is its
     // choice: MIDI program changes received before it never apply after it.
-    if (byteSize > 0 && ApplyChunk(data, static_cast<size_t>(byteSize), isPreset)) {
-        const SectionScope scope(*this);
-        DropMidiProgramChanges();
-    }
+    if (byteSize > 0)
+        ApplyChunk(data, static_cast<size_t>(byteSize), isPreset, EEarlierMidiChanges::Drop);
     return byteSize;
 }
 
-bool CVSTSynth::ApplyChunk(const void* data, size_t size, bool isPreset)
+bool CVSTSynth::ApplyChunk(const void* data, size_t size, bool isPreset,
+                           EEarlierMidiChanges earlier)
 {
     if (data == nullptr)
         return false;
@@ -974,12 +977,12 @@ bool CVSTSynth::ApplyChunk(const void* data, size_t size, bool isPreset)
     if (isPreset) {
         if (!mPrograms.SetProgramChunk(data, size))
             return false;
-        setPartProgram(part, curProgram);
+        setPartProgram(part, curProgram, false, earlier);
         mProgramChanged[0] = 1;
     } else {
         if (!mPrograms.SetBankChunk(data, size))
             return false;
-        setPartProgram(part, curProgram, true);
+        setPartProgram(part, curProgram, true, earlier);
         mProgramChanged[0] = 1;
     }
     updateDisplay();

@@ -160,10 +160,20 @@ public:
     void selectPart(int n);
 
     // ---- Internal operations ----
+    // What a program change does with the MIDI program changes received before it: the host's
+    // own choice (its program call, a chunk it restores) drops them (DropMidiProgramChanges).
+    enum class EEarlierMidiChanges
+    {
+        Keep,
+        Drop
+    };
     // Applies the program to the part: the engine is reset, then the program's values applied.
     // withBankMix: the bank's mix values are applied after the program in the same change (a
     // bank was restored); their voice count resets the engine after the program's values.
-    void setPartProgram(int part, int program, bool withBankMix = false);
+    // earlier: Drop drops the MIDI program changes received before, once the plug-in is muted
+    // for the change.
+    void setPartProgram(int part, int program, bool withBankMix = false,
+                        EEarlierMidiChanges earlier = EEarlierMidiChanges::Keep);
     // Applies the next program change received over MIDI, if any; true when one was applied.
     // Called inside the user-interface section: by the host's idle call, the editor's idle tick
     // and the program-change worker. Nothing is applied inside the host's program bracket.
@@ -171,7 +181,9 @@ public:
     // Empties the program-change ring without applying anything (inside the section).
     void DropProgramMessages();
     // The host chose a program (its program call, a chunk, its program bracket): every MIDI
-    // program change received before, applied or not, is dropped (inside the section).
+    // program change received before, applied or not, is dropped (inside the section, while
+    // muted: a render call that ran meanwhile would play the events held behind a dropped change
+    // with the program the host's choice replaces, and the choice's reset would cut them).
     void DropMidiProgramChanges();
     void applyProgram(int part);
     void setPartValue(int part, int skip, int index, float value) override;
@@ -264,8 +276,10 @@ private:
     void ApplyTimeInfo(const VstTimeInfo* info);
     void VoiceCountCheck(int part);
     // Decodes a chunk of `size` bytes and applies it as setChunk does; false (nothing changed)
-    // when the bank refuses it. Internal callers pass the size they really hold.
-    bool ApplyChunk(const void* data, size_t size, bool isPreset);
+    // when the bank refuses it. Internal callers pass the size they really hold. earlier as for
+    // setPartProgram.
+    bool ApplyChunk(const void* data, size_t size, bool isPreset,
+                    EEarlierMidiChanges earlier = EEarlierMidiChanges::Keep);
     // The file commands' work: the bank or the current program (preset) loaded from or saved to
     // a file chosen in a dialog.
     bool ChunkFileCommand(bool bank, bool save);
