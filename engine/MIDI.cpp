@@ -154,49 +154,79 @@ int32_t CMIDI::MakeNoteMessage(int part, int key, int velocity) const
 
 // ---- Dispatch ----
 
+namespace {
+// The later of two block stamps (the counter wraps).
+int32_t LaterBlock(int32_t a, int32_t b)
+{
+    return CMIDIQueue::IsDue(a, b) ? b : a;
+}
+
+int32_t BlocksBetween(int32_t from, int32_t to)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(to) - static_cast<uint32_t>(from));
+}
+
+int32_t AddBlocks(int32_t block, int32_t blocks)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(block) + static_cast<uint32_t>(blocks));
+}
+
+bool IsKeyRelease(int32_t message)
+{
+    const int status = message & 0xF0;
+    return status == 0x80 || (status == 0x90 && ((message >> 16) & 0x7F) == 0);
+}
+} // namespace
+
 bool CMIDI::HoldsForProgram()
 {
     if (!mHoldingForProgram)
         return false;
     // Applied (the plug-in was muted meanwhile, so this is the first block of the new program),
-    // or nobody serves it: an editor left open by a host that stopped calling its idle holds
-    // the notes no longer than kProgramHoldLimit.
+    // or nobody serves it: a change nobody applies holds the notes no longer than
+    // kProgramHoldLimit.
     if (mSynth != nullptr && mSynth->ProgramChangePending() &&
         std::chrono::steady_clock::now() - mHoldSince < kProgramHoldLimit)
         return true;
     mHoldingForProgram = false;
-    // The events the change held back play from this block on, and every event after them as
-    // much later as they are: a held note keeps its length, a held passage its rhythm. A hold
-    // that kept nothing back (the next event is not due yet) moves nothing.
+    // Events due while the change was applied (the blocks muted meanwhile dispatch nothing) were
+    // held as much as those kept before.
     const int32_t block = mEngine->Data.BlockCounter;
-    const int32_t lastDue =
-        static_cast<int32_t>(static_cast<uint32_t>(block) - 1u - static_cast<uint32_t>(mHoldShift));
-    int32_t message = 0;
-    if (mHeldCount > 0 || mQueue.PeekNext(lastDue, message) ||
-        mEditorQueue.PeekNext(lastDue, message)) {
-        // Holds one after another while keys stay down would add up without end: the events
-        // never run later than the longest hold.
-        const double limit = std::chrono::duration<double>(kProgramHoldLimit).count() *
-                             static_cast<double>(SampleRate(mEngine)) / kEngineBlockSize;
-        const int64_t shift =
-            static_cast<int64_t>(mHoldShift) +
-            static_cast<int32_t>(static_cast<uint32_t>(block) - static_cast<uint32_t>(mHoldBlock));
-        mHoldShift = static_cast<int32_t>(std::min<int64_t>(shift, static_cast<int64_t>(limit)));
-    }
+    KeepHeldEvents(AddBlocks(block, -1));
+    MoveHeldEvents(block);
     return false;
 }
 
-bool CMIDI::HoldRunsAhead(double slack) const
+void CMIDI::MoveHeldEvents(int32_t block)
+{
+    // The events the change held back play from this block on, each as much later as the change
+    // was applied after its own time: a held note keeps its length, a held passage its rhythm.
+    // A hold that kept nothing back moves nothing.
+    if (mHeldCount == 0)
+        return;
+    const double limit = std::chrono::duration<double>(kProgramHoldLimit).count() *
+                         static_cast<double>(SampleRate(mEngine)) / kEngineBlockSize;
+    int32_t move = BlocksBetween(mHoldOrigin, block);
+    move = std::clamp<int32_t>(move, 0, static_cast<int32_t>(limit));
+    int32_t previous = block;
+    for (int32_t i = 0; i < mHeldCount; ++i) {
+        HeldEvent& held = Held(i);
+        held.PlayAt = LaterBlock(AddBlocks(held.Event.DueBlock, move), previous);
+        previous = held.PlayAt;
+    }
+}
+
+double CMIDI::HoldRunsAhead() const
 {
     if (!mHoldingForProgram)
-        return false;
+        return 0.0;
     const uint32_t blocks =
         static_cast<uint32_t>(mEngine->Data.BlockCounter) - static_cast<uint32_t>(mHoldBlock);
     const double audio =
         static_cast<double>(blocks) * kEngineBlockSize / static_cast<double>(SampleRate(mEngine));
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - mHoldSince).count();
-    return audio - wall > slack;
+    return audio - wall;
 }
 
 void CMIDI::DropProgramChangesReceived()
@@ -227,54 +257,190 @@ void CMIDI::TakeDueEvent(int ring, const MIDIQueueEvent& event, bool followedByP
     if (IsPartProgramChange(event.Message) &&
         (followedByProgramChange || IsDroppedProgramChange(ring, event)))
         return;
+    const bool holding = mHoldingForProgram;
     TakeEvent(event);
+    // A hold moves the events behind it from the change's own time.
+    if (!holding && mHoldingForProgram)
+        mHoldOrigin = event.DueBlock;
 }
 
-void CMIDI::KeepHeldEvents(int32_t due)
+int CMIDI::FreeControllerOf(int32_t message)
+{
+    const int status = message & 0xF0;
+    if (status == 0xE0)
+        return 128;
+    if (status == 0xD0)
+        return 129;
+    if (status != 0xB0)
+        return -1;
+    const int number = (message >> 8) & 0x7F;
+    // Bank selects, the pedals and the channel-mode messages keep their place among the notes,
+    // and so do the parameter-number messages, whose meaning lies in their order.
+    if (number == 0 || number == 32 || (number >= 64 && number <= 69) || number >= 120 ||
+        number == 6 || number == 38 || (number >= 96 && number <= 101))
+        return -1;
+    return number;
+}
+
+int32_t CMIDI::ReleaseMove(int32_t message) const
+{
+    if (!IsKeyRelease(message))
+        return 0;
+    return mNoteMove[message & 0x0F][(message >> 8) & 0x7F];
+}
+
+void CMIDI::NoteMoved(int32_t message, int32_t blocks)
+{
+    const int status = message & 0xF0;
+    if (status == 0x90 || status == 0x80)
+        mNoteMove[message & 0x0F][(message >> 8) & 0x7F] = IsKeyRelease(message) ? 0 : blocks;
+}
+
+CMIDI::HeldEvent& CMIDI::Held(int32_t i)
+{
+    return mHeld[(mHeldHead + static_cast<uint32_t>(i)) % kHeldCapacity];
+}
+
+bool CMIDI::StoreHeldEvent(int ring, const MIDIQueueEvent& event, int32_t playAt)
+{
+    const int channel = event.Message & 0x0F;
+    const int controller = FreeControllerOf(event.Message);
+    if (controller >= 0 && mHeldCount > kHeldCapacity / 2) {
+        // Half full (a dense stream behind a long hold): a controller keeps only its latest value,
+        // in the place of the one that waits, whatever came in between.
+        const uint32_t latest = mLatestHeld[channel][controller];
+        if (latest - mHeldHead < static_cast<uint32_t>(mHeldCount) &&
+            static_cast<int32_t>(latest - mStaleBefore[channel][controller]) >= 0) {
+            HeldEvent& held = mHeld[latest % kHeldCapacity];
+            held.Event.Message = event.Message;
+            held.Event.Auxiliary = event.Auxiliary;
+            held.Event.Option[0] = event.Option[0];
+            held.Event.Option[1] = event.Option[1];
+            return true;
+        }
+    }
+    if (mHeldCount >= kHeldCapacity)
+        return false;
+    const uint32_t serial = mHeldHead + static_cast<uint32_t>(mHeldCount);
+    HeldEvent& held = mHeld[serial % kHeldCapacity];
+    held.Event = event;
+    held.Ring = ring;
+    held.PlayAt = playAt;
+    held.Serial = serial;
+    ++mHeldCount;
+    if (controller >= 0)
+        mLatestHeld[channel][controller] = serial;
+    return true;
+}
+
+void CMIDI::KeepHeldEvents(int32_t block)
 {
     CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
     for (int r = 0; r < 2; ++r) {
         MIDIQueueEvent event;
-        while (mHeldCount < kHeldCapacity && rings[r]->Pop(due, event)) {
-            // Half full, a run of one controller's values (pitch bend every few milliseconds)
-            // keeps only its latest value; notes and everything else keep every event.
-            const int status = event.Message & 0xF0;
-            const bool continuous = status == 0xE0 || status == 0xD0 ||
-                                    (status == 0xB0 && ((event.Message >> 8) & 0xFF) != 64 &&
-                                     ((event.Message >> 8) & 0xFF) < 120);
-            if (continuous && mHeldCount > kHeldCapacity / 2) {
-                HeldEvent& last = mHeld[(mHeldRead + mHeldCount - 1) % kHeldCapacity];
-                const int32_t mask = (status == 0xB0) ? 0xFFFF : 0xFF;
-                if (last.Ring == r && (last.Event.Message & mask) == (event.Message & mask)) {
-                    last.Event = event;
-                    continue;
-                }
-            }
-            HeldEvent& slot = mHeld[(mHeldRead + mHeldCount) % kHeldCapacity];
-            slot.Event = event;
-            slot.Ring = r;
-            ++mHeldCount;
-        }
+        int32_t message = 0;
+        // A full store (thousands of notes) leaves the rest in the ring, in order.
+        while (rings[r]->PeekNext(block, message) && CanStoreHeldEvent(message) &&
+               rings[r]->Pop(block, event))
+            StoreHeldEvent(r, event, event.DueBlock);
     }
 }
 
-bool CMIDI::DispatchHeldEvents(int32_t due)
+bool CMIDI::CanStoreHeldEvent(int32_t message) const
 {
-    while (mHeldCount > 0 && !HoldsForProgram()) {
-        const HeldEvent& held = mHeld[mHeldRead];
-        if (!CMIDIQueue::IsDue(held.Event.DueBlock, due))
+    if (mHeldCount < kHeldCapacity)
+        return true;
+    const int controller = FreeControllerOf(message);
+    if (controller < 0)
+        return false;
+    const int channel = message & 0x0F;
+    const uint32_t latest = mLatestHeld[channel][controller];
+    return latest - mHeldHead < static_cast<uint32_t>(mHeldCount) &&
+           static_cast<int32_t>(latest - mStaleBefore[channel][controller]) >= 0;
+}
+
+bool CMIDI::FollowHeldEvents(int32_t block)
+{
+    CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
+    for (int r = 0; r < 2; ++r) {
+        CMIDIQueue* ring = rings[r];
+        MIDIQueueEvent event;
+        int32_t message = 0;
+        while (ring->PeekNext(block, message)) {
+            const int controller = FreeControllerOf(message);
+            if (controller < 0 && !CanStoreHeldEvent(message))
+                break; // waits in the ring until the store has room
+            ring->Pop(block, event);
+            const int channel = event.Message & 0x0F;
+            if (controller >= 0) {
+                // After the held events a controller plays at its own time; its older values
+                // that still wait would only take it back.
+                mStaleBefore[channel][controller] = mHeldHead + static_cast<uint32_t>(mHeldCount);
+                TakeDueEvent(r, event, false);
+                continue;
+            }
+            int32_t playAt = event.DueBlock;
+            const int32_t release = ReleaseMove(event.Message);
+            if (release > 0) {
+                playAt = AddBlocks(playAt, release);
+                mNoteMove[channel][(event.Message >> 8) & 0x7F] = 0;
+            }
+            if (mHeldCount > 0) {
+                // Its time came while moved events wait: it keeps its distance to them.
+                const HeldEvent& last = Held(mHeldCount - 1);
+                const int32_t move = BlocksBetween(last.Event.DueBlock, last.PlayAt);
+                playAt =
+                    LaterBlock(LaterBlock(playAt, AddBlocks(event.DueBlock, move)), last.PlayAt);
+            }
+            if (mHeldCount > 0 || !CMIDIQueue::IsDue(playAt, block)) {
+                StoreHeldEvent(r, event, playAt);
+                continue;
+            }
+            int32_t next = 0;
+            const bool nextIsChange = ring->PeekNext(block, next) && IsPartProgramChange(next);
+            if ((event.Message & 0xF0) == 0x90)
+                NoteMoved(event.Message, 0);
+            TakeDueEvent(r, event, nextIsChange);
+            if (HoldsForProgram()) {
+                KeepHeldEvents(block);
+                return false;
+            }
+        }
+        // Releases kept while the ring overflowed come after every event queued before them:
+        // behind the events that wait, when some do.
+        MIDIOverflowRecord kept;
+        if (ring->TakeOverflow(kept))
+            ReplayOverflow(kept, r);
+    }
+    return true;
+}
+
+bool CMIDI::DispatchHeldEvents(int32_t block)
+{
+    while (mHeldCount > 0) {
+        const HeldEvent& held = Held(0);
+        if (!CMIDIQueue::IsDue(held.PlayAt, block))
             return false;
         const MIDIQueueEvent event = held.Event;
         const int ring = held.Ring;
-        mHeldRead = (mHeldRead + 1) % kHeldCapacity;
+        const int32_t move = BlocksBetween(event.DueBlock, held.PlayAt);
+        const uint32_t serial = held.Serial;
+        ++mHeldHead;
         --mHeldCount;
-        const HeldEvent& next = mHeld[mHeldRead];
+        const int controller = FreeControllerOf(event.Message);
+        const int channel = event.Message & 0x0F;
+        if (controller >= 0 && static_cast<int32_t>(serial - mStaleBefore[channel][controller]) < 0)
+            continue; // a newer value already played
+        const HeldEvent& next = Held(0);
         const bool nextIsChange = mHeldCount > 0 && next.Ring == ring &&
                                   IsPartProgramChange(next.Event.Message) &&
-                                  CMIDIQueue::IsDue(next.Event.DueBlock, due);
+                                  CMIDIQueue::IsDue(next.PlayAt, block);
+        NoteMoved(event.Message, move);
         TakeDueEvent(ring, event, nextIsChange);
+        if (HoldsForProgram())
+            return false;
     }
-    return mHeldCount == 0;
+    return true;
 }
 
 void CMIDI::DispatchEvents()
@@ -282,38 +448,34 @@ void CMIDI::DispatchEvents()
     if (mAllNotesOffRequest.exchange(false, std::memory_order_acq_rel))
         DoAllNotesOff();
 
-    // Events are due by the stream's own block: the current block less the blocks the events
-    // were held back.
     const int32_t block = mEngine->Data.BlockCounter;
-    const int32_t due =
-        static_cast<int32_t>(static_cast<uint32_t>(block) - static_cast<uint32_t>(mHoldShift));
 
     // A program change received over MIDI is applied on another thread a little later: the
     // events behind it wait for it, so that they play in order, with the new program, and no
     // note begun meanwhile is cut off by the change's reset of the part. They wait out of the
     // rings, which stay free for the events that keep coming.
     if (HoldsForProgram()) {
-        KeepHeldEvents(due);
+        KeepHeldEvents(block);
         return;
     }
 
-    CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
-
-    // The look-ahead judges every due note-on against the voices as they are at the start of the
-    // block, before any event of the block is processed; it stops at a program change of the
+    // The look-ahead judges every note-on of the block against the voices as they are at its
+    // start, before any event of the block is processed; it stops at a program change of the
     // part, which resets the voices before the events behind it are processed.
     bool changeAhead = false;
-    for (int i = 0; i < mHeldCount && !changeAhead; ++i) {
-        const MIDIQueueEvent& event = mHeld[(mHeldRead + i) % kHeldCapacity].Event;
-        if (!CMIDIQueue::IsDue(event.DueBlock, due))
+    int32_t playing = 0;
+    for (; playing < mHeldCount && !changeAhead; ++playing) {
+        const HeldEvent& held = Held(playing);
+        if (!CMIDIQueue::IsDue(held.PlayAt, block))
             break;
-        PrepareEvent(event.Message);
-        changeAhead = IsPartProgramChange(event.Message);
+        PrepareEvent(held.Event.Message);
+        changeAhead = IsPartProgramChange(held.Event.Message);
     }
-    if (!changeAhead && mHeldCount == 0) {
+    if (!changeAhead && playing == mHeldCount) {
+        CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
         for (CMIDIQueue* ring : rings) {
             int32_t message = 0;
-            while (ring->PeekDue(due, message)) {
+            while (ring->PeekDue(block, message)) {
                 PrepareEvent(message);
                 if (IsPartProgramChange(message))
                     break;
@@ -321,28 +483,11 @@ void CMIDI::DispatchEvents()
         }
     }
     // The held events first: everything in the rings came after them.
-    if (!DispatchHeldEvents(due))
+    if (!DispatchHeldEvents(block) && HoldsForProgram()) {
+        KeepHeldEvents(block);
         return;
-    for (int r = 0; r < 2; ++r) {
-        CMIDIQueue* ring = rings[r];
-        MIDIQueueEvent event;
-        while (!HoldsForProgram() && ring->Pop(due, event)) {
-            int32_t next = 0;
-            const bool nextIsChange = ring->PeekNext(due, next) && IsPartProgramChange(next);
-            TakeDueEvent(r, event, nextIsChange);
-        }
-        if (HoldsForProgram())
-            return;
-        // Releases kept while the ring overflowed come after every event queued before them.
-        MIDIOverflowRecord kept;
-        if (ring->TakeOverflow(kept))
-            ReplayOverflow(kept);
     }
-    // At a rest in the stream (nothing queued, no key held, the pedal up) the events go back to
-    // their own time: nothing that plays shifted is left to keep its spacing with.
-    if (mHoldShift != 0 && !mQueue.HasEvents() && !mEditorQueue.HasEvents() &&
-        mKeyboard->CountHeld(0) == 0 && mKeyboard->GetSustain(0) == 0)
-        mHoldShift = 0;
+    FollowHeldEvents(block);
 }
 
 void CMIDI::TakeEvent(const MIDIQueueEvent& event)
@@ -361,25 +506,27 @@ void CMIDI::TakeEvent(const MIDIQueueEvent& event)
     FilterEvent(event.Message, event.Auxiliary, event.Time, event.Option[0], event.Option[1]);
 }
 
-void CMIDI::ReplayOverflow(const MIDIOverflowRecord& record)
+void CMIDI::ReplayOverflow(const MIDIOverflowRecord& record, int ring)
 {
     MIDIQueueEvent event;
     event.Time = 0;
+    event.DueBlock = mEngine->Data.BlockCounter;
+    const auto release = [&](int32_t message) {
+        event.Message = message;
+        if (mHeldCount == 0)
+            TakeEvent(event);
+        else
+            StoreHeldEvent(ring, event, Held(mHeldCount - 1).PlayAt);
+    };
     for (int c = 0; c < 16; ++c)
         for (int key = 0; key < 128; ++key)
-            if ((record.NoteOff[c][key >> 5] >> (key & 31)) & 1u) {
-                event.Message = 0x80 | c | (key << 8) | (64 << 16);
-                TakeEvent(event);
-            }
+            if ((record.NoteOff[c][key >> 5] >> (key & 31)) & 1u)
+                release(0x80 | c | (key << 8) | (64 << 16));
     for (int c = 0; c < 16; ++c) {
-        if ((record.SustainUp >> c) & 1u) {
-            event.Message = 0xB0 | c | (64 << 8);
-            TakeEvent(event);
-        }
-        if ((record.AllNotesOff >> c) & 1u) {
-            event.Message = 0xB0 | c | (123 << 8);
-            TakeEvent(event);
-        }
+        if ((record.SustainUp >> c) & 1u)
+            release(0xB0 | c | (64 << 8));
+        if ((record.AllNotesOff >> c) & 1u)
+            release(0xB0 | c | (123 << 8));
     }
 }
 
@@ -788,6 +935,9 @@ void CMIDI::AllNotesOff()
 void CMIDI::DoAllNotesOff()
 {
     mKeyboard->Reset();
+    for (auto& channel : mNoteMove)
+        for (int32_t& move : channel)
+            move = 0;
     CEngineData& d = mEngine->Data;
     // The pedal is up after the reset; the engine's pedal word follows, so that the released
     // voices are freed once they have faded.

@@ -55,15 +55,19 @@ public:
     // A program change received over MIDI holds the events behind it until the plug-in has
     // applied it, at most this long in wall-clock time.
     static constexpr std::chrono::milliseconds kProgramHoldLimit{1000};
-    // The events held behind a program change wait here, out of the rings, so that a long hold
-    // under a dense stream (pitch bend every few milliseconds) loses none of them.
+    // The events that wait behind a program change, during its hold and until they have played
+    // after it, wait here, out of the rings, so that a long hold under a dense stream (pitch bend
+    // every few milliseconds) loses none of them.
     static constexpr int kHeldCapacity = 8192;
 
     // Once per engine block (audio thread): a requested all-notes-off, then every due event of
     // both rings, the look-ahead over all of them first. Nothing is dispatched behind a program
-    // change that waits to be applied (at most kProgramHoldLimit); the events behind it then play
-    // shifted by the blocks it waited, so that they keep their spacing, and so does everything
-    // after them until the stream rests (no event queued, no key or pedal down). Of program
+    // change that waits to be applied (at most kProgramHoldLimit). The events it held back then
+    // play moved by the blocks it waited, so that they keep their spacing, and so do the notes,
+    // pedals and other events whose time comes while some of them still wait; a note moved so
+    // is released as much later. Once none of them waits, events play at their own time again:
+    // the move never outlasts the events of the hold, and never adds to the next hold's. Other
+    // controllers that come after the held events play at their own time at once. Of program
     // changes that follow one another directly only the last is applied.
     void DispatchEvents();
     // Whether events wait behind a program change (audio thread).
@@ -71,11 +75,11 @@ public:
     // Any thread: every program change received until now, dispatched yet or not, is dropped
     // (the host chose a program; a change it sent before must not replace its choice).
     void DropProgramChangesReceived();
-    // Whether the audio rendered since the program change that holds the events has run ahead
-    // of the wall clock by more than slack seconds: the render is faster than real time (an
-    // offline export), since a stream of blocks paced by an audio interface never runs ahead by
-    // more than a block or two (audio thread).
-    bool HoldRunsAhead(double slack) const;
+    // How far, in seconds, the audio rendered since the program change that holds the events
+    // has run ahead of the wall clock (negative: behind); 0 when nothing holds. A render faster
+    // than real time (an offline export) runs ahead without bound, while a stream of blocks
+    // paced by an audio interface never runs ahead by more than a period (audio thread).
+    double HoldRunsAhead() const;
     // One event for part p (audio thread): from the event filter and from the arpeggiator.
     void ProcessEvent(int part, int status, int data1, int data2, int32_t time, int32_t auxiliary,
                       uint8_t option1, uint8_t option2);
@@ -138,19 +142,43 @@ public:
     void LoadTuning(int part, const char* name);
 
 private:
+    struct HeldEvent;
     void PrepareEvent(int32_t message);
     bool IsPartProgramChange(int32_t message) const;
     // A program change of the part received before the host last chose a program.
     bool IsDroppedProgramChange(int ring, const MIDIQueueEvent& event) const;
-    // Moves the events of both rings due by `due` into the held events (while a hold lasts).
-    void KeepHeldEvents(int32_t due);
-    // Dispatches the held events due by `due`; true when all of them went.
-    bool DispatchHeldEvents(int32_t due);
+    // Moves the events of both rings due by `block` into the held events (while a hold lasts).
+    void KeepHeldEvents(int32_t block);
+    // After a hold: the events it kept play moved by the blocks it lasted.
+    void MoveHeldEvents(int32_t block);
+    // Not holding: the events of both rings due by `block` join the held events they must follow
+    // (a controller that may play at its own time plays at once, replacing older values of its
+    // own that still wait). False when one of them began a hold.
+    bool FollowHeldEvents(int32_t block);
+    // Dispatches the held events that play by `block`; true when all of them went.
+    bool DispatchHeldEvents(int32_t block);
+    // The held event i places from the oldest.
+    HeldEvent& Held(int32_t i);
+    // Appends to the held events; past half full a controller that may play at its own time
+    // replaces the latest value of its own that waits, so the store keeps room for notes.
+    // False when the store is full.
+    bool StoreHeldEvent(int ring, const MIDIQueueEvent& event, int32_t playAt);
+    // Whether the store takes the message (a full store still takes a controller's new value in
+    // the place of its old one).
+    bool CanStoreHeldEvent(int32_t message) const;
+    // Index into the per-controller tables of a controller that may leave the order of notes:
+    // every controller but the pedals, bank selects and channel-mode messages, pitch bend and
+    // channel pressure; -1 for every other event.
+    static int FreeControllerOf(int32_t message);
+    // A note release of a key whose note began moved: the blocks it is moved by too, else 0.
+    int32_t ReleaseMove(int32_t message) const;
+    void NoteMoved(int32_t message, int32_t blocks);
     void TakeDueEvent(int ring, const MIDIQueueEvent& event, bool followedByProgramChange);
     void FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1,
                      uint8_t option2);
     void TakeEvent(const MIDIQueueEvent& event);
-    void ReplayOverflow(const MIDIOverflowRecord& record);
+    // The releases a ring kept while it overflowed: played now, or behind the events that wait.
+    void ReplayOverflow(const MIDIOverflowRecord& record, int ring);
     void NoteOff(int part, int key, bool firstOnly);
     void NoteOn(int part, int key, int velocity);
     void Controller(int part, int controller, int value);
@@ -186,21 +214,30 @@ private:
     std::atomic<int32_t> mLearnIndex{0};
     CRandom mRandom; // LFO phases of "Voice" sync
     // Audio thread: a posted program change holds the events behind it, from the time and the
-    // engine block given.
+    // engine block given; the block the change was due in by its own time.
     bool mHoldingForProgram = false;
     std::chrono::steady_clock::time_point mHoldSince{};
     int32_t mHoldBlock = 0;
-    // Audio thread: the blocks the events play later than queued, after holds.
-    int32_t mHoldShift = 0;
-    // Audio thread: the events held behind a program change, in order, each with its ring.
+    int32_t mHoldOrigin = 0;
+    // Audio thread: the events that wait (held behind a program change, or moved after it), in
+    // order, each with its ring and the block it plays in (set when the hold ends).
     struct HeldEvent
     {
         MIDIQueueEvent Event;
         int32_t Ring = 0;
+        int32_t PlayAt = 0;
+        uint32_t Serial = 0;
     };
     HeldEvent mHeld[kHeldCapacity];
-    int32_t mHeldRead = 0;
+    uint32_t mHeldHead = 0; // serial of the oldest held event
     int32_t mHeldCount = 0;
+    // Per channel and free controller: the serial of the latest held value, and the serial below
+    // which held values are stale (a newer value played at its own time).
+    static constexpr int kFreeControllers = 130; // 0..127, pitch bend, channel pressure
+    uint32_t mLatestHeld[16][kFreeControllers] = {};
+    uint32_t mStaleBefore[16][kFreeControllers] = {};
+    // Per channel and key: the blocks the key's last note began moved by (its release follows).
+    int32_t mNoteMove[16][128] = {};
     // Per ring: program changes with a Sequence below this are dropped.
     std::atomic<uint32_t> mDropBefore[2];
 };

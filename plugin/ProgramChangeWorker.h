@@ -34,8 +34,8 @@ public:
         Applied,
         // The section was taken: the worker tries again kRetryPeriod later.
         Busy,
-        // Another caller serves the ring for now (the editor's tick, the end of the host's
-        // program bracket): the worker sleeps until it is woken.
+        // Another caller serves the ring for now (inside the host's program bracket, whose end
+        // decides): the worker sleeps until it is woken.
         LeftToOthers
     };
 

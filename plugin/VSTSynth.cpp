@@ -213,11 +213,7 @@ VstIntPtr CVSTSynth::dispatcher(VstInt32 opcode, VstInt32 index, VstIntPtr value
     default: break;
     }
     const SectionScope scope(*this);
-    const VstIntPtr result = AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
-    // Changes left for the editor's tick are the worker's again once the editor has closed.
-    if (opcode == effEditClose && mProgramWorker)
-        mProgramWorker->Wake();
-    return result;
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
 CVSTSynth::SectionScope::SectionScope(CVSTSynth& synth)
@@ -296,12 +292,10 @@ CProgramChangeWorker::EServe CVSTSynth::ServeProgramFromWorker()
     if (outermost)
         TakeAudioWrites();
     EServe served = EServe::LeftToOthers;
-    // With the editor open its idle tick serves the ring, unless a render call waits for the
-    // change: the tick may be due on that very thread. Inside the host's program bracket the
-    // bracket's end decides.
-    const bool editorServes = mEditorHost != nullptr && mEditorHost->isOpen() &&
-                              mRenderWaitsForChange.load(std::memory_order_acquire) == 0;
-    if (mEditorHost != nullptr && !editorServes && mInProgramBracket.load() == 0)
+    // Every change as soon as it arrives, the editor open or not: a host may stop ticking an
+    // open editor (its window thread busy), and the notes behind the change must not wait for
+    // it. Inside the host's program bracket the bracket's end decides.
+    if (mEditorHost != nullptr && mInProgramBracket.load() == 0)
         served = ServeProgramMessage() ? EServe::Applied : EServe::LeftToOthers;
     if (outermost)
         TakeAudioWrites();

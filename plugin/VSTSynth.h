@@ -194,8 +194,10 @@ public:
     bool PostProgramChange(int part, int program) override;
     // Whether a change posted by the MIDI handler is still waiting to be applied (audio thread).
     bool ProgramChangePending() override;
-    // The program-change worker (tests); null without an editor host.
+    // The program-change worker (tests: a stopped worker leaves the changes to idle calls); null
+    // without an editor host.
     const CProgramChangeWorker* GetProgramWorker() const { return mProgramWorker.get(); }
+    CProgramChangeWorker* GetProgramWorker() { return mProgramWorker.get(); }
     // Loads "FactoryBank.fxb" from the data folder (the host's open call); without it the bank
     // stays as built and program 0 is applied. True when the file was read.
     bool loadFactoryBank();
@@ -260,17 +262,21 @@ public:
     void SetPerfCounter(const IPerformanceCounter* counter);
 
 private:
-    // The worker's turn: with the editor open its idle tick serves the ring instead, one change a
-    // tick, so nothing the editor shows changes between its own calls; inside the host's program
-    // bracket the bracket's end decides.
+    // The worker's turn: it applies every change as soon as it arrives, the editor open or not
+    // (the editor shows it at its next tick); inside the host's program bracket the bracket's end
+    // decides.
     CProgramChangeWorker::EServe ServeProgramFromWorker() override;
 
     struct Commands; // the command table and its handlers
 
     void ServeHostBlock(float* left, float* right, int n);
-    // Audio thread, before a host block: in a render faster than real time, waits for a MIDI
-    // program change that holds the events behind it (see the definition).
-    void WaitForHeldProgramChange();
+    // Audio thread, between engine blocks: in a render faster than real time, waits for a MIDI
+    // program change that holds the events behind it (see the definition). True when it waited.
+    bool WaitForHeldProgramChange();
+    // One engine block into out (interleaved); false, with nothing rendered, while muted.
+    bool RenderEngineBlock(float* out);
+    // One engine block of the muted fade into out.
+    void FadeEngineBlock(float* out);
     // Whether the calling thread is inside this instance's render call.
     bool RendersOnThisThread() const;
     void ApplyTimeInfo(const VstTimeInfo* info);
@@ -381,10 +387,11 @@ private:
     // Set by suspend, cleared by resume: a mute that ends while it is set leaves the plug-in muted.
     std::atomic<uint8_t> mSwitchedOff{0};
     std::atomic<uint32_t> mValuesReplaced{0};
-    // A render call waits for a held program change; the worker serves it even with the editor
-    // open, since the editor's tick may run on the waiting thread.
-    std::atomic<uint8_t> mRenderWaitsForChange{0};
     std::atomic<uint32_t> mRenderWaits{0};
+    // Render thread: the host's process level, asked at most once a render call.
+    static constexpr VstInt32 kProcessLevelUnasked = -1;
+    VstInt32 mCallProcessLevel = kProcessLevelUnasked;
+    bool mSwitchedOffCall = false; // render thread: the host had switched the plug-in off
 
     // Pending part values. mPendingValue always holds the latest stored value of every part
     // parameter (the audio thread's view of the program); mPendingChanged marks the ones written

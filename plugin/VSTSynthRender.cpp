@@ -52,13 +52,14 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     // Switched off by the host (which then may set the sample rate), a render call only outputs
     // silence: it reads nothing that follows the rate.
     const bool switchedOff = mSwitchedOff.load(std::memory_order_seq_cst) != 0;
+    mSwitchedOffCall = switchedOff;
     mTimeInfo = getTimeInfo(kTimeFilter);
     if (mTimeInfo != nullptr && !switchedOff)
         ApplyTimeInfo(mTimeInfo);
     if (sampleFrames > mLargestHostBlock)
         mLargestHostBlock = sampleFrames;
-    if (!switchedOff)
-        WaitForHeldProgramChange();
+    // Asked of the host only while a MIDI program change holds events, once a call.
+    mCallProcessLevel = kProcessLevelUnasked;
 
     // A block of 0 or fewer frames renders and writes nothing (its time information is applied
     // above). Outputs the host did not give are not written either.
@@ -90,38 +91,48 @@ bool CVSTSynth::RendersOnThisThread() const
     return t_rendering == this;
 }
 
-void CVSTSynth::WaitForHeldProgramChange()
+bool CVSTSynth::WaitForHeldProgramChange()
 {
     // A MIDI program change holds the events behind it until the worker or an idle call has
-    // applied it on another thread, which takes a few milliseconds; the held events then play
-    // shifted by the hold. A render faster than real time (an offline export) would race seconds
-    // of audio past them meanwhile, so that they start that much late: such a render waits
-    // here, outside every engine block, until the change is applied (or the hold's own limit
-    // ends it). A render that keeps up with an audio interface never makes it late: it never
+    // applied it on another thread, which takes a few milliseconds; in real time the held events
+    // then play moved by the hold. A render faster than real time (an offline export) would race
+    // seconds of audio past them meanwhile: such a render waits here, between two engine blocks,
+    // until the change is applied (or the hold's own limit ends it), so the events play at their
+    // own time. A render that keeps up with an audio interface never makes it late: it never
     // waits when the host says it renders in real time; where the host says nothing, it waits
     // only while it runs ahead of the wall clock by more than two of its blocks (a stream paced
     // in real time does so at most within a period it fills with several calls), and no longer
-    // than that. Nothing is awaited that only this thread could do: while a render waits the
-    // worker serves the change even with the editor open (whose tick may be due on this very
-    // thread), and inside the host's program bracket nothing is applied at all.
+    // than that. Nothing is awaited that only this thread could do: the worker serves every
+    // change, the editor open or not, and inside the host's program bracket nothing is applied
+    // at all.
     if (mMidi == nullptr || !mMidi->HoldsForProgram())
-        return;
+        return false;
     if (mInProgramBracket.load() != 0 || !mProgramWorker || !mProgramWorker->IsServing())
-        return;
-    const VstInt32 level = getCurrentProcessLevel();
-    if (level == kVstProcessLevelRealtime)
-        return;
-    const bool offline = level == kVstProcessLevelOffline;
-    const double rate = static_cast<double>(mEngine.TLParameter.SampleRate());
-    const double slack = 2.0 * static_cast<double>(mLargestHostBlock) / rate + kRealTimeJitter;
-    if (!offline && !mMidi->HoldRunsAhead(slack))
-        return;
+        return false;
+    if (mCallProcessLevel == kProcessLevelUnasked)
+        mCallProcessLevel = getCurrentProcessLevel();
+    if (mCallProcessLevel == kVstProcessLevelRealtime)
+        return false;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point until = Clock::time_point::max();
+    if (mCallProcessLevel != kVstProcessLevelOffline) {
+        const double rate = static_cast<double>(mEngine.TLParameter.SampleRate());
+        const double slack = 2.0 * static_cast<double>(mLargestHostBlock) / rate + kRealTimeJitter;
+        const double ahead = mMidi->HoldRunsAhead();
+        if (!(ahead > slack))
+            return false;
+        const Clock::time_point now = Clock::now();
+        until = now + std::chrono::duration_cast<Clock::duration>(
+                          std::chrono::duration<double>(std::min(ahead - slack, 1.0)));
+    }
     mRenderWaits.fetch_add(1, std::memory_order_relaxed);
-    mRenderWaitsForChange.store(1, std::memory_order_release);
+    // Between engine blocks: the change's mute need not wait for this call to end.
+    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
     mProgramWorker->Wake();
-    while (mMidi->HoldsForProgram() && (offline || mMidi->HoldRunsAhead(slack)))
+    while (mMidi->HoldsForProgram() && Clock::now() < until)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-    mRenderWaitsForChange.store(0, std::memory_order_release);
+    mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
+    return true;
 }
 
 void CVSTSynth::ApplyTimeInfo(const VstTimeInfo* info)
@@ -177,50 +188,78 @@ void CVSTSynth::renderEngineBlocks(int m)
 {
     mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
     const int blocks = m / kEngineBlockSize;
-
-    if (mMuted.load(std::memory_order_seq_cst) != 0 || mEngineHeldOff) {
-        // The held frame under a gain that decays by 0.97 per frame; the block counter still
-        // advances so that queued MIDI events keep their timing.
-        if (!mFadeRunning) {
-            mFadeRunning = true;
-            mFadeGain = 1.0f;
-        }
-        for (int f = 0; f < m; ++f) {
-            mFifo[2 * f] = mHeldFrame[0] * mFadeGain;
-            mFifo[2 * f + 1] = mHeldFrame[1] * mFadeGain;
-            mFadeGain = mFadeGain * 0.97f + 0.000000001f;
-        }
-        if (mFadeGain < kFadeFloor)
-            mHeldFrame[0] = mHeldFrame[1] = 0.0f;
-        mEngine.Data.BlockCounter = static_cast<int32_t>(
-            static_cast<uint32_t>(mEngine.Data.BlockCounter) + static_cast<uint32_t>(blocks));
-    } else {
-        mFadeRunning = false;
-        // The engine is this thread's until the sequence moves on: parameter writes made from
-        // inside the blocks (MIDI controllers, the arpeggiator) convert at once.
-        mInAudioBlock = true;
-        for (int b = 0; b < blocks; ++b) {
-            mEngine.EnterAudioBlock();
-            TakePendingValues();
-            // The arpeggiator's notes wait behind a MIDI program change as the host's notes do:
-            // played meanwhile, the change's reset would cut them.
-            if (mArpeggiator != nullptr && (mMidi == nullptr || !mMidi->HoldsForProgram()))
-                mArpeggiator->Process();
-            if (mMidi != nullptr)
-                mMidi->DispatchEvents();
-            mEngine.ControlUpdate();
-            mEngine.Render(mFifo + 2 * kEngineBlockSize * b);
-            mEngine.LeaveAudioBlock();
-        }
-        mInAudioBlock = false;
-        if (m > 0) {
-            // Muting fades out from the last rendered frame instead of cutting it.
-            mHeldFrame[0] = mFifo[2 * (m - 1)];
-            mHeldFrame[1] = mFifo[2 * (m - 1) + 1];
-        }
+    for (int b = 0; b < blocks; ++b) {
+        float* out = mFifo + 2 * kEngineBlockSize * b;
+        if (!mSwitchedOffCall)
+            WaitForHeldProgramChange();
+        if (!RenderEngineBlock(out))
+            FadeEngineBlock(out);
     }
-
+    // Below the floor the muted fade is dropped, so the output becomes exact silence.
+    if (mFadeRunning && mFadeGain < kFadeFloor)
+        mHeldFrame[0] = mHeldFrame[1] = 0.0f;
     if (mEditorHost != nullptr)
         mEditorHost->GetWaveRecorder().WriteBlock(mFifo, m);
     mRenderSequence.fetch_add(1, std::memory_order_seq_cst);
+}
+
+bool CVSTSynth::RenderEngineBlock(float* out)
+{
+    if (mMuted.load(std::memory_order_seq_cst) != 0 || mEngineHeldOff)
+        return false;
+    mFadeRunning = false;
+    // The engine is this thread's until the sequence moves on: parameter writes made from inside
+    // the block (MIDI controllers, the arpeggiator) convert at once.
+    mInAudioBlock = true;
+    mEngine.EnterAudioBlock();
+    TakePendingValues();
+    // The arpeggiator's notes wait behind a MIDI program change as the host's notes do: played
+    // meanwhile, the change's reset would cut them.
+    if (mArpeggiator != nullptr && (mMidi == nullptr || !mMidi->HoldsForProgram()))
+        mArpeggiator->Process();
+    if (mMidi != nullptr) {
+        mMidi->DispatchEvents();
+        // A program change this block dispatched: a render that waits for it does so here, out
+        // of the block, and the events behind it then play in this very block.
+        if (mMidi->HoldsForProgram() && !mSwitchedOffCall) {
+            mEngine.LeaveAudioBlock();
+            mInAudioBlock = false;
+            if (!WaitForHeldProgramChange()) {
+                mInAudioBlock = true;
+                mEngine.EnterAudioBlock();
+            } else {
+                if (mMuted.load(std::memory_order_seq_cst) != 0)
+                    return false;
+                mInAudioBlock = true;
+                mEngine.EnterAudioBlock();
+                TakePendingValues();
+                mMidi->DispatchEvents();
+            }
+        }
+    }
+    mEngine.ControlUpdate();
+    mEngine.Render(out);
+    mEngine.LeaveAudioBlock();
+    mInAudioBlock = false;
+    // Muting fades out from the last rendered frame instead of cutting it.
+    mHeldFrame[0] = out[2 * kEngineBlockSize - 2];
+    mHeldFrame[1] = out[2 * kEngineBlockSize - 1];
+    return true;
+}
+
+void CVSTSynth::FadeEngineBlock(float* out)
+{
+    // The held frame under a gain that decays by 0.97 per frame; the block counter still
+    // advances so that queued MIDI events keep their timing.
+    if (!mFadeRunning) {
+        mFadeRunning = true;
+        mFadeGain = 1.0f;
+    }
+    for (int f = 0; f < kEngineBlockSize; ++f) {
+        out[2 * f] = mHeldFrame[0] * mFadeGain;
+        out[2 * f + 1] = mHeldFrame[1] * mFadeGain;
+        mFadeGain = mFadeGain * 0.97f + 0.000000001f;
+    }
+    mEngine.Data.BlockCounter =
+        static_cast<int32_t>(static_cast<uint32_t>(mEngine.Data.BlockCounter) + 1u);
 }

@@ -335,8 +335,9 @@ TEST_F(ProgramRoads, ProgramOverASoundingChordSoundsAsInAFreshInstance)
 TEST_F(ProgramRoads, MidiFileProgramChangeSoundsWithNoEditorOpen)
 {
     // Our host plays a MIDI file that changes to program 44 and then plays a note, with no editor
-    // ever opened: the change is applied at the host's idle call after the first block, exactly
-    // as a host program change at that moment, and the note sounds unlike program 0.
+    // ever opened, faster than real time: the render waits for the change in its first block,
+    // so all sounds exactly as after a host program change before it, and the note sounds unlike
+    // program 0.
     const std::vector<uint8_t> file = {'M',  'T',  'h',  'd', 0, 0,  0, 6,
                                        0,    0,    0,    1,   0, 96, // format 0, 96 ticks a quarter
                                        'M',  'T',  'r',  'k', 0, 0,  0, 15, //
@@ -352,7 +353,7 @@ TEST_F(ProgramRoads, MidiFileProgramChangeSoundsWithNoEditorOpen)
     constexpr double kRate = 44100.0;
     constexpr int kHostBlock = 512;
     constexpr int64_t kFrames = 44100;
-    // mode 0: the file; 1: a host program change after the first block, notes only; 2: notes only.
+    // mode 0: the file; 1: a host program change before the first block, notes only; 2: notes only.
     auto play = [&](int mode) {
         CVstHost host;
         std::string e;
@@ -363,13 +364,10 @@ TEST_F(ProgramRoads, MidiFileProgramChangeSoundsWithNoEditorOpen)
             if (mode == 0 || m.status != 0xC0)
                 host.ScheduleMidi(static_cast<int64_t>(std::llround(m.seconds * kRate)), m.status,
                                   m.data1, m.data2);
-        std::vector<float> left, right, all;
-        host.Render(kHostBlock, {kHostBlock}, left, right);
-        all = left;
+        std::vector<float> all, right;
         if (mode == 1)
             host.SetProgram(44);
-        host.Render(kFrames - kHostBlock, {kHostBlock}, left, right);
-        all.insert(all.end(), left.begin(), left.end());
+        host.Render(kFrames, {kHostBlock}, all, right);
         host.Close();
         return all;
     };

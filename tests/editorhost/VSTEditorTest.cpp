@@ -3,9 +3,12 @@
 // automation gesture.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -294,40 +297,33 @@ TEST_F(EditorHost, VoiceCountWriteLeavesTheRunningPluginUnmuted)
     EXPECT_TRUE(mPlugin->synth->IsMuted());
 }
 
-TEST_F(EditorHost, ProgramChangesWhileOpenApplyOnePerIdleTick)
+TEST_F(EditorHost, ProgramChangesWhileOpenApplyInOrderWithoutTicks)
 {
-    // With the editor open its idle tick serves the MIDI program changes, in order, one a tick
-    // (the program-change worker leaves them to it). A change holds the events behind it until
-    // it is applied; they then follow as far apart as they came, the next change among them. Of
-    // changes that follow one another directly only the last is applied.
+    // With the editor open the program-change worker still applies the MIDI program changes as
+    // they arrive, in order, without waiting for the editor's idle tick (a host may stop calling
+    // it); the tick then finds nothing left to apply. Of changes that follow one another
+    // directly only the last is applied.
     ASSERT_TRUE(mPlugin->Open());
     const CProgMsgQueue& ring = mPlugin->synth->GetEditorHost()->GetProgramMessages();
-    // Renders blocks until a change waits for the tick (a few blocks at most).
-    auto renderUntilAChangeWaits = [&] {
-        for (int b = 0; b < 16 && ring.IsEmpty(); ++b)
-            mPlugin->Render(128);
-    };
-    const int start = mPlugin->Program();
     for (int program : {3, 7, 2}) {
         mPlugin->rig.SendMidi({{0xC0, program, 0}, {0x90, 60, 100}});
         mPlugin->Render(128);
+        EXPECT_TRUE(mPlugin->WaitForProgram(program)) << "still program " << mPlugin->Program();
     }
-    EXPECT_EQ(mPlugin->Program(), start);
-    for (int expected : {3, 7, 2}) {
-        renderUntilAChangeWaits();
-        mPlugin->Idle();
-        EXPECT_EQ(mPlugin->Program(), expected);
-    }
-    renderUntilAChangeWaits();
-    mPlugin->Idle();
-    EXPECT_EQ(mPlugin->Program(), 2);
     mPlugin->rig.SendMidi({{0xC0, 5, 0}, {0xC0, 6, 0}, {0xC0, 9, 0}});
-    renderUntilAChangeWaits();
+    std::vector<int> seen;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (mPlugin->Program() != 9 && std::chrono::steady_clock::now() < deadline) {
+        mPlugin->Render(128);
+        seen.push_back(mPlugin->Program());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(mPlugin->Program(), 9);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), 5) + std::count(seen.begin(), seen.end(), 6), 0)
+        << "a change followed directly by another was applied";
     mPlugin->Idle();
     EXPECT_EQ(mPlugin->Program(), 9);
-    renderUntilAChangeWaits();
-    mPlugin->Idle();
-    EXPECT_EQ(mPlugin->Program(), 9);
+    EXPECT_TRUE(ring.IsEmpty());
     mPlugin->Close();
 }
 

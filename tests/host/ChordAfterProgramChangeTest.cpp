@@ -240,16 +240,42 @@ class NotesAfterProgramChange : public MidiRenderTest,
 
 TEST_P(NotesAfterProgramChange, KeepTheirLengthsAndSpacingWithTheNewProgram)
 {
-    // The notes behind the change sound as they do after the host's own choice of the program,
-    // all of them moved by one and the same delay: none is lost, shortened or moved against
-    // another.
+    // The notes behind the change sound as they do after the host's own choice of the program.
+    // Faster than real time the render waits for the change, so nothing moves. In real time the
+    // notes the hold kept back play moved by one and the same delay, lengths and spacing kept,
+    // and the notes whose time comes after them play at their own time: none is lost, shortened
+    // or moved against another of its group.
     const NotesCase& c = GetParam();
     const std::vector<float> changed =
         RenderMidi(NotesFile(true, c.notes), HostOptionsFor(c.realtime, c.idleCalls, false));
     const std::vector<float> chosen =
         RenderMidi(NotesFile(false, c.notes), {"--program", std::to_string(kChordProgram)});
 
-    ExpectTheChoiceMoved(chosen, changed, c.realtime);
+    if (!c.realtime) {
+        ExpectTheChoiceMoved(chosen, changed, false);
+        EXPECT_EQ(ChordOnset(changed), ChordOnset(chosen)) << "the notes moved";
+        return;
+    }
+    const size_t due = ChordOnset(chosen);
+    const size_t played = ChordOnset(changed);
+    ASSERT_LT(played, changed.size()) << "the notes were lost";
+    ASSERT_GE(played, due);
+    EXPECT_LE(static_cast<double>(played - due) / kChordRate, kChordLateness);
+    // The delay in whole milliseconds: a note moved by it begins in the same engine block.
+    const size_t delay = played - due;
+    const int delayMs = static_cast<int>((delay * 1000 + kChordRate - 1) / kChordRate);
+    float closest = 1.0f;
+    for (size_t moved = c.notes.size(); moved >= 1 && closest >= kChordSameSound; --moved) {
+        std::vector<TimedNote> notes = c.notes;
+        for (size_t i = 0; i < moved; ++i)
+            notes[i].startMs += delayMs;
+        const std::vector<float> expected =
+            RenderMidi(NotesFile(false, notes), {"--program", std::to_string(kChordProgram)});
+        closest = std::min(closest, ChordDifference(expected, changed, 0, 0));
+    }
+    EXPECT_LT(closest, kChordSameSound)
+        << "no group of the first notes moved by " << delayMs << " ms with the rest at their own "
+        << "time sounds as the render does";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, NotesAfterProgramChange, ::testing::ValuesIn(kNotesCases),

@@ -1,8 +1,10 @@
 // A MIDI program change that waits a long while (the host keeps its program bracket open) with a
 // dense stream behind it, rendered in real time: pitch bend every 64 frames and a note every
 // 20 ms, far more events than the MIDI ring holds. Every note reaches the keyboard with its own
-// velocity once the change is applied, and every key is let go. The arpeggiator waits behind a
-// held change as the notes do (this program also runs under ThreadSanitizer).
+// velocity once the change is applied, and every key is let go; so does every note of a stream
+// that goes on after the change is applied, and a chord behind thousands of values of three
+// controllers interleaved. The arpeggiator waits behind a held change as the notes do (this
+// program also runs under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -83,6 +85,103 @@ TEST(HeldEvents, ADenseStreamBehindALongHoldLosesNoNote)
             ++lost;
     EXPECT_EQ(lost, 0) << "of " << kNotes << " notes never reached the keyboard";
     EXPECT_EQ(keys.CountHeld(0), 0) << "keys left held";
+}
+
+TEST(HeldEvents, ADenseStreamGoingOnAfterALongHoldLosesNoNote)
+{
+    // The stream goes on after the change is applied, while the events it held play moved by
+    // the hold: the notes that come meanwhile wait with them, and none is lost.
+    TestSynth rig;
+    ASSERT_TRUE(rig.Open(44100.0f, kDenseBlock, &RealTimeThreadHost));
+    rig.RenderBlock(kDenseBlock);
+    CVSTSynth& synth = rig.Synth();
+    const CKeyboard& keys = synth.GetMIDI()->GetKeyboard();
+
+    rig.Dispatch(effBeginSetProgram);
+    rig.SendMidi({{0xC0, 20, 0}, {0x90, kFirstKey, 1}});
+    long frame = 0;
+    const long end = 2L * kNotes * kNoteFrames;
+    const auto start = std::chrono::steady_clock::now();
+    bool bracketOpen = true;
+    std::vector<TestSynth::Midi> events;
+    while (frame < end) {
+        // Half way through, the host ends its bracket and the worker applies the change.
+        if (bracketOpen && frame >= end / 2) {
+            rig.Dispatch(effEndSetProgram);
+            bracketOpen = false;
+        }
+        events.clear();
+        for (long f = frame; f < frame + kDenseBlock; ++f) {
+            const int delta = static_cast<int>(f - frame);
+            if (f % kBendFrames == 0)
+                events.push_back({0xE0, static_cast<int>(f / kBendFrames) & 0x7F, 64, delta});
+            const long n = f / kNoteFrames - kNotes;
+            if (n >= 0 && n < kNotes && f % kNoteFrames == 0) {
+                const int key = kFirstKey + 1 + static_cast<int>(n);
+                events.push_back({0x90, key, 2 + static_cast<int>(n), delta});
+                events.push_back({0x80, key, 0, kDenseBlock - 1});
+            }
+        }
+        rig.SendMidi(events);
+        rig.RenderBlock(kDenseBlock);
+        frame += kDenseBlock;
+        std::this_thread::sleep_until(start + std::chrono::microseconds(frame * 1000000 / 44100));
+    }
+    for (int b = 0; b < 400; ++b)
+        rig.RenderBlock(kDenseBlock);
+    EXPECT_EQ(rig.Dispatch(effGetProgram), 20);
+
+    int lost = 0;
+    for (int n = 0; n < kNotes; ++n)
+        if (keys.GetVelocity(0, kFirstKey + 1 + n) != 2 + n)
+            ++lost;
+    EXPECT_EQ(lost, 0) << "of " << kNotes << " notes after the hold never reached the keyboard";
+    EXPECT_EQ(keys.CountHeld(0), 1) << "only the key sent with the change stays held";
+}
+
+TEST(HeldEvents, ThreeControllersInterleavedBehindAHoldLeaveRoomForTheChordAfterThem)
+{
+    // Pitch bend, modulation and expression interleaved, far more values than the held events
+    // hold, then a chord, all behind one change: each controller keeps its latest value, and the
+    // chord plays once the change is applied.
+    TestSynth rig;
+    ASSERT_TRUE(rig.Open(44100.0f, kDenseBlock, &RealTimeThreadHost));
+    rig.RenderBlock(kDenseBlock);
+    CVSTSynth& synth = rig.Synth();
+    const CKeyboard& keys = synth.GetMIDI()->GetKeyboard();
+
+    rig.Dispatch(effBeginSetProgram);
+    rig.SendMidi({{0xC0, 20, 0}});
+    rig.RenderBlock(kDenseBlock);
+    int sent = 0;
+    std::vector<TestSynth::Midi> events;
+    // Not paced: the hold's second of wall-clock time spans many seconds of audio.
+    while (sent < CMIDI::kHeldCapacity + 4000 && synth.ProgramChangePending()) {
+        events.clear();
+        for (int delta = 0; delta < kDenseBlock; delta += 8) {
+            const int value = (sent / 3) & 0x7F;
+            events.push_back({0xE0, value, 64, delta});
+            events.push_back({0xB0, 1, value, delta});
+            events.push_back({0xB0, 11, value, delta});
+            sent += 3;
+        }
+        rig.SendMidi(events);
+        rig.RenderBlock(kDenseBlock);
+    }
+    ASSERT_TRUE(synth.ProgramChangePending()) << "the hold ended before the stream was sent";
+    rig.SendMidi({{0x90, 60, 91}, {0x90, 64, 92}, {0x90, 67, 93}});
+    rig.RenderBlock(kDenseBlock);
+    rig.Dispatch(effEndSetProgram);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (synth.ProgramChangePending() && std::chrono::steady_clock::now() < deadline) {
+        rig.RenderBlock(kDenseBlock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    for (int b = 0; b < 100; ++b)
+        rig.RenderBlock(kDenseBlock);
+    EXPECT_EQ(rig.Dispatch(effGetProgram), 20);
+    EXPECT_TRUE(keys.IsKeyDown(0, 60) && keys.IsKeyDown(0, 64) && keys.IsKeyDown(0, 67))
+        << "the chord after " << sent << " controller values was lost";
 }
 
 TEST(HeldEvents, TheArpeggiatorWaitsBehindAHeldChangeAsTheNotesDo)

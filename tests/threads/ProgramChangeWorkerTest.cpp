@@ -1,6 +1,6 @@
 // MIDI program changes streaming in on the audio thread while the editor opens and closes again
-// and again: the editor's idle tick serves them while it is open, the program-change worker
-// while it is closed and no idle call comes; neither runs at once with a host call, the worker
+// and again: the program-change worker serves them, the editor open or not, and the editor's
+// idle tick may serve one first; neither runs at once with a host call, the worker
 // calls the host from no thread of its own, and closing the instance leaves no worker behind
 // (this program also runs under ThreadSanitizer).
 #include <gtest/gtest.h>
@@ -183,11 +183,11 @@ TEST(ProgramChangeWorker, SleepsUntilAChangeIsQueuedAndThenServesItAtOnce)
         EXPECT_EQ(rigs[i].Synth().GetProgramWorker()->Wakes(), 0u);
 }
 
-TEST(ProgramChangeWorker, NotesWaitForAChangeNobodyServesAboutASecondAtMost)
+TEST(ProgramChangeWorker, AnOpenEditorNeverTickedDoesNotKeepAChangeWaiting)
 {
-    // With the editor open its idle tick serves the program changes; a host that stopped
-    // calling it leaves a change unserved, and the notes behind the change wait for it no
-    // longer than about a second, then play (with the program they find).
+    // A host whose window thread is busy stops calling the open editor's idle: the worker still
+    // applies a MIDI program change as soon as it arrives, so the note behind it plays within a
+    // few blocks, with the new program, and no render waits for it.
     t_hostThread = true;
     TestSynth rig;
     rig.host.vendor = "Other";
@@ -204,20 +204,21 @@ TEST(ProgramChangeWorker, NotesWaitForAChangeNobodyServesAboutASecondAtMost)
         return false;
     };
     bool sounded = false;
+    int programWhenSounded = -1;
     // Blocks paced as an audio interface paces them (256 frames last 5.8 ms): the render never
-    // runs ahead of the wall clock, so it never waits for the change (a render that waits has
-    // the worker serve it).
+    // runs ahead of the wall clock, so it never waits for the change.
     for (long b = 1; !sounded && std::chrono::steady_clock::now() - sent < std::chrono::seconds(5);
          ++b) {
         rig.RenderBlock(256);
         sounded = sounding();
+        if (sounded)
+            programWhenSounded = static_cast<int>(rig.Dispatch(effGetProgram));
         std::this_thread::sleep_until(sent + std::chrono::microseconds(b * 256 * 1000000 / 44100));
     }
     EXPECT_EQ(rig.Synth().RenderWaits(), 0u);
-    const auto held = std::chrono::steady_clock::now() - sent;
     EXPECT_TRUE(sounded);
-    EXPECT_GE(held, std::chrono::milliseconds(900)) << "the note did not wait for the change";
-    EXPECT_LT(held, std::chrono::seconds(3)) << "the note waited far longer than a second";
-    EXPECT_NE(rig.Dispatch(effGetProgram), kLastProgram);
+    EXPECT_EQ(programWhenSounded, kLastProgram) << "the note played with the old program";
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::milliseconds(900))
+        << "the note waited out the hold's limit";
     rig.Dispatch(effEditClose);
 }

@@ -21,6 +21,7 @@
 #include "engine/ParamNames.h"
 #include "engine/Resynator.h"
 #include "engine/SpectrumFile.h"
+#include "plugin/ProgramChangeWorker.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
 #include "WindowThreadHost.h"
@@ -45,7 +46,7 @@ struct ChoiceCase
     const char* name;
     int before;      // MIDI changes that came before the host began to choose
     int inside;      // MIDI changes that came while it chose (inside its bracket)
-    bool editorOpen; // the editor is open and never ticked: changes wait for it
+    bool editorOpen; // the editor is open and never ticked (the worker serves the changes)
     EChoice choice;
 };
 
@@ -70,8 +71,9 @@ class TheHostsChoice : public ::testing::TestWithParam<ChoiceCase>
 TEST_P(TheHostsChoice, StandsAgainstEveryMidiChangeReceivedBeforeIt)
 {
     const ChoiceCase& c = GetParam();
-    // The program chunk the host restores: program kHostsChoice of a quiet instance.
+    // The program chunk the host restores: program kHostsChoice of a quiet instance, and its name.
     std::vector<uint8_t> chunk;
+    char choiceName[kVstMaxProgNameLen + 1] = {};
     {
         TestSynth quiet;
         quiet.host.vendor = "Other";
@@ -81,12 +83,12 @@ TEST_P(TheHostsChoice, StandsAgainstEveryMidiChangeReceivedBeforeIt)
         const auto size = quiet.Dispatch(effGetChunk, 1, 0, &data);
         ASSERT_GT(size, 0);
         chunk.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        quiet.Dispatch(effGetProgramName, 0, 0, choiceName);
     }
     TestSynth rig;
     rig.host.vendor = "Other";
     ASSERT_TRUE(rig.Open(44100.0f, kChoiceBlock));
     rig.RenderBlock(kChoiceBlock);
-    const int start = static_cast<int>(rig.Dispatch(effGetProgram));
     if (c.editorOpen) {
         ASSERT_EQ(rig.Dispatch(effEditOpen), 1);
     }
@@ -112,9 +114,8 @@ TEST_P(TheHostsChoice, StandsAgainstEveryMidiChangeReceivedBeforeIt)
         rig.Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(chunk.size()), chunk.data());
         break;
     }
-    const int chosen = c.choice == EChoice::ProgramChunk ? start : kHostsChoice;
-    // Whoever serves changes now (the editor's tick, the worker once it has closed) finds none
-    // left to apply over the choice, however long the stream goes on.
+    // Whoever serves changes now (the worker, the editor's tick) finds none left to apply over
+    // the choice, however long the stream goes on.
     if (c.editorOpen) {
         rig.Dispatch(effEditIdle);
         rig.Dispatch(effEditClose);
@@ -123,7 +124,14 @@ TEST_P(TheHostsChoice, StandsAgainstEveryMidiChangeReceivedBeforeIt)
         rig.RenderBlock(kChoiceBlock);
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    EXPECT_EQ(rig.Dispatch(effGetProgram), chosen);
+    // A chunk is restored into the current program, which a change applied before it may have
+    // made another: its name tells the host's choice.
+    if (c.choice != EChoice::ProgramChunk) {
+        EXPECT_EQ(rig.Dispatch(effGetProgram), kHostsChoice);
+    }
+    char name[kVstMaxProgNameLen + 1] = {};
+    rig.Dispatch(effGetProgramName, 0, 0, name);
+    EXPECT_STREQ(name, choiceName);
     EXPECT_TRUE(rig.Synth().GetEditorHost()->GetProgramMessages().IsEmpty());
 }
 
@@ -256,8 +264,8 @@ protected:
 TEST_P(TheHostsChoiceDuringAHold, PlaysTheHeldChordWholeWithTheHostsProgram)
 {
     // A render thread renders back to back (a host catching up, or rendering ahead) while a chord
-    // waits behind a MIDI program change that nobody applies (the editor is open and never
-    // ticked); the host's thread then chooses a program. The change is dropped, and the chord
+    // waits behind a MIDI program change that nobody applies (no idle calls, the worker
+    // stopped); the host's thread then chooses a program. The change is dropped, and the chord
     // plays from then on, from its first block with the host's program and without a break, and
     // sounds as it does with the host's program chosen before it.
     const EChoice choice = GetParam();
@@ -292,7 +300,8 @@ TEST_P(TheHostsChoiceDuringAHold, PlaysTheHeldChordWholeWithTheHostsProgram)
     for (int round = 0; round < kHoldRounds; ++round) {
         TestSynth rig;
         ASSERT_NO_FATAL_FAILURE(OpenWithHeldPrograms(rig));
-        ASSERT_EQ(rig.Dispatch(effEditOpen), 1);
+        // Nobody applies the change: the host sends no idle calls and the worker is stopped.
+        rig.Synth().GetProgramWorker()->Stop();
         std::atomic<bool> stop{false};
         std::atomic<long> blocks{0};
         std::atomic<long> measureFrom{LONG_MAX};
@@ -347,7 +356,6 @@ TEST_P(TheHostsChoiceDuringAHold, PlaysTheHeldChordWholeWithTheHostsProgram)
         renderOn(kSettleBlocks + kMeasuredBlocks);
         stop.store(true);
         audio.join();
-        rig.Dispatch(effEditClose);
         const long rendered = blocks.load();
         ASSERT_LE(rendered, kMaxHoldBlocks) << "the host's call took too long to measure";
         EXPECT_EQ(rig.Dispatch(effGetProgram),

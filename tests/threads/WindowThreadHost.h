@@ -38,6 +38,13 @@ inline VstIntPtr RealTimeThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt
     return AnswerAsStatelessHost(opcode, ptr, kVstProcessLevelRealtime);
 }
 
+// A host that renders faster than real time (an export), and says so.
+inline VstIntPtr OfflineThreadHost(AEffect* /*effect*/, VstInt32 opcode, VstInt32 /*index*/,
+                                   VstIntPtr /*value*/, void* ptr, float /*opt*/)
+{
+    return AnswerAsStatelessHost(opcode, ptr, kVstProcessLevelOffline);
+}
+
 // Builds the rig's instance answered by that host, opens it at 44.1 kHz with 512-frame blocks and
 // switches it on, as a host does before it opens the editor; false when the entry gave none.
 inline bool OpenForWindowThread(TestSynth& rig)

@@ -1,0 +1,232 @@
+// A part that keeps a key down, the sustain pedal down or a controller stream going through 64
+// MIDI program changes, each with a short note right behind it, and then plays one more note.
+// Rendered offline in 2048- and 4096-frame calls, that note plays exactly as it plays with nothing
+// held; rendered in real time with the editor open, ticked every 50 ms or never, it plays within
+// one hold of its time and with the last change's program: the moves behind the changes never add
+// up (this program also runs under ThreadSanitizer).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/Keyboard.h"
+#include "engine/MIDI.h"
+#include "plugin/VSTSynth.h"
+#include "WindowThreadHost.h"
+#include "support/TestSynth.h"
+
+namespace {
+
+constexpr int kHeldRate = 44100;
+constexpr int kHeldChanges = 64;
+constexpr long kHeldChangeFrames = 2646; // a change every 60 ms
+constexpr long kHeldFirstChange = 4410;
+constexpr long kHeldShortNote = 220; // 5 ms
+constexpr long kHeldControllerFrames = 441;
+constexpr int kHeldDroneKey = 36;
+constexpr int kHeldLastKey = 96;
+constexpr int kHeldProgramA = 44;
+constexpr int kHeldProgramB = 100;
+
+enum class EHeldThrough
+{
+    Nothing,
+    Key,
+    Pedal,
+    Controller // expression every 10 ms
+};
+
+struct HeldThroughCase
+{
+    const char* name;
+    EHeldThrough held;
+};
+
+void PrintTo(const HeldThroughCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+const HeldThroughCase kHeldThroughCases[] = {
+    {"Key", EHeldThrough::Key},
+    {"Pedal", EHeldThrough::Pedal},
+    {"Controller", EHeldThrough::Controller},
+};
+
+struct TimedMidi
+{
+    long frame;
+    TestSynth::Midi midi;
+};
+
+// The frame of the change n (0-based) and its program.
+long ChangeFrame(int n)
+{
+    return kHeldFirstChange + n * kHeldChangeFrames;
+}
+
+int ChangeProgram(int n)
+{
+    return n % 2 == 0 ? kHeldProgramA : kHeldProgramB;
+}
+
+// The last note's frame: 10 ms after the last change.
+long LastNoteFrame()
+{
+    return ChangeFrame(kHeldChanges - 1) + 441;
+}
+
+// The part's events in order: what stays held, the changes with a short note on each change's
+// frame, and the last note.
+std::vector<TimedMidi> HeldThroughStream(EHeldThrough held)
+{
+    std::vector<TimedMidi> events;
+    const long end = LastNoteFrame() + 4410;
+    if (held == EHeldThrough::Key)
+        events.push_back({0, {0x90, kHeldDroneKey, 20}});
+    if (held == EHeldThrough::Pedal)
+        events.push_back({0, {0xB0, 64, 127}});
+    if (held == EHeldThrough::Controller)
+        for (long f = 0; f < end; f += kHeldControllerFrames)
+            events.push_back({f, {0xB0, 11, static_cast<int>(f / kHeldControllerFrames) % 128}});
+    for (int n = 0; n < kHeldChanges; ++n) {
+        const long at = ChangeFrame(n);
+        events.push_back({at, {0xC0, ChangeProgram(n), 0}});
+        events.push_back({at, {0x90, 60 + n % 12, 90}});
+        events.push_back({at + kHeldShortNote, {0x80, 60 + n % 12, 0}});
+    }
+    events.push_back({LastNoteFrame(), {0x90, kHeldLastKey, 100}});
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TimedMidi& a, const TimedMidi& b) { return a.frame < b.frame; });
+    return events;
+}
+
+// Hands the events of the frames [from, from + n) to the event call, as a host does before it
+// renders them.
+void SendFrames(TestSynth& rig, const std::vector<TimedMidi>& events, size_t& next, long from,
+                int n)
+{
+    std::vector<TestSynth::Midi> due;
+    for (; next < events.size() && events[next].frame < from + n; ++next) {
+        TestSynth::Midi midi = events[next].midi;
+        midi.delta = static_cast<int>(events[next].frame - from);
+        due.push_back(midi);
+    }
+    if (!due.empty())
+        rig.SendMidi(due);
+}
+
+// The envelopes of the voice that plays key: equal envelopes of one program began in one block.
+std::vector<float> EnvelopesOfKey(const CEngine& engine, int key)
+{
+    const CEngineData& d = engine.Data;
+    for (int v = 0; v < kEngineVoices; ++v) {
+        if (d.VoiceState[v] == kVoiceFree || d.Voices[v].Key != key)
+            continue;
+        std::vector<float> envelopes;
+        for (const auto& env : d.Voices[v].Env)
+            envelopes.push_back(env.Value);
+        return envelopes;
+    }
+    return {};
+}
+
+// The stream rendered offline in calls of `call` frames up to a little past the last note: the
+// envelopes of the last note's voice.
+std::vector<float> RenderOffline(EHeldThrough held, int call)
+{
+    TestSynth rig;
+    EXPECT_TRUE(rig.Open(static_cast<float>(kHeldRate), call, &OfflineThreadHost));
+    const std::vector<TimedMidi> events = HeldThroughStream(held);
+    size_t next = 0;
+    const long end = LastNoteFrame() + 2 * call;
+    for (long f = 0; f < end; f += call) {
+        SendFrames(rig, events, next, f, call);
+        rig.RenderBlock(call);
+    }
+    EXPECT_EQ(rig.Dispatch(effGetProgram), ChangeProgram(kHeldChanges - 1));
+    return EnvelopesOfKey(rig.Synth().GetEngine(), kHeldLastKey);
+}
+
+class HeldThroughChanges : public ::testing::TestWithParam<HeldThroughCase>
+{ };
+
+} // namespace
+
+TEST_P(HeldThroughChanges, OfflineTheLastNotePlaysAsWithNothingHeld)
+{
+    for (const int call : {2048, 4096}) {
+        SCOPED_TRACE(call);
+        const std::vector<float> alone = RenderOffline(EHeldThrough::Nothing, call);
+        ASSERT_FALSE(alone.empty()) << "the last note does not play";
+        const std::vector<float> held = RenderOffline(GetParam().held, call);
+        EXPECT_EQ(held, alone) << "the last note began in another block";
+    }
+}
+
+TEST_P(HeldThroughChanges, InRealTimeTheLastNotePlaysWithinOneHold)
+{
+    // 256-frame calls paced as an audio interface paces them, the editor open; its idle is
+    // called every 50 ms, or never (a host whose window thread is busy).
+    for (const bool ticked : {true, false}) {
+        SCOPED_TRACE(ticked ? "editor ticked" : "editor never ticked");
+        constexpr int kCall = 256;
+        TestSynth rig;
+        ASSERT_TRUE(rig.Open(static_cast<float>(kHeldRate), kCall, &RealTimeThreadHost));
+        ASSERT_EQ(rig.Dispatch(effEditOpen), 1);
+        CVSTSynth& synth = rig.Synth();
+        const CKeyboard& keys = synth.GetMIDI()->GetKeyboard();
+        const std::vector<TimedMidi> events = HeldThroughStream(GetParam().held);
+        size_t next = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto lastTick = start;
+        // The longest hold seen, counted in calls from the one that sent a change until none is
+        // pending, and the call after which the last note's key is down.
+        long longestHold = 0;
+        long holdFrom = -1;
+        long lastNoteDown = -1;
+        const long lastNoteCall = LastNoteFrame() / kCall;
+        // A quarter of a second past the last note, and on until it plays (three seconds at most).
+        const long end = LastNoteFrame() + kHeldRate / 4;
+        const long latest = LastNoteFrame() + 3 * kHeldRate;
+        for (long f = 0, c = 0; f < end || (lastNoteDown < 0 && f < latest); f += kCall, ++c) {
+            const size_t before = next;
+            SendFrames(rig, events, next, f, kCall);
+            bool sentChange = false;
+            for (size_t i = before; i < next; ++i)
+                sentChange = sentChange || events[i].midi.status == 0xC0;
+            rig.RenderBlock(kCall);
+            if (sentChange && holdFrom < 0)
+                holdFrom = c;
+            if (holdFrom >= 0 && !synth.ProgramChangePending()) {
+                longestHold = std::max(longestHold, c - holdFrom + 1);
+                holdFrom = -1;
+            }
+            if (lastNoteDown < 0 && keys.IsKeyDown(0, kHeldLastKey))
+                lastNoteDown = c;
+            const auto now = std::chrono::steady_clock::now();
+            if (ticked && now - lastTick >= std::chrono::milliseconds(50)) {
+                rig.Dispatch(effEditIdle);
+                lastTick = now;
+            }
+            std::this_thread::sleep_until(
+                start + std::chrono::microseconds((f + kCall) * 1000000 / kHeldRate));
+        }
+        ASSERT_GE(lastNoteDown, 0) << "the last note never played";
+        EXPECT_LE(lastNoteDown - lastNoteCall, longestHold + 1)
+            << "the last note played " << (lastNoteDown - lastNoteCall)
+            << " calls late; the longest hold lasted " << longestHold << " calls";
+        EXPECT_EQ(rig.Dispatch(effGetProgram), ChangeProgram(kHeldChanges - 1));
+        rig.Dispatch(effEditClose);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Hosts, HeldThroughChanges, ::testing::ValuesIn(kHeldThroughCases),
+                         [](const ::testing::TestParamInfo<HeldThroughCase>& info) {
+                             return std::string(info.param.name);
+                         });
