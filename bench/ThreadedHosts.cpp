@@ -6,10 +6,11 @@
 //   parameter call and the longest render call of a rendering thread, against one fixed
 //   rendering thread with a quiet user-interface thread;
 // - a host paced by an audio interface that fills each 2048-frame period with eight 256-frame
-//   calls, with a MIDI program change and a chord every fourth period and the editor open: the
-//   worst period's render time as a share of the period, against the same stream without program
-//   changes. The argument says what the host answers when asked how it renders (0 nothing,
-//   2 real time).
+//   calls to each of its instances (one, or eight rendered one after another on one thread), with
+//   a MIDI program change and a chord every fourth period and the editors open: the worst
+//   period's render time as a share of the period and the periods over budget, against the same
+//   stream without program changes. The first argument says what the host answers when asked
+//   how it renders (0 nothing, 2 real time).
 // Each runs once in real time (a few seconds); the counters are in microseconds and percent.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -198,19 +200,25 @@ void BM_OneQuietRenderThread(benchmark::State& state)
 BENCHMARK(BM_MovingRenderThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuietRenderThread)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The burst host: periods of 2048 frames filled with 256-frame calls, the editor open and ticked
-// every 50 ms; with `changes`, a program change and a chord every fourth period.
+// The burst host: periods of 2048 frames filled with 256-frame calls to each of its instances in
+// turn on one thread, every editor open and ticked every 50 ms; with `changes`, a program change
+// and a chord every fourth period on every instance.
 void Bursts(benchmark::State& state, bool changes)
 {
     constexpr int kPeriod = 2048;
     constexpr int kCall = 256;
     constexpr int kPeriods = 100; // about 4.6 seconds
     const double periodUs = kPeriod * 1e6 / 44100.0;
+    const int instances = static_cast<int>(state.range(1));
     double worst = 0.0;
+    int over = 0;
     for (auto _ : state) {
-        Instance plugin(kPeriod);
+        std::vector<std::unique_ptr<Instance>> plugins;
+        for (int i = 0; i < instances; ++i)
+            plugins.push_back(std::make_unique<Instance>(kPeriod));
         g_level.store(static_cast<VstInt32>(state.range(0)));
-        plugin.Dispatch(effEditOpen);
+        for (const auto& plugin : plugins)
+            plugin->Dispatch(effEditOpen);
         std::atomic<bool> done{false};
         std::thread audio([&] {
             std::vector<float> left(kCall), right(kCall);
@@ -220,25 +228,33 @@ void Bursts(benchmark::State& state, bool changes)
                 std::this_thread::sleep_until(
                     start + std::chrono::microseconds(static_cast<long>(p * periodUs)));
                 const Clock::time_point begun = Clock::now();
-                for (int k = 0; k < kPeriod / kCall; ++k) {
-                    if (changes && p % 4 == 1 && k == 0)
-                        plugin.Midi({{0xC0, (p / 4) % 16, 0}, {0x90, 60, 100}, {0x90, 64, 100}});
-                    if (changes && p % 4 == 3 && k == 0)
-                        plugin.Midi({{0x80, 60, 0}, {0x80, 64, 0}});
-                    plugin.effect->processReplacing(plugin.effect, nullptr, outputs, kCall);
+                for (const auto& plugin : plugins) {
+                    for (int k = 0; k < kPeriod / kCall; ++k) {
+                        if (changes && p % 4 == 1 && k == 0)
+                            plugin->Midi(
+                                {{0xC0, (p / 4) % 16, 0}, {0x90, 60, 100}, {0x90, 64, 100}});
+                        if (changes && p % 4 == 3 && k == 0)
+                            plugin->Midi({{0x80, 60, 0}, {0x80, 64, 0}});
+                        plugin->effect->processReplacing(plugin->effect, nullptr, outputs, kCall);
+                    }
                 }
-                worst = std::max(worst, Microseconds(Clock::now() - begun) / periodUs * 100.0);
+                const double share = Microseconds(Clock::now() - begun) / periodUs * 100.0;
+                worst = std::max(worst, share);
+                over += share > 100.0 ? 1 : 0;
             }
             done.store(true);
         });
         while (!done.load()) {
-            plugin.Dispatch(effEditIdle);
+            for (const auto& plugin : plugins)
+                plugin->Dispatch(effEditIdle);
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         audio.join();
-        plugin.Dispatch(effEditClose);
+        for (const auto& plugin : plugins)
+            plugin->Dispatch(effEditClose);
     }
     state.counters["worst_period_percent"] = worst;
+    state.counters["periods_over_budget"] = over;
 }
 
 void BM_BurstsWithProgramChanges(benchmark::State& state)
@@ -249,14 +265,17 @@ void BM_BurstsWithoutProgramChanges(benchmark::State& state)
 {
     Bursts(state, false);
 }
+// Arguments: what the host says of how it renders, and the instances on its one thread.
 BENCHMARK(BM_BurstsWithProgramChanges)
-    ->Arg(kVstProcessLevelUnknown)
-    ->Arg(kVstProcessLevelRealtime)
+    ->Args({kVstProcessLevelUnknown, 1})
+    ->Args({kVstProcessLevelRealtime, 1})
+    ->Args({kVstProcessLevelUnknown, 8})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstsWithoutProgramChanges)
-    ->Arg(kVstProcessLevelUnknown)
+    ->Args({kVstProcessLevelUnknown, 1})
+    ->Args({kVstProcessLevelUnknown, 8})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

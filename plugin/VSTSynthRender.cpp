@@ -13,6 +13,9 @@
 namespace {
 // The instance whose render call runs on this thread, null outside render calls.
 thread_local const CVSTSynth* t_rendering = nullptr;
+// When the stream this thread renders no longer runs ahead of the wall clock, as the last wait
+// for a held program change on it worked out.
+thread_local std::chrono::steady_clock::time_point t_streamCaughtUp{};
 
 // PPQ position, tempo, bar start, time signature and the transport-playing bit.
 constexpr VstInt32 kTimeFilter = 0x2E02;
@@ -124,6 +127,14 @@ bool CVSTSynth::WaitForHeldProgramChange()
         const Clock::time_point now = Clock::now();
         until = now + std::chrono::duration_cast<Clock::duration>(
                           std::chrono::duration<double>(std::min(ahead - slack, 1.0)));
+        // A host that renders several instances one after another on this thread paces them as
+        // one stream: once the stream no longer runs ahead for one of them it does not for the
+        // next, whose hold began later and so counts the same run-ahead again. Waits on this
+        // thread end by the earliest such moment, so they never add up over a period.
+        if (t_streamCaughtUp > now && t_streamCaughtUp < until)
+            until = t_streamCaughtUp;
+        else
+            t_streamCaughtUp = until;
     }
     mRenderWaits.fetch_add(1, std::memory_order_relaxed);
     // Between engine blocks: the change's mute need not wait for this call to end.
