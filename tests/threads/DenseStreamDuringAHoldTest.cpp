@@ -28,6 +28,28 @@ constexpr int kNotes = 40;
 constexpr int kNoteFrames = 882; // 20 ms
 constexpr int kBendFrames = 64;
 
+// Renders blocks, a millisecond apart, until no MIDI program change waits to be applied (twenty
+// seconds at most).
+void RenderUntilApplied(TestSynth& rig)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (rig.Synth().ProgramChangePending() && std::chrono::steady_clock::now() < deadline) {
+        rig.RenderBlock(kDenseBlock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// How many of `count` notes from firstKey, sent with velocities from firstVelocity up, never
+// reached the keyboard with their own velocity.
+int LostNotes(const CKeyboard& keys, int firstKey, int firstVelocity, int count)
+{
+    int lost = 0;
+    for (int n = 0; n < count; ++n)
+        if (keys.GetVelocity(0, firstKey + n) != firstVelocity + n)
+            ++lost;
+    return lost;
+}
+
 } // namespace
 
 TEST(HeldEvents, ADenseStreamBehindALongHoldLosesNoNote)
@@ -70,20 +92,13 @@ TEST(HeldEvents, ADenseStreamBehindALongHoldLosesNoNote)
     }
     rig.Dispatch(effEndSetProgram);
     // The worker applies the change; the held stream then plays out.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (synth.ProgramChangePending() && std::chrono::steady_clock::now() < deadline) {
-        rig.RenderBlock(kDenseBlock);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    RenderUntilApplied(rig);
     for (int b = 0; b < 400; ++b)
         rig.RenderBlock(kDenseBlock);
     EXPECT_EQ(rig.Dispatch(effGetProgram), 20);
 
-    int lost = 0;
-    for (int n = 0; n < kNotes; ++n)
-        if (keys.GetVelocity(0, kFirstKey + n) != 1 + n)
-            ++lost;
-    EXPECT_EQ(lost, 0) << "of " << kNotes << " notes never reached the keyboard";
+    EXPECT_EQ(LostNotes(keys, kFirstKey, 1, kNotes), 0)
+        << "of " << kNotes << " notes never reached the keyboard";
     EXPECT_EQ(keys.CountHeld(0), 0) << "keys left held";
 }
 
@@ -131,11 +146,8 @@ TEST(HeldEvents, ADenseStreamGoingOnAfterALongHoldLosesNoNote)
         rig.RenderBlock(kDenseBlock);
     EXPECT_EQ(rig.Dispatch(effGetProgram), 20);
 
-    int lost = 0;
-    for (int n = 0; n < kNotes; ++n)
-        if (keys.GetVelocity(0, kFirstKey + 1 + n) != 2 + n)
-            ++lost;
-    EXPECT_EQ(lost, 0) << "of " << kNotes << " notes after the hold never reached the keyboard";
+    EXPECT_EQ(LostNotes(keys, kFirstKey + 1, 2, kNotes), 0)
+        << "of " << kNotes << " notes after the hold never reached the keyboard";
     EXPECT_EQ(keys.CountHeld(0), 1) << "only the key sent with the change stays held";
 }
 
@@ -172,11 +184,7 @@ TEST(HeldEvents, ThreeControllersInterleavedBehindAHoldLeaveRoomForTheChordAfter
     rig.SendMidi({{0x90, 60, 91}, {0x90, 64, 92}, {0x90, 67, 93}});
     rig.RenderBlock(kDenseBlock);
     rig.Dispatch(effEndSetProgram);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (synth.ProgramChangePending() && std::chrono::steady_clock::now() < deadline) {
-        rig.RenderBlock(kDenseBlock);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    RenderUntilApplied(rig);
     for (int b = 0; b < 100; ++b)
         rig.RenderBlock(kDenseBlock);
     EXPECT_EQ(rig.Dispatch(effGetProgram), 20);
@@ -221,10 +229,6 @@ TEST(HeldEvents, TheArpeggiatorWaitsBehindAHeldChangeAsTheNotesDo)
     rig.SendMidi({{0xC0, program, 0}});
     EXPECT_EQ(renderCountingStarts(43), 0) << "steps played behind the held change";
     rig.Dispatch(effEndSetProgram);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (synth.ProgramChangePending() && std::chrono::steady_clock::now() < deadline) {
-        rig.RenderBlock(kDenseBlock);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    RenderUntilApplied(rig);
     EXPECT_GT(renderCountingStarts(86), 0) << "the arpeggiator did not go on after the change";
 }

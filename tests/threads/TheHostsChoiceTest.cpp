@@ -66,6 +66,26 @@ const ChoiceCase kChoiceCases[] = {
 class TheHostsChoice : public ::testing::TestWithParam<ChoiceCase>
 { };
 
+// The host chooses kHostsChoice by one road; inside its bracket `meanwhile` runs between its
+// program call and the bracket's end.
+template <typename Meanwhile>
+void ChooseTheHostsProgram(TestSynth& rig, EChoice choice, std::vector<uint8_t>& chunk,
+                           Meanwhile meanwhile)
+{
+    switch (choice) {
+    case EChoice::Bracket:
+        rig.Dispatch(effBeginSetProgram);
+        rig.SetProgram(kHostsChoice);
+        meanwhile();
+        rig.Dispatch(effEndSetProgram);
+        break;
+    case EChoice::ProgramCall: rig.SetProgram(kHostsChoice); break;
+    case EChoice::ProgramChunk:
+        rig.Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(chunk.size()), chunk.data());
+        break;
+    }
+}
+
 } // namespace
 
 TEST_P(TheHostsChoice, StandsAgainstEveryMidiChangeReceivedBeforeIt)
@@ -102,18 +122,7 @@ TEST_P(TheHostsChoice, StandsAgainstEveryMidiChangeReceivedBeforeIt)
         }
     };
     sendChanges(c.before);
-    switch (c.choice) {
-    case EChoice::Bracket:
-        rig.Dispatch(effBeginSetProgram);
-        rig.SetProgram(kHostsChoice);
-        sendChanges(c.inside);
-        rig.Dispatch(effEndSetProgram);
-        break;
-    case EChoice::ProgramCall: rig.SetProgram(kHostsChoice); break;
-    case EChoice::ProgramChunk:
-        rig.Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(chunk.size()), chunk.data());
-        break;
-    }
+    ChooseTheHostsProgram(rig, c.choice, chunk, [&] { sendChanges(c.inside); });
     // Whoever serves changes now (the worker, the editor's tick) finds none left to apply over
     // the choice, however long the stream goes on.
     if (c.editorOpen) {
@@ -337,20 +346,9 @@ TEST_P(TheHostsChoiceDuringAHold, PlaysTheHeldChordWholeWithTheHostsProgram)
         renderOn(kHeldBlocks);
         const bool pending = rig.Synth().ProgramChangePending();
         const long choosing = blocks.load();
-        switch (choice) {
-        case EChoice::Bracket:
-            // The host's user-interface thread is not in step with its audio thread: blocks go
-            // by between the calls of its bracket.
-            rig.Dispatch(effBeginSetProgram);
-            rig.SetProgram(kHostsChoice);
-            renderOn(kHeldBlocks);
-            rig.Dispatch(effEndSetProgram);
-            break;
-        case EChoice::ProgramCall: rig.SetProgram(kHostsChoice); break;
-        case EChoice::ProgramChunk:
-            rig.Dispatch(effSetChunk, 1, static_cast<VstIntPtr>(chunk.size()), chunk.data());
-            break;
-        }
+        // The host's user-interface thread is not in step with its audio thread: blocks go by
+        // between the calls of its bracket.
+        ChooseTheHostsProgram(rig, choice, chunk, [&] { renderOn(kHeldBlocks); });
         const long chose = blocks.load();
         measureFrom.store(chose + kSettleBlocks);
         renderOn(kSettleBlocks + kMeasuredBlocks);
