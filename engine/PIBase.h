@@ -121,8 +121,9 @@ public:
     // jump to their targets).
     void SetPartParameter(float* values, float value, int part, int index, bool immediate);
     // The two halves of SetPartParameter, for writers that convert later on another thread.
-    // StorePartValue clamps scale x value into values[index] (false, nothing stored, for an
-    // index or part outside the table); ConvertPartValue converts values[index] into the engine.
+    // StorePartValue clamps scale x value into values[index], a stepped parameter rounded to
+    // its whole step (false, nothing stored, for an index or part outside the table);
+    // ConvertPartValue converts values[index] into the engine.
     bool StorePartValue(float* values, float value, int part, int index);
     // The value StorePartValue would store, into `stored`, touching no program.
     bool StoredPartValue(float value, int part, int index, float& stored) const;
@@ -325,6 +326,11 @@ private:
     void SetEntry(ParamInfo& info, int index, const char* name, float scale, float defaultValue,
                   float step, int32_t valueMenu, int32_t contextMenu, bool bipolar);
     void ConvertPart(float* values, float v, int part, int k, bool immediate);
+    // The value a part parameter keeps once stored: a stepped one (a switch, a menu choice, a
+    // count, a modulation source) its whole step as its engine slot takes it, any other v. Every
+    // road that stores a value stores this, so a conversion that reads a neighbour's stored
+    // value (a sync switch) takes the branch the neighbour shows.
+    static float SteppedPartValue(int k, float v);
     // The conversion of the sample key (k = 52) or fine tune (53) of the program values: the
     // part's data set takes it, unless the key is 0 or below (no tuning yet) or the data set is
     // being replaced (its busy flag is set). Runs where every conversion runs: on the audio thread at

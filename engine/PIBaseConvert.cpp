@@ -102,8 +102,63 @@ bool CPIBase::StoredPartValue(float x, int part, int k, float& stored) const
 {
     if (part != 0 || k < 0 || k >= kPartParams)
         return false;
-    stored = LimitPartValue(k, ScaleHostValue(mPart[k].scale, x));
+    stored = SteppedPartValue(k, LimitPartValue(k, ScaleHostValue(mPart[k].scale, x)));
     return true;
+}
+
+float CPIBase::SteppedPartValue(int k, float v)
+{
+    const int32_t e = TruncSaturate(static_cast<double>(v + 0.4999f));
+    const float fe = static_cast<float>(e);
+    switch (k) {
+    case kParamLevel:
+    case kParamSemitone:
+    case kParamPhase:
+    case kParamLock:
+    case kParamGlideMode:
+    case kParamGlideType:
+    case kParamPriority:
+    case kParamPlayMode:
+    case kParamMFxType:
+    case kParamMFxDual:
+    case kParamMFxSync:
+    case kParamDelayType:
+    case kParamDelayMIDI:
+    case kParamDistType:
+    case kParamDistPoly:
+    case kParamDistOn:
+    case kParamDelayOn:
+    case kParamMFxOn:
+    case kParamReverbOn:
+    case kParamArpeggio:
+    case kParamArpRange:
+    case kParamArpClock:
+    case kParamArpMode:
+    case kParamFilterType:
+    case kParamLFO1Wave:
+    case kParamLFO2Wave:
+    case kParamLFO1Sync:
+    case kParamLFO2Sync:
+    case kParamEG1Trigger:
+    case kParamEG2Trigger:
+    case kParamEG3Trigger:
+    case kParamEG4Trigger: return fe;
+    case kParamSourceVelocity:
+    case kParamSourceBright:
+    case kParamSourceCutoff:
+    case kParamSourcePosition:
+    case kParamSourcePitch:
+    case kParamSourceMorph:
+        // A number that names no source is stored as "off".
+        return ModulationSourceOffset(e) != 0 ? fe : 0.0f;
+    case kParamPartials: return static_cast<float>(std::min(e, 128));
+    case kParamVoices: return static_cast<float>((e >= 1 && e <= 32) ? e : 8);
+    case kParamUnisono: return static_cast<float>((e >= 1 && e <= 40) ? e : 1);
+    case kParamPZCount:
+        // 0 stays 0, so the filter editor shows what the user chose; the engine takes one pair.
+        return e == 0 ? 0.0f : static_cast<float>((e >= 1 && e <= 8) ? e : 1);
+    default: return v;
+    }
 }
 
 float CPIBase::PartUpperLimit(int k) const
@@ -163,6 +218,9 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     const int32_t e = TruncSaturate(static_cast<double>(v + 0.4999f));
     const float fe = static_cast<float>(e);
 
+    // Every store writes a stepped parameter's whole step already; a block converted as it
+    // came (a render's copy, a program being applied) is brought to it here as well.
+    values[k] = SteppedPartValue(k, v);
     if (mEngine == nullptr) {
         // Without an engine only the stored snapping applies.
         return;
@@ -194,10 +252,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamMFxLevel:
     case kParamDelayLevel:
     case kParamDistTone: t = n + kEps; break;
-    case kParamLevel:
-        values[k] = fe;
-        t = static_cast<float>((static_cast<double>(e) - 40.0) / 100.0) + kEps;
-        break;
+    case kParamLevel: t = static_cast<float>((static_cast<double>(e) - 40.0) / 100.0) + kEps; break;
     case kParamEQLow:
     case kParamEQHigh:
         t = ShelfGainDb(v);
@@ -280,7 +335,6 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamSourceMorph: {
         const int32_t offset = ModulationSourceOffset(e);
         V[k].i = offset;
-        values[k] = offset != 0 ? fe : 0.0f;
         break;
     }
     case kParamGlide: {
@@ -290,23 +344,18 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     }
     case kParamBend: V[k].f = fe * kSemitoneLf; break;
     case kParamSemitone:
-        values[k] = fe;
         V[k].f = static_cast<float>(static_cast<double>(e) - 48.0) * kSemitoneLf + kReferencePitch +
                  kEps;
         break;
     case kParamFine: V[k].f = FineDetune(v); break;
     case kParamPartials: {
         const int32_t count = std::min(e, 128);
-        values[k] = static_cast<float>(count);
         // A negative stored count would give a negative partial count: none instead.
         V[k].i = 4 * std::max(count, 0);
         break;
     }
     case kParamPhase:
-    case kParamLock:
-        values[k] = fe;
-        V[k].f = e != 0 ? 1.0f : 0.0f;
-        break;
+    case kParamLock: V[k].f = e != 0 ? 1.0f : 0.0f; break;
     case kParamGlideMode:
     case kParamGlideType:
     case kParamPriority:
@@ -323,10 +372,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamArpRange:
     case kParamArpClock:
     case kParamArpMode:
-    case kParamFilterType:
-        values[k] = fe;
-        V[k].i = e;
-        break;
+    case kParamFilterType: V[k].i = e; break;
     case kParamEnsemble: {
         const float a = n + kEps;
         V[k].f = a * 0.0625f * a;
@@ -379,7 +425,6 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         UpdateDelayDamping(part);
         break;
     case kParamDelayMIDI:
-        values[k] = fe;
         V[k].i = e;
         SetPartParameter(values, GetPartNormalized(values, part, kParamDelay1), part, kParamDelay1,
                          immediate);
@@ -392,14 +437,12 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         UpdateDistortionFilters(part);
         break;
     case kParamMFxSync:
-        values[k] = fe;
         V[k].i = e;
         SetPartParameter(values, GetPartNormalized(values, part, kParamMFxRate), part,
                          kParamMFxRate, immediate);
         RequestRedrawAfterConversion();
         break;
     case kParamReverbOn:
-        values[k] = fe;
         V[k].i = e;
         data.GlobalValues[kGlobalReverbOn].i = e;
         if (float* global = BankGlobalValues())
@@ -447,7 +490,6 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         break;
     case kParamVoices: {
         const int32_t voices = (e >= 1 && e <= 32) ? e : 8;
-        values[k] = static_cast<float>(voices);
         if (voices != data.MixValues[part][kMixVoices].i) {
             if (float* mix = BankMixValues())
                 mix[kMixVoices] = static_cast<float>(voices);
@@ -458,13 +500,11 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     }
     case kParamLFO1Wave:
     case kParamLFO2Wave:
-        values[k] = fe;
         if (e >= 0 && e <= 6)
             V[k].i = e;
         break;
     case kParamLFO1Sync:
     case kParamLFO2Sync:
-        values[k] = fe;
         if (V[k].i != e) {
             V[k].i = e;
             ResetLfoPhases(part, k, e);
@@ -501,7 +541,6 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamEG2Trigger:
     case kParamEG3Trigger:
     case kParamEG4Trigger:
-        values[k] = fe;
         // Stages 0..2 only: a negative stored trigger would address no stage.
         V[k].i = (e >= 0 && e < 3) ? e : 1;
         break;
@@ -511,15 +550,12 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamEG4AfterAttack: V[k].i = e != 0 ? 5 : 1; break;
     case kParamUnisono: {
         const int32_t unison = (e >= 1 && e <= 40) ? e : 1;
-        values[k] = static_cast<float>(unison);
         V[k].i = unison;
         break;
     }
     case kParamPZCount: {
-        // The engine filters with at least one pair. A count of 0 stays 0 in the program, so the
-        // filter editor shows and edits what the user chose.
+        // The engine filters with at least one pair (the program keeps a count of 0).
         const int32_t pairs = (e >= 1 && e <= 8) ? e : 1;
-        values[k] = e == 0 ? 0.0f : static_cast<float>(pairs);
         V[k].i = pairs;
         break;
     }
