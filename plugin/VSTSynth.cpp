@@ -2,6 +2,7 @@
 #include "plugin/VSTSynth.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -40,6 +41,22 @@ constexpr uint8_t kEngineRendering = 2;
 void CopyHostText(char* dst, const char* src, std::size_t maxLen)
 {
     VstCopyText(dst, src, maxLen);
+}
+
+// A part parameter's latest value as one word: the count of writes it ends above the value's
+// bits (see CVSTSynth::mLatestValue). Threads that render write it too: it must never lock.
+static_assert(std::atomic<uint64_t>::is_always_lock_free);
+uint64_t LatestValueWord(uint32_t writes, float value)
+{
+    return (static_cast<uint64_t>(writes) << 32) | std::bit_cast<uint32_t>(value);
+}
+uint32_t LatestValueWrites(uint64_t word)
+{
+    return static_cast<uint32_t>(word >> 32);
+}
+float LatestValueFloat(uint64_t word)
+{
+    return std::bit_cast<float>(static_cast<uint32_t>(word));
 }
 } // namespace
 
@@ -523,43 +540,36 @@ void CVSTSynth::WritePartWithoutWaiting(int index, float value)
     // Inside the engine blocks of this thread's own render call the engine is this thread's
     // (MIDI controllers, pitch bend, the arpeggiator).
     const bool inBlock = RendersOnThisThread() && mInAudioBlock;
-    bool convert = inBlock;
+    // The latest value from here on, for the render, for readers and for the program, whichever
+    // other write of the parameter overlaps this one.
+    PublishPartValue(index, stored);
+    bool converted = false;
     if (mSection.TryEnterLight()) {
-        // Nobody else has the programs. Writes that waited in the mailbox came first: they land
-        // before this one.
+        // Nobody else has the programs: they take this value and every one that waited.
         TakeAudioWrites();
         float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
+        AdoptLatestValue(block, index);
         // Muted (switched off), no block runs and the section keeps every program change out;
         // before the first render the claim keeps a starting render call off the engine.
         const bool muted = !inBlock && IsMuted();
         const EngineClaim claim(*this, !inBlock && !muted);
-        convert = inBlock || muted || claim.Held();
-        if (convert)
-            mParameters.SetPartParameter(block, value, 0, index, false);
-        else
-            mParameters.StorePartValue(block, value, 0, index);
-        stored = block[index];
-        mPendingValue[index].store(stored, std::memory_order_relaxed);
+        converted = inBlock || muted || claim.Held();
+        if (converted)
+            mParameters.ConvertPartValue(block, 0, index, false);
         mSection.LeaveLight();
     } else {
         // Another thread has the programs (a host call, a program change, another parameter
-        // call): the value waits in the mailbox, and a conversion inside this thread's blocks
-        // works on its own copy of the program.
+        // call): it takes the value when it leaves them, or the next parameter call does. A
+        // conversion inside this thread's blocks works on its own copy of the program.
+        mAudioWritesWaiting.store(1, std::memory_order_seq_cst);
         if (inBlock) {
             for (int k = 0; k < kStoredPartParams; ++k)
-                mConvertValues[k] = mPendingValue[k].load(std::memory_order_relaxed);
-            mConvertValues[index] = stored;
+                mConvertValues[k] = LatestPartValue(k);
             mParameters.ConvertPartValue(mConvertValues, 0, index, false);
-            stored = mConvertValues[index];
+            converted = true;
         }
-        // The value, then its count, then the render's view: a taker that loaded an older
-        // value before this one stored it sees the count move and takes this one after it.
-        mAudioValue[index].store(stored, std::memory_order_seq_cst);
-        mAudioWrites[index].fetch_add(1, std::memory_order_seq_cst);
-        mAudioWritesWaiting.store(1, std::memory_order_release);
-        mPendingValue[index].store(stored, std::memory_order_seq_cst);
     }
-    if (!convert) {
+    if (!converted) {
         // Converted by the render at the start of its next engine block.
         mPendingChanged[index].store(1, std::memory_order_release);
         mAnyPending.store(1, std::memory_order_release);
@@ -568,48 +578,60 @@ void CVSTSynth::WritePartWithoutWaiting(int index, float value)
 
 float CVSTSynth::ReadPartWithoutWaiting(int index)
 {
-    if (!mSection.TryEnterLight()) {
-        // A write still in the mailbox is the latest; a taken one is in the render's view (a
-        // taker stores the view before it counts the write taken).
-        if (mAudioWrites[index].load(std::memory_order_seq_cst) !=
-            mAudioWritesTaken[index].load(std::memory_order_seq_cst))
-            return mAudioValue[index].load(std::memory_order_seq_cst);
-        return mPendingValue[index].load(std::memory_order_seq_cst);
-    }
+    if (!mSection.TryEnterLight())
+        return LatestPartValue(index);
     // What waits in the mailbox is newer than the program: it lands first, so a read right
     // after a write answers the value written.
     TakeAudioWrites();
-    const float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
-    const float stored = block != nullptr ? block[index] : 0.0f;
+    float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
+    float stored = 0.0f;
+    if (block != nullptr) {
+        AdoptLatestValue(block, index);
+        stored = block[index];
+    }
     mSection.LeaveLight();
     return stored;
 }
 
+void CVSTSynth::PublishPartValue(int index, float stored)
+{
+    // Lock-free: a writer that overlaps another only tries once more.
+    uint64_t latest = mLatestValue[index].load(std::memory_order_relaxed);
+    while (!mLatestValue[index].compare_exchange_weak(
+        latest, LatestValueWord(LatestValueWrites(latest) + 1, stored), std::memory_order_seq_cst,
+        std::memory_order_relaxed)) { }
+}
+
+float CVSTSynth::LatestPartValue(int index) const
+{
+    return LatestValueFloat(mLatestValue[index].load(std::memory_order_seq_cst));
+}
+
+bool CVSTSynth::AdoptLatestValue(float* block, int index)
+{
+    const uint64_t latest = mLatestValue[index].load(std::memory_order_seq_cst);
+    if (block == nullptr || LatestValueWrites(latest) == mProgramWrites[index])
+        return false;
+    block[index] = LatestValueFloat(latest);
+    mProgramWrites[index] = LatestValueWrites(latest);
+    return true;
+}
+
 void CVSTSynth::TakeAudioWrites()
 {
-    if (mAudioWritesWaiting.exchange(0, std::memory_order_acq_rel) == 0)
+    if (mAudioWritesWaiting.exchange(0, std::memory_order_seq_cst) == 0)
         return;
     float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
     if (block == nullptr)
         return;
     bool taken = false;
     for (int k = 0; k < kStoredPartParams; ++k) {
-        // A write that lands while its value is taken moves the count on: take it as well, so
-        // the value left in the program and the render's view is the newest.
-        for (;;) {
-            const uint32_t writes = mAudioWrites[k].load(std::memory_order_seq_cst);
-            if (writes == mAudioWritesTaken[k].load(std::memory_order_relaxed))
-                break;
-            const float value = mAudioValue[k].load(std::memory_order_seq_cst);
-            block[k] = value;
-            mPendingValue[k].store(value, std::memory_order_seq_cst);
-            // Converted again by the next block: the engine may hold another value since (a
-            // program change applied meanwhile, or a refresh from the program replaced the
-            // render's view); converting one value twice changes nothing.
-            mPendingChanged[k].store(1, std::memory_order_release);
-            mAudioWritesTaken[k].store(writes, std::memory_order_seq_cst);
-            taken = true;
-        }
+        if (!AdoptLatestValue(block, k))
+            continue;
+        // Converted again by the next block: the engine may hold another value since (a
+        // program change applied meanwhile); converting one value twice changes nothing.
+        mPendingChanged[k].store(1, std::memory_order_release);
+        taken = true;
     }
     if (taken)
         mAnyPending.store(1, std::memory_order_release);
@@ -624,21 +646,21 @@ bool CVSTSynth::WriteValue(ValueKind kind, int index, float value)
     const bool convertNow = muted || claim.Held();
     switch (kind) {
     case ValueKind::Part: {
-        if (index < 0 || index >= kStoredPartParams)
+        const int part = mPrograms.GetCurrentPart();
+        float* block = mPrograms.GetParams(part);
+        float stored = 0.0f;
+        if (index < 0 || index >= kStoredPartParams || block == nullptr ||
+            !mParameters.StoredPartValue(value, part, index, stored))
             return false;
         // Writes that waited in the mailbox were made before this one: they land first, and
         // none replaces this value when the section is left.
+        PublishPartValue(index, stored);
         TakeAudioWrites();
-        const int part = mPrograms.GetCurrentPart();
-        float* block = mPrograms.GetParams(part);
+        AdoptLatestValue(block, index);
         if (convertNow) {
-            mParameters.SetPartParameter(block, value, part, index, false);
-            mPendingValue[index].store(block[index], std::memory_order_relaxed);
+            mParameters.ConvertPartValue(block, part, index, false);
             return true;
         }
-        if (!mParameters.StorePartValue(block, value, part, index))
-            return false;
-        mPendingValue[index].store(block[index], std::memory_order_relaxed);
         mPendingChanged[index].store(1, std::memory_order_release);
         break;
     }
@@ -700,12 +722,12 @@ void CVSTSynth::TakePendingValues()
     // The conversions read neighbouring values (sync modes, delay modes): they work on the audio
     // thread's own copy of the program, never on the block another thread writes.
     for (int k = 0; k < kStoredPartParams; ++k)
-        mConvertValues[k] = mPendingValue[k].load(std::memory_order_relaxed);
+        mConvertValues[k] = LatestPartValue(k);
     const int part = mPrograms.GetCurrentPart();
     for (int k = 0; k < kStoredPartParams; ++k) {
         if (mPendingChanged[k].exchange(0, std::memory_order_acq_rel) == 0)
             continue;
-        mConvertValues[k] = mPendingValue[k].load(std::memory_order_relaxed);
+        mConvertValues[k] = LatestPartValue(k);
         mParameters.ConvertPartValue(mConvertValues, part, k, false);
     }
     // Mix and global conversions take the scaled value they were handed, never the bank.
@@ -753,9 +775,30 @@ void CVSTSynth::ReapplyMixValues()
 
 void CVSTSynth::RefreshPendingValues()
 {
-    const float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
-    for (int k = 0; k < kStoredPartParams; ++k)
-        mPendingValue[k].store(block[k], std::memory_order_relaxed);
+    float* block = mPrograms.GetParams(mPrograms.GetCurrentPart());
+    if (block == nullptr)
+        return;
+    for (int k = 0; k < kStoredPartParams; ++k) {
+        for (;;) {
+            uint64_t latest = mLatestValue[k].load(std::memory_order_seq_cst);
+            if (LatestValueWrites(latest) != mProgramWrites[k]) {
+                // Written meanwhile: the value lands on the program that plays from now on.
+                block[k] = LatestValueFloat(latest);
+                mProgramWrites[k] = LatestValueWrites(latest);
+                mPendingChanged[k].store(1, std::memory_order_release);
+            }
+            if (std::bit_cast<uint32_t>(block[k]) == static_cast<uint32_t>(latest))
+                break;
+            // The program's own value (a program applied, a file loaded) becomes the latest,
+            // unless a write lands first: then that one is taken as above.
+            const uint32_t writes = LatestValueWrites(latest) + 1;
+            if (mLatestValue[k].compare_exchange_strong(latest, LatestValueWord(writes, block[k]),
+                                                        std::memory_order_seq_cst)) {
+                mProgramWrites[k] = writes;
+                break;
+            }
+        }
+    }
     // The audio thread takes the whole program into its view at its next block.
     mAnyPending.store(1, std::memory_order_release);
 }

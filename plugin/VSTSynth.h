@@ -338,6 +338,13 @@ private:
     // Inside the user-interface section or a light access: stores the values left in the mailbox
     // into the current program and marks them for conversion.
     void TakeAudioWrites();
+    // Any thread, never waits: the stored value becomes the latest value of the part parameter
+    // (see mLatestValue).
+    void PublishPartValue(int index, float stored);
+    float LatestPartValue(int index) const;
+    // Inside the section or a light access: the program takes the latest value of the part
+    // parameter unless it holds it already; true when it took one.
+    bool AdoptLatestValue(float* block, int index);
     // Enters the user-interface section for a scope; the outermost entry and leave take the
     // audio thread's waiting writes into the program.
     class SectionScope
@@ -393,19 +400,19 @@ private:
     VstInt32 mCallProcessLevel = kProcessLevelUnasked;
     bool mSwitchedOffCall = false; // render thread: the host had switched the plug-in off
 
-    // Pending part values. mPendingValue always holds the latest stored value of every part
-    // parameter (the audio thread's view of the program); mPendingChanged marks the ones written
-    // since the audio thread last converted them. The latest write wins and none is dropped.
-    std::atomic<float> mPendingValue[kStoredPartParams];
+    // The latest stored value of every part parameter, whichever road and thread wrote it: the
+    // value's bits and the count of writes it ends, in one word ((count << 32) | bits). A write
+    // moves the count on in the same step as it stores its value, so no store that comes late
+    // puts an older value back. It is the audio thread's view of the program (a block converts
+    // from it), the value a parameter call answers while another thread has the programs, and
+    // what the program takes when the section or a light access comes in. mPendingChanged marks
+    // the ones written since the audio thread last converted them.
+    std::atomic<uint64_t> mLatestValue[kStoredPartParams] = {};
     std::atomic<uint8_t> mPendingChanged[kStoredPartParams];
-    // The mailbox: the part values parameter calls wrote while another thread had the programs,
-    // each with a count of such writes; the section (or a light access) takes a value into the
-    // program when its count differs from the count taken last.
-    std::atomic<float> mAudioValue[kStoredPartParams];
-    std::atomic<uint32_t> mAudioWrites[kStoredPartParams];
-    // Written by whoever takes the mailbox (one at a time), read by parameter calls that could
-    // not take it.
-    std::atomic<uint32_t> mAudioWritesTaken[kStoredPartParams] = {};
+    // Inside the section or a light access: the write count of each value the program holds. The
+    // mailbox is the latest values whose count differs; mAudioWritesWaiting is set by a write
+    // that left its value there (another thread had the programs).
+    uint32_t mProgramWrites[kStoredPartParams] = {};
     std::atomic<uint8_t> mAudioWritesWaiting{0};
     bool mInAudioBlock = false;    // render thread: inside the engine blocks of a render call
     int32_t mLargestHostBlock = 0; // audio thread: the largest block the host asked for
