@@ -292,18 +292,14 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         break;
     }
     case kParamPitchbend: t = 2.0f * std::clamp((v - 64.0f) / 126.0f + kEps, -0.5f, 0.5f); break;
-    case kParamMFxDelay: {
-        const float a = n + kEps;
-        t = a * a * (rate / 44100.0f) + 0.00002f;
-        break;
-    }
+    case kParamMFxDelay: t = ModDelayFraction(n, rate); break;
     case kParamMFxDepth: {
         const float a = n + kEps;
         t = a * a * a;
         break;
     }
-    case kParamMFxFeedback: t = (v - 64.0f) * 0.99f / 64.0f + kEps; break;
-    case kParamDelayFeedback: t = 0.99f * n + kEps; break;
+    case kParamMFxFeedback: t = ModFeedback(v); break;
+    case kParamDelayFeedback: t = DelayFeedbackGain(n); break;
     case kParamDistLevel:
         t = static_cast<float>(
                 std::pow(10.0, static_cast<double>((0.15625f * v - 20.0f) / 20.0f))) +
@@ -373,11 +369,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
     case kParamArpClock:
     case kParamArpMode:
     case kParamFilterType: V[k].i = e; break;
-    case kParamEnsemble: {
-        const float a = n + kEps;
-        V[k].f = a * 0.0625f * a;
-        break;
-    }
+    case kParamEnsemble: V[k].f = EnsembleDepth(n); break;
     case kParamSpread:
         V[k].f = n + kEps;
         mEngine->DataSets[part].ApplyStretch(n + kEps);
@@ -406,7 +398,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         break;
     }
     case kParamMFxRate:
-        V[k].f = values[kParamMFxSync] >= 0.5f ? 1.0f / Ticks(n * 23.0f) : (n + kEps) * 0.8f;
+        V[k].f = values[kParamMFxSync] >= 0.5f ? 1.0f / Ticks(n * 23.0f) : ModFreeRate(n);
         break;
     case kParamDelay1:
     case kParamDelay2:
@@ -421,7 +413,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         }
         break;
     case kParamDelayCutoff:
-        V[k].f = static_cast<float>(345.0 * std::pow(2.0, 6.0 * static_cast<double>(n)));
+        V[k].f = DelayDampingHz(n);
         UpdateDelayDamping(part);
         break;
     case kParamDelayMIDI:
@@ -433,7 +425,7 @@ void CPIBase::ConvertPart(float* values, float v, int part, int k, bool immediat
         RequestRedrawAfterConversion();
         break;
     case kParamDistCutoff:
-        V[k].f = static_cast<float>(40.0 * std::pow(2.0, static_cast<double>(8.0f * v / 127.0f)));
+        V[k].f = DistortionCutoffHz(v);
         UpdateDistortionFilters(part);
         break;
     case kParamMFxSync:

@@ -139,14 +139,9 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     const int64_t e64 = e;
     const ParamInfo& info = mPart[k];
 
-    // The engine's converted slots, 0 without an engine.
-    auto T = [this](int slot) -> double {
-        return mEngine != nullptr ? static_cast<double>(mEngine->Data.TargetRow[0][slot].f) : 0.0;
-    };
-    auto V = [this](int slot) -> double {
-        return mEngine != nullptr ? static_cast<double>(mEngine->Data.ValueRow[0][slot].f) : 0.0;
-    };
-    const double rate = static_cast<double>(GetSampleRate());
+    // What the conversion gives the engine is worked out from the stored value here: the texts
+    // are asked for on the user-interface thread while a render converts into the engine's rows.
+    const float rate = GetSampleRate();
 
     switch (k) {
     case kParamBright: return Format("%+3.2f dB", static_cast<double>((n - 0.5f) * 18.0f));
@@ -226,7 +221,8 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamFine: FormatCents(v, mValueText, sizeof(mValueText)); return mValueText;
     case kParamPartials:
         return Format("%lld", static_cast<long long>(e > 128 ? 512 : e == 0 ? 1 : 4 * e64));
-    case kParamEnsemble: return Format("%5.3f", V(kParamEnsemble) * 12.0 * 16.0);
+    case kParamEnsemble:
+        return Format("%5.3f", static_cast<double>(EnsembleDepth(n)) * 12.0 * 16.0);
     case kParamSpread: return Format("%6.2f", static_cast<double>(v / 1.28f));
     case kParamRSync: return Format("%3.0f %%", static_cast<double>(v / 1.28f));
     case kParamTime:
@@ -238,19 +234,18 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
             FormatNoteValue(n * 23.0f, mValueText, sizeof(mValueText));
             return mValueText;
         }
-        return Format("%5.3f",
-                      static_cast<double>(LogFreqToHz(static_cast<float>(V(kParamMFxRate)))) /
-                          kEngineBlockSize);
+        return Format("%5.3f", static_cast<double>(LogFreqToHz(ModFreeRate(n))) / kEngineBlockSize);
     case kParamMFxSpread: return Format(" %5.1f", static_cast<double>(n * 100.0f));
     case kParamMFxDelay: {
-        const double r = T(kParamMFxDelay) * 4095000.0 / rate;
+        const double r =
+            static_cast<double>(ModDelayFraction(n, rate)) * 4095000.0 / static_cast<double>(rate);
         return Format(r <= 9.9 ? "%3.1f ms" : "%3.0f ms", r);
     }
     case kParamMFxDepth: return Format("%5.3f", static_cast<double>(n + kTextEps));
-    case kParamMFxFeedback:
+    case kParamMFxFeedback: return Format("%3.2f", static_cast<double>(ModFeedback(v)));
     case kParamMFxLevel:
-    case kParamDelayFeedback:
-    case kParamDelayLevel: return Format("%3.2f", T(k));
+    case kParamDelayLevel: return Format("%3.2f", static_cast<double>(n + kTextEps));
+    case kParamDelayFeedback: return Format("%3.2f", static_cast<double>(DelayFeedbackGain(n)));
     case kParamDelay1:
     case kParamDelay2:
         if (values[kParamDelayMIDI] != 0.0f) {
@@ -264,12 +259,13 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
         }
     case kParamDelayCutoff:
     case kParamDistCutoff: {
-        const double hz = V(k);
+        const double hz =
+            static_cast<double>(k == kParamDelayCutoff ? DelayDampingHz(n) : DistortionCutoffHz(v));
         if (hz < 1000.0)
             return Format("%3.0f Hz", hz);
         return Format("%4.1f k", hz / 1000.0);
     }
-    case kParamDistTone: return Format("%5.3f", T(kParamDistTone));
+    case kParamDistTone: return Format("%5.3f", static_cast<double>(n + kTextEps));
     case kParamDistLevel: return Format("%+3.0f dB", static_cast<double>((e64 * 20) / 127 - 20));
     case kParamDistDrive: return Format("%+3.0f dB", static_cast<double>((e64 * 60) / 127 - 12));
     case kParamReverbPredelay:
@@ -286,7 +282,7 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamReverbFusion:
     case kParamReverbDamping: return Format(" %3.2f", static_cast<double>(n + kTextEps));
     case kParamReverbLevel: return Format("%+3.0f dB", static_cast<double>(n * 52.0f - 40.0f));
-    case kParamEGTime: return Format("%5.1f %%", V(kParamEGTime) * 100.0);
+    case kParamEGTime: return Format("%5.1f %%", static_cast<double>(n + kTextEps) * 100.0);
     case kParamLFO1Rate:
     case kParamLFO2Rate: {
         const float sync = values[k - 1]; // the LFO's sync mode
@@ -319,7 +315,7 @@ const char* CPIBase::GetParameterDisplay(const float* values, int part, int k, b
     case kParamEG1Sustain:
     case kParamEG2Sustain:
     case kParamEG3Sustain:
-    case kParamEG4Sustain: return Format("%5.3f", V(k));
+    case kParamEG4Sustain: return Format("%5.3f", static_cast<double>(n + kTextEps));
     default: return Format("%d", e);
     }
 }

@@ -93,6 +93,47 @@ inline float LfoFadeSeconds(float v)
     return v < 0.2f ? 0.0f : v * 20.0f / 128.0f;
 }
 
+// The ensemble's depth: (n + eps)^2 / 16.
+inline float EnsembleDepth(float n)
+{
+    const float a = n + kEpsilon;
+    return a * 0.0625f * a;
+}
+
+// The modulation effect's rate when it is not synced, in the engine's log-frequency units.
+inline float ModFreeRate(float n)
+{
+    return (n + kEpsilon) * 0.8f;
+}
+// The modulation effect's delay as a fraction of its line at the sample rate (the line grows with
+// the rate): (n + eps)^2 x rate / 44100 + 2e-5.
+inline float ModDelayFraction(float n, float rate)
+{
+    const float a = n + kEpsilon;
+    return a * a * (rate / 44100.0f) + 0.00002f;
+}
+// The modulation effect's feedback around the stored 64: -0.99..0.98.
+inline float ModFeedback(float v)
+{
+    return (v - 64.0f) * 0.99f / 64.0f + kEpsilon;
+}
+
+// The delay's feedback gain, 0..0.99.
+inline float DelayFeedbackGain(float n)
+{
+    return 0.99f * n + kEpsilon;
+}
+// The delay's damping corner in Hz, 345 x 2^(6n).
+inline float DelayDampingHz(float n)
+{
+    return static_cast<float>(345.0 * std::pow(2.0, 6.0 * static_cast<double>(n)));
+}
+// The distortion's filter corner in Hz, 40 x 2^(8v / 127).
+inline float DistortionCutoffHz(float v)
+{
+    return static_cast<float>(40.0 * std::pow(2.0, static_cast<double>(8.0f * v / 127.0f)));
+}
+
 // Partial LFO rate 0.01..50 Hz, exponential; float for the engine, double for the text.
 template <typename F> F PartialLfoRate(F n)
 {
