@@ -170,12 +170,6 @@ int32_t AddBlocks(int32_t block, int32_t blocks)
 {
     return static_cast<int32_t>(static_cast<uint32_t>(block) + static_cast<uint32_t>(blocks));
 }
-
-bool IsKeyRelease(int32_t message)
-{
-    const int status = message & 0xF0;
-    return status == 0x80 || (status == 0x90 && ((message >> 16) & 0x7F) == 0);
-}
 } // namespace
 
 bool CMIDI::HoldsForProgram()
@@ -284,7 +278,7 @@ int CMIDI::FreeControllerOf(int32_t message)
 
 int32_t CMIDI::ReleaseMove(int32_t message) const
 {
-    if (!IsKeyRelease(message))
+    if (!CMIDIQueue::IsNoteRelease(message))
         return 0;
     return mNoteMove[message & 0x0F][(message >> 8) & 0x7F];
 }
@@ -293,7 +287,8 @@ void CMIDI::NoteMoved(int32_t message, int32_t blocks)
 {
     const int status = message & 0xF0;
     if (status == 0x90 || status == 0x80)
-        mNoteMove[message & 0x0F][(message >> 8) & 0x7F] = IsKeyRelease(message) ? 0 : blocks;
+        mNoteMove[message & 0x0F][(message >> 8) & 0x7F] =
+            CMIDIQueue::IsNoteRelease(message) ? 0 : blocks;
 }
 
 CMIDI::HeldEvent& CMIDI::Held(int32_t i)
@@ -305,19 +300,15 @@ bool CMIDI::StoreHeldEvent(int ring, const MIDIQueueEvent& event, int32_t playAt
 {
     const int channel = event.Message & 0x0F;
     const int controller = FreeControllerOf(event.Message);
-    if (controller >= 0 && mHeldCount > kHeldCapacity / 2) {
+    if (controller >= 0 && mHeldCount > kHeldCapacity / 2 && HoldsValueOf(channel, controller)) {
         // Half full (a dense stream behind a long hold): a controller keeps only its latest value,
         // in the place of the one that waits, whatever came in between.
-        const uint32_t latest = mLatestHeld[channel][controller];
-        if (latest - mHeldHead < static_cast<uint32_t>(mHeldCount) &&
-            static_cast<int32_t>(latest - mStaleBefore[channel][controller]) >= 0) {
-            HeldEvent& held = mHeld[latest % kHeldCapacity];
-            held.Event.Message = event.Message;
-            held.Event.Auxiliary = event.Auxiliary;
-            held.Event.Option[0] = event.Option[0];
-            held.Event.Option[1] = event.Option[1];
-            return true;
-        }
+        HeldEvent& latest = mHeld[mLatestHeld[channel][controller] % kHeldCapacity];
+        latest.Event.Message = event.Message;
+        latest.Event.Auxiliary = event.Auxiliary;
+        latest.Event.Option[0] = event.Option[0];
+        latest.Event.Option[1] = event.Option[1];
+        return true;
     }
     if (mHeldCount >= kHeldCapacity)
         return false;
@@ -351,15 +342,17 @@ bool CMIDI::CanStoreHeldEvent(int32_t message) const
     if (mHeldCount < kHeldCapacity)
         return true;
     const int controller = FreeControllerOf(message);
-    if (controller < 0)
-        return false;
-    const int channel = message & 0x0F;
+    return controller >= 0 && HoldsValueOf(message & 0x0F, controller);
+}
+
+bool CMIDI::HoldsValueOf(int channel, int controller) const
+{
     const uint32_t latest = mLatestHeld[channel][controller];
     return latest - mHeldHead < static_cast<uint32_t>(mHeldCount) &&
            static_cast<int32_t>(latest - mStaleBefore[channel][controller]) >= 0;
 }
 
-bool CMIDI::FollowHeldEvents(int32_t block)
+void CMIDI::FollowHeldEvents(int32_t block)
 {
     CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
     for (int r = 0; r < 2; ++r) {
@@ -403,7 +396,7 @@ bool CMIDI::FollowHeldEvents(int32_t block)
             TakeDueEvent(r, event, nextIsChange);
             if (HoldsForProgram()) {
                 KeepHeldEvents(block);
-                return false;
+                return;
             }
         }
         // Releases kept while the ring overflowed come after every event queued before them:
@@ -412,7 +405,6 @@ bool CMIDI::FollowHeldEvents(int32_t block)
         if (ring->TakeOverflow(kept))
             ReplayOverflow(kept, r);
     }
-    return true;
 }
 
 bool CMIDI::DispatchHeldEvents(int32_t block)

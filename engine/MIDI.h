@@ -153,8 +153,8 @@ private:
     void MoveHeldEvents(int32_t block);
     // Not holding: the events of both rings due by `block` join the held events they must follow
     // (a controller that may play at its own time plays at once, replacing older values of its
-    // own that still wait). False when one of them began a hold.
-    bool FollowHeldEvents(int32_t block);
+    // own that still wait); a program change among them begins a hold.
+    void FollowHeldEvents(int32_t block);
     // Dispatches the held events that play by `block`; true when all of them went.
     bool DispatchHeldEvents(int32_t block);
     // The held event i places from the oldest.
@@ -166,6 +166,9 @@ private:
     // Whether the store takes the message (a full store still takes a controller's new value in
     // the place of its old one).
     bool CanStoreHeldEvent(int32_t message) const;
+    // Whether a value of the free controller waits in the store, not yet replaced by a newer one
+    // played at its own time.
+    bool HoldsValueOf(int channel, int controller) const;
     // Index into the per-controller tables of a controller that may leave the order of notes:
     // every controller but the pedals, bank selects and channel-mode messages, pitch bend and
     // channel pressure; -1 for every other event.

@@ -12,15 +12,14 @@ constexpr int32_t Next(int32_t i)
 {
     return (i + 1) & (CMIDIQueue::kSize - 1);
 }
+} // namespace
 
-// A release that must survive an overflow: note-off, note-on with velocity 0.
-bool IsNoteRelease(int32_t message)
+bool CMIDIQueue::IsNoteRelease(int32_t message)
 {
     const int status = message & 0xF0;
     const int data2 = (message >> 16) & 0xFF;
     return status == 0x80 || (status == 0x90 && data2 == 0);
 }
-} // namespace
 
 bool MIDIOverflowRecord::Any() const
 {

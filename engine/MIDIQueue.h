@@ -69,6 +69,9 @@ public:
     // with a Sequence below it was queued before this call.
     uint32_t Pushed() const { return mPushed.load(std::memory_order_acquire); }
 
+    // Whether the message releases a key: a note-off, or a note-on with velocity 0.
+    static bool IsNoteRelease(int32_t message);
+
     // Whether an event due at block `due` is due by block `block` (the counter wraps).
     static bool IsDue(int32_t due, int32_t block)
     {
