@@ -172,14 +172,19 @@ bool CReplacingFile::Open(const std::string& target)
         return false;
     }
     // Written through a link, as fopen would: the link keeps pointing at the new file. A link to
-    // a name not yet taken makes the file it names, as fopen does, and stays a link.
+    // a name not yet taken makes the file it names, as fopen does, and stays a link. realpath also
+    // fails for a name that opens but whose last link is no path: /dev/fd/N, /proc/self/fd/N and
+    // /dev/stdout of a pipe or socket read "pipe:[N]", "socket:[N]". Only a name that does not
+    // open is a dangling link; any other is written through the name as given.
     struct stat link
     { };
     if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        struct stat reached
+        { };
         if (char* real = ::realpath(target.c_str(), nullptr)) {
             mTarget = real;
             std::free(real);
-        } else if (!FollowLinks(mTarget)) {
+        } else if (::stat(target.c_str(), &reached) != 0 && !FollowLinks(mTarget)) {
             Fail(errno);
             return false;
         }

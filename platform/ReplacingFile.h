@@ -25,7 +25,9 @@
 // program's ".<name>.XXXXXX") stays.
 //
 // A target that is a symbolic link replaces the file the link points to, or writes into the
-// device or FIFO it points to; the link stays. A link to a name not yet taken (a dangling link)
+// device or FIFO it points to; the link stays. So does a link the system keeps for an open
+// descriptor (/dev/fd/N, /proc/self/fd/N, /dev/stdout), also where it reads "pipe:[N]" rather than
+// a path: the pipe is written into. A link to a name not yet taken (a dangling link)
 // makes the file it names, as a shell's ">" would, and stays a link; where that file cannot be
 // made (its folder is missing, the links form a loop) Open fails and says why.
 // A write past a file-size limit (RLIMIT_FSIZE) raises SIGXFSZ, whose default action ends the

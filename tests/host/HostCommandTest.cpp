@@ -236,6 +236,80 @@ TEST(HostProgram, RendersIntoAFifoWhoseReaderGetsEveryByte)
     }
 }
 
+TEST(HostProgram, RendersIntoProcessSubstitutionsPipesAndStandardOutput)
+{
+    // --out and --save-chunk naming what a shell's >(command) passes (/dev/fd/63, a link to a
+    // pipe), the /dev/fd/N of a pipe the caller holds, or /dev/stdout with standard output a
+    // pipe, write into it with exit status 0: its reader gets the very bytes, as many of them,
+    // that the same render writes into regular files.
+    ScratchFolder folder;
+    const auto env = folder.IsolatedEnvironment();
+    const std::vector<std::string> render{TESSARAN_PLUGIN_PATH, "--length", "0.5", "--notes",
+                                          "60:0:0.4"};
+    const auto with = [&render](std::vector<std::string> more) {
+        more.insert(more.begin(), render.begin(), render.end());
+        return more;
+    };
+    const auto ref = RunVstHost(
+        with({"--out", folder.File("ref.wav"), "--save-chunk", folder.File("ref.fxb")}), env);
+    ASSERT_EQ(ref.exitCode, 0) << ref.err;
+    const std::vector<uint8_t> wav = ReadFileBytes(folder.File("ref.wav"));
+    const std::vector<uint8_t> chunk = ReadFileBytes(folder.File("ref.fxb"));
+    ASSERT_GT(wav.size(), 44u);
+    ASSERT_FALSE(chunk.empty());
+
+    // bash runs `vsthost ... FLAG >(cat > FILE)` and waits for the substituted command too.
+    const char* const substituting =
+        R"(flag=$1 file=$2; shift 2; "$@" "$flag" >(cat > "$file"); s=$?; wait $!; exit $s)";
+    struct Case
+    {
+        const char* flag;
+        const char* other; // the other output, into a regular file
+        const std::vector<uint8_t>* want;
+    };
+    for (const Case& c :
+         {Case{"--out", "--save-chunk", &wav}, Case{"--save-chunk", "--out", &chunk}}) {
+        SCOPED_TRACE(std::string(c.flag) + " >(command)");
+        const std::string file = folder.File("substituted");
+        std::vector<std::string> argv{"bash", "-c", substituting,         "bash",
+                                      c.flag, file, TESSARAN_VSTHOST_PATH};
+        for (const std::string& a : with({c.other, folder.File("other")}))
+            argv.push_back(a);
+        const auto run = RunProgram(argv, env);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<uint8_t> got = ReadFileBytes(file);
+        EXPECT_EQ(got.size(), c.want->size());
+        EXPECT_EQ(got, *c.want);
+    }
+
+    {
+        SCOPED_TRACE("/dev/fd/N of held pipes");
+        PipeReader wavPipe, chunkPipe;
+        ASSERT_TRUE(wavPipe.Ready() && chunkPipe.Ready())
+            << wavPipe.Failure() << chunkPipe.Failure();
+        const auto run =
+            RunVstHost(with({"--out", "/dev/fd/" + std::to_string(wavPipe.WriteFd()),
+                             "--save-chunk", "/dev/fd/" + std::to_string(chunkPipe.WriteFd())}),
+                       env);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        const std::vector<uint8_t> gotWav = wavPipe.Finish();
+        const std::vector<uint8_t> gotChunk = chunkPipe.Finish();
+        EXPECT_EQ(gotWav.size(), wav.size());
+        EXPECT_EQ(gotWav, wav);
+        EXPECT_EQ(gotChunk.size(), chunk.size());
+        EXPECT_EQ(gotChunk, chunk);
+    }
+
+    {
+        // The summary lines come after the WAV file on standard output.
+        SCOPED_TRACE("--out /dev/stdout");
+        const auto run = RunVstHost(with({"--out", "/dev/stdout"}), env);
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        ASSERT_GE(run.out.size(), wav.size());
+        EXPECT_EQ(std::vector<uint8_t>(run.out.begin(), run.out.begin() + wav.size()), wav);
+    }
+}
+
 TEST(HostProgram, RendersIntoACharacterDeviceWhichStaysOne)
 {
     // --out naming a character device (a null device made in the test's folder, standing for

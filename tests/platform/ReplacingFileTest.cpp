@@ -452,3 +452,60 @@ TEST(ReplacingFile, ADanglingLinkStaysALinkAndTheFileItNamesIsWritten)
         EXPECT_EQ(ReplacingTreeNames(root), want);
     }
 }
+
+TEST(ReplacingFile, WritesThroughADescriptorsLinkIntoWhatTheDescriptorOpens)
+{
+    // /dev/fd/N and /proc/self/fd/N are links the system keeps for an open descriptor, and for a
+    // pipe their text ("pipe:[N]") is no path; so is a link of the user's to them. Through each
+    // name a pipe (as a shell's >(command) opens it) gets every byte, more than it holds at once,
+    // and the write succeeds; a regular file open in the descriptor is replaced whole through a
+    // temporary file beside it. Nothing else is made, and the user's link stays a link.
+
+    // The three names of the descriptor: the system's two and "files/out.wav", (re)made to point
+    // at one of them.
+    const auto namesOf = [](const std::string& folder, int fd) {
+        const std::string link = folder + "/out.wav";
+        ::unlink(link.c_str());
+        const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+        EXPECT_EQ(::symlink(proc.c_str(), link.c_str()), 0);
+        return std::vector<std::string>{"/dev/fd/" + std::to_string(fd), proc, link};
+    };
+    TempDataFolder temp;
+    const std::string folder = temp.Root() + "/files";
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    const std::string target = folder + "/take.wav";
+    ASSERT_TRUE(WriteFileBytes(target, ReplacingBytes(100, 'o')));
+    const std::string realFolder = std::filesystem::canonical(folder).string();
+
+    for (int way = 0; way < 3; ++way) {
+        PipeReader reader;
+        ASSERT_TRUE(reader.Ready()) << reader.Failure();
+        const std::string name = namesOf(folder, reader.WriteFd())[way];
+        SCOPED_TRACE("a pipe through " + name);
+        const std::vector<uint8_t> bytes = CountingBytes(300000);
+        CReplacingFile file;
+        const bool opened = file.Open(name);
+        EXPECT_TRUE(opened) << file.Failure();
+        EXPECT_TRUE(file.TemporaryPath().empty());
+        EXPECT_TRUE(opened && file.Write(bytes) && file.Commit()) << file.Failure();
+        EXPECT_EQ(reader.Finish(), bytes);
+        EXPECT_TRUE(IsSymbolicLink(folder + "/out.wav"));
+        EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"out.wav", "take.wav"}));
+    }
+    for (int way = 0; way < 3; ++way) {
+        const int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        const std::string name = namesOf(folder, fd)[way];
+        SCOPED_TRACE("a regular file through " + name);
+        const std::vector<uint8_t> bytes = CountingBytes(70000 + way);
+        CReplacingFile file;
+        const bool opened = file.Open(name);
+        EXPECT_TRUE(opened) << file.Failure();
+        EXPECT_EQ(platform::FolderPart(file.TemporaryPath()), realFolder + "/");
+        EXPECT_TRUE(opened && file.Write(bytes) && file.Commit()) << file.Failure();
+        ::close(fd);
+        EXPECT_EQ(ReadFileBytes(target), bytes);
+        EXPECT_TRUE(IsSymbolicLink(folder + "/out.wav"));
+        EXPECT_EQ(FolderNames(folder), (std::vector<std::string>{"out.wav", "take.wav"}));
+    }
+}

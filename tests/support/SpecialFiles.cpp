@@ -1,4 +1,4 @@
-// A FIFO reader on a thread, and character devices in a test's folder.
+// A FIFO reader and a pipe reader on threads, and character devices in a test's folder.
 #include "support/SpecialFiles.h"
 
 #include <fcntl.h>
@@ -9,6 +9,22 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+namespace {
+
+void ReadToTheEnd(int fd, std::vector<uint8_t>& bytes)
+{
+    uint8_t buffer[16384];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof(buffer));
+        if (n > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        else if (n == 0 || errno != EINTR)
+            break;
+    }
+}
+
+} // namespace
 
 FifoReader::FifoReader(std::string path) : mPath(std::move(path))
 {
@@ -25,16 +41,7 @@ FifoReader::FifoReader(std::string path) : mPath(std::move(path))
         mFailure = "open " + mPath + ": " + std::strerror(errno);
         return;
     }
-    mThread = std::thread([this] {
-        uint8_t buffer[16384];
-        for (;;) {
-            const ssize_t n = ::read(mReadFd, buffer, sizeof(buffer));
-            if (n > 0)
-                mBytes.insert(mBytes.end(), buffer, buffer + n);
-            else if (n == 0 || errno != EINTR)
-                break;
-        }
-    });
+    mThread = std::thread([this] { ReadToTheEnd(mReadFd, mBytes); });
 }
 
 FifoReader::~FifoReader()
@@ -51,6 +58,40 @@ std::vector<uint8_t> FifoReader::Finish()
     if (mKeepFd >= 0) {
         ::close(mKeepFd);
         mKeepFd = -1;
+    }
+    if (mThread.joinable())
+        mThread.join();
+    return mBytes;
+}
+
+PipeReader::PipeReader()
+{
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        mFailure = std::string("pipe: ") + std::strerror(errno);
+        return;
+    }
+    mReadFd = fds[0];
+    mWriteFd = fds[1];
+    if (::fcntl(mWriteFd, F_SETFD, 0) != 0) {
+        mFailure = std::string("fcntl: ") + std::strerror(errno);
+        return;
+    }
+    mThread = std::thread([this] { ReadToTheEnd(mReadFd, mBytes); });
+}
+
+PipeReader::~PipeReader()
+{
+    Finish();
+    if (mReadFd >= 0)
+        ::close(mReadFd);
+}
+
+std::vector<uint8_t> PipeReader::Finish()
+{
+    if (mWriteFd >= 0) {
+        ::close(mWriteFd);
+        mWriteFd = -1;
     }
     if (mThread.joinable())
         mThread.join();

@@ -1,5 +1,5 @@
-// Files that are not regular files, made in a test's own folder: a FIFO with a reader, and
-// character devices. Never anything of the machine's own /dev.
+// Files that are not regular files, made in a test's own folder: a FIFO with a reader, an unnamed
+// pipe with a reader, and character devices. Never anything of the machine's own /dev.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +35,34 @@ private:
     std::string mFailure;
     int mReadFd = -1;
     int mKeepFd = -1;
+    std::thread mThread;
+    std::vector<uint8_t> mBytes;
+};
+
+// An unnamed pipe (pipe(2)) whose read end is read to its end on a thread of its own, as a
+// shell's >(command) or "| command" reads: the write end is reached by /dev/fd/N or
+// /proc/self/fd/N, N being WriteFd(). The write end is inherited by child programs (so that one
+// can be given that name); the read end is not.
+class PipeReader
+{
+public:
+    PipeReader();
+    ~PipeReader();
+    PipeReader(const PipeReader&) = delete;
+    PipeReader& operator=(const PipeReader&) = delete;
+
+    // False when the pipe could not be made (the reason is in Failure()).
+    bool Ready() const { return mThread.joinable(); }
+    const std::string& Failure() const { return mFailure; }
+    int WriteFd() const { return mWriteFd; }
+    // Closes this process's write end, waits for the reader to see the end (once every other
+    // writer has closed it too) and answers every byte it read.
+    std::vector<uint8_t> Finish();
+
+private:
+    std::string mFailure;
+    int mReadFd = -1;
+    int mWriteFd = -1;
     std::thread mThread;
     std::vector<uint8_t> mBytes;
 };
