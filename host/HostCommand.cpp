@@ -12,6 +12,9 @@
 #include <ostream>
 #include <sstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "host/DataFolderCheck.h"
 #include "host/HostEditor.h"
 #include "host/MidiFile.h"
@@ -512,12 +515,31 @@ bool ParseHostCommandLine(int argc, const char* const* argv, HostOptions& o, std
     return true;
 }
 
-int RunHost(const HostOptions& o, std::ostream& out, std::ostream& err)
+// Whether the file a path names is this process's standard output (/dev/stdout, or a pipe or file
+// named otherwise).
+bool NamesStandardOutput(const std::string& path)
+{
+    struct stat named
+    { };
+    struct stat standard
+    { };
+    return !path.empty() && ::stat(path.c_str(), &named) == 0 &&
+           ::fstat(STDOUT_FILENO, &standard) == 0 && named.st_dev == standard.st_dev &&
+           named.st_ino == standard.st_ino;
+}
+
+int RunHost(const HostOptions& o, std::ostream& standardOut, std::ostream& err)
 {
     if (o.help) {
-        out << HostUsage();
+        standardOut << HostUsage();
         return 0;
     }
+    // A file written into standard output (`--out /dev/stdout | command`) gets only its own bytes:
+    // what the host reports then goes to the error stream.
+    const bool outputIsStandard = NamesStandardOutput(o.out) || NamesStandardOutput(o.saveChunk) ||
+                                  NamesStandardOutput(o.saveProgramChunk) ||
+                                  NamesStandardOutput(o.editorSnapshot);
+    std::ostream& out = outputIsStandard ? err : standardOut;
     CMidiFile midi;
     std::string error;
     if (!o.midi.empty() && !midi.Read(o.midi, error)) {

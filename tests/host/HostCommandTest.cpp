@@ -301,12 +301,13 @@ TEST(HostProgram, RendersIntoProcessSubstitutionsPipesAndStandardOutput)
     }
 
     {
-        // The summary lines come after the WAV file on standard output.
+        // Standard output carries the WAV file alone; the summary goes to the error stream.
         SCOPED_TRACE("--out /dev/stdout");
         const auto run = RunVstHost(with({"--out", "/dev/stdout"}), env);
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        ASSERT_GE(run.out.size(), wav.size());
-        EXPECT_EQ(std::vector<uint8_t>(run.out.begin(), run.out.begin() + wav.size()), wav);
+        EXPECT_EQ(run.out.size(), wav.size());
+        EXPECT_EQ(std::vector<uint8_t>(run.out.begin(), run.out.end()), wav);
+        EXPECT_NE(run.err.find("Rendered "), std::string::npos) << run.err;
     }
 }
 
