@@ -243,19 +243,67 @@ bool CMIDI::IsDroppedProgramChange(int ring, const MIDIQueueEvent& event) const
     return static_cast<int32_t>(event.Sequence - before) < 0;
 }
 
+bool CMIDI::IsPartBankSelect(int32_t message) const
+{
+    const int number = (message >> 8) & 0x7F;
+    return (message & 0xF0) == 0xB0 && (number == 0 || number == 32) &&
+           (message & 0x0F) == mEngine->Data.MixValues[0][kMixChannel].i;
+}
+
+bool CMIDI::ChangeFollowsInRing(const CMIDIQueue& ring, int32_t block) const
+{
+    int32_t message = 0;
+    for (int offset = 0; ring.PeekNext(block, message, offset); ++offset) {
+        if (IsPartProgramChange(message))
+            return true;
+        if (!IsPartBankSelect(message))
+            return false;
+    }
+    return false;
+}
+
+bool CMIDI::ChangeFollowsHeld(int ring, int32_t block) const
+{
+    for (int32_t i = 0; i < mHeldCount; ++i) {
+        const HeldEvent& held = mHeld[(mHeldHead + static_cast<uint32_t>(i)) % kHeldCapacity];
+        if (held.Ring != ring || !(CMIDIQueue::IsDue(held.PlayAt, block) ||
+                                   CMIDIQueue::IsDue(held.Event.DueBlock, block)))
+            return false;
+        if (IsPartProgramChange(held.Event.Message))
+            return true;
+        if (!IsPartBankSelect(held.Event.Message))
+            return false;
+    }
+    return false;
+}
+
+bool CMIDI::IsTakenProgramChange(int ring, const MIDIQueueEvent& event) const
+{
+    return IsPartProgramChange(event.Message) && !IsDroppedProgramChange(ring, event);
+}
+
 void CMIDI::TakeDueEvent(int ring, const MIDIQueueEvent& event, bool followedByProgramChange)
 {
     // Program changes one right behind the other (a host sending its program list, a change
-    // sent twice) leave only the last to apply: the others would be replaced at once and only
-    // hold the notes longer. A change received before the host chose a program is dropped.
+    // sent twice, bank select and change pairs sent faster than a hold lasts) leave only the
+    // last to apply: the others would be replaced at once and only hold the notes longer. A
+    // change received before the host chose a program is dropped.
     if (IsPartProgramChange(event.Message) &&
         (followedByProgramChange || IsDroppedProgramChange(ring, event)))
         return;
     const bool holding = mHoldingForProgram;
+    if (IsPartProgramChange(event.Message)) {
+        // The change resets the part: a note an earlier hold moved ends here, as in the written
+        // timeline, and its release (which comes later) is not moved any more.
+        std::fill(std::begin(mNoteMove[event.Message & 0x0F]),
+                  std::end(mNoteMove[event.Message & 0x0F]), 0);
+    }
     TakeEvent(event);
-    // A hold moves the events behind it from the change's own time.
+    // A hold moves the events behind it from the change's own time, or from the block it could
+    // first be dispatched in when an earlier hold kept it past its time: a move is one hold long,
+    // never two added up.
     if (!holding && mHoldingForProgram)
-        mHoldOrigin = event.DueBlock;
+        mHoldOrigin = LaterBlock(event.DueBlock, mEngine->Data.BlockCounter);
 }
 
 int CMIDI::FreeControllerOf(int32_t message)
@@ -319,6 +367,8 @@ bool CMIDI::StoreHeldEvent(int ring, const MIDIQueueEvent& event, int32_t playAt
     held.PlayAt = playAt;
     held.Serial = serial;
     ++mHeldCount;
+    if ((event.Message & 0xF0) == 0xC0)
+        ++mHeldChanges;
     if (controller >= 0)
         mLatestHeld[channel][controller] = serial;
     return true;
@@ -372,6 +422,19 @@ void CMIDI::FollowHeldEvents(int32_t block)
                 TakeDueEvent(r, event, false);
                 continue;
             }
+            if (mHeldCount > 0 && IsTakenProgramChange(r, event)) {
+                // A program change plays at its own time, whatever an earlier hold moved: it
+                // joins the waiting events, which then play up to it at once (one right in
+                // front of another change is passed over, as the other one follows).
+                if (ChangeFollowsInRing(*ring, block))
+                    continue;
+                StoreHeldEvent(r, event, event.DueBlock);
+                if (!DispatchHeldEvents(block) && HoldsForProgram()) {
+                    KeepHeldEvents(block);
+                    return;
+                }
+                continue;
+            }
             int32_t playAt = event.DueBlock;
             const int32_t release = ReleaseMove(event.Message);
             if (release > 0) {
@@ -389,8 +452,8 @@ void CMIDI::FollowHeldEvents(int32_t block)
                 StoreHeldEvent(r, event, playAt);
                 continue;
             }
-            int32_t next = 0;
-            const bool nextIsChange = ring->PeekNext(block, next) && IsPartProgramChange(next);
+            const bool nextIsChange =
+                IsPartProgramChange(event.Message) && ChangeFollowsInRing(*ring, block);
             if ((event.Message & 0xF0) == 0x90)
                 NoteMoved(event.Message, 0);
             TakeDueEvent(r, event, nextIsChange);
@@ -407,32 +470,60 @@ void CMIDI::FollowHeldEvents(int32_t block)
     }
 }
 
+int32_t CMIDI::HeldThroughDueChange(int32_t block) const
+{
+    if (mHeldChanges == 0)
+        return 0;
+    for (int32_t i = 0; i < mHeldCount; ++i) {
+        const HeldEvent& held = mHeld[(mHeldHead + static_cast<uint32_t>(i)) % kHeldCapacity];
+        if (CMIDIQueue::IsDue(held.Event.DueBlock, block) &&
+            IsTakenProgramChange(held.Ring, held.Event))
+            return i + 1;
+    }
+    return 0;
+}
+
 bool CMIDI::DispatchHeldEvents(int32_t block)
 {
+    // A program change whose own time has come plays now, whatever an earlier hold moved: the
+    // events before it that still wait play at once, before it, and only those behind it wait
+    // for it. So moves never add up from one change to the next.
+    int32_t forced = HeldThroughDueChange(block);
     while (mHeldCount > 0) {
         const HeldEvent& held = Held(0);
-        if (!CMIDIQueue::IsDue(held.PlayAt, block))
+        if (forced == 0 && !CMIDIQueue::IsDue(held.PlayAt, block))
             return false;
+        const bool wasForced = forced > 0;
+        if (wasForced)
+            --forced;
         const MIDIQueueEvent event = held.Event;
         const int ring = held.Ring;
-        const int32_t move = BlocksBetween(event.DueBlock, held.PlayAt);
         const uint32_t serial = held.Serial;
-        ++mHeldHead;
-        --mHeldCount;
+        PopHeldEvent();
         const int controller = FreeControllerOf(event.Message);
         const int channel = event.Message & 0x0F;
         if (controller >= 0 && static_cast<int32_t>(serial - mStaleBefore[channel][controller]) < 0)
             continue; // a newer value already played
-        const HeldEvent& next = Held(0);
-        const bool nextIsChange = mHeldCount > 0 && next.Ring == ring &&
-                                  IsPartProgramChange(next.Event.Message) &&
-                                  CMIDIQueue::IsDue(next.PlayAt, block);
-        NoteMoved(event.Message, move);
+        const bool nextIsChange =
+            IsPartProgramChange(event.Message) && ChangeFollowsHeld(ring, block);
+        // A note's release follows it by as much as the note was moved.
+        NoteMoved(event.Message, std::max<int32_t>(0, BlocksBetween(event.DueBlock, block)));
         TakeDueEvent(ring, event, nextIsChange);
         if (HoldsForProgram())
             return false;
+        // A change passed over for the one right behind it: that one plays now as well.
+        if (wasForced && forced == 0)
+            forced = HeldThroughDueChange(block);
     }
     return true;
+}
+
+void CMIDI::PopHeldEvent()
+{
+    if ((Held(0).Event.Message & 0xF0) == 0xC0)
+        --mHeldChanges;
+    ++mHeldHead;
+    --mHeldCount;
 }
 
 void CMIDI::DispatchEvents()

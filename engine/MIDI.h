@@ -147,6 +147,15 @@ private:
     bool IsPartProgramChange(int32_t message) const;
     // A program change of the part received before the host last chose a program.
     bool IsDroppedProgramChange(int ring, const MIDIQueueEvent& event) const;
+    // A program change of the part that is not dropped.
+    bool IsTakenProgramChange(int ring, const MIDIQueueEvent& event) const;
+    // A bank select (controller 0 or 32) on the part's channel.
+    bool IsPartBankSelect(int32_t message) const;
+    // Whether a program change of the part, due by `block`, follows the event just taken with
+    // nothing but the part's bank selects between: in the ring's next events, or in the held
+    // events of that ring (due by their own time or their moved one).
+    bool ChangeFollowsInRing(const CMIDIQueue& ring, int32_t block) const;
+    bool ChangeFollowsHeld(int ring, int32_t block) const;
     // Moves the events of both rings due by `block` into the held events (while a hold lasts).
     void KeepHeldEvents(int32_t block);
     // After a hold: the events it kept play moved by the blocks it lasted.
@@ -155,8 +164,14 @@ private:
     // (a controller that may play at its own time plays at once, replacing older values of its
     // own that still wait); a program change among them begins a hold.
     void FollowHeldEvents(int32_t block);
-    // Dispatches the held events that play by `block`; true when all of them went.
+    // Dispatches the held events that play by `block`, and every one up to a program change due
+    // by its own time; true when all of them went.
     bool DispatchHeldEvents(int32_t block);
+    // How many held events, counted from the oldest, go up to and with the first program change
+    // due by its own time at `block`; 0 when none is.
+    int32_t HeldThroughDueChange(int32_t block) const;
+    // Drops the oldest held event (it was dispatched or passed over).
+    void PopHeldEvent();
     // The held event i places from the oldest.
     HeldEvent& Held(int32_t i);
     // Appends to the held events; past half full a controller that may play at its own time
@@ -234,6 +249,7 @@ private:
     HeldEvent mHeld[kHeldCapacity];
     uint32_t mHeldHead = 0; // serial of the oldest held event
     int32_t mHeldCount = 0;
+    int32_t mHeldChanges = 0; // program changes (any channel) among the held events
     // Per channel and free controller: the serial of the latest held value, and the serial below
     // which held values are stale (a newer value played at its own time).
     static constexpr int kFreeControllers = 130; // 0..127, pitch bend, channel pressure

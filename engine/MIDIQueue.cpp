@@ -179,12 +179,16 @@ bool CMIDIQueue::PeekDue(int32_t block, int32_t& message)
     return true;
 }
 
-bool CMIDIQueue::PeekNext(int32_t block, int32_t& message) const
+bool CMIDIQueue::PeekNext(int32_t block, int32_t& message, int offset) const
 {
     const int32_t r = mRead.load(std::memory_order_relaxed);
-    if (r == mWrite.load(std::memory_order_acquire) || !IsDue(mDue[r], block))
+    const int32_t w = mWrite.load(std::memory_order_acquire);
+    if (offset < 0 || offset >= ((w - r) & (kSize - 1)))
         return false;
-    message = mMessage[r];
+    const int32_t i = (r + offset) & (kSize - 1);
+    if (!IsDue(mDue[i], block))
+        return false;
+    message = mMessage[i];
     return true;
 }
 

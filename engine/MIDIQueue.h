@@ -85,8 +85,9 @@ public:
     bool Pop(int32_t block, MIDIQueueEvent& event);
     // The same through the look-ahead index, which never passes the write index.
     bool PeekDue(int32_t block, int32_t& message);
-    // The message at the read index when it is due at block b; nothing advances.
-    bool PeekNext(int32_t block, int32_t& message) const;
+    // The message `offset` places past the read index when it is queued and due at block b;
+    // nothing advances.
+    bool PeekNext(int32_t block, int32_t& message, int offset = 0) const;
     // When the ring is empty and releases were kept during an overflow, moves them into record
     // and ends the overflow: the producer may queue again.
     bool TakeOverflow(MIDIOverflowRecord& record);
