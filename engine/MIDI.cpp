@@ -463,9 +463,12 @@ void CMIDI::FollowHeldEvents(int32_t block)
             }
         }
         // Releases kept while the ring overflowed come after every event queued before them:
-        // behind the events that wait, when some do.
+        // behind the events that wait, when some do. They are taken over only when the store
+        // has room for every release the record can hold; until then the ring stays in overflow
+        // and keeps the releases that come meanwhile, so none is lost and no note hangs.
         MIDIOverflowRecord kept;
-        if (ring->TakeOverflow(kept))
+        if ((mHeldCount == 0 || kHeldCapacity - mHeldCount >= MIDIOverflowRecord::kMostReleases) &&
+            ring->TakeOverflow(kept))
             ReplayOverflow(kept, r);
     }
 }

@@ -37,6 +37,9 @@ struct MIDIOverflowRecord
     uint16_t SustainUp = 0;       // bit c: controller 64 below 64 on channel c
     uint16_t AllNotesOff = 0;     // bit c: controller 123 on channel c
     bool Any() const;
+    // The most releases one record holds: a note-off for every key, a pedal release and an
+    // all-notes-off on every channel.
+    static constexpr int kMostReleases = 16 * 128 + 2 * 16;
 };
 
 class CMIDIQueue

@@ -17,6 +17,7 @@
 #include "engine/MIDI.h"
 #include "engine/PIBase.h"
 #include "engine/ParamNames.h"
+#include "plugin/ProgramChangeWorker.h"
 #include "plugin/VSTSynth.h"
 #include "WindowThreadHost.h"
 #include "support/TestSynth.h"
@@ -231,4 +232,50 @@ TEST(HeldEvents, TheArpeggiatorWaitsBehindAHeldChangeAsTheNotesDo)
     rig.Dispatch(effEndSetProgram);
     RenderUntilApplied(rig);
     EXPECT_GT(renderCountingStarts(86), 0) << "the arpeggiator did not go on after the change";
+}
+
+TEST(HeldEvents, WithTheStoreAndTheRingFullNoNoteHangs)
+{
+    // Sixty keys behind a change held for 300 engine blocks, then polyphonic aftertouch every
+    // 4 frames: the held events fill, then the ring, and the chord's releases come while both are
+    // full. The stream goes on while the held events play out, moved by the hold, until it stops.
+    // Events are lost once both are full, but every release is kept: no key and no voice stays
+    // held.
+    TestSynth rig;
+    ASSERT_TRUE(rig.Open(44100.0f, kDenseBlock, &RealTimeThreadHost));
+    CVSTSynth& synth = rig.Synth();
+    synth.GetProgramWorker()->Stop();
+    const CKeyboard& keys = synth.GetMIDI()->GetKeyboard();
+    std::vector<TestSynth::Midi> events;
+    events.push_back({0xC0, 20, 0});
+    for (int key = 40; key < 100; ++key)
+        events.push_back({0x90, key, 100});
+    rig.SendMidi(events);
+    // Not paced: the change waits until the host's idle call applies it.
+    for (int call = 0; call < 300; ++call) {
+        events.clear();
+        for (int delta = 0; delta < kDenseBlock; delta += 4)
+            events.push_back({0xA0, 60, (call + delta) & 0x7F, delta});
+        if (call == 70) {
+            ASSERT_GE(synth.GetMIDI()->GetQueue().Count(), CMIDIQueue::kCapacity - 1)
+                << "the ring is not full when the chord is let go";
+            for (int key = 40; key < 100; ++key)
+                events.push_back({0x80, key, 0, kDenseBlock - 1});
+        }
+        rig.SendMidi(events);
+        rig.RenderBlock(kDenseBlock);
+        if (call == 75) {
+            ASSERT_TRUE(synth.ProgramChangePending());
+            rig.Dispatch(effIdle);
+        }
+    }
+    for (int b = 0; b < 400; ++b)
+        rig.RenderBlock(kDenseBlock);
+    EXPECT_FALSE(synth.ProgramChangePending());
+    EXPECT_EQ(keys.CountHeld(0), 0) << "keys left held";
+    const CEngineData& d = synth.GetEngine().Data;
+    int held = 0;
+    for (int v = 0; v < kEngineVoices; ++v)
+        held += d.VoiceState[v] != kVoiceFree && d.Voices[v].KeyHeld == 1 ? 1 : 0;
+    EXPECT_EQ(held, 0) << "voices left holding a key";
 }
