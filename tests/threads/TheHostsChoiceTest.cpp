@@ -5,33 +5,26 @@
 // and with the host's program (this program also runs under ThreadSanitizer).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <climits>
-#include <cmath>
 #include <cstdint>
+#include <functional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <thread>
-#include <utility>
 #include <vector>
 
-#include "engine/ParamNames.h"
-#include "engine/Resynator.h"
-#include "engine/SpectrumFile.h"
-#include "plugin/ProgramChangeWorker.h"
+#include "HeldChord.h"
 #include "plugin/VSTEditor.h"
 #include "plugin/VSTSynth.h"
-#include "WindowThreadHost.h"
-#include "support/AudioMeasure.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
 
+using namespace heldchord;
+
 namespace {
 
-constexpr int kHostsChoice = 42;
+// The host chooses the program with the chosen tone.
+constexpr int kHostsChoice = kChosenProgram;
 constexpr int kChoiceBlock = 256;
 
 enum class EChoice
@@ -151,119 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Hosts, TheHostsChoice, ::testing::ValuesIn(kChoiceCases
 
 namespace {
 
-// The program that plays when the MIDI change arrives, and the two tones the programs play: the
-// playing program's strongest partial is the fundamental, the host's choice's the third harmonic,
-// so a chord of the one is told from a chord of the other by its spectral peak.
-constexpr int kPlayingProgram = 40;
-constexpr int kHeldMidiProgram = 30;
-constexpr const char* kPlayingTone = "User\\HeldPlain.ord";
-constexpr const char* kChosenTone = "User\\HeldBright.ord";
-constexpr int kHoldBlock = 2048;
-constexpr int kChordBlock = 2;     // the render call whose events bring the change and the chord
-constexpr int kHeldBlocks = 4;     // render calls the chord waits before the host chooses
-constexpr int kSettleBlocks = 3;   // from the host's return to the measured stretch (139 ms)
-constexpr int kMeasuredBlocks = 4; // 186 ms
-constexpr int kMaxHoldBlocks = 1 << 16;
-constexpr int kHoldRounds = 8;
-// Below this a block's peak is the muted fade's end or silence: the chord sounds at about
-// -45 dB RMS.
-constexpr float kSilentPeak = 1e-4f;
-
-// Writes a steady harmonic tone on 220 Hz (two seconds, eight partials) under its stored name;
-// `strongest` is the harmonic 24 dB above the others.
-void WriteHeldTone(const char* name, int strongest)
-{
-    constexpr int kFrames = 200;
-    constexpr int kSlots = 9;
-    CResynator tone;
-    tone.SetSampleRate(44100.0f);
-    tone.Allocate(kFrames, kSlots, 220.0f, 0.01f, name);
-    for (int k = 1; k < kSlots; ++k)
-        tone.InitPartial(k);
-    for (int f = 0; f < kFrames; ++f) {
-        for (int k = 1; k < kSlots; ++k)
-            tone.SetPartialPoint(220.0f * static_cast<float>(k), k == strongest ? -6.0f : -30.0f,
-                                 0.0f, k, f);
-        tone.SetFrameLevel(0.5f, f);
-    }
-    for (int k = 1; k < kSlots; ++k) {
-        tone.ClosePartial(k);
-        tone.SetPartialBase(k, 220.0f * static_cast<float>(k), 0.0f);
-    }
-    tone.ComputeWeights();
-    tone.SetHarmonic(true);
-    tone.SetHasData(true);
-    std::string failure;
-    ASSERT_TRUE(WriteSpectrumFile(tone, false, &failure)) << failure;
-}
-
-// Opens the instance for a host that says it renders in real time (so no render call waits for
-// the change) and gives the host's choice and the playing program their tones, every partial
-// played; the playing program is left current.
-void OpenWithHeldPrograms(TestSynth& rig)
-{
-    ASSERT_TRUE(rig.Open(44100.0f, kHoldBlock, &RealTimeThreadHost));
-    for (const auto& [program, tone] :
-         {std::pair{kHostsChoice, kChosenTone}, std::pair{kPlayingProgram, kPlayingTone}}) {
-        rig.SetProgram(program);
-        ASSERT_TRUE(rig.Synth().loadAnalysisFile(tone));
-        rig.SetParameter(kParamPartials, 1.0f);
-    }
-}
-
-void SendHeldChord(const TestSynth& rig, bool withChange)
-{
-    std::vector<TestSynth::Midi> events;
-    if (withChange)
-        events.push_back({0xC0, kHeldMidiProgram, 0});
-    for (int key : {57, 60, 64})
-        events.push_back({0x90, key, 100});
-    rig.SendMidi(events);
-}
-
-struct ChordSound
-{
-    double decibels = 0.0; // RMS
-    double peakHz = 0.0;   // the strongest spectral peak
-};
-
-ChordSound MeasureChord(std::span<const float> samples)
-{
-    return {RmsDecibels(samples), DominantFrequency(samples, 44100.0)};
-}
-
-bool SoundsAlike(const ChordSound& a, const ChordSound& b)
-{
-    return std::fabs(a.decibels - b.decibels) < 1.0 && std::fabs(a.peakHz / b.peakHz - 1.0) < 0.01;
-}
-
-// The chord played by a program chosen before it, measured as the rounds measure it.
-ChordSound ChordOf(int program)
-{
-    TestSynth rig;
-    OpenWithHeldPrograms(rig);
-    if (::testing::Test::HasFatalFailure())
-        return {};
-    rig.SetProgram(program);
-    rig.RenderBlock(kHoldBlock);
-    SendHeldChord(rig, false);
-    std::vector<float> measured;
-    for (int b = 0; b < kSettleBlocks + kMeasuredBlocks; ++b) {
-        rig.RenderBlock(kHoldBlock);
-        if (b >= kSettleBlocks)
-            measured.insert(measured.end(), rig.Left().begin(), rig.Left().begin() + kHoldBlock);
-    }
-    return MeasureChord(measured);
-}
-
 class TheHostsChoiceDuringAHold : public ::testing::TestWithParam<EChoice>
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(WriteHeldTone(kPlayingTone, 1));
-        ASSERT_NO_FATAL_FAILURE(WriteHeldTone(kChosenTone, 3));
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(WriteHeldTones()); }
 
     TempDataFolder mFolder; // the tones' data folder
 };
@@ -278,108 +162,24 @@ TEST_P(TheHostsChoiceDuringAHold, PlaysTheHeldChordWholeWithTheHostsProgram)
     // plays from then on, from its first block with the host's program and without a break, and
     // sounds as it does with the host's program chosen before it.
     const EChoice choice = GetParam();
-    const ChordSound chosen = ChordOf(kHostsChoice);
-    const ChordSound playing = ChordOf(kPlayingProgram);
-    ASSERT_FALSE(SoundsAlike(chosen, playing)) << "the programs sound alike";
-    // The spectral peak of a chord's first block, however little of the block it fills, lies
-    // nearer to the peak of the program that plays it than to the other's.
-    auto beganWithChoice = [&](double peakHz) {
-        return std::fabs(std::log(peakHz / chosen.peakHz)) <
-               std::fabs(std::log(peakHz / playing.peakHz));
-    };
     std::vector<uint8_t> chunk;
     {
         TestSynth source;
         ASSERT_NO_FATAL_FAILURE(OpenWithHeldPrograms(source));
         source.SetProgram(kHostsChoice);
-        void* data = nullptr;
-        const auto size = source.Dispatch(effGetChunk, 1, 0, &data);
-        ASSERT_GT(size, 0);
-        chunk.assign(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+        chunk = CurrentProgramChunk(source);
+        ASSERT_FALSE(chunk.empty());
     }
-
-    int notHeld = 0;      // the chord was not held until the host began to choose
-    int neverSounded = 0; // silent from the host's choice on
-    int beganBefore = 0;  // began with the program the host's choice replaced
-    int broken = 0;       // began, then fell silent
-    int different = 0;    // does not sound as the host's program plays it
-    std::vector<float> peaks(kMaxHoldBlocks);
-    std::vector<float> onset(kHoldBlock);
-    std::vector<float> measured(static_cast<size_t>(kMeasuredBlocks) * kHoldBlock);
-    for (int round = 0; round < kHoldRounds; ++round) {
-        TestSynth rig;
-        ASSERT_NO_FATAL_FAILURE(OpenWithHeldPrograms(rig));
-        // Nobody applies the change: the host sends no idle calls and the worker is stopped.
-        rig.Synth().GetProgramWorker()->Stop();
-        std::atomic<bool> stop{false};
-        std::atomic<long> blocks{0};
-        std::atomic<long> measureFrom{LONG_MAX};
-        std::thread audio([&] {
-            std::vector<float> left(kHoldBlock), right(kHoldBlock);
-            float* outputs[2] = {left.data(), right.data()};
-            AEffect* effect = rig.Effect();
-            bool heard = false;
-            for (long b = 0; !stop.load(); ++b) {
-                if (b == kChordBlock)
-                    SendHeldChord(rig, true);
-                effect->processReplacing(effect, nullptr, outputs, kHoldBlock);
-                const float peak = PeakLevel(left);
-                if (b < kMaxHoldBlocks)
-                    peaks[static_cast<size_t>(b)] = peak;
-                if (!heard && peak >= kSilentPeak)
-                    std::copy(left.begin(), left.end(), onset.begin());
-                heard = heard || peak >= kSilentPeak;
-                const long into = b - measureFrom.load();
-                if (into >= 0 && into < kMeasuredBlocks)
-                    std::copy(left.begin(), left.end(),
-                              measured.begin() + into * static_cast<long>(kHoldBlock));
-                blocks.store(b + 1);
-            }
+    const HeldChordRounds found = PlayHeldChordRounds(
+        [&](TestSynth& rig, const std::function<void()>& blocksGoBy) {
+            ChooseTheHostsProgram(rig, choice, chunk, blocksGoBy);
+        },
+        [&](TestSynth& rig) {
+            // A chunk is restored into the current program.
+            EXPECT_EQ(rig.Dispatch(effGetProgram),
+                      choice == EChoice::ProgramChunk ? kPlayingProgram : kHostsChoice);
         });
-        auto renderOn = [&](long count) {
-            const long from = blocks.load();
-            while (blocks.load() < from + count)
-                std::this_thread::yield();
-        };
-        while (blocks.load() < kChordBlock + 1)
-            std::this_thread::yield();
-        renderOn(kHeldBlocks);
-        const bool pending = rig.Synth().ProgramChangePending();
-        const long choosing = blocks.load();
-        // The host's user-interface thread is not in step with its audio thread: blocks go by
-        // between the calls of its bracket.
-        ChooseTheHostsProgram(rig, choice, chunk, [&] { renderOn(kHeldBlocks); });
-        const long chose = blocks.load();
-        measureFrom.store(chose + kSettleBlocks);
-        renderOn(kSettleBlocks + kMeasuredBlocks);
-        stop.store(true);
-        audio.join();
-        const long rendered = blocks.load();
-        ASSERT_LE(rendered, kMaxHoldBlocks) << "the host's call took too long to measure";
-        EXPECT_EQ(rig.Dispatch(effGetProgram),
-                  choice == EChoice::ProgramChunk ? kPlayingProgram : kHostsChoice);
-
-        const auto first = std::find_if(peaks.begin(), peaks.begin() + rendered,
-                                        [](float peak) { return peak >= kSilentPeak; });
-        notHeld += pending && first - peaks.begin() >= choosing ? 0 : 1;
-        if (first == peaks.begin() + rendered) {
-            ++neverSounded;
-            continue;
-        }
-        beganBefore += beganWithChoice(DominantFrequency(onset, 44100.0)) ? 0 : 1;
-        broken += std::any_of(first, peaks.begin() + rendered,
-                              [](float peak) { return peak < kSilentPeak; })
-                      ? 1
-                      : 0;
-        different += SoundsAlike(MeasureChord(measured), chosen) ? 0 : 1;
-    }
-    EXPECT_EQ(notHeld, 0) << "rounds of " << kHoldRounds << " where the change held nothing";
-    EXPECT_EQ(neverSounded, 0) << "rounds of " << kHoldRounds << " silent after the host chose";
-    EXPECT_EQ(beganBefore, 0) << "rounds of " << kHoldRounds
-                              << " where the chord began with the replaced program";
-    EXPECT_EQ(broken, 0) << "rounds of " << kHoldRounds << " where the chord broke off";
-    EXPECT_EQ(different, 0) << "rounds of " << kHoldRounds
-                            << " not sounding with the host's program";
+    ExpectHeldChordPlayedWithTheChoice(found);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, TheHostsChoiceDuringAHold,
