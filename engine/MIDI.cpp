@@ -287,7 +287,7 @@ void CMIDI::TakeDueEvent(int ring, const MIDIQueueEvent& event, bool followedByP
     // Program changes one right behind the other (a host sending its program list, a change
     // sent twice, bank select and change pairs sent faster than a hold lasts) leave only the
     // last to apply: the others would be replaced at once and only hold the notes longer. A
-    // change received before the host chose a program is dropped.
+    // change received before the host or the user chose a program is dropped.
     if (IsPartProgramChange(event.Message) &&
         (followedByProgramChange || IsDroppedProgramChange(ring, event)))
         return;

@@ -73,7 +73,8 @@ public:
     // Whether events wait behind a program change (audio thread).
     bool HoldsForProgram();
     // Any thread: every program change received until now, dispatched yet or not, is dropped
-    // (the host chose a program; a change it sent before must not replace its choice).
+    // (the host or the user chose a program; a change received before must not replace the
+    // choice).
     void DropProgramChangesReceived();
     // How far, in seconds, the audio rendered since the program change that holds the events
     // has run ahead of the wall clock (negative: behind); 0 when nothing holds. A render faster

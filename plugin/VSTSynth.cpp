@@ -282,7 +282,7 @@ void CVSTSynth::DropMidiProgramChanges()
 {
     // The point the MIDI handler drops changes before is set first: a change it took from its
     // rings between the two would otherwise land in the emptied ring below and be applied after
-    // the host's choice.
+    // the host's or the user's choice.
     if (mMidi != nullptr)
         mMidi->DropProgramChangesReceived();
     DropProgramMessages();
@@ -1064,10 +1064,12 @@ bool CVSTSynth::ChunkFileCommand(bool bank, bool save)
             bank ? "Save bank" : "Save preset", platform::MessageIcon::Error);
         return false;
     }
+    // A file the user loads is the user's choice, as a chunk the host restores is the host's:
+    // MIDI program changes received before it never apply after it.
     size_t read = 0;
     const EChunkFileKind kind = bank ? EChunkFileKind::Bank : EChunkFileKind::Program;
     if (!ReadChunkFile(path.c_str(), kind, true, mFileChunk, read) ||
-        !ApplyChunk(mFileChunk, read, !bank))
+        !ApplyChunk(mFileChunk, read, !bank, EEarlierMidiChanges::Drop))
         return false;
     if (bank)
         mPrograms.SetBankName(dialog.GetBankTitle().c_str());

@@ -161,7 +161,8 @@ public:
 
     // ---- Internal operations ----
     // What a program change does with the MIDI program changes received before it: the host's
-    // own choice (its program call, a chunk it restores) drops them (DropMidiProgramChanges).
+    // own choice (its program call, a chunk it restores) and the user's (a program, a file or a
+    // preset chosen in the editor) drop them (DropMidiProgramChanges).
     enum class EEarlierMidiChanges
     {
         Keep,
@@ -180,10 +181,11 @@ public:
     bool ServeProgramMessage();
     // Empties the program-change ring without applying anything (inside the section).
     void DropProgramMessages();
-    // The host chose a program (its program call, a chunk, its program bracket): every MIDI
-    // program change received before, applied or not, is dropped (inside the section, while
-    // muted: a render call that ran meanwhile would play the events held behind a dropped change
-    // with the program the host's choice replaces, and the choice's reset would cut them).
+    // The host chose a program (its program call, a chunk, its program bracket) or the user did
+    // (in the editor: a program, a bank or program file, a preset): every MIDI program change
+    // received before, applied or not, is dropped (inside the section, while muted: a render
+    // call that ran meanwhile would play the events held behind a dropped change with the
+    // program the choice replaces, and the choice's reset would cut them).
     void DropMidiProgramChanges();
     void applyProgram(int part);
     void setPartValue(int part, int skip, int index, float value) override;
@@ -205,7 +207,8 @@ public:
     // current program from or to the chosen file. True when done; a cancelled dialog, a file
     // that does not open, a foreign header or a short chunk change nothing and answer false. A
     // file that cannot be saved whole is said through the message sink (the editor's message
-    // box) and leaves the file of that name as it was.
+    // box) and leaves the file of that name as it was. A load is the user's choice: the MIDI
+    // program changes received before it are dropped, as for the host's (setPartProgram).
     bool loadBankFile() { return ChunkFileCommand(true, false); }
     bool loadPresetFile() { return ChunkFileCommand(false, false); }
     bool saveBankFile() { return ChunkFileCommand(true, true); }
