@@ -34,6 +34,7 @@
 #include "plugin/PerfMeter.h"
 #include "plugin/PresetBrowser.h"
 #include "plugin/ProgramChangeWorker.h"
+#include "plugin/StreamPace.h"
 #include "plugin/UserInterfaceSection.h"
 #include "plugin/VSTProgram.h"
 
@@ -417,11 +418,12 @@ private:
     // that left its value there (another thread had the programs).
     uint32_t mProgramWrites[kStoredPartParams] = {};
     std::atomic<uint8_t> mAudioWritesWaiting{0};
-    bool mInAudioBlock = false;    // render thread: inside the engine blocks of a render call
-    int32_t mLargestHostBlock = 0; // audio thread: the largest block the host asked for
-    // How far a stream paced in real time may run ahead of the wall clock beyond two blocks
-    // (scheduling jitter), in seconds.
-    static constexpr double kRealTimeJitter = 0.02;
+    bool mInAudioBlock = false; // render thread: inside the engine blocks of a render call
+    // Render thread: the pace of the host's render calls, which tells a host that says nothing
+    // of how it renders paced by an audio interface from one that exports; and the engine blocks
+    // the current call has rendered.
+    CStreamPace mPace;
+    int32_t mCallBlocks = 0;
     // MIDI program changes queued by the audio thread, and those applied or dropped since
     // (inside the user-interface section); the MIDI handler holds the events behind a change
     // while the two differ.

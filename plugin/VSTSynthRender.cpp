@@ -1,4 +1,5 @@
 // The render loop: host blocks of any size served from whole engine blocks through a FIFO.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -13,9 +14,6 @@
 namespace {
 // The instance whose render call runs on this thread, null outside render calls.
 thread_local const CVSTSynth* t_rendering = nullptr;
-// When the stream this thread renders no longer runs ahead of the wall clock, as the last wait
-// for a held program change on it worked out.
-thread_local std::chrono::steady_clock::time_point t_streamCaughtUp{};
 
 // PPQ position, tempo, bar start, time signature and the transport-playing bit.
 constexpr VstInt32 kTimeFilter = 0x2E02;
@@ -59,14 +57,19 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
     mTimeInfo = getTimeInfo(kTimeFilter);
     if (mTimeInfo != nullptr && !switchedOff)
         ApplyTimeInfo(mTimeInfo);
-    if (sampleFrames > mLargestHostBlock)
-        mLargestHostBlock = sampleFrames;
     // Asked of the host only while a MIDI program change holds events, once a call.
     mCallProcessLevel = kProcessLevelUnasked;
 
     // A block of 0 or fewer frames renders and writes nothing (its time information is applied
     // above). Outputs the host did not give are not written either.
-    if (sampleFrames > 0 && outputs != nullptr && outputs[0] != nullptr && outputs[1] != nullptr) {
+    const bool renders =
+        sampleFrames > 0 && outputs != nullptr && outputs[0] != nullptr && outputs[1] != nullptr;
+    // Switched off, the call renders no audio of the stream (and the rate may be changing).
+    const bool paced = renders && !switchedOff;
+    mPace.BeginCall(std::chrono::steady_clock::now(), paced ? sampleFrames : 0,
+                    paced ? static_cast<double>(mEngine.TLParameter.SampleRate()) : 0.0);
+    mCallBlocks = 0;
+    if (renders) {
         // Blocks longer than the FIFO are served in pieces, each within its bound.
         float* left = outputs[0];
         float* right = outputs[1];
@@ -97,17 +100,19 @@ bool CVSTSynth::RendersOnThisThread() const
 bool CVSTSynth::WaitForHeldProgramChange()
 {
     // A MIDI program change holds the events behind it until the worker or an idle call has
-    // applied it on another thread, which takes a few milliseconds; in real time the held events
-    // then play moved by the hold. A render faster than real time (an offline export) would race
-    // seconds of audio past them meanwhile: such a render waits here, between two engine blocks,
-    // until the change is applied (or the hold's own limit ends it), so the events play at their
-    // own time. A render that keeps up with an audio interface never makes it late: it never
-    // waits when the host says it renders in real time; where the host says nothing, it waits
-    // only while it runs ahead of the wall clock by more than two of its blocks (a stream paced
-    // in real time does so at most within a period it fills with several calls), and no longer
-    // than that. Nothing is awaited that only this thread could do: the worker serves every
-    // change, the editor open or not, and inside the host's program bracket nothing is applied
-    // at all.
+    // applied it on another thread, which takes a few milliseconds (tens for the largest
+    // programs); in real time the held events then play moved by the hold. A render faster than
+    // real time (an offline export) would race seconds of audio past them meanwhile: such a
+    // render waits here, between two engine blocks, until the change is applied (or the hold's
+    // own limit ends it), so the events play at their own time. A render that keeps up with an
+    // audio interface is never made late: it never waits when the host says it renders in real
+    // time. Where the host says nothing, the stream's own pace decides: one that runs ahead of
+    // its least lead over the last few seconds by more than any device period (see CStreamPace)
+    // renders faster than real time and waits, and no longer than that lead, so it never falls
+    // behind its own pace; one paced by an audio interface never waits, however many instances
+    // share its thread and however long the program takes. Nothing is awaited that only this
+    // thread could do: the worker serves every change, the editor open or not, and inside the
+    // host's program bracket nothing is applied at all.
     if (mMidi == nullptr || !mMidi->HoldsForProgram())
         return false;
     if (mInProgramBracket.load() != 0 || !mProgramWorker || !mProgramWorker->IsServing())
@@ -119,22 +124,16 @@ bool CVSTSynth::WaitForHeldProgramChange()
     using Clock = std::chrono::steady_clock;
     Clock::time_point until = Clock::time_point::max();
     if (mCallProcessLevel != kVstProcessLevelOffline) {
-        const double rate = static_cast<double>(mEngine.TLParameter.SampleRate());
-        const double slack = 2.0 * static_cast<double>(mLargestHostBlock) / rate + kRealTimeJitter;
-        const double ahead = mMidi->HoldRunsAhead();
-        if (!(ahead > slack))
-            return false;
         const Clock::time_point now = Clock::now();
+        const double rendered = static_cast<double>(mCallBlocks) * kEngineBlockSize /
+                                static_cast<double>(mEngine.TLParameter.SampleRate());
+        const double lead = mPace.Lead(rendered, now);
+        if (!(lead > mPace.PacedReach()))
+            return false;
+        // The hold ends by its own limit in any case.
+        const double limit = std::chrono::duration<double>(CMIDI::kProgramHoldLimit).count();
         until = now + std::chrono::duration_cast<Clock::duration>(
-                          std::chrono::duration<double>(std::min(ahead - slack, 1.0)));
-        // A host that renders several instances one after another on this thread paces them as
-        // one stream: once the stream no longer runs ahead for one of them it does not for the
-        // next, whose hold began later and so counts the same run-ahead again. Waits on this
-        // thread end by the earliest such moment, so they never add up over a period.
-        if (t_streamCaughtUp > now && t_streamCaughtUp < until)
-            until = t_streamCaughtUp;
-        else
-            t_streamCaughtUp = until;
+                          std::chrono::duration<double>(std::min(lead, limit)));
     }
     mRenderWaits.fetch_add(1, std::memory_order_relaxed);
     // Between engine blocks: the change's mute need not wait for this call to end.
@@ -205,6 +204,7 @@ void CVSTSynth::renderEngineBlocks(int m)
             WaitForHeldProgramChange();
         if (!RenderEngineBlock(out))
             FadeEngineBlock(out);
+        ++mCallBlocks;
     }
     // Below the floor the muted fade is dropped, so the output becomes exact silence.
     if (mFadeRunning && mFadeGain < kFadeFloor)

@@ -1,11 +1,12 @@
 // A host paced by an audio interface that fills each 2048-frame period with eight render calls of
 // 256 frames back to back (hosts that split their period at automation points do so), a program
 // change and a chord every fourth period, the editor open on the host's user-interface thread:
-// when the host says it renders in real time no render call waits for the change; when it says
-// nothing, a call waits only while the stream runs ahead of the wall clock, and never on into
-// being late (this program also runs under ThreadSanitizer).
+// no render call waits for the change, whether the host says it renders in real time or says
+// nothing, for its stream keeps the interface's pace (this program also runs under
+// ThreadSanitizer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -57,14 +58,9 @@ class BurstHost : public ::testing::TestWithParam<BurstCase>
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
-
 } // namespace
 
-TEST_P(BurstHost, NoRenderCallWaitsOnceItNoLongerRunsAhead)
+TEST_P(BurstHost, NoRenderCallWaits)
 {
     const BurstCase& c = GetParam();
     g_processLevel.store(c.level);
@@ -77,47 +73,32 @@ TEST_P(BurstHost, NoRenderCallWaitsOnceItNoLongerRunsAhead)
 
     std::atomic<bool> done{false};
     int waitingCalls = 0;
-    int waitedBehind = 0;   // calls that waited though the stream was not ahead when they began
-    int waitedIntoLate = 0; // calls that waited on until the stream was a period late
     std::thread audio([&] {
         std::vector<float> left(kCall), right(kCall);
         float* outputs[2] = {left.data(), right.data()};
         AEffect* effect = rig.Effect();
-        const Clock::time_point start = Clock::now();
-        Clock::time_point changeWall{};
-        long changeFrame = 0;
+        const Clock::duration period = std::chrono::duration_cast<Clock::duration>(
+            std::chrono::duration<double>(kPeriod / kRate));
+        Clock::time_point next = Clock::now();
         for (int p = 0; p < kPeriods; ++p) {
-            // The interface asks for the period when the one before has begun to play.
-            std::this_thread::sleep_until(start +
-                                          std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(p * kPeriod / kRate)));
+            // The interface asks for the period when the one before has begun to play; one
+            // that ends late is followed at once by the next, and the periods it missed are
+            // dropped, not rendered in a burst.
+            std::this_thread::sleep_until(next);
             for (int k = 0; k < kPeriod / kCall; ++k) {
-                const long frame = static_cast<long>(p) * kPeriod + k * kCall;
-                if (p % 4 == 1 && k == 0) {
+                if (p % 4 == 1 && k == 0)
                     rig.SendMidi({{0xC0, (p / 4) % 16, 0},
                                   {0x90, 60, 100},
                                   {0x90, 64, 100},
                                   {0x90, 67, 100}});
-                    changeWall = Clock::now();
-                    changeFrame = frame;
-                }
                 if (p % 4 == 3 && k == 0)
                     rig.SendMidi({{0x80, 60, 0}, {0x80, 64, 0}, {0x80, 67, 0}});
-                // How far the stream has run ahead of the wall clock since the last change.
-                const double aheadBefore = static_cast<double>(frame - changeFrame) / kRate -
-                                           Seconds(Clock::now() - changeWall);
                 const uint32_t waitsBefore = synth.RenderWaits();
                 effect->processReplacing(effect, nullptr, outputs, kCall);
-                if (synth.RenderWaits() == waitsBefore)
-                    continue;
-                ++waitingCalls;
-                const double aheadAfter = static_cast<double>(frame + kCall - changeFrame) / kRate -
-                                          Seconds(Clock::now() - changeWall);
-                if (aheadBefore <= 0.0)
-                    ++waitedBehind;
-                if (aheadAfter < -static_cast<double>(kPeriod) / kRate)
-                    ++waitedIntoLate;
+                if (synth.RenderWaits() != waitsBefore)
+                    ++waitingCalls;
             }
+            next = std::max(next + period, Clock::now());
         }
         done.store(true);
     });
@@ -129,11 +110,7 @@ TEST_P(BurstHost, NoRenderCallWaitsOnceItNoLongerRunsAhead)
     audio.join();
     rig.Dispatch(effEditClose);
 
-    if (c.level == kVstProcessLevelRealtime) {
-        EXPECT_EQ(waitingCalls, 0) << "render calls waited though the host renders in real time";
-    }
-    EXPECT_EQ(waitedBehind, 0) << "of " << waitingCalls << " render calls that waited";
-    EXPECT_EQ(waitedIntoLate, 0) << "of " << waitingCalls << " render calls that waited";
+    EXPECT_EQ(waitingCalls, 0) << "render calls waited for a change";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, BurstHost, ::testing::ValuesIn(kBurstCases),

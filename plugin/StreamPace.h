@@ -1,0 +1,55 @@
+// How far an instance's stream of render calls runs ahead of the wall clock, judged by its own pace.
+//
+// A stream paced by an audio interface runs ahead of the wall clock by a steady amount (the
+// device's buffering) plus at most about one device period: the period's calls come in a burst at
+// its start and then wait for the device. A render faster than real time (an export) draws
+// further ahead with every call. This class tells the two apart for a host that does not say
+// which it is: it keeps the least lead over a recent window of wall time and answers how far the
+// stream now runs beyond it.
+//
+// Render thread only (a host that renders one instance on several threads in turn hands it on
+// with the render call); fixed size, never allocates, never reads a clock itself: the caller
+// passes the wall clock in.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+class CStreamPace
+{
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // At the start of every render call, before it renders: the wall clock now, and the frames
+    // the call will deliver at the given sample rate (0 for a call that renders nothing).
+    void BeginCall(Clock::time_point now, int frames, double sampleRate);
+    // Within the call begun last: how far, in seconds, the stream runs ahead of the wall clock at
+    // `now`, counting the `rendered` seconds of audio the call has rendered so far, beyond the
+    // least it ran ahead over the window (0 before the first call; never negative).
+    double Lead(double rendered, Clock::time_point now) const;
+    // How far beyond that least lead a stream paced by an audio interface may run (see the
+    // definition): a stream whose lead exceeds it renders faster than real time.
+    double PacedReach() const;
+
+private:
+    // The least lead seen over each span of wall time; the window is the last kBuckets spans.
+    struct Bucket
+    {
+        int64_t span = INT64_MIN; // the span's number since the first call; INT64_MIN: unused
+        double least = 0.0;
+    };
+    static constexpr int kBuckets = 8;
+    static constexpr double kBucketSeconds = 0.5;
+
+    double Elapsed(Clock::time_point now) const;
+    int64_t Span(double elapsed) const;
+    double Least(int64_t span) const;
+
+    bool mStarted = false;
+    Clock::time_point mFirstCall{};
+    double mAudio = 0.0;       // seconds of audio the calls begun so far deliver
+    double mCallStart = 0.0;   // seconds of audio delivered before the call begun last
+    double mCallLead = 0.0;    // how far the stream ran ahead when that call began
+    double mLargestCall = 0.0; // the longest call so far, in seconds
+    Bucket mBuckets[kBuckets];
+};

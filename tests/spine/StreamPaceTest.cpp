@@ -1,0 +1,130 @@
+// The pace of a stream of render calls, driven by a scripted wall clock: streams paced by an audio
+// interface stay within the paced reach, exports leave it, and a stream paced again after an
+// export or a pause is judged paced again within the window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+
+#include "plugin/StreamPace.h"
+
+namespace {
+
+using PaceClock = CStreamPace::Clock;
+constexpr double kPaceRate = 44100.0;
+
+PaceClock::duration PaceSeconds(double seconds)
+{
+    return std::chrono::duration_cast<PaceClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+// A stream of render calls on a scripted clock; each call renders its frames in `busy` of the
+// wall clock's time. Answers the largest lead seen within the calls, each measured as the call
+// ends (when it has rendered all its frames).
+class ScriptedStream
+{
+public:
+    double Call(int frames, double busy)
+    {
+        pace.BeginCall(now, frames, kPaceRate);
+        now += PaceSeconds(busy);
+        return pace.Lead(frames / kPaceRate, now);
+    }
+    // `periods` periods of `period` frames, each served in calls of `call` frames in a burst at
+    // the period's start, each call rendering at `speed` times real time; the next period starts
+    // one period later.
+    double Paced(int periods, int period, int call, double speed = 20.0)
+    {
+        double most = 0.0;
+        for (int p = 0; p < periods; ++p) {
+            const PaceClock::time_point start = now;
+            for (int k = 0; k < period / call; ++k)
+                most = std::max(most, Call(call, call / kPaceRate / speed));
+            now = start + PaceSeconds(period / kPaceRate);
+        }
+        return most;
+    }
+    // Calls of `call` frames back to back at `speed` times real time for `seconds` of audio.
+    double Export(double seconds, int call, double speed)
+    {
+        double most = 0.0;
+        for (double done = 0.0; done < seconds; done += call / kPaceRate)
+            most = std::max(most, Call(call, call / kPaceRate / speed));
+        return most;
+    }
+
+    CStreamPace pace;
+    PaceClock::time_point now = PaceClock::time_point{} + std::chrono::hours(1);
+};
+
+} // namespace
+
+// Device periods from 64 to 8192 frames, served in one call or in bursts of smaller calls, stay
+// within the paced reach for a minute of wall clock, however fast the calls render.
+TEST(StreamPace, PacedStreamsStayWithinThePacedReach)
+{
+    struct Case
+    {
+        int period, call;
+        double speed;
+    };
+    const Case cases[] = {{64, 64, 1.2},     {2048, 256, 50.0}, {2048, 64, 2.0},
+                          {2048, 2048, 1.1}, {8192, 256, 40.0}, {8192, 8192, 1.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.period << "-frame periods of " << c.call);
+        ScriptedStream stream;
+        const int periods = static_cast<int>(60.0 * kPaceRate / c.period);
+        EXPECT_LE(stream.Paced(periods, c.period, c.call, c.speed), stream.pace.PacedReach());
+    }
+}
+
+// An export at twice real time or faster leaves the paced reach within its first second of audio
+// and stays out of it; one at 1.1 times real time within the window's four seconds.
+TEST(StreamPace, ExportsLeaveThePacedReach)
+{
+    struct Case
+    {
+        double speed;
+        double within; // seconds of audio before the lead passes the reach
+    };
+    const Case cases[] = {{2.0, 1.0}, {10.0, 0.5}, {1000.0, 0.5}, {1.1, 4.4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed);
+        ScriptedStream stream;
+        stream.Export(c.within, 512, c.speed);
+        const double reach = stream.pace.PacedReach();
+        EXPECT_GT(stream.Call(512, 512 / kPaceRate / c.speed), reach);
+        double least = 1e9;
+        for (int k = 0; k < 2000; ++k)
+            least = std::min(least, stream.Call(512, 512 / kPaceRate / c.speed));
+        EXPECT_GT(least, reach);
+    }
+}
+
+// A stream paced again after an export is judged paced once the window has passed (four seconds
+// of wall clock), and after a pause at once.
+TEST(StreamPace, PacedAgainAfterAnExportOrAPause)
+{
+    ScriptedStream stream;
+    stream.Paced(200, 2048, 256);
+    stream.Export(30.0, 2048, 20.0);
+    // Within the window the export still shows, after it no more.
+    EXPECT_GT(stream.Paced(20, 2048, 256), stream.pace.PacedReach());
+    stream.Paced(static_cast<int>(3.2 * kPaceRate / 2048), 2048, 256);
+    EXPECT_LE(stream.Paced(400, 2048, 256), stream.pace.PacedReach());
+
+    stream.now += std::chrono::seconds(3);
+    EXPECT_LE(stream.Paced(400, 2048, 256), stream.pace.PacedReach());
+}
+
+// A call counts what it has rendered: the lead grows within a call by the audio it rendered.
+TEST(StreamPace, LeadCountsWhatTheCallRendered)
+{
+    ScriptedStream stream;
+    stream.Paced(50, 2048, 2048);
+    const PaceClock::time_point start = stream.now;
+    stream.pace.BeginCall(start, 2048, kPaceRate);
+    EXPECT_NEAR(stream.pace.Lead(0.0, start), 0.0, 1e-6);
+    EXPECT_NEAR(stream.pace.Lead(0.02, start + PaceSeconds(0.001)), 0.019, 1e-6);
+    EXPECT_DOUBLE_EQ(stream.pace.PacedReach(), 0.25);
+}
