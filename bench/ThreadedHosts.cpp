@@ -5,13 +5,15 @@
 //   user-interface thread changes programs, restores chunks and ticks an open editor: the longest
 //   parameter call and the longest render call of a rendering thread, against one fixed
 //   rendering thread with a quiet user-interface thread;
-// - a host paced by an audio interface that fills each 2048-frame period with eight 256-frame
-//   calls to each of its instances (one, or eight rendered one after another on one thread), with
-//   a MIDI program change and a chord every fourth period and the editors open: the worst
-//   period's render time as a share of the period and the periods over budget, against the same
-//   stream without program changes. The first argument says what the host answers when asked
-//   how it renders (0 nothing, 2 real time).
-// Each runs once in real time (a few seconds); the counters are in microseconds and percent.
+// - a host paced by an audio interface that fills each 2048-frame period with calls of 256 or 64
+//   frames to each of its instances (one, three or eight rendered one after another on one
+//   thread), with a MIDI program change and a chord every fourth period and the editors open:
+//   the worst period's render time as a share of the period and the periods over budget,
+//   against the same stream without program changes. The instances have the build's data (the
+//   factory bank and its spectra) and change in turn to the first program and to Finger Bass,
+//   which takes 10 ms or more to apply. The first argument says what the host answers when
+//   asked how it renders (0 nothing, 2 real time).
+// Each runs once in real time (four to ten seconds); the counters are in microseconds and percent.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -51,27 +53,46 @@ VstIntPtr Host(AEffect*, VstInt32 opcode, VstInt32, VstIntPtr, void* ptr, float)
     }
 }
 
-// A data and settings folder of the benchmark's own, so a run leaves the user's alone.
-void OwnFolders()
+// A data and settings folder of the benchmark's own, so a run leaves the user's alone; with
+// `builtData`, one that holds the data the build made (the factory bank and its spectra), so that
+// programs take as long to apply as they do for a user.
+void OwnFolders(bool builtData)
 {
-    static const bool done = [] {
-        const std::string home =
-            (std::filesystem::temp_directory_path() / "tessaran-bench-threaded-hosts").string();
-        std::filesystem::create_directories(home);
-        ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
-        ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-        GlobalData().ReloadFromEnvironment();
-        return true;
-    }();
-    (void)done;
+    namespace fs = std::filesystem;
+    static bool installed = false;
+    static fs::path current;
+    const fs::path home = fs::temp_directory_path() / "tessaran-bench-threaded-hosts" /
+                          (builtData ? "built-data" : "no-data");
+    if (home == current)
+        return; // the settings are read once for all the instances of a benchmark
+    current = home;
+    fs::create_directories(home);
+    ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    GlobalData().ReloadFromEnvironment();
+    if (!builtData || installed)
+        return;
+    installed = true;
+    const fs::path built = TESSARAN_DATA_BUILD_DIR;
+    std::error_code ec;
+    if (!fs::is_regular_file(built / "FactoryBank.fxb", ec))
+        std::fprintf(stderr, "no data in %s: the programs apply as built\n", built.c_str());
+    for (const fs::directory_entry& entry : fs::directory_iterator(built, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "CMakeFiles" || name == "Makefile" || name == "build.ninja" ||
+            entry.path().extension() == ".cmake")
+            continue; // CMake's own files in the build's data folder
+        fs::copy(entry.path(), fs::path(GlobalData().GetDataFolder()) / name,
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing, ec);
+    }
 }
 
 struct Instance
 {
     AEffect* effect = nullptr;
-    explicit Instance(int block)
+    explicit Instance(int block, bool builtData = false)
     {
-        OwnFolders();
+        OwnFolders(builtData);
         effect = VstPluginEntry(&Host, createEffectInstance);
         Dispatch(effOpen);
         Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
@@ -200,47 +221,51 @@ void BM_OneQuietRenderThread(benchmark::State& state)
 BENCHMARK(BM_MovingRenderThreads)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OneQuietRenderThread)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// The burst host: periods of 2048 frames filled with 256-frame calls to each of its instances in
-// turn on one thread, every editor open and ticked every 50 ms; with `changes`, a program change
-// and a chord every fourth period on every instance.
+// The burst host: periods of 2048 frames filled with calls of `call` frames to each of its
+// instances in turn on one thread, every editor open and ticked every 50 ms; with `changes`, a
+// program change and a chord every fourth period on every instance, to Finger Bass (slow to
+// apply) and the first program in turn. A period that ends late is followed at once by the next,
+// and the periods it missed are dropped, as an audio interface drops them.
 void Bursts(benchmark::State& state, bool changes)
 {
     constexpr int kPeriod = 2048;
-    constexpr int kCall = 256;
-    constexpr int kPeriods = 100; // about 4.6 seconds
+    constexpr int kPeriods = 216; // about ten seconds
+    constexpr int kSlowProgram = 64;
     const double periodUs = kPeriod * 1e6 / 44100.0;
     const int instances = static_cast<int>(state.range(1));
+    const int call = static_cast<int>(state.range(2));
     double worst = 0.0;
     int over = 0;
     for (auto _ : state) {
         std::vector<std::unique_ptr<Instance>> plugins;
         for (int i = 0; i < instances; ++i)
-            plugins.push_back(std::make_unique<Instance>(kPeriod));
+            plugins.push_back(std::make_unique<Instance>(kPeriod, true));
         g_level.store(static_cast<VstInt32>(state.range(0)));
         for (const auto& plugin : plugins)
             plugin->Dispatch(effEditOpen);
         std::atomic<bool> done{false};
         std::thread audio([&] {
-            std::vector<float> left(kCall), right(kCall);
+            std::vector<float> left(static_cast<size_t>(call)), right(static_cast<size_t>(call));
             float* outputs[2] = {left.data(), right.data()};
-            const Clock::time_point start = Clock::now();
+            const auto period = std::chrono::microseconds(static_cast<long>(periodUs));
+            Clock::time_point next = Clock::now();
             for (int p = 0; p < kPeriods; ++p) {
-                std::this_thread::sleep_until(
-                    start + std::chrono::microseconds(static_cast<long>(p * periodUs)));
+                std::this_thread::sleep_until(next);
                 const Clock::time_point begun = Clock::now();
+                const int program = (p / 4) % 2 == 0 ? kSlowProgram : 0;
                 for (const auto& plugin : plugins) {
-                    for (int k = 0; k < kPeriod / kCall; ++k) {
+                    for (int k = 0; k < kPeriod / call; ++k) {
                         if (changes && p % 4 == 1 && k == 0)
-                            plugin->Midi(
-                                {{0xC0, (p / 4) % 16, 0}, {0x90, 60, 100}, {0x90, 64, 100}});
+                            plugin->Midi({{0xC0, program, 0}, {0x90, 60, 100}, {0x90, 64, 100}});
                         if (changes && p % 4 == 3 && k == 0)
                             plugin->Midi({{0x80, 60, 0}, {0x80, 64, 0}});
-                        plugin->effect->processReplacing(plugin->effect, nullptr, outputs, kCall);
+                        plugin->effect->processReplacing(plugin->effect, nullptr, outputs, call);
                     }
                 }
                 const double share = Microseconds(Clock::now() - begun) / periodUs * 100.0;
                 worst = std::max(worst, share);
                 over += share > 100.0 ? 1 : 0;
+                next = std::max(next + period, Clock::now());
             }
             done.store(true);
         });
@@ -265,17 +290,21 @@ void BM_BurstsWithoutProgramChanges(benchmark::State& state)
 {
     Bursts(state, false);
 }
-// Arguments: what the host says of how it renders, and the instances on its one thread.
+// Arguments: what the host says of how it renders, the instances on its one thread and the
+// frames of each call.
 BENCHMARK(BM_BurstsWithProgramChanges)
-    ->Args({kVstProcessLevelUnknown, 1})
-    ->Args({kVstProcessLevelRealtime, 1})
-    ->Args({kVstProcessLevelUnknown, 8})
+    ->Args({kVstProcessLevelUnknown, 1, 256})
+    ->Args({kVstProcessLevelRealtime, 1, 256})
+    ->Args({kVstProcessLevelUnknown, 8, 256})
+    ->Args({kVstProcessLevelRealtime, 8, 256})
+    ->Args({kVstProcessLevelUnknown, 3, 64})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BurstsWithoutProgramChanges)
-    ->Args({kVstProcessLevelUnknown, 1})
-    ->Args({kVstProcessLevelUnknown, 8})
+    ->Args({kVstProcessLevelUnknown, 1, 256})
+    ->Args({kVstProcessLevelUnknown, 8, 256})
+    ->Args({kVstProcessLevelUnknown, 3, 64})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
