@@ -210,19 +210,6 @@ void CMIDI::MoveHeldEvents(int32_t block)
     }
 }
 
-double CMIDI::HoldRunsAhead() const
-{
-    if (!mHoldingForProgram)
-        return 0.0;
-    const uint32_t blocks =
-        static_cast<uint32_t>(mEngine->Data.BlockCounter) - static_cast<uint32_t>(mHoldBlock);
-    const double audio =
-        static_cast<double>(blocks) * kEngineBlockSize / static_cast<double>(SampleRate(mEngine));
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - mHoldSince).count();
-    return audio - wall;
-}
-
 void CMIDI::DropProgramChangesReceived()
 {
     mDropBefore[0].store(mQueue.Pushed(), std::memory_order_release);
@@ -724,7 +711,6 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
         if (mSynth != nullptr && mSynth->PostProgramChange(part, data1)) {
             mHoldingForProgram = true;
             mHoldSince = std::chrono::steady_clock::now();
-            mHoldBlock = d.BlockCounter;
         }
         break;
     case 0xD0:

@@ -66,9 +66,11 @@ public:
     // play moved by the blocks it waited, so that they keep their spacing, and so do the notes,
     // pedals and other events whose time comes while some of them still wait; a note moved so
     // is released as much later. Once none of them waits, events play at their own time again:
-    // the move never outlasts the events of the hold, and never adds to the next hold's. Other
-    // controllers that come after the held events play at their own time at once. Of program
-    // changes that follow one another directly only the last is applied.
+    // the move never outlasts the events of the hold, and never adds to the next hold's. A
+    // program change due by its own time plays then, whatever still waits before it (which plays
+    // at once, before it). Other controllers that come after the held events play at their own
+    // time at once. Of program changes that follow one another directly, or with only the
+    // part's bank selects between them, only the last is applied.
     void DispatchEvents();
     // Whether events wait behind a program change (audio thread).
     bool HoldsForProgram();
@@ -76,11 +78,6 @@ public:
     // (the host or the user chose a program; a change received before must not replace the
     // choice).
     void DropProgramChangesReceived();
-    // How far, in seconds, the audio rendered since the program change that holds the events
-    // has run ahead of the wall clock (negative: behind); 0 when nothing holds. A render faster
-    // than real time (an offline export) runs ahead without bound, while a stream of blocks
-    // paced by an audio interface never runs ahead by more than a period (audio thread).
-    double HoldRunsAhead() const;
     // One event for part p (audio thread): from the event filter and from the arpeggiator.
     void ProcessEvent(int part, int status, int data1, int data2, int32_t time, int32_t auxiliary,
                       uint8_t option1, uint8_t option2);
@@ -232,11 +229,10 @@ private:
     std::atomic<int32_t> mLearnGroup{0};
     std::atomic<int32_t> mLearnIndex{0};
     CRandom mRandom; // LFO phases of "Voice" sync
-    // Audio thread: a posted program change holds the events behind it, from the time and the
-    // engine block given; the block the change was due in by its own time.
+    // Audio thread: a posted program change holds the events behind it, since the time given
+    // (its limit counts from there); the block its move counts from.
     bool mHoldingForProgram = false;
     std::chrono::steady_clock::time_point mHoldSince{};
-    int32_t mHoldBlock = 0;
     int32_t mHoldOrigin = 0;
     // Audio thread: the events that wait (held behind a program change, or moved after it), in
     // order, each with its ring and the block it plays in (set when the hold ends).
