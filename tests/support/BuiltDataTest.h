@@ -4,13 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 
 // A fixture that does more in its SetUp calls this one first (ASSERT_NO_FATAL_FAILURE). One whose
-// tests run in the empty data folder too clears mWithData in its constructor.
+// tests run in the empty data folder too clears mWithData in its constructor; one whose tests
+// also run in a build that makes no data (the threaded tests' own build) clears mDataRequired.
 class BuiltDataTest : public ::testing::Test
 {
 protected:
@@ -19,9 +21,14 @@ protected:
         if (!mWithData)
             return;
         std::string error;
-        ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        if (mDataRequired) {
+            ASSERT_TRUE(InstallBuiltData(mFolder.DataFolder(), error)) << error;
+        } else if (!InstallBuiltData(mFolder.DataFolder(), error)) {
+            std::printf("%s: the programs are the ones built in\n", error.c_str());
+        }
     }
 
-    bool mWithData = true; // whether SetUp installs the build's data
+    bool mWithData = true;     // whether SetUp installs the build's data
+    bool mDataRequired = true; // whether a build without data fails the test
     TempDataFolder mFolder;
 };

@@ -17,6 +17,7 @@
 #include "engine/Keyboard.h"
 #include "engine/MIDI.h"
 #include "plugin/VSTSynth.h"
+#include "TimedMidi.h"
 #include "WindowThreadHost.h"
 #include "support/TestSynth.h"
 
@@ -58,12 +59,6 @@ const HeldThroughCase kHeldThroughCases[] = {
     {"Controller", EHeldThrough::Controller},
 };
 
-struct TimedMidi
-{
-    long frame;
-    TestSynth::Midi midi;
-};
-
 // The frame of the change n (0-based) and its program.
 long ChangeFrame(int n)
 {
@@ -101,24 +96,8 @@ std::vector<TimedMidi> HeldThroughStream(EHeldThrough held)
         events.push_back({at + kHeldShortNote, {0x80, 60 + n % 12, 0}});
     }
     events.push_back({LastNoteFrame(), {0x90, kHeldLastKey, 100}});
-    std::stable_sort(events.begin(), events.end(),
-                     [](const TimedMidi& a, const TimedMidi& b) { return a.frame < b.frame; });
+    SortByFrame(events);
     return events;
-}
-
-// Hands the events of the frames [from, from + n) to the event call, as a host does before it
-// renders them.
-void SendFrames(TestSynth& rig, const std::vector<TimedMidi>& events, size_t& next, long from,
-                int n)
-{
-    std::vector<TestSynth::Midi> due;
-    for (; next < events.size() && events[next].frame < from + n; ++next) {
-        TestSynth::Midi midi = events[next].midi;
-        midi.delta = static_cast<int>(events[next].frame - from);
-        due.push_back(midi);
-    }
-    if (!due.empty())
-        rig.SendMidi(due);
 }
 
 // The envelopes of the voice that plays key: equal envelopes of one program began in one block.

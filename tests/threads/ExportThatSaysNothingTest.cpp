@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "TimedMidi.h"
 #include "WindowThreadHost.h"
-#include "support/BuiltData.h"
-#include "support/TempDataFolder.h"
+#include "support/BuiltDataTest.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -28,15 +28,9 @@ constexpr long kExportNote = 4410; // each change's chord sounds 0.1 s
 // in turn: a hold long enough that a render that does not wait moves the chord behind it.
 constexpr int kExportPrograms[2] = {64, 0};
 
-struct ExportEvent
+std::vector<TimedMidi> ExportStream()
 {
-    long frame;
-    TestSynth::Midi midi;
-};
-
-std::vector<ExportEvent> ExportStream()
-{
-    std::vector<ExportEvent> events;
+    std::vector<TimedMidi> events;
     for (int n = 0; n < kExportChanges; ++n) {
         const long at = kExportFirstChange + n * kExportChangeFrames;
         const int key = 48 + 5 * n;
@@ -46,8 +40,7 @@ std::vector<ExportEvent> ExportStream()
         events.push_back({at + kExportNote, {0x80, key, 0}});
         events.push_back({at + kExportNote, {0x80, key + 7, 0}});
     }
-    std::stable_sort(events.begin(), events.end(),
-                     [](const ExportEvent& a, const ExportEvent& b) { return a.frame < b.frame; });
+    SortByFrame(events);
     return events;
 }
 
@@ -67,19 +60,12 @@ ExportTake RenderExport(audioMasterCallback host)
     TestSynth rig;
     EXPECT_TRUE(rig.Open(static_cast<float>(kExportRate), kExportCall, host));
     const CEngineData& d = rig.Engine().Data;
-    const std::vector<ExportEvent> events = ExportStream();
+    const std::vector<TimedMidi> events = ExportStream();
     const long end = kExportFirstChange + kExportChanges * kExportChangeFrames;
     ExportTake take;
     size_t next = 0;
     for (long f = 0; f < end; f += kExportCall) {
-        std::vector<TestSynth::Midi> due;
-        for (; next < events.size() && events[next].frame < f + kExportCall; ++next) {
-            TestSynth::Midi midi = events[next].midi;
-            midi.delta = static_cast<int>(events[next].frame - f);
-            due.push_back(midi);
-        }
-        if (!due.empty())
-            rig.SendMidi(due);
+        SendFrames(rig, events, next, f, kExportCall);
         rig.RenderBlock(kExportCall);
         if (f + kExportCall <= kExportFirstChange)
             continue;
@@ -111,17 +97,10 @@ size_t FirstDifference(const ExportTake& a, const ExportTake& b)
 
 // The factory bank and its spectra installed. A build of the threaded tests alone (the
 // ThreadSanitizer build) makes no data: its programs apply as built, quicker.
-class ExportThatSaysNothing : public ::testing::Test
+class ExportThatSaysNothing : public BuiltDataTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        if (!InstallBuiltData(mFolder.DataFolder(), error))
-            std::printf("%s: the programs apply as built\n", error.c_str());
-    }
-
-    TempDataFolder mFolder;
+    ExportThatSaysNothing() { mDataRequired = false; }
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "engine/MIDI.h"
 #include "plugin/ProgramChangeWorker.h"
 #include "plugin/VSTSynth.h"
+#include "TimedMidi.h"
 #include "WindowThreadHost.h"
 #include "support/TestSynth.h"
 
@@ -61,12 +62,6 @@ void PrintTo(const MoveCase& c, std::ostream* os)
 {
     *os << c.name << "/" << c.call;
 }
-
-struct TimedMidi
-{
-    long frame;
-    TestSynth::Midi midi;
-};
 
 struct Stream
 {
@@ -199,8 +194,7 @@ Stream MakeStream(EPattern pattern)
     }
     s.probe = s.lastChange + kProbeAfter;
     Add(s, s.probe, 0x90, kProbeKey, 100);
-    std::stable_sort(s.events.begin(), s.events.end(),
-                     [](const TimedMidi& a, const TimedMidi& b) { return a.frame < b.frame; });
+    SortByFrame(s.events);
     return s;
 }
 
@@ -253,14 +247,7 @@ long ProbeDown(const Stream& s, int call, EServe serve, int holdCalls, int first
     int pendingCalls = 0;
     const auto start = std::chrono::steady_clock::now();
     for (long f = 0; f < end; f += call) {
-        std::vector<TestSynth::Midi> due;
-        for (; next < s.events.size() && s.events[next].frame < f + call; ++next) {
-            TestSynth::Midi midi = s.events[next].midi;
-            midi.delta = static_cast<int>(s.events[next].frame - f);
-            due.push_back(midi);
-        }
-        if (!due.empty())
-            rig.SendMidi(due);
+        SendFrames(rig, s.events, next, f, call);
         rig.RenderBlock(call);
         if (keys.IsKeyDown(0, kProbeKey))
             return f + call;

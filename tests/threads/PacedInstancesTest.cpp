@@ -17,8 +17,7 @@
 
 #include "plugin/VSTSynth.h"
 #include "WindowThreadHost.h"
-#include "support/BuiltData.h"
-#include "support/TempDataFolder.h"
+#include "support/BuiltDataTest.h"
 #include "support/TestSynth.h"
 
 namespace {
@@ -51,17 +50,10 @@ const PacedCase kPacedCases[] = {
 // The factory bank and its spectra installed, so that the programs take as long to apply as they
 // do for a user. A build of the threaded tests alone (the ThreadSanitizer build) makes no data:
 // its programs apply as built, in a millisecond or two, and the test looks for races.
-class PacedInstances : public ::testing::TestWithParam<PacedCase>
+class PacedInstances : public BuiltDataTest, public ::testing::WithParamInterface<PacedCase>
 {
 protected:
-    void SetUp() override
-    {
-        std::string error;
-        if (!InstallBuiltData(mFolder.DataFolder(), error))
-            std::printf("%s: the programs apply as built\n", error.c_str());
-    }
-
-    TempDataFolder mFolder;
+    PacedInstances() { mDataRequired = false; }
 };
 
 uint32_t WaitsOf(const std::vector<std::unique_ptr<TestSynth>>& rigs)
