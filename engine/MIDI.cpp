@@ -252,7 +252,7 @@ bool CMIDI::ChangeFollowsInRing(const CMIDIQueue& ring, int32_t block) const
 bool CMIDI::ChangeFollowsHeld(int ring, int32_t block) const
 {
     for (int32_t i = 0; i < mHeldCount; ++i) {
-        const HeldEvent& held = mHeld[(mHeldHead + static_cast<uint32_t>(i)) % kHeldCapacity];
+        const HeldEvent& held = Held(i);
         if (held.Ring != ring || !(CMIDIQueue::IsDue(held.PlayAt, block) ||
                                    CMIDIQueue::IsDue(held.Event.DueBlock, block)))
             return false;
@@ -327,6 +327,11 @@ void CMIDI::NoteMoved(int32_t message, int32_t blocks)
 }
 
 CMIDI::HeldEvent& CMIDI::Held(int32_t i)
+{
+    return mHeld[(mHeldHead + static_cast<uint32_t>(i)) % kHeldCapacity];
+}
+
+const CMIDI::HeldEvent& CMIDI::Held(int32_t i) const
 {
     return mHeld[(mHeldHead + static_cast<uint32_t>(i)) % kHeldCapacity];
 }
@@ -465,7 +470,7 @@ int32_t CMIDI::HeldThroughDueChange(int32_t block) const
     if (mHeldChanges == 0)
         return 0;
     for (int32_t i = 0; i < mHeldCount; ++i) {
-        const HeldEvent& held = mHeld[(mHeldHead + static_cast<uint32_t>(i)) % kHeldCapacity];
+        const HeldEvent& held = Held(i);
         if (CMIDIQueue::IsDue(held.Event.DueBlock, block) &&
             IsTakenProgramChange(held.Ring, held.Event))
             return i + 1;

@@ -172,6 +172,7 @@ private:
     void PopHeldEvent();
     // The held event i places from the oldest.
     HeldEvent& Held(int32_t i);
+    const HeldEvent& Held(int32_t i) const;
     // Appends to the held events; past half full a controller that may play at its own time
     // replaces the latest value of its own that waits, so the store keeps room for notes.
     // False when the store is full.
