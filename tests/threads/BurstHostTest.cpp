@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "plugin/VSTSynth.h"
-#include "WindowThreadHost.h"
 #include "support/TestSynth.h"
+#include "support/WindowThreadHost.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 #include "engine/Keyboard.h"
 #include "engine/MIDI.h"
 #include "plugin/VSTSynth.h"
-#include "TimedMidi.h"
-#include "WindowThreadHost.h"
 #include "support/TestSynth.h"
+#include "support/TimedMidi.h"
+#include "support/WindowThreadHost.h"
 
 namespace {
 

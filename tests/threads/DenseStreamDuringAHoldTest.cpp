@@ -19,8 +19,8 @@
 #include "engine/ParamNames.h"
 #include "plugin/ProgramChangeWorker.h"
 #include "plugin/VSTSynth.h"
-#include "WindowThreadHost.h"
 #include "support/TestSynth.h"
+#include "support/WindowThreadHost.h"
 
 namespace {
 constexpr int kDenseBlock = 512;

@@ -21,7 +21,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
-#include "WindowThreadHost.h"
+#include "support/WindowThreadHost.h"
 
 namespace {
 

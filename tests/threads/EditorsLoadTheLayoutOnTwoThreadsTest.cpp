@@ -19,7 +19,7 @@
 #include "plugin/VSTSynth.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
-#include "WindowThreadHost.h"
+#include "support/WindowThreadHost.h"
 #include "tools/OwnLayoutFile.h"
 
 namespace {

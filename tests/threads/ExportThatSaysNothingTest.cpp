@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "TimedMidi.h"
-#include "WindowThreadHost.h"
 #include "support/BuiltDataTest.h"
 #include "support/TestSynth.h"
+#include "support/TimedMidi.h"
+#include "support/WindowThreadHost.h"
 
 namespace {
 

@@ -22,9 +22,9 @@
 #include "engine/SpectrumFile.h"
 #include "plugin/ProgramChangeWorker.h"
 #include "plugin/VSTSynth.h"
-#include "WindowThreadHost.h"
 #include "support/AudioMeasure.h"
 #include "support/TestSynth.h"
+#include "support/WindowThreadHost.h"
 
 namespace heldchord {
 

@@ -13,9 +13,9 @@
 
 #include "engine/Engine.h"
 #include "engine/ParamNames.h"
-#include "WindowThreadHost.h"
 #include "support/SanitizedBuild.h"
 #include "support/TestSynth.h"
+#include "support/WindowThreadHost.h"
 
 namespace {
 

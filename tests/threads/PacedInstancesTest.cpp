@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "plugin/VSTSynth.h"
-#include "WindowThreadHost.h"
 #include "support/BuiltDataTest.h"
 #include "support/TestSynth.h"
+#include "support/WindowThreadHost.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "engine/Engine.h"
 #include "engine/ParamNames.h"
 #include "plugin/VSTSynth.h"
-#include "WindowThreadHost.h"
 #include "support/BuiltData.h"
 #include "support/TempDataFolder.h"
 #include "support/TestSynth.h"
+#include "support/WindowThreadHost.h"
 
 namespace {
 

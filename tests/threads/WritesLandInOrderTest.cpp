@@ -10,8 +10,8 @@
 
 #include "engine/ParamNames.h"
 #include "plugin/VSTSynth.h"
-#include "WindowThreadHost.h"
 #include "support/TestSynth.h"
+#include "support/WindowThreadHost.h"
 
 namespace {
 
