@@ -179,35 +179,94 @@ bool CMIDI::HoldsForProgram()
     // Applied (the plug-in was muted meanwhile, so this is the first block of the new program),
     // or nobody serves it: a change nobody applies holds the notes no longer than
     // kProgramHoldLimit.
-    if (mSynth != nullptr && mSynth->ProgramChangePending() &&
-        std::chrono::steady_clock::now() - mHoldSince < kProgramHoldLimit)
+    const bool applied = mSynth == nullptr || !mSynth->ProgramChangePending();
+    if (!applied && std::chrono::steady_clock::now() - mHoldSince < kProgramHoldLimit)
         return true;
     mHoldingForProgram = false;
     // Events due while the change was applied (the blocks muted meanwhile dispatch nothing) were
-    // held as much as those kept before.
+    // held as much as those kept before; a program change among them came due before the change
+    // was seen applied, and is applied with the same hold.
     const int32_t block = mEngine->Data.BlockCounter;
-    KeepHeldEvents(AddBlocks(block, -1));
+    KeepHeldEvents(AddBlocks(block, -1), applied);
+    if (mHoldingForProgram)
+        return true;
     MoveHeldEvents(block);
     return false;
 }
 
+int32_t CMIDI::MovedTime(int32_t due) const
+{
+    if (!mMoving)
+        return due;
+    // The catch-up line: from its start, written time passes twice as fast as it plays, until the
+    // events are on time again.
+    const int32_t written = std::max<int32_t>(0, BlocksBetween(mMoveFrom, due));
+    return LaterBlock(AddBlocks(mMoveTo, (written + 1) / 2), due);
+}
+
+int32_t CMIDI::PlayTime(const MIDIQueueEvent& event, int32_t previous)
+{
+    int32_t playAt = LaterBlock(MovedTime(event.DueBlock), previous);
+    const int status = event.Message & 0xF0;
+    if (status != 0x80 && status != 0x90)
+        return playAt;
+    NoteStart& start = mNoteStart[event.Message & 0x0F][(event.Message >> 8) & 0x7F];
+    if (!CMIDIQueue::IsNoteRelease(event.Message)) {
+        start = {playAt, event.DueBlock, true};
+        return playAt;
+    }
+    // A note written an engine block or more long plays at least one: a move given back never
+    // lets its release fall in the block its note began in.
+    if (start.Valid && start.Due != event.DueBlock)
+        playAt = LaterBlock(playAt, AddBlocks(start.PlayAt, 1));
+    start.Valid = false;
+    return playAt;
+}
+
 void CMIDI::MoveHeldEvents(int32_t block)
 {
-    // The events the change held back play from this block on, each as much later as the change
-    // was applied after its own time: a held note keeps its length, a held passage its rhythm.
-    // A hold that kept nothing back moves nothing.
+    // The events the change held back play from this block on, moved by as long as the first of
+    // them waited, and then give the move back: they play twice as fast as written until they
+    // are on time (a note keeps at least half its length, a passage its order). A move an earlier
+    // hold left is never shortened. A hold that kept nothing back moves nothing.
+    ClearMove(block);
     if (mHeldCount == 0)
         return;
+    const int32_t first = LaterBlock(mHoldBase, Held(0).Event.DueBlock);
     const double limit = std::chrono::duration<double>(kProgramHoldLimit).count() *
                          static_cast<double>(SampleRate(mEngine)) / kEngineBlockSize;
-    int32_t move = BlocksBetween(mHoldOrigin, block);
-    move = std::clamp<int32_t>(move, 0, static_cast<int32_t>(limit));
+    int32_t to = LaterBlock(block, MovedTime(first));
+    if (BlocksBetween(first, to) > static_cast<int32_t>(limit))
+        to = AddBlocks(first, static_cast<int32_t>(limit));
+    mMoving = BlocksBetween(first, to) > 0;
+    mMoveFrom = first;
+    mMoveTo = to;
     int32_t previous = block;
     for (int32_t i = 0; i < mHeldCount; ++i) {
         HeldEvent& held = Held(i);
-        held.PlayAt = LaterBlock(AddBlocks(held.Event.DueBlock, move), previous);
+        held.PlayAt = PlayTime(held.Event, previous);
         previous = held.PlayAt;
     }
+}
+
+void CMIDI::ClearMove(int32_t block)
+{
+    // Once the catch-up line meets written time, events play at their own time again.
+    if (mMoving && CMIDIQueue::IsDue(AddBlocks(mMoveTo, BlocksBetween(mMoveFrom, mMoveTo)), block))
+        mMoving = false;
+}
+
+int32_t CMIDI::PlaysUpTo(int32_t block) const
+{
+    // The latest written time that plays by `block`: everything written by then, when nothing
+    // is moved.
+    if (!mMoving)
+        return block;
+    const int32_t gained = BlocksBetween(mMoveTo, block);
+    if (gained < 0)
+        return AddBlocks(block, -1);
+    const int32_t upTo = AddBlocks(mMoveFrom, 2 * gained);
+    return CMIDIQueue::IsDue(upTo, block) ? upTo : block;
 }
 
 void CMIDI::DropProgramChangesReceived()
@@ -256,6 +315,8 @@ bool CMIDI::ChangeFollowsHeld(int ring, int32_t block) const
         if (held.Ring != ring || !(CMIDIQueue::IsDue(held.PlayAt, block) ||
                                    CMIDIQueue::IsDue(held.Event.DueBlock, block)))
             return false;
+        if (held.Merged)
+            continue;
         if (IsPartProgramChange(held.Event.Message))
             return true;
         if (!IsPartBankSelect(held.Event.Message))
@@ -272,25 +333,30 @@ bool CMIDI::IsTakenProgramChange(int ring, const MIDIQueueEvent& event) const
 void CMIDI::TakeDueEvent(int ring, const MIDIQueueEvent& event, bool followedByProgramChange)
 {
     // Program changes one right behind the other (a host sending its program list, a change
-    // sent twice, bank select and change pairs sent faster than a hold lasts) leave only the
-    // last to apply: the others would be replaced at once and only hold the notes longer. A
-    // change received before the host or the user chose a program is dropped.
+    // sent twice, bank select and change pairs) leave only the last to apply: the others would
+    // be replaced at once and only hold the notes longer. A change received before the host or
+    // the user chose a program is dropped.
     if (IsPartProgramChange(event.Message) &&
         (followedByProgramChange || IsDroppedProgramChange(ring, event)))
         return;
     const bool holding = mHoldingForProgram;
-    if (IsPartProgramChange(event.Message)) {
-        // The change resets the part: a note an earlier hold moved ends here, as in the written
-        // timeline, and its release (which comes later) is not moved any more.
-        std::fill(std::begin(mNoteMove[event.Message & 0x0F]),
-                  std::end(mNoteMove[event.Message & 0x0F]), 0);
-    }
+    if (IsPartProgramChange(event.Message))
+        ForgetNoteStarts(event.Message & 0x0F);
     TakeEvent(event);
-    // A hold moves the events behind it from the change's own time, or from the block it could
-    // first be dispatched in when an earlier hold kept it past its time: a move is one hold long,
-    // never two added up.
-    if (!holding && mHoldingForProgram)
-        mHoldOrigin = LaterBlock(event.DueBlock, mEngine->Data.BlockCounter);
+    // The events behind a change wait from its own time: the hold moves them by as long as the
+    // first of them waited, also where an earlier move kept the change past its time.
+    if (!holding && mHoldingForProgram) {
+        mHoldBase = event.DueBlock;
+        mMergeHeldChanges = true;
+    }
+}
+
+void CMIDI::ForgetNoteStarts(int channel)
+{
+    // The change resets the part: the notes begun before it end there, and their releases, which
+    // come later, have no length to keep.
+    for (NoteStart& start : mNoteStart[channel])
+        start.Valid = false;
 }
 
 int CMIDI::FreeControllerOf(int32_t message)
@@ -309,21 +375,6 @@ int CMIDI::FreeControllerOf(int32_t message)
         number == 6 || number == 38 || (number >= 96 && number <= 101))
         return -1;
     return number;
-}
-
-int32_t CMIDI::ReleaseMove(int32_t message) const
-{
-    if (!CMIDIQueue::IsNoteRelease(message))
-        return 0;
-    return mNoteMove[message & 0x0F][(message >> 8) & 0x7F];
-}
-
-void CMIDI::NoteMoved(int32_t message, int32_t blocks)
-{
-    const int status = message & 0xF0;
-    if (status == 0x90 || status == 0x80)
-        mNoteMove[message & 0x0F][(message >> 8) & 0x7F] =
-            CMIDIQueue::IsNoteRelease(message) ? 0 : blocks;
 }
 
 CMIDI::HeldEvent& CMIDI::Held(int32_t i)
@@ -358,6 +409,7 @@ bool CMIDI::StoreHeldEvent(int ring, const MIDIQueueEvent& event, int32_t playAt
     held.Ring = ring;
     held.PlayAt = playAt;
     held.Serial = serial;
+    held.Merged = false;
     ++mHeldCount;
     if ((event.Message & 0xF0) == 0xC0)
         ++mHeldChanges;
@@ -366,17 +418,43 @@ bool CMIDI::StoreHeldEvent(int ring, const MIDIQueueEvent& event, int32_t playAt
     return true;
 }
 
-void CMIDI::KeepHeldEvents(int32_t block)
+void CMIDI::KeepHeldEvents(int32_t block, bool merge)
 {
+    // A program change that comes due while another waits to be applied is applied with it (the
+    // worker applies only the last of the changes that wait): the events between them play
+    // behind it, with its program, and the hold goes on until it is applied.
+    // The held events are looked through once, when the hold begins: the changes kept later are
+    // merged as they are kept.
+    if (merge && mMergeHeldChanges && mHeldChanges > 0) {
+        for (int32_t i = 0; i < mHeldCount; ++i) {
+            HeldEvent& held = Held(i);
+            if (!held.Merged && CMIDIQueue::IsDue(held.Event.DueBlock, block) &&
+                IsTakenProgramChange(held.Ring, held.Event))
+                MergeProgramChange(held);
+        }
+    }
+    mMergeHeldChanges = false;
     CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
     for (int r = 0; r < 2; ++r) {
         MIDIQueueEvent event;
         int32_t message = 0;
         // A full store (thousands of notes) leaves the rest in the ring, in order.
         while (rings[r]->PeekNext(block, message) && CanStoreHeldEvent(message) &&
-               rings[r]->Pop(block, event))
-            StoreHeldEvent(r, event, event.DueBlock);
+               rings[r]->Pop(block, event)) {
+            if (!StoreHeldEvent(r, event, event.DueBlock) || !merge ||
+                !IsTakenProgramChange(r, event))
+                continue;
+            MergeProgramChange(Held(mHeldCount - 1));
+        }
     }
+}
+
+void CMIDI::MergeProgramChange(HeldEvent& held)
+{
+    held.Merged = true;
+    --mHeldChanges;
+    ForgetNoteStarts(held.Event.Message & 0x0F);
+    TakeEvent(held.Event);
 }
 
 bool CMIDI::CanStoreHeldEvent(int32_t message) const
@@ -414,43 +492,19 @@ void CMIDI::FollowHeldEvents(int32_t block)
                 TakeDueEvent(r, event, false);
                 continue;
             }
-            if (mHeldCount > 0 && IsTakenProgramChange(r, event)) {
-                // A program change plays at its own time, whatever an earlier hold moved: it
-                // joins the waiting events, which then play up to it at once (one right in
-                // front of another change is passed over, as the other one follows).
-                if (ChangeFollowsInRing(*ring, block))
-                    continue;
-                StoreHeldEvent(r, event, event.DueBlock);
-                if (!DispatchHeldEvents(block) && HoldsForProgram()) {
-                    KeepHeldEvents(block);
-                    return;
-                }
-                continue;
-            }
-            int32_t playAt = event.DueBlock;
-            const int32_t release = ReleaseMove(event.Message);
-            if (release > 0) {
-                playAt = AddBlocks(playAt, release);
-                mNoteMove[channel][(event.Message >> 8) & 0x7F] = 0;
-            }
-            if (mHeldCount > 0) {
-                // Its time came while moved events wait: it keeps its distance to them.
-                const HeldEvent& last = Held(mHeldCount - 1);
-                const int32_t move = BlocksBetween(last.Event.DueBlock, last.PlayAt);
-                playAt =
-                    LaterBlock(LaterBlock(playAt, AddBlocks(event.DueBlock, move)), last.PlayAt);
-            }
+            // While a move is given back, an event plays on the catch-up line, and never before
+            // an event that waits.
+            const int32_t playAt =
+                PlayTime(event, mHeldCount > 0 ? Held(mHeldCount - 1).PlayAt : block);
             if (mHeldCount > 0 || !CMIDIQueue::IsDue(playAt, block)) {
                 StoreHeldEvent(r, event, playAt);
                 continue;
             }
             const bool nextIsChange =
                 IsPartProgramChange(event.Message) && ChangeFollowsInRing(*ring, block);
-            if ((event.Message & 0xF0) == 0x90)
-                NoteMoved(event.Message, 0);
             TakeDueEvent(r, event, nextIsChange);
             if (HoldsForProgram()) {
-                KeepHeldEvents(block);
+                KeepHeldEvents(block, true);
                 return;
             }
         }
@@ -465,57 +519,36 @@ void CMIDI::FollowHeldEvents(int32_t block)
     }
 }
 
-int32_t CMIDI::HeldThroughDueChange(int32_t block) const
-{
-    if (mHeldChanges == 0)
-        return 0;
-    for (int32_t i = 0; i < mHeldCount; ++i) {
-        const HeldEvent& held = Held(i);
-        if (CMIDIQueue::IsDue(held.Event.DueBlock, block) &&
-            IsTakenProgramChange(held.Ring, held.Event))
-            return i + 1;
-    }
-    return 0;
-}
-
 bool CMIDI::DispatchHeldEvents(int32_t block)
 {
-    // A program change whose own time has come plays now, whatever an earlier hold moved: the
-    // events before it that still wait play at once, before it, and only those behind it wait
-    // for it. So moves never add up from one change to the next.
-    int32_t forced = HeldThroughDueChange(block);
     while (mHeldCount > 0) {
         const HeldEvent& held = Held(0);
-        if (forced == 0 && !CMIDIQueue::IsDue(held.PlayAt, block))
+        if (!CMIDIQueue::IsDue(held.PlayAt, block))
             return false;
-        const bool wasForced = forced > 0;
-        if (wasForced)
-            --forced;
         const MIDIQueueEvent event = held.Event;
         const int ring = held.Ring;
         const uint32_t serial = held.Serial;
+        const bool merged = held.Merged;
         PopHeldEvent();
+        if (merged)
+            continue; // applied with the change before it
         const int controller = FreeControllerOf(event.Message);
         const int channel = event.Message & 0x0F;
         if (controller >= 0 && static_cast<int32_t>(serial - mStaleBefore[channel][controller]) < 0)
             continue; // a newer value already played
         const bool nextIsChange =
             IsPartProgramChange(event.Message) && ChangeFollowsHeld(ring, block);
-        // A note's release follows it by as much as the note was moved.
-        NoteMoved(event.Message, std::max<int32_t>(0, BlocksBetween(event.DueBlock, block)));
         TakeDueEvent(ring, event, nextIsChange);
         if (HoldsForProgram())
             return false;
-        // A change passed over for the one right behind it: that one plays now as well.
-        if (wasForced && forced == 0)
-            forced = HeldThroughDueChange(block);
     }
     return true;
 }
 
 void CMIDI::PopHeldEvent()
 {
-    if ((Held(0).Event.Message & 0xF0) == 0xC0)
+    const HeldEvent& held = Held(0);
+    if ((held.Event.Message & 0xF0) == 0xC0 && !held.Merged)
         --mHeldChanges;
     ++mHeldHead;
     --mHeldCount;
@@ -533,9 +566,10 @@ void CMIDI::DispatchEvents()
     // note begun meanwhile is cut off by the change's reset of the part. They wait out of the
     // rings, which stay free for the events that keep coming.
     if (HoldsForProgram()) {
-        KeepHeldEvents(block);
+        KeepHeldEvents(block, true);
         return;
     }
+    ClearMove(block);
 
     // The look-ahead judges every note-on of the block against the voices as they are at its
     // start, before any event of the block is processed; it stops at a program change of the
@@ -546,14 +580,17 @@ void CMIDI::DispatchEvents()
         const HeldEvent& held = Held(playing);
         if (!CMIDIQueue::IsDue(held.PlayAt, block))
             break;
+        if (held.Merged)
+            continue;
         PrepareEvent(held.Event.Message);
         changeAhead = IsPartProgramChange(held.Event.Message);
     }
     if (!changeAhead && playing == mHeldCount) {
+        const int32_t upTo = PlaysUpTo(block);
         CMIDIQueue* rings[2] = {&mQueue, &mEditorQueue};
         for (CMIDIQueue* ring : rings) {
             int32_t message = 0;
-            while (ring->PeekDue(block, message)) {
+            while (ring->PeekDue(upTo, message)) {
                 PrepareEvent(message);
                 if (IsPartProgramChange(message))
                     break;
@@ -562,7 +599,7 @@ void CMIDI::DispatchEvents()
     }
     // The held events first: everything in the rings came after them.
     if (!DispatchHeldEvents(block) && HoldsForProgram()) {
-        KeepHeldEvents(block);
+        KeepHeldEvents(block, true);
         return;
     }
     FollowHeldEvents(block);
@@ -1012,9 +1049,8 @@ void CMIDI::AllNotesOff()
 void CMIDI::DoAllNotesOff()
 {
     mKeyboard->Reset();
-    for (auto& channel : mNoteMove)
-        for (int32_t& move : channel)
-            move = 0;
+    for (int channel = 0; channel < 16; ++channel)
+        ForgetNoteStarts(channel);
     CEngineData& d = mEngine->Data;
     // The pedal is up after the reset; the engine's pedal word follows, so that the released
     // voices are freed once they have faded.

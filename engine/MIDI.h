@@ -154,20 +154,30 @@ private:
     // events of that ring (due by their own time or their moved one).
     bool ChangeFollowsInRing(const CMIDIQueue& ring, int32_t block) const;
     bool ChangeFollowsHeld(int ring, int32_t block) const;
-    // Moves the events of both rings due by `block` into the held events (while a hold lasts).
-    void KeepHeldEvents(int32_t block);
-    // After a hold: the events it kept play moved by the blocks it lasted.
+    // Moves the events of both rings due by `block` into the held events (while a hold lasts);
+    // with `merge`, a program change among them, or among the held events, that is due by its own
+    // time is applied with the change that holds them.
+    void KeepHeldEvents(int32_t block, bool merge);
+    void MergeProgramChange(HeldEvent& held);
+    // After a hold: the events it kept play from `block` on, on a new catch-up line.
     void MoveHeldEvents(int32_t block);
+    // Ends the move once its catch-up line has met written time by `block`.
+    void ClearMove(int32_t block);
+    // The block an event due at `due` plays in on the catch-up line (its own block when nothing
+    // is moved).
+    int32_t MovedTime(int32_t due) const;
+    // The latest written time that plays by `block`.
+    int32_t PlaysUpTo(int32_t block) const;
+    // The block the event plays in, no earlier than `previous`: on the catch-up line, and for a
+    // note's release at least a block after its note began (it records when a note begins).
+    int32_t PlayTime(const MIDIQueueEvent& event, int32_t previous);
+    void ForgetNoteStarts(int channel);
     // Not holding: the events of both rings due by `block` join the held events they must follow
     // (a controller that may play at its own time plays at once, replacing older values of its
     // own that still wait); a program change among them begins a hold.
     void FollowHeldEvents(int32_t block);
-    // Dispatches the held events that play by `block`, and every one up to a program change due
-    // by its own time; true when all of them went.
+    // Dispatches the held events that play by `block`; true when all of them went.
     bool DispatchHeldEvents(int32_t block);
-    // How many held events, counted from the oldest, go up to and with the first program change
-    // due by its own time at `block`; 0 when none is.
-    int32_t HeldThroughDueChange(int32_t block) const;
     // Drops the oldest held event (it was dispatched or passed over).
     void PopHeldEvent();
     // The held event i places from the oldest.
@@ -187,9 +197,6 @@ private:
     // every controller but the pedals, bank selects and channel-mode messages, pitch bend and
     // channel pressure; -1 for every other event.
     static int FreeControllerOf(int32_t message);
-    // A note release of a key whose note began moved: the blocks it is moved by too, else 0.
-    int32_t ReleaseMove(int32_t message) const;
-    void NoteMoved(int32_t message, int32_t blocks);
     void TakeDueEvent(int ring, const MIDIQueueEvent& event, bool followedByProgramChange);
     void FilterEvent(int32_t message, int32_t auxiliary, int32_t time, uint8_t option1,
                      uint8_t option2);
@@ -231,30 +238,46 @@ private:
     std::atomic<int32_t> mLearnIndex{0};
     CRandom mRandom; // LFO phases of "Voice" sync
     // Audio thread: a posted program change holds the events behind it, since the time given
-    // (its limit counts from there); the block its move counts from.
+    // (its limit counts from there); the change's own block.
     bool mHoldingForProgram = false;
     std::chrono::steady_clock::time_point mHoldSince{};
-    int32_t mHoldOrigin = 0;
+    int32_t mHoldBase = 0;
+    // A hold began: the changes among the held events are yet to be looked at.
+    bool mMergeHeldChanges = false;
+    // Audio thread: after a hold, events due at mMoveFrom play at mMoveTo, and those written
+    // after it twice as fast as written until they are on time (the catch-up line).
+    bool mMoving = false;
+    int32_t mMoveFrom = 0;
+    int32_t mMoveTo = 0;
     // Audio thread: the events that wait (held behind a program change, or moved after it), in
-    // order, each with its ring and the block it plays in (set when the hold ends).
+    // order, each with its ring and the block it plays in (set when the hold ends). A program
+    // change applied with the one that held it stays in its place, merged, and plays nothing.
     struct HeldEvent
     {
         MIDIQueueEvent Event;
         int32_t Ring = 0;
         int32_t PlayAt = 0;
         uint32_t Serial = 0;
+        bool Merged = false;
     };
     HeldEvent mHeld[kHeldCapacity];
     uint32_t mHeldHead = 0; // serial of the oldest held event
     int32_t mHeldCount = 0;
-    int32_t mHeldChanges = 0; // program changes (any channel) among the held events
+    int32_t mHeldChanges = 0; // program changes (any channel) among the held events, not merged
     // Per channel and free controller: the serial of the latest held value, and the serial below
     // which held values are stale (a newer value played at its own time).
     static constexpr int kFreeControllers = 130; // 0..127, pitch bend, channel pressure
     uint32_t mLatestHeld[16][kFreeControllers] = {};
     uint32_t mStaleBefore[16][kFreeControllers] = {};
-    // Per channel and key: the blocks the key's last note began moved by (its release follows).
-    int32_t mNoteMove[16][128] = {};
+    // Per channel and key: the block the key's last note plays in and its own block, until its
+    // release is placed.
+    struct NoteStart
+    {
+        int32_t PlayAt = 0;
+        int32_t Due = 0;
+        bool Valid = false;
+    };
+    NoteStart mNoteStart[16][128] = {};
     // Per ring: program changes with a Sequence below this are dropped.
     std::atomic<uint32_t> mDropBefore[2];
 };

@@ -47,6 +47,17 @@ public:
         return true;
     }
 
+    // The entry Pop would give next, left in the ring (consumer side).
+    bool Peek(int32_t& message, int32_t& value) const
+    {
+        const int32_t r = mRead.load(std::memory_order_relaxed);
+        if (r == mWrite.load(std::memory_order_acquire))
+            return false;
+        message = mMessages[r];
+        value = mValues[r];
+        return true;
+    }
+
     bool IsEmpty() const
     {
         return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire);

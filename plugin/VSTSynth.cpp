@@ -266,13 +266,21 @@ bool CVSTSynth::ServeProgramMessage()
     if (mEditorHost == nullptr || mServingPrograms != 0 || mInProgramBracket.load() != 0)
         return false;
     mServingPrograms = 1;
+    CProgMsgQueue& ring = mEditorHost->GetProgramMessages();
     int32_t part = 0;
     int32_t program = 0;
-    const bool popped = mEditorHost->GetProgramMessages().Pop(part, program);
+    const bool popped = ring.Pop(part, program);
     if (popped) {
+        // Changes of the part queued behind this one came due before it was applied: only the
+        // last is applied, and the notes held behind all of them play with its program.
+        uint32_t taken = 1;
+        int32_t nextPart = 0;
+        int32_t nextProgram = 0;
+        while (ring.Peek(nextPart, nextProgram) && nextPart == part && ring.Pop(part, program))
+            ++taken;
         setPartProgram(part, program);
         // The notes held behind the change play from the next block, with its program.
-        mProgramChangesTaken.fetch_add(1, std::memory_order_release);
+        mProgramChangesTaken.fetch_add(taken, std::memory_order_release);
     }
     mServingPrograms = 0;
     return popped;

@@ -83,28 +83,41 @@ struct TimedNote
     int lengthMs;
 };
 
-// A format-0 MIDI file at 1000 ticks a quarter note (120 bpm: half a millisecond a tick): with
-// `programChange`, a change to kChordProgram at once; then the notes (velocity 110), each begun
-// and ended at its time.
-std::vector<uint8_t> NotesFile(bool programChange, const std::vector<TimedNote>& notes)
+// One note-on or note-off of a MIDI file at its tick (half a millisecond).
+struct TickedEvent
 {
-    struct Event
-    {
-        int tick;
-        uint8_t status, key, velocity;
-    };
-    std::vector<Event> events;
+    int tick;
+    uint8_t status, key, velocity;
+};
+
+// The notes as events: each begun and ended at its time, velocity 110.
+std::vector<TickedEvent> NoteEvents(const std::vector<TimedNote>& notes)
+{
+    std::vector<TickedEvent> events;
     for (const TimedNote& n : notes) {
         events.push_back({n.startMs * 2, 0x90, static_cast<uint8_t>(n.key), 110});
         events.push_back({(n.startMs + n.lengthMs) * 2, 0x80, static_cast<uint8_t>(n.key), 0});
     }
     std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.tick < b.tick; });
+                     [](const TickedEvent& a, const TickedEvent& b) { return a.tick < b.tick; });
+    return events;
+}
+
+// A format-0 MIDI file at 1000 ticks a quarter note (120 bpm: half a millisecond a tick): with
+// `programChange`, a change to kChordProgram at once; then the notes (velocity 110), each begun
+// and ended at its time, and the events given.
+std::vector<uint8_t> NotesFile(bool programChange, const std::vector<TimedNote>& notes,
+                               const std::vector<TickedEvent>& more = {})
+{
+    std::vector<TickedEvent> events = NoteEvents(notes);
+    events.insert(events.end(), more.begin(), more.end());
+    std::stable_sort(events.begin(), events.end(),
+                     [](const TickedEvent& a, const TickedEvent& b) { return a.tick < b.tick; });
     std::vector<uint8_t> track;
     if (programChange)
         track.insert(track.end(), {0x00, 0xC0, kChordProgram});
     int tick = 0;
-    for (const Event& e : events) {
+    for (const TickedEvent& e : events) {
         PutVarLength(track, static_cast<uint32_t>(e.tick - tick));
         tick = e.tick;
         track.insert(track.end(), {e.status, e.key, e.velocity});
@@ -115,6 +128,52 @@ std::vector<uint8_t> NotesFile(bool programChange, const std::vector<TimedNote>&
         1,   0x03, 0xE8, 'M', 'T', 'r', 'k', 0, 0, 0, static_cast<uint8_t>(track.size())};
     file.insert(file.end(), track.begin(), track.end());
     return file;
+}
+
+// The engine block (128 frames) in which our host plays a tick at 44.1 kHz in 512-frame calls.
+int BlockOfTick(int tick)
+{
+    return static_cast<int>(std::llround(tick * 22.05) / 128);
+}
+
+// The first tick that plays in engine block b.
+int FirstTickOfBlock(int block)
+{
+    int tick = static_cast<int>(block * 128 / 22.05);
+    while (BlockOfTick(tick) < block)
+        ++tick;
+    return tick;
+}
+
+// The notes' events as they play when the first is moved by `delayBlocks` and the move is then
+// given back: each event in the later of its own block and the block the catch-up line gives it
+// (written time passing twice as fast as it plays from the first note on), never before the
+// event before it, and a release a block after its note began at least.
+std::vector<TickedEvent> GivenBack(const std::vector<TimedNote>& notes, int delayBlocks)
+{
+    std::vector<TickedEvent> events = NoteEvents(notes);
+    if (events.empty())
+        return events;
+    const int from = BlockOfTick(events.front().tick);
+    int previous = from + delayBlocks;
+    int began[128];
+    int beganOwn[128];
+    std::fill(std::begin(began), std::end(began), -1);
+    for (TickedEvent& e : events) {
+        const int own = BlockOfTick(e.tick);
+        int block =
+            std::max({own, from + delayBlocks + (std::max(0, own - from) + 1) / 2, previous});
+        if (e.status == 0x90) {
+            began[e.key] = block;
+            beganOwn[e.key] = own;
+        } else if (began[e.key] >= 0 && beganOwn[e.key] != own) {
+            block = std::max(block, began[e.key] + 1);
+        }
+        previous = block;
+        if (block != own)
+            e.tick = FirstTickOfBlock(block);
+    }
+    return events;
 }
 
 // A C major chord at chordMs, held half a second.
@@ -238,13 +297,13 @@ class NotesAfterProgramChange : public MidiRenderTest,
 
 } // namespace
 
-TEST_P(NotesAfterProgramChange, KeepTheirLengthsAndSpacingWithTheNewProgram)
+TEST_P(NotesAfterProgramChange, KeepTheirOrderAndHalfTheirLengthsWithTheNewProgram)
 {
     // The notes behind the change sound as they do after the host's own choice of the program.
     // Faster than real time the render waits for the change, so nothing moves. In real time the
-    // notes the hold kept back play moved by one and the same delay, lengths and spacing kept,
-    // and the notes whose time comes after them play at their own time: none is lost, shortened
-    // or moved against another of its group.
+    // first note the hold kept back plays moved by the hold, and the move is then given back:
+    // what follows plays twice as fast as written until it is on time, so no note is lost, none
+    // sounds less than half its length and the order stays.
     const NotesCase& c = GetParam();
     const std::vector<float> changed =
         RenderMidi(NotesFile(true, c.notes), HostOptionsFor(c.realtime, c.idleCalls, false));
@@ -261,21 +320,14 @@ TEST_P(NotesAfterProgramChange, KeepTheirLengthsAndSpacingWithTheNewProgram)
     ASSERT_LT(played, changed.size()) << "the notes were lost";
     ASSERT_GE(played, due);
     EXPECT_LE(static_cast<double>(played - due) / kChordRate, kChordLateness);
-    // The delay in whole milliseconds: a note moved by it begins in the same engine block.
-    const size_t delay = played - due;
-    const int delayMs = static_cast<int>((delay * 1000 + kChordRate - 1) / kChordRate);
-    float closest = 1.0f;
-    for (size_t moved = c.notes.size(); moved >= 1 && closest >= kChordSameSound; --moved) {
-        std::vector<TimedNote> notes = c.notes;
-        for (size_t i = 0; i < moved; ++i)
-            notes[i].startMs += delayMs;
-        const std::vector<float> expected =
-            RenderMidi(NotesFile(false, notes), {"--program", std::to_string(kChordProgram)});
-        closest = std::min(closest, ChordDifference(expected, changed, 0, 0));
-    }
-    EXPECT_LT(closest, kChordSameSound)
-        << "no group of the first notes moved by " << delayMs << " ms with the rest at their own "
-        << "time sounds as the render does";
+    const int delayBlocks = static_cast<int>((played - due + 64) / 128);
+    const std::vector<float> expected =
+        RenderMidi(NotesFile(false, {}, GivenBack(c.notes, delayBlocks)),
+                   {"--program", std::to_string(kChordProgram)});
+    const float difference = ChordDifference(expected, changed, 0, 0);
+    EXPECT_LT(difference, kChordSameSound)
+        << "the notes differ by " << difference << " from the notes moved by " << delayBlocks
+        << " engine blocks and given the move back at twice their pace";
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, NotesAfterProgramChange, ::testing::ValuesIn(kNotesCases),

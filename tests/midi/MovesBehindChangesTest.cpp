@@ -28,15 +28,13 @@ void PrintTo(const MoveCase& c, std::ostream* os)
     *os << c.name << "/" << c.call;
 }
 
-// Every pattern in 256- and 2048-frame calls; two changes a few milliseconds apart in 256-frame
-// calls only.
+// Every pattern in 256- and 2048-frame calls.
 std::vector<MoveCase> MoveCases()
 {
     std::vector<MoveCase> cases;
     for (const changestreams::NamedPattern& p : changestreams::kPatterns)
         for (const int call : {256, 2048})
-            if (p.pattern != changestreams::EPattern::TwoChangesAFewMsApart || call == 256)
-                cases.push_back({p.name, p.pattern, call});
+            cases.push_back({p.name, p.pattern, call});
     return cases;
 }
 
