@@ -5,12 +5,13 @@
 #include <cmath>
 
 namespace {
-// How far beyond its least lead a paced stream may run, at the least. A stream paced by an audio
-// interface runs ahead least when a period begins and most when the period's calls are done:
-// one device period more, plus the time the calls took and the scheduler's delays. Device
-// periods run from 64 to 2048 frames in common use and up to 8192 (186 ms at 44.1 kHz); hosts
-// that render a little ahead of the device (a prefetch of a few periods) stay within 0.25 s too.
-// An export at twice real time passes it after half a second of audio.
+// How far beyond its settled lead a paced stream may run, at the least. A stream paced by an
+// audio interface runs ahead least when a period begins and most when the period's calls are
+// done: one device period more, plus the time the calls took and the scheduler's delays; a host
+// that settles a period or two further ahead (it fills more of its buffer) runs so much further
+// once. Device periods run from 64 to 2048 frames in common use (46 ms at 44.1 kHz); hosts that
+// render a little ahead of the device (a prefetch of a few periods) stay within 0.25 s too. An
+// export at twice real time passes it after a quarter second of wall time.
 constexpr double kPacedReach = 0.25;
 } // namespace
 
@@ -23,23 +24,20 @@ void CStreamPace::BeginCall(Clock::time_point now, int frames, double sampleRate
     const double elapsed = Elapsed(now);
     mCallStart = mAudio;
     mCallLead = mCallStart - elapsed;
-    const double seconds = frames > 0 && sampleRate > 0.0 ? frames / sampleRate : 0.0;
-    mAudio += seconds;
-    mLargestCall = std::max(mLargestCall, seconds);
+    mCallSeconds = frames > 0 && sampleRate > 0.0 ? frames / sampleRate : 0.0;
+    mAudio += mCallSeconds;
 
-    // The least lead of each half second of wall time. The window, the last eight of them (3.5
-    // to 4 s), is longer than any device period, so a paced stream shows its least lead in it
-    // at every period's start; an export at s times real time draws (s - 1) x 4 s beyond it,
-    // more than the paced reach from about 1.07 times real time on. A stream paced again after
-    // an export is judged paced once the export's climb has left the window (within 4 s); after
-    // a pause its lead only drops, so it is judged paced at once.
+    // The least lead of each quarter second of wall time: a paced stream shows its least lead in
+    // every one of them that holds the start of a period.
     const int64_t span = Span(elapsed);
     Bucket& bucket = mBuckets[static_cast<size_t>(span % kBuckets)];
     if (bucket.span != span) {
         bucket.span = span;
         bucket.least = mCallLead;
+        bucket.largestCall = mCallSeconds;
     } else {
         bucket.least = std::min(bucket.least, mCallLead);
+        bucket.largestCall = std::max(bucket.largestCall, mCallSeconds);
     }
 }
 
@@ -48,15 +46,48 @@ double CStreamPace::Lead(double rendered, Clock::time_point now) const
     if (!mStarted)
         return 0.0;
     const double elapsed = Elapsed(now);
+    const int64_t span = Span(elapsed);
     const double lead = mCallStart + rendered - elapsed;
-    return std::max(0.0, lead - Least(Span(elapsed)));
+    // The least lead of the last moments (the call begun last counts whatever span `now` falls
+    // in), and the settled lead: the highest least lead of the window before them. A lateness
+    // caught up leaves a low least lead in one span, which the highest passes over; an export
+    // keeps raising both; a stream paced again after an export stays near its recent least.
+    double recent = mCallLead;
+    double settled = 0.0;
+    bool settledSeen = false;
+    for (const Bucket& bucket : mBuckets) {
+        if (!InWindow(bucket, span))
+            continue;
+        if (bucket.span > span - kRecentBuckets) {
+            recent = std::min(recent, bucket.least);
+        } else {
+            settled = settledSeen ? std::max(settled, bucket.least) : bucket.least;
+            settledSeen = true;
+        }
+    }
+    // A stream younger than the last moments has no settled lead yet: its least lead stands in.
+    if (!settledSeen)
+        settled = recent;
+    return std::max(0.0, lead - std::max(settled, recent));
 }
 
 double CStreamPace::PacedReach() const
 {
     // A host that hands the device's whole period over in one call runs ahead by up to that call
-    // within it: two of its longest calls leave room for the scheduler's delays.
-    return std::max(kPacedReach, 2.0 * mLargestCall);
+    // within it, and by three when it settles two periods further ahead: three and a half of its
+    // longest calls of the window leave room for the scheduler's delays. A call seen longer ago
+    // says nothing of the stream now.
+    const int64_t span = Span(std::max(0.0, mCallStart - mCallLead));
+    double largest = mCallSeconds;
+    for (const Bucket& bucket : mBuckets)
+        if (InWindow(bucket, span))
+            largest = std::max(largest, bucket.largestCall);
+    return std::max(kPacedReach, 3.5 * largest);
+}
+
+bool CStreamPace::InWindow(const Bucket& bucket, int64_t span) const
+{
+    return bucket.span != INT64_MIN && bucket.span > span - kBuckets && bucket.span <= span;
 }
 
 double CStreamPace::Elapsed(Clock::time_point now) const
@@ -67,14 +98,4 @@ double CStreamPace::Elapsed(Clock::time_point now) const
 int64_t CStreamPace::Span(double elapsed) const
 {
     return static_cast<int64_t>(std::floor(std::max(0.0, elapsed) / kBucketSeconds));
-}
-
-double CStreamPace::Least(int64_t span) const
-{
-    // The call begun last counts whatever span `now` falls in.
-    double least = mCallLead;
-    for (const Bucket& bucket : mBuckets)
-        if (bucket.span != INT64_MIN && bucket.span > span - kBuckets && bucket.span <= span)
-            least = std::min(least, bucket.least);
-    return least;
 }

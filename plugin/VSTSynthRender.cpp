@@ -106,11 +106,12 @@ bool CVSTSynth::WaitForHeldProgramChange()
     // render waits here, between two engine blocks, until the change is applied (or the hold's
     // own limit ends it), so the events play at their own time. A render that keeps up with an
     // audio interface is never made late: it never waits when the host says it renders in real
-    // time. Where the host says nothing, the stream's own pace decides: one that runs ahead of
-    // its least lead over the last few seconds by more than any device period (see CStreamPace)
-    // renders faster than real time and waits, and no longer than that lead, so it never falls
-    // behind its own pace; one paced by an audio interface never waits, however many instances
-    // share its thread and however long the program takes. Nothing is awaited that only this
+    // time. Where the host says nothing, the stream's own pace decides: one that keeps running
+    // faster than real time, further ahead of the wall clock than its settled lead and its least
+    // lead of the last moments by more than any device period (see CStreamPace), waits, and no
+    // longer than that lead, so it never falls behind its own pace; one paced by an audio
+    // interface never waits, however many instances share its thread, however long the program
+    // takes, and also when it came late once or after an export. Nothing is awaited that only this
     // thread could do: the worker serves every change, the editor open or not, and inside the
     // host's program bracket nothing is applied at all.
     if (mMidi == nullptr || !mMidi->HoldsForProgram())

@@ -1,6 +1,7 @@
 // The pace of a stream of render calls, driven by a scripted wall clock: streams paced by an audio
-// interface stay within the paced reach, exports leave it, and a stream paced again after an
-// export or a pause is judged paced again within the window.
+// interface stay within the paced reach, also when they come late once and catch up or settle
+// further ahead, exports leave it, and a stream paced again after an export or a pause is judged
+// paced again within a second.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ TEST(StreamPace, PacedStreamsStayWithinThePacedReach)
 }
 
 // An export at twice real time or faster leaves the paced reach within its first second of audio
-// and stays out of it; one at 1.1 times real time within the window's four seconds.
+// and stays out of it as long as it goes on.
 TEST(StreamPace, ExportsLeaveThePacedReach)
 {
     struct Case
@@ -87,34 +88,97 @@ TEST(StreamPace, ExportsLeaveThePacedReach)
         double speed;
         double within; // seconds of audio before the lead passes the reach
     };
-    const Case cases[] = {{2.0, 1.0}, {10.0, 0.5}, {1000.0, 0.5}, {1.1, 4.4}};
+    const Case cases[] = {{2.0, 1.0}, {10.0, 0.5}, {1000.0, 0.5}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
         ScriptedStream stream;
+        stream.Paced(100, 2048, 256);
         stream.Export(c.within, 512, c.speed);
         const double reach = stream.pace.PacedReach();
         EXPECT_GT(stream.Call(512, 512 / kPaceRate / c.speed), reach);
         double least = 1e9;
-        for (int k = 0; k < 2000; ++k)
+        for (int k = 0; k < 4000; ++k)
             least = std::min(least, stream.Call(512, 512 / kPaceRate / c.speed));
         EXPECT_GT(least, reach);
     }
 }
 
-// A stream paced again after an export is judged paced once the window has passed (four seconds
-// of wall clock), and after a pause at once.
-TEST(StreamPace, PacedAgainAfterAnExportOrAPause)
+// A stream only a little faster than real time never runs far enough beyond its last moments to
+// count as an export: it is rendered as a paced one.
+TEST(StreamPace, SlowExportsCountAsPaced)
 {
     ScriptedStream stream;
-    stream.Paced(200, 2048, 256);
-    stream.Export(30.0, 2048, 20.0);
-    // Within the window the export still shows, after it no more.
-    EXPECT_GT(stream.Paced(20, 2048, 256), stream.pace.PacedReach());
-    stream.Paced(static_cast<int>(3.2 * kPaceRate / 2048), 2048, 256);
-    EXPECT_LE(stream.Paced(400, 2048, 256), stream.pace.PacedReach());
+    EXPECT_LE(stream.Export(60.0, 512, 1.2), stream.pace.PacedReach());
+}
 
-    stream.now += std::chrono::seconds(3);
-    EXPECT_LE(stream.Paced(400, 2048, 256), stream.pace.PacedReach());
+// Paced streams that come late once and catch up (the periods due meanwhile rendered back to
+// back), settle a period or two further ahead, or once rendered a very large call: none runs
+// beyond the paced reach, from the moment it happens on.
+TEST(StreamPace, PacedStreamsThatCatchUpOrSettleFurtherAheadStayPaced)
+{
+    struct Case
+    {
+        const char* name;
+        int period, call;
+        double late;   // seconds one period comes late, caught up at once
+        int settle;    // periods the host renders ahead once, and keeps ahead
+        int largeCall; // frames of one call rendered at once, before the paced periods
+    };
+    const Case cases[] = {
+        {"4096-frame periods, one 200 ms late", 4096, 4096, 0.2, 0, 0},
+        {"8192-frame periods of 256-frame calls, one 100 ms late", 8192, 256, 0.1, 0, 0},
+        {"2048-frame periods of 64-frame calls, one 250 ms late", 2048, 64, 0.25, 0, 0},
+        {"2048-frame periods of 64-frame calls, one a second late", 2048, 64, 1.0, 0, 0},
+        {"2048-frame periods of 256-frame calls, two periods further ahead", 2048, 256, 0.0, 2, 0},
+        {"2048-frame periods, two periods further ahead", 2048, 2048, 0.0, 2, 0},
+        {"4096-frame periods, two periods further ahead", 4096, 4096, 0.0, 2, 0},
+        {"256-frame periods after one call of 32768 frames", 256, 256, 0.0, 0, 32768},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedStream stream;
+        if (c.largeCall > 0) {
+            stream.Call(c.largeCall, 0.01);
+            stream.now += PaceSeconds(c.largeCall / kPaceRate - 0.01);
+        }
+        double most = stream.Paced(static_cast<int>(2.0 * kPaceRate / c.period), c.period, c.call);
+        if (c.late > 0.0) {
+            stream.now += PaceSeconds(c.late);
+            const int missed = static_cast<int>(c.late * kPaceRate / c.period);
+            for (int k = 0; k < missed * (c.period / c.call); ++k)
+                most = std::max(most, stream.Call(c.call, c.call / kPaceRate / 20.0));
+        }
+        if (c.settle > 0) {
+            for (int k = 0; k < c.settle * (c.period / c.call); ++k)
+                most = std::max(most, stream.Call(c.call, c.call / kPaceRate / 20.0));
+        }
+        most = std::max(
+            most, stream.Paced(static_cast<int>(6.0 * kPaceRate / c.period), c.period, c.call));
+        EXPECT_LE(most, stream.pace.PacedReach());
+    }
+}
+
+// A stream paced again after an export is judged paced within a second of wall clock, whether
+// it goes on at once or after a pause; an export after a very large call long before shows its
+// pace as soon as without it.
+TEST(StreamPace, PacedAgainAfterAnExportOrAPause)
+{
+    for (const double pause : {0.0, 1.0}) {
+        SCOPED_TRACE(pause);
+        ScriptedStream stream;
+        stream.Paced(200, 2048, 256);
+        stream.Export(30.0, 2048, 20.0);
+        stream.now += PaceSeconds(pause);
+        stream.Paced(static_cast<int>(1.0 * kPaceRate / 2048), 2048, 256);
+        EXPECT_LE(stream.Paced(400, 2048, 256), stream.pace.PacedReach());
+    }
+
+    ScriptedStream stream;
+    stream.Call(32768, 0.01);
+    stream.now += PaceSeconds(32768 / kPaceRate);
+    stream.Paced(static_cast<int>(5.0 * kPaceRate / 2048), 2048, 256);
+    stream.Export(0.5, 256, 20.0);
+    EXPECT_GT(stream.Call(256, 256 / kPaceRate / 20.0), stream.pace.PacedReach());
 }
 
 // A call counts what it has rendered: the lead grows within a call by the audio it rendered.
