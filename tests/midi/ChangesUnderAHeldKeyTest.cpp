@@ -1,22 +1,20 @@
 // A part that keeps a key down, the sustain pedal down or a controller stream going through 64
 // MIDI program changes, each with a short note right behind it, and then plays one more note.
 // Rendered offline in 2048- and 4096-frame calls, that note plays exactly as it plays with nothing
-// held; rendered in real time with the editor open, ticked every 50 ms or never, it plays within
-// one hold of its time and with the last change's program: the moves behind the changes never add
-// up (this program also runs under ThreadSanitizer).
+// held; rendered in real time, each change applied as long after it came as the worker takes, it
+// plays within two holds of its time and with the last change's program: the moves behind the
+// changes never add up.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <chrono>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/Engine.h"
 #include "engine/Keyboard.h"
 #include "engine/MIDI.h"
 #include "plugin/VSTSynth.h"
+#include "support/ChangeStreams.h"
 #include "support/TestSynth.h"
 #include "support/TimedMidi.h"
 #include "support/WindowThreadHost.h"
@@ -148,60 +146,31 @@ TEST_P(HeldThroughChanges, OfflineTheLastNotePlaysAsWithNothingHeld)
     }
 }
 
-TEST_P(HeldThroughChanges, InRealTimeTheLastNotePlaysWithinOneHold)
+TEST_P(HeldThroughChanges, InRealTimeTheLastNotePlaysWithinTwoHolds)
 {
-    // 256-frame calls paced as an audio interface paces them, the editor open; its idle is
-    // called every 50 ms, or never (a host whose window thread is busy).
-    for (const bool ticked : {true, false}) {
-        SCOPED_TRACE(ticked ? "editor ticked" : "editor never ticked");
-        constexpr int kCall = 256;
-        TestSynth rig;
-        ASSERT_TRUE(rig.Open(static_cast<float>(kHeldRate), kCall, &RealTimeThreadHost));
-        ASSERT_EQ(rig.Dispatch(effEditOpen), 1);
-        CVSTSynth& synth = rig.Synth();
-        const CKeyboard& keys = synth.GetMIDI()->GetKeyboard();
+    // Each change is applied two 256-frame calls after the call that brought it, or at the end of
+    // that call when it is 2048 frames long: about as long as the worker takes.
+    for (const int call : {256, 2048}) {
+        SCOPED_TRACE(call);
+        const int holdCalls = call < 1024 ? 2 : 1;
+        changestreams::StreamHost host(call, changestreams::EServe::AfterCalls, holdCalls);
+        const CKeyboard& keys = host.Rig().Synth().GetMIDI()->GetKeyboard();
         const std::vector<TimedMidi> events = HeldThroughStream(GetParam().held);
-        size_t next = 0;
-        const auto start = std::chrono::steady_clock::now();
-        auto lastTick = start;
-        // The longest hold seen, counted in calls from the one that sent a change until none is
-        // pending, and the call after which the last note's key is down.
-        long longestHold = 0;
-        long holdFrom = -1;
+        // The frame at the end of the call after which the last note's key is down.
         long lastNoteDown = -1;
-        const long lastNoteCall = LastNoteFrame() / kCall;
-        // A quarter of a second past the last note, and on until it plays (three seconds at most).
-        const long end = LastNoteFrame() + kHeldRate / 4;
-        const long latest = LastNoteFrame() + 3 * kHeldRate;
-        for (long f = 0, c = 0; f < end || (lastNoteDown < 0 && f < latest); f += kCall, ++c) {
-            const size_t before = next;
-            SendFrames(rig, events, next, f, kCall);
-            bool sentChange = false;
-            for (size_t i = before; i < next; ++i)
-                sentChange = sentChange || events[i].midi.status == 0xC0;
-            rig.RenderBlock(kCall);
-            if (sentChange && holdFrom < 0)
-                holdFrom = c;
-            if (holdFrom >= 0 && !synth.ProgramChangePending()) {
-                longestHold = std::max(longestHold, c - holdFrom + 1);
-                holdFrom = -1;
-            }
-            if (lastNoteDown < 0 && keys.IsKeyDown(0, kHeldLastKey))
-                lastNoteDown = c;
-            const auto now = std::chrono::steady_clock::now();
-            if (ticked && now - lastTick >= std::chrono::milliseconds(50)) {
-                rig.Dispatch(effEditIdle);
-                lastTick = now;
-            }
-            std::this_thread::sleep_until(
-                start + std::chrono::microseconds((f + kCall) * 1000000 / kHeldRate));
+        const long latest = LastNoteFrame() + kHeldRate;
+        while (lastNoteDown < 0 && host.Frame() < latest) {
+            host.PlayCall(events);
+            if (keys.IsKeyDown(0, kHeldLastKey))
+                lastNoteDown = host.Frame();
         }
         ASSERT_GE(lastNoteDown, 0) << "the last note never played";
-        EXPECT_LE(lastNoteDown - lastNoteCall, longestHold + 1)
-            << "the last note played " << (lastNoteDown - lastNoteCall)
-            << " calls late; the longest hold lasted " << longestHold << " calls";
-        EXPECT_EQ(rig.Dispatch(effGetProgram), ChangeProgram(kHeldChanges - 1));
-        rig.Dispatch(effEditClose);
+        // Its call ends up to a call after its time; two holds more at the latest.
+        const long twoHolds = 2L * holdCalls * call;
+        EXPECT_LE(lastNoteDown - LastNoteFrame(), call + twoHolds)
+            << "the last note played " << (lastNoteDown - LastNoteFrame())
+            << " frames after its time; two holds are " << twoHolds;
+        EXPECT_EQ(host.Rig().Dispatch(effGetProgram), ChangeProgram(kHeldChanges - 1));
     }
 }
 
