@@ -8,7 +8,6 @@
 // the change reached the plug-in.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,29 +15,19 @@
 
 namespace {
 
-struct MoveCase
-{
-    const char* name;
-    changestreams::EPattern pattern;
-    int call; // frames per render call
-};
-
-void PrintTo(const MoveCase& c, std::ostream* os)
-{
-    *os << c.name << "/" << c.call;
-}
+using changestreams::PatternCase;
 
 // Every pattern in 256- and 2048-frame calls.
-std::vector<MoveCase> MoveCases()
+std::vector<PatternCase> MoveCases()
 {
-    std::vector<MoveCase> cases;
+    std::vector<PatternCase> cases;
     for (const changestreams::NamedPattern& p : changestreams::kPatterns)
         for (const int call : {256, 2048})
             cases.push_back({p.name, p.pattern, call});
     return cases;
 }
 
-class MovesBehindChanges : public ::testing::TestWithParam<MoveCase>
+class MovesBehindChanges : public ::testing::TestWithParam<PatternCase>
 { };
 
 } // namespace
@@ -48,7 +37,7 @@ TEST_P(MovesBehindChanges, ANoteAfterTheLastChangeIsAsLateAsAfterThatChangeAlone
     // Each change is held for two 256-frame calls, or one of 2048 frames: about as long as the
     // worker takes in real time.
     using namespace changestreams;
-    const MoveCase& c = GetParam();
+    const PatternCase& c = GetParam();
     const int holdCalls = c.call < 1024 ? 2 : 1;
     const long oneHold = static_cast<long>(holdCalls) * c.call;
     const Stream stream = MakeStream(c.pattern);
@@ -73,7 +62,7 @@ TEST_P(MovesBehindChanges, ANoteAfterTheLastChangeIsAsLateAsAfterThatChangeAlone
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, MovesBehindChanges, ::testing::ValuesIn(MoveCases()),
-                         [](const ::testing::TestParamInfo<MoveCase>& info) {
+                         [](const ::testing::TestParamInfo<PatternCase>& info) {
                              return std::string(info.param.name) + "_" +
                                     std::to_string(info.param.call);
                          });

@@ -59,6 +59,11 @@ long long MicrosNow()
 
 } // namespace
 
+void PrintTo(const PatternCase& c, std::ostream* os)
+{
+    *os << c.name << "/" << c.call;
+}
+
 int Program(int n)
 {
     return n % 2 == 0 ? kProgramA : kProgramB;

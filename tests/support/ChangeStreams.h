@@ -7,6 +7,7 @@
 // changes to the plug-in's worker and is paced in real time, or says it renders offline.
 #pragma once
 
+#include <ostream>
 #include <vector>
 
 #include "support/TestSynth.h"
@@ -55,6 +56,15 @@ inline constexpr NamedPattern kPatterns[] = {
     {"HalfPedal", EPattern::HalfPedal},
     {"TwoChangesAFewMsApart", EPattern::TwoChangesAFewMsApart},
 };
+
+// A pattern played in calls of a given size, as the tests' tables name it.
+struct PatternCase
+{
+    const char* name;
+    EPattern pattern;
+    int call; // frames per render call
+};
+void PrintTo(const PatternCase& c, std::ostream* os);
 
 struct Stream
 {

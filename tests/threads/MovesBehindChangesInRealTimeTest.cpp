@@ -4,26 +4,15 @@
 // than the longest hold seen and one call (this program also runs under ThreadSanitizer).
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 #include "support/ChangeStreams.h"
 
 namespace {
 
-struct RealTimeMoveCase
-{
-    const char* name;
-    changestreams::EPattern pattern;
-    int call; // frames per render call
-};
+using changestreams::PatternCase;
 
-void PrintTo(const RealTimeMoveCase& c, std::ostream* os)
-{
-    *os << c.name << "/" << c.call;
-}
-
-class MovesBehindChangesInRealTime : public ::testing::TestWithParam<RealTimeMoveCase>
+class MovesBehindChangesInRealTime : public ::testing::TestWithParam<PatternCase>
 { };
 
 } // namespace
@@ -34,7 +23,7 @@ TEST_P(MovesBehindChangesInRealTime, ANoteAfterTheLastChangeIsLateByOneHoldAtMos
     // paces it: the probe is no later than the longest hold seen (counted in calls from the one
     // that brought a change until none is pending) and one call.
     using namespace changestreams;
-    const RealTimeMoveCase& c = GetParam();
+    const PatternCase& c = GetParam();
     const Stream stream = MakeStream(c.pattern);
     const long own = ProbeDown(LastChangeAlone(stream, false), c.call, EServe::AfterCalls, 1,
                                LastProgram(stream));
@@ -49,13 +38,11 @@ TEST_P(MovesBehindChangesInRealTime, ANoteAfterTheLastChangeIsLateByOneHoldAtMos
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, MovesBehindChangesInRealTime,
-    ::testing::Values(RealTimeMoveCase{"ChordToTheNextChange",
-                                       changestreams::EPattern::ChordToTheNextChange, 256},
-                      RealTimeMoveCase{"ChordToTheNextChange",
-                                       changestreams::EPattern::ChordToTheNextChange, 2048},
-                      RealTimeMoveCase{"PolyAftertouch", changestreams::EPattern::PolyAftertouch,
-                                       256},
-                      RealTimeMoveCase{"LegatoLine", changestreams::EPattern::LegatoLine, 2048}),
-    [](const ::testing::TestParamInfo<RealTimeMoveCase>& info) {
+    ::testing::Values(
+        PatternCase{"ChordToTheNextChange", changestreams::EPattern::ChordToTheNextChange, 256},
+        PatternCase{"ChordToTheNextChange", changestreams::EPattern::ChordToTheNextChange, 2048},
+        PatternCase{"PolyAftertouch", changestreams::EPattern::PolyAftertouch, 256},
+        PatternCase{"LegatoLine", changestreams::EPattern::LegatoLine, 2048}),
+    [](const ::testing::TestParamInfo<PatternCase>& info) {
         return std::string(info.param.name) + "_" + std::to_string(info.param.call);
     });
