@@ -62,15 +62,17 @@ public:
 
     // Once per engine block (audio thread): a requested all-notes-off, then every due event of
     // both rings, the look-ahead over all of them first. Nothing is dispatched behind a program
-    // change that waits to be applied (at most kProgramHoldLimit). The events it held back then
-    // play moved by the blocks it waited, so that they keep their spacing, and so do the notes,
-    // pedals and other events whose time comes while some of them still wait; a note moved so
-    // is released as much later. Once none of them waits, events play at their own time again:
-    // the move never outlasts the events of the hold, and never adds to the next hold's. A
-    // program change due by its own time plays then, whatever still waits before it (which plays
-    // at once, before it). Other controllers that come after the held events play at their own
-    // time at once. Of program changes that follow one another directly, or with only the
-    // part's bank selects between them, only the last is applied.
+    // change that waits to be applied (at most kProgramHoldLimit); a program change of the part
+    // that comes due by its own time meanwhile is posted at once and applied with it (only the
+    // last of them is applied), the events between them waiting behind it. The events the hold
+    // kept then play from the block it ended in, the first moved by as long as it waited, and
+    // the move is given back: everything after plays twice as fast as written until it is on
+    // time again (the notes, pedals and other events whose time comes meanwhile too, and program
+    // changes), so a note keeps at least half its length and a release written a block or more
+    // after its note never falls in the block the note began in. A move is never shortened by a
+    // later hold. Other controllers that come after the held events play at their own time at
+    // once. Of program changes that follow one another directly, or with only the part's bank
+    // selects between them, only the last is applied.
     void DispatchEvents();
     // Whether events wait behind a program change (audio thread).
     bool HoldsForProgram();

@@ -259,9 +259,10 @@ bool CVSTSynth::ServeProgramMessage()
 {
     // The host's idle call, the editor's idle tick and the worker serve the ring, each inside the
     // user-interface section; a call that arrives while one is applying a program (on the same
-    // thread) does nothing. One message a call, so a burst of program changes cannot stall the
-    // user-interface thread. Inside the host's program bracket nothing is applied: the host is
-    // choosing a program, and a change applied there would replace its choice.
+    // thread) does nothing. One program is applied a call (the last of the changes queued for a
+    // part), so a burst of program changes cannot stall the user-interface thread. Inside the
+    // host's program bracket nothing is applied: the host is choosing a program, and a change
+    // applied there would replace its choice.
     const SectionScope scope(*this);
     if (mEditorHost == nullptr || mServingPrograms != 0 || mInProgramBracket.load() != 0)
         return false;
