@@ -75,9 +75,13 @@ private:
     {
         int seen = -1;
         for (;;) {
+            // Waiting, a writer lets the other threads run: on a machine with fewer free cores
+            // than spinning threads, a spin that never yields holds back the round it waits for.
             int round = mRound.load();
-            while (round == seen && !mQuit.load())
+            while (round == seen && !mQuit.load()) {
+                std::this_thread::yield();
                 round = mRound.load();
+            }
             if (mQuit.load())
                 return;
             seen = round;
