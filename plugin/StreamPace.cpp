@@ -30,6 +30,7 @@ void CStreamPace::BeginCall(Clock::time_point now, int frames, double sampleRate
     // The least lead of each quarter second of wall time: a paced stream shows its least lead in
     // every one of them that holds the start of a period.
     const int64_t span = Span(elapsed);
+    mCallSpan = span;
     Bucket& bucket = mBuckets[static_cast<size_t>(span % kBuckets)];
     if (bucket.span != span) {
         bucket.span = span;
@@ -77,10 +78,9 @@ double CStreamPace::PacedReach() const
     // within it, and by three when it settles two periods further ahead: three and a half of its
     // longest calls of the window leave room for the scheduler's delays. A call seen longer ago
     // says nothing of the stream now.
-    const int64_t span = Span(std::max(0.0, mCallStart - mCallLead));
     double largest = mCallSeconds;
     for (const Bucket& bucket : mBuckets)
-        if (InWindow(bucket, span))
+        if (InWindow(bucket, mCallSpan))
             largest = std::max(largest, bucket.largestCall);
     return std::max(kPacedReach, 3.5 * largest);
 }

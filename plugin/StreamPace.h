@@ -59,5 +59,6 @@ private:
     double mCallStart = 0.0;   // seconds of audio delivered before the call begun last
     double mCallLead = 0.0;    // how far the stream ran ahead when that call began
     double mCallSeconds = 0.0; // the length of that call
+    int64_t mCallSpan = 0;     // the span of wall time that call began in
     Bucket mBuckets[kBuckets];
 };

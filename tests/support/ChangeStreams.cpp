@@ -50,13 +50,6 @@ template <typename Event> void Behind(Stream& s, long every, Event event)
         event(f);
 }
 
-long long MicrosNow()
-{
-    return std::chrono::duration_cast<std::chrono::microseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 } // namespace
 
 void PrintTo(const PatternCase& c, std::ostream* os)
@@ -187,7 +180,7 @@ StreamHost::StreamHost(int call, EServe serve, int holdCalls)
                           serve == EServe::Offline ? &OfflineThreadHost : &RealTimeThreadHost));
     if (serve == EServe::AfterCalls)
         mRig.Synth().GetProgramWorker()->Stop();
-    mStartMicros = MicrosNow();
+    mStart = std::chrono::steady_clock::now();
 }
 
 void StreamHost::PlayCall(const std::vector<TimedMidi>& events)
@@ -203,8 +196,8 @@ void StreamHost::PlayCall(const std::vector<TimedMidi>& events)
         mPendingCalls = 0;
     }
     if (mServe == EServe::Worker)
-        std::this_thread::sleep_until(std::chrono::steady_clock::time_point(
-            std::chrono::microseconds(mStartMicros + mFrame * 1000000LL / kRate)));
+        std::this_thread::sleep_until(mStart +
+                                      std::chrono::microseconds(mFrame * 1000000LL / kRate));
 }
 
 long ProbeDown(const Stream& s, int call, EServe serve, int holdCalls, int firstProgram,

@@ -7,6 +7,7 @@
 // changes to the plug-in's worker and is paced in real time, or says it renders offline.
 #pragma once
 
+#include <chrono>
 #include <ostream>
 #include <vector>
 
@@ -118,7 +119,7 @@ private:
     long mFrame = 0;
     size_t mNext = 0;
     int mPendingCalls = 0;
-    long long mStartMicros = 0;
+    std::chrono::steady_clock::time_point mStart;
 };
 
 // Renders the stream in calls of `call` frames, the host choosing `firstProgram` first, to a
