@@ -17,6 +17,13 @@ constexpr double kPacedReach = 0.25;
 
 void CStreamPace::BeginCall(Clock::time_point now, int frames, double sampleRate)
 {
+    // The lead fell by the time since the last call began less the audio that call delivered;
+    // after a pause the lead the stream had before it says nothing of the stream now.
+    if (mStarted) {
+        const double lastCallBegan = mCallStart - mCallLead; // wall seconds since the first call
+        if (Elapsed(now) - lastCallBegan - mCallSeconds > kPauseSeconds)
+            Restart();
+    }
     if (!mStarted) {
         mStarted = true;
         mFirstCall = now;
@@ -40,6 +47,18 @@ void CStreamPace::BeginCall(Clock::time_point now, int frames, double sampleRate
         bucket.least = std::min(bucket.least, mCallLead);
         bucket.largestCall = std::max(bucket.largestCall, mCallSeconds);
     }
+}
+
+void CStreamPace::Restart()
+{
+    mStarted = false;
+    mAudio = 0.0;
+    mCallStart = 0.0;
+    mCallLead = 0.0;
+    mCallSeconds = 0.0;
+    mCallSpan = 0;
+    for (Bucket& bucket : mBuckets)
+        bucket = Bucket{};
 }
 
 double CStreamPace::Lead(double rendered, Clock::time_point now) const

@@ -9,7 +9,10 @@
 // highest of those least leads, before the last moments) and its least lead of the last moments.
 // A stream that came late once and caught up, or settled a little further ahead, leaves its
 // settled lead where it was; one paced again after an export no longer climbs beyond its last
-// moments; only one that keeps running faster than real time is beyond both.
+// moments; only one that keeps running faster than real time is beyond both. A pause in the calls
+// (a host that stops calling while its transport stands, the moments before an export starts)
+// lowers the lead by its length: the judgement then starts anew, as it does when the plug-in is
+// switched on (Restart), so an export after a pause is judged by its own pace from its start.
 //
 // Render thread only (a host that renders one instance on several threads in turn hands it on
 // with the render call); fixed size, never allocates, never reads a clock itself: the caller
@@ -26,7 +29,11 @@ public:
 
     // At the start of every render call, before it renders: the wall clock now, and the frames
     // the call will deliver at the given sample rate (0 for a call that renders nothing).
+    // A call that begins more than kPauseSeconds later than the audio delivered so far would have
+    // it begin starts the judgement anew.
     void BeginCall(Clock::time_point now, int frames, double sampleRate);
+    // Forgets the stream: the next call begins it anew (the plug-in switched on again).
+    void Restart();
     // Within the call begun last: how far, in seconds, the stream runs ahead of the wall clock at
     // `now`, counting the `rendered` seconds of audio the call has rendered so far, beyond its
     // settled lead and beyond its least lead of the last moments, whichever is less (0 before the
@@ -48,6 +55,10 @@ private:
     static constexpr int kBuckets = 16;
     static constexpr int kRecentBuckets = 3;
     static constexpr double kBucketSeconds = 0.25;
+    // Longer than a paced stream's lead ever falls between two calls: a device period (186 ms for
+    // 8192 frames at 44.1 kHz) served in a burst of small calls, plus a period that came 250 ms
+    // late; shorter than the shortest pause that matters before an export.
+    static constexpr double kPauseSeconds = 0.45;
 
     double Elapsed(Clock::time_point now) const;
     int64_t Span(double elapsed) const;

@@ -343,6 +343,9 @@ void CVSTSynth::resume()
 {
     const SectionScope scope(*this);
     AudioEffectX::resume();
+    // What the stream did before it was switched off (its calls then render nothing, and an
+    // export may follow) says nothing of its pace now.
+    mPaceRestart.store(1, std::memory_order_release);
     mSwitchedOff.store(0, std::memory_order_seq_cst);
     Unmute();
 }

@@ -424,6 +424,8 @@ private:
     // the current call has rendered.
     CStreamPace mPace;
     int32_t mCallBlocks = 0;
+    // Set when the host switches the plug-in on: the next render call judges the pace anew.
+    std::atomic<uint8_t> mPaceRestart{0};
     // MIDI program changes queued by the audio thread, and those applied or dropped since
     // (inside the user-interface section); the MIDI handler holds the events behind a change
     // while the two differ.

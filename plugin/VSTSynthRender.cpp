@@ -66,6 +66,8 @@ void CVSTSynth::renderBlock(float** /*inputs*/, float** outputs, VstInt32 sample
         sampleFrames > 0 && outputs != nullptr && outputs[0] != nullptr && outputs[1] != nullptr;
     // Switched off, the call renders no audio of the stream (and the rate may be changing).
     const bool paced = renders && !switchedOff;
+    if (mPaceRestart.exchange(0, std::memory_order_acq_rel) != 0)
+        mPace.Restart();
     mPace.BeginCall(std::chrono::steady_clock::now(), paced ? sampleFrames : 0,
                     paced ? static_cast<double>(mEngine.TLParameter.SampleRate()) : 0.0);
     mCallBlocks = 0;
@@ -111,9 +113,11 @@ bool CVSTSynth::WaitForHeldProgramChange()
     // lead of the last moments by more than any device period (see CStreamPace), waits, and no
     // longer than that lead, so it never falls behind its own pace; one paced by an audio
     // interface never waits, however many instances share its thread, however long the program
-    // takes, and also when it came late once or after an export. Nothing is awaited that only this
-    // thread could do: the worker serves every change, the editor open or not, and inside the
-    // host's program bracket nothing is applied at all.
+    // takes, and also when it came late once or after an export. After a pause in the calls or a
+    // switch off and on the judgement starts anew: an export that follows waits from its first
+    // moments, a paced stream still never does. Nothing is awaited that only this thread could
+    // do: the worker serves every change, the editor open or not, and inside the host's program
+    // bracket nothing is applied at all.
     if (mMidi == nullptr || !mMidi->HoldsForProgram())
         return false;
     if (mInProgramBracket.load() != 0 || !mProgramWorker || !mProgramWorker->IsServing())

@@ -1,7 +1,7 @@
 // The pace of a stream of render calls, driven by a scripted wall clock: streams paced by an audio
-// interface stay within the paced reach, also when they come late once and catch up or settle
-// further ahead, exports leave it, and a stream paced again after an export or a pause is judged
-// paced again within a second.
+// interface stay within the paced reach, also when they come late once and catch up, settle
+// further ahead or pause, exports leave it, also right after a pause or a switch off and on, and
+// a stream paced again after an export or a pause is judged paced again within a second.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +52,25 @@ public:
         for (double done = 0.0; done < seconds; done += call / kPaceRate)
             most = std::max(most, Call(call, call / kPaceRate / speed));
         return most;
+    }
+    // The same until a call runs beyond the paced reach (ten seconds of audio at most): the
+    // seconds of audio rendered before that call.
+    double ExportJudgedPaced(int call, double speed)
+    {
+        double done = 0.0;
+        while (done < 10.0 && Call(call, call / kPaceRate / speed) <= pace.PacedReach())
+            done += call / kPaceRate;
+        return done;
+    }
+    // The plug-in switched off for `seconds`: the host calls every period, and the calls render
+    // nothing.
+    void SwitchedOff(double seconds, int period)
+    {
+        for (double done = 0.0; done < seconds; done += period / kPaceRate) {
+            const PaceClock::time_point start = now;
+            Call(0, 0.0001);
+            now = start + PaceSeconds(period / kPaceRate);
+        }
     }
 
     CStreamPace pace;
@@ -128,7 +147,6 @@ TEST(StreamPace, PacedStreamsThatCatchUpOrSettleFurtherAheadStayPaced)
         {"4096-frame periods, one 200 ms late", 4096, 4096, 0.2, 0, 0},
         {"8192-frame periods of 256-frame calls, one 100 ms late", 8192, 256, 0.1, 0, 0},
         {"2048-frame periods of 64-frame calls, one 250 ms late", 2048, 64, 0.25, 0, 0},
-        {"2048-frame periods of 64-frame calls, one a second late", 2048, 64, 1.0, 0, 0},
         {"2048-frame periods of 256-frame calls, two periods further ahead", 2048, 256, 0.0, 2, 0},
         {"2048-frame periods, two periods further ahead", 2048, 2048, 0.0, 2, 0},
         {"4096-frame periods, two periods further ahead", 4096, 4096, 0.0, 2, 0},
@@ -156,6 +174,75 @@ TEST(StreamPace, PacedStreamsThatCatchUpOrSettleFurtherAheadStayPaced)
             most, stream.Paced(static_cast<int>(6.0 * kPaceRate / c.period), c.period, c.call));
         EXPECT_LE(most, stream.pace.PacedReach());
     }
+}
+
+// A pause in the calls, or the plug-in switched off (its calls render nothing) and on again,
+// starts the judgement anew: an export that follows, by half a second to three and a half, leaves
+// the paced reach within its first quarter second of audio, as an export does from the start.
+TEST(StreamPace, ExportsAfterAPauseOrASwitchOffAndOnLeaveThePacedReachAtOnce)
+{
+    struct Case
+    {
+        double pause; // seconds without a call
+        double off;   // seconds switched off, then switched on again
+        double speed; // of the export, against real time
+    };
+    const Case cases[] = {{0.5, 0.0, 50.0}, {1.0, 0.0, 50.0}, {2.0, 0.0, 50.0}, {3.5, 0.0, 50.0},
+                          {1.0, 0.0, 3.0},  {0.0, 0.5, 50.0}, {0.0, 2.0, 50.0}, {0.0, 3.5, 3.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pause << " s pause, " << c.off << " s off, export at "
+                                        << c.speed << " times real time");
+        ScriptedStream stream;
+        stream.Paced(static_cast<int>(4.0 * kPaceRate / 2048), 2048, 256);
+        stream.now += PaceSeconds(c.pause);
+        if (c.off > 0.0) {
+            stream.SwitchedOff(c.off, 2048);
+            stream.pace.Restart();
+        }
+        // Beyond the reach once the audio rendered runs ahead of the wall clock by a quarter
+        // second: 0.25 / (1 - 1 / speed) seconds of audio.
+        EXPECT_LE(stream.ExportJudgedPaced(256, c.speed), 0.25 / (1.0 - 1.0 / c.speed) + 1e-9);
+    }
+}
+
+// A paced stream after a pause of half a second to three and a half, or after a switch off and on,
+// stays within the paced reach from its first call, whatever its periods and calls; so does one
+// that stopped calling for a second and then rendered the second it missed back to back, once it
+// is paced again (its catch-up, after a pause, counts as faster than real time).
+TEST(StreamPace, PacedStreamsAfterAPauseOrASwitchOffAndOnStayPaced)
+{
+    struct Shape
+    {
+        int period, call;
+    };
+    const Shape shapes[] = {{2048, 256}, {4096, 4096}, {8192, 256}, {256, 64}};
+    for (const Shape& shape : shapes) {
+        for (const double pause : {0.5, 1.0, 2.0, 3.5, -1.0}) {
+            SCOPED_TRACE(testing::Message() << shape.period << "-frame periods of " << shape.call
+                                            << (pause < 0.0 ? ", switched off for 2 s" : ", pause ")
+                                            << (pause < 0.0 ? 0.0 : pause));
+            ScriptedStream stream;
+            stream.Paced(static_cast<int>(4.0 * kPaceRate / shape.period), shape.period,
+                         shape.call);
+            if (pause < 0.0) {
+                stream.SwitchedOff(2.0, shape.period);
+                stream.pace.Restart();
+            } else {
+                stream.now += PaceSeconds(pause);
+            }
+            EXPECT_LE(stream.Paced(static_cast<int>(6.0 * kPaceRate / shape.period), shape.period,
+                                   shape.call),
+                      stream.pace.PacedReach());
+        }
+    }
+
+    ScriptedStream stream;
+    stream.Paced(static_cast<int>(2.0 * kPaceRate / 2048), 2048, 64);
+    stream.now += PaceSeconds(1.0);
+    stream.Export(1.0, 64, 20.0);
+    stream.Paced(static_cast<int>(1.0 * kPaceRate / 2048), 2048, 64);
+    EXPECT_LE(stream.Paced(static_cast<int>(5.0 * kPaceRate / 2048), 2048, 64),
+              stream.pace.PacedReach());
 }
 
 // A stream paced again after an export is judged paced within a second of wall clock, whether
