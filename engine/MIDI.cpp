@@ -50,6 +50,7 @@ CMIDI::CMIDI(CEngine* engine, CMIDIOwner* synth) : mEngine(engine), mSynth(synth
         d.store(0, std::memory_order_relaxed);
     LoadControllerMap();
     SetTempo(static_cast<float>(static_cast<double>(SampleRate(mEngine)) * 60.0 / (120.0 * 96.0)));
+    ReadPartSettings();
 }
 
 CMIDI::~CMIDI()
@@ -172,6 +173,14 @@ int32_t AddBlocks(int32_t block, int32_t blocks)
 }
 } // namespace
 
+void CMIDI::ReadPartSettings()
+{
+    mPartChannel = mEngine->Data.MixValues[0][kMixChannel].i;
+    const double limit = std::chrono::duration<double>(kProgramHoldLimit).count() *
+                         static_cast<double>(SampleRate(mEngine)) / kEngineBlockSize;
+    mHoldLimitBlocks = static_cast<int32_t>(limit);
+}
+
 bool CMIDI::HoldsForProgram()
 {
     if (!mHoldingForProgram)
@@ -233,11 +242,9 @@ void CMIDI::MoveHeldEvents(int32_t block)
     if (mHeldCount == 0)
         return;
     const int32_t first = LaterBlock(mHoldBase, Held(0).Event.DueBlock);
-    const double limit = std::chrono::duration<double>(kProgramHoldLimit).count() *
-                         static_cast<double>(SampleRate(mEngine)) / kEngineBlockSize;
     int32_t to = LaterBlock(block, MovedTime(first));
-    if (BlocksBetween(first, to) > static_cast<int32_t>(limit))
-        to = AddBlocks(first, static_cast<int32_t>(limit));
+    if (BlocksBetween(first, to) > mHoldLimitBlocks)
+        to = AddBlocks(first, mHoldLimitBlocks);
     mMoving = BlocksBetween(first, to) > 0;
     mMoveFrom = first;
     mMoveTo = to;
@@ -277,8 +284,7 @@ void CMIDI::DropProgramChangesReceived()
 
 bool CMIDI::IsPartProgramChange(int32_t message) const
 {
-    return (message & 0xF0) == 0xC0 &&
-           (message & 0x0F) == mEngine->Data.MixValues[0][kMixChannel].i;
+    return (message & 0xF0) == 0xC0 && (message & 0x0F) == mPartChannel;
 }
 
 bool CMIDI::IsDroppedProgramChange(int ring, const MIDIQueueEvent& event) const
@@ -293,7 +299,7 @@ bool CMIDI::IsPartBankSelect(int32_t message) const
 {
     const int number = (message >> 8) & 0x7F;
     return (message & 0xF0) == 0xB0 && (number == 0 || number == 32) &&
-           (message & 0x0F) == mEngine->Data.MixValues[0][kMixChannel].i;
+           (message & 0x0F) == mPartChannel;
 }
 
 bool CMIDI::ChangeFollowsInRing(const CMIDIQueue& ring, int32_t block) const
@@ -454,7 +460,11 @@ void CMIDI::MergeProgramChange(HeldEvent& held)
     held.Merged = true;
     --mHeldChanges;
     ForgetNoteStarts(held.Event.Message & 0x0F);
-    TakeEvent(held.Event);
+    // Posted as the event filter passes a program change of the part's channel, without going
+    // through it: the filter reads the part's settings, which the application of the change before
+    // may be writing now.
+    if (mSynth != nullptr && mSynth->PostProgramChange(0, (held.Event.Message >> 8) & 0x7F))
+        mHoldingForProgram = true;
 }
 
 bool CMIDI::CanStoreHeldEvent(int32_t message) const
@@ -560,6 +570,7 @@ void CMIDI::DispatchEvents()
         DoAllNotesOff();
 
     const int32_t block = mEngine->Data.BlockCounter;
+    ReadPartSettings();
 
     // A program change received over MIDI is applied on another thread a little later: the
     // events behind it wait for it, so that they play in order, with the new program, and no

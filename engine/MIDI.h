@@ -143,6 +143,9 @@ public:
 
 private:
     struct HeldEvent;
+    // Takes what the hold reads of the part's settings (inside an engine block, where nothing else
+    // writes them).
+    void ReadPartSettings();
     void PrepareEvent(int32_t message);
     bool IsPartProgramChange(int32_t message) const;
     // A program change of the part received before the host last chose a program.
@@ -160,6 +163,8 @@ private:
     // with `merge`, a program change among them, or among the held events, that is due by its own
     // time is applied with the change that holds them.
     void KeepHeldEvents(int32_t block, bool merge);
+    // Posts the held program change of the part to be applied with the one that holds (the hold
+    // goes on, its limit counting from where it began).
     void MergeProgramChange(HeldEvent& held);
     // After a hold: the events it kept play from `block` on, on a new catch-up line.
     void MoveHeldEvents(int32_t block);
@@ -239,8 +244,14 @@ private:
     std::atomic<int32_t> mLearnGroup{0};
     std::atomic<int32_t> mLearnIndex{0};
     CRandom mRandom; // LFO phases of "Voice" sync
+    // Audio thread: what the hold reads of the part's settings, taken at the start of every
+    // dispatch. The hold goes on between engine blocks and in muted ones, while a program's
+    // application or a chunk may be writing the settings themselves: it reads these instead (the
+    // part's MIDI channel, and the hold's limit in engine blocks at the instance's rate).
+    int32_t mPartChannel = 0;
+    int32_t mHoldLimitBlocks = 0;
     // Audio thread: a posted program change holds the events behind it, since the time given
-    // (its limit counts from there); the change's own block.
+    // (its limit counts from there, the hold's first change); the change's own block.
     bool mHoldingForProgram = false;
     std::chrono::steady_clock::time_point mHoldSince{};
     int32_t mHoldBase = 0;

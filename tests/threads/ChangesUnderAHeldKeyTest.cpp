@@ -3,7 +3,8 @@
 // Rendered offline in 2048- and 4096-frame calls, that note plays exactly as it plays with nothing
 // held; rendered in real time, each change applied as long after it came as the worker takes, it
 // plays within two holds of its time and with the last change's program: the moves behind the
-// changes never add up.
+// changes never add up. The offline renders wait while the plug-in's worker applies each change
+// (this program also runs under ThreadSanitizer).
 #include <gtest/gtest.h>
 
 #include <ostream>
