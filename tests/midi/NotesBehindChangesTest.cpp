@@ -21,6 +21,7 @@
 
 #include "engine/Engine.h"
 #include "support/ChangeStreams.h"
+#include "support/NoteLog.h"
 #include "support/TimedMidi.h"
 
 namespace {
@@ -232,73 +233,6 @@ Played MakeStream(const TableRow& c, EBehind behind)
     return s;
 }
 
-// A note as it sounded: a voice of part 0 held its key over the engine blocks [first, end).
-struct Sounded
-{
-    int key;
-    int32_t first;
-    int32_t end;
-};
-
-// Watches every rendered engine block through the engine's test source and notes which keys a
-// voice of part 0 holds (a note sounds from its note-on to its note-off or the reset of a
-// program change, whatever the pedal does).
-class NoteLog
-{
-public:
-    explicit NoteLog(CEngine& engine) : mEngine(engine)
-    {
-        std::fill(std::begin(mFrom), std::end(mFrom), -1);
-        engine.SetTestSource(&NoteLog::Tap, this);
-    }
-    ~NoteLog() { mEngine.SetTestSource(nullptr, nullptr); }
-    NoteLog(const NoteLog&) = delete;
-    NoteLog& operator=(const NoteLog&) = delete;
-
-    // Every note, by its first block (and key).
-    std::vector<Sounded> Notes()
-    {
-        for (int k = 0; k < 128; ++k)
-            if (mFrom[k] >= 0)
-                mNotes.push_back({k, mFrom[k], mLast + 1});
-        std::fill(std::begin(mFrom), std::end(mFrom), -1);
-        std::sort(mNotes.begin(), mNotes.end(), [](const Sounded& a, const Sounded& b) {
-            return a.first != b.first ? a.first < b.first : a.key < b.key;
-        });
-        return mNotes;
-    }
-
-private:
-    static void Tap(void* context, float* /*mix*/, int /*frames*/)
-    {
-        static_cast<NoteLog*>(context)->Look();
-    }
-    void Look()
-    {
-        const CEngineData& d = mEngine.Data;
-        // The block's control update has counted it already.
-        const int32_t block = d.BlockCounter - 1;
-        bool held[128] = {};
-        for (int v = 0; v < kEngineVoices; ++v)
-            if (d.VoicePart[v] == 0 && d.VoiceState[v] != kVoiceFree && d.Voices[v].KeyHeld == 1)
-                held[d.Voices[v].Key & 0x7F] = true;
-        for (int k = 0; k < 128; ++k) {
-            if (held[k] && mFrom[k] < 0) {
-                mFrom[k] = block;
-            } else if (!held[k] && mFrom[k] >= 0) {
-                mNotes.push_back({k, mFrom[k], block});
-                mFrom[k] = -1;
-            }
-        }
-        mLast = block;
-    }
-
-    CEngine& mEngine;
-    int32_t mFrom[128];
-    int32_t mLast = 0;
-    std::vector<Sounded> mNotes;
-};
-
 // The change is applied as long after it came as the worker takes, about 10 ms, and never before
 // the call that brought it has ended.
 int HoldCalls(int call)
@@ -306,13 +240,35 @@ int HoldCalls(int call)
     return std::max(1, (441 + call - 1) / call);
 }
 
-std::vector<Sounded> Play(const Played& s, int call, EServe serve)
+// What a render of a stream played: its notes, the program at its end and how often the host
+// applied the changes that waited.
+struct Take
 {
-    StreamHost host(call, serve, HoldCalls(call));
-    NoteLog log(host.Rig().Engine());
+    std::vector<Sounded> notes;
+    int program = -1;
+    int applied = 0;
+};
+
+Take Play(const Played& s, int call, EServe serve, int muteAfter = 0)
+{
+    StreamHost host(call, serve, HoldCalls(call), muteAfter);
     while (host.Frame() < s.end)
         host.PlayCall(s.events);
-    return log.Notes();
+    Take take;
+    take.notes = host.Notes().Notes();
+    take.program = static_cast<int>(host.Rig().Dispatch(effGetProgram));
+    take.applied = host.Applied();
+    return take;
+}
+
+// The program the stream's last change asks for.
+int LastProgramOf(const Played& s)
+{
+    int program = -1;
+    for (const TimedMidi& e : s.events)
+        if (e.midi.status == 0xC0)
+            program = e.midi.data1;
+    return program;
 }
 
 // What a real-time render did to the written notes.
@@ -420,15 +376,18 @@ TEST_P(NotesBehindChanges, AreNeitherLostNorHalvedNorLateAtAnyCallSize)
         const Played stream = MakeStream(c, behind);
         // Calls of 256 frames and more all begin on an engine block, and so do the written
         // notes; calls of 64 frames carry half a block over.
-        const std::vector<Sounded> written = Play(stream, 256, EServe::Offline);
-        const std::vector<Sounded> written64 = Play(stream, 64, EServe::Offline);
+        const std::vector<Sounded> written = Play(stream, 256, EServe::Offline).notes;
+        const std::vector<Sounded> written64 = Play(stream, 64, EServe::Offline).notes;
         ASSERT_FALSE(written.empty()) << "no note sounds offline";
         for (const int call : kCallSizes) {
             SCOPED_TRACE(testing::Message() << "behind " << kBehindNames[static_cast<int>(behind)]
                                             << ", " << call << "-frame calls");
             const int32_t twoHolds = (2 * HoldCalls(call) * call + 127) / 128 + 1;
-            const Judged j = Judge(call == 64 ? written64 : written,
-                                   Play(stream, call, EServe::AfterCalls), twoHolds);
+            const Take played = Play(stream, call, EServe::AfterCalls);
+            // The changes were held for and applied: the part ends on the last one.
+            EXPECT_GT(played.applied, 0) << "no change waited to be applied";
+            EXPECT_EQ(played.program, LastProgramOf(stream));
+            const Judged j = Judge(call == 64 ? written64 : written, played.notes, twoHolds);
             EXPECT_EQ(j.lost + j.halved + j.late + j.reordered, 0)
                 << "of " << j.notes << " notes " << j.lost << " lost, " << j.halved
                 << " shortened, " << j.late << " more than two holds (" << twoHolds

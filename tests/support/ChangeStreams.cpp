@@ -173,14 +173,35 @@ int LastProgram(const Stream& s)
     return program;
 }
 
-StreamHost::StreamHost(int call, EServe serve, int holdCalls)
-    : mCall(call), mServe(serve), mHoldCalls(holdCalls)
+StreamHost::StreamHost(int call, EServe serve, int holdCalls, int muteAfter)
+    : mCall(call), mServe(serve), mHoldCalls(holdCalls), mMuteAfter(muteAfter)
 {
     EXPECT_TRUE(mRig.Open(static_cast<float>(kRate), call,
                           serve == EServe::Offline ? &OfflineThreadHost : &RealTimeThreadHost));
-    if (serve == EServe::AfterCalls)
+    if (serve == EServe::AfterCalls || serve == EServe::MutedInCall || serve == EServe::Nobody)
         mRig.Synth().GetProgramWorker()->Stop();
+    mRig.Engine().SetTestSource(&StreamHost::Tap, this);
     mStart = std::chrono::steady_clock::now();
+}
+
+StreamHost::~StreamHost()
+{
+    mRig.Engine().SetTestSource(nullptr, nullptr);
+}
+
+void StreamHost::Tap(void* context, float* /*mix*/, int /*frames*/)
+{
+    static_cast<StreamHost*>(context)->OnBlock();
+}
+
+void StreamHost::OnBlock()
+{
+    mNotes.Look(mRig.Engine());
+    if (mServe != EServe::MutedInCall || !mRig.Synth().ProgramChangePending())
+        return;
+    // The worker takes the change a few blocks into the call and mutes the rest of it at once.
+    if (mBlocksPending++ == mMuteAfter)
+        mRig.Synth().Mute();
 }
 
 void StreamHost::PlayCall(const std::vector<TimedMidi>& events)
@@ -189,13 +210,16 @@ void StreamHost::PlayCall(const std::vector<TimedMidi>& events)
     mRig.RenderBlock(mCall);
     mFrame += mCall;
     mPendingCalls = mRig.Synth().ProgramChangePending() ? mPendingCalls + 1 : 0;
-    if (mServe == EServe::AfterCalls && mPendingCalls >= mHoldCalls) {
+    const bool applies = mServe == EServe::AfterCalls || mServe == EServe::MutedInCall;
+    if (applies && mPendingCalls >= mHoldCalls) {
         // One idle call applies every change that waits (only the last of them counts).
         while (mRig.Synth().ProgramChangePending())
             mRig.Dispatch(effIdle);
         mPendingCalls = 0;
+        mBlocksPending = 0;
+        ++mApplied;
     }
-    if (mServe == EServe::Worker)
+    if (mServe == EServe::Worker || mServe == EServe::Nobody)
         std::this_thread::sleep_until(mStart +
                                       std::chrono::microseconds(mFrame * 1000000LL / kRate));
 }

@@ -3,14 +3,17 @@
 // channel's notes, continuous pedal values, two changes a few milliseconds apart), and the host
 // that plays a stream through one instance in render calls of a fixed size: the host says it
 // renders in real time and applies each change through its idle call a fixed number of calls after
-// the call that brought it (so every hold lasts exactly so long, and nothing sleeps), or leaves the
-// changes to the plug-in's worker and is paced in real time, or says it renders offline.
+// the call that brought it (so every hold lasts exactly so long, and nothing sleeps), also muting
+// the plug-in in the middle of a call as the worker does when it takes a change, or leaves the
+// changes to the plug-in's worker and is paced in real time, or to nobody, or says it renders
+// offline. The host notes which keys part 0's voices hold, block by block.
 #pragma once
 
 #include <chrono>
 #include <ostream>
 #include <vector>
 
+#include "support/NoteLog.h"
 #include "support/TestSynth.h"
 #include "support/TimedMidi.h"
 
@@ -90,8 +93,15 @@ enum class EServe
     // one has waited `holdCalls` render calls, counted from the one that brought it; the
     // plug-in's worker is stopped.
     AfterCalls,
+    // As AfterCalls, and the host also plays the worker's mute: `muteAfter` rendered engine blocks
+    // after the one that brought a change it mutes the plug-in, as the worker does when it takes
+    // the change, so the rest of that call renders muted.
+    MutedInCall,
     // The plug-in's worker applies them; the host is paced in real time and says so.
     Worker,
+    // Nobody applies them (the worker stopped, no idle call: as while the host keeps its program
+    // bracket open); the host is paced in real time and says so.
+    Nobody,
     // The host says it renders offline; the worker applies the changes while the render waits.
     Offline
 };
@@ -100,25 +110,39 @@ enum class EServe
 class StreamHost
 {
 public:
-    StreamHost(int call, EServe serve, int holdCalls = 1);
+    StreamHost(int call, EServe serve, int holdCalls = 1, int muteAfter = 0);
+    ~StreamHost();
+    StreamHost(const StreamHost&) = delete;
+    StreamHost& operator=(const StreamHost&) = delete;
     TestSynth& Rig() { return mRig; }
     // Hands the next call's events to the plug-in and renders the call; then applies the waiting
-    // changes when their time has come (AfterCalls), or sleeps until the call's end is due
-    // (Worker).
+    // changes when their time has come (AfterCalls, MutedInCall), or sleeps until the call's end
+    // is due (Worker, Nobody).
     void PlayCall(const std::vector<TimedMidi>& events);
     // The frame the next call begins at.
     long Frame() const { return mFrame; }
     // How many calls, up to the last one played, a change has been waiting.
     int PendingCalls() const { return mPendingCalls; }
+    // How often the host applied changes that waited (AfterCalls, MutedInCall).
+    int Applied() const { return mApplied; }
+    // The notes part 0 played so far.
+    NoteLog& Notes() { return mNotes; }
 
 private:
+    static void Tap(void* context, float* mix, int frames);
+    void OnBlock();
+
     TestSynth mRig;
     int mCall;
     EServe mServe;
     int mHoldCalls;
+    int mMuteAfter;
     long mFrame = 0;
     size_t mNext = 0;
     int mPendingCalls = 0;
+    int mApplied = 0;
+    int mBlocksPending = 0; // rendered blocks since a change came (MutedInCall)
+    NoteLog mNotes;
     std::chrono::steady_clock::time_point mStart;
 };
 
