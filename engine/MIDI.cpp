@@ -760,10 +760,16 @@ void CMIDI::ProcessEvent(int part, int status, int data1, int data2, int32_t tim
         break;
     case 0xB0: Controller(part, data1, data2); break;
     case 0xC0:
-        // The events behind the change wait until it is applied (see DispatchEvents).
-        if (mSynth != nullptr && mSynth->PostProgramChange(part, data1)) {
-            mHoldingForProgram = true;
-            mHoldSince = std::chrono::steady_clock::now();
+        // The events behind the change wait until it is applied (see DispatchEvents). The hold's
+        // limit counts from the first of the changes that wait: one that comes while an earlier
+        // change still waits to be applied (nobody applies them) holds no longer than that one.
+        if (mSynth != nullptr) {
+            const bool earlierWaits = mSynth->ProgramChangePending();
+            if (mSynth->PostProgramChange(part, data1)) {
+                if (!earlierWaits)
+                    mHoldSince = std::chrono::steady_clock::now();
+                mHoldingForProgram = true;
+            }
         }
         break;
     case 0xD0:

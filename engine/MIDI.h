@@ -53,7 +53,8 @@ public:
     int32_t MakeNoteMessage(int part, int key, int velocity) const;
 
     // A program change received over MIDI holds the events behind it until the plug-in has
-    // applied it, at most this long in wall-clock time.
+    // applied it, at most this long in wall-clock time, counted from the first of the changes
+    // that wait (those that come while it waits, merged or not, hold no longer).
     static constexpr std::chrono::milliseconds kProgramHoldLimit{1000};
     // The events that wait behind a program change, during its hold and until they have played
     // after it, wait here, out of the rings, so that a long hold under a dense stream (pitch bend
