@@ -203,6 +203,14 @@ bool CMIDI::HoldsForProgram()
     return false;
 }
 
+void CMIDI::KeepEventsWhileMuted()
+{
+    // The part's settings are not read here: a muted block may run while a program's application
+    // writes them. The hold reads what the last dispatch took of them.
+    if (HoldsForProgram())
+        KeepHeldEvents(mEngine->Data.BlockCounter, true);
+}
+
 int32_t CMIDI::MovedTime(int32_t due) const
 {
     if (!mMoving)

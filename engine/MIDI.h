@@ -64,8 +64,9 @@ public:
     // Once per engine block (audio thread): a requested all-notes-off, then every due event of
     // both rings, the look-ahead over all of them first. Nothing is dispatched behind a program
     // change that waits to be applied (at most kProgramHoldLimit); a program change of the part
-    // that comes due by its own time meanwhile is posted at once and applied with it (only the
-    // last of them is applied), the events between them waiting behind it. The events the hold
+    // that comes due by its own time meanwhile, in a block that plays or a muted one
+    // (KeepEventsWhileMuted), is posted at once and applied with it (only the last of them is
+    // applied), the events between them waiting behind it. The events the hold
     // kept then play from the block it ended in, the first moved by as long as it waited, and
     // the move is given back: everything after plays twice as fast as written until it is on
     // time again (the notes, pedals and other events whose time comes meanwhile too, and program
@@ -77,6 +78,11 @@ public:
     void DispatchEvents();
     // Whether events wait behind a program change (audio thread).
     bool HoldsForProgram();
+    // Once per engine block the plug-in is muted for (audio thread; nothing is dispatched there):
+    // while a program change holds the events behind it, those that come due in the block are kept
+    // behind it, and a program change of the part among them is posted to be applied with it, as
+    // in a block that plays.
+    void KeepEventsWhileMuted();
     // Any thread: every program change received until now, dispatched yet or not, is dropped
     // (the host or the user chose a program; a change received before must not replace the
     // choice).

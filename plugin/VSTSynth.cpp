@@ -159,16 +159,28 @@ CVSTSynth::~CVSTSynth()
 
 void CVSTSynth::Mute()
 {
+    // The thread that renders: no other render call can be running, the next block sees the flag.
+    if (RendersOnThisThread()) {
+        mMuted.store(1, std::memory_order_seq_cst);
+        return;
+    }
+    // Still muted since a mute that waited: no render call has run the engine since (a program
+    // change applied right after the mute that let a render call end).
+    if (mMuteSettled.load(std::memory_order_seq_cst) && mMuted.load(std::memory_order_seq_cst) != 0)
+        return;
     mMuted.store(1, std::memory_order_seq_cst);
     // A render call that tested the flag before it was set may still be running the engine; the
     // caller is about to reset voices or replace data, so wait until it has left.
     const uint32_t seen = mRenderSequence.load(std::memory_order_seq_cst);
-    if ((seen & 1u) == 0)
-        return;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
-    while (mRenderSequence.load(std::memory_order_seq_cst) == seen &&
-           std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
+    if ((seen & 1u) != 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+        while (mRenderSequence.load(std::memory_order_seq_cst) == seen &&
+               std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        if (mRenderSequence.load(std::memory_order_seq_cst) == seen)
+            return; // a render call still runs: the next mute waits again
+    }
+    mMuteSettled.store(true, std::memory_order_seq_cst);
 }
 
 void CVSTSynth::Unmute()
@@ -180,8 +192,10 @@ void CVSTSynth::Unmute()
     RefreshPendingValues();
     // A change made while the host has the plug-in switched off leaves it muted: the host relies
     // on that (it sets the sample rate then), and nothing may sound before it switches it on.
-    if (mSwitchedOff.load(std::memory_order_seq_cst) == 0)
+    if (mSwitchedOff.load(std::memory_order_seq_cst) == 0) {
+        mMuteSettled.store(false, std::memory_order_seq_cst);
         mMuted.store(0, std::memory_order_seq_cst);
+    }
 }
 
 // ---- State ----
@@ -272,6 +286,9 @@ bool CVSTSynth::ServeProgramMessage()
     int32_t program = 0;
     const bool popped = ring.Pop(part, program);
     if (popped) {
+        // Muted first: a render call running now plays its other blocks muted to its end, and the
+        // changes of the part that come due in them are queued behind this one meanwhile.
+        Mute();
         // Changes of the part queued behind this one came due before it was applied: only the
         // last is applied, and the notes held behind all of them play with its program.
         uint32_t taken = 1;
@@ -279,7 +296,10 @@ bool CVSTSynth::ServeProgramMessage()
         int32_t nextProgram = 0;
         while (ring.Peek(nextPart, nextProgram) && nextPart == part && ring.Pop(part, program))
             ++taken;
-        setPartProgram(part, program);
+        if (part == 0 && program >= 0 && program < kNumPrograms)
+            setPartProgram(part, program);
+        else
+            Unmute();
         // The notes held behind the change play from the next block, with its program.
         mProgramChangesTaken.fetch_add(taken, std::memory_order_release);
     }

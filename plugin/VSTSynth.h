@@ -177,6 +177,8 @@ public:
     void setPartProgram(int part, int program, bool withBankMix = false,
                         EEarlierMidiChanges earlier = EEarlierMidiChanges::Keep);
     // Applies the next program change received over MIDI, if any; true when one was applied.
+    // It mutes first, then takes every change of the part queued by then, those that came due in
+    // the blocks the mute let a running render call finish too, and applies the last.
     // Called inside the user-interface section: by the host's idle call, the editor's idle tick
     // and the program-change worker. Nothing is applied inside the host's program bracket.
     bool ServeProgramMessage();
@@ -232,7 +234,9 @@ public:
     void renderEngineBlocks(int m);
 
     // Mutes the plug-in and returns once no render call that may have missed the mute is still
-    // running (user-interface section; bounded wait). Unmute takes the waiting parameter writes
+    // running (user-interface section; bounded wait). Muted already since such a wait, it returns
+    // at once; called on the thread that renders (inside its render call), it only mutes the blocks
+    // after the one that runs. Unmute takes the waiting parameter writes
     // into the program, copies the current program's values into the render's view of them and
     // clears the mute, unless the host has switched the plug-in off (suspend): then it stays
     // muted until the host switches it on again.
@@ -388,6 +392,9 @@ private:
     CVSTEditor* mEditorHost = nullptr;
 
     std::atomic<uint8_t> mMuted{1};
+    // Set once a mute has seen every render call that may have missed it leave, cleared with the
+    // mute: every engine block since has seen the mute.
+    std::atomic<bool> mMuteSettled{false};
     std::atomic<uint8_t> mRenderRunning{0};
     std::atomic<uint32_t> mRenderSequence{0}; // odd while renderEngineBlocks runs
     VstTimeInfo* mTimeInfo = nullptr;

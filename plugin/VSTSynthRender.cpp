@@ -207,8 +207,14 @@ void CVSTSynth::renderEngineBlocks(int m)
         float* out = mFifo + 2 * kEngineBlockSize * b;
         if (!mSwitchedOffCall)
             WaitForHeldProgramChange();
-        if (!RenderEngineBlock(out))
+        if (!RenderEngineBlock(out)) {
+            // Muted (a program change applied meanwhile, the worker's mute landing in the middle
+            // of this call): a change that comes due behind the one being applied is still taken
+            // in its own block, so the application takes it too rather than a call later.
+            if (mMidi != nullptr && !mSwitchedOffCall && !mEngineHeldOff)
+                mMidi->KeepEventsWhileMuted();
             FadeEngineBlock(out);
+        }
         ++mCallBlocks;
     }
     // Below the floor the muted fade is dropped, so the output becomes exact silence.

@@ -9,7 +9,9 @@
 // pairs every 25 ms with a note after each, changes every 25, 50 and 100 ms with aftertouch
 // between, each behind nothing, polyphonic aftertouch every 3 ms, sustain-pedal values every 6 ms
 // or another channel's notes every 23 ms; and the streams that keep events waiting from one
-// change to the next (chords and notes held to the bar line, a legato line, dense streams).
+// change to the next (chords and notes held to the bar line, a legato line, dense streams). The
+// changes are applied: the part ends on the last. The same holds where the worker's mute lands in
+// the middle of the call that brought a change, for close changes in 1536- to 4096-frame calls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +55,7 @@ enum class EPattern
     Every25,     // a change every 25 ms with a note and aftertouch between
     Every50,     // the same every 50 ms
     Every100,    // the same every 100 ms
+    Every60,     // a change every 60 ms, a 6 ms note every 20 ms
     KeptToChange // one of the streams that keep events waiting from change to change
 };
 
@@ -184,6 +187,14 @@ std::vector<TimedMidi> PatternEvents(EPattern pattern, long& last)
         Note(e, last + Ms(10), Ms(100), 90);
         break;
     }
+    case EPattern::Every60:
+        for (int n = 0; n < 40; ++n) {
+            last = kFirstBar + n * Ms(60);
+            Change(e, last, n);
+        }
+        for (long f = kFirstBar - Ms(60); f < last + Ms(100); f += Ms(20))
+            Note(e, f + Ms(3), Ms(6), 60 + static_cast<int>(f / Ms(20)) % 24);
+        break;
     case EPattern::KeptToChange: break;
     }
     return e;
@@ -393,6 +404,41 @@ TEST_P(NotesBehindChanges, AreNeitherLostNorHalvedNorLateAtAnyCallSize)
                 << " shortened, " << j.late << " more than two holds (" << twoHolds
                 << " blocks) late, " << j.reordered << " out of order; the latest " << j.latest
                 << " blocks late:" << j.detail.str();
+        }
+    }
+}
+
+// The worker takes a change a few blocks after it came and mutes the rest of that call at once,
+// and applies it when the call has ended: the changes that come due in the muted blocks are
+// applied with it, so bank select and change pairs every 25 ms with a note after each, and changes
+// every 60 ms with short notes every 20 ms between, in calls of 1536 to 4096 frames, play no note
+// lost, shortened, out of order or more than two calls late.
+TEST(NotesBehindChangesMutedInTheCall, AreNeitherLostNorLate)
+{
+    using namespace behind;
+    const TableRow rows[] = {{"BankSelectPairsWithNotes", EPattern::BankPairs},
+                             {"ChangesEvery60msWithNotesEvery20ms", EPattern::Every60},
+                             {"TwoChangesApart", EPattern::TwoChanges}};
+    for (const TableRow& row : rows) {
+        const Played stream = MakeStream(row, EBehind::Nothing);
+        const std::vector<Sounded> written = Play(stream, 256, EServe::Offline).notes;
+        ASSERT_FALSE(written.empty()) << "no note sounds offline";
+        for (const int call : {1536, 2048, 4096}) {
+            for (const int muteAfter : {0, 2}) {
+                SCOPED_TRACE(testing::Message()
+                             << row.name << ", " << call << "-frame calls, muted " << muteAfter
+                             << " blocks after a change");
+                const int32_t twoCalls = (2 * call + 127) / 128 + 1;
+                const Take played = Play(stream, call, EServe::MutedInCall, muteAfter);
+                EXPECT_GT(played.applied, 0) << "no change waited to be applied";
+                EXPECT_EQ(played.program, LastProgramOf(stream));
+                const Judged j = Judge(written, played.notes, twoCalls);
+                EXPECT_EQ(j.lost + j.halved + j.late + j.reordered, 0)
+                    << "of " << j.notes << " notes " << j.lost << " lost, " << j.halved
+                    << " shortened, " << j.late << " more than two calls (" << twoCalls
+                    << " blocks) late, " << j.reordered << " out of order; the latest " << j.latest
+                    << " blocks late:" << j.detail.str();
+            }
         }
     }
 }
