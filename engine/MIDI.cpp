@@ -531,9 +531,15 @@ void CMIDI::FollowHeldEvents(int32_t block)
         // has room for every release the record can hold; until then the ring stays in overflow
         // and keeps the releases that come meanwhile, so none is lost and no note hangs.
         MIDIOverflowRecord kept;
-        if ((mHeldCount == 0 || kHeldCapacity - mHeldCount >= MIDIOverflowRecord::kMostReleases) &&
-            ring->TakeOverflow(kept))
+        if ((mHeldCount == 0 || kHeldCapacity - mHeldCount >= MIDIOverflowRecord::kMostEvents) &&
+            ring->TakeOverflow(kept)) {
             ReplayOverflow(kept, r);
+            // A kept program change holds what comes after it, as any other.
+            if (HoldsForProgram()) {
+                KeepHeldEvents(block, true);
+                return;
+            }
+        }
     }
 }
 
@@ -661,6 +667,19 @@ void CMIDI::ReplayOverflow(const MIDIOverflowRecord& record, int ring)
             release(0xB0 | c | (64 << 8));
         if ((record.AllNotesOff >> c) & 1u)
             release(0xB0 | c | (123 << 8));
+    }
+    // The newest program change of a channel after its releases (it resets the part anyway), as
+    // any program change is taken: it may hold what comes after it, and a program chosen after it
+    // was received drops it.
+    for (int c = 0; c < 16; ++c) {
+        if (record.Program[c] == 0)
+            continue;
+        event.Message = 0xC0 | c | ((record.Program[c] & 0x7F) << 8);
+        event.Sequence = record.ProgramSequence[c];
+        if (mHeldCount == 0)
+            TakeDueEvent(ring, event, false);
+        else
+            StoreHeldEvent(ring, event, Held(mHeldCount - 1).PlayAt);
     }
 }
 

@@ -16,8 +16,8 @@ public:
     // The arpeggiator, or null while it is not built.
     virtual CArpeggiator* GetArpeggiator() = 0;
     // A MIDI program change for the user-interface side (the host's idle call, the editor's idle
-    // tick or the program-change worker applies it). False when it was dropped (no editor host,
-    // a full ring).
+    // tick or the program-change worker applies it). False when it was dropped (no editor host);
+    // a full ring keeps the part's newest change.
     virtual bool PostProgramChange(int part, int program) = 0;
     // Whether a program change posted here is still waiting to be applied (or dropped).
     virtual bool ProgramChangePending() = 0;

@@ -25,6 +25,9 @@ bool MIDIOverflowRecord::Any() const
 {
     if (SustainUp != 0 || AllNotesOff != 0)
         return true;
+    for (const uint16_t program : Program)
+        if (program != 0)
+            return true;
     for (const auto& channel : NoteOff)
         for (uint32_t word : channel)
             if (word != 0)
@@ -55,6 +58,8 @@ void CMIDIQueue::Clear()
         for (auto& word : channel)
             word.store(0, std::memory_order_relaxed);
     mKeptChannel.store(0, std::memory_order_relaxed);
+    for (auto& program : mKeptProgram)
+        program.store(0, std::memory_order_relaxed);
     mOverflow.store(false, std::memory_order_release);
 }
 
@@ -65,7 +70,8 @@ bool CMIDIQueue::Store(int32_t message, int32_t auxiliary, int32_t due, int32_t 
     if (mOverflow.load(std::memory_order_acquire) ||
         Next(w) == mRead.load(std::memory_order_acquire)) {
         // Full, or still draining an earlier overflow: the newest event is dropped, but a release
-        // among them is kept so that no note is left hanging.
+        // among them is kept so that no note is left hanging, and a program change so that the
+        // part ends on the last one received.
         KeepRelease(message);
         return false;
     }
@@ -93,6 +99,12 @@ void CMIDIQueue::KeepRelease(int32_t message)
         mKeptChannel.fetch_or(1u << channel, std::memory_order_relaxed);
     } else if (status == 0xB0 && data1 == 123) {
         mKeptChannel.fetch_or(1u << (16 + channel), std::memory_order_relaxed);
+    } else if (status == 0xC0) {
+        // The newest program change in the place of an older one: a flood of changes ends on the
+        // last. It counts as pushed, so the events after it are numbered after it.
+        const uint64_t sequence = mPushed.fetch_add(1, std::memory_order_acq_rel);
+        mKeptProgram[channel].store((sequence << 16) | 0x100u | static_cast<uint64_t>(data1 & 0x7F),
+                                    std::memory_order_relaxed);
     }
     // The kept bits are written before the flag, so a consumer that sees the flag sees them.
     mOverflow.store(true, std::memory_order_release);
@@ -205,5 +217,13 @@ bool CMIDIQueue::TakeOverflow(MIDIOverflowRecord& record)
     const uint32_t channel = mKeptChannel.exchange(0, std::memory_order_acq_rel);
     record.SustainUp = static_cast<uint16_t>(channel & 0xFFFFu);
     record.AllNotesOff = static_cast<uint16_t>(channel >> 16);
+    for (int c = 0; c < 16; ++c) {
+        const uint64_t kept = mKeptProgram[c].exchange(0, std::memory_order_acq_rel);
+        record.Program[c] = static_cast<uint16_t>(kept & 0x1FFu);
+        record.ProgramSequence[c] = static_cast<uint32_t>(kept >> 16);
+        // The events queued after the overflow are numbered after every kept change.
+        if (kept != 0 && static_cast<int32_t>(record.ProgramSequence[c] + 1u - mPopped) > 0)
+            mPopped = record.ProgramSequence[c] + 1u;
+    }
     return true;
 }

@@ -10,8 +10,9 @@
 // event is dropped; the queued events stay. So that a dropped release never leaves a note hanging,
 // the ring then enters overflow: until the consumer has drained every queued event, every push is
 // refused, and the releases among the refused messages (note-offs, velocity-0 note-ons, sustain
-// pedal up, all-notes-off) are kept in a fixed per-channel record that the consumer takes over once
-// the ring is empty (TakeOverflow). Nothing here allocates, locks or waits.
+// pedal up, all-notes-off) and the newest program change of each channel are kept in a fixed
+// per-channel record that the consumer takes over once the ring is empty (TakeOverflow), so a
+// flood of program changes still ends on the last. Nothing here allocates, locks or waits.
 #pragma once
 
 #include <atomic>
@@ -36,10 +37,14 @@ struct MIDIOverflowRecord
     uint32_t NoteOff[16][4] = {}; // bit k of word k/32: a release of key k
     uint16_t SustainUp = 0;       // bit c: controller 64 below 64 on channel c
     uint16_t AllNotesOff = 0;     // bit c: controller 123 on channel c
+    // The newest program change refused on each channel: 0 for none, else 0x100 | program; and
+    // how many events the ring had handed out before it (its Sequence).
+    uint16_t Program[16] = {};
+    uint32_t ProgramSequence[16] = {};
     bool Any() const;
-    // The most releases one record holds: a note-off for every key, a pedal release and an
-    // all-notes-off on every channel.
-    static constexpr int kMostReleases = 16 * 128 + 2 * 16;
+    // The most events one record holds: a note-off for every key, a pedal release, an
+    // all-notes-off and a program change on every channel.
+    static constexpr int kMostEvents = 16 * 128 + 3 * 16;
 };
 
 class CMIDIQueue
@@ -68,8 +73,9 @@ public:
     // the first note ever posted). False when refused.
     bool PushTimed(int32_t block, int32_t message, int32_t time);
 
-    // How many events the ring has taken since it was cleared (any thread): an event popped
-    // with a Sequence below it was queued before this call.
+    // How many events the ring has taken (or kept, a program change, while in overflow) since it
+    // was cleared (any thread): an event popped with a Sequence below it was received before this
+    // call.
     uint32_t Pushed() const { return mPushed.load(std::memory_order_acquire); }
 
     // Whether the message releases a key: a note-off, or a note-on with velocity 0.
@@ -91,7 +97,7 @@ public:
     // The message `offset` places past the read index when it is queued and due at block b;
     // nothing advances.
     bool PeekNext(int32_t block, int32_t& message, int offset = 0) const;
-    // When the ring is empty and releases were kept during an overflow, moves them into record
+    // When the ring is empty and events were kept during an overflow, moves them into record
     // and ends the overflow: the producer may queue again.
     bool TakeOverflow(MIDIOverflowRecord& record);
     bool InOverflow() const { return mOverflow.load(std::memory_order_acquire); }
@@ -125,4 +131,8 @@ private:
     std::atomic<bool> mOverflow{false};
     std::atomic<uint32_t> mKeptNoteOff[16][4];
     std::atomic<uint32_t> mKeptChannel{0}; // bits 0..15 sustain up, 16..31 all notes off
+    // Per channel: 0, or the kept program change as (sequence << 16) | 0x100 | program. Its
+    // sequence is taken from the pushed count, so that a program choice made after it was
+    // received drops it (see Pushed) and one made before does not.
+    std::atomic<uint64_t> mKeptProgram[16];
 };

@@ -2,11 +2,14 @@
 // to the user-interface side, where the host's idle call, the editor's idle tick or the plug-in's
 // program-change worker applies them.
 //
-// Threads: one producer (audio thread, Push) and one consumer at a time (Pop, on the
-// user-interface thread or the worker, always with the instance's user-interface lock held). The
-// entry is written before the write index is published (release) and read before the read index
-// is published, so neither side sees a half-written entry. A push into a full ring (255 unread
-// entries) is refused: the newest message is dropped and the queued ones stay.
+// Threads: one producer (audio thread, Push) and one consumer at a time (Pop, Peek, PopOfPart, on
+// the user-interface thread or the worker, always with the instance's user-interface lock held).
+// The entry is written before the write index is published (release) and read before the read
+// index is published, so neither side sees a half-written entry. A push into a full ring (255
+// unread entries) keeps the change as its part's newest in a slot of the part (parts 0..15) in the
+// place of the one it held, which the consumer takes once the ring is empty; while a part's slot
+// holds a change, the part's next changes go there too, so a part's changes come out in order and
+// however many come, the newest is never lost. Nothing here allocates, locks or waits.
 #pragma once
 
 #include <atomic>
@@ -16,56 +19,46 @@ class CProgMsgQueue
 {
 public:
     static constexpr int kSize = 256;
+    static constexpr int kSlotParts = 16;
 
-    CProgMsgQueue() = default;
+    // What became of a push.
+    enum class EPush
+    {
+        Queued,   // a new entry (in the ring or the part's slot)
+        Replaced, // the part's slot held an older change, which this one replaced
+        Refused   // the ring was full and the part has no slot
+    };
+
+    CProgMsgQueue();
     virtual ~CProgMsgQueue() = default;
 
     CProgMsgQueue(const CProgMsgQueue&) = delete;
     CProgMsgQueue& operator=(const CProgMsgQueue&) = delete;
 
-    // message: the part; value: the program number. False when the ring was full.
-    bool Push(int32_t message, int32_t value)
-    {
-        const int32_t w = mWrite.load(std::memory_order_relaxed);
-        const int32_t next = (w + 1) & (kSize - 1);
-        if (next == mRead.load(std::memory_order_acquire))
-            return false;
-        mMessages[w] = message;
-        mValues[w] = value;
-        mWrite.store(next, std::memory_order_release);
-        return true;
-    }
+    // message: the part; value: the program number.
+    EPush Push(int32_t message, int32_t value);
+    // The next entry: the ring's, else the lowest part's slot. False when there is none.
+    bool Pop(int32_t& message, int32_t& value);
+    // The entry Pop would give next, left where it is (consumer side).
+    bool Peek(int32_t& message, int32_t& value) const;
+    // The next entry when it belongs to the part (consumer side); false, taking nothing, when the
+    // next entry is another part's or there is none.
+    bool PopOfPart(int32_t message, int32_t& value);
+    bool IsEmpty() const;
 
-    bool Pop(int32_t& message, int32_t& value)
-    {
-        const int32_t r = mRead.load(std::memory_order_relaxed);
-        if (r == mWrite.load(std::memory_order_acquire))
-            return false;
-        message = mMessages[r];
-        value = mValues[r];
-        mRead.store((r + 1) & (kSize - 1), std::memory_order_release);
-        return true;
-    }
-
-    // The entry Pop would give next, left in the ring (consumer side).
-    bool Peek(int32_t& message, int32_t& value) const
-    {
-        const int32_t r = mRead.load(std::memory_order_relaxed);
-        if (r == mWrite.load(std::memory_order_acquire))
-            return false;
-        message = mMessages[r];
-        value = mValues[r];
-        return true;
-    }
-
-    bool IsEmpty() const
+private:
+    static constexpr uint64_t kHeld = uint64_t{1} << 32;
+    bool RingEmpty() const
     {
         return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire);
     }
+    // The lowest part whose slot holds a change, -1 when none does.
+    int FirstSlot() const;
 
-private:
     int32_t mMessages[kSize] = {};
     int32_t mValues[kSize] = {};
     std::atomic<int32_t> mWrite{0};
     std::atomic<int32_t> mRead{0};
+    // Per part: 0, or kHeld | the program number's 32 bits.
+    std::atomic<uint64_t> mSlots[kSlotParts];
 };

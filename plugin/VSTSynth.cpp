@@ -292,9 +292,7 @@ bool CVSTSynth::ServeProgramMessage()
         // Changes of the part queued behind this one came due before it was applied: only the
         // last is applied, and the notes held behind all of them play with its program.
         uint32_t taken = 1;
-        int32_t nextPart = 0;
-        int32_t nextProgram = 0;
-        while (ring.Peek(nextPart, nextProgram) && nextPart == part && ring.Pop(part, program))
+        while (ring.PopOfPart(part, program))
             ++taken;
         if (part == 0 && program >= 0 && program < kNumPrograms)
             setPartProgram(part, program);
@@ -1161,9 +1159,15 @@ bool CVSTSynth::isArpeggiatorActive(int part)
 
 bool CVSTSynth::PostProgramChange(int part, int program)
 {
-    if (mEditorHost == nullptr || !mEditorHost->GetProgramMessages().Push(part, program))
+    if (mEditorHost == nullptr)
         return false;
-    mProgramChangesPosted.fetch_add(1, std::memory_order_release);
+    // A full ring keeps the part's newest change in the place of the one before: that one is
+    // never applied, so only a new entry counts as posted.
+    const CProgMsgQueue::EPush pushed = mEditorHost->GetProgramMessages().Push(part, program);
+    if (pushed == CProgMsgQueue::EPush::Refused)
+        return false;
+    if (pushed == CProgMsgQueue::EPush::Queued)
+        mProgramChangesPosted.fetch_add(1, std::memory_order_release);
     if (mProgramWorker)
         mProgramWorker->Wake();
     return true;

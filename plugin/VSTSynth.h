@@ -195,7 +195,7 @@ public:
     bool loadAnalysisFile(const char* name);
     bool isArpeggiatorActive(int part) override;
     // Hands a MIDI program change to the editor host's ring and wakes the worker; dropped (false)
-    // while no editor host exists or the ring is full.
+    // while no editor host exists. A full ring keeps the part's newest change.
     bool PostProgramChange(int part, int program) override;
     // Whether a change posted by the MIDI handler is still waiting to be applied (audio thread).
     bool ProgramChangePending() override;

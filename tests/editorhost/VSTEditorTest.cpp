@@ -338,22 +338,28 @@ TEST_F(EditorHost, ProgramChangesWhileClosedApplyWithoutIdleCalls)
     EXPECT_TRUE(mPlugin->synth->GetEditorHost()->GetProgramMessages().IsEmpty());
 }
 
-TEST(ProgramMessageRing, AFullRingKeepsTheFirst255)
+TEST(ProgramMessageRing, AFullRingKeepsTheFirst255AndEachPartsNewest)
 {
-    // 300 pushes without a pop keep the first 255 entries in order and drop the rest.
+    // 300 pushes of three parts without a pop keep the first 255 entries in order, then the
+    // newest change of each part.
     CProgMsgQueue ring;
-    int accepted = 0;
+    int queued = 0;
     for (int i = 0; i < 300; ++i)
-        accepted += ring.Push(i % 3, i) ? 1 : 0;
-    EXPECT_EQ(accepted, 255);
+        queued += ring.Push(i % 3, i) == CProgMsgQueue::EPush::Queued ? 1 : 0;
+    EXPECT_EQ(queued, 255 + 3);
     int32_t part = 0, program = 0;
     for (int i = 0; i < 255; ++i) {
         ASSERT_TRUE(ring.Pop(part, program)) << i;
         EXPECT_EQ(part, i % 3);
         EXPECT_EQ(program, i);
     }
+    for (const int newest : {297, 298, 299}) {
+        ASSERT_TRUE(ring.Pop(part, program));
+        EXPECT_EQ(part, newest % 3);
+        EXPECT_EQ(program, newest);
+    }
     EXPECT_FALSE(ring.Pop(part, program));
-    EXPECT_TRUE(ring.Push(1, 1000));
+    EXPECT_EQ(ring.Push(1, 1000), CProgMsgQueue::EPush::Queued);
     ASSERT_TRUE(ring.Pop(part, program));
     EXPECT_EQ(program, 1000);
 }

@@ -81,8 +81,9 @@ TEST(MIDIQueue, LookAheadFollowsTheRing)
 }
 
 // A full ring refuses the newest event and keeps the queued ones; it never reads as empty while
-// it holds events; releases among the refused events are kept, and every push is refused until
-// the ring has drained.
+// it holds events; releases among the refused events are kept, and so is each channel's newest
+// program change, numbered after the events queued before it and before those queued after the
+// overflow; every push is refused until the ring has drained.
 TEST(MIDIQueue, FullRingRefusesNewestAndKeepsReleases)
 {
     CMIDIQueue q;
@@ -97,6 +98,8 @@ TEST(MIDIQueue, FullRingRefusesNewestAndKeepsReleases)
     EXPECT_FALSE(q.Push(0, Note(0xB0 | 1, 64, 0), 0, -1, 0, 0));  // pedal up
     EXPECT_FALSE(q.Push(0, Note(0xB0 | 4, 123, 0), 0, -1, 0, 0)); // all notes off
     EXPECT_FALSE(q.Push(0, Note(0xB0, 64, 127), 0, -1, 0, 0));    // pedal down is not kept
+    EXPECT_FALSE(q.Push(0, Note(0xC0 | 6, 7, 0), 0, -1, 0, 0));   // a program change is kept,
+    EXPECT_FALSE(q.Push(0, Note(0xC0 | 6, 9, 0), 0, -1, 0, 0));   // the newest of its channel
     EXPECT_TRUE(q.HasEvents());
     EXPECT_EQ(q.Count(), 255);
     EXPECT_TRUE(q.InOverflow());
@@ -118,7 +121,13 @@ TEST(MIDIQueue, FullRingRefusesNewestAndKeepsReleases)
     EXPECT_EQ((kept.NoteOff[0][5 >> 5] >> (5 & 31)) & 1u, 0u);
     EXPECT_EQ(kept.SustainUp, 1u << 1);
     EXPECT_EQ(kept.AllNotesOff, 1u << 4);
+    EXPECT_EQ(kept.Program[6], 0x100 | 9);
+    EXPECT_EQ(kept.Program[0], 0);
+    EXPECT_GE(kept.ProgramSequence[6], 255u);
+    EXPECT_LT(kept.ProgramSequence[6], q.Pushed());
     EXPECT_TRUE(q.Push(0, 42, 0, -1, 0, 0));
+    ASSERT_TRUE(q.Pop(0, e));
+    EXPECT_GT(e.Sequence, kept.ProgramSequence[6]);
     EXPECT_FALSE(q.TakeOverflow(kept));
 }
 
@@ -205,20 +214,49 @@ TEST(MIDIQueue, SingleProducerSingleConsumerLosesNothingAccepted)
     EXPECT_FALSE(accepted.empty());
 }
 
-// The program-change ring: entries in order, a full ring refuses the newest.
-TEST(ProgMsgQueue, OrderAndRefusalWhenFull)
+// The program-change ring: entries in order; a full ring keeps each part's newest change, in the
+// place of the one before it, and gives it after the queued ones; a part with no slot is refused.
+TEST(ProgMsgQueue, OrderAndTheNewestKeptWhenFull)
 {
     CProgMsgQueue q;
     int32_t part = -1;
     int32_t program = -1;
     EXPECT_FALSE(q.Pop(part, program));
     for (int i = 0; i < 255; ++i)
-        ASSERT_TRUE(q.Push(0, i));
-    EXPECT_FALSE(q.Push(0, 999));
+        ASSERT_EQ(q.Push(0, i), CProgMsgQueue::EPush::Queued);
+    EXPECT_EQ(q.Push(0, 998), CProgMsgQueue::EPush::Queued);
+    EXPECT_EQ(q.Push(0, 999), CProgMsgQueue::EPush::Replaced);
+    EXPECT_EQ(q.Push(CProgMsgQueue::kSlotParts, 5), CProgMsgQueue::EPush::Refused);
     for (int i = 0; i < 255; ++i) {
         ASSERT_TRUE(q.Pop(part, program));
         EXPECT_EQ(program, i);
     }
+    // Room in the ring again, but the part's newest change still waits in its slot: a change
+    // pushed now comes after it.
+    EXPECT_EQ(q.Push(0, 1000), CProgMsgQueue::EPush::Replaced);
+    ASSERT_TRUE(q.Peek(part, program));
+    EXPECT_EQ(program, 1000);
+    ASSERT_TRUE(q.Pop(part, program));
+    EXPECT_EQ(part, 0);
+    EXPECT_EQ(program, 1000);
     EXPECT_FALSE(q.Pop(part, program));
+    EXPECT_TRUE(q.IsEmpty());
+}
+
+// PopOfPart takes the part's queued changes and stops at another part's.
+TEST(ProgMsgQueue, PopOfPartStopsAtAnotherPart)
+{
+    CProgMsgQueue q;
+    q.Push(0, 1);
+    q.Push(0, 2);
+    q.Push(1, 3);
+    int32_t program = -1;
+    ASSERT_TRUE(q.PopOfPart(0, program));
+    EXPECT_EQ(program, 1);
+    ASSERT_TRUE(q.PopOfPart(0, program));
+    EXPECT_EQ(program, 2);
+    EXPECT_FALSE(q.PopOfPart(0, program));
+    ASSERT_TRUE(q.PopOfPart(1, program));
+    EXPECT_EQ(program, 3);
     EXPECT_TRUE(q.IsEmpty());
 }

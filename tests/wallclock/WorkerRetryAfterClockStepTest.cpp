@@ -75,7 +75,7 @@ TEST(WorkerRetryAfterClockStep, ChangeIsAppliedWhenTheSectionIsFreeAgain)
     constexpr int32_t kProgram = 20;
     CProgMsgQueue ring;
     CBusyOnceServer server(ring);
-    ASSERT_TRUE(ring.Push(0, kProgram));
+    ASSERT_EQ(ring.Push(0, kProgram), CProgMsgQueue::EPush::Queued);
 
     g_wallClockAhead.store(true);
     {
