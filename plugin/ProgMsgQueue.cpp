@@ -56,23 +56,6 @@ bool CProgMsgQueue::Pop(int32_t& message, int32_t& value)
     return true;
 }
 
-bool CProgMsgQueue::Peek(int32_t& message, int32_t& value) const
-{
-    const int32_t r = mRead.load(std::memory_order_relaxed);
-    if (r != mWrite.load(std::memory_order_acquire)) {
-        message = mMessages[r];
-        value = mValues[r];
-        return true;
-    }
-    const int part = FirstSlot();
-    if (part < 0)
-        return false;
-    message = part;
-    value =
-        static_cast<int32_t>(static_cast<uint32_t>(mSlots[part].load(std::memory_order_acquire)));
-    return true;
-}
-
 bool CProgMsgQueue::PopOfPart(int32_t message, int32_t& value)
 {
     const int32_t r = mRead.load(std::memory_order_relaxed);

@@ -2,7 +2,7 @@
 // to the user-interface side, where the host's idle call, the editor's idle tick or the plug-in's
 // program-change worker applies them.
 //
-// Threads: one producer (audio thread, Push) and one consumer at a time (Pop, Peek, PopOfPart, on
+// Threads: one producer (audio thread, Push) and one consumer at a time (Pop, PopOfPart, on
 // the user-interface thread or the worker, always with the instance's user-interface lock held).
 // The entry is written before the write index is published (release) and read before the read
 // index is published, so neither side sees a half-written entry. A push into a full ring (255
@@ -39,8 +39,6 @@ public:
     EPush Push(int32_t message, int32_t value);
     // The next entry: the ring's, else the lowest part's slot. False when there is none.
     bool Pop(int32_t& message, int32_t& value);
-    // The entry Pop would give next, left where it is (consumer side).
-    bool Peek(int32_t& message, int32_t& value) const;
     // The next entry when it belongs to the part (consumer side); false, taking nothing, when the
     // next entry is another part's or there is none.
     bool PopOfPart(int32_t message, int32_t& value);

@@ -234,8 +234,6 @@ TEST(ProgMsgQueue, OrderAndTheNewestKeptWhenFull)
     // Room in the ring again, but the part's newest change still waits in its slot: a change
     // pushed now comes after it.
     EXPECT_EQ(q.Push(0, 1000), CProgMsgQueue::EPush::Replaced);
-    ASSERT_TRUE(q.Peek(part, program));
-    EXPECT_EQ(program, 1000);
     ASSERT_TRUE(q.Pop(part, program));
     EXPECT_EQ(part, 0);
     EXPECT_EQ(program, 1000);
