@@ -11,7 +11,8 @@
 // or another channel's notes every 23 ms; and the streams that keep events waiting from one
 // change to the next (chords and notes held to the bar line, a legato line, dense streams). The
 // changes are applied: the part ends on the last. The same holds where the worker's mute lands in
-// the middle of the call that brought a change, for close changes in 1536- to 4096-frame calls.
+// the middle of the call that brought a change; and, but for the lateness the machine's worker
+// adds, where the worker applies the changes while the host renders in real time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -367,9 +368,20 @@ std::vector<TableRow> TableRows()
     return cases;
 }
 
+// The table and changes every 60 ms with short notes every 20 ms between.
+std::vector<TableRow> MutedTableRows()
+{
+    std::vector<TableRow> cases = TableRows();
+    cases.push_back({"ChangesEvery60msWithNotesEvery20ms", EPattern::Every60});
+    return cases;
+}
+
 } // namespace behind
 
 class NotesBehindChanges : public ::testing::TestWithParam<behind::TableRow>
+{ };
+
+class NotesBehindChangesMutedInTheCall : public ::testing::TestWithParam<behind::TableRow>
 { };
 
 } // namespace
@@ -409,41 +421,74 @@ TEST_P(NotesBehindChanges, AreNeitherLostNorHalvedNorLateAtAnyCallSize)
 }
 
 // The worker takes a change a few blocks after it came and mutes the rest of that call at once,
-// and applies it when the call has ended: the changes that come due in the muted blocks are
-// applied with it, so bank select and change pairs every 25 ms with a note after each, and changes
-// every 60 ms with short notes every 20 ms between, in calls of 1536 to 4096 frames, play no note
-// lost, shortened, out of order or more than two calls late.
-TEST(NotesBehindChangesMutedInTheCall, AreNeitherLostNorLate)
+// and applies it when the call has ended (or, in calls shorter than it takes, as many calls later):
+// the changes that come due in the muted blocks are applied with it, so every pattern, at every
+// call size, plays no note lost, shortened, out of order or more than two holds late, and the part
+// ends on the last change.
+TEST_P(NotesBehindChangesMutedInTheCall, AreNeitherLostNorHalvedNorLateAtAnyCallSize)
 {
     using namespace behind;
-    const TableRow rows[] = {{"BankSelectPairsWithNotes", EPattern::BankPairs},
-                             {"ChangesEvery60msWithNotesEvery20ms", EPattern::Every60},
-                             {"TwoChangesApart", EPattern::TwoChanges}};
+    const TableRow& row = GetParam();
+    const Played stream = MakeStream(row, EBehind::Nothing);
+    const std::vector<Sounded> written = Play(stream, 256, EServe::Offline).notes;
+    const std::vector<Sounded> written64 = Play(stream, 64, EServe::Offline).notes;
+    ASSERT_FALSE(written.empty()) << "no note sounds offline";
+    for (const int call : {64, 256, 1024, 1536, 2048, 4096}) {
+        for (const int muteAfter : {0, 2}) {
+            SCOPED_TRACE(testing::Message() << call << "-frame calls, muted " << muteAfter
+                                            << " blocks after a change");
+            const int32_t twoHolds = (2 * HoldCalls(call) * call + 127) / 128 + 1;
+            const Take played = Play(stream, call, EServe::MutedInCall, muteAfter);
+            EXPECT_GT(played.applied, 0) << "no change waited to be applied";
+            EXPECT_EQ(played.program, LastProgramOf(stream));
+            const Judged j = Judge(call == 64 ? written64 : written, played.notes, twoHolds);
+            EXPECT_EQ(j.lost + j.halved + j.late + j.reordered, 0)
+                << "of " << j.notes << " notes " << j.lost << " lost, " << j.halved
+                << " shortened, " << j.late << " more than two holds (" << twoHolds
+                << " blocks) late, " << j.reordered << " out of order; the latest " << j.latest
+                << " blocks late:" << j.detail.str();
+        }
+    }
+}
+
+// The plug-in's worker applies the changes while the host renders paced in real time, taking
+// each in the middle of a call or between calls as it comes: close changes (two changes 0 to 60 ms
+// apart, bank select and change pairs every 25 ms, changes every 60 ms with short notes between)
+// in 256- and 2048-frame calls lose no note, shorten none to less than half, keep their order, and
+// none plays more than two calls and a quarter of a second late (the worker's time is the
+// machine's); the part ends on the last change.
+TEST(NotesBehindChangesWithTheWorker, AreNeitherLostNorHalved)
+{
+    using namespace behind;
+    const TableRow rows[] = {{"TwoChangesApart", EPattern::TwoChanges},
+                             {"BankSelectPairsWithNotes", EPattern::BankPairs},
+                             {"ChangesEvery60msWithNotesEvery20ms", EPattern::Every60}};
     for (const TableRow& row : rows) {
         const Played stream = MakeStream(row, EBehind::Nothing);
         const std::vector<Sounded> written = Play(stream, 256, EServe::Offline).notes;
         ASSERT_FALSE(written.empty()) << "no note sounds offline";
-        for (const int call : {1536, 2048, 4096}) {
-            for (const int muteAfter : {0, 2}) {
-                SCOPED_TRACE(testing::Message()
-                             << row.name << ", " << call << "-frame calls, muted " << muteAfter
-                             << " blocks after a change");
-                const int32_t twoCalls = (2 * call + 127) / 128 + 1;
-                const Take played = Play(stream, call, EServe::MutedInCall, muteAfter);
-                EXPECT_GT(played.applied, 0) << "no change waited to be applied";
-                EXPECT_EQ(played.program, LastProgramOf(stream));
-                const Judged j = Judge(written, played.notes, twoCalls);
-                EXPECT_EQ(j.lost + j.halved + j.late + j.reordered, 0)
-                    << "of " << j.notes << " notes " << j.lost << " lost, " << j.halved
-                    << " shortened, " << j.late << " more than two calls (" << twoCalls
-                    << " blocks) late, " << j.reordered << " out of order; the latest " << j.latest
-                    << " blocks late:" << j.detail.str();
-            }
+        for (const int call : {256, 2048}) {
+            SCOPED_TRACE(testing::Message() << row.name << ", " << call << "-frame calls");
+            const int32_t bound = (2 * call + 127) / 128 + 1 + 44100 / 4 / 128;
+            const Take played = Play(stream, call, EServe::Worker);
+            EXPECT_EQ(played.program, LastProgramOf(stream));
+            const Judged j = Judge(written, played.notes, bound);
+            EXPECT_EQ(j.lost + j.halved + j.late + j.reordered, 0)
+                << "of " << j.notes << " notes " << j.lost << " lost, " << j.halved
+                << " shortened, " << j.late << " more than " << bound << " blocks late, "
+                << j.reordered << " out of order; the latest " << j.latest
+                << " blocks late:" << j.detail.str();
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Patterns, NotesBehindChanges, ::testing::ValuesIn(behind::TableRows()),
+                         [](const ::testing::TestParamInfo<behind::TableRow>& info) {
+                             return std::string(info.param.name);
+                         });
+
+INSTANTIATE_TEST_SUITE_P(Patterns, NotesBehindChangesMutedInTheCall,
+                         ::testing::ValuesIn(behind::MutedTableRows()),
                          [](const ::testing::TestParamInfo<behind::TableRow>& info) {
                              return std::string(info.param.name);
                          });
