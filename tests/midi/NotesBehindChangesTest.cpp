@@ -349,6 +349,23 @@ Judged Judge(const std::vector<Sounded>& written, const std::vector<Sounded>& pl
     return j;
 }
 
+// What every real-time take answers to: the part ends on the last change (and, where the host
+// applies the changes, it applied some that waited), and against the written notes none is lost,
+// shortened, out of order or more than `bound` blocks late.
+void ExpectPlayedAsWritten(const Take& played, const Played& s, const std::vector<Sounded>& written,
+                           int32_t bound, bool hostApplies)
+{
+    if (hostApplies) {
+        EXPECT_GT(played.applied, 0) << "no change waited to be applied";
+    }
+    EXPECT_EQ(played.program, LastProgramOf(s));
+    const Judged j = Judge(written, played.notes, bound);
+    EXPECT_EQ(j.lost + j.halved + j.late + j.reordered, 0)
+        << "of " << j.notes << " notes " << j.lost << " lost, " << j.halved << " shortened, "
+        << j.late << " more than " << bound << " blocks late, " << j.reordered
+        << " out of order; the latest " << j.latest << " blocks late:" << j.detail.str();
+}
+
 std::vector<TableRow> TableRows()
 {
     std::vector<TableRow> cases = {
@@ -406,16 +423,8 @@ TEST_P(NotesBehindChanges, AreNeitherLostNorHalvedNorLateAtAnyCallSize)
             SCOPED_TRACE(testing::Message() << "behind " << kBehindNames[static_cast<int>(behind)]
                                             << ", " << call << "-frame calls");
             const int32_t twoHolds = (2 * HoldCalls(call) * call + 127) / 128 + 1;
-            const Take played = Play(stream, call, EServe::AfterCalls);
-            // The changes were held for and applied: the part ends on the last one.
-            EXPECT_GT(played.applied, 0) << "no change waited to be applied";
-            EXPECT_EQ(played.program, LastProgramOf(stream));
-            const Judged j = Judge(call == 64 ? written64 : written, played.notes, twoHolds);
-            EXPECT_EQ(j.lost + j.halved + j.late + j.reordered, 0)
-                << "of " << j.notes << " notes " << j.lost << " lost, " << j.halved
-                << " shortened, " << j.late << " more than two holds (" << twoHolds
-                << " blocks) late, " << j.reordered << " out of order; the latest " << j.latest
-                << " blocks late:" << j.detail.str();
+            ExpectPlayedAsWritten(Play(stream, call, EServe::AfterCalls), stream,
+                                  call == 64 ? written64 : written, twoHolds, true);
         }
     }
 }
@@ -438,15 +447,8 @@ TEST_P(NotesBehindChangesMutedInTheCall, AreNeitherLostNorHalvedNorLateAtAnyCall
             SCOPED_TRACE(testing::Message() << call << "-frame calls, muted " << muteAfter
                                             << " blocks after a change");
             const int32_t twoHolds = (2 * HoldCalls(call) * call + 127) / 128 + 1;
-            const Take played = Play(stream, call, EServe::MutedInCall, muteAfter);
-            EXPECT_GT(played.applied, 0) << "no change waited to be applied";
-            EXPECT_EQ(played.program, LastProgramOf(stream));
-            const Judged j = Judge(call == 64 ? written64 : written, played.notes, twoHolds);
-            EXPECT_EQ(j.lost + j.halved + j.late + j.reordered, 0)
-                << "of " << j.notes << " notes " << j.lost << " lost, " << j.halved
-                << " shortened, " << j.late << " more than two holds (" << twoHolds
-                << " blocks) late, " << j.reordered << " out of order; the latest " << j.latest
-                << " blocks late:" << j.detail.str();
+            ExpectPlayedAsWritten(Play(stream, call, EServe::MutedInCall, muteAfter), stream,
+                                  call == 64 ? written64 : written, twoHolds, true);
         }
     }
 }
@@ -470,14 +472,8 @@ TEST(NotesBehindChangesWithTheWorker, AreNeitherLostNorHalved)
         for (const int call : {256, 2048}) {
             SCOPED_TRACE(testing::Message() << row.name << ", " << call << "-frame calls");
             const int32_t bound = (2 * call + 127) / 128 + 1 + 44100 / 4 / 128;
-            const Take played = Play(stream, call, EServe::Worker);
-            EXPECT_EQ(played.program, LastProgramOf(stream));
-            const Judged j = Judge(written, played.notes, bound);
-            EXPECT_EQ(j.lost + j.halved + j.late + j.reordered, 0)
-                << "of " << j.notes << " notes " << j.lost << " lost, " << j.halved
-                << " shortened, " << j.late << " more than " << bound << " blocks late, "
-                << j.reordered << " out of order; the latest " << j.latest
-                << " blocks late:" << j.detail.str();
+            ExpectPlayedAsWritten(Play(stream, call, EServe::Worker), stream, written, bound,
+                                  false);
         }
     }
 }
